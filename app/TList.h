@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <new>
+
+// Doubly linked list of values (pointers, or small inline records), duplicates allowed.
+// The list owns its nodes, never what pointer values point to.
+template <class V>
+class TList {
+ public:
+  struct Node {
+    V value;
+    Node* next;
+    Node* prev;
+  };
+
+  Node* head = nullptr;
+  Node* tail = nullptr;
+  int32_t count = 0;
+
+  TList() = default;
+  TList(const TList&) = delete;
+  TList& operator=(const TList&) = delete;
+  ~TList() { Clear(); }
+
+  // The new node at the tail, or null when it could not be allocated.
+  Node* Append(const V& value) {
+    Node* node = new (std::nothrow) Node{value, nullptr, tail};
+    if (!node) return nullptr;
+    if (tail) {
+      tail->next = node;
+    } else {
+      head = node;
+    }
+    tail = node;
+    ++count;
+    return node;
+  }
+
+  void Clear() {
+    for (Node* n = head; n;) {
+      Node* next = n->next;
+      delete n;
+      n = next;
+    }
+    head = tail = nullptr;
+    count = 0;
+  }
+
+  int Reset() {
+    Clear();
+    return 1;
+  }
+};

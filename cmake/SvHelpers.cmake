@@ -1,0 +1,27 @@
+# sv_library(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
+# A static library of one folder; its folder's parent is on the include path, so that
+# code includes "os/Clock.h", "app/TIniFile.h", "ObjDup/Message.h" and so on.
+function(sv_library name)
+  cmake_parse_arguments(SV "" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
+  add_library(${name} STATIC ${SV_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform ${SV_INCLUDES})
+  if(SV_DEPS)
+    target_link_libraries(${name} PUBLIC ${SV_DEPS})
+  endif()
+endfunction()
+
+# sv_test(name SOURCES ... DEPS ...): one GoogleTest program, discovered by CTest.
+# Tests run from the build's tests folder; fixtures they write go under their own temporary folders.
+function(sv_test name)
+  cmake_parse_arguments(SV "" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
+  add_executable(${name} ${SV_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${SV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(NOT SV_TIMEOUT)
+    set(SV_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES TIMEOUT ${SV_TIMEOUT} ENVIRONMENT "${SV_ENV}")
+endfunction()
