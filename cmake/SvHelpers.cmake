@@ -25,3 +25,11 @@ function(sv_test name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES TIMEOUT ${SV_TIMEOUT} ENVIRONMENT "${SV_ENV}")
 endfunction()
+
+# sv_bench(name SOURCES ... DEPS ...): one Google Benchmark program under bench/.
+function(sv_bench name)
+  cmake_parse_arguments(SV "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${SV_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${SV_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

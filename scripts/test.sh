@@ -7,7 +7,7 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_SANITIZE=ON -DSV_TESTS=ON -DSV_BENCH=ON
-cmake --build "$build"
-jobs=$(nproc)
+cmake --build "$build" -j "${SV_JOBS:-$(nproc)}"
+jobs=${SV_JOBS:-$(nproc)}
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 300
