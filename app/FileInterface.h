@@ -7,5 +7,6 @@
 // kit's table, so whatever start-up installs there (the archives) serves the game too.
 extern gfx::FileFunctions* gFileInterface;
 
-// Length of a file opened through the table; the file is left at its start.
+// Length of a file opened through the table: an archive member's size, or the measured length
+// of any other file, which is then left at its start.
 uint32_t GetFileLength(void* handle);

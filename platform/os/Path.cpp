@@ -103,6 +103,22 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string Utf8ToCp1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : DecodeUtf8(text)) {
+    char byte = '?';
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      byte = static_cast<char>(cp);
+    } else {
+      for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == cp) byte = static_cast<char>(0x80 + i);
+    }
+    out += byte;
+  }
+  return out;
+}
+
 std::string ResolvePath(std::string_view gamePath) {
   std::string path(gamePath);
   for (char& c : path)

@@ -14,6 +14,13 @@ TEST(Cp1252ToUtf8, ConvertsLatinAndWindowsRangeBytes) {
   EXPECT_EQ(os::Cp1252ToUtf8("plain"), "plain");
 }
 
+TEST(Utf8ToCp1252, ConvertsBackAndMarksWhatHasNoByte) {
+  EXPECT_EQ(os::Utf8ToCp1252("sc\xC3\xA9nario"), "sc\xE9nario");
+  EXPECT_EQ(os::Utf8ToCp1252("\xE2\x82\xAC"), "\x80");
+  EXPECT_EQ(os::Utf8ToCp1252("\xE2\x86\x92"), "?");  // an arrow: no Windows-1252 byte
+  EXPECT_EQ(os::Utf8ToCp1252(os::Cp1252ToUtf8("plain \xC0\xFF")), "plain \xC0\xFF");
+}
+
 TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
   TempDir dir;
   dir.Write("textes/fonts/A.txt", "x");

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+// Where one member lies in its archive and how long it is once unpacked. A member whose stored
+// length equals its unpacked length is kept as it is; any other is one zlib stream.
+struct TBfzEntry {
+  uint32_t offset;
+  uint32_t storedLength;
+  uint32_t unpackedLength;
+};
+
+// The key under which an archive holds a path: Crc32String of the path upper-cased (only a to z
+// change; separators and other bytes are hashed as they are). False when the path is too long
+// to be any archive's key (255 characters at most).
+bool BfzPathKey(const char* path, uint64_t* key);
+
+// One mounted .BFZ archive: its index, and its file kept open so that members are read at open.
+class TBfzArchive {
+ public:
+  TBfzArchive() = default;
+  ~TBfzArchive();
+  TBfzArchive(const TBfzArchive&) = delete;
+  TBfzArchive& operator=(const TBfzArchive&) = delete;
+
+  // 1 when the file opened and its whole index lies within it; the first of two equal keys wins.
+  int Load(const char* path);
+
+  const TBfzEntry* Find(uint64_t key) const;
+
+  // Reads the member's content (unpacked length bytes) into buffer. 0, with a debug-log line,
+  // when the member lies outside the file, its read is short or it does not inflate to its
+  // length: damaged data is never served as content.
+  int ReadEntry(const TBfzEntry& entry, void* buffer);
+
+  const std::string& MountPath() const { return mountPath; }
+
+ private:
+  std::string mountPath;
+  std::FILE* stream = nullptr;
+  uint64_t fileSize = 0;
+  std::map<uint64_t, TBfzEntry> index;
+};
