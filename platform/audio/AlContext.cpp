@@ -1,0 +1,162 @@
+#include "audio/AlContext.h"
+
+#include <AL/efx-presets.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "audio/VoiceBuffer.h"
+
+namespace audio::detail {
+namespace {
+
+// The feeder wakes this often while something plays; a chunk lasts 20 ms.
+constexpr auto kFeedPeriod = std::chrono::milliseconds(5);
+
+// Room environments in the order the game numbers them.
+const EFXEAXREVERBPROPERTIES kEnvironments[kEnvironmentCount] = {
+    EFX_REVERB_PRESET_GENERIC,        EFX_REVERB_PRESET_PADDEDCELL,     EFX_REVERB_PRESET_ROOM,
+    EFX_REVERB_PRESET_BATHROOM,       EFX_REVERB_PRESET_LIVINGROOM,     EFX_REVERB_PRESET_STONEROOM,
+    EFX_REVERB_PRESET_AUDITORIUM,     EFX_REVERB_PRESET_CONCERTHALL,    EFX_REVERB_PRESET_CAVE,
+    EFX_REVERB_PRESET_ARENA,          EFX_REVERB_PRESET_HANGAR,         EFX_REVERB_PRESET_CARPETEDHALLWAY,
+    EFX_REVERB_PRESET_HALLWAY,        EFX_REVERB_PRESET_STONECORRIDOR,  EFX_REVERB_PRESET_ALLEY,
+    EFX_REVERB_PRESET_FOREST,         EFX_REVERB_PRESET_CITY,           EFX_REVERB_PRESET_MOUNTAINS,
+    EFX_REVERB_PRESET_QUARRY,         EFX_REVERB_PRESET_PLAIN,          EFX_REVERB_PRESET_PARKINGLOT,
+    EFX_REVERB_PRESET_SEWERPIPE,      EFX_REVERB_PRESET_UNDERWATER,     EFX_REVERB_PRESET_DRUGGED,
+    EFX_REVERB_PRESET_DIZZY,          EFX_REVERB_PRESET_PSYCHOTIC};
+
+constexpr float kSpeedOfSound = 343.3f;
+
+}  // namespace
+
+std::mutex& AlMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+float LevelToGain(int32_t hundredthsDb) {
+  if (hundredthsDb <= kVolumeMin) return 0.0f;
+  return std::pow(10.0f, static_cast<float>(hundredthsDb) / 2000.0f);
+}
+
+Context::Context(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
+  std::unique_lock lock(AlMutex());
+  MakeCurrent();
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  if (alcIsExtensionPresent(device_, "ALC_EXT_EFX")) {
+    alGetError();
+    alGenAuxiliaryEffectSlots(1, &slot_);
+    alGenEffects(1, &effect_);
+    alEffecti(effect_, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+    if (alGetError() != AL_NO_ERROR) {
+      if (effect_) alDeleteEffects(1, &effect_);
+      if (slot_) alDeleteAuxiliaryEffectSlots(1, &slot_);
+      slot_ = effect_ = 0;
+    } else {
+      SetReverb(reverb_);  // silent until someone sets a level
+    }
+  }
+  SetListener(listener_);
+  lock.unlock();
+  feeder_ = std::thread([this] { FeederLoop(); });
+}
+
+Context::~Context() {
+  {
+    std::lock_guard lock(AlMutex());
+    quit_ = true;
+  }
+  wake_.notify_all();
+  feeder_.join();
+  std::lock_guard lock(AlMutex());
+  MakeCurrent();
+  if (slot_) {
+    alAuxiliaryEffectSloti(slot_, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+    alDeleteAuxiliaryEffectSlots(1, &slot_);
+    alDeleteEffects(1, &effect_);
+  }
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(context_);
+  alcCloseDevice(device_);
+}
+
+void Context::MakeCurrent() {
+  if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+}
+
+void Context::StartFeeding(VoiceBuffer* buffer) {
+  if (std::find(playing_.begin(), playing_.end(), buffer) == playing_.end()) playing_.push_back(buffer);
+  wake_.notify_all();
+}
+
+void Context::StopFeeding(VoiceBuffer* buffer) { std::erase(playing_, buffer); }
+
+void Context::FeederLoop() {
+  std::unique_lock lock(AlMutex());
+  std::vector<VoiceBuffer*> pass;
+  while (!quit_) {
+    if (playing_.empty()) {
+      wake_.wait(lock, [this] { return quit_ || !playing_.empty(); });
+      continue;
+    }
+    MakeCurrent();
+    pass = playing_;  // a buffer that finishes leaves the list while we walk it
+    for (VoiceBuffer* buffer : pass) buffer->Pump();
+    wake_.wait_for(lock, kFeedPeriod);
+  }
+}
+
+void Context::SetListener(const ListenerParams& params) {
+  listener_ = params;
+  ALfloat v[3];
+  ToAl(params.position, v);
+  alListenerfv(AL_POSITION, v);
+  ToAl(params.velocity, v);
+  alListenerfv(AL_VELOCITY, v);
+  ALfloat orientation[6];
+  ToAl(params.front, orientation);
+  ToAl(params.top, orientation + 3);
+  alListenerfv(AL_ORIENTATION, orientation);
+  // The distance factor is metres per unit: it only changes how fast sound travels in units.
+  alSpeedOfSound(kSpeedOfSound / std::max(params.distanceFactor, 1e-6f));
+  alDopplerFactor(std::max(params.dopplerFactor, 0.0f));
+  for (VoiceBuffer* buffer : playing_) buffer->ApplyListener();
+}
+
+void Context::SetListenerGain(float gain) { alListenerf(AL_GAIN, gain); }
+
+void Context::SetReverb(const ReverbProperties& reverb) {
+  reverb_ = reverb;
+  if (!slot_) return;
+  const EFXEAXREVERBPROPERTIES& p = kEnvironments[std::min(reverb.environment, kEnvironmentCount - 1)];
+  alEffectf(effect_, AL_EAXREVERB_DENSITY, p.flDensity);
+  alEffectf(effect_, AL_EAXREVERB_DIFFUSION, p.flDiffusion);
+  alEffectf(effect_, AL_EAXREVERB_GAIN, p.flGain);
+  alEffectf(effect_, AL_EAXREVERB_GAINHF, p.flGainHF);
+  alEffectf(effect_, AL_EAXREVERB_GAINLF, p.flGainLF);
+  alEffectf(effect_, AL_EAXREVERB_DECAY_TIME,
+            std::clamp(reverb.decayTime, AL_EAXREVERB_MIN_DECAY_TIME, AL_EAXREVERB_MAX_DECAY_TIME));
+  // Damping scales how fast the highs die away against the lows (1 leaves the room as it is).
+  alEffectf(effect_, AL_EAXREVERB_DECAY_HFRATIO,
+            std::clamp(p.flDecayHFRatio * reverb.damping, AL_EAXREVERB_MIN_DECAY_HFRATIO,
+                       AL_EAXREVERB_MAX_DECAY_HFRATIO));
+  alEffectf(effect_, AL_EAXREVERB_DECAY_LFRATIO, p.flDecayLFRatio);
+  alEffectf(effect_, AL_EAXREVERB_REFLECTIONS_GAIN, p.flReflectionsGain);
+  alEffectf(effect_, AL_EAXREVERB_REFLECTIONS_DELAY, p.flReflectionsDelay);
+  alEffectf(effect_, AL_EAXREVERB_LATE_REVERB_GAIN, p.flLateReverbGain);
+  alEffectf(effect_, AL_EAXREVERB_LATE_REVERB_DELAY, p.flLateReverbDelay);
+  alEffectf(effect_, AL_EAXREVERB_ECHO_TIME, p.flEchoTime);
+  alEffectf(effect_, AL_EAXREVERB_ECHO_DEPTH, p.flEchoDepth);
+  alEffectf(effect_, AL_EAXREVERB_MODULATION_TIME, p.flModulationTime);
+  alEffectf(effect_, AL_EAXREVERB_MODULATION_DEPTH, p.flModulationDepth);
+  alEffectf(effect_, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, p.flAirAbsorptionGainHF);
+  alEffectf(effect_, AL_EAXREVERB_HFREFERENCE, p.flHFReference);
+  alEffectf(effect_, AL_EAXREVERB_LFREFERENCE, p.flLFReference);
+  alEffectf(effect_, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, p.flRoomRolloffFactor);
+  alEffecti(effect_, AL_EAXREVERB_DECAY_HFLIMIT, p.iDecayHFLimit);
+  alAuxiliaryEffectSloti(slot_, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect_));
+  alAuxiliaryEffectSlotf(slot_, AL_EFFECTSLOT_GAIN, std::clamp(reverb.volume, 0.0f, 1.0f));
+}
+
+}  // namespace audio::detail

@@ -1,0 +1,71 @@
+#pragma once
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <AL/efx.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "audio/AudioTypes.h"
+
+namespace audio::detail {
+
+class VoiceBuffer;
+
+// Every OpenAL call and every piece of device state is used under this one lock, so buffers may
+// be driven from any thread and several devices may share the process-wide current context.
+std::mutex& AlMutex();
+
+// One opened output: the OpenAL device and context, the room reverb, the listener, and the feeder
+// thread that keeps the voices of playing buffers supplied with bytes.
+class Context {
+ public:
+  Context(ALCdevice* device, ALCcontext* context);
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  // Both need AlMutex held.
+  void MakeCurrent();
+  void StartFeeding(VoiceBuffer* buffer);
+  void StopFeeding(VoiceBuffer* buffer);
+
+  // The rest need AlMutex held and the context current.
+  void SetListener(const ListenerParams& params);
+  const ListenerParams& GetListener() const { return listener_; }
+  void SetListenerGain(float gain);
+  bool HasReverb() const { return slot_ != 0; }
+  ALuint ReverbSlot() const { return slot_; }
+  void SetReverb(const ReverbProperties& reverb);
+  const ReverbProperties& GetReverb() const { return reverb_; }
+  ALCdevice* AlDevice() const { return device_; }
+
+ private:
+  void FeederLoop();
+
+  ALCdevice* device_;
+  ALCcontext* context_;
+  ALuint slot_ = 0, effect_ = 0;
+  ListenerParams listener_;
+  ReverbProperties reverb_;
+  std::vector<VoiceBuffer*> playing_;
+  std::condition_variable wake_;
+  bool quit_ = false;
+  std::thread feeder_;
+};
+
+// Gain of a level in hundredths of a decibel.
+float LevelToGain(int32_t hundredthsDb);
+
+// Converts a left-handed vector (z forward) to OpenAL's right-handed one.
+inline void ToAl(const Vector3& v, ALfloat out[3]) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = -v.z;
+}
+
+}  // namespace audio::detail
