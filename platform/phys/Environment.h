@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "phys/Listeners.h"
+#include "phys/Math.h"
+
+namespace phys {
+
+class Body;
+class Controller;
+class Material;
+struct CompactSurface;
+
+enum class ShapeKind {
+  ConvexHulls,   // one convex hull per piece, for moving bodies
+  TriangleMesh,  // every triangle of every piece, for unmovable bodies such as a track
+};
+
+struct BodySettings {
+  const char* name = "";
+  Transform pose;
+  float mass = 1.0f;             // a mass of 0 or less keeps this default of 1
+  Material* material = nullptr;  // null: the environment's default material
+  bool unmovable = false;
+  float linearDamping = 0.0f;
+  Vec3 rotationDamping;
+};
+
+struct RayHit {
+  Body* body = nullptr;
+  float distance = 0;
+  Vec3 point;
+  Vec3 normal;
+};
+
+// The simulated world. It runs fixed steps of kStepSeconds; simulating up to a time runs the
+// steps that reach or pass it and shows every body at that time, between its last two steps.
+// Repeated runs of the same calls give bit-identical results.
+class Environment {
+ public:
+  static constexpr float kStepSeconds = 0.01f;
+
+  // A null filter means the collision-group filter. The environment owns the filter.
+  explicit Environment(Vec3 gravity, std::unique_ptr<PairFilter> filter = nullptr);
+  ~Environment();
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+  void SetGravity(Vec3 gravity);
+  Vec3 Gravity() const;
+
+  // Simulates up to the absolute time whole + fraction (seconds). A time that the steps have
+  // already reached runs no step.
+  void SimulateUntil(double whole, double fraction);
+  double Time() const;
+  double StepTime() const;
+  uint64_t StepCount() const;
+
+  // Null when the surface cannot make the shape (no usable piece).
+  Body* CreatePolygonBody(const BodySettings& settings, const CompactSurface& surface, ShapeKind kind);
+  Body* CreateBallBody(const BodySettings& settings, float radius);
+  void DestroyBody(Body* body);
+
+  // Closest hit of a ray over every solid body with collision detection on, leaving out the
+  // bodies in exclude. False when nothing is hit.
+  bool CastRay(Vec3 start, Vec3 unitDirection, float length, std::span<const Body* const> exclude,
+               RayHit* hit) const;
+
+  struct Impl;
+  Impl& State() const { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace phys
