@@ -3,6 +3,8 @@
 #include <new>
 #include <type_traits>
 
+#include "app/ListLinks.h"
+
 // The 64-bit key of a keyed list, as the two words of a name hash.
 struct TNameKey {
   uint32_t low = 0;
@@ -36,15 +38,8 @@ class TKeyedList {
   // (the list is then unchanged).
   Node* InsertUnique(Key key, const V& value) {
     if (Find(key)) return nullptr;
-    Node* node = new (std::nothrow) Node{key, value, nullptr, tail};
-    if (!node) return nullptr;
-    if (tail) {
-      tail->next = node;
-    } else {
-      head = node;
-    }
-    tail = node;
-    ++count;
+    Node* node = new (std::nothrow) Node{key, value, nullptr, nullptr};
+    if (node) LinkAtTail(*this, node);
     return node;
   }
 
@@ -70,15 +65,7 @@ class TKeyedList {
     return next;
   }
 
-  void Clear() {
-    for (Node* n = head; n;) {
-      Node* next = n->next;
-      delete n;
-      n = next;
-    }
-    head = tail = nullptr;
-    count = 0;
-  }
+  void Clear() { DeleteAllNodes(*this); }
 
   // Convenience forms keyed by a whole 64-bit hash.
   Node* InsertUnique(uint64_t hash, const V& value)

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <new>
 
+#include "app/ListLinks.h"
+
 // Doubly linked list of values (pointers, or small inline records), duplicates allowed.
 // The list owns its nodes, never what pointer values point to.
 template <class V>
@@ -24,27 +26,12 @@ class TList {
 
   // The new node at the tail, or null when it could not be allocated.
   Node* Append(const V& value) {
-    Node* node = new (std::nothrow) Node{value, nullptr, tail};
-    if (!node) return nullptr;
-    if (tail) {
-      tail->next = node;
-    } else {
-      head = node;
-    }
-    tail = node;
-    ++count;
+    Node* node = new (std::nothrow) Node{value, nullptr, nullptr};
+    if (node) LinkAtTail(*this, node);
     return node;
   }
 
-  void Clear() {
-    for (Node* n = head; n;) {
-      Node* next = n->next;
-      delete n;
-      n = next;
-    }
-    head = tail = nullptr;
-    count = 0;
-  }
+  void Clear() { DeleteAllNodes(*this); }
 
   int Reset() {
     Clear();

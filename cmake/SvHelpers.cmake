@@ -33,3 +33,13 @@ function(sv_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${SV_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# Adds every subfolder of the current folder that holds a CMakeLists.txt.
+function(sv_add_subfolders)
+  file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir IN LISTS dirs)
+    if(EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
