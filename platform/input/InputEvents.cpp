@@ -1,0 +1,64 @@
+#include "input/InputEvents.h"
+
+#include <SDL2/SDL_events.h>
+
+#include "input/SdlScancodes.h"
+
+namespace input {
+
+namespace {
+std::array<uint8_t, 256> gKeys{};
+MouseState gMouse;
+
+void SetMouseButton(uint8_t sdlButton, bool down) {
+  // SDL numbers buttons from 1: left, middle, right, X1, X2. The game's order is left, right, middle.
+  static constexpr int kOrder[] = {-1, 0, 2, 1, 3, 4};
+  if (sdlButton < 1 || sdlButton > 5) return;
+  gMouse.buttons[kOrder[sdlButton]] = down ? 1 : 0;
+}
+}  // namespace
+
+void ProcessEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (const uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode))
+        gKeys[code] = event.type == SDL_KEYDOWN ? 1 : 0;
+      break;
+    case SDL_MOUSEMOTION:
+      gMouse.x = event.motion.x;
+      gMouse.y = event.motion.y;
+      gMouse.dx += event.motion.xrel;
+      gMouse.dy += event.motion.yrel;
+      break;
+    case SDL_MOUSEWHEEL:
+      gMouse.wheel += event.wheel.y;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      SetMouseButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAllKeys();
+      break;
+    default:
+      break;
+  }
+}
+
+void ReleaseAllKeys() {
+  gKeys.fill(0);
+  gMouse.buttons.fill(0);
+}
+
+const std::array<uint8_t, 256>& KeyStates() { return gKeys; }
+
+const MouseState& CurrentMouse() { return gMouse; }
+
+MouseState TakeMouseMotion() {
+  MouseState taken = gMouse;
+  gMouse.dx = gMouse.dy = gMouse.wheel = 0;
+  return taken;
+}
+
+}  // namespace input

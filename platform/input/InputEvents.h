@@ -1,0 +1,30 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+union SDL_Event;
+
+namespace input {
+
+// The window's event pump hands every event here. Keys and mouse buttons are tracked from the
+// events themselves, so events that were pushed rather than typed count too; losing the focus
+// releases every key and button.
+void ProcessEvent(const SDL_Event& event);
+
+// Releases every key and mouse button (also done when the window loses the focus).
+void ReleaseAllKeys();
+
+// Key state by key code: non-zero while held.
+const std::array<uint8_t, 256>& KeyStates();
+
+struct MouseState {
+  int32_t x = 0, y = 0;           // position in the window
+  int32_t dx = 0, dy = 0, wheel = 0;  // motion since the last TakeMouseMotion
+  std::array<uint8_t, 5> buttons{};
+};
+
+const MouseState& CurrentMouse();
+// Returns the motion gathered since the last call and starts gathering again.
+MouseState TakeMouseMotion();
+
+}  // namespace input

@@ -1,0 +1,73 @@
+#include <SDL2/SDL.h>
+
+#include "input/InputSystem.h"
+#include "input/SdlDevices.h"
+#include "input/SdlScancodes.h"
+
+namespace input {
+
+namespace {
+
+SystemFactory& Factory() {
+  static SystemFactory factory;
+  return factory;
+}
+
+class SdlSystem : public System {
+ public:
+  SdlSystem() { hasHaptic_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0; }
+  ~SdlSystem() override {
+    if (hasHaptic_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
+
+  std::vector<DeviceInstance> EnumDevices(DeviceClass deviceClass) override {
+    std::vector<DeviceInstance> list;
+    switch (deviceClass) {
+      case DeviceClass::Keyboard:
+        list.push_back({KeyboardGuid(), "Keyboard", KeyboardGuid(), "Keyboard", {}});
+        break;
+      case DeviceClass::Mouse:
+        list.push_back({MouseGuid(), "Mouse", MouseGuid(), "Mouse", {}});
+        break;
+      case DeviceClass::Joystick:
+        SDL_JoystickUpdate();
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+          const char* name = SDL_JoystickNameForIndex(i);
+          const std::string text = name ? name : "Joystick";
+          list.push_back({JoystickIdentity(i), text, JoystickProduct(i), text, {}});
+        }
+        break;
+    }
+    return list;
+  }
+
+  std::unique_ptr<Device> CreateDevice(const Guid& instance) override {
+    if (instance == KeyboardGuid()) return OpenKeyboard();
+    if (instance == MouseGuid()) return OpenMouse();
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (JoystickIdentity(i) == instance) return OpenJoystick(i);
+    return nullptr;
+  }
+
+  uint16_t KeyboardLanguage() override {
+    return LanguageFromKeymap([](int scancode) {
+      return static_cast<int32_t>(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
+    });
+  }
+
+ private:
+  bool hasHaptic_ = false;
+};
+
+}  // namespace
+
+void SetSystemFactory(SystemFactory factory) { Factory() = std::move(factory); }
+
+std::unique_ptr<System> CreateSystem() {
+  if (Factory()) return Factory()();
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return nullptr;
+  return std::make_unique<SdlSystem>();
+}
+
+}  // namespace input

@@ -1,0 +1,162 @@
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "input/InputEvents.h"
+#include "input/lib/CInputEx.h"
+
+namespace {
+
+// Headless SDL with one virtual joystick of three axes, five buttons and one hat.
+class SdlInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    Attach();
+    ASSERT_TRUE(in_.CheckVersion("v1.00.03"));
+    ASSERT_TRUE(in_.Initialize(&in_, &in_));
+  }
+  void TearDown() override {
+    if (handle_) SDL_JoystickClose(handle_);
+    if (deviceIndex_ >= 0) SDL_JoystickDetachVirtual(deviceIndex_);
+    SDL_Quit();
+  }
+
+  void Attach() {
+    SDL_VirtualJoystickDesc desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 3;
+    desc.nbuttons = 5;
+    desc.nhats = 1;
+    desc.name = "Test Pad";
+    deviceIndex_ = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(deviceIndex_, 0) << SDL_GetError();
+    handle_ = SDL_JoystickOpen(deviceIndex_);
+    ASSERT_NE(handle_, nullptr) << SDL_GetError();
+  }
+
+  void Detach() {
+    SDL_JoystickClose(handle_);
+    handle_ = nullptr;
+    SDL_JoystickDetachVirtual(deviceIndex_);
+    deviceIndex_ = -1;
+  }
+
+  int32_t FindJoystick() {
+    for (int32_t i = 0; i < in_.GetDeviceCount(); ++i) {
+      const char* name = nullptr;
+      if (in_.GetDeviceType(i) == kDeviceJoystick && in_.GetDeviceInfo(i, nullptr, &name, nullptr, nullptr, nullptr) &&
+          std::strcmp(name, "Test Pad") == 0)
+        return i;
+    }
+    return -1;
+  }
+
+  int deviceIndex_ = -1;
+  SDL_Joystick* handle_ = nullptr;
+  CInputEx in_;
+};
+
+}  // namespace
+
+TEST_F(SdlInputTest, VirtualJoystickEnumeratesAndReads) {
+  const int32_t found = in_.EnumerateDevices();
+  ASSERT_GE(found, 3);
+  EXPECT_EQ(in_.GetDeviceType(found - 1), kDeviceKeyboard) << "keyboards come last";
+  EXPECT_EQ(in_.GetDeviceType(found - 2), kDeviceMouse);
+  const int32_t pad = FindJoystick();
+  ASSERT_GE(pad, 0);
+  EXPECT_EQ(in_.GetAxisCount(pad), 3);
+  EXPECT_EQ(in_.GetButtonCount(pad), 5);
+  EXPECT_EQ(in_.GetPOVCount(pad), 1);
+  EXPECT_FALSE(in_.HasForceFeedback(pad));
+
+  ASSERT_EQ(in_.CreateDevice(pad, true, true, false, true), pad);
+  ASSERT_TRUE(in_.SetAxisRange(pad, -128, 128));
+  EXPECT_FALSE(gInputDevices[pad].softwareRange) << "the device layer applies the range itself";
+  ASSERT_TRUE(in_.SetDeadZone(pad, 100));
+
+  ASSERT_TRUE(in_.UpdateDevice(pad));
+  EXPECT_EQ(in_.GetAxisX(pad), 0) << "a centred stick reads the centre";
+  EXPECT_EQ(in_.GetPOV(pad, 0), 0xFFFFFFFFu) << "a centred hat is not north";
+
+  SDL_JoystickSetVirtualAxis(handle_, 0, 32767);
+  SDL_JoystickSetVirtualAxis(handle_, 1, -32768);
+  SDL_JoystickSetVirtualAxis(handle_, 2, 16384);
+  SDL_JoystickSetVirtualButton(handle_, 3, SDL_PRESSED);
+  SDL_JoystickSetVirtualHat(handle_, 0, SDL_HAT_RIGHT);
+  ASSERT_TRUE(in_.UpdateDevice(pad));
+  EXPECT_EQ(in_.GetAxisX(pad), 128);
+  EXPECT_EQ(in_.GetAxisY(pad), 128) << "Y is read negated";
+  EXPECT_NEAR(in_.GetAxisZ(pad), 64, 1);
+  EXPECT_TRUE(in_.IsButtonDown(pad, 3));
+  EXPECT_FALSE(in_.IsButtonDown(pad, 2));
+  EXPECT_EQ(in_.GetPOV(pad, 0), 9000u);
+  SDL_JoystickSetVirtualHat(handle_, 0, SDL_HAT_LEFTUP);
+  ASSERT_TRUE(in_.UpdateDevice(pad));
+  EXPECT_EQ(in_.GetPOV(pad, 0), 31500u);
+}
+
+TEST_F(SdlInputTest, UnpluggedJoystickReadsZerosAndComesBack) {
+  in_.EnumerateDevices();
+  const int32_t pad = FindJoystick();
+  ASSERT_GE(pad, 0);
+  ASSERT_EQ(in_.CreateDevice(pad, true, true, false, true), pad);
+  SDL_JoystickSetVirtualButton(handle_, 1, SDL_PRESSED);
+  ASSERT_TRUE(in_.UpdateDevice(pad));
+  EXPECT_TRUE(in_.IsButtonDown(pad, 1));
+
+  Detach();
+  EXPECT_FALSE(in_.UpdateDevice(pad));
+  EXPECT_FALSE(in_.IsButtonDown(pad, 1));
+
+  Attach();
+  SDL_JoystickSetVirtualButton(handle_, 1, SDL_PRESSED);
+  EXPECT_TRUE(in_.UpdateDevice(pad)) << "the same joystick is taken again";
+  EXPECT_TRUE(in_.IsButtonDown(pad, 1));
+}
+
+TEST_F(SdlInputTest, PushedKeyEventsReachTheKeyboardState) {
+  in_.EnumerateDevices();
+  int32_t keyboard = -1;
+  for (int32_t i = 0; i < in_.GetDeviceCount(); ++i)
+    if (in_.GetDeviceType(i) == kDeviceKeyboard) keyboard = i;
+  ASSERT_GE(keyboard, 0);
+  ASSERT_EQ(in_.CreateDevice(keyboard, true, true, true, true), keyboard);
+
+  auto push = [](Uint32 type, SDL_Scancode scancode) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    e.key.keysym.scancode = scancode;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+  auto pump = [] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) input::ProcessEvent(e);
+  };
+  push(SDL_KEYDOWN, SDL_SCANCODE_A);
+  push(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
+  pump();
+  ASSERT_TRUE(in_.UpdateDevice(keyboard));
+  EXPECT_TRUE(in_.IsButtonDown(keyboard, 0x1E));
+  EXPECT_TRUE(in_.IsButtonDown(keyboard, 0xCB));
+  EXPECT_FALSE(in_.IsButtonDown(keyboard, 0x10));
+
+  push(SDL_KEYUP, SDL_SCANCODE_A);
+  pump();
+  ASSERT_TRUE(in_.UpdateDevice(keyboard));
+  EXPECT_FALSE(in_.IsButtonDown(keyboard, 0x1E));
+  EXPECT_TRUE(in_.IsButtonDown(keyboard, 0xCB));
+
+  SDL_Event focus;
+  std::memset(&focus, 0, sizeof focus);
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  input::ProcessEvent(focus);
+  ASSERT_TRUE(in_.UpdateDevice(keyboard));
+  EXPECT_FALSE(in_.IsButtonDown(keyboard, 0xCB)) << "losing the focus releases every key";
+}
