@@ -16,6 +16,20 @@ void LinkAtTail(List& list, Node* node) {
   ++list.count;
 }
 
+// Unlinks and frees the node; returns the node that followed it.
+template <class List, class Node>
+Node* UnlinkAndDelete(List& list, Node* node) {
+  Node* next = node->next;
+  Node* prev = node->prev;
+  if (node == list.head) list.head = next;
+  if (node == list.tail) list.tail = prev;
+  if (prev) prev->next = next;
+  if (next) next->prev = prev;
+  delete node;
+  --list.count;
+  return next;
+}
+
 template <class List>
 void DeleteAllNodes(List& list) {
   for (auto* n = list.head; n;) {

@@ -53,16 +53,7 @@ class TKeyedList {
   // iterating the list can go on from there. Null when it was the tail or the key is absent.
   Node* Remove(Key key) {
     Node* node = Find(key);
-    if (!node) return nullptr;
-    Node* next = node->next;
-    Node* prev = node->prev;
-    if (node == head) head = next;
-    if (node == tail) tail = prev;
-    if (prev) prev->next = next;
-    if (next) next->prev = prev;
-    delete node;
-    --count;
-    return next;
+    return node ? UnlinkAndDelete(*this, node) : nullptr;
   }
 
   void Clear() { DeleteAllNodes(*this); }

@@ -31,6 +31,9 @@ class TList {
     return node;
   }
 
+  // Unlinks and frees the node; returns the node that followed it.
+  Node* Remove(Node* node) { return UnlinkAndDelete(*this, node); }
+
   void Clear() { DeleteAllNodes(*this); }
 
   int Reset() {

@@ -111,4 +111,18 @@ TEST(TList, AppendsDuplicatesAndResets) {
   EXPECT_EQ(Values(list), std::vector<int>{1});
 }
 
+TEST(TList, RemoveUnlinksHeadMiddleAndTail) {
+  TList<int> list;
+  for (int v : {1, 2, 3, 4}) list.Append(v);
+  EXPECT_EQ(list.Remove(list.head->next)->value, 3);
+  EXPECT_EQ(Values(list), (std::vector<int>{1, 3, 4}));
+  ExpectConsistent(list);
+  EXPECT_EQ(list.Remove(list.tail), nullptr);
+  EXPECT_EQ(list.Remove(list.head)->value, 3);
+  EXPECT_EQ(Values(list), std::vector<int>{3});
+  ExpectConsistent(list);
+  EXPECT_EQ(list.Remove(list.head), nullptr);
+  ExpectConsistent(list);
+}
+
 }  // namespace

@@ -1,0 +1,3 @@
+#include "frontend/TInterfaceMenu.h"
+
+TInterfaceMenu* gTInterfaceMenu = nullptr;

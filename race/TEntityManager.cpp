@@ -1,0 +1,88 @@
+#include "race/TEntityManager.h"
+
+#include <initializer_list>
+
+#include "app/NameHash.h"
+#include "race/TEntity.h"
+#include "script/TScriptManager.h"
+#include "script/TScriptObject.h"
+
+TEntityManager* gTEntityManager = nullptr;
+
+namespace {
+TEntity* Lookup(const TKeyedList<TEntity*>& list, uint32_t low, uint32_t high) {
+  auto* node = list.Find(TNameKey{low, high});
+  return node ? node->value : nullptr;
+}
+
+void DestroyEntity(void* entity) { delete static_cast<TEntity*>(entity); }
+}  // namespace
+
+TEntityManager::~TEntityManager() {
+  for (auto* n = entities.head; n; n = n->next) {
+    current = n->value;
+    if (n->value->scriptObject) n->value->scriptObject->End();
+  }
+  while (entities.head) {
+    TEntity* entity = entities.head->value;
+    Unlink(entity);
+    delete entity;
+  }
+}
+
+TKeyedList<TEntity*>* TEntityManager::KindList(uint8_t kind) {
+  switch (kind) {
+    case kEntityPod: return &pods;
+    case kEntityTrigger: return &triggers;
+    case kEntityBonus: return &bonuses;
+    case kEntityMissile: return &missiles;
+    default: return &objects;
+  }
+}
+
+TEntity* TEntityManager::CreateEntity(uint8_t kind, const char* name, const char*, const char*, uint32_t flags) {
+  if (!name) return nullptr;
+  const uint64_t key = NameHash64(name);
+  if (entities.Find(key)) return nullptr;
+  auto* entity = new TEntity(kind, name, kind == kEntityPod ? flags | kEntityIsPod : flags);
+  entity->manager = this;
+  entities.InsertUnique(key, entity);
+  KindList(kind)->InsertUnique(key, entity);
+  return entity;
+}
+
+void TEntityManager::Unlink(TEntity* entity) {
+  const uint64_t key = NameHash64(entity->name.c_str());
+  entities.Remove(key);
+  KindList(entity->kind)->Remove(key);
+  for (TEntity** special : {&current, &player1, &playerLocal2, &bonusUser})
+    if (*special == entity) *special = nullptr;
+  entity->manager = nullptr;
+}
+
+void TEntityManager::DeleteEntity(const char* name) {
+  TEntity* entity = GetEntity(name);
+  if (!entity) return;
+  Unlink(entity);
+  if (gTScriptManager) {
+    gTScriptManager->DeleteWhenScriptsReturn(DestroyEntity, entity);
+  } else {
+    delete entity;
+  }
+}
+
+TEntity* TEntityManager::GetEntity(const char* name) const {
+  return name ? GetEntityByKey(HashLow(NameHash64(name)), HashHigh(NameHash64(name))) : nullptr;
+}
+TEntity* TEntityManager::GetPod(const char* name) const {
+  return name ? GetPodByKey(HashLow(NameHash64(name)), HashHigh(NameHash64(name))) : nullptr;
+}
+TEntity* TEntityManager::GetObject(const char* name) const {
+  return name ? GetObjectByKey(HashLow(NameHash64(name)), HashHigh(NameHash64(name))) : nullptr;
+}
+TEntity* TEntityManager::GetEntityByKey(uint32_t low, uint32_t high) const { return Lookup(entities, low, high); }
+TEntity* TEntityManager::GetPodByKey(uint32_t low, uint32_t high) const { return Lookup(pods, low, high); }
+TEntity* TEntityManager::GetTriggerByKey(uint32_t low, uint32_t high) const { return Lookup(triggers, low, high); }
+TEntity* TEntityManager::GetMissileByKey(uint32_t low, uint32_t high) const { return Lookup(missiles, low, high); }
+TEntity* TEntityManager::GetBonusByKey(uint32_t low, uint32_t high) const { return Lookup(bonuses, low, high); }
+TEntity* TEntityManager::GetObjectByKey(uint32_t low, uint32_t high) const { return Lookup(objects, low, high); }

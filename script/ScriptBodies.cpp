@@ -1,0 +1,10 @@
+#include "script/ScriptBodies.h"
+
+// One attach function per family of script functions, each in its family's source.
+void AttachScriptFncClocks();
+void AttachScriptFncGlobalVariables();
+
+void AttachScriptBodies() {
+  AttachScriptFncClocks();
+  AttachScriptFncGlobalVariables();
+}
