@@ -1,6 +1,8 @@
 #include "app/TBfzArchive.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "app/ByteReader.h"
@@ -71,13 +73,15 @@ int TBfzArchive::ReadEntry(const TBfzEntry& entry, void* buffer) {
     return 0;
   }
   const bool stored = entry.storedLength == entry.unpackedLength;
-  std::vector<uint8_t> packed(stored ? 0 : entry.storedLength);
-  void* target = stored ? buffer : packed.data();
+  // The packed bytes are read whole and inflated at once; no need to clear them first.
+  std::unique_ptr<uint8_t[]> packed(stored ? nullptr : new (std::nothrow) uint8_t[entry.storedLength]);
+  if (!stored && !packed) return 0;
+  void* target = stored ? buffer : packed.get();
   if (entry.storedLength > 0 && std::fread(target, entry.storedLength, 1, stream) != 1) {
     DebugPrintf("ERROR in TBfzArchive::ReadEntry(%s): short read of the member at %u", path, entry.offset);
     return 0;
   }
-  if (!stored && !os::Uncompress(packed.data(), packed.size(), buffer, entry.unpackedLength)) {
+  if (!stored && !os::Uncompress(packed.get(), entry.storedLength, buffer, entry.unpackedLength)) {
     DebugPrintf("ERROR in TBfzArchive::ReadEntry(%s): the member at %u does not inflate to %u bytes", path,
                 entry.offset, entry.unpackedLength);
     return 0;
