@@ -11,3 +11,21 @@ cmake --build "$build" -j "${SV_JOBS:-$(nproc)}"
 jobs=${SV_JOBS:-$(nproc)}
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 300
+
+# The middleware's thread, lock and event tests again under ThreadSanitizer, which cannot share
+# a build with AddressSanitizer.
+tsan="$root/build/tsan"
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON
+cmake --build "$tsan" -j "$jobs" --target test_netdup_threads test_netdup
+for t in test_netdup_threads test_netdup; do
+  (cd "$tsan/tests/netdup" && TSAN_OPTIONS=halt_on_error=1 timeout 300 "./$t" --gtest_brief=1)
+done
+
+# The middleware's message reader under libFuzzer (clang only), for a bounded time.
+fuzz="$root/build/fuzz"
+CC=clang CXX=clang++ cmake -S "$root/tests/netdup/fuzz" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)"
+cmake --build "$fuzz" -j "$jobs"
+mkdir -p "$fuzz/corpus"
+"$fuzz/netdup_message_fuzz" -max_total_time=20 "$fuzz/corpus" >"$fuzz/fuzz.log" 2>&1 || { tail -60 "$fuzz/fuzz.log"; exit 1; }
+echo "message fuzzing: no failure in 20 s"

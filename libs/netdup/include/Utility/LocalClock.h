@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+#include "Utility/Time.h"
+
+// Milliseconds since the clock was made, from the monotonic high-resolution counter.
+// Its fields never change after creation, so every thread reads it without a lock.
+class LocalClock {
+ public:
+  LocalClock(std::uint64_t ui64Frequency, std::uint64_t ui64Start)
+      : m_ui64TicksPerMs(ui64Frequency / 1000), m_ui64Start(ui64Start) {}
+
+  static LocalClock* GetInstance();
+  static void ReleaseInstance();
+
+  Time GetTime() const { return GetTimeAt(ReadCounter()); }
+  Time GetTimeAt(std::uint64_t ui64Counter) const { return Time((ui64Counter - m_ui64Start) / m_ui64TicksPerMs); }
+  std::uint64_t GetTicksPerMs() const { return m_ui64TicksPerMs; }
+
+  static std::uint64_t ReadCounter();
+  static std::uint64_t CounterFrequency();
+
+ private:
+  const std::uint64_t m_ui64TicksPerMs;
+  const std::uint64_t m_ui64Start;
+};

@@ -1,0 +1,193 @@
+#include "Utility/Trace.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "TraceCapture.h"
+#include "Utility/Counter.h"
+#include "Utility/CounterManager.h"
+#include "Utility/ExceptionGuard.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
+
+namespace {
+
+using netduptest::TraceCapture;
+
+std::string Hex(unsigned long ulValue) {
+  char sz[32];
+  std::snprintf(sz, sizeof sz, "%lx", ulValue);
+  return sz;
+}
+
+TEST(Trace, WritesOnlyTheLevelsOfTheMask) {
+  TraceCapture capture;
+  Trace* pTrace = Trace::GetInstance();
+  pTrace->Output(0x10, "hidden %d", 1);
+  pTrace->Output(0, "never");
+  pTrace->Output(1, "shown %d", 2);
+  pTrace->EnableLevels(0x10);
+  pTrace->Output(0x90, "either bit");
+  pTrace->DisableLevels(0x10);
+  pTrace->Output(0x10, "hidden again");
+  ASSERT_EQ(capture.Lines().size(), 2u);
+  EXPECT_EQ(capture.Lines()[0], "(" + Hex(gettid()) + ") shown 2");
+  EXPECT_EQ(capture.Lines()[1], "(" + Hex(gettid()) + ") either bit");
+}
+
+TEST(Trace, PrefixesOfProcessThreadAndLineNumber) {
+  TraceCapture capture;
+  Trace* pTrace = Trace::GetInstance();
+  pTrace->ShowProcessID(true);
+  pTrace->EnableLineNumbers(true);
+  pTrace->Output(1, "first");
+  pTrace->Output(1, "second");
+  pTrace->ShowThreadID(false);
+  pTrace->Output(1, "third");
+  pTrace->ShowProcessID(false);
+  pTrace->EnableLineNumbers(false);
+  pTrace->Output(1, "bare %s", "%d");
+  const std::string pid = Hex(getpid()), tid = Hex(gettid());
+  const auto lines = capture.Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "(" + pid + "," + tid + ",1) first");
+  EXPECT_EQ(lines[1], "(" + pid + "," + tid + ",2) second");
+  EXPECT_EQ(lines[2], "(" + pid + ",3) third");
+  EXPECT_EQ(lines[3], "bare %d");
+}
+
+TEST(Trace, ALongLineIsCutToTheBuffer) {
+  TraceCapture capture;
+  Trace::GetInstance()->ShowThreadID(false);
+  const std::string text(10000, 'x');
+  Trace::GetInstance()->Output(1, "%s", text.c_str());
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].size(), Trace::LINE_SIZE - 2);
+}
+
+TEST(Trace, AFileThatCannotBeOpenedStopsAllOutput) {
+  testing::internal::CaptureStdout();
+  Trace* pTrace = Trace::GetInstance();
+  EXPECT_FALSE(pTrace->OpenFile("/nonexistent-folder/trace.txt"));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_IO_ERROR);
+  pTrace->Output(1, "lost");
+  pTrace->UseStandardOutput();
+  pTrace->Output(1, "back");
+  const std::string out = testing::internal::GetCapturedStdout();
+  Trace::Release();
+  EXPECT_EQ(out.find("lost"), std::string::npos);
+  EXPECT_NE(out.find("back"), std::string::npos);
+}
+
+TEST(Trace, AnUnknownDeviceIsRefused) {
+  TraceCapture capture;
+  Trace::GetInstance()->SetDevice(7);
+  Trace::GetInstance()->Output(1, "still here");
+  EXPECT_TRUE(capture.Contains("iDevice <= FILE_DEVICE : System check failed (Trace.cpp"));
+  EXPECT_TRUE(capture.Contains("still here"));
+}
+
+TEST(SystemCheckTrace, TracesTheExpressionFileAndLine) {
+  TraceCapture capture;
+  Trace::GetInstance()->ShowThreadID(false);
+  EXPECT_FALSE(SystemCheck(false, "m_pBuffer != NULL", "Message", 115));
+  EXPECT_TRUE(SystemCheck(true, "fine", "Message", 116));
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0], "m_pBuffer != NULL : System check failed (Message, #115)");
+}
+
+struct RecordingHandler : ExceptionHandler {
+  void HandleException(const ExceptionRecord& erRecord) override {
+    context = erRecord.szContext;
+    code = erRecord.ulCode;
+    ExceptionHandler::HandleException(erRecord);
+  }
+  std::string context;
+  std::uint32_t code = 0;
+};
+
+TEST(ExceptionGuard, AnInstalledHandlerAbandonsTheCallAndTracesTheContext) {
+  TraceCapture capture;
+  RecordingHandler handler;
+  ASSERT_TRUE(ExceptionHandler::Install(&handler));
+  RecordingHandler second;
+  EXPECT_FALSE(ExceptionHandler::Install(&second));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_MULTIPLE_HANDLERS);
+
+  EXPECT_FALSE(GuardUserCallback("ApplicationCtrlInterface", "StationEvent", true,
+                                 [] { throw SystemError(SYSTEMERROR_NET_CONNECT); }));
+  EXPECT_EQ(handler.context, "ApplicationCtrlInterface::StationEvent");
+  EXPECT_EQ(handler.code, SYSTEMERROR_NET_CONNECT);
+  EXPECT_TRUE(GuardUserCallback("DataSet", "OperationEnd", true, [] {}));
+  EXPECT_EQ(ExceptionHandler::Uninstall(), &handler);
+
+  EXPECT_TRUE(capture.Contains("SYSTEM EXCEPTION in context <ApplicationCtrlInterface::StationEvent>"));
+  EXPECT_TRUE(capture.Contains("Exception in context of: ApplicationCtrlInterface::StationEvent"));
+}
+
+TEST(ExceptionGuard, WithoutAHandlerTheExceptionGoesOn) {
+  TraceCapture capture;
+  RecordingHandler handler;
+  ASSERT_TRUE(ExceptionHandler::Install(&handler));
+  // A guard that does not handle lets it pass even with a handler installed.
+  EXPECT_THROW(GuardUserCallback("Execution of Thread", "Worker", false, [] { throw 5; }), int);
+  ExceptionHandler::Uninstall();
+  EXPECT_THROW(GuardUserCallback("DuplicatedObject", "update", true, [] { throw 5; }), int);
+  EXPECT_TRUE(handler.context.empty());
+  EXPECT_EQ(capture.Count("SYSTEM EXCEPTION in context"), 2u);
+}
+
+TEST(Counters, CountKeepTheirMaximumAndTrace) {
+  TraceCapture capture;
+  Counter oCounter(0x20, "DiscoveryMsgReceived");
+  oCounter.Add(3);
+  oCounter.SelectTrace(0x21);
+  oCounter.Add(5);
+  EXPECT_EQ(oCounter.GetValue(), 8u);
+  EXPECT_EQ(oCounter.GetMaximum(), 8u);
+  oCounter.Report(true);  // report is off
+  oCounter.SelectReport(0x40);
+  oCounter.Report(true);
+  oCounter.SelectReport(0x20);
+  oCounter.Report(false);
+  oCounter.Report(true);
+  EXPECT_EQ(capture.Count("***Incrementing DiscoveryMsgReceived counter to 8***"), 1u);
+  EXPECT_EQ(capture.Count("<DiscoveryMsgReceived counter value : 8>"), 1u);
+  EXPECT_EQ(capture.Lines().size(), 2u);
+}
+
+TEST(Counters, ALongNameIsCut) {
+  const std::string name(200, 'n');
+  Counter oCounter(1, name.c_str());
+  EXPECT_EQ(std::string(oCounter.GetName()), name.substr(0, Counter::NAME_SIZE - 1));
+}
+
+struct FakeRateCounter : RateCounter {
+  explicit FakeRateCounter(std::string& log, char id) : log(log), id(id) {}
+  void Sample() override { log += id; }
+  void Trace(std::uint32_t ulFlags) override { log += std::to_string(ulFlags); }
+  std::string& log;
+  char id;
+};
+
+TEST(Counters, TheManagerSamplesInRegistrationOrder) {
+  std::string log;
+  FakeRateCounter a(log, 'a'), b(log, 'b');
+  CounterManager oManager;
+  EXPECT_EQ(CounterManager::GetInstance(), &oManager);
+  oManager.Register(&b);
+  oManager.Register(&a);
+  oManager.Register(&b);  // once only
+  oManager.Refresh();
+  EXPECT_EQ(log, "ba");
+  oManager.EnableReports(4);
+  oManager.Unregister(&b);
+  oManager.Refresh();
+  EXPECT_EQ(log, "baa4");
+}
+
+}  // namespace
