@@ -21,7 +21,7 @@ void DestroyEntity(void* entity) { delete static_cast<TEntity*>(entity); }
 TEntityManager::~TEntityManager() {
   for (auto* n = entities.head; n; n = n->next) {
     current = n->value;
-    if (n->value->scriptObject) n->value->scriptObject->End();
+    if (gTScriptManager && gTScriptManager->Owns(n->value->scriptObject)) n->value->scriptObject->End();
   }
   while (entities.head) {
     TEntity* entity = entities.head->value;

@@ -108,5 +108,6 @@ int Wrapper(lua_State* L) {
 
 }  // namespace script_binding
 
-#define SV_ATTACH_SCRIPT_BODY(name) \
-  AttachScriptBody(kScriptApi_##name, &script_binding::Wrapper<kScriptApi_##name, &name>)
+// The wrapper of a body, checked against its row at compile time.
+#define SV_SCRIPT_WRAPPER(name) (&script_binding::Wrapper<kScriptApi_##name, &name>)
+#define SV_ATTACH_SCRIPT_BODY(name) AttachScriptBody(kScriptApi_##name, SV_SCRIPT_WRAPPER(name))

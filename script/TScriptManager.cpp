@@ -289,6 +289,12 @@ int TScriptManager::InitAllScriptObjects() {
   return 1;
 }
 
+bool TScriptManager::Owns(const TScriptObject* object) const {
+  for (auto* n = scriptObjects.head; n; n = n->next)
+    if (n->value == object) return true;
+  return false;
+}
+
 void TScriptManager::StartClock(TEntity* entity, TScriptObject* object, float delay, int32_t parameter) {
   auto* clock = new TScriptClock{entity, object, {}, delay, parameter, clockSerial++};
   clock->stopwatch.Start();

@@ -43,6 +43,9 @@ class TScriptManager {
   TScriptObject* CreateScriptObject(const char* name, const char* folder);
   // Calls Init of every script object in creation order; 1.
   int InitAllScriptObjects();
+  // True while the object is one of this interpreter's: owners that may outlive a restart
+  // check their pointer before calling it.
+  bool Owns(const TScriptObject* object) const;
 
   // Appends a clock that calls the object's Clock(parameter) once delay seconds have passed.
   void StartClock(TEntity* entity, TScriptObject* object, float delay, int32_t parameter);
