@@ -1,0 +1,121 @@
+#include "physics/TPhyColFile.h"
+
+#include <cstring>
+
+#include "app/ByteReader.h"
+#include "app/DebugLog.h"
+#include "app/FileInterface.h"
+#include "app/Memory.h"
+
+namespace {
+
+constexpr size_t kTagSize = 14;
+constexpr size_t kPartHeaderSize = 340;
+
+class ByteReader {
+ public:
+  ByteReader(const uint8_t* data, size_t size) : p_(data), left_(size) {}
+  bool Bytes(void* out, size_t n) {
+    if (left_ < n) return false;
+    std::memcpy(out, p_, n);
+    p_ += n;
+    left_ -= n;
+    return true;
+  }
+  bool I32(int32_t* v) {
+    uint8_t b[4];
+    if (!Bytes(b, 4)) return false;
+    *v = int32_t(ReadU32(b));
+    return true;
+  }
+  bool F32(float* v) {
+    int32_t bits;
+    if (!I32(&bits)) return false;
+    std::memcpy(v, &bits, 4);
+    return true;
+  }
+  bool Vec(phys::Vec3* v) { return F32(&v->x) && F32(&v->y) && F32(&v->z); }
+  const uint8_t* Here() const { return p_; }
+  size_t Left() const { return left_; }
+  void Skip(size_t n) {
+    p_ += n;
+    left_ -= n;
+  }
+
+ private:
+  const uint8_t* p_;
+  size_t left_;
+};
+
+bool ReadPart(ByteReader& in, TPhyColPart* part, const char* path, int index) {
+  if (in.Left() < kPartHeaderSize) {
+    DebugPrintf("TPhyObject::ReadColFile(%s): part %d ends early", path, index);
+    return false;
+  }
+  in.I32(&part->hoverFlag);
+  in.I32(&part->kind);
+  in.Bytes(part->name, sizeof part->name);
+  part->name[sizeof part->name - 1] = 0;
+  in.Vec(&part->position);
+  for (phys::Vec3& row : part->rows) in.Vec(&row);
+  in.Vec(&part->min);
+  in.Vec(&part->max);
+  int32_t size;
+  in.I32(&size);
+  if (size < 0 || size_t(size) > in.Left()) {
+    DebugPrintf("TPhyObject::ReadColFile(%s): surface of part %d is larger than the file", path, index);
+    return false;
+  }
+  if (!phys::ParseCompactSurface(in.Here(), size_t(size), &part->surface)) {
+    DebugPrintf("TPhyObject::ReadColFile(%s): bad collision surface in part %d", path, index);
+    return false;
+  }
+  in.Skip(size_t(size));
+  return true;
+}
+
+bool ParseColFile(const uint8_t* data, size_t size, const char* path, std::vector<TPhyColPart>* parts) {
+  ByteReader in(data, size);
+  int32_t count;
+  if (!in.I32(&count) || count < 1 || count > kMaxColParts) {
+    DebugPrintf("TPhyObject::ReadColFile(%s): bad part count", path);
+    return false;
+  }
+  if (count > 1) {
+    char tag[kTagSize];
+    if (!in.Bytes(tag, kTagSize)) {
+      DebugPrintf("TPhyObject::ReadColFile(%s): file ends early", path);
+      return false;
+    }
+    tag[kTagSize - 1] = 0;
+    if (std::strcmp(tag, "IdExport v2.0") != 0)
+      DebugMessageBox("Compatibilit\xE9 d'export de .COL",
+                      "Le fichier .COL du circuit n'est pas compatible avec la version courante du jeu.\r"
+                      "Veuillez v\xE9rifier qu'il a bien \xE9t\xE9 export\xE9 correctement et avec la BONNE version "
+                      "de l'export .COL.",
+                      0);
+  }
+  if (size_t(count) > in.Left() / kPartHeaderSize) {
+    DebugPrintf("TPhyObject::ReadColFile(%s): file ends early", path);
+    return false;
+  }
+  parts->assign(size_t(count), {});
+  for (int i = 0; i < count; ++i)
+    if (!ReadPart(in, &(*parts)[size_t(i)], path, i)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ReadColFile(const char* path, std::vector<TPhyColPart>* parts) {
+  void* file = gFileInterface->open(path, "rb");
+  if (!file) return false;
+  const uint32_t length = GetFileLength(file);
+  auto* data = static_cast<uint8_t*>(MemAlloc(length ? length : 1));
+  const bool read = data && gFileInterface->read(data, 1, length, file) == length;
+  gFileInterface->close(file);
+  const bool ok = read && ParseColFile(data, length, path, parts);
+  if (data && !read) DebugPrintf("TPhyObject::ReadColFile(%s): read failed", path);
+  MemFree(data);
+  return ok;
+}

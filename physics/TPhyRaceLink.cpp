@@ -1,0 +1,3 @@
+#include "physics/TPhyRaceLink.h"
+
+TPhyRaceLink* gTPhyRaceLink = nullptr;

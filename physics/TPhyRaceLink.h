@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+
+class TEntity;
+class TPhyObject;
+
+// What the physics asks of the race world. The race world sits above the physics, so it
+// installs its answers here when a race starts and removes them when the race ends; without
+// them, contacts and phantoms reach no entity.
+class TPhyRaceLink {
+ public:
+  virtual ~TPhyRaceLink() = default;
+  // The race entity manager's lookups.
+  virtual TEntity* GetEntity(const char* name) = 0;
+  virtual TEntity* GetEntityByKey(uint32_t low, uint32_t high) = 0;
+  virtual TPhyObject* GetPhysicalObject(TEntity* entity) = 0;
+  // Sends the entity a message while its other-entity field holds partner, then restores it.
+  virtual int NotifyWithPartner(TEntity* entity, TEntity* partner, int32_t id, int32_t value, int32_t extra) = 0;
+  // The name of the alternate-collision track event the entity is attached to, or null.
+  virtual const char* GetAlternateCollisionEventName(TEntity* entity) = 0;
+  // Raises a race event for the track's scripts (3: an object event).
+  virtual void NotifyRaceEvent(int32_t kind, const char* name) = 0;
+};
+
+extern TPhyRaceLink* gTPhyRaceLink;

@@ -1,0 +1,53 @@
+#include "physics/TPhyRayController.h"
+
+#include "app/Timer.h"
+#include "phys/Body.h"
+#include "phys/Environment.h"
+#include "physics/TPhyObject.h"
+
+TPhyRayController::TPhyRayController(TPhyObject* owner, const TPhyRayTemplate& t, const TPhyRayParams& p,
+                                     phys::Body& body)
+    : Controller(body), owner(owner), stiffness(p.FacteurRaideur), damping(p.FacteurAmortissement), parameters(p),
+      body(&body), maxRepulsive(p.MaxForceRepulsive), maxAdhesive(p.MaxForceAdhesive), start(t.start),
+      direction(t.direction), hitDistance(t.hitDistance) {
+  if (!p.FlagPosOS) start = phys::ToBody(body.StepPose(), start);
+  exclude_.push_back(&body);
+  if (owner) exclude_.insert(exclude_.end(), owner->parts.begin(), owner->parts.end());
+}
+
+int TPhyRayController::CastRay() {
+  const float length = parameters.LongueurRayons;
+  const phys::Transform& pose = body->StepPose();
+  const phys::Vec3 given{parameters.RayDirectionX, parameters.RayDirectionY, parameters.RayDirectionZ};
+  direction = parameters.FlagDirOS ? phys::Rotate(pose.orientation, given) : given;
+  const phys::Vec3 worldStart = phys::ToWorld(pose, start);
+
+  phys::RayHit hit;
+  const TPhyPartRecord* record = nullptr;
+  if (body->Env().CastRay(worldStart, direction, length, exclude_, &hit))
+    record = static_cast<const TPhyPartRecord*>(hit.body->ClientData());
+  if (!record) {
+    hitPart = nullptr;
+    return 0;
+  }
+  shapeCode = record->kind;
+  hitPart = record->hoverFlag ? hit.body : nullptr;
+  if (!record->hoverFlag) return 0;
+  hitDistance = hit.distance;
+  return 1;
+}
+
+void TPhyRayController::Step(const phys::StepInfo& step) {
+  gPhysicsControlsStopwatch.Resume();
+  hitting = CastRay();
+  gPhysicsControlsStopwatch.Stop();
+  if (!hitting || !enabled) return;
+  const phys::Vec3 p = phys::ToWorld(body->StepPose(), start);
+  solver_.Prepare(*body, p, direction);
+  const float w = solver_.InverseMass();
+  if (w == 0) return;
+  float j = ((hitDistance - restLength) * stiffness * step.inverseDt - solver_.Speed() * damping) / w;
+  if (j * step.inverseDt > maxAdhesive) j = step.dt * maxAdhesive;
+  if (-j * step.inverseDt > maxRepulsive) j = -step.dt * maxRepulsive;
+  solver_.Apply(j);
+}
