@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace os {
+
+// The single-instance check: takes a lock that lives until the process ends (or the release).
+// False when another running copy holds it. The lock file lies in the user's runtime folder
+// ($XDG_RUNTIME_DIR, else the temporary folder).
+bool AcquireInstanceLock(std::string_view name);
+void ReleaseInstanceLock();
+
+// Where the lock of that name is kept.
+std::string InstanceLockPath(std::string_view name);
+
+}  // namespace os

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace os {
+
+// The program's main window over SDL2, made hidden and ready for the graphics kit's OpenGL
+// context. Sizes are client sizes in pixels.
+class Window {
+ public:
+  // Null, with the reason in the debug log, when no display can show a window.
+  static std::unique_ptr<Window> Create(std::string_view title, int clientWidth, int clientHeight);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // What the graphics kit opens on.
+  void* NativeHandle() const { return window_; }
+  // A pop-up has no frame (full-screen modes); otherwise it has a caption and a system menu.
+  void SetPopup(bool popup);
+  void MoveAndResize(int x, int y, int clientWidth, int clientHeight);
+  void Show();
+
+ private:
+  explicit Window(void* window) : window_(window) {}
+  void* window_;
+};
+
+void ShowCursor(bool show);
+
+}  // namespace os
