@@ -5,19 +5,22 @@
 #include "script/TScriptManager.h"
 
 namespace {
-// A clock for the entity's script object; nothing for an unknown entity.
+// A clock for the object; nothing without one. The start-up scripts run before the manager is
+// published in gTScriptManager.
+void StartClockFor(TEntity* entity, TScriptObject* object, float delay, int32_t parameter) {
+  if (gTScriptManager && object) gTScriptManager->StartClock(entity, object, delay, parameter);
+}
+
 void StartClock(const char* name, float delay, int32_t parameter) {
-  TEntity* entity = GetEntityByName(name);
-  if (entity && entity->scriptObject) gTScriptManager->StartClock(entity, entity->scriptObject, delay, parameter);
+  if (TEntity* entity = GetEntityByName(name)) StartClockFor(entity, entity->scriptObject, delay, parameter);
 }
 
 void StartClockTrack(float delay, int32_t parameter) {
-  if (gTrack && gTrack->scriptObject) gTScriptManager->StartClock(nullptr, gTrack->scriptObject, delay, parameter);
+  if (gTrack) StartClockFor(nullptr, gTrack->scriptObject, delay, parameter);
 }
 
 void StartClockTrackGlobal(float delay, int32_t parameter) {
-  if (gTrack && gTrack->globalScriptObject)
-    gTScriptManager->StartClock(nullptr, gTrack->globalScriptObject, delay, parameter);
+  if (gTrack) StartClockFor(nullptr, gTrack->globalScriptObject, delay, parameter);
 }
 }  // namespace
 

@@ -169,7 +169,7 @@ int CallBackTrack(lua_State* L) {
 }
 
 int Panic(lua_State* L) {
-  DebugPrintf("lua panic: %.500s\n", lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+  DebugPrintf("lua panic: %.500s\n", lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "?");
   return 0;
 }
 
@@ -194,9 +194,11 @@ int TScriptManager::ProtectedCall(int (*fn)(lua_State*), void* data) {
   lua_pushlightuserdata(state, data);
   const int status = lua_pcall(state, 1, 0, 0);
   if (status != LUA_OK) {
-    const char* message = lua_tostring(state, -1);
-    if (message) {
-      DebugPrintf("lua error: %.500s\n", message);
+    // Read without converting: a conversion allocates, and could fail outside protection.
+    if (lua_type(state, -1) == LUA_TSTRING) {
+      DebugPrintf("lua error: %.500s\n", lua_tostring(state, -1));
+    } else if (lua_type(state, -1) == LUA_TNUMBER) {
+      DebugPrintf("lua error: %.14g\n", static_cast<double>(lua_tonumber(state, -1)));
     } else {
       DebugPrintf("lua error: (error object is a %s value)\n", luaL_typename(state, -1));
     }

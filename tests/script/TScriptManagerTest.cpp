@@ -84,6 +84,16 @@ TEST_F(HostTest, RunTimeErrorsStopTheChunkAndAreCutTo500Characters) {
   EXPECT_EQ(log.Lines()[0], "lua error: " + std::string(500, 'x') + "\n");
 }
 
+TEST_F(HostTest, ErrorObjectsThatAreNotTextAreDescribed) {
+  StartHost();
+  WriteScript("SCRIPTS/Odd.lua", "Odd = {Update = function() error({}) end, Init = function() error(42, 0) end}");
+  TScriptObject* object = gTScriptManager->CreateScriptObject("Odd", nullptr);
+  object->Update();
+  object->Init();
+  EXPECT_EQ(Count("lua error: (error object is a table value)\n"), 1);
+  EXPECT_EQ(Count("lua error: 42\n"), 1);
+}
+
 TEST_F(HostTest, ScriptObjectsAreNumberedClonesAndNumberingRestartsWithTheInterpreter) {
   StartHost();
   WriteScript("SCRIPTS/Arcade.lua", "Arcade = {kind = 'mode'}");
