@@ -1,0 +1,3 @@
+#include "frontend/TBackup.h"
+
+TBackup* gTBackup = nullptr;

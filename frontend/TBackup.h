@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+// Player 1's control configuration as the player game keeps it: the identities of its device
+// and the codes of its eighteen actions.
+struct TBackupControlConfig {
+  uint8_t productGuid[16];
+  uint8_t instanceGuid[16];
+  int32_t actions[18];
+};
+
+// The saved data in memory: what the game keeps from one run to the next.
+class TBackup {
+ public:
+  float clippingRatio = 0.5f;  // detail option, 0 to 1
+  TBackupControlConfig controlConfig{};
+};
+
+// The one save object; null when saves could not start.
+extern TBackup* gTBackup;

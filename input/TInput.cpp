@@ -1,0 +1,74 @@
+#include "input/TInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+TInput::TInput() {
+  InitTimer();
+  updateClock.Start();
+}
+
+TInput::~TInput() = default;
+
+void TInput::ResetControls() {
+  for (TControl& c : controls) c.value = 0;
+}
+
+void TInput::ReleaseControl(int32_t control) {
+  if (control >= 0 && control < kControlCount) controls[control].value = 0;
+}
+
+uint16_t TInput::GetControl(int32_t control) const {
+  return control >= 0 && control < kControlCount ? controls[control].value : 0;
+}
+
+bool TInput::ControlHeld(int16_t control) const { return GetControl(control) != 0; }
+
+void TInput::Update() {
+  PollDevices();
+  const int32_t dt = updateClock.Elapsed();
+  const auto step = static_cast<int16_t>(std::trunc(dt * 0.001 * rampRate));
+  updateClock.Start();
+  for (int32_t i = 0; i < kControlCount; ++i) {
+    TControl& c = controls[i];
+    if (c.primary) c.value = ApplyBinding(i, *c.primary, false, dt, step);
+    // A held key wins: the joystick is not read for a control the keyboard already drives.
+    if (c.secondary && c.value == 0) c.value = ApplyBinding(i, *c.secondary, true, dt, step);
+  }
+  UpdateAcquisition();
+}
+
+uint16_t TInput::ApplyBinding(int32_t control, TControlBinding& b, bool secondary, int32_t dt, int16_t step) {
+  int32_t raw = 0;
+  if (b.entries[0] != kSourceNone) {
+    raw = GetBindingValue(control, 0, secondary);
+    if (raw == 0 && b.entries[3] != kSourceNone) raw = GetBindingValue(control, 3, secondary);
+    if (raw == 0 && b.entries[4] != kSourceNone) raw = GetBindingValue(control, 4, secondary);
+  }
+  for (int entry : {1, 2})
+    if (b.entries[entry] != -1 && !ControlHeld(b.entries[entry])) raw = 0;
+  for (int entry : {5, 6})
+    if (raw != 0 && b.entries[entry] != -1 && ControlHeld(b.entries[entry])) raw = 0;
+
+  const int32_t value = controls[control].value;
+  int32_t next;
+  if (b.analog) {
+    next = b.scale == 0.0f ? raw : std::min(static_cast<int32_t>(std::trunc(raw * b.scale)), 255);
+  } else if (b.ramp) {
+    next = raw != 0 ? std::min(value + step, 255) : std::max(value - step, 0);
+  } else {
+    next = raw != 0 ? 255 : 0;
+  }
+  if (b.autoRepeat) {
+    if (next == 0) {
+      b.repeatCounter = 0;
+    } else if (b.repeatCounter == 0) {
+      b.repeatCounter = 1;  // one pulse on the frame the key goes down
+    } else {
+      next = 0;
+      const int32_t held = std::min<int32_t>(b.repeatCounter + std::max(dt, 0), 0xFFFF);
+      b.repeatCounter = held > autoRepeatDelay ? 0 : static_cast<uint16_t>(held);
+    }
+  }
+  return static_cast<uint16_t>(std::max(next, 0));
+}

@@ -1,0 +1,140 @@
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "app/DebugLog.h"
+#include "input/TInputPC.h"
+#include "input/lib/CInputEx.h"
+
+namespace {
+
+enum : int32_t {
+  kKindAxisX = 0, kKindAxisY = 1, kKindAxisRx = 3, kKindAxisRy = 4,
+  kKindPovHorizontal = 8, kKindPovVertical = 9, kKindButton = 10,
+};
+constexpr int32_t kModeButtons = 3;
+
+void Report(int32_t* out, int32_t value) {
+  if (out) *out = value;
+}
+
+}  // namespace
+
+int32_t TInputPC::SetConfigControl(int32_t index, int32_t action, int32_t timeoutMs) {
+  TInputConfig* config = GetConfigAt(index);
+  if (!config) {
+    DebugPrintf("ERROR in SetConfigControl(): Cannot get the config number '%d' !", index);
+    return 0;
+  }
+  if (action < 0 || action >= kConfigActionCount) {
+    DebugPrintf("ERROR in SetConfigControl(): Unknown control '%d' !", action);
+    return 0;
+  }
+  acquisitionConfig = config;
+  acquisitionAction = static_cast<int16_t>(action);
+  acquisitionStopwatch.Start();
+  acquisitionTimeout = timeoutMs;
+  acquisitionActive = true;
+  ResetControls();
+  // Lets go of the key that chose the action before listening.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  return 1;
+}
+
+int32_t TInputPC::UpdateAcquisition() {
+  if (!acquisitionActive) return 0;
+  return textGrab ? UpdateTextGrab() : AcquisitionStep();
+}
+
+void TInputPC::EndAcquisition() {
+  acquisitionConfig = nullptr;
+  acquisitionActive = false;
+  acquisitionAction = -1;
+}
+
+void TInputPC::StoreAcquired(int32_t code) {
+  for (int32_t& other : acquisitionConfig->actions)
+    if (other == code) other = -1;
+  acquisitionConfig->actions[acquisitionAction] = code;
+}
+
+int32_t TInputPC::AcquisitionStep() {
+  if (!acquisitionConfig) {
+    acquisitionActive = false;
+    return 0;
+  }
+  if (acquisitionAction < 0 || acquisitionAction >= kConfigActionCount ||
+      acquisitionStopwatch.Elapsed() > acquisitionTimeout) {
+    EndAcquisition();
+    return 0;
+  }
+  ResetControls();
+  int32_t device, kind, code, sign;
+  if (!AcqiereKey(0, kModeButtons, &device, &kind, &code, &sign)) return 1;
+  ResetControls();
+  int32_t result = 1;
+  if (device == acquisitionConfig->device) {
+    switch (kind) {
+      case kKindButton: StoreAcquired(code); break;
+      case kKindAxisY: StoreAcquired(sign == 0 ? kSourceUp : kSourceDown); break;
+      case kKindAxisX: StoreAcquired(sign == 0 ? kSourceRight : kSourceLeft); break;
+      default: result = 0; break;
+    }
+  }
+  DebugPrintf("============>>>>>>>>>     Stop acquisition mode !!!!!!!!!!!!!!!");
+  EndAcquisition();
+  return result;
+}
+
+int32_t TInputPC::AcqiereKey(int32_t typeFilter, int32_t mode, int32_t* device, int32_t* kind, int32_t* code,
+                             int32_t* sign) {
+  if (!inputLib) {
+    DebugPrintf("ERROR in AcqiereKey(): Objet CInputEx non allou\xC3\xA9 !\n");
+    return 0;
+  }
+  const int32_t count = inputLib->GetDeviceCount();
+  auto wanted = [&](int32_t i) {
+    return (typeFilter == 0 || inputLib->GetDeviceType(i) == typeFilter) && inputLib->IsDeviceCreated(i);
+  };
+  std::vector<bool> read(static_cast<size_t>(std::max(count, 0)), false);
+  for (int32_t i = 0; i < count; ++i)
+    if (wanted(i)) read[static_cast<size_t>(i)] = inputLib->UpdateDevice(i);
+  std::this_thread::yield();
+  auto found = [&](int32_t i, int32_t k, int32_t c, int32_t s) {
+    Report(device, i);
+    Report(kind, k);
+    Report(code, c);
+    Report(sign, s);
+    return 1;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    if (!wanted(i) || !read[static_cast<size_t>(i)]) continue;
+    if (mode == kModeButtons) {
+      for (int32_t n = 0; n < inputLib->GetButtonCount(i); ++n) {
+        const uint32_t button = inputLib->GetButtonCode(i, static_cast<uint32_t>(n));
+        if (inputLib->IsButtonDown(i, button)) return found(i, kKindButton, static_cast<int32_t>(button), 0);
+      }
+    }
+    if (inputLib->GetDeviceType(i) != kDeviceJoystick) continue;
+    const int32_t x = inputLib->GetAxisX(i), y = inputLib->GetAxisY(i), z = inputLib->GetAxisZ(i);
+    if (std::abs(x) > 0 || std::abs(y) > 0 || std::abs(z) > 0)
+      DebugPrintf("v0=%d - v1=%d - v2=%d", std::abs(x), std::abs(y), std::abs(z));
+    if (std::abs(x) > std::abs(y)) return found(i, kKindAxisX, 0, x <= 0 ? 1 : 0);
+    if (std::abs(y) > std::abs(x)) return found(i, kKindAxisY, 0, y <= 0 ? 1 : 0);
+    const int32_t rx = inputLib->GetAxisRx(i), ry = inputLib->GetAxisRy(i);
+    if (std::abs(rx) > std::abs(ry)) return found(i, kKindAxisRx, 0, rx <= 0 ? 1 : 0);
+    if (std::abs(ry) > std::abs(rx)) return found(i, kKindAxisRy, 0, ry <= 0 ? 1 : 0);
+    if (mode != kModeButtons) continue;
+    for (int32_t p = 0; p < inputLib->GetPOVCount(i); ++p) {
+      switch (inputLib->GetPOV(i, p)) {
+        case 0: return found(i, kKindPovVertical, 0, 0);
+        case 9000: return found(i, kKindPovHorizontal, 0, 0);
+        case 18000: return found(i, kKindPovVertical, 0, 1);
+        case 27000: return found(i, kKindPovHorizontal, 0, 1);
+        default: break;
+      }
+    }
+  }
+  return 0;
+}

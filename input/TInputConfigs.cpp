@@ -1,0 +1,127 @@
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/DebugLog.h"
+#include "app/ListLinks.h"
+#include "frontend/TBackup.h"
+#include "input/TInputPC.h"
+#include "input/lib/CInputEx.h"
+#include "input/lib/KeyNames.h"
+
+TInputConfig* TInputPC::GetConfigAt(int32_t index) const {
+  if (index < 0 || index >= configs.count) {
+    DebugPrintf("ERROR in GetConfigAt(): configIndex '%d' is out of range !", index);
+    return nullptr;
+  }
+  TInputConfig* c = configs.head;
+  while (index-- > 0) c = c->next;
+  return c;
+}
+
+int32_t TInputPC::IndexOfConfig(const TInputConfig* config) const {
+  int32_t index = 0;
+  for (const TInputConfig* c = configs.head; c; c = c->next, ++index)
+    if (c == config) return index;
+  return -1;
+}
+
+TInputConfig* TInputPC::CreateConfig(const char* name, int32_t device, const input::Guid& product,
+                                     const input::Guid& instance) {
+  if (!name) return nullptr;
+  auto* config = new (std::nothrow) TInputConfig;
+  if (!config) return nullptr;
+  config->name = name;
+  config->device = device;
+  config->productGuid = product;
+  config->instanceGuid = instance;
+  for (int32_t& code : config->actions) code = -1;
+  LinkAtTail(configs, config);
+  return config;
+}
+
+void TInputPC::DeleteConfig(TInputConfig* config) {
+  if (!config) return;
+  (config->prev ? config->prev->next : configs.head) = config->next;
+  (config->next ? config->next->prev : configs.tail) = config->prev;
+  --configs.count;
+  for (int32_t player : {kPlayer1, kPlayer2}) {
+    if (defaultConfig[player] == config) defaultConfig[player] = nullptr;
+    if (chosenConfig[player] == config) chosenConfig[player] = nullptr;
+  }
+  if (acquisitionConfig == config) acquisitionConfig = nullptr;
+  delete config;
+}
+
+int32_t TInputPC::AssignPlayersControls() {
+  ClearPlayersControls();
+  for (int32_t player = kPlayer1; player < localPlayers; ++player)
+    if (defaultConfig[player] && defaultConfig[player] != chosenConfig[player])
+      AssignConfig(player, defaultConfig[player], chosenConfig[player]);
+  return 1;
+}
+
+int32_t TInputPC::SaveConfigToBackup(const TInputConfig* config) {
+  if (!gTBackup || !config) return 1;
+  const input::Guid* product = &config->productGuid;
+  const input::Guid* instance = &config->instanceGuid;
+  if (inputLib) inputLib->GetDeviceInfo(config->device, &product, nullptr, &instance, nullptr, nullptr);
+  TBackupControlConfig& saved = gTBackup->controlConfig;
+  std::memcpy(saved.productGuid, product->bytes.data(), sizeof saved.productGuid);
+  std::memcpy(saved.instanceGuid, instance->bytes.data(), sizeof saved.instanceGuid);
+  std::memcpy(saved.actions, config->actions, sizeof saved.actions);
+  return 1;
+}
+
+int32_t TInputPC::LoadConfigFromBackup() {
+  if (!gTBackup || configs.count == 0) return 0;
+  const TBackupControlConfig& saved = gTBackup->controlConfig;
+  TInputConfig* found = configs.head;
+  while (found && (std::memcmp(found->productGuid.bytes.data(), saved.productGuid, 16) != 0 ||
+                   std::memcmp(found->instanceGuid.bytes.data(), saved.instanceGuid, 16) != 0))
+    found = found->next;
+  if (!found || found == defaultConfig[kPlayer2] || found == chosenConfig[kPlayer2]) return 0;
+  chosenConfig[kPlayer1] = nullptr;
+  chosenDevice[kPlayer1] = -1;
+  if (found != defaultConfig[kPlayer1]) {
+    chosenConfig[kPlayer1] = found;
+    const bool isDefault = found->device == defaultDevice[kPlayer1] || found->device == defaultDevice[kPlayer2];
+    chosenDevice[kPlayer1] = isDefault ? -1 : found->device;
+  }
+  std::memcpy(found->actions, saved.actions, sizeof found->actions);
+  AssignPlayersControls();
+  return 1;
+}
+
+const char* TInputPC::GetConfigControl(int32_t index, int32_t action) {
+  const TInputConfig* config = GetConfigAt(index);
+  if (!config) {
+    DebugPrintf("ERROR in GetConfigControl(): Cannot get the config number '%d' !", index);
+    return nullptr;
+  }
+  if (action < 0 || action >= kConfigActionCount) {
+    DebugPrintf("ERROR in GetConfigControl(): Unknown control '%d' !", action);
+    return nullptr;
+  }
+  const int32_t code = config->actions[action];
+  switch (inputLib ? inputLib->GetDeviceType(config->device) : 0) {
+    case kDeviceKeyboard:
+      if (code < 0) return nullptr;
+      return gKeyNames[code <= 255 ? code : 0].name;
+    case kDeviceJoystick:
+      keyNameBuffer[0] = '\0';
+      switch (code) {
+        case kSourceLeft: return std::strcpy(keyNameBuffer, "JLF");
+        case kSourceRight: return std::strcpy(keyNameBuffer, "JRG");
+        case kSourceUp: return std::strcpy(keyNameBuffer, "JUP");
+        case kSourceDown: return std::strcpy(keyNameBuffer, "JDN");
+        default:
+          if (code < 0) return nullptr;
+          if (code >= 100) return std::strcpy(keyNameBuffer, "JB?");
+          std::snprintf(keyNameBuffer, sizeof keyNameBuffer, "JB%d", code);
+          return keyNameBuffer;
+      }
+    default:
+      return nullptr;
+  }
+}

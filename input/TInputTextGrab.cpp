@@ -1,0 +1,108 @@
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "app/DebugLog.h"
+#include "input/TInputPC.h"
+#include "input/lib/CInputEx.h"
+#include "input/lib/KeyNames.h"
+
+void (*gTextGrabEndHook)() = nullptr;
+
+namespace {
+constexpr int32_t kRepeatDelayMs = 150;
+constexpr int32_t kRepeatIntervalMs = 80;
+}  // namespace
+
+int32_t TInputPC::StartTextGrab(const int32_t* device, int32_t maximum, int32_t tabAllowed) {
+  if (!device || *device < 0) return 0;
+  if (maximum < 1 || maximum > kMaxGrabbedText) maximum = kMaxGrabbedText;
+  if (acquisitionActive || textGrab) return 1;
+  // Lets go of the key that opened the entry before listening.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  DebugPrintf("------------------>>>> Start text grab ...");
+  grabDevice = *device;
+  grabbedText[0] = '\0';
+  grabbedLength = 0;
+  grabbedMaximum = maximum;
+  acquisitionActive = textGrab = true;
+  grabTabAllowed = tabAllowed != 0;
+  // A new entry starts with no key held, so its first key always types.
+  grabLastKey = -1;
+  grabHeld = grabRepeating = false;
+  grabStopwatch.Start();
+  return 1;
+}
+
+int32_t TInputPC::AddGrabbedChar(char c) {
+  if (!textGrab || grabbedLength >= grabbedMaximum) return 0;
+  grabbedText[grabbedLength++] = c;
+  grabbedText[grabbedLength] = '\0';
+  DebugPrintf("Texte saisi: <%s>", grabbedText);
+  return 1;
+}
+
+int32_t TInputPC::RemoveGrabbedChar(int32_t position) {
+  if (position < 0 || position >= grabbedLength) return 0;
+  std::memmove(grabbedText + position, grabbedText + position + 1, static_cast<size_t>(grabbedLength - position));
+  --grabbedLength;
+  DebugPrintf("Texte saisi: <%s>", grabbedText);
+  return 1;
+}
+
+int32_t TInputPC::StopTextGrab(int32_t reason, int32_t notify) {
+  DebugPrintf("Texte saisi: <%s>", grabbedText);
+  DebugPrintf("------------------>>>> Stop text grab ...");
+  acquisitionActive = textGrab = false;
+  grabEndReason = reason;
+  if (notify && gTextGrabEndHook) gTextGrabEndHook();
+  return 1;
+}
+
+int32_t TInputPC::UpdateTextGrab() {
+  if (!grabKeys_.looked) {
+    grabKeys_ = {true,
+                 FindKeyCode("ESC"),
+                 FindKeyCode("ENTER"),
+                 FindKeyCode("ENTER NUMPAD"),
+                 FindKeyCode("DEL"),
+                 FindKeyCode("SUP"),
+                 FindKeyCode("SPACE"),
+                 FindKeyCode("TAB")};
+  }
+  int32_t device, kind, code, sign;
+  if (!AcqiereKey(kDeviceKeyboard, 3, &device, &kind, &code, &sign)) return 1;
+  ResetControls();
+  if (device != grabDevice || kind != 10) return 1;
+  if (code == grabKeys_.esc) return StopTextGrab(kTextGrabCancelled, 1);
+  if (code == grabKeys_.enter || code == grabKeys_.enterNumpad) return StopTextGrab(kTextGrabEnter, 1);
+  if (code == grabKeys_.tab && !grabTabAllowed) return StopTextGrab(kTextGrabTab, 1);
+
+  bool handle = false;
+  if (code != grabLastKey) {
+    grabHeld = grabRepeating = false;
+    handle = true;
+  } else if (!grabHeld) {
+    grabHeld = true;
+    grabStopwatch.Start();
+    grabRepeating = false;
+  } else if (!grabRepeating) {
+    grabRepeating = grabStopwatch.Elapsed() > kRepeatDelayMs;
+  } else if (grabStopwatch.Elapsed() > kRepeatIntervalMs) {
+    grabStopwatch.Start();
+    handle = true;
+  }
+  if (handle) HandleGrabbedKey(code);
+  grabLastKey = code;
+  return 1;
+}
+
+void TInputPC::HandleGrabbedKey(int32_t code) {
+  if (code == grabKeys_.del || code == grabKeys_.sup) {
+    RemoveGrabbedChar(grabbedLength - 1);
+  } else if (code == grabKeys_.space) {
+    AddGrabbedChar(' ');
+  } else if (code >= 0 && code <= 255 && gKeyNames[code].typesCharacter && gKeyNames[code].name[0]) {
+    AddGrabbedChar(gKeyNames[code].name[0]);
+  }
+}
