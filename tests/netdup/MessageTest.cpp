@@ -266,6 +266,16 @@ TEST(Buffer, WriteReadAndGrowth) {
   EXPECT_EQ(oEmpty.GetBufferSize(), 3u);
 }
 
+TEST(Buffer, BytesThatJoinTheContentReadAsZero) {
+  Buffer oBuffer(64);
+  oBuffer.Write("a", 1, 5);  // past the content: the gap is cleared
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(oBuffer.GetData()), 6), std::string("\0\0\0\0\0a", 6));
+  EXPECT_EQ(*oBuffer.ElementAt(20), 0);
+  EXPECT_EQ(oBuffer.GetContentSize(), 21u);
+  oBuffer.SetContentSize(30);
+  for (std::uint32_t ul = 21; ul < 30; ++ul) EXPECT_EQ(oBuffer.GetData()[ul], 0);
+}
+
 TEST(Buffer, CopiesAppendsAndCompares) {
   Buffer oFirst(16);
   oFirst.Write("hello", 5);

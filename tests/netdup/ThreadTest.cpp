@@ -1,4 +1,6 @@
 // Threads, locks, events and callbacks; also built alone under ThreadSanitizer.
+#include <pthread.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -254,21 +256,26 @@ TEST(ObjectThread, StartsOnceAndJoinsWithATimeOut) {
 }
 
 struct ErrorReader {
-  void Body() { ulSeen = SystemError::GetLast(); }
+  void Body() {
+    ulSeen = SystemError::GetLast();
+    pthread_getname_np(pthread_self(), szName, sizeof szName);
+  }
   std::uint32_t ulSeen = 1;
+  char szName[32] = "";
 };
 
-TEST(ObjectThread, ANewThreadStartsWithNoLastErrorAndTracesItsLife) {
+TEST(ObjectThread, ANewThreadIsNamedStartsWithNoLastErrorAndTracesItsLife) {
   TraceCapture capture(0x8000);
   SystemError::SetLast(SYSTEMERROR_GEN_DEADLOCK);
   ErrorReader oReader;
   {
-    ObjectThread<ErrorReader> oThread("ErrorReader", &oReader, &ErrorReader::Body);
+    ObjectThread<ErrorReader> oThread("CallbackDispatcher", &oReader, &ErrorReader::Body);
     ASSERT_TRUE(oThread.Start());
     ASSERT_TRUE(oThread.Wait(5000));
   }
   EXPECT_EQ(oReader.ulSeen, 0u);
-  EXPECT_TRUE(capture.Contains("Thread ErrorReader has been created"));
+  EXPECT_STREQ(oReader.szName, "CallbackDispatc");  // the system keeps 15 characters
+  EXPECT_TRUE(capture.Contains("Thread CallbackDispatcher has been created"));
   EXPECT_EQ(capture.Count("ObjectThreadRoot::NbRunningThreads()="), 2u);
 }
 

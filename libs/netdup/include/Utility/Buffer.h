@@ -27,7 +27,7 @@ class Buffer : public RefCountedObject {
   std::uint8_t* GetData() { return m_pData.get(); }
   const std::uint8_t* GetData() const { return m_pData.get(); }
   std::uint32_t GetContentSize() const { return m_ulContentSize; }
-  // Never beyond the capacity.
+  // Never beyond the capacity; bytes that join the content read as 0.
   void SetContentSize(std::uint32_t ulSize);
   std::uint32_t GetBufferSize() const { return m_ulBufSize; }
   // The byte at an index below the capacity, taking the content up to it; null beyond the capacity.
@@ -42,6 +42,7 @@ class Buffer : public RefCountedObject {
 
  private:
   bool Reserve(std::uint64_t ui64Needed);
+  void ClearFrom(std::uint32_t ulFrom, std::uint32_t ulTo);
 
   std::unique_ptr<std::uint8_t[]> m_pData;
   std::uint32_t m_ulContentSize = 0;

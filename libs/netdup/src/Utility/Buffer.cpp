@@ -5,11 +5,12 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 
-Buffer::Buffer(std::uint32_t ulBufSize) : m_pData(new std::uint8_t[ulBufSize]()), m_ulBufSize(ulBufSize) {}
+// Blocks are not cleared: bytes past the content are cleared when the content is taken over them.
+Buffer::Buffer(std::uint32_t ulBufSize) : m_pData(new std::uint8_t[ulBufSize]), m_ulBufSize(ulBufSize) {}
 
 Buffer::Buffer(const Buffer& oOther)
     : RefCountedObject(),
-      m_pData(new std::uint8_t[oOther.m_ulBufSize]()),
+      m_pData(new std::uint8_t[oOther.m_ulBufSize]),
       m_ulContentSize(oOther.m_ulContentSize),
       m_ulBufSize(oOther.m_ulBufSize) {
   if (m_ulContentSize != 0) std::memcpy(m_pData.get(), oOther.m_pData.get(), m_ulContentSize);
@@ -24,7 +25,7 @@ bool Buffer::Reserve(std::uint64_t ui64Needed) {
   std::uint64_t ui64NewSize = m_ulBufSize == 0 ? ui64Needed : m_ulBufSize;
   while (ui64NewSize < ui64Needed) ui64NewSize *= 2;
   if (ui64NewSize > 0xFFFFFFFFu) ui64NewSize = 0xFFFFFFFFu;
-  std::unique_ptr<std::uint8_t[]> pNewData(new std::uint8_t[ui64NewSize]());
+  std::unique_ptr<std::uint8_t[]> pNewData(new std::uint8_t[ui64NewSize]);
   if (m_ulContentSize != 0) std::memcpy(pNewData.get(), m_pData.get(), m_ulContentSize);
   m_pData = std::move(pNewData);
   m_ulBufSize = std::uint32_t(ui64NewSize);
@@ -44,6 +45,7 @@ bool Buffer::Write(const void* pSource, std::uint32_t ulLength, std::uint32_t ul
     pBytes = pSaved.get();
   }
   if (!Reserve(ui64NewContent)) return false;
+  if (ulPosition > m_ulContentSize) ClearFrom(m_ulContentSize, ulPosition);
   if (ulLength != 0) std::memmove(m_pData.get() + ulPosition, pBytes, ulLength);
   m_ulContentSize = std::uint32_t(ui64NewContent);
   return true;
@@ -71,13 +73,19 @@ bool Buffer::operator==(const Buffer& oOther) const {
          (m_ulContentSize == 0 || std::memcmp(m_pData.get(), oOther.m_pData.get(), m_ulContentSize) == 0);
 }
 
+void Buffer::ClearFrom(std::uint32_t ulFrom, std::uint32_t ulTo) {
+  if (ulTo > ulFrom) std::memset(m_pData.get() + ulFrom, 0, ulTo - ulFrom);
+}
+
 void Buffer::SetContentSize(std::uint32_t ulSize) {
-  if (SYSTEMCHECK(ulSize <= m_ulBufSize)) m_ulContentSize = ulSize;
+  if (!SYSTEMCHECK(ulSize <= m_ulBufSize)) return;
+  ClearFrom(m_ulContentSize, ulSize);
+  m_ulContentSize = ulSize;
 }
 
 std::uint8_t* Buffer::ElementAt(std::uint32_t ulIndex) {
   if (!SYSTEMCHECK(ulIndex < m_ulBufSize)) return nullptr;
-  if (ulIndex >= m_ulContentSize) m_ulContentSize = ulIndex + 1;
+  if (ulIndex >= m_ulContentSize) SetContentSize(ulIndex + 1);
   return m_pData.get() + ulIndex;
 }
 
