@@ -11,7 +11,14 @@ void FrameObject::SetFrame(Frame* frame) {
   if (frame_) frame_->objects_.push_back(this);
 }
 
-Frame* Frame::Create() { return new Frame(); }
+Frame* Frame::Create() {
+  auto* f = new Frame();
+  if (!f->ConstructPlugins()) {
+    delete f;
+    return nullptr;
+  }
+  return f;
+}
 
 Frame::~Frame() {
   for (FrameObject* o : objects_) o->frame_ = nullptr;
@@ -38,6 +45,8 @@ void Frame::DestroyHierarchy(Frame* frame) {
 
 Frame* Frame::CloneHierarchy() const {
   Frame* copy = Create();
+  if (!copy) return nullptr;
+  copy->CopyPlugins(*this);
   copy->modelling_ = modelling_;
   copy->ltm_ = ltm_;
   copy->userData_ = userData_;
@@ -47,6 +56,10 @@ Frame* Frame::CloneHierarchy() const {
   Frame* last = nullptr;
   for (const Frame* c = child_; c; c = c->next_) {
     Frame* cc = c->CloneHierarchy();
+    if (!cc) {
+      DestroyHierarchy(copy);
+      return nullptr;
+    }
     cc->parent_ = copy;
     cc->hierarchyDirty_ = false;
     (last ? last->next_ : copy->child_) = cc;

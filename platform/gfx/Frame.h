@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "gfx/Matrix.h"
+#include "gfx/Plugin.h"
 #include "gfx/UserData.h"
 
 namespace gfx {
@@ -30,18 +31,16 @@ class FrameObject {
 // A node of a transform hierarchy. Its modelling matrix places it in its parent's space; its
 // world matrix (LTM) is modelling x parent's world matrix, recomputed lazily: any change marks
 // the frame and its subtree stale and the hierarchy dirty, and GetLTM brings them up to date.
-class Frame {
+class Frame : public Extensible {
  public:
   static Frame* Create();
   // Destroys one frame: it leaves its parent, its children become roots, its objects lose it.
   static void Destroy(Frame* frame);
   // Destroys a frame with all its descendants.
   static void DestroyHierarchy(Frame* frame);
-  // A copy of the frame and its descendants, without parent and without objects.
+  // A copy of the frame and its descendants (matrices, user data, plugin data), without parent
+  // and without objects.
   Frame* CloneHierarchy() const;
-
-  Frame(const Frame&) = delete;
-  Frame& operator=(const Frame&) = delete;
 
   Frame* Parent() const { return parent_; }
   Frame* Root();
@@ -74,7 +73,7 @@ class Frame {
 
  private:
   friend class FrameObject;
-  Frame() = default;
+  Frame() : Extensible(PluginClass::Frame) {}
   ~Frame();
   void MarkSubtreeStale();
   void SyncSubtree(const Matrix* parentLtm, bool parentChanged);

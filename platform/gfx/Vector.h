@@ -34,13 +34,13 @@ inline V3d Normalize(V3d a) {
 }
 
 // 8-bit colour as stored in streams and vertex data.
-struct RGBA {
+struct Rgba {
   uint8_t red = 0, green = 0, blue = 0, alpha = 0;
-  friend bool operator==(const RGBA&, const RGBA&) = default;
+  friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
 // Floating-point colour of lights.
-struct RGBAReal {
+struct RgbaReal {
   float red = 0, green = 0, blue = 0, alpha = 0;
 };
 

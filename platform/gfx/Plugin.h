@@ -1,0 +1,88 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace gfx {
+
+class Stream;
+
+// Kinds of kit objects that plugins can extend.
+enum class PluginClass { Atomic, Material, Clump, Geometry, Frame, Texture, World, WorldSector, Light, Camera, Count };
+
+// Base of every object that carries plugin data: a block holding each registered plugin's
+// slot. A plugin's offset counts from the start of the block, whose first bytes stay unused
+// so that a valid offset is always positive.
+class Extensible {
+ public:
+  Extensible(const Extensible&) = delete;
+  Extensible& operator=(const Extensible&) = delete;
+
+  PluginClass GetPluginClass() const { return class_; }
+  // The plugin's slot inside this object; null when the offset is not that of a plugin.
+  void* PluginData(int32_t offset);
+  const void* PluginData(int32_t offset) const { return const_cast<Extensible*>(this)->PluginData(offset); }
+
+ protected:
+  explicit Extensible(PluginClass cls) : class_(cls) {}
+  ~Extensible();
+  // Runs the plugins' constructors; false (and nothing left constructed) when one refuses.
+  bool ConstructPlugins();
+  // Runs the plugins' copy callbacks from another object of the same class.
+  void CopyPlugins(const Extensible& source);
+
+ private:
+  PluginClass class_;
+  std::unique_ptr<std::byte[]> block_;
+  size_t blockSize_ = 0;
+  size_t constructed_ = 0;  // plugins whose constructor ran, in registration order
+};
+
+// Object plugin callbacks. Constructors and copies return the object, or null to refuse.
+using PluginConstructor = Extensible* (*)(Extensible* object, int32_t offset, int32_t size);
+using PluginDestructor = Extensible* (*)(Extensible* object, int32_t offset, int32_t size);
+using PluginCopy = Extensible* (*)(Extensible* destination, const Extensible* source, int32_t offset, int32_t size);
+
+// Stream plugin callbacks: the extension data of one object, inside a chunk of the plugin's id.
+// Read gets the data's length and returns the stream, or null when the data is bad; size
+// returns the bytes that write will write (0 or less: nothing is written).
+using PluginStreamRead = Stream* (*)(Stream* stream, int32_t length, Extensible* object, int32_t offset, int32_t size);
+using PluginStreamWrite = Stream* (*)(Stream* stream, int32_t length, const Extensible* object, int32_t offset,
+                                      int32_t size);
+using PluginStreamSize = int32_t (*)(const Extensible* object, int32_t offset, int32_t size);
+
+// Registers an object plugin: its slot of the given size in every object of the class.
+// Returns the slot's offset, or -1 when refused (the id is taken, or objects of the class exist).
+int32_t RegisterPlugin(PluginClass cls, int32_t size, uint32_t id, PluginConstructor ctor, PluginDestructor dtor,
+                       PluginCopy copy);
+// Registers stream callbacks for a plugin id; returns the offset of the id's slot (0 when the
+// plugin has no slot), or -1 when refused (the id already streams, or a null callback).
+int32_t RegisterStreamPlugin(PluginClass cls, uint32_t id, PluginStreamRead read, PluginStreamWrite write,
+                             PluginStreamSize size);
+// Offset of a registered plugin, -1 when none has the id.
+int32_t GetPluginOffset(PluginClass cls, uint32_t id);
+
+// Reads the plugin chunks inside an Extension chunk's data (length bytes): a chunk with a
+// registered stream plugin goes to its read callback, a chunk that `builtin` handles goes
+// there, any other is skipped by its size. False when the data is bad.
+using BuiltinExtensionReader = bool (*)(Stream& stream, uint32_t id, uint32_t length, Extensible& object);
+bool ReadExtensionData(Stream& stream, uint32_t length, Extensible& object, BuiltinExtensionReader builtin = nullptr);
+// Writes one chunk per stream plugin that has data for the object (the body of its Extension
+// chunk, after any built-in chunks). False when a callback fails or breaks its announced size.
+bool WritePluginChunks(Stream& stream, const Extensible& object);
+
+// Engine plugins: data that exists once while the engine runs.
+using EnginePluginConstructor = void* (*)(void* data, int32_t offset, int32_t size);
+using EnginePluginDestructor = void* (*)(void* data, int32_t offset, int32_t size);
+int32_t RegisterEnginePlugin(int32_t size, uint32_t id, EnginePluginConstructor ctor, EnginePluginDestructor dtor);
+// Builds the engine's plugin data when the engine starts; false when a constructor refuses.
+bool ConstructEnginePlugins();
+void DestructEnginePlugins();
+void* EnginePluginData(int32_t offset);
+
+// Forgets every registration, as the kit does when it terminates. Refused (false) while any
+// object with plugin data or the engine's plugin data exists.
+bool ResetPlugins();
+
+}  // namespace gfx
