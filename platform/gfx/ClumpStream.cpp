@@ -30,7 +30,7 @@ bool ReadGeometryList(Stream& s, GeometryList& list) {
   ChunkHeader h, st;
   int32_t count = 0;
   if (!EnterChunk(s, kChunkGeometryList, h) || !EnterChunk(s, kChunkStruct, st) || !s.ReadI32(count) ||
-      !CountFits(s, count, 12) || !s.PopLimit())
+      !s.PopLimit() || !CountFits(s, count, 12))
     return false;
   for (int32_t i = 0; i < count; ++i) {
     Geometry* g = ReadGeometry(s);
@@ -146,7 +146,8 @@ Clump* ReadClump(Stream& s) {
   for (int32_t i = 0; i < cameras; ++i) {
     if (!SkipCamera(s)) return nullptr;
   }
-  if (!ReadExtensionChunk(s, *clump) || !s.PopLimit()) {
+  // The clump's extension ends its chunk.
+  if (!ReadExtensionChunk(s, *clump)) {
     Log("gfx::ReadClump: bad clump extension");
     return nullptr;
   }

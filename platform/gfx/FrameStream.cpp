@@ -105,9 +105,11 @@ bool ReadFrameList(Stream& s, std::vector<Frame*>& frames) {
   ok = ok && s.PopLimit();
   if (!ok) {
     Log("gfx::ReadFrameList: bad frame list");
-    // Children go with their roots; destroy roots only.
+    // Children go with their roots; find the roots before destroying any.
+    std::vector<Frame*> roots;
     for (Frame* f : frames)
-      if (!f->Parent()) Frame::DestroyHierarchy(f);
+      if (!f->Parent()) roots.push_back(f);
+    for (Frame* f : roots) Frame::DestroyHierarchy(f);
     frames.clear();
   }
   return ok;

@@ -41,6 +41,45 @@ struct MaterialListReleaser {
   }
 };
 
+// The arrays of a geometry's structure after its counts: pre-lit colours, texture coordinates,
+// triangles and morph targets; the structure's limit is left.
+bool ReadGeometryArrays(Stream& s, const ChunkHeader& st, Geometry& g, int32_t morphs) {
+  SurfaceProperties surface;
+  // Older streams put the lighting coefficients here.
+  if (st.version < 0x34000 && !ReadSurface(s, surface)) return false;
+  g.surface = surface;
+  for (Rgba& c : g.prelit)
+    if (!ReadRGBA(s, c)) return false;
+  for (auto& set : g.texCoords)
+    for (V2d& uv : set)
+      if (!s.ReadF32(uv.x) || !s.ReadF32(uv.y)) return false;
+  for (Triangle& t : g.triangles) {
+    if (!s.ReadU16(t.vertex[1]) || !s.ReadU16(t.vertex[0]) || !s.ReadU16(t.material) || !s.ReadU16(t.vertex[2]))
+      return false;
+    for (uint16_t v : t.vertex) {
+      if (v >= g.VertexCount()) {
+        Log("gfx::ReadGeometry: triangle vertex %u beyond %d vertices", v, g.VertexCount());
+        return false;
+      }
+    }
+  }
+  if (!CountFits(s, morphs, 24)) return false;
+  g.AddMorphTargets(morphs - 1);
+  for (MorphTarget& m : g.morphTargets) {
+    uint32_t hasVertices = 0, hasNormals = 0;
+    if (!s.ReadV3d(m.boundingSphere.center) || !s.ReadF32(m.boundingSphere.radius) || !s.ReadU32(hasVertices) ||
+        !s.ReadU32(hasNormals))
+      return false;
+    m.vertices.assign(hasVertices ? static_cast<size_t>(g.VertexCount()) : 0, V3d{});
+    m.normals.assign(hasNormals ? static_cast<size_t>(g.VertexCount()) : 0, V3d{});
+    for (V3d& v : m.vertices)
+      if (!s.ReadV3d(v)) return false;
+    for (V3d& n : m.normals)
+      if (!s.ReadV3d(n)) return false;
+  }
+  return s.PopLimit();
+}
+
 }  // namespace
 
 bool ReadTextureChunk(Stream& s, Texture*& texture) {
@@ -150,41 +189,10 @@ Geometry* ReadGeometry(Stream& s) {
     return nullptr;
   }
   KitPtr<Geometry> g(Geometry::Create(vertices, triangles, flags));
-  if (!g) return nullptr;
-  SurfaceProperties surface;
-  // Older streams put the lighting coefficients here.
-  if (st.version < 0x34000 && !ReadSurface(s, surface)) return nullptr;
-  g->surface = surface;
-  for (Rgba& c : g->prelit)
-    if (!ReadRGBA(s, c)) return nullptr;
-  for (auto& set : g->texCoords)
-    for (V2d& uv : set)
-      if (!s.ReadF32(uv.x) || !s.ReadF32(uv.y)) return nullptr;
-  for (Triangle& t : g->triangles) {
-    if (!s.ReadU16(t.vertex[1]) || !s.ReadU16(t.vertex[0]) || !s.ReadU16(t.material) || !s.ReadU16(t.vertex[2]))
-      return nullptr;
-    for (uint16_t v : t.vertex) {
-      if (v >= vertices) {
-        Log("gfx::ReadGeometry: triangle vertex %u beyond %d vertices", v, vertices);
-        return nullptr;
-      }
-    }
+  if (!g || !ReadGeometryArrays(s, st, *g, morphs)) {
+    Log("gfx::ReadGeometry: bad geometry data");
+    return nullptr;
   }
-  if (!CountFits(s, morphs, 24)) return nullptr;
-  g->AddMorphTargets(morphs - 1);
-  for (MorphTarget& m : g->morphTargets) {
-    uint32_t hasVertices = 0, hasNormals = 0;
-    if (!s.ReadV3d(m.boundingSphere.center) || !s.ReadF32(m.boundingSphere.radius) || !s.ReadU32(hasVertices) ||
-        !s.ReadU32(hasNormals))
-      return nullptr;
-    m.vertices.assign(hasVertices ? static_cast<size_t>(vertices) : 0, V3d{});
-    m.normals.assign(hasNormals ? static_cast<size_t>(vertices) : 0, V3d{});
-    for (V3d& v : m.vertices)
-      if (!s.ReadV3d(v)) return nullptr;
-    for (V3d& n : m.normals)
-      if (!s.ReadV3d(n)) return nullptr;
-  }
-  if (!s.PopLimit()) return nullptr;
   std::vector<Material*> materials;
   if (!ReadMaterialList(s, materials)) return nullptr;
   for (Material* m : materials) {

@@ -76,6 +76,7 @@ bool Extensible::ConstructPlugins() {
 }
 
 void Extensible::CopyPlugins(const Extensible& source) {
+  if (source.class_ != class_) return;
   Registry& r = RegistryOf(class_);
   for (size_t i = 0; i < constructed_ && i < source.constructed_; ++i) {
     const ObjectPlugin& p = r.plugins[i];

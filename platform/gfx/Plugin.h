@@ -23,14 +23,15 @@ class Extensible {
   // The plugin's slot inside this object; null when the offset is not that of a plugin.
   void* PluginData(int32_t offset);
   const void* PluginData(int32_t offset) const { return const_cast<Extensible*>(this)->PluginData(offset); }
+  // Runs the plugins' copy callbacks from another object of the same class (clones do this).
+  void CopyPlugins(const Extensible& source);
 
  protected:
   explicit Extensible(PluginClass cls) : class_(cls) {}
   ~Extensible();
-  // Runs the plugins' constructors; false (and nothing left constructed) when one refuses.
+  // Runs the plugins' constructors; false when one refuses (the object is then deleted,
+  // which destroys what was constructed).
   bool ConstructPlugins();
-  // Runs the plugins' copy callbacks from another object of the same class.
-  void CopyPlugins(const Extensible& source);
 
  private:
   PluginClass class_;

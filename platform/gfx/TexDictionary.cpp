@@ -20,11 +20,7 @@ TexDictionary* TexDictionary::Create() {
 
 void TexDictionary::Destroy(TexDictionary* dictionary) {
   if (!dictionary) return;
-  while (!dictionary->textures_.empty()) {
-    Texture* t = dictionary->textures_.back();
-    dictionary->Remove(t);
-    Texture::Destroy(t);
-  }
+  while (!dictionary->textures_.empty()) dictionary->Remove(dictionary->textures_.back());
   std::erase(gDictionaries, dictionary);
   if (gCurrent == dictionary) gCurrent = nullptr;
   delete dictionary;
@@ -48,6 +44,7 @@ Texture* TexDictionary::Find(const char* name) const {
 
 void TexDictionary::Add(Texture* texture) {
   if (!texture || texture->dictionary_ == this) return;
+  texture->AddRef();
   if (texture->dictionary_) texture->dictionary_->Remove(texture);
   textures_.push_back(texture);
   texture->dictionary_ = this;
@@ -55,6 +52,11 @@ void TexDictionary::Add(Texture* texture) {
 
 void TexDictionary::Remove(Texture* texture) {
   if (!texture || texture->dictionary_ != this) return;
+  Forget(texture);
+  Texture::Destroy(texture);
+}
+
+void TexDictionary::Forget(Texture* texture) {
   std::erase(textures_, texture);
   texture->dictionary_ = nullptr;
 }

@@ -6,7 +6,8 @@ namespace gfx {
 
 class Texture;
 
-// A named collection of textures. Destroying it drops one reference of each texture it holds.
+// A collection of textures found by name. It holds one reference of each texture in it:
+// Add takes one, Remove and Destroy drop it.
 class TexDictionary {
  public:
   static TexDictionary* Create();
@@ -23,7 +24,7 @@ class TexDictionary {
 
   // Names compare without regard to case, as the files they come from.
   Texture* Find(const char* name) const;
-  // Moves the texture here from any other dictionary; no reference is taken.
+  // Moves the texture here from any other dictionary.
   void Add(Texture* texture);
   void Remove(Texture* texture);
   // Calls back for each texture until the callback returns false; the callback may remove
@@ -34,6 +35,8 @@ class TexDictionary {
  private:
   TexDictionary() = default;
   ~TexDictionary() = default;
+  friend class Texture;
+  void Forget(Texture* texture);
   std::vector<Texture*> textures_;
 };
 

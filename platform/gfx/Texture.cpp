@@ -30,7 +30,7 @@ Texture* Texture::Create(Raster* raster) {
 }
 
 Texture::~Texture() {
-  if (dictionary_) dictionary_->Remove(this);
+  if (dictionary_) dictionary_->Forget(this);  // only when a caller broke the count
   RasterDestroy(raster_);
 }
 

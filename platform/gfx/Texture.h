@@ -57,9 +57,9 @@ class Texture : public Extensible {
   int32_t refCount_ = 1;
 };
 
-// Reads a texture by name: from the current dictionary when it holds the name (one more
-// reference), else through the texture-read callback, the result then joining the current
-// dictionary. Null when it cannot be read.
+// Reads a texture by name: from the current dictionary when it holds the name, else through the
+// texture-read callback, the result then joining the current dictionary. The caller receives a
+// reference of its own. Null when it cannot be read.
 Texture* ReadTexture(const char* name, const char* maskName);
 
 // The function ReadTexture calls for a texture the current dictionary lacks. The default reads
