@@ -20,8 +20,8 @@ TEST(CompactSurface, RoundTripKeepsPiecesVerticesAndTriangles) {
   ASSERT_EQ(back.pieces.size(), 2u);
   EXPECT_EQ(back.pieces[0].vertices.size(), 8u);
   EXPECT_EQ(back.pieces[0].indices, two.pieces[0].indices);
-  EXPECT_EQ(back.pieces[1].vertices[2].x, 2.0f);
-  EXPECT_EQ(back.pieces[1].vertices[2].z, 5.0f);
+  EXPECT_EQ(back.pieces[1].vertices[3].x, 2.0f);
+  EXPECT_EQ(back.pieces[1].vertices[3].z, 5.0f);
 }
 
 TEST(CompactSurface, RejectsMalformedBytes) {

@@ -31,10 +31,18 @@ phys::CompactSurface BoxSurface(phys::Vec3 lo, phys::Vec3 hi) {
   return {{piece}};
 }
 
-phys::CompactSurface FloorSurface(float half, float z) {
+phys::CompactSurface FloorSurface(float half, float z) { return GridSurface(half, 1, z); }
+
+phys::CompactSurface GridSurface(float half, int cells, float z) {
   phys::SurfacePiece piece;
-  piece.vertices = {{-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}};
-  piece.indices = {0, 1, 2, 0, 2, 3};
+  const float step = 2 * half / float(cells);
+  for (int j = 0; j <= cells; ++j)
+    for (int i = 0; i <= cells; ++i) piece.vertices.push_back({-half + i * step, -half + j * step, z});
+  const auto at = [cells](int i, int j) { return uint32_t(j * (cells + 1) + i); };
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i)
+      piece.indices.insert(piece.indices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1),
+                                                 at(i, j + 1)});
   return {{piece}};
 }
 

@@ -14,6 +14,8 @@ namespace phyfixtures {
 phys::CompactSurface BoxSurface(phys::Vec3 min, phys::Vec3 max);
 // A flat square of two triangles at height z, from -half to +half on x and y.
 phys::CompactSurface FloorSurface(float half, float z);
+// The same square cut into cells × cells squares of two triangles each.
+phys::CompactSurface GridSurface(float half, int cells, float z);
 
 // One part of a .COL file.
 struct ColPart {
