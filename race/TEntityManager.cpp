@@ -1,6 +1,7 @@
 #include "race/TEntityManager.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "app/NameHash.h"
 #include "race/TEntity.h"
@@ -18,10 +19,20 @@ TEntity* Lookup(const TKeyedList<TEntity*>& list, uint32_t low, uint32_t high) {
 void DestroyEntity(void* entity) { delete static_cast<TEntity*>(entity); }
 }  // namespace
 
+bool TEntityManager::Holds(const TEntity* entity) const {
+  for (auto* n = entities.head; n; n = n->next)
+    if (n->value == entity) return true;
+  return false;
+}
+
 TEntityManager::~TEntityManager() {
-  for (auto* n = entities.head; n; n = n->next) {
-    current = n->value;
-    if (gTScriptManager && gTScriptManager->Owns(n->value->scriptObject)) n->value->scriptObject->End();
+  // An End script may delete entities of this manager: walk a copy, and skip those gone.
+  std::vector<TEntity*> ending;
+  for (auto* n = entities.head; n; n = n->next) ending.push_back(n->value);
+  for (TEntity* entity : ending) {
+    if (!Holds(entity)) continue;
+    current = entity;
+    if (gTScriptManager && gTScriptManager->Owns(entity->scriptObject)) entity->scriptObject->End();
   }
   while (entities.head) {
     TEntity* entity = entities.head->value;

@@ -45,6 +45,7 @@ class TEntityManager {
 
  private:
   TKeyedList<TEntity*>* KindList(uint8_t kind);
+  bool Holds(const TEntity* entity) const;
   void Unlink(TEntity* entity);
 };
 

@@ -109,6 +109,13 @@ TEST_F(ClockTest, AnEntityDeletedByItsOwnClockGoesOnceTheScriptReturns) {
   EXPECT_EQ(Eval("GetLuaObject('Pod1')"), "nil");
 }
 
+TEST_F(ClockTest, EndScriptsMayDeleteEntitiesWhileTheirManagerGoes) {
+  Run("obj1.End = function(self) Delete('Pod2'); Delete('Pod1') end; obj2.End = function(self) note('end2') end");
+  delete gTEntityManager;
+  gTEntityManager = nullptr;
+  EXPECT_EQ(Eval("fired"), "");  // Pod2 went before its turn to end
+}
+
 TEST_F(ClockTest, UnknownEntitiesAndMissingTracksStartNoClock) {
   Run("StartClock('Nobody', 0, 1); StartClockTrack(0, 2); StartClockTrackGlobal(0, 3)");
   TTrack track;

@@ -23,6 +23,8 @@ TEST_F(HostTest, LibrariesAreStringMathAndDebugWithoutFileAccess) {
   EXPECT_EQ(Eval("string.upper('a') .. math.floor(2.5) .. type(debug.traceback)"), "A2function");
   for (const char* name : {"io", "os", "dofile", "loadfile", "require"}) EXPECT_EQ(Eval(name), "nil") << name;
   EXPECT_EQ(Eval("load('return 4')()"), "4");
+  EXPECT_EQ(Run("_ALERT('to the debug output')"), "");
+  EXPECT_EQ(Count("to the debug output"), 1);
   // Precompiled chunks are refused: only source text loads.
   EXPECT_EQ(Eval("select(2, load(string.dump(function() end)))"),
             "attempt to load a binary chunk (mode is 't')");
