@@ -1,7 +1,8 @@
 #include "gfx/Raster.h"
 
-#include <cstddef>
 #include <new>
+
+#include "gfx/Engine.h"
 
 namespace gfx {
 
@@ -19,7 +20,11 @@ Raster* RasterCreate(int width, int height, int depth, RasterType type) {
   return raster;
 }
 
-void RasterDestroy(Raster* raster) { delete raster; }
+void RasterDestroy(Raster* raster) {
+  if (!raster) return;
+  if (Device* device = EngineDevice(); device && raster->deviceHandle) device->ReleaseRaster(*raster);
+  delete raster;
+}
 
 uint8_t* RasterLock(Raster* raster) {
   if (!raster || raster->locked || raster->pixels.empty()) return nullptr;

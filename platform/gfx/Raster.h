@@ -12,7 +12,7 @@ enum class RasterType {
   kCameraTexture,  // a camera draws into it and materials draw it (render to texture)
 };
 
-// An image of the kit. Texture rasters keep their pixels here (Rgba, rows from the top) and
+// An image of the kit. Texture rasters keep their pixels here (RGBA, rows from the top) and
 // the back end uploads them when they changed; camera rasters live in the back end only.
 struct Raster {
   RasterType type = RasterType::kNormal;
@@ -31,7 +31,7 @@ struct Raster {
 Raster* RasterCreate(int width, int height, int depth, RasterType type);
 void RasterDestroy(Raster* raster);
 
-// Pixels to write, Rgba rows from the top, width * 4 bytes apart; null for rasters without pixels
+// Pixels to write, RGBA rows from the top, width * 4 bytes apart; null for rasters without pixels
 // or already locked. Unlock hands the new pixels to the back end.
 uint8_t* RasterLock(Raster* raster);
 void RasterUnlock(Raster* raster);

@@ -1,0 +1,162 @@
+#include "gfx/Engine.h"
+
+#include <utility>
+
+#include "gfx/FileFunctions.h"
+
+namespace gfx {
+namespace {
+
+struct EngineData {
+  DeviceFactory factory = nullptr;
+  EngineState state = EngineState::kNone;
+  MemoryFunctions memory{};
+  std::unique_ptr<Device> device;
+  uint32_t arenaSize = 0;
+  std::vector<SubSystem> injected;
+  std::vector<SubSystem> displays;
+  int subSystem = 0;
+  int videoMode = 0;
+  RenderStates states;
+};
+
+EngineData& Data() {
+  static EngineData data;
+  return data;
+}
+
+bool ValidMemory(const MemoryFunctions* m) { return m && m->alloc && m->free && m->realloc && m->calloc; }
+
+const SubSystem* CurrentSubSystem() {
+  auto& d = Data();
+  if (d.state < EngineState::kOpened) return nullptr;
+  if (d.subSystem < 0 || d.subSystem >= static_cast<int>(d.displays.size())) return nullptr;
+  return &d.displays[d.subSystem];
+}
+
+}  // namespace
+
+void SetDeviceFactory(DeviceFactory factory) { Data().factory = factory; }
+
+bool EngineInit(const MemoryFunctions* memory) {
+  auto& d = Data();
+  if (d.state != EngineState::kNone || !ValidMemory(memory) || !d.factory) return false;
+  d.device = d.factory();
+  if (!d.device) return false;
+  d.memory = *memory;
+  d.state = EngineState::kInitialised;
+  return true;
+}
+
+bool EngineOpen(void* window) {
+  auto& d = Data();
+  if (d.state != EngineState::kInitialised || !d.device->Open(window)) return false;
+  d.displays = d.injected.empty() ? d.device->QueryDisplays() : d.injected;
+  d.subSystem = 0;
+  d.videoMode = 0;
+  d.state = EngineState::kOpened;
+  return true;
+}
+
+bool EngineStart() {
+  auto& d = Data();
+  if (d.state != EngineState::kOpened || !d.device->Start()) return false;
+  // A started kit begins with its own file functions and default render states.
+  ResetFileFunctions();
+  d.states = RenderStates();
+  for (int s = 0; s < kRenderStateCount; ++s) d.device->SetRenderState(s, d.states.value[s]);
+  d.state = EngineState::kStarted;
+  return true;
+}
+
+bool EngineStop() {
+  auto& d = Data();
+  if (d.state != EngineState::kStarted) return false;
+  d.device->Stop();
+  d.state = EngineState::kOpened;
+  return true;
+}
+
+bool EngineClose() {
+  auto& d = Data();
+  if (d.state != EngineState::kOpened) return false;
+  d.device->Close();
+  d.state = EngineState::kInitialised;
+  return true;
+}
+
+bool EngineTerm() {
+  auto& d = Data();
+  if (d.state != EngineState::kInitialised) return false;
+  d.device.reset();
+  d.state = EngineState::kNone;
+  return true;
+}
+
+EngineState GetEngineState() { return Data().state; }
+
+Device* EngineDevice() { return Data().state >= EngineState::kOpened ? Data().device.get() : nullptr; }
+
+const MemoryFunctions* EngineMemory() { return Data().state == EngineState::kNone ? nullptr : &Data().memory; }
+
+void EngineSetResourceArenaSize(uint32_t bytes) { Data().arenaSize = bytes; }
+uint32_t EngineGetResourceArenaSize() { return Data().arenaSize; }
+
+int EngineGetNumSubSystems() {
+  return Data().state >= EngineState::kOpened ? static_cast<int>(Data().displays.size()) : 0;
+}
+
+const char* EngineGetSubSystemName(int index) {
+  auto& d = Data();
+  if (d.state < EngineState::kOpened || index < 0 || index >= static_cast<int>(d.displays.size())) return nullptr;
+  return d.displays[index].name.c_str();
+}
+
+int EngineGetCurrentSubSystem() { return CurrentSubSystem() ? Data().subSystem : -1; }
+
+bool EngineSetSubSystem(int index) {
+  auto& d = Data();
+  if (d.state != EngineState::kOpened || index < 0 || index >= static_cast<int>(d.displays.size())) return false;
+  if (index != d.subSystem) d.videoMode = 0;
+  d.subSystem = index;
+  return true;
+}
+
+int EngineGetNumVideoModes() {
+  const SubSystem* sub = CurrentSubSystem();
+  return sub ? static_cast<int>(sub->modes.size()) : 0;
+}
+
+bool EngineGetVideoModeInfo(VideoMode* out, int index) {
+  const SubSystem* sub = CurrentSubSystem();
+  if (!out || !sub || index < 0 || index >= static_cast<int>(sub->modes.size())) return false;
+  *out = sub->modes[index];
+  return true;
+}
+
+int EngineGetCurrentVideoMode() { return CurrentSubSystem() ? Data().videoMode : -1; }
+
+bool EngineSetVideoMode(int index) {
+  auto& d = Data();
+  const SubSystem* sub = CurrentSubSystem();
+  if (d.state != EngineState::kOpened || !sub || index < 0 || index >= static_cast<int>(sub->modes.size()))
+    return false;
+  if (!d.device->ApplyVideoMode(sub->modes[index])) return false;
+  d.videoMode = index;
+  return true;
+}
+
+void SetVideoModeTable(std::vector<SubSystem> table) { Data().injected = std::move(table); }
+
+void SetRenderState(int state, uint32_t value) {
+  auto& d = Data();
+  if (state <= 0 || state >= kRenderStateCount) return;
+  d.states.value[state] = value;
+  if (d.state == EngineState::kStarted) d.device->SetRenderState(state, value);
+}
+
+uint32_t GetRenderState(int state) {
+  return state > 0 && state < kRenderStateCount ? Data().states.value[state] : 0;
+}
+
+}  // namespace gfx

@@ -1,0 +1,405 @@
+#include "gfx/gl/GlDevice.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "gfx/Raster.h"
+#include "gfx/gl/GlDisplays.h"
+#include "gfx/gl/GlShaders.h"
+
+namespace gfx::gl {
+namespace {
+
+GLenum BlendFactor(uint32_t value) {
+  switch (value) {
+    case kBlendZero: return GL_ZERO;
+    case kBlendOne: return GL_ONE;
+    case kBlendSrcColor: return GL_SRC_COLOR;
+    case kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha: return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha: return GL_DST_ALPHA;
+    case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestColor: return GL_DST_COLOR;
+    case kBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_ONE;
+  }
+}
+
+bool IsCameraTarget(const Raster& r) { return r.type == RasterType::kCamera || r.type == RasterType::kCameraTexture; }
+
+class GlDevice : public Device {
+ public:
+  ~GlDevice() override { Close(); }
+
+  bool Open(void* window) override {
+    if (context_) return true;
+    // SDL's video stays up for the process once started here: unloading the GL driver between
+    // two engine runs would cost a reload and strand the driver's worker threads.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window_ = static_cast<SDL_Window*>(window);
+    if (!window_) {
+      window_ = SDL_CreateWindow("", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+      ownsWindow_ = window_ != nullptr;
+    }
+    if (window_) context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      Close();
+      return false;
+    }
+    ++generation_;
+    return true;
+  }
+
+  void Close() override {
+    Stop();
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    if (ownsWindow_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    ownsWindow_ = false;
+  }
+
+  bool Start() override {
+    if (!context_) return false;
+    if (program_) return true;
+    SDL_GL_MakeCurrent(window_, context_);
+    program_ = BuildFixedFunctionProgram();
+    if (!program_) return false;
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ebo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, nx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glUseProgram(program_);
+    glUniform1i(Uniform("uTexture"), 0);
+    glDepthFunc(GL_LEQUAL);
+    return true;
+  }
+
+  void Stop() override {
+    if (!program_) return;
+    for (auto& [key, fbo] : fbos_) glDeleteFramebuffers(1, &fbo);
+    fbos_.clear();
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ebo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteProgram(program_);
+    program_ = vao_ = vbo_ = ebo_ = 0;
+    uniforms_.clear();
+    translucent_.clear();
+    // Rasters made under this start are stale from now on.
+    ++generation_;
+  }
+
+  std::vector<SubSystem> QueryDisplays() override { return QuerySdlDisplays(); }
+
+  bool ApplyVideoMode(const VideoMode& mode) override { return ApplySdlVideoMode(window_, mode); }
+
+  bool CameraClear(const CameraView& camera, Rgba color, int flags) override {
+    if (!program_ || !BindTarget(camera)) return false;
+    GLbitfield mask = 0;
+    if (flags & kClearImage) {
+      glClearColor(color.red / 255.0f, color.green / 255.0f, color.blue / 255.0f, color.alpha / 255.0f);
+      mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & kClearZ) && camera.zBuffer) {
+      glDepthMask(GL_TRUE);
+      mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    glClear(mask);
+    glDepthMask(states_.value[kRenderStateZWriteEnable] ? GL_TRUE : GL_FALSE);
+    if (!inUpdate_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+  }
+
+  bool BeginUpdate(const CameraView& camera) override {
+    if (!program_ || inUpdate_ || !BindTarget(camera)) return false;
+    camera_ = camera;
+    inUpdate_ = true;
+    return true;
+  }
+
+  void EndUpdate() override {
+    if (!inUpdate_) return;
+    glFlush();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    inUpdate_ = false;
+  }
+
+  bool ShowRaster(const Raster& raster, bool waitVSync) override {
+    if (!program_ || !IsCameraTarget(raster) || !Valid(raster)) return false;
+    const GLuint fbo = FramebufferFor(raster.deviceHandle, 0);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, raster.width, raster.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SetSwapInterval(waitVSync ? 1 : 0);
+    SDL_GL_SwapWindow(window_);
+    return true;
+  }
+
+  void SetRenderState(int state, uint32_t value) override {
+    if (state > 0 && state < kRenderStateCount) states_.value[state] = value;
+  }
+
+  void Draw(const DrawBatch& batch) override {
+    if (!inUpdate_ || !batch.vertices || batch.vertexCount <= 0) return;
+    if (batch.texture && batch.texture->type != RasterType::kZBuffer) Realise(*const_cast<Raster*>(batch.texture));
+    ApplyStates(batch);
+    SetUniforms(batch);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertexCount * sizeof(Vertex)), batch.vertices,
+                 GL_STREAM_DRAW);
+    const GLenum mode = batch.primitive == Primitive::kLineList ? GL_LINES : GL_TRIANGLES;
+    if (batch.indices && batch.indexCount > 0) {
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indexCount * sizeof(uint32_t)),
+                   batch.indices, GL_STREAM_DRAW);
+      glDrawElements(mode, batch.indexCount, GL_UNSIGNED_INT, nullptr);
+    } else {
+      glDrawArrays(mode, 0, batch.vertexCount);
+    }
+  }
+
+  void ReleaseRaster(Raster& raster) override {
+    if (!Valid(raster)) return;
+    const GLuint name = raster.deviceHandle;
+    for (auto it = fbos_.begin(); it != fbos_.end();) {
+      const bool uses = raster.type == RasterType::kZBuffer ? it->first.second == name : it->first.first == name;
+      if (uses) {
+        glDeleteFramebuffers(1, &it->second);
+        it = fbos_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (raster.type == RasterType::kZBuffer) {
+      glDeleteRenderbuffers(1, &name);
+    } else {
+      glDeleteTextures(1, &name);
+      translucent_.erase(name);
+    }
+    raster.deviceHandle = 0;
+  }
+
+  std::vector<uint8_t> ReadRaster(const Raster& raster) override {
+    if (!IsCameraTarget(raster)) return raster.pixels;
+    if (!program_ || !Valid(raster)) return {};
+    const size_t row = static_cast<size_t>(raster.width) * 4;
+    std::vector<uint8_t> bottomUp(row * raster.height);
+    glBindTexture(GL_TEXTURE_2D, raster.deviceHandle);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> topDown(bottomUp.size());
+    for (int y = 0; y < raster.height; ++y)
+      std::copy_n(&bottomUp[(raster.height - 1 - y) * row], row, &topDown[y * row]);
+    return topDown;
+  }
+
+ private:
+  bool Valid(const Raster& r) const { return r.deviceHandle && r.deviceGeneration == generation_; }
+
+  GLint Uniform(const char* name) {
+    auto it = uniforms_.find(name);
+    if (it != uniforms_.end()) return it->second;
+    const GLint location = glGetUniformLocation(program_, name);
+    uniforms_.emplace(name, location);
+    return location;
+  }
+
+  // Makes the GL object of a raster when it has none under this start.
+  void Realise(Raster& r) {
+    if (Valid(r)) {
+      if (r.type == RasterType::kTexture && r.dirty) Upload(r);
+      return;
+    }
+    GLuint name = 0;
+    if (r.type == RasterType::kZBuffer) {
+      glGenRenderbuffers(1, &name);
+      glBindRenderbuffer(GL_RENDERBUFFER, name);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, r.width, r.height);
+    } else {
+      glGenTextures(1, &name);
+      glBindTexture(GL_TEXTURE_2D, name);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, r.width, r.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    r.deviceHandle = name;
+    r.deviceGeneration = generation_;
+    if (r.type == RasterType::kTexture || r.type == RasterType::kNormal) Upload(r);
+  }
+
+  void Upload(Raster& r) {
+    glBindTexture(GL_TEXTURE_2D, r.deviceHandle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (r.pixels.size() == static_cast<size_t>(r.width) * r.height * 4)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, r.pixels.data());
+    translucent_[r.deviceHandle] = HasTranslucentTexel(r);
+    r.dirty = false;
+  }
+
+  static bool HasTranslucentTexel(const Raster& r) {
+    for (size_t i = 3; i < r.pixels.size(); i += 4)
+      if (r.pixels[i] != 255) return true;
+    return false;
+  }
+
+  GLuint FramebufferFor(GLuint color, GLuint depth) {
+    auto key = std::make_pair(color, depth);
+    if (auto it = fbos_.find(key); it != fbos_.end()) return it->second;
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    if (depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    fbos_.emplace(key, fbo);
+    return fbo;
+  }
+
+  bool BindTarget(const CameraView& camera) {
+    Raster* color = camera.frameBuffer;
+    if (!color || !IsCameraTarget(*color)) return false;
+    Raster* depth = camera.zBuffer;
+    if (depth && (depth->type != RasterType::kZBuffer || depth->width < color->width ||
+                  depth->height < color->height))
+      return false;
+    Realise(*color);
+    if (depth) Realise(*depth);
+    const GLuint fbo = FramebufferFor(color->deviceHandle, depth ? depth->deviceHandle : 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    glViewport(0, 0, color->width, color->height);
+    hasDepth_ = depth != nullptr;
+    return true;
+  }
+
+  void ApplyStates(const DrawBatch& batch) {
+    const auto& v = states_.value;
+    if (v[kRenderStateZTestEnable] && hasDepth_) {
+      glEnable(GL_DEPTH_TEST);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(v[kRenderStateZWriteEnable] ? GL_TRUE : GL_FALSE);
+    bool translucentTexture = false;
+    if (batch.texture && batch.texture->type == RasterType::kTexture) {
+      auto it = translucent_.find(batch.texture->deviceHandle);
+      translucentTexture = it != translucent_.end() && it->second;
+    }
+    // Blending follows vertex alpha, or what is drawn needs it (a see-through material or texture).
+    const bool blend = v[kRenderStateVertexAlphaEnable] || batch.materialColor.alpha != 255 || translucentTexture;
+    if (blend) {
+      glEnable(GL_BLEND);
+      // The frame buffer's alpha only gathers coverage, so that an opaque picture stays opaque.
+      glBlendFuncSeparate(BlendFactor(v[kRenderStateSrcBlend]), BlendFactor(v[kRenderStateDestBlend]), GL_ONE,
+                          GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+      glDisable(GL_BLEND);
+    }
+    switch (v[kRenderStateCullMode]) {
+      case kCullBack: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+      case kCullFront: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
+      default: glDisable(GL_CULL_FACE); break;
+    }
+  }
+
+  void SetUniforms(const DrawBatch& batch) {
+    glUseProgram(program_);
+    glUniformMatrix4fv(Uniform("uWorld"), 1, GL_FALSE, batch.world.m);
+    glUniformMatrix4fv(Uniform("uView"), 1, GL_FALSE, camera_.view.m);
+    glUniformMatrix4fv(Uniform("uProj"), 1, GL_FALSE, camera_.projection.m);
+    glUniform1i(Uniform("uScreen"), batch.screenSpace);
+    glUniform2f(Uniform("uScreenSize"), static_cast<float>(camera_.frameBuffer->width),
+                static_cast<float>(camera_.frameBuffer->height));
+    const Rgba& m = batch.materialColor;
+    glUniform4f(Uniform("uMaterial"), m.red / 255.0f, m.green / 255.0f, m.blue / 255.0f, m.alpha / 255.0f);
+    glUniform1i(Uniform("uPrelit"), batch.prelit);
+    glUniform1i(Uniform("uLit"), batch.lit);
+    glUniform1f(Uniform("uAmbientCoef"), batch.ambient);
+    glUniform1f(Uniform("uDiffuseCoef"), batch.diffuse);
+    const int lights = batch.lights ? std::min(batch.lightCount, kMaxLights) : 0;
+    glUniform1i(Uniform("uLightCount"), lights);
+    if (lights > 0) {
+      GLint types[kMaxLights];
+      float colors[kMaxLights * 3], dirs[kMaxLights * 3], positions[kMaxLights * 3], radii[kMaxLights];
+      for (int i = 0; i < lights; ++i) {
+        const LightInfo& l = batch.lights[i];
+        types[i] = static_cast<GLint>(l.type);
+        for (int k = 0; k < 3; ++k) {
+          colors[i * 3 + k] = l.color[k];
+          dirs[i * 3 + k] = l.direction[k];
+          positions[i * 3 + k] = l.position[k];
+        }
+        radii[i] = l.radius;
+      }
+      glUniform1iv(Uniform("uLightType"), lights, types);
+      glUniform3fv(Uniform("uLightColor"), lights, colors);
+      glUniform3fv(Uniform("uLightDir"), lights, dirs);
+      glUniform3fv(Uniform("uLightPos"), lights, positions);
+      glUniform1fv(Uniform("uLightRadius"), lights, radii);
+    }
+    Raster* texture = const_cast<Raster*>(batch.texture);
+    bool flipV = false;
+    if (texture && texture->type != RasterType::kZBuffer) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, texture->deviceHandle);
+      // What a camera drew into a texture lies bottom up in GL.
+      flipV = IsCameraTarget(*texture);
+    } else {
+      texture = nullptr;
+    }
+    glUniform1i(Uniform("uTextured"), texture != nullptr);
+    glUniform1i(Uniform("uFlipV"), flipV);
+    glUniform1f(Uniform("uAlphaRef"), states_.value[kRenderStateAlphaTestRef] / 255.0f);
+    const bool fog = states_.value[kRenderStateFogEnable] && !batch.screenSpace;
+    glUniform1i(Uniform("uFog"), fog);
+    glUniform2f(Uniform("uFogRange"), camera_.fogDistance, camera_.farClip);
+    const Rgba fc = states_.FogColor();
+    glUniform3f(Uniform("uFogColor"), fc.red / 255.0f, fc.green / 255.0f, fc.blue / 255.0f);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool ownsWindow_ = false;
+  uint32_t generation_ = 0;
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0;
+  std::map<std::string, GLint> uniforms_;
+  std::map<std::pair<GLuint, GLuint>, GLuint> fbos_;
+  std::map<GLuint, bool> translucent_;
+  RenderStates states_;
+  CameraView camera_;
+  bool inUpdate_ = false;
+  bool hasDepth_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> CreateGlDevice() { return std::make_unique<GlDevice>(); }
+
+}  // namespace gfx::gl

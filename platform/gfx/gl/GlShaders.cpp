@@ -1,0 +1,131 @@
+#include "gfx/gl/GlShaders.h"
+
+#include <cstdio>
+
+namespace gfx::gl {
+namespace {
+
+const char* kVertexSource = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+uniform mat4 uWorld;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform bool uScreen;
+uniform vec2 uScreenSize;
+uniform vec4 uMaterial;
+uniform bool uPrelit;
+uniform bool uLit;
+uniform float uAmbientCoef;
+uniform float uDiffuseCoef;
+uniform int uLightCount;
+uniform int uLightType[8];
+uniform vec3 uLightColor[8];
+uniform vec3 uLightDir[8];
+uniform vec3 uLightPos[8];
+uniform float uLightRadius[8];
+uniform bool uFlipV;
+out vec4 vColor;
+out vec2 vUV;
+out float vEyeDistance;
+void main() {
+  vec4 world = uWorld * vec4(aPos, 1.0);
+  if (uScreen) {
+    gl_Position = vec4(aPos.x / uScreenSize.x * 2.0 - 1.0, aPos.y / uScreenSize.y * 2.0 - 1.0, aPos.z, 1.0);
+    vEyeDistance = 0.0;
+  } else {
+    vec4 eye = uView * world;
+    gl_Position = uProj * eye;
+    vEyeDistance = -eye.z;
+  }
+  vec3 color = uPrelit ? aColor.rgb : vec3(0.0);
+  float alpha = uPrelit ? aColor.a : 1.0;
+  if (uLit) {
+    vec3 n = normalize(mat3(uWorld) * aNormal);
+    for (int i = 0; i < uLightCount; ++i) {
+      if (uLightType[i] == 0) {
+        color += uLightColor[i] * uAmbientCoef;
+      } else if (uLightType[i] == 1) {
+        color += uLightColor[i] * uDiffuseCoef * max(dot(n, -uLightDir[i]), 0.0);
+      } else {
+        vec3 d = uLightPos[i] - world.xyz;
+        float dist = length(d);
+        if (dist < uLightRadius[i] && dist > 0.0)
+          color += uLightColor[i] * uDiffuseCoef * max(dot(n, d / dist), 0.0) * (1.0 - dist / uLightRadius[i]);
+      }
+    }
+  }
+  if (!uPrelit && !uLit) color = vec3(1.0);
+  vColor = vec4(min(color, vec3(1.0)), alpha) * uMaterial;
+  vUV = uFlipV ? vec2(aUV.x, 1.0 - aUV.y) : aUV;
+}
+)";
+
+const char* kFragmentSource = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUV;
+in float vEyeDistance;
+uniform sampler2D uTexture;
+uniform bool uTextured;
+uniform float uAlphaRef;
+uniform bool uFog;
+uniform vec2 uFogRange;
+uniform vec3 uFogColor;
+out vec4 oColor;
+void main() {
+  vec4 c = vColor;
+  if (uTextured) c *= texture(uTexture, vUV);
+  if (c.a < uAlphaRef) discard;
+  if (uFog) {
+    float span = max(uFogRange.y - uFogRange.x, 0.0001);
+    float f = clamp((uFogRange.y - vEyeDistance) / span, 0.0, 1.0);
+    c.rgb = mix(uFogColor, c.rgb, f);
+  }
+  oColor = c;
+}
+)";
+
+GLuint Compile(GLenum type, const char* source) {
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "gl: shader does not compile: %s\n", log);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+GLuint BuildFixedFunctionProgram() {
+  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexSource);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+}  // namespace gfx::gl

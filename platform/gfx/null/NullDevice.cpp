@@ -1,0 +1,82 @@
+#include "gfx/null/NullDevice.h"
+
+#include "gfx/Engine.h"
+
+namespace gfx::null {
+
+NullDevice::NullDevice() {
+  displays.push_back({"Null display", {{640, 480, 32, 0}, {640, 480, 16, kVideoModeExclusive},
+                                       {640, 480, 32, kVideoModeExclusive}, {800, 600, 32, kVideoModeExclusive}}});
+}
+
+bool NullDevice::Open(void*) {
+  calls.push_back({Call::Kind::kOpen});
+  return !failOpen;
+}
+
+void NullDevice::Close() { calls.push_back({Call::Kind::kClose}); }
+
+bool NullDevice::Start() {
+  calls.push_back({Call::Kind::kStart});
+  return true;
+}
+
+void NullDevice::Stop() { calls.push_back({Call::Kind::kStop}); }
+
+std::vector<SubSystem> NullDevice::QueryDisplays() { return displays; }
+
+bool NullDevice::ApplyVideoMode(const VideoMode& mode) {
+  Call call{Call::Kind::kApplyVideoMode};
+  call.mode = mode;
+  calls.push_back(call);
+  return true;
+}
+
+bool NullDevice::CameraClear(const CameraView& camera, Rgba color, int flags) {
+  Call call{Call::Kind::kClear, camera.frameBuffer, flags, color, camera.farClip};
+  calls.push_back(call);
+  return true;
+}
+
+bool NullDevice::BeginUpdate(const CameraView& camera) {
+  Call call{Call::Kind::kBeginUpdate, camera.frameBuffer};
+  call.farClip = camera.farClip;
+  call.fogDistance = camera.fogDistance;
+  calls.push_back(call);
+  return !failBeginUpdate;
+}
+
+void NullDevice::EndUpdate() { calls.push_back({Call::Kind::kEndUpdate}); }
+
+bool NullDevice::ShowRaster(const Raster& raster, bool waitVSync) {
+  calls.push_back({Call::Kind::kShowRaster, &raster, waitVSync ? 1 : 0});
+  return true;
+}
+
+void NullDevice::SetRenderState(int state, uint32_t value) {
+  if (state > 0 && state < kRenderStateCount) states_.value[state] = value;
+}
+
+void NullDevice::Draw(const DrawBatch& batch) {
+  Call call{Call::Kind::kDraw};
+  call.states = states_;
+  call.batch = batch;
+  calls.push_back(call);
+}
+
+void NullDevice::ReleaseRaster(Raster&) {}
+
+std::vector<uint8_t> NullDevice::ReadRaster(const Raster&) { return {}; }
+
+std::vector<Call::Kind> NullDevice::Kinds() const {
+  std::vector<Call::Kind> kinds;
+  for (const Call& c : calls)
+    if (c.kind != Call::Kind::kDraw) kinds.push_back(c.kind);
+  return kinds;
+}
+
+std::unique_ptr<Device> CreateNullDevice() { return std::make_unique<NullDevice>(); }
+
+NullDevice* CurrentNullDevice() { return dynamic_cast<NullDevice*>(EngineDevice()); }
+
+}  // namespace gfx::null

@@ -1,0 +1,211 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "GlFixture.h"
+#include "gfx/Im3d.h"
+#include "gfx/Projection.h"
+
+namespace {
+
+using gfx::Vertex;
+
+// A camera at the origin looking along +z: a quad at distance d spans 2 * d * 0.5 across.
+gfx::CameraView Perspective(gfx::CameraView view, float fogDistance, float farClip) {
+  view.view = gfx::ViewFromCameraMatrix(gfx::Mat4{});
+  view.projection = gfx::PerspectiveProjection(0.5f, 0.375f, 0.1f, farClip);
+  view.farClip = farClip;
+  view.fogDistance = fogDistance;
+  return view;
+}
+
+// A square facing the camera at depth z, half size h, its normal toward the camera.
+std::vector<Vertex> Quad(float z, float h, gfx::Rgba color = {255, 255, 255, 255}) {
+  std::vector<Vertex> v(4);
+  const float xy[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+  const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    v[i].x = xy[i][0];
+    v[i].y = xy[i][1];
+    v[i].z = z;
+    v[i].nz = -1;
+    v[i].color = color;
+    v[i].u = uv[i][0];
+    v[i].v = uv[i][1];
+  }
+  return v;
+}
+
+const uint32_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+gfx::DrawBatch QuadBatch(const std::vector<Vertex>& v) {
+  gfx::DrawBatch batch;
+  batch.vertices = v.data();
+  batch.vertexCount = 4;
+  batch.indices = kQuadIndices;
+  batch.indexCount = 6;
+  return batch;
+}
+
+void DrawQuad(const std::vector<Vertex>& v, const gfx::Raster* texture = nullptr, bool screen = false) {
+  gfx::DrawBatch batch = QuadBatch(v);
+  batch.texture = texture;
+  batch.screenSpace = screen;
+  gfx::Draw(batch);
+}
+
+gfx::Raster* SolidTexture(int w, int h, gfx::Rgba c) {
+  gfx::Raster* r = gfx::RasterCreate(w, h, 32, gfx::RasterType::kTexture);
+  uint8_t* p = gfx::RasterLock(r);
+  for (int i = 0; i < w * h; ++i) {
+    p[i * 4] = c.red;
+    p[i * 4 + 1] = c.green;
+    p[i * 4 + 2] = c.blue;
+    p[i * 4 + 3] = c.alpha;
+  }
+  gfx::RasterUnlock(r);
+  return r;
+}
+
+using GlDevice = GlFixture;
+
+TEST_F(GlDevice, ClearsImageAndDepthSeparately) {
+  ASSERT_TRUE(gfx::ClearCamera(view, {10, 20, 30, 255}, gfx::kClearImage | gfx::kClearZ));
+  EXPECT_THAT(Pixel(0, 0), NearRgba(10, 20, 30, 255));
+  EXPECT_THAT(Pixel(kWidth - 1, kHeight - 1), NearRgba(10, 20, 30, 255));
+  ASSERT_TRUE(gfx::ClearCamera(view, {200, 0, 0, 255}, gfx::kClearZ));
+  EXPECT_THAT(Pixel(5, 5), NearRgba(10, 20, 30, 255));
+  EXPECT_TRUE(gfx::ShowRaster(frame, false));
+}
+
+TEST_F(GlDevice, TexturedQuadFadesIntoFogLinearlyToTheFarPlane) {
+  view = Perspective(view, 5.0f, 15.0f);
+  gfx::Raster* texture = SolidTexture(2, 2, {200, 100, 0, 255});
+  gfx::ClearCamera(view, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);
+  ASSERT_TRUE(gfx::BeginCameraUpdate(view));
+  gfx::SetRenderState(gfx::kRenderStateFogEnable, 1);
+  gfx::SetRenderState(gfx::kRenderStateFogColor, 0xFF0000FFu);  // blue
+  DrawQuad(Quad(10.0f, 1.0f), texture);
+  gfx::SetRenderState(gfx::kRenderStateFogEnable, 0);
+  DrawQuad(Quad(14.0f, 20.0f), texture);  // unfogged, behind: only visible around the first quad
+  gfx::EndCameraUpdate();
+  // Halfway between fog start and far plane: half texture colour, half fog colour.
+  EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(100, 50, 128, 255));
+  EXPECT_THAT(Pixel(2, 2), NearRgba(200, 100, 0, 255));
+  gfx::RasterDestroy(texture);
+}
+
+TEST_F(GlDevice, BlendsBySourceAlphaOverWhatIsBehind) {
+  view = Perspective(view, 50.0f, 100.0f);
+  gfx::ClearCamera(view, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);
+  ASSERT_TRUE(gfx::BeginCameraUpdate(view));
+  DrawQuad(Quad(10.0f, 10.0f, {255, 0, 0, 255}));
+  gfx::SetRenderState(gfx::kRenderStateVertexAlphaEnable, 1);
+  gfx::SetRenderState(gfx::kRenderStateZWriteEnable, 0);
+  DrawQuad(Quad(5.0f, 1.0f, {0, 0, 255, 128}));
+  // Additive: one, one.
+  gfx::SetRenderState(gfx::kRenderStateSrcBlend, gfx::kBlendOne);
+  gfx::SetRenderState(gfx::kRenderStateDestBlend, gfx::kBlendOne);
+  auto corner = Quad(5.0f, 3.0f, {0, 255, 0, 255});
+  for (auto& v : corner) v.x -= 4.0f;  // covers the right side only: the kit's +x is to the left
+  DrawQuad(corner);
+  gfx::EndCameraUpdate();
+  EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(127, 0, 128, 255));
+  EXPECT_THAT(Pixel(2, kHeight / 2), NearRgba(255, 0, 0, 255));
+  EXPECT_THAT(Pixel(kWidth - 2, kHeight / 2), NearRgba(255, 255, 0, 255));
+}
+
+TEST_F(GlDevice, AlphaTestKeepsTransparentTexelsOutOfTheDepthBuffer) {
+  view = Perspective(view, 50.0f, 100.0f);
+  gfx::Raster* clear = SolidTexture(2, 2, {255, 255, 255, 0});
+  gfx::ClearCamera(view, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);
+  ASSERT_TRUE(gfx::BeginCameraUpdate(view));
+  DrawQuad(Quad(5.0f, 5.0f), clear);
+  DrawQuad(Quad(10.0f, 10.0f, {0, 255, 0, 255}));
+  gfx::EndCameraUpdate();
+  EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(0, 255, 0, 255));
+  gfx::RasterDestroy(clear);
+}
+
+TEST_F(GlDevice, LightsAmbientDirectionalAndPoint) {
+  view = Perspective(view, 50.0f, 100.0f);
+  gfx::LightInfo lights[3];
+  lights[0].type = gfx::LightType::kAmbient;
+  lights[0].color[0] = lights[0].color[1] = lights[0].color[2] = 0.25f;
+  lights[1].type = gfx::LightType::kDirectional;
+  lights[1].color[0] = 0.5f;
+  lights[1].color[1] = lights[1].color[2] = 0.0f;
+  lights[1].direction[2] = 1.0f;  // travels away from the camera, onto the quad's front
+  lights[2].type = gfx::LightType::kPoint;
+  lights[2].color[2] = 1.0f;
+  lights[2].color[0] = lights[2].color[1] = 0.0f;
+  lights[2].position[2] = 100.0f;  // behind the quad: lights nothing
+  lights[2].radius = 1000.0f;
+  gfx::ClearCamera(view, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);
+  ASSERT_TRUE(gfx::BeginCameraUpdate(view));
+  auto quad = Quad(10.0f, 10.0f);
+  gfx::DrawBatch batch = QuadBatch(quad);
+  batch.prelit = false;
+  batch.lit = true;
+  batch.lights = lights;
+  batch.lightCount = 3;
+  batch.materialColor = {255, 255, 255, 255};
+  gfx::Draw(batch);
+  gfx::EndCameraUpdate();
+  EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(191, 64, 64, 255));
+}
+
+TEST_F(GlDevice, Im3dDrawsIndexedLines) {
+  view = Perspective(view, 50.0f, 100.0f);
+  gfx::ClearCamera(view, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);
+  Vertex line[2];
+  line[0].x = 0.5f;  // a vertical line a little left of the centre column
+  line[0].y = -10;
+  line[0].z = 10;
+  line[1] = line[0];
+  line[1].y = 10;
+  line[0].color = line[1].color = {255, 255, 0, 255};
+  const uint32_t indices[2] = {0, 1};
+  EXPECT_FALSE(gfx::Im3dTransform(line, 2, nullptr)) << "only inside a camera update";
+  ASSERT_TRUE(gfx::BeginCameraUpdate(view));
+  ASSERT_TRUE(gfx::Im3dTransform(line, 2, nullptr));
+  EXPECT_FALSE(gfx::Im3dRenderIndexedPrimitive(gfx::Primitive::kLineList, (const uint32_t[]){0, 2}, 2));
+  ASSERT_TRUE(gfx::Im3dRenderIndexedPrimitive(gfx::Primitive::kLineList, indices, 2));
+  EXPECT_TRUE(gfx::Im3dEnd());
+  gfx::EndCameraUpdate();
+  // x = 0.5 at distance 10 is 0.1 of the half width to the left (the kit's right axis points left).
+  int lit = 0;
+  for (int x = 0; x < kWidth; ++x)
+    if (Pixel(x, kHeight / 2) == std::vector<int>{255, 255, 0, 255}) lit = x;
+  EXPECT_NEAR(lit, kWidth / 2 - 3, 1);
+  EXPECT_THAT(Pixel(kWidth - 4, kHeight / 2), NearRgba(0, 0, 0, 255));
+}
+
+TEST_F(GlDevice, RendersIntoATextureThatMaterialsDraw) {
+  gfx::Raster* target = gfx::RasterCreate(16, 16, 32, gfx::RasterType::kCameraTexture);
+  gfx::CameraView shadow;
+  shadow.frameBuffer = target;
+  ASSERT_TRUE(gfx::ClearCamera(shadow, {0, 255, 0, 255}, gfx::kClearImage));
+  ASSERT_TRUE(gfx::BeginCameraUpdate(shadow));
+  DrawQuad({Vertex{0, 8, 0}, Vertex{16, 8, 0}, Vertex{16, 16, 0}, Vertex{0, 16, 0}}, nullptr, true);
+  gfx::EndCameraUpdate();
+  // The white quad above was drawn in the top half of the texture.
+  EXPECT_THAT(Pixel(8, 2, target), NearRgba(255, 255, 255, 255));
+  EXPECT_THAT(Pixel(8, 13, target), NearRgba(0, 255, 0, 255));
+
+  gfx::ClearCamera(view, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);
+  ASSERT_TRUE(gfx::BeginCameraUpdate(view));
+  const float w = kWidth, h = kHeight;
+  std::vector<Vertex> screen = {Vertex{0, 0, 0}, Vertex{w, 0, 0}, Vertex{w, h, 0}, Vertex{0, h, 0}};
+  const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    screen[i].u = uv[i][0];
+    screen[i].v = uv[i][1];
+  }
+  DrawQuad(screen, target, true);
+  gfx::EndCameraUpdate();
+  EXPECT_THAT(Pixel(kWidth / 2, 4), NearRgba(255, 255, 255, 255));
+  EXPECT_THAT(Pixel(kWidth / 2, kHeight - 4), NearRgba(0, 255, 0, 255));
+  gfx::RasterDestroy(target);
+}
+
+}  // namespace
