@@ -1,5 +1,6 @@
 // Threads, locks, events and callbacks; also built alone under ThreadSanitizer.
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,32 @@ TEST(ObjectThread, StartsOnceAndJoinsWithATimeOut) {
   EXPECT_TRUE(Eventually([&] { return oWorker.bStarted.load(); }));
   oWorker.bStop = true;
   EXPECT_TRUE(oThread.Wait(5000));
+}
+
+struct PriorityReader {
+  void Body() {
+    iBefore = getpriority(PRIO_PROCESS, 0);
+    bStarted = true;
+    while (!bStop) std::this_thread::sleep_for(1ms);
+    iAfter = getpriority(PRIO_PROCESS, 0);
+  }
+  int iBefore = 99, iAfter = 99;
+  std::atomic<bool> bStarted{false}, bStop{false};
+};
+
+TEST(ObjectThread, PrioritiesApplyAtStartAndWhileRunning) {
+  if (getpriority(PRIO_PROCESS, 0) > 5) GTEST_SKIP() << "the tests already run below the priorities used here";
+  PriorityReader oReader;
+  ObjectThread<PriorityReader> oThread("Priority", &oReader, &PriorityReader::Body);
+  // Lowering a priority needs no right.
+  EXPECT_TRUE(oThread.SetPriority(THREAD_PRIORITY_BELOW_NORMAL));
+  ASSERT_TRUE(oThread.Start());
+  ASSERT_TRUE(Eventually([&] { return oReader.bStarted.load(); }));
+  EXPECT_TRUE(oThread.SetPriority(THREAD_PRIORITY_IDLE));
+  oReader.bStop = true;
+  ASSERT_TRUE(oThread.Wait(5000));
+  EXPECT_EQ(oReader.iBefore, 5);
+  EXPECT_EQ(oReader.iAfter, 19);
 }
 
 struct ErrorReader {

@@ -4,6 +4,17 @@
 #include <mutex>
 #include <thread>
 
+// Thread priorities in the scale the middleware's callers use.
+enum ThreadPriority : int {
+  THREAD_PRIORITY_IDLE = -15,
+  THREAD_PRIORITY_LOWEST = -2,
+  THREAD_PRIORITY_BELOW_NORMAL = -1,
+  THREAD_PRIORITY_NORMAL = 0,
+  THREAD_PRIORITY_ABOVE_NORMAL = 1,
+  THREAD_PRIORITY_HIGHEST = 2,
+  THREAD_PRIORITY_TIME_CRITICAL = 15,
+};
+
 // Base of every middleware thread. Start returns once the body has begun; Wait joins with a time-out,
 // after which the object may be started again.
 class ObjectThreadRoot {
@@ -18,6 +29,9 @@ class ObjectThreadRoot {
   bool Wait(std::uint32_t ulMilliseconds);
   const char* GetName() const { return m_szName; }
   bool IsStarted() const;
+  // Applies now to a running thread, else when the thread starts. Raising a priority needs the right to
+  // do so: without it the call fails with SYSTEMERROR_GEN_WIN32_ERROR and the thread keeps its priority.
+  bool SetPriority(int iPriority);
 
   static std::int32_t NbRunningThreads();
 
@@ -28,6 +42,8 @@ class ObjectThreadRoot {
 
  private:
   void ThreadProcedure();
+  // Called with the state lock held.
+  bool ApplyPriority();
 
   const char* m_szName;
   std::thread m_thread;
@@ -36,6 +52,8 @@ class ObjectThreadRoot {
   bool m_bStarted = false;
   bool m_bRunning = false;
   bool m_bFinished = false;
+  int m_iPriority = THREAD_PRIORITY_NORMAL;
+  int m_iSystemThreadID = 0;  // while the body runs
 };
 
 // A thread whose body is a member function of its owner.

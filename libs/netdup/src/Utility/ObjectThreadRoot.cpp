@@ -1,7 +1,11 @@
 #include "Utility/ObjectThreadRoot.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -78,14 +82,36 @@ void ObjectThreadRoot::SignalRunning() {
   m_cvState.notify_all();
 }
 
+bool ObjectThreadRoot::SetPriority(int iPriority) {
+  std::lock_guard lock(m_mutexState);
+  m_iPriority = iPriority;
+  return m_iSystemThreadID == 0 || ApplyPriority();
+}
+
+bool ObjectThreadRoot::ApplyPriority() {
+  // Each step of the scale is 5 steps of the system's nice value.
+  const int iNice = std::clamp(-5 * m_iPriority, -20, 19);
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(m_iSystemThreadID), iNice) != 0) {
+    SystemError::SetLast(SYSTEMERROR_GEN_WIN32_ERROR, static_cast<std::uint32_t>(errno));
+    return false;
+  }
+  return true;
+}
+
 void ObjectThreadRoot::ThreadProcedure() {
   NameThread(m_szName);
+  {
+    std::lock_guard lock(m_mutexState);
+    m_iSystemThreadID = gettid();
+    if (m_iPriority != THREAD_PRIORITY_NORMAL) ApplyPriority();
+  }
   Trace::GetInstance()->Output(TRACE_THREADS, "Thread %s has been created", m_szName);
   // An exception that leaves a thread's body is traced and then ends the process.
   GuardUserCallback("Execution of Thread", m_szName, false, [this] { Run(); });
   CountThread(-1);
   // Notified under the lock: once it is left, a waiter may join and delete this object.
   std::lock_guard lock(m_mutexState);
+  m_iSystemThreadID = 0;
   m_bFinished = true;
   m_cvState.notify_all();
 }
