@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "input/InputEvents.h"
+#include "os/Events.h"
 #include "input/lib/CInputEx.h"
 
 namespace {
@@ -134,9 +135,12 @@ TEST_F(SdlInputTest, PushedKeyEventsReachTheKeyboardState) {
     e.key.keysym.scancode = scancode;
     ASSERT_EQ(SDL_PushEvent(&e), 1);
   };
+  // The window's pump hands every event it takes to the input layer.
+  os::SetEventObserver(&input::ProcessEvent);
   auto pump = [] {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) input::ProcessEvent(e);
+    os::Message message;
+    while (os::PeekMessage(message)) {
+    }
   };
   push(SDL_KEYDOWN, SDL_SCANCODE_A);
   push(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
@@ -152,11 +156,39 @@ TEST_F(SdlInputTest, PushedKeyEventsReachTheKeyboardState) {
   EXPECT_FALSE(in_.IsButtonDown(keyboard, 0x1E));
   EXPECT_TRUE(in_.IsButtonDown(keyboard, 0xCB));
 
-  SDL_Event focus;
-  std::memset(&focus, 0, sizeof focus);
-  focus.type = SDL_WINDOWEVENT;
-  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  input::ProcessEvent(focus);
+  os::PostFocusChange(false);
+  pump();
+  os::SetEventObserver(nullptr);
   ASSERT_TRUE(in_.UpdateDevice(keyboard));
   EXPECT_FALSE(in_.IsButtonDown(keyboard, 0xCB)) << "losing the focus releases every key";
+}
+
+TEST_F(SdlInputTest, MouseReadsMotionAndButtons) {
+  in_.EnumerateDevices();
+  int32_t mouse = -1;
+  for (int32_t i = 0; i < in_.GetDeviceCount(); ++i)
+    if (in_.GetDeviceType(i) == kDeviceMouse) mouse = i;
+  ASSERT_GE(mouse, 0);
+  ASSERT_EQ(in_.CreateDevice(mouse, false, false, true, false), mouse);
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 100;
+  e.motion.y = 50;
+  e.motion.xrel = 7;
+  e.motion.yrel = -3;
+  input::ProcessEvent(e);
+  input::ProcessEvent(e);
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_RIGHT;
+  input::ProcessEvent(e);
+  ASSERT_TRUE(in_.UpdateDevice(mouse));
+  EXPECT_EQ(in_.GetAxisX(mouse), 14) << "relative axes give the motion since the last read";
+  EXPECT_EQ(in_.GetAxisY(mouse), 6);
+  EXPECT_TRUE(in_.IsButtonDown(mouse, 1)) << "the right button is the second";
+  EXPECT_FALSE(in_.IsButtonDown(mouse, 0));
+  ASSERT_TRUE(in_.UpdateDevice(mouse));
+  EXPECT_EQ(in_.GetAxisX(mouse), 0);
+  input::ReleaseAllKeys();
 }
