@@ -6,6 +6,7 @@
 #include "app/FileInterface.h"
 #include "app/RpAtomicExtInfos.h"
 #include "app/RpNamePlugins.h"
+#include "app/TSortedAtomics.h"
 #include "bfzpack/BfzWriter.h"
 #include "gfx/Atomic.h"
 #include "gfx/Clump.h"
@@ -186,6 +187,29 @@ TEST(ExtInfos, AccessorsWithoutThePluginGiveNothing) {
   EXPECT_EQ(RpAtomicSetName(a.get(), "x"), nullptr);
   EXPECT_EQ(RpAtomicGetName(a.get()), nullptr);
   gAtomicNameOffset = savedName;
+}
+
+TEST(SortedPass, TiesMoveBackByAGrowingOffset) {
+  KitPtr<Atomic> a(Atomic::Create()), b(Atomic::Create()), c(Atomic::Create()), d(Atomic::Create());
+  TSortedAtomics pass;
+  gSortBias = 0.01f;
+  EXPECT_TRUE(pass.Insert(10, a.get()));
+  EXPECT_TRUE(pass.Insert(10, b.get()));
+  EXPECT_TRUE(pass.Insert(10, c.get()));
+  std::vector<std::pair<float, Atomic*>> order;
+  pass.ForEachFarToNear([&](float key, Atomic* atomic) { order.emplace_back(key, atomic); });
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0].second, c.get());  // the third is drawn first
+  EXPECT_NEAR(order[0].first, 10.02f, 1e-5f);
+  EXPECT_NEAR(order[1].first, 10.01f, 1e-5f);
+  EXPECT_EQ(order[2].second, a.get());
+  // An atomic whose second key is taken too is not drawn in this render.
+  gSortBias = 0.01f;
+  EXPECT_FALSE(pass.Insert(10, d.get()));
+  EXPECT_EQ(pass.Count(), 3u);
+  EXPECT_NEAR(gSortBias, 0.02f, 1e-6f);
+  pass.Clear();
+  EXPECT_EQ(pass.Count(), 0u);
 }
 
 // A model with a frame hierarchy, two geometries, two named atomics and named textured materials.

@@ -5,8 +5,8 @@
 #include "gfx/Clump.h"
 #include "gfx/ClumpStream.h"
 #include "gfx/Frame.h"
-#include "gfx/Stream.h"
 #include "gfx/Texture.h"
+#include "modelwriter/StreamBytes.h"
 
 namespace modelwriter {
 
@@ -68,20 +68,8 @@ gfx::Atomic* AddAtomic(gfx::Clump& clump, gfx::Frame* frame, gfx::Geometry* geom
   return a;
 }
 
-std::string ClumpBytes(const gfx::Clump& clump) {
-  std::vector<uint8_t> bytes;
-  gfx::Stream* s = gfx::Stream::OpenMemoryWrite(&bytes);
-  const bool ok = gfx::WriteClump(*s, clump);
-  gfx::Stream::Close(s);
-  return ok ? std::string(bytes.begin(), bytes.end()) : std::string();
-}
+std::string ClumpBytes(const gfx::Clump& clump) { return StreamBytes(gfx::WriteClump, clump); }
 
-bool WriteClumpFile(const char* path, const gfx::Clump& clump) {
-  gfx::Stream* s = gfx::Stream::OpenFile(path, gfx::Stream::Access::Write);
-  if (!s) return false;
-  const bool ok = gfx::WriteClump(*s, clump);
-  gfx::Stream::Close(s);
-  return ok;
-}
+bool WriteClumpFile(const char* path, const gfx::Clump& clump) { return StreamFile(gfx::WriteClump, path, clump); }
 
 }  // namespace modelwriter

@@ -8,6 +8,7 @@ namespace gfx {
 class Atomic;
 class Clump;
 class Frame;
+class World;
 }  // namespace gfx
 
 namespace modelwriter {
@@ -38,5 +39,24 @@ gfx::Atomic* AddAtomic(gfx::Clump& clump, gfx::Frame* frame, gfx::Geometry* geom
 // The clump as a stream chunk, and as a file written through the file-function table.
 std::string ClumpBytes(const gfx::Clump& clump);
 bool WriteClumpFile(const char* path, const gfx::Clump& clump);
+
+// Static geometry of a world given as triangles over shared vertices. Pre-lit colours and
+// texture coordinates, when given, have one entry per vertex.
+struct WorldSpec {
+  std::vector<gfx::V3d> vertices;
+  std::vector<gfx::Rgba> prelit;
+  std::vector<gfx::V2d> texCoords;
+  std::vector<gfx::Triangle> triangles;
+  std::vector<gfx::Material*> materials;
+};
+
+// A world whose triangles are split into sectors of at most maxPerSector triangles by planes
+// through the median triangle centre along the widest axis, numbered in the order of the
+// tree's walk. Each sector holds its own copies of its triangles' vertices.
+gfx::World* BuildWorld(const WorldSpec& spec, int maxPerSector);
+
+// The world as a stream chunk, and as a file written through the file-function table.
+std::string WorldBytes(const gfx::World& world);
+bool WriteWorldFile(const char* path, const gfx::World& world);
 
 }  // namespace modelwriter

@@ -1,0 +1,58 @@
+#include "gfx/Intersect.h"
+
+#include "gfx/Atomic.h"
+#include "gfx/Frame.h"
+#include "gfx/Geometry.h"
+#include "gfx/World.h"
+
+namespace gfx {
+
+bool IntersectLineTriangle(V3d origin, V3d direction, V3d c0, V3d c1, V3d c2, float minDet, float& t) {
+  const V3d e1 = c1 - c0;
+  const V3d e2 = c2 - c0;
+  const V3d p = Cross(direction, e2);
+  const float det = Dot(e1, p);
+  if (det > -minDet && det < minDet) return false;
+  const float inv = 1.0f / det;
+  const V3d s = origin - c0;
+  const float u = Dot(s, p) * inv;
+  if (u < 0 || u > 1) return false;
+  const V3d q = Cross(s, e1);
+  const float v = Dot(direction, q) * inv;
+  if (v < 0 || u + v > 1) return false;
+  t = Dot(e2, q) * inv;
+  return true;
+}
+
+void ForAllAtomicLineIntersections(Atomic& atomic, V3d start, V3d end,
+                                   const std::function<bool(const CollisionTriangle&, float)>& callback) {
+  const Geometry* g = atomic.GetGeometry();
+  if (!g || g->morphTargets.empty()) return;
+  const std::vector<V3d>& v = g->morphTargets.front().vertices;
+  if (v.empty()) return;
+  Matrix inverse;
+  if (Frame* f = atomic.GetFrame()) {
+    if (!Invert(inverse, f->GetLTM())) return;
+  }
+  const V3d a = TransformPoint(start, inverse);
+  const V3d d = TransformPoint(end, inverse) - a;
+  if (IsZero(d)) return;
+  for (size_t i = 0; i < g->triangles.size(); ++i) {
+    const Triangle& tri = g->triangles[i];
+    const V3d& c0 = v[tri.vertex[0]];
+    const V3d& c1 = v[tri.vertex[1]];
+    const V3d& c2 = v[tri.vertex[2]];
+    float t;
+    if (!IntersectLineTriangle(a, d, c0, c1, c2, 1e-20f, t) || t < 0 || t > 1) continue;
+    CollisionTriangle hit;
+    hit.normal = Normalize(Cross(c1 - c0, c2 - c0));
+    hit.point = c0;
+    hit.index = static_cast<int32_t>(i);
+    hit.vertices[0] = &c0;
+    hit.vertices[1] = &c1;
+    hit.vertices[2] = &c2;
+    if (!callback(hit, t)) return;
+  }
+}
+
+}  // namespace gfx

@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+
+#include "gfx/Vector.h"
+
+namespace gfx {
+
+class Atomic;
+struct CollisionTriangle;
+
+// Line against a triangle, both faces (Moller-Trumbore): t is where origin + t * direction meets
+// the triangle's plane, without bound. A triangle whose |det| is below minDet (the line nearly
+// in its plane) is missed.
+bool IntersectLineTriangle(V3d origin, V3d direction, V3d c0, V3d c1, V3d c2, float minDet, float& t);
+
+// Calls back once for each triangle of the atomic's geometry (first morph target) that the
+// world-space line from start to end meets, in triangle order, until the callback returns
+// false. The triangle is in the atomic's model space; fraction runs from 0 at start to 1 at end.
+void ForAllAtomicLineIntersections(Atomic& atomic, V3d start, V3d end,
+                                   const std::function<bool(const CollisionTriangle&, float fraction)>& callback);
+
+}  // namespace gfx

@@ -1,0 +1,120 @@
+#include "gfx/WorldCollision.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <numeric>
+
+#include "gfx/Intersect.h"
+#include "gfx/World.h"
+
+namespace gfx {
+namespace {
+
+constexpr int32_t kLeafSize = 4;
+
+BBox EmptyBox() { return {{-FLT_MAX, -FLT_MAX, -FLT_MAX}, {FLT_MAX, FLT_MAX, FLT_MAX}}; }
+
+float Axis(V3d v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+// The part of the segment inside the box, as a range of t; false when it misses it.
+bool SegmentHitsBox(const BBox& box, V3d start, V3d delta) {
+  float t0 = 0, t1 = 1;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float s = Axis(start, axis), d = Axis(delta, axis);
+    const float lo = Axis(box.inf, axis), hi = Axis(box.sup, axis);
+    if (d == 0) {
+      if (s < lo || s > hi) return false;
+      continue;
+    }
+    float a = (lo - s) / d, b = (hi - s) / d;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+WorldCollision::WorldCollision(const World& world) {
+  for (const WorldSector* s : world.Sectors())
+    for (size_t i = 0; i < s->triangles.size(); ++i) {
+      const Triangle& t = s->triangles[i];
+      tris_.push_back({s->vertices[t.vertex[0]], s->vertices[t.vertex[1]], s->vertices[t.vertex[2]], s->Index(),
+                       static_cast<int32_t>(i)});
+    }
+  if (tris_.empty()) return;
+  std::vector<V3d> centres;
+  centres.reserve(tris_.size());
+  for (const Tri& t : tris_) centres.push_back((t.c0 + t.c1 + t.c2) * (1.0f / 3));
+  nodes_.reserve(tris_.size() / 2 + 1);
+  Build(0, static_cast<int32_t>(tris_.size()), centres);
+}
+
+int32_t WorldCollision::Build(int32_t first, int32_t count, std::vector<V3d>& centres) {
+  const auto index = static_cast<int32_t>(nodes_.size());
+  nodes_.push_back({EmptyBox(), first, count});
+  BBox box = EmptyBox(), centreBox = EmptyBox();
+  for (int32_t i = first; i < first + count; ++i) {
+    const Tri& t = tris_[static_cast<size_t>(i)];
+    BBoxAddPoint(box, t.c0);
+    BBoxAddPoint(box, t.c1);
+    BBoxAddPoint(box, t.c2);
+    BBoxAddPoint(centreBox, centres[static_cast<size_t>(i)]);
+  }
+  nodes_[static_cast<size_t>(index)].box = box;
+  if (count <= kLeafSize) return index;
+  // Split at the median centre along the widest spread of centres.
+  const V3d extent = centreBox.sup - centreBox.inf;
+  const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
+  std::vector<int32_t> order(static_cast<size_t>(count));
+  std::iota(order.begin(), order.end(), first);
+  const auto mid = order.begin() + count / 2;
+  std::nth_element(order.begin(), mid, order.end(), [&](int32_t a, int32_t b) {
+    return Axis(centres[static_cast<size_t>(a)], axis) < Axis(centres[static_cast<size_t>(b)], axis);
+  });
+  std::vector<Tri> tris;
+  std::vector<V3d> cs;
+  tris.reserve(order.size());
+  cs.reserve(order.size());
+  for (int32_t i : order) {
+    tris.push_back(tris_[static_cast<size_t>(i)]);
+    cs.push_back(centres[static_cast<size_t>(i)]);
+  }
+  std::copy(tris.begin(), tris.end(), tris_.begin() + first);
+  std::copy(cs.begin(), cs.end(), centres.begin() + first);
+  const int32_t half = count / 2;
+  Build(first, half, centres);
+  const int32_t right = Build(first + half, count - half, centres);
+  nodes_[static_cast<size_t>(index)].first = right;
+  nodes_[static_cast<size_t>(index)].count = 0;
+  return index;
+}
+
+void WorldCollision::Query(V3d start, V3d delta, std::vector<Hit>& hits) const {
+  hits.clear();
+  if (nodes_.empty() || IsZero(delta)) return;
+  int32_t stack[128];
+  int depth = 0;
+  stack[depth++] = 0;
+  while (depth > 0) {
+    const Node& n = nodes_[static_cast<size_t>(stack[--depth])];
+    if (!SegmentHitsBox(n.box, start, delta)) continue;
+    if (n.count > 0) {
+      for (int32_t i = n.first; i < n.first + n.count; ++i) {
+        const Tri& t = tris_[static_cast<size_t>(i)];
+        float f;
+        if (IntersectLineTriangle(start, delta, t.c0, t.c1, t.c2, 1e-20f, f) && f >= 0 && f <= 1)
+          hits.push_back({f, t.sector, t.triangle});
+      }
+      continue;
+    }
+    const auto self = static_cast<int32_t>(&n - nodes_.data());
+    stack[depth++] = n.first;
+    stack[depth++] = self + 1;
+  }
+  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.fraction < b.fraction; });
+}
+
+}  // namespace gfx
