@@ -192,3 +192,25 @@ TEST_F(SdlInputTest, MouseReadsMotionAndButtons) {
   EXPECT_EQ(in_.GetAxisX(mouse), 0);
   input::ReleaseAllKeys();
 }
+
+TEST_F(SdlInputTest, DeviceIdentitiesStayTheSameFromRunToRun) {
+  in_.EnumerateDevices();
+  const int32_t pad = FindJoystick();
+  ASSERT_GE(pad, 0);
+  const input::Guid padIdentity = gInputDevices[pad].instanceGuid;
+  const input::Guid keyboardIdentity = gInputDevices[in_.GetDeviceCount() - 1].instanceGuid;
+  EXPECT_FALSE(padIdentity == keyboardIdentity);
+  // Unplugged and plugged again, as in a later run: the same identities come back.
+  Detach();
+  Attach();
+  CInputEx again;
+  ASSERT_TRUE(again.CheckVersion("v1.00.03"));
+  ASSERT_TRUE(again.Initialize(&again, &again));
+  const int32_t first = again.GetDeviceCount();
+  again.EnumerateDevices();
+  bool padFound = false;
+  for (int32_t i = first; i < again.GetDeviceCount(); ++i)
+    padFound = padFound || gInputDevices[i].instanceGuid == padIdentity;
+  EXPECT_TRUE(padFound);
+  EXPECT_TRUE(gInputDevices[again.GetDeviceCount() - 1].instanceGuid == keyboardIdentity);
+}
