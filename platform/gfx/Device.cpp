@@ -19,15 +19,4 @@ Rgba RenderStates::FogColor() const {
           static_cast<uint8_t>(c >> 24)};
 }
 
-Mat4 Multiply(const Mat4& a, const Mat4& b) {
-  Mat4 r;
-  for (int col = 0; col < 4; ++col)
-    for (int row = 0; row < 4; ++row) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a.m[k * 4 + row] * b.m[col * 4 + k];
-      r.m[col * 4 + row] = sum;
-    }
-  return r;
-}
-
 }  // namespace gfx

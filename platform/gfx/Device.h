@@ -3,14 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "gfx/Vector.h"
+
 namespace gfx {
 
 struct Raster;
-
-struct Rgba {
-  uint8_t red = 0, green = 0, blue = 0, alpha = 0;
-  friend bool operator==(const Rgba&, const Rgba&) = default;
-};
 
 // Render states by the numbers the game passes to SetRenderState.
 enum RenderState : int {
@@ -57,7 +54,6 @@ struct RenderStates {
 struct Mat4 {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
-Mat4 Multiply(const Mat4& a, const Mat4& b);  // a applied after b
 
 // What a camera's begin update hands the back end.
 struct CameraView {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "gfx/Atomic.h"
+#include "gfx/AtomicDraw.h"
 #include "gfx/FileFunctions.h"
 
 namespace gfx {
@@ -65,6 +67,7 @@ bool EngineStart() {
   ResetFileFunctions();
   d.states = RenderStates();
   for (int s = 0; s < kRenderStateCount; ++s) d.device->SetRenderState(s, d.states.value[s]);
+  SetAtomicDrawFunction(DrawAtomic);
   d.state = EngineState::kStarted;
   return true;
 }
@@ -72,6 +75,7 @@ bool EngineStart() {
 bool EngineStop() {
   auto& d = Data();
   if (d.state != EngineState::kStarted) return false;
+  SetAtomicDrawFunction(nullptr);
   d.device->Stop();
   d.state = EngineState::kOpened;
   return true;

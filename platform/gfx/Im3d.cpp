@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "gfx/Projection.h"
 #include "gfx/Render.h"
 
 namespace gfx {
@@ -13,10 +14,10 @@ bool gOpen = false;
 
 }  // namespace
 
-bool Im3dTransform(const Vertex* vertices, int count, const Mat4* matrix) {
+bool Im3dTransform(const Vertex* vertices, int count, const Matrix* matrix) {
   if (!vertices || count <= 0 || !CurrentCamera()) return false;
   gVertices.assign(vertices, vertices + count);
-  gMatrix = matrix ? *matrix : Mat4{};
+  gMatrix = matrix ? ToMat4(*matrix) : Mat4{};
   gOpen = true;
   return true;
 }

@@ -2,6 +2,17 @@
 
 namespace gfx {
 
+Mat4 ToMat4(const Matrix& m) {
+  Mat4 r;
+  const V3d* axes[4] = {&m.right, &m.up, &m.at, &m.pos};
+  for (int c = 0; c < 4; ++c) {
+    r.m[c * 4] = axes[c]->x;
+    r.m[c * 4 + 1] = axes[c]->y;
+    r.m[c * 4 + 2] = axes[c]->z;
+  }
+  return r;
+}
+
 Mat4 ViewFromCameraMatrix(const Mat4& m) {
   const float* r = &m.m[0];
   const float* u = &m.m[4];

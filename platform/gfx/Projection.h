@@ -1,7 +1,11 @@
 #pragma once
 #include "gfx/Device.h"
+#include "gfx/Matrix.h"
 
 namespace gfx {
+
+// The kit's matrix as a 4x4 one.
+Mat4 ToMat4(const Matrix& m);
 
 // World to eye space for a camera whose frame has the world matrix m (columns right, up, at,
 // position). The camera looks along its at axis with its up axis up; the kit's right axis points

@@ -3,6 +3,17 @@
 #include "gfx/Engine.h"
 
 namespace gfx::null {
+namespace {
+
+Call Record(Call::Kind kind, const Raster* raster = nullptr, int flags = 0) {
+  Call call;
+  call.kind = kind;
+  call.raster = raster;
+  call.flags = flags;
+  return call;
+}
+
+}  // namespace
 
 NullDevice::NullDevice() {
   displays.push_back({"Null display", {{640, 480, 32, 0}, {640, 480, 16, kVideoModeExclusive},
@@ -10,46 +21,48 @@ NullDevice::NullDevice() {
 }
 
 bool NullDevice::Open(void*) {
-  calls.push_back({Call::Kind::kOpen});
+  calls.push_back(Record(Call::Kind::kOpen));
   return !failOpen;
 }
 
-void NullDevice::Close() { calls.push_back({Call::Kind::kClose}); }
+void NullDevice::Close() { calls.push_back(Record(Call::Kind::kClose)); }
 
 bool NullDevice::Start() {
-  calls.push_back({Call::Kind::kStart});
+  calls.push_back(Record(Call::Kind::kStart));
   return true;
 }
 
-void NullDevice::Stop() { calls.push_back({Call::Kind::kStop}); }
+void NullDevice::Stop() { calls.push_back(Record(Call::Kind::kStop)); }
 
 std::vector<SubSystem> NullDevice::QueryDisplays() { return displays; }
 
 bool NullDevice::ApplyVideoMode(const VideoMode& mode) {
-  Call call{Call::Kind::kApplyVideoMode};
+  Call call = Record(Call::Kind::kApplyVideoMode);
   call.mode = mode;
   calls.push_back(call);
   return true;
 }
 
 bool NullDevice::CameraClear(const CameraView& camera, Rgba color, int flags) {
-  Call call{Call::Kind::kClear, camera.frameBuffer, flags, color, camera.farClip};
+  Call call = Record(Call::Kind::kClear, camera.frameBuffer, flags);
+  call.color = color;
+  call.farClip = camera.farClip;
   calls.push_back(call);
   return true;
 }
 
 bool NullDevice::BeginUpdate(const CameraView& camera) {
-  Call call{Call::Kind::kBeginUpdate, camera.frameBuffer};
+  Call call = Record(Call::Kind::kBeginUpdate, camera.frameBuffer);
   call.farClip = camera.farClip;
   call.fogDistance = camera.fogDistance;
   calls.push_back(call);
   return !failBeginUpdate;
 }
 
-void NullDevice::EndUpdate() { calls.push_back({Call::Kind::kEndUpdate}); }
+void NullDevice::EndUpdate() { calls.push_back(Record(Call::Kind::kEndUpdate)); }
 
 bool NullDevice::ShowRaster(const Raster& raster, bool waitVSync) {
-  calls.push_back({Call::Kind::kShowRaster, &raster, waitVSync ? 1 : 0});
+  calls.push_back(Record(Call::Kind::kShowRaster, &raster, waitVSync ? 1 : 0));
   return true;
 }
 
@@ -58,7 +71,7 @@ void NullDevice::SetRenderState(int state, uint32_t value) {
 }
 
 void NullDevice::Draw(const DrawBatch& batch) {
-  Call call{Call::Kind::kDraw};
+  Call call = Record(Call::Kind::kDraw);
   call.states = states_;
   call.batch = batch;
   calls.push_back(call);

@@ -9,7 +9,7 @@ namespace gfx::null {
 // One call the engine made on the back end, with what tests check of it.
 struct Call {
   enum class Kind { kOpen, kClose, kStart, kStop, kApplyVideoMode, kClear, kBeginUpdate, kEndUpdate, kShowRaster, kDraw };
-  Kind kind;
+  Kind kind = Kind::kOpen;
   const Raster* raster = nullptr;  // clear, begin update: the camera's frame buffer; show: the raster
   int flags = 0;                   // clear flags; show: 1 when waiting for the vertical retrace
   Rgba color;                      // clear colour
