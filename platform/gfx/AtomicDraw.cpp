@@ -13,47 +13,52 @@
 namespace gfx {
 namespace {
 
-// The geometry's vertices in the back end's form, rebuilt when the geometry changes.
-class GeometryBatches : public GeometryDeviceData {
+// Vertices in the back end's form with triangle indices by material, rebuilt when the source
+// changes (geometries) or kept for the sector's life (the static world).
+class DrawData : public GeometryDeviceData {
  public:
   uint32_t revision = 0;
   std::vector<Vertex> vertices;
   std::vector<std::vector<uint32_t>> indicesByMaterial;
 };
 
-GeometryBatches* Batches(Geometry& g) {
-  auto* batches = dynamic_cast<GeometryBatches*>(g.device.get());
-  if (batches && batches->revision == g.Revision()) return batches;
-  auto fresh = std::make_unique<GeometryBatches>();
-  fresh->revision = g.Revision();
-  const MorphTarget* target = g.morphTargets.empty() ? nullptr : &g.morphTargets.front();
-  const int32_t count = target ? static_cast<int32_t>(target->vertices.size()) : 0;
-  fresh->vertices.resize(count);
-  for (int32_t i = 0; i < count; ++i) {
-    Vertex& v = fresh->vertices[i];
-    v.x = target->vertices[i].x;
-    v.y = target->vertices[i].y;
-    v.z = target->vertices[i].z;
-    if (i < static_cast<int32_t>(target->normals.size())) {
-      v.nx = target->normals[i].x;
-      v.ny = target->normals[i].y;
-      v.nz = target->normals[i].z;
+struct VertexArrays {
+  const std::vector<V3d>& positions;
+  const std::vector<V3d>& normals;
+  const std::vector<Rgba>& prelit;
+  const std::vector<std::vector<V2d>>& texCoords;
+  const std::vector<Triangle>& triangles;
+  size_t materialCount;
+};
+
+std::unique_ptr<DrawData> Build(const VertexArrays& a, uint32_t revision) {
+  auto data = std::make_unique<DrawData>();
+  data->revision = revision;
+  const size_t count = a.positions.size();
+  data->vertices.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    Vertex& v = data->vertices[i];
+    v.x = a.positions[i].x;
+    v.y = a.positions[i].y;
+    v.z = a.positions[i].z;
+    if (i < a.normals.size()) {
+      v.nx = a.normals[i].x;
+      v.ny = a.normals[i].y;
+      v.nz = a.normals[i].z;
     }
-    if (i < static_cast<int32_t>(g.prelit.size())) v.color = g.prelit[i];
-    if (!g.texCoords.empty() && i < static_cast<int32_t>(g.texCoords[0].size())) {
-      v.u = g.texCoords[0][i].x;
-      v.v = g.texCoords[0][i].y;
+    if (i < a.prelit.size()) v.color = a.prelit[i];
+    if (!a.texCoords.empty() && i < a.texCoords[0].size()) {
+      v.u = a.texCoords[0][i].x;
+      v.v = a.texCoords[0][i].y;
     }
   }
-  fresh->indicesByMaterial.resize(g.Materials().size());
-  for (const Triangle& t : g.triangles) {
-    if (t.material >= fresh->indicesByMaterial.size()) continue;
+  data->indicesByMaterial.resize(a.materialCount);
+  for (const Triangle& t : a.triangles) {
+    if (t.material >= a.materialCount) continue;
     if (t.vertex[0] >= count || t.vertex[1] >= count || t.vertex[2] >= count) continue;
-    for (uint16_t index : t.vertex) fresh->indicesByMaterial[t.material].push_back(index);
+    for (uint16_t index : t.vertex) data->indicesByMaterial[t.material].push_back(index);
   }
-  batches = fresh.get();
-  g.device = std::move(fresh);
-  return batches;
+  return data;
 }
 
 std::vector<LightInfo> WorldLights(const World* world) {
@@ -87,36 +92,61 @@ std::vector<LightInfo> WorldLights(const World* world) {
   return lights;
 }
 
-}  // namespace
-
-void DrawAtomic(Atomic* atomic) {
-  Geometry* g = atomic ? atomic->GetGeometry() : nullptr;
-  if (!g || !CurrentCamera()) return;
-  GeometryBatches* batches = Batches(*g);
-  if (batches->vertices.empty()) return;
-  const std::vector<LightInfo> lights =
-      (g->Flags() & kGeometryLight) ? WorldLights(atomic->GetWorld()) : std::vector<LightInfo>{};
+void DrawBatches(const DrawData& data, uint32_t flags, const std::vector<Material*>& materials, const World* world,
+              const Mat4& placement) {
+  if (data.vertices.empty()) return;
+  const std::vector<LightInfo> lights = (flags & kGeometryLight) ? WorldLights(world) : std::vector<LightInfo>{};
   DrawBatch batch;
-  if (Frame* frame = atomic->GetFrame()) batch.world = ToMat4(frame->GetLTM());
-  batch.vertices = batches->vertices.data();
-  batch.vertexCount = static_cast<int>(batches->vertices.size());
-  batch.prelit = (g->Flags() & kGeometryPrelit) != 0;
+  batch.world = placement;
+  batch.vertices = data.vertices.data();
+  batch.vertexCount = static_cast<int>(data.vertices.size());
+  batch.prelit = (flags & kGeometryPrelit) != 0;
   batch.lit = !lights.empty();
   batch.lights = lights.data();
   batch.lightCount = static_cast<int>(lights.size());
-  for (size_t m = 0; m < batches->indicesByMaterial.size(); ++m) {
-    const std::vector<uint32_t>& indices = batches->indicesByMaterial[m];
+  for (size_t m = 0; m < data.indicesByMaterial.size() && m < materials.size(); ++m) {
+    const std::vector<uint32_t>& indices = data.indicesByMaterial[m];
     if (indices.empty()) continue;
-    const Material* material = g->Materials()[m];
+    const Material* material = materials[m];
     const Texture* texture = material->GetTexture();
-    batch.texture = texture ? texture->GetRaster() : nullptr;  // a missing texture draws untextured
-    batch.materialColor = (g->Flags() & kGeometryModulateMaterialColor) ? material->color : Rgba{255, 255, 255, 255};
+    batch.texture = texture ? texture->GetRaster() : nullptr;  // a missing image draws untextured
+    batch.materialColor = (flags & kGeometryModulateMaterialColor) ? material->color : Rgba{255, 255, 255, 255};
     batch.ambient = material->surface.ambient;
     batch.diffuse = material->surface.diffuse;
     batch.indices = indices.data();
     batch.indexCount = static_cast<int>(indices.size());
     Draw(batch);
   }
+}
+
+}  // namespace
+
+void DrawAtomic(Atomic* atomic) {
+  Geometry* g = atomic ? atomic->GetGeometry() : nullptr;
+  if (!g || g->morphTargets.empty() || !CurrentCamera()) return;
+  auto* data = dynamic_cast<DrawData*>(g->device.get());
+  if (!data || data->revision != g->Revision()) {
+    const MorphTarget& target = g->morphTargets.front();
+    g->device = Build({target.vertices, target.normals, g->prelit, g->texCoords, g->triangles, g->Materials().size()},
+                      g->Revision());
+    data = static_cast<DrawData*>(g->device.get());
+  }
+  Mat4 placement;
+  if (Frame* frame = atomic->GetFrame()) placement = ToMat4(frame->GetLTM());
+  DrawBatches(*data, g->Flags(), g->Materials(), atomic->GetWorld(), placement);
+}
+
+void DrawSector(WorldSector* sector) {
+  World* world = sector ? sector->GetWorld() : nullptr;
+  if (!world || !CurrentCamera()) return;
+  auto* data = dynamic_cast<DrawData*>(sector->device.get());
+  if (!data) {
+    sector->device = Build({sector->vertices, sector->normals, sector->prelit, sector->texCoords, sector->triangles,
+                            world->Materials().size()},
+                           0);
+    data = static_cast<DrawData*>(sector->device.get());
+  }
+  DrawBatches(*data, world->flags, world->Materials(), world, Mat4{});
 }
 
 }  // namespace gfx

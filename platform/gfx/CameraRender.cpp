@@ -1,23 +1,13 @@
 #include "gfx/CameraRender.h"
 
-#include "gfx/Atomic.h"
 #include "gfx/Camera.h"
-#include "gfx/Clump.h"
 #include "gfx/Projection.h"
 #include "gfx/Render.h"
-#include "gfx/World.h"
 
 namespace gfx {
 namespace {
 
 Camera* gCurrent = nullptr;
-
-void RenderAtomics(const std::vector<Atomic*>& atomics) {
-  // A render callback may take its atomic out of the list: walk a copy.
-  const std::vector<Atomic*> copy = atomics;
-  for (Atomic* atomic : copy)
-    if (atomic->flags & kAtomicRender) atomic->Render();
-}
 
 }  // namespace
 
@@ -56,13 +46,5 @@ void CameraEndUpdate(Camera* camera) {
 Camera* CurrentCameraObject() { return gCurrent; }
 
 bool CameraShowRaster(Camera* camera, bool waitVSync) { return camera && ShowRaster(camera->raster, waitVSync); }
-
-void ClumpRender(Clump* clump) {
-  if (clump && CurrentCamera()) RenderAtomics(clump->Atomics());
-}
-
-void WorldRender(World* world) {
-  if (world && CurrentCamera()) RenderAtomics(world->Atomics());
-}
 
 }  // namespace gfx

@@ -4,8 +4,6 @@
 namespace gfx {
 
 class Camera;
-class Clump;
-class World;
 
 // What the back end needs of a camera: its rasters, view from its frame, projection from its
 // view window and clip planes, fog from its fog plane.
@@ -19,9 +17,5 @@ void CameraEndUpdate(Camera* camera);
 // The camera in its update, else null.
 Camera* CurrentCameraObject();
 bool CameraShowRaster(Camera* camera, bool waitVSync);
-
-// Calls the render callback of every atomic that is to be rendered, inside a camera update.
-void ClumpRender(Clump* clump);
-void WorldRender(World* world);
 
 }  // namespace gfx

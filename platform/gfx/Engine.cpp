@@ -5,6 +5,7 @@
 #include "gfx/Atomic.h"
 #include "gfx/AtomicDraw.h"
 #include "gfx/FileFunctions.h"
+#include "gfx/World.h"
 
 namespace gfx {
 namespace {
@@ -68,6 +69,7 @@ bool EngineStart() {
   d.states = RenderStates();
   for (int s = 0; s < kRenderStateCount; ++s) d.device->SetRenderState(s, d.states.value[s]);
   SetAtomicDrawFunction(DrawAtomic);
+  SetSectorDrawFunction(DrawSector);
   d.state = EngineState::kStarted;
   return true;
 }
@@ -76,6 +78,7 @@ bool EngineStop() {
   auto& d = Data();
   if (d.state != EngineState::kStarted) return false;
   SetAtomicDrawFunction(nullptr);
+  SetSectorDrawFunction(nullptr);
   d.device->Stop();
   d.state = EngineState::kOpened;
   return true;

@@ -68,7 +68,7 @@ class SceneRender : public GlFixture {
     ASSERT_TRUE(gfx::CameraClear(camera, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ));
     ASSERT_TRUE(gfx::CameraBeginUpdate(camera));
     EXPECT_EQ(gfx::CurrentCameraObject(), camera);
-    gfx::WorldRender(world);
+    world->Render();
     gfx::CameraEndUpdate(camera);
     EXPECT_EQ(gfx::CurrentCameraObject(), nullptr);
   }
@@ -129,6 +129,29 @@ TEST_F(SceneRender, CameraFrameMovesTheView) {
   camera->GetFrame()->Rotate({0, 1, 0}, 0, gfx::CombineOp::Replace);
   camera->GetFrame()->Translate({0, 0, 5}, gfx::CombineOp::Postcombine);
   Render();
+  EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(255, 255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneRender, WorldSectorsDrawTheirStaticGeometryBeforeTheAtomics) {
+  gfx::WorldSector* sector = world->Sectors().front();
+  const float xy[4][2] = {{-20, -20}, {20, -20}, {20, 20}, {-20, 20}};
+  for (const auto& p : xy) {
+    sector->vertices.push_back({p[0], p[1], 30});
+    sector->prelit.push_back({0, 0, 255, 255});
+  }
+  sector->triangles = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}};
+  gfx::Material* material = gfx::Material::Create();
+  world->AddMaterial(material);
+  gfx::Material::Destroy(material);
+  world->flags = gfx::kGeometryPrelit;
+  gfx::Material* white = gfx::Material::Create();
+  AddSquare(10, 1, 0, white);
+  Render();
+  EXPECT_THAT(Pixel(2, 2), NearRgba(0, 0, 255, 255));
   EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(255, 255, 255, 255));
 }
 
