@@ -224,3 +224,25 @@ TEST(TInputPCTest, NoKeyboardLeavesEveryControlAtZero) {
   ASSERT_FALSE(log.Lines().empty());
   EXPECT_EQ(log.Lines().back(), "ERROR in TInputPC::TInputPC(): No keyboard detected !");
 }
+
+TEST(TInputPCTest, WithoutTheInputLayerTheGameStillRuns) {
+  testsupport::FakeClock clock;
+  testsupport::LogCapture log;
+  input::SetSystemFactory([] { return std::unique_ptr<input::System>(); });
+  {
+    TInputPC in(&clock, &clock);
+    EXPECT_TRUE(log.Contains("ERROR in TInputPC::TInputPC(): Cannot create the input interface !"));
+    clock.Advance(16);
+    in.Update();
+    for (int32_t c = 0; c < kControlCount; ++c) EXPECT_EQ(in.GetControl(c), 0) << c;
+    EXPECT_EQ(in.StartTextGrab(&in.keyboardDevice, 10, 1), 0);
+    EXPECT_EQ(in.SetConfigControl(0, 0, 100), 0);
+    EXPECT_EQ(in.AssignPlayersControls(), 1);
+    EXPECT_EQ(in.LoadConfigFromBackup(), 0);
+  }
+  {
+    TInputPC in(nullptr, nullptr);
+    EXPECT_TRUE(log.Contains("ERROR in TInputPC::TInputPC(): Cannot create the input interface !"));
+  }
+  input::SetSystemFactory(nullptr);
+}
