@@ -84,6 +84,10 @@ Environment::Environment(Vec3 gravity, std::unique_ptr<PairFilter> filter) : imp
 }
 
 Environment::~Environment() {
+  for (Joint::Impl* joint : impl_->joints) {
+    joint->Break();
+    joint->env = nullptr;
+  }
   // Bodies leave the world before the world goes.
   while (!impl_->bodies.empty()) DestroyBody(impl_->bodies.back().get());
   for (Controller* c : impl_->controllers)
@@ -304,6 +308,8 @@ void Environment::DestroyBody(Body* body) {
   auto it = std::find_if(s.bodies.begin(), s.bodies.end(), [body](auto& p) { return p.get() == body; });
   if (it == s.bodies.end()) return;
   Body::Impl& b = body->State();
+  for (Joint::Impl* joint : s.joints)
+    if (joint->a == body || joint->b == body) joint->Break();
   s.world->removeRigidBody(b.rigid.get());
   for (Controller*& c : s.controllers)
     if (c && c->body_ == body) {

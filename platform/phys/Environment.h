@@ -9,8 +9,12 @@
 namespace phys {
 
 class Body;
+class ControlValue;
 class Controller;
+class HingeJoint;
+class Joint;
 class Material;
+class SliderJoint;
 struct CompactSurface;
 
 enum class ShapeKind {
@@ -62,6 +66,21 @@ class Environment {
   Body* CreatePolygonBody(const BodySettings& settings, const CompactSurface& surface, ShapeKind kind);
   Body* CreateBallBody(const BodySettings& settings, float radius);
   void DestroyBody(Body* body);
+
+  // Named values: null when the name is taken (or, for a difference value, when a source has no
+  // name here). Removing a value leaves the objects that read it reading its last value.
+  ControlValue* CreateControlValue(const char* name, float value = 0);
+  ControlValue* CreateDifferenceValue(const char* name, const char* first, const char* second);
+  ControlValue* FindControlValue(const char* name) const;
+  void RemoveControlValue(const char* name);
+
+  // Joints between two bodies, or, with no second body, between a body and the world. Points
+  // and axes are given in world coordinates at the bodies' present poses.
+  std::unique_ptr<Joint> CreateBallSocket(Body& a, Body* b, Vec3 point);
+  std::unique_ptr<HingeJoint> CreateHinge(Body& a, Body* b, Vec3 point, Vec3 axis);
+  std::unique_ptr<SliderJoint> CreateSlider(Body& a, Body* b, Vec3 point, Vec3 axis, float lower, float upper);
+  // Holds b where it is now relative to a.
+  std::unique_ptr<Joint> CreateFixedJoint(Body& a, Body& b);
 
   // Closest hit of a ray over every solid body with collision detection on, leaving out the
   // bodies in exclude. False when nothing is hit.

@@ -10,6 +10,8 @@
 #include "phys/BulletConvert.h"
 #include "phys/Controller.h"
 #include "phys/Environment.h"
+#include "phys/Joints.h"
+#include "phys/Values.h"
 #include "phys/Listeners.h"
 
 namespace phys {
@@ -71,7 +73,9 @@ struct Environment::Impl {
   std::vector<Controller*> controllers;  // sorted by priority when not dirty
   bool controllersDirty = false;
   uint64_t nextControllerOrder = 0;
-  std::set<std::pair<uint32_t, uint32_t>> touching;  // body id pairs in contact after the last step
+  std::set<std::pair<uint32_t, uint32_t>> touching;
+  std::vector<std::pair<std::string, std::shared_ptr<ControlValue>>> values;  // in creation order
+  std::vector<Joint::Impl*> joints;  // body id pairs in contact after the last step
 
   uint64_t stepCount = 0;
   double time = 0;
@@ -84,6 +88,16 @@ struct Environment::Impl {
   void UpdatePhantoms();
   void AddToWorld(Body::Impl& body);
   Body* Finish(std::unique_ptr<Body::Impl> impl, const BodySettings& settings);
+};
+
+struct Joint::Impl {
+  Environment::Impl* env = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  Body* a = nullptr;
+  Body* b = nullptr;
+  bool broken = false;
+  // Takes the constraint out of the world for good.
+  void Break();
 };
 
 inline Body* BodyOf(const btCollisionObject* object) { return static_cast<Body*>(object->getUserPointer()); }

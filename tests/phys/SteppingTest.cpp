@@ -4,6 +4,8 @@
 
 #include "KitFixture.h"
 #include "phys/Controller.h"
+#include "phys/Joints.h"
+#include "phys/Values.h"
 
 namespace {
 
@@ -91,7 +93,8 @@ TEST(Stepping, MassChangesScaleInertiaAndRefuseZero) {
   EXPECT_FLOAT_EQ(cube->InverseMass(), 0.25f);
 }
 
-// A busy little world: a stack of cubes on a floor, a ball thrown in, a controller pushing.
+// A busy little world: a stack of cubes on a floor, a ball thrown in, a controller pushing, an
+// actuator, a spring and a hinge.
 struct Scene {
   struct Push : phys::Controller {
     using Controller::Controller;
@@ -104,6 +107,9 @@ struct Scene {
   phys::Environment env{{0, 0, -9.81f}};
   std::vector<phys::Body*> bodies;
   std::unique_ptr<Push> push;
+  std::unique_ptr<phys::ForceActuator> actuator;
+  std::unique_ptr<phys::Spring> spring;
+  std::unique_ptr<phys::HingeJoint> hinge;
   Scene() {
     Floor(env);
     for (int i = 0; i < 5; ++i) bodies.push_back(Cube(env, {0.1f * i, 0, 0.5f + 1.01f * i}));
@@ -111,6 +117,14 @@ struct Scene {
     ball->SetLinearVelocity({6, 0, 1});
     bodies.push_back(ball);
     push = std::make_unique<Push>(*bodies[0]);
+    phys::ControlValue* thrust = env.CreateControlValue("thrust", 2.5f);
+    actuator = std::make_unique<phys::ForceActuator>(*bodies[4], phys::Vec3{0.3f, 0, 0}, phys::Vec3{0, 0.2f, 0.1f},
+                                                     *thrust);
+    spring = std::make_unique<phys::Spring>(*bodies[3], phys::Vec3{0.5f, 0, 0}, *ball, phys::Vec3{}, 20, 2, 1);
+    phys::Body* door = Cube(env, {8, 0, 3});
+    hinge = env.CreateHinge(*door, nullptr, {8, 0.5f, 3}, {0, 0, 1});
+    hinge->EnableMotor(1.5f, 5);
+    bodies.push_back(door);
   }
 };
 
