@@ -4,6 +4,10 @@
 
 class TEntityManager;
 class TScriptObject;
+namespace gfx {
+class Clump;
+class Frame;
+}  // namespace gfx
 
 // Entity kinds (0, 2 and 3 are objects of one sort or another).
 enum : uint8_t {
@@ -37,4 +41,6 @@ class TEntity {
   uint32_t flags;
   TScriptObject* scriptObject = nullptr;
   TEntityManager* manager = nullptr;
+  gfx::Clump* clump = nullptr;         // the entity's model, if it has one
+  gfx::Frame* triggerFrame = nullptr;  // a trigger's own frame
 };

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "app/ClumpFind.h"
 #include "app/DebugLog.h"
 #include "app/Memory.h"
 #include "app/NameHash.h"
 #include "frontend/TInterfaceMenu.h"
+#include "gfx/Clump.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
 
@@ -72,6 +74,13 @@ TEntity* GetObjectByName(const char* name) {
   if (!menu) return nullptr;
   const uint64_t hash = NameHash64(name);
   return hash == kCurrentHash ? menu->current : ByKey(menu->objects, hash);
+}
+
+gfx::Frame* GetEntityFrame(TEntity* entity, const char* atomicName) {
+  if (!entity) return nullptr;
+  if (entity->kind == kEntityTrigger) return entity->triggerFrame;
+  if (!entity->clump) return nullptr;
+  return atomicName ? ClumpFindFrameByAtomicName(entity->clump, atomicName) : entity->clump->GetFrame();
 }
 
 int32_t AddSelectedEntity(TEntity* entity) {

@@ -20,6 +20,15 @@ TEntity* GetMissileByName(const char* name);
 TEntity* GetBonusByName(const char* name);
 TEntity* GetObjectByName(const char* name);
 
+namespace gfx {
+class Frame;
+}
+
+// The frame effects and sounds follow: a trigger's own frame; otherwise the frame of the named
+// atomic of the entity's model, or the model's own frame when no atomic is named. Null when
+// there is none.
+gfx::Frame* GetEntityFrame(TEntity* entity, const char* atomicName);
+
 // The selection, keyed by the name hash of its entities, in insertion order. It never holds a
 // deleted entity and survives interpreter restarts.
 extern TKeyedList<TEntity*> gSelectedEntities;

@@ -1,5 +1,11 @@
 #include "script/EntityNames.h"
 
+#include "app/ClumpFind.h"
+#include "app/RpNamePlugins.h"
+#include "gfx/Atomic.h"
+#include "gfx/Clump.h"
+#include "gfx/Frame.h"
+#include "gfx/KitPtr.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
 #include "script/ScriptFixture.h"
@@ -157,6 +163,45 @@ TEST_F(EntityNamesTest, TokensMustAllMatchTheGroupWord) {
         << c.entity->name << " " << (c.group ? c.group : "null") << " " << (c.tokens ? c.tokens : "null");
   EXPECT_EQ(IsOkToken(nullptr, "ALL_PODS", nullptr), 0);
   EXPECT_TRUE(log.Contains("Error in IsOkToken: pentity is NULL !\n"));
+}
+
+// A pod model whose "canon" atomic hangs on a child frame, and a second atomic of that name.
+gfx::KitPtr<gfx::Clump> PodModel(gfx::Frame** canonFrame) {
+  static const bool attached = RpAtomicNamePluginAttach() == 1;
+  EXPECT_TRUE(attached);
+  gfx::KitPtr<gfx::Clump> clump(gfx::Clump::Create());
+  gfx::Frame* root = gfx::Frame::Create();
+  gfx::Frame* child = gfx::Frame::Create();
+  root->AddChild(child);
+  clump->SetFrame(root);
+  for (gfx::Frame* frame : {child, root}) {
+    gfx::Atomic* atomic = gfx::Atomic::Create();
+    atomic->SetFrame(frame);
+    RpAtomicSetName(atomic, "canon");
+    clump->AddAtomic(atomic);
+  }
+  *canonFrame = child;
+  return clump;
+}
+
+TEST_F(EntityNamesTest, EntityFramesComeFromTheTriggerOrTheModel) {
+  StartRace();
+  gfx::Frame* canon = nullptr;
+  gfx::KitPtr<gfx::Clump> model = PodModel(&canon);
+  pod1->clump = model.get();
+  EXPECT_EQ(GetEntityFrame(pod1, "canon"), canon);  // the first of two atomics so named
+  EXPECT_EQ(GetEntityFrame(pod1, "Canon"), nullptr);
+  EXPECT_EQ(GetEntityFrame(pod1, "wing"), nullptr);
+  EXPECT_EQ(GetEntityFrame(pod1, nullptr), model->GetFrame());
+  EXPECT_EQ(GetEntityFrame(pod2, nullptr), nullptr);  // no model
+  EXPECT_EQ(GetEntityFrame(nullptr, "canon"), nullptr);
+  gfx::Frame* own = gfx::Frame::Create();
+  trigger->triggerFrame = own;
+  trigger->clump = model.get();
+  EXPECT_EQ(GetEntityFrame(trigger, "canon"), own);
+  gfx::Frame::Destroy(own);
+  EXPECT_EQ(ClumpFindAtomicByName(model.get(), nullptr), nullptr);
+  EXPECT_EQ(ClumpFindAtomicByName(nullptr, "canon"), nullptr);
 }
 
 }  // namespace
