@@ -5,6 +5,8 @@
 #include "gfx/Atomic.h"
 #include "gfx/AtomicDraw.h"
 #include "gfx/FileFunctions.h"
+#include "gfx/Image.h"
+#include "gfx/Plugin.h"
 #include "gfx/World.h"
 
 namespace gfx {
@@ -40,6 +42,7 @@ const SubSystem* CurrentSubSystem() {
 }  // namespace
 
 void SetDeviceFactory(DeviceFactory factory) { Data().factory = factory; }
+DeviceFactory GetDeviceFactory() { return Data().factory; }
 
 bool EngineInit(const MemoryFunctions* memory) {
   auto& d = Data();
@@ -64,6 +67,10 @@ bool EngineOpen(void* window) {
 bool EngineStart() {
   auto& d = Data();
   if (d.state != EngineState::kOpened || !d.device->Start()) return false;
+  if (!ConstructEnginePlugins()) {
+    d.device->Stop();
+    return false;
+  }
   // A started kit begins with its own file functions and default render states.
   ResetFileFunctions();
   d.states = RenderStates();
@@ -79,6 +86,7 @@ bool EngineStop() {
   if (d.state != EngineState::kStarted) return false;
   SetAtomicDrawFunction(nullptr);
   SetSectorDrawFunction(nullptr);
+  DestructEnginePlugins();
   d.device->Stop();
   d.state = EngineState::kOpened;
   return true;
@@ -95,6 +103,10 @@ bool EngineClose() {
 bool EngineTerm() {
   auto& d = Data();
   if (d.state != EngineState::kInitialised) return false;
+  // The next init attaches its plugins and image formats afresh; plugin registrations stay while
+  // objects still carry them.
+  ResetPlugins();
+  ClearImageFormats();
   d.device.reset();
   d.state = EngineState::kNone;
   return true;

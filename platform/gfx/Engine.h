@@ -20,11 +20,13 @@ using DeviceFactory = std::unique_ptr<Device> (*)();
 
 // Chooses the back end that the next EngineInit makes (GL for the game, null for tests).
 void SetDeviceFactory(DeviceFactory factory);
+DeviceFactory GetDeviceFactory();
 
 enum class EngineState { kNone, kInitialised, kOpened, kStarted };
 
 // The kit's life cycle: init, open on a window, start; stop, close, term undo them in turn.
-// Each step is refused out of order.
+// Each step is refused out of order. Plugins attach between init and open; start builds the
+// engine plugins' data and term forgets the registrations.
 bool EngineInit(const MemoryFunctions* memory);
 bool EngineOpen(void* window);
 bool EngineStart();

@@ -1,0 +1,162 @@
+#include "app/TRenderEngine.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/DebugLog.h"
+#include "app/DisplayInfo.h"
+#include "app/Memory.h"
+#include "app/RpAtomicExtInfos.h"
+#include "app/RpNamePlugins.h"
+#include "app/TSortedAtomics.h"
+#include "gfx/Charset.h"
+#include "gfx/Engine.h"
+#include "gfx/Image.h"
+#include "gfx/KitPlugins.h"
+#include "gfx/PngImage.h"
+#include "gfx/TexDictionary.h"
+#include "gfx/Texture.h"
+#include "gfx/Toolkit2d.h"
+#include "gfx/gl/GlDevice.h"
+
+TRenderEngine* gTRenderEngine = nullptr;
+gfx::Charset* gCharsetWhite = nullptr;
+gfx::Charset* gCharsetRed = nullptr;
+int gDisplayInfo = 1;
+
+namespace {
+
+gfx::TextureReadCallback gSavedTextureRead = nullptr;
+
+// Textures are read without their mask images; the mask's name is kept on the texture.
+gfx::Texture* TextureReadHook(const char* name, const char* maskName) {
+  gfx::Texture* texture = gSavedTextureRead(name, "");
+  if (texture && maskName && *maskName) texture->SetMaskName(maskName);
+  return texture;
+}
+
+struct PluginStep {
+  bool (*attach)();
+  const char* failure;
+};
+
+bool AtomicName() { return RpAtomicNamePluginAttach() != 0; }
+bool MaterialName() { return RpMaterialNamePluginAttach() != 0; }
+bool AtomicExtInfos() { return RpAtomicExtInfosPluginAttach() != 0; }
+
+// The order matters: plugin slots are laid out in it.
+const PluginStep kPlugins[] = {
+    {gfx::WorldPluginAttach, " Erreur: RpWorldPluginAttach  !!!"},
+    {gfx::SplinePluginAttach, " Erreur: RpSplinePluginAttach  !!!"},
+    {gfx::MatFXPluginAttach, "Erreur : RpMatFXPluginAttach() !!!"},
+    {AtomicName, " Erreur: RpAtomicNamePluginAttach  !!!"},
+    {MaterialName, " Erreur: RpMaterialNamePluginAttach  !!!"},
+    {gfx::HAnimPluginAttach, " Erreur: RpHAnimPluginAttach  !!!"},
+    {gfx::SkinPluginAttach, " Erreur: RpSkinPluginAttach  !!!"},
+    {gfx::RandomPluginAttach, " Erreur: RpRandomPluginAttach  !!!"},
+    {gfx::CollisionPluginAttach, " Erreur: RpCollisionPluginAttach  !!!"},
+    {gfx::LODAtomicPluginAttach, " Erreur: RpLODAtomicPluginAttach  !!!"},
+    {gfx::ParticlesAtomicPluginAttach, " Erreur: RpParticlesAtomicPluginAttach  !!!"},
+    {AtomicExtInfos, " Erreur: RpAtomicExtInfosPluginAttach  !!!"},
+    {gfx::MorphPluginAttach, " Erreur: RpMorphPluginAttach  !!!"},
+    {gfx::UserDataPluginAttach, " Erreur: RpUserDataPluginAttach   !!!"},
+    {gfx::PVSPluginAttach, " Erreur: RpPVSPluginAttach  !!!"},
+};
+
+}  // namespace
+
+TRenderEngine::TRenderEngine() {
+  static const gfx::MemoryFunctions kMemory{std::malloc, std::free, std::realloc, std::calloc};
+  // The game draws with GL unless a back end was chosen before (tests choose the null one).
+  if (!gfx::GetDeviceFactory()) gfx::SetDeviceFactory(gfx::gl::CreateGlDevice);
+  if (!gfx::EngineInit(&kMemory)) DebugPrintf(" Erreur: RwEngineInit  !!!");
+  gSortBias = 0.01f;
+}
+
+int TRenderEngine::Open(void* window) {
+  for (const PluginStep& step : kPlugins) {
+    if (!step.attach()) {
+      DebugPrintf("%s", step.failure);
+      return 0;
+    }
+  }
+  if (!gfx::EngineOpen(window)) {
+    DebugPrintf(" Erreur: RwEngineOpen  !!!");
+    return 0;
+  }
+  return 1;
+}
+
+int TRenderEngine::Start() {
+  gfx::EngineSetResourceArenaSize(0xA00000);
+  if (!gfx::EngineStart()) {
+    gfx::EngineClose();
+    gfx::EngineTerm();
+    DebugPrintf(" Erreur: RwEngineStart  !!!");
+    return 0;
+  }
+  if (!gfx::RegisterImageFormat("png", gfx::ReadPngImage)) return 0;
+  gSavedTextureRead = gfx::GetTextureReadCallback();
+  gfx::SetTextureReadCallback(TextureReadHook);
+  gCharsetWhite = gfx::CharsetCreate({255, 255, 255, 128}, {0, 0, 0, 0});
+  gCharsetRed = gfx::CharsetCreate({255, 0, 0, 128}, {0, 0, 0, 0});
+  texDictionary = gfx::TexDictionary::Create();
+  texDictionaryCopy = texDictionary;
+  gfx::TexDictionary::SetCurrent(texDictionary);
+  return 1;
+}
+
+int TRenderEngine::PrintText(const char* text, int32_t x, int32_t y, int32_t charset) {
+  if (!gDisplayInfo || !text) return 0;
+  const size_t length = std::strlen(text);
+  auto* copy = static_cast<char*>(MemAlloc(length + 1));
+  if (!copy) return 0;
+  std::memcpy(copy, text, length + 1);
+  if (!textQueue.Append({copy, x, y, charset})) {
+    MemFree(copy);
+    return 0;
+  }
+  return 1;
+}
+
+int TRenderEngine::DrawTexts() {
+  for (auto* node = textQueue.head; node; node = node->next) {
+    const TDebugText& t = node->value;
+    if (t.charset == 0) {
+      gfx::CharsetPrint(gCharsetWhite, t.text, t.x, t.y);
+    } else if (t.charset == 1) {
+      gfx::CharsetPrint(gCharsetRed, t.text, t.x, t.y);
+    }
+    MemFree(t.text);
+  }
+  textQueue.Clear();
+  return 1;
+}
+
+void TRenderEngine::ReleaseTexDictionary() {
+  if (!texDictionary) return;
+  // Textures the game still holds references of go with the dictionary.
+  texDictionary->ForAllTextures([](gfx::Texture* texture) {
+    while (texture->RefCount() > 1) gfx::Texture::Destroy(texture);
+    return true;
+  });
+  if (gfx::TexDictionary::GetCurrent() == texDictionary) gfx::TexDictionary::SetCurrent(nullptr);
+  gfx::TexDictionary::Destroy(texDictionary);
+  texDictionary = texDictionaryCopy = nullptr;
+}
+
+TRenderEngine::~TRenderEngine() {
+  ReleaseTexDictionary();
+  gfx::CharsetDestroy(gCharsetWhite);
+  gfx::CharsetDestroy(gCharsetRed);
+  gCharsetWhite = gCharsetRed = nullptr;
+  gfx::Close2d();
+  if (gSavedTextureRead) gfx::SetTextureReadCallback(gSavedTextureRead);
+  gSavedTextureRead = nullptr;
+  gfx::EngineStop();
+  gfx::EngineClose();
+  gfx::EngineTerm();
+  for (auto* node = textQueue.head; node; node = node->next) MemFree(node->value.text);
+  textQueue.Clear();
+  modelCache.Clear();
+}

@@ -1,0 +1,25 @@
+#include "gfx/KitPlugins.h"
+
+#include "gfx/Plugin.h"
+
+namespace gfx {
+namespace {
+
+bool Attach(uint32_t id) { return RegisterEnginePlugin(0, id, nullptr, nullptr) >= 0; }
+
+}  // namespace
+
+bool WorldPluginAttach() { return Attach(kWorldPluginId); }
+bool SplinePluginAttach() { return Attach(kSplinePluginId); }
+bool MatFXPluginAttach() { return Attach(kMatFXPluginId); }
+bool HAnimPluginAttach() { return Attach(kHAnimPluginId); }
+bool SkinPluginAttach() { return Attach(kSkinPluginId); }
+bool RandomPluginAttach() { return Attach(kRandomPluginId); }
+bool CollisionPluginAttach() { return Attach(kCollisionPluginId); }
+bool LODAtomicPluginAttach() { return Attach(kLODAtomicPluginId); }
+bool ParticlesAtomicPluginAttach() { return Attach(kParticlesAtomicPluginId); }
+bool MorphPluginAttach() { return Attach(kMorphPluginId); }
+bool UserDataPluginAttach() { return Attach(kUserDataPluginId); }
+bool PVSPluginAttach() { return Attach(kPVSPluginId); }
+
+}  // namespace gfx
