@@ -197,6 +197,7 @@ void TPhyObject::EnableSimulation(int32_t flag) {
 int TPhyObject::StartNetworkControl(float) { return 0; }
 int TPhyObject::StopNetworkControl() { return 0; }
 int TPhyObject::ApplyNetworkState(const float*) { return 0; }
+int TPhyObject::Repulse(const gfx::V3d&, float, float) { return 0; }
 
 void TPhyObject::GetPosition(gfx::V3d* out) const { *out = ToGfx(Body().StepPose().position); }
 

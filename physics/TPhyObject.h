@@ -89,6 +89,9 @@ class TPhyObject {
   virtual int StartNetworkControl(float time);
   virtual int StopNetworkControl();
   virtual int ApplyNetworkState(const float* state);
+  // The repulsion a pod takes from another's bonus (vector from the user to the pod); other
+  // objects take none and give 0.
+  virtual int Repulse(const gfx::V3d& vector, float strength, float duration);
 
   void GetPosition(gfx::V3d* out) const;
   void GetPosition4(float out[4]) const;
@@ -122,6 +125,8 @@ class TPhyObject {
   void StartMotionControl(const float settings[7]);
   void StopMotionControl();
   void SetMotionTarget(const gfx::V3d& position);
+  // Repulses every other pod strictly closer than radius; 1 when one was.
+  int UseRepulsionBonus(float radius, float strength, float duration);
   void ConvertToPhantom();
   // Position (3), world velocity (3) and orientation (4) at the physics clock; 0 when out is null.
   int GetNetworkState(float* out) const;

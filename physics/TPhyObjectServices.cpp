@@ -125,6 +125,27 @@ void TPhyObject::SetMotionTarget(const gfx::V3d& position) {
   motionController->targetOrientation = parts.front()->StepPose().orientation;
 }
 
+int TPhyObject::UseRepulsionBonus(float radius, float strength, float duration) {
+  if (!gTPhyRaceLink) return 0;
+  std::vector<TEntity*> pods;
+  gTPhyRaceLink->GetPods(&pods);
+  gfx::V3d own;
+  GetPosition(&own);
+  int result = 0;
+  for (TEntity* pod : pods) {
+    TPhyObject* object = gTPhyRaceLink->GetPhysicalObject(pod);
+    if (pod == entity || !object) continue;
+    gfx::V3d position;
+    object->GetPosition(&position);
+    const gfx::V3d v = position - own;
+    if (gfx::Length(v) < radius) {
+      object->Repulse(v, strength, duration);
+      result = 1;
+    }
+  }
+  return result;
+}
+
 void TPhyObject::ConvertToPhantom() {
   const char* eventName = entity && gTPhyRaceLink ? gTPhyRaceLink->GetAlternateCollisionEventName(entity) : nullptr;
   phantomListener = std::make_unique<TPhyPhantomListener>(this, eventName ? eventName : params.name);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class TEntity;
 class TPhyObject;
@@ -14,6 +15,8 @@ class TPhyRaceLink {
   virtual TEntity* GetEntity(const char* name) = 0;
   virtual TEntity* GetEntityByKey(uint32_t low, uint32_t high) = 0;
   virtual TPhyObject* GetPhysicalObject(TEntity* entity) = 0;
+  // The race's pods, in the entity manager's list order.
+  virtual void GetPods(std::vector<TEntity*>* pods) = 0;
   // Sends the entity a message while its other-entity field holds partner, then restores it.
   virtual int NotifyWithPartner(TEntity* entity, TEntity* partner, int32_t id, int32_t value, int32_t extra) = 0;
   // The name of the alternate-collision track event the entity is attached to, or null.

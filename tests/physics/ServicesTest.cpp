@@ -120,6 +120,10 @@ struct FakeRace : TPhyRaceLink {
     return nullptr;
   }
   TPhyObject* GetPhysicalObject(TEntity* e) override { return FromEntity(e)->object; }
+  void GetPods(std::vector<TEntity*>* out) override {
+    for (FakeEntity* pod : pods) out->push_back(AsEntity(pod));
+  }
+  std::vector<FakeEntity*> pods;
   int NotifyWithPartner(TEntity* e, TEntity* partner, int32_t id, int32_t, int32_t) override {
     messages.push_back(FromEntity(e)->name + " " + std::to_string(id) + " " +
                        (partner ? FromEntity(partner)->name : "-"));
@@ -136,6 +140,11 @@ struct FakeRace : TPhyRaceLink {
 struct PodObject : TPhyObject {
   using TPhyObject::TPhyObject;
   int IsPod() override { return 1; }
+  int Repulse(const gfx::V3d& v, float strength, float duration) override {
+    repulsions.push_back({v.x, v.y, v.z, strength, duration});
+    return 1;
+  }
+  std::vector<std::vector<float>> repulsions;
 };
 
 class Phantoms : public Services {
@@ -175,6 +184,27 @@ TEST_F(Phantoms, PodEnteringIsToldToTheOwnerAndRemembered) {
   EXPECT_STREQ(gPhantomEntered, "AltCol1");
   EXPECT_EQ(race_.messages, std::vector<std::string>{"gate 26 Player1"});
   EXPECT_NEAR(pod->parts[0]->LinearVelocity().x, 5.0f, 1e-4);  // a phantom stops nothing
+}
+
+TEST_F(Phantoms, RepulsionPushesOtherPodsStrictlyWithinTheRadius) {
+  Write("pod.COL", phyfixtures::ColFile({ColPart::Box("hull", {-.5f, -.5f, -.5f}, {.5f, .5f, .5f})}));
+  std::vector<std::unique_ptr<PodObject>> objects;
+  std::vector<FakeEntity> pods(4);
+  const float xs[] = {0, 3, 5, -2};  // the user, a pod inside, one exactly at the radius, one inside
+  for (int i = 0; i < 4; ++i) {
+    pods[i].name = "pod" + std::to_string(i);
+    objects.push_back(std::make_unique<PodObject>(Params(pods[i].name.c_str()), "pod.COL", gTPhyWorld,
+                                                  AsEntity(&pods[i])));
+    objects[i]->parts[0]->SetPose({{xs[i], 10, 0}, {}});
+    pods[i].object = objects[i].get();
+    race_.pods.push_back(&pods[i]);
+  }
+  EXPECT_EQ(objects[0]->UseRepulsionBonus(5, 7, 300), 1);
+  EXPECT_TRUE(objects[0]->repulsions.empty());
+  EXPECT_EQ(objects[1]->repulsions, (std::vector<std::vector<float>>{{3, 0, 0, 7, 300}}));
+  EXPECT_TRUE(objects[2]->repulsions.empty());
+  EXPECT_EQ(objects[3]->repulsions, (std::vector<std::vector<float>>{{-2, 0, 0, 7, 300}}));
+  EXPECT_EQ(objects[0]->UseRepulsionBonus(1, 7, 300), 0);
 }
 
 TEST_F(Phantoms, ObjectPartsRaiseARaceEventOthersNothing) {
