@@ -11,8 +11,10 @@
 #include "gfx/TexDictionary.h"
 #include "gfx/Texture.h"
 #include "modelwriter/ModelWriter.h"
+#include "support/VectorExpect.h"
 
 namespace {
+using testsupport::ExpectNear;
 using gfx::Clump;
 using gfx::KitPtr;
 using gfx::Texture;
@@ -60,12 +62,6 @@ KitPtr<Clump> SampleClump() {
   light->SetFrame(arm);
   clump->AddLight(light);
   return clump;
-}
-
-void ExpectNear(V3d a, V3d b) {
-  EXPECT_NEAR(a.x, b.x, 1e-5f);
-  EXPECT_NEAR(a.y, b.y, 1e-5f);
-  EXPECT_NEAR(a.z, b.z, 1e-5f);
 }
 
 KitPtr<Clump> ReadBack(const std::string& bytes) {

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "gfx/Frame.h"
+#include "support/VectorExpect.h"
 
 namespace {
+using testsupport::ExpectNear;
 using gfx::CombineOp;
 using gfx::Frame;
 using gfx::V3d;
-
-void ExpectNear(V3d a, V3d b) {
-  EXPECT_NEAR(a.x, b.x, 1e-5f);
-  EXPECT_NEAR(a.y, b.y, 1e-5f);
-  EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
 
 struct Hierarchy {
   Frame* root = Frame::Create();

@@ -2,16 +2,12 @@
 
 #include "gfx/Matrix.h"
 #include "gfx/Quat.h"
+#include "support/VectorExpect.h"
 
 namespace {
+using testsupport::ExpectNear;
 using gfx::Matrix;
 using gfx::V3d;
-
-void ExpectNear(V3d a, V3d b, float tol = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
 
 void ExpectMatrixNear(const Matrix& a, const Matrix& b, float tol = 1e-5f) {
   ExpectNear(a.right, b.right, tol);
