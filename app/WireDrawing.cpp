@@ -10,19 +10,6 @@ namespace {
 
 constexpr gfx::Rgba kWireColour{255, 255, 0, 255};
 
-gfx::Mat4 ToMat4(const gfx::Matrix* m) {
-  gfx::Mat4 out;
-  if (!m) return out;
-  const gfx::V3d axes[4] = {m->right, m->up, m->at, m->pos};
-  for (int c = 0; c < 4; ++c) {
-    out.m[c * 4 + 0] = axes[c].x;
-    out.m[c * 4 + 1] = axes[c].y;
-    out.m[c * 4 + 2] = axes[c].z;
-    out.m[c * 4 + 3] = c == 3 ? 1.0f : 0.0f;
-  }
-  return out;
-}
-
 gfx::Vertex At(gfx::V3d p) {
   gfx::Vertex v;
   v.x = p.x;
@@ -33,8 +20,9 @@ gfx::Vertex At(gfx::V3d p) {
 }
 
 // One immediate-mode batch of lines.
-bool DrawLines(const std::vector<gfx::Vertex>& vertices, const std::vector<uint32_t>& indices, const gfx::Mat4& m) {
-  if (!gfx::Im3dTransform(vertices.data(), static_cast<int>(vertices.size()), &m)) return false;
+bool DrawLines(const std::vector<gfx::Vertex>& vertices, const std::vector<uint32_t>& indices,
+               const gfx::Matrix* m) {
+  if (!gfx::Im3dTransform(vertices.data(), static_cast<int>(vertices.size()), m)) return false;
   gfx::Im3dRenderIndexedPrimitive(gfx::Primitive::kLineList, indices.data(), static_cast<int>(indices.size()));
   gfx::Im3dEnd();
   return true;
@@ -49,7 +37,7 @@ int BBoxDrawWire(const gfx::BBox* box, const gfx::Matrix* matrix) {
     corners.push_back(At({(i & 1) ? box->sup.x : box->inf.x, (i & 2) ? box->sup.y : box->inf.y,
                           (i & 4) ? box->sup.z : box->inf.z}));
   static const std::vector<uint32_t> kEdges = {0, 1, 1, 3, 3, 2, 2, 0, 4, 5, 5, 7, 7, 6, 6, 4, 0, 4, 1, 5, 2, 6, 3, 7};
-  return DrawLines(corners, kEdges, ToMat4(matrix)) ? 1 : 0;
+  return DrawLines(corners, kEdges, matrix) ? 1 : 0;
 }
 
 int SphereDrawWire(const gfx::Sphere* sphere, int rings, int segments, const gfx::Matrix* matrix) {
@@ -70,7 +58,7 @@ int SphereDrawWire(const gfx::Sphere* sphere, int rings, int segments, const gfx
     }
     circles.push_back(std::move(circle));
   }
-  const gfx::Mat4 m = ToMat4(matrix);
+  const gfx::Matrix* m = matrix;
   static const std::vector<uint32_t> kTriangle = {0, 1, 2, 0, 2, 1};
   static const std::vector<uint32_t> kQuad = {0, 1, 2, 3, 0, 3, 2, 1};
   const auto next = [segments](int j) { return (j + 1) % segments; };
