@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+// The game state: 0 set-up (first frame), 1 menus, 2 to 14 a race of that game-mode code,
+// 15 race over. Every value from 2 to 127 runs as a race; negative values only the common part.
+extern int8_t gGameState;
+
+// The intro sequence's step (0 to 6) and whether the second logo was queued in step 1.
+extern int8_t gIntroStep;
+extern int32_t gIntroLogoQueued;
+
+// Game.ini switches read on the first frame.
+extern int32_t gCheckPPInSegments;
+extern int32_t gDisplayInfo;
+extern int32_t gHideInterfaceGame;
+
+// One step of the whole game.
+void GameFrame();
+
+// Enters a state on the first frame; state 1 also makes the menu interface with the
+// "menu_intro" set. 1 for the states 1 to 4, else 0.
+int SetGameState(int state);

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+// 1 while the game's clocks are paused (the window lost the focus, a popup is open).
+extern int32_t gPaused;
+
+// Start-up after the window and the render engine exist: mounts the archives and creates the
+// managers in their fixed order; 0 when a required one cannot be made.
+int InitGame();
+// Deletes the race objects and then the managers, leaving every global null. Harmless when
+// called again.
+void ExitGame();
+// Stop and resume the game's clocks, so that frame times, countdowns, race chronos and menu
+// timers skip the pause. Each does nothing when the game is already in that condition.
+void PauseGame();
+void ResumeGame();

@@ -1,0 +1,51 @@
+#include "app/WinMain.h"
+
+#include <cstdio>
+
+#include "app/AppState.h"
+#include "app/DataPaths.h"
+#include "app/DebugLog.h"
+#include "app/GameMain.h"
+#include "app/MessageLoop.h"
+#include "app/Resources.h"
+#include "input/InputEvents.h"
+#include "os/Events.h"
+#include "os/MessageBox.h"
+#include "os/Window.h"
+
+namespace {
+// A failed start-up says why on standard error and ends with a non-zero code.
+int StartupFailed(const char* step) {
+  std::fprintf(stderr, "skyvolta3: start-up failed: %s\n", step);
+  return 1;
+}
+}  // namespace
+
+int WinMain(int previousInstance) {
+  if (previousInstance) {
+    os::ShowMessageBox("error", "Skyvolta 3 is already running...", os::MessageBoxKind::Error);
+    return 1;
+  }
+  DebugLogInit();
+  FindDataPaths();
+  char title[101];
+  LoadStringResource(IDS_APP_TITLE, title, sizeof title);
+  auto window = os::Window::Create(title, gWindowWidth, gWindowHeight);
+  if (!window) return StartupFailed("no window can be opened (is there a display?)");
+  gHWnd = window.get();
+  os::SetEventObserver(input::ProcessEvent);
+
+  if (gFullScreen) {
+    gHWnd->SetPopup(true);
+  } else {
+    gHWnd->MoveAndResize(0, 0, gWindowWidth, gWindowHeight);
+    gHWnd->Show();
+  }
+  if (!InitGame()) return StartupFailed("the game's objects cannot be made");
+  if (gFullScreen) os::ShowCursor(false);
+
+  const int code = MessageLoop();
+  os::SetEventObserver(nullptr);
+  gHWnd = nullptr;
+  return code;
+}

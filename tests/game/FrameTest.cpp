@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/AppState.h"
+#include "app/FileInterface.h"
+#include "app/TBfzFileSystem.h"
+#include "app/FrameTime.h"
+#include "app/GameFrame.h"
+#include "app/GameMain.h"
+#include "app/MessageLoop.h"
+#include "app/Timer.h"
+#include "app/WinMain.h"
+#include "bfzpack/BfzWriter.h"
+#include "frontend/TInterfaceMenu.h"
+#include "gfx/FileFunctions.h"
+#include "frontend/video/VideoPlayback.h"
+#include "os/Events.h"
+#include "os/MessageBox.h"
+#include "physics/TPhyWorld.h"
+#include "script/TScriptManager.h"
+#include "support/FakeClock.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+using testsupport::FakeClock;
+using testsupport::ScopedCurrentDir;
+using testsupport::TempDir;
+
+// A data root with the archives the game reads, and the game's globals as at program start.
+class Game : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(os::StartEvents());
+    gGameState = 0;
+    gIntroStep = 0;
+    gIntroLogoQueued = 0;
+    gFrameTimeSampleCount = 0;
+    gVideoDisabled = 0;
+    gAppActive = 1;
+    gQuitRequested = 0;
+    gPaused = 0;
+  }
+  void TearDown() override {
+    ExitGame();
+    os::Message m{};
+    while (os::PeekMessage(m)) {
+    }
+    os::StopEvents();
+    gfx::ResetFileFunctions();
+    gFileInterface = gfx::GetFileFunctions();
+    delete gBfzFileSystem;
+    gBfzFileSystem = nullptr;
+  }
+  void WriteData(const std::string& gameIni) {
+    bfz::BfzWriter data;
+    data.Add("Game.ini", gameIni);
+    data.Write(dir.Path() / "BIGFILES/DATA.BFZ");
+  }
+
+  TempDir dir;
+  ScopedCurrentDir cd{dir.Path()};
+  FakeClock clock{1000};
+};
+
+TEST(FrameTime, SamplesAloneUntilTheWindowIsFullThenTheMean) {
+  gFrameTimeSampleCount = 0;
+  AddFrameTimeSample(0.020f, 2);
+  EXPECT_FLOAT_EQ(gFrameTime, 0.020f);
+  AddFrameTimeSample(0.040f, 2);
+  EXPECT_FLOAT_EQ(gFrameTime, 0.040f);
+  AddFrameTimeSample(0.020f, 2);
+  EXPECT_FLOAT_EQ(gFrameTime, 0.030f);
+  // In network play the window grows to 16: the newest samples stand alone until it is full.
+  AddFrameTimeSample(0.100f, 16);
+  EXPECT_FLOAT_EQ(gFrameTime, 0.100f);
+  EXPECT_EQ(gFrameTimeSampleCount, 3);
+  EXPECT_EQ(gFrameTimeWindow, 16);
+}
+
+TEST_F(Game, FirstFrameReadsGameIniAndEntersTheMenus) {
+  WriteData("StartInterface 1\nNoVideo 1\nDisplayInfo 1\nDrawInterfaceGame 0\n");
+  ASSERT_EQ(InitGame(), 1);
+  EXPECT_NE(gTScriptManager, nullptr);
+  EXPECT_NE(gTPhyWorld, nullptr);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "Save"));
+  GameFrame();
+  EXPECT_EQ(gGameState, 1);
+  ASSERT_NE(gTInterfaceMenu, nullptr);
+  EXPECT_STREQ(gTInterfaceMenu->requestedInterface, "menu_intro");
+  EXPECT_EQ(gVideoDisabled, 1);
+  EXPECT_EQ(gDisplayInfo, 1);
+  EXPECT_EQ(gHideInterfaceGame, 1);
+  // With videos off every intro step is skipped in the first menu frame, which goes on at once.
+  GameFrame();
+  EXPECT_EQ(gIntroStep, 6);
+  EXPECT_STREQ(gTInterfaceMenu->requestedInterface, "");
+}
+
+TEST_F(Game, WithoutStartInterfaceTheStateWaitsForTheArcadeRace) {
+  WriteData("DisplayInfo 0\n");
+  ASSERT_EQ(InitGame(), 1);
+  GameFrame();
+  TInterfaceMenu* menu = gTInterfaceMenu;
+  ASSERT_NE(menu, nullptr);
+  GameFrame();
+  EXPECT_EQ(gGameState, 0);
+  EXPECT_EQ(gTInterfaceMenu, menu);  // made once
+  EXPECT_EQ(gDisplayInfo, 0);
+}
+
+TEST_F(Game, FrameTimesComeFromTheFrameStopwatch) {
+  WriteData("StartInterface 1\n");
+  ASSERT_EQ(InitGame(), 1);
+  gFrameStopwatch.Start();
+  clock.Advance(50);
+  GameFrame();
+  EXPECT_FLOAT_EQ(gFrameTime, 0.050f);
+  clock.Advance(20);
+  GameFrame();
+  clock.Advance(40);
+  GameFrame();
+  EXPECT_FLOAT_EQ(gFrameTime, 0.030f);
+}
+
+TEST_F(Game, FocusLostTwicePausesOnceAndResumeSkipsThePause) {
+  WriteData("StartInterface 1\n");
+  ASSERT_EQ(InitGame(), 1);
+  GameFrame();
+  gFrameStopwatch.Start();
+  gTInterfaceMenu->timer.Start();
+  clock.Advance(10);
+  WndProc({os::MessageKind::kFocusLost, 0});
+  WndProc({os::MessageKind::kFocusLost, 0});
+  EXPECT_EQ(gPaused, 1);
+  EXPECT_EQ(gAppActive, 0);
+  clock.Advance(5000);
+  WndProc({os::MessageKind::kFocusGained, 0});
+  EXPECT_EQ(gPaused, 0);
+  clock.Advance(10);
+  EXPECT_EQ(gFrameStopwatch.Elapsed(), 20);
+  EXPECT_EQ(gTInterfaceMenu->timer.Elapsed(), 20);
+  WndProc({os::MessageKind::kFocusGained, 0});  // a resume without a pause changes nothing
+  EXPECT_EQ(gFrameStopwatch.Elapsed(), 20);
+}
+
+TEST_F(Game, ExitInTheMenusLeavesEveryGlobalNullAndLaterMessagesAreHarmless) {
+  WriteData("StartInterface 1\n");
+  ASSERT_EQ(InitGame(), 1);
+  GameFrame();
+  testsupport::LogCapture log;
+  WndProc({os::MessageKind::kDestroyed, 0});
+  EXPECT_EQ(gQuitRequested, 1);
+  EXPECT_EQ(gTInterfaceMenu, nullptr);
+  EXPECT_EQ(gTScriptManager, nullptr);
+  EXPECT_EQ(gTPhyWorld, nullptr);
+  EXPECT_TRUE(log.Contains("Fin d'exectution du jeu normal"));
+  WndProc({os::MessageKind::kFocusLost, 0});
+  WndProc({os::MessageKind::kFocusGained, 0});
+  os::Message m{};
+  ASSERT_TRUE(os::PeekMessage(m));
+  EXPECT_EQ(m.kind, os::MessageKind::kQuit);
+}
+
+TEST_F(Game, TheLoopRunsFramesUntilTheWindowCloses) {
+  WriteData("StartInterface 1\nNoVideo 1\n");
+  ASSERT_EQ(InitGame(), 1);
+  // A close arrives while the loop runs; the loop ends the game and returns 0.
+  std::thread closer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    os::PostWindowClose();
+  });
+  gQuitRequested = 0;
+  EXPECT_EQ(MessageLoop(), 0);
+  closer.join();
+  EXPECT_EQ(gTInterfaceMenu, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WinMain, ASecondCopySaysSoAndStops) {
+  std::string shown;
+  auto previous = os::SetMessageBoxHandler([&](std::string_view c, std::string_view t) {
+    shown = std::string(c) + "|" + std::string(t);
+  });
+  EXPECT_EQ(WinMain(1), 1);
+  EXPECT_EQ(shown, "error|Skyvolta 3 is already running...");
+  os::SetMessageBoxHandler(std::move(previous));
+}
+
+TEST(WinMain, RunsOnTheOffscreenDriverUntilTheWindowIsClosed) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  testsupport::TempDir dir;
+  testsupport::ScopedCurrentDir cd(dir.Path());
+  bfz::BfzWriter data;
+  data.Add("Game.ini", "StartInterface 1\nNoVideo 1\nDisplayInfo 1\n");
+  data.Write(dir.Path() / "BIGFILES/DATA.BFZ");
+  gGameState = 0;
+  // The user closes the window once it is up; the close is sent again until the game ends, as
+  // the window may still be opening.
+  std::atomic<bool> ended{false};
+  std::thread closer([&ended] {
+    while (!ended) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (!ended) os::PostWindowClose();
+    }
+  });
+  EXPECT_EQ(WinMain(0), 0);
+  ended = true;
+  closer.join();
+  EXPECT_EQ(gGameState, 1);
+  EXPECT_EQ(gTInterfaceMenu, nullptr);
+  EXPECT_EQ(gHWnd, nullptr);
+  gfx::ResetFileFunctions();
+  gFileInterface = gfx::GetFileFunctions();
+}
+
+}  // namespace
