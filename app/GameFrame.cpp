@@ -9,11 +9,9 @@
 #include "netgame/TNetworkManager.h"
 #include "script/TScriptManager.h"
 
-int8_t gGameState = 0;
 int8_t gIntroStep = 0;
 int32_t gIntroLogoQueued = 0;
 int32_t gCheckPPInSegments = 0;
-int32_t gDisplayInfo = 1;
 int32_t gHideInterfaceGame = 0;
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/DebugLog.h"
-#include "app/DisplayInfo.h"
+#include "app/GameFrame.h"
 #include "app/Memory.h"
 #include "app/RpAtomicExtInfos.h"
 #include "app/RpNamePlugins.h"
@@ -22,7 +22,6 @@
 TRenderEngine* gTRenderEngine = nullptr;
 gfx::Charset* gCharsetWhite = nullptr;
 gfx::Charset* gCharsetRed = nullptr;
-int gDisplayInfo = 1;
 
 namespace {
 

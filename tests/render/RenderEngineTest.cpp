@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DisplayInfo.h"
+#include "app/GameFrame.h"
 #include "app/TRenderEngine.h"
 #include "gfx/Atomic.h"
 #include "gfx/Engine.h"

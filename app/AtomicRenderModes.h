@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+
+#include "gfx/Matrix.h"
+
+namespace gfx {
+class Atomic;
+class Clump;
+}  // namespace gfx
+
+// Render modes of the program's atomic render callback.
+enum : int32_t {
+  kRenderModeOpaque = 1,       // drawn at once
+  kRenderModePod = 2,          // drawn at once with its owner light switched on
+  kRenderModeEffect = 4,       // sorted while its owner effect is ready
+  kRenderModeBillboard = 8,    // faces the camera, sorted half a unit further
+  kRenderModeTransparent = 16, // sorted
+  kRenderModeInterface = 17,   // sorted; in a race only the interface pass draws it
+};
+
+// Sets one of the kit's render states.
+void SetRenderState(int state, uint32_t value);
+
+gfx::Atomic* AtomicSetRenderMode(gfx::Atomic* atomic, int32_t mode);
+gfx::Atomic* AtomicRenderCallBack(gfx::Atomic* atomic);
+
+// Counted on every call of the program's render callback; the race render reports them.
+extern uint32_t gRenderCounters[2];
+
+// The camera-facing matrix of the effects, whose up axis billboards take.
+extern gfx::Matrix gSFXFacingMatrix;
+
+// Turns the atomic's frame so that its right axis is the camera's right axis, its at axis the
+// camera's up axis and its up axis the effects' facing up axis, keeping its place.
+void AtomicFaceCamera(gfx::Atomic* atomic);
+// Gives the atomic's frame these world axes, keeping its place.
+void AtomicSetWorldAxes(gfx::Atomic* atomic, gfx::V3d right, gfx::V3d up, gfx::V3d at);
