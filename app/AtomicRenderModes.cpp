@@ -6,11 +6,14 @@
 #include "app/RpAtomicExtInfos.h"
 #include "app/RpNamePlugins.h"
 #include "app/TSortedAtomics.h"
+#include "app/TextureHelpers.h"
 #include "gfx/Atomic.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"
+#include "gfx/Clump.h"
 #include "gfx/Engine.h"
 #include "gfx/Frame.h"
+#include "gfx/Geometry.h"
 #include "gfx/Light.h"
 
 uint32_t gRenderCounters[2] = {0, 0};
@@ -33,6 +36,14 @@ float CameraDistance(gfx::Atomic* atomic) {
 
 void Insert(gfx::Atomic* atomic, float key) { gSortedAtomics.Insert(key, atomic); }
 
+bool HasTransparentMaterial(const gfx::Atomic* atomic) {
+  const gfx::Geometry* g = atomic->GetGeometry();
+  if (!g) return false;
+  for (const gfx::Material* m : g->Materials())
+    if (MaterialIsTransparent(m)) return true;
+  return false;
+}
+
 }  // namespace
 
 void SetRenderState(int state, uint32_t value) { gfx::SetRenderState(state, value); }
@@ -48,6 +59,24 @@ gfx::Atomic* AtomicSetRenderMode(gfx::Atomic* atomic, int32_t mode) {
     atomic->SetRenderCallback(AtomicRenderCallBack);
   }
   return atomic;
+}
+
+void ClumpSetRenderMode(gfx::Clump* clump, int32_t mode) {
+  if (!clump) return;
+  for (gfx::Atomic* atomic : clump->Atomics()) {
+    if (mode != kRenderModeOpaque && mode != kRenderModeBillboard && mode != kRenderModeInterface) {
+      AtomicSetRenderMode(atomic, mode);
+      continue;
+    }
+    RpAtomicExtInfos* record = RpAtomicExtInfosGetData(atomic);
+    if (!record) continue;
+    const bool transparent = HasTransparentMaterial(atomic);
+    int32_t chosen = mode;
+    if (mode == kRenderModeOpaque) chosen = transparent ? kRenderModeTransparent : kRenderModeOpaque;
+    if (mode == kRenderModeInterface && !transparent && gGameState == 1) chosen = kRenderModeOpaque;
+    if (mode != kRenderModeBillboard || record->renderMode == 0) AtomicSetRenderMode(atomic, chosen);
+    record->flags = transparent ? (record->flags | kExtInfosNoDepthWrite) : (record->flags & ~kExtInfosNoDepthWrite);
+  }
 }
 
 void AtomicSetWorldAxes(gfx::Atomic* atomic, gfx::V3d right, gfx::V3d up, gfx::V3d at) {

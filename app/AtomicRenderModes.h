@@ -23,6 +23,10 @@ void SetRenderState(int state, uint32_t value);
 
 gfx::Atomic* AtomicSetRenderMode(gfx::Atomic* atomic, int32_t mode);
 gfx::Atomic* AtomicRenderCallBack(gfx::Atomic* atomic);
+// Modes 1, 8 and 17 look at the atomic's materials first: a transparent one goes to the sorted
+// pass (1 becomes 16; 17 stays 17 while a non-transparent one is 1 in the menus); mode 8 keeps
+// the mode an atomic already has. Other modes are given as they are.
+void ClumpSetRenderMode(gfx::Clump* clump, int32_t mode);
 
 // Counted on every call of the program's render callback; the race render reports them.
 extern uint32_t gRenderCounters[2];

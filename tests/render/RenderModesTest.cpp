@@ -12,6 +12,7 @@
 #include "gfx/Atomic.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"
+#include "gfx/Clump.h"
 #include "gfx/Engine.h"
 #include "gfx/Geometry.h"
 #include "gfx/Light.h"
@@ -231,6 +232,49 @@ TEST_F(RenderModes, RaceObjectsPassLeavesInterfaceAtomicsToTheInterfacePass) {
   device->calls.clear();
   DrawSortedInterfaceAtomics();
   EXPECT_EQ(DrawnDepths(), (std::vector<float>{5, 10})) << "nearest first";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderModes, ClumpModesFollowTheMaterialsTransparency) {
+  struct Case {
+    int8_t state;
+    int32_t requested;
+    int32_t previous;  // 0: the atomics have no mode yet
+    int32_t transparent, opaque;
+  };
+  const Case cases[] = {
+      {2, kRenderModeOpaque, 0, kRenderModeTransparent, kRenderModeOpaque},
+      {1, kRenderModeInterface, 0, kRenderModeInterface, kRenderModeOpaque},
+      {2, kRenderModeInterface, 0, kRenderModeInterface, kRenderModeInterface},
+      {2, kRenderModeBillboard, 0, kRenderModeBillboard, kRenderModeBillboard},
+      {2, kRenderModeBillboard, kRenderModePod, kRenderModePod, kRenderModePod},
+      {2, kRenderModePod, 0, kRenderModePod, kRenderModePod},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.requested);
+    gGameState = c.state;
+    gfx::Clump* clump = gfx::Clump::Create();
+    gfx::Atomic* clear = Add(5, c.previous);
+    gfx::Atomic* solid = Add(6, c.previous);
+    clear->GetGeometry()->Materials()[0]->color.alpha = 200;
+    clump->AddAtomic(clear);
+    clump->AddAtomic(solid);
+    ClumpSetRenderMode(clump, c.requested);
+    EXPECT_EQ(RpAtomicExtInfosGetData(clear)->renderMode, c.transparent);
+    EXPECT_EQ(RpAtomicExtInfosGetData(solid)->renderMode, c.opaque);
+    if (c.requested != kRenderModePod) {
+      EXPECT_NE(RpAtomicExtInfosGetFlags(clear) & kExtInfosNoDepthWrite, 0);
+      EXPECT_EQ(RpAtomicExtInfosGetFlags(solid) & kExtInfosNoDepthWrite, 0);
+    }
+    EXPECT_EQ(solid->GetRenderCallback(), &AtomicRenderCallBack);
+    clump->RemoveAtomic(clear);
+    clump->RemoveAtomic(solid);
+    gfx::Clump::Destroy(clump);
+  }
+  ClumpSetRenderMode(nullptr, kRenderModeOpaque);
 }
 
 }  // namespace
