@@ -48,45 +48,42 @@ WorldCollision::WorldCollision(const World& world) {
   std::vector<V3d> centres;
   centres.reserve(tris_.size());
   for (const Tri& t : tris_) centres.push_back((t.c0 + t.c1 + t.c2) * (1.0f / 3));
+  // The tree is built over a permutation of the triangles, which then puts them in leaf order.
+  std::vector<int32_t> order(tris_.size());
+  std::iota(order.begin(), order.end(), 0);
   nodes_.reserve(tris_.size() / 2 + 1);
-  Build(0, static_cast<int32_t>(tris_.size()), centres);
+  Build(0, static_cast<int32_t>(tris_.size()), order, centres);
+  std::vector<Tri> sorted;
+  sorted.reserve(tris_.size());
+  for (int32_t i : order) sorted.push_back(tris_[static_cast<size_t>(i)]);
+  tris_ = std::move(sorted);
 }
 
-int32_t WorldCollision::Build(int32_t first, int32_t count, std::vector<V3d>& centres) {
+int32_t WorldCollision::Build(int32_t first, int32_t count, std::vector<int32_t>& order,
+                              const std::vector<V3d>& centres) {
   const auto index = static_cast<int32_t>(nodes_.size());
   nodes_.push_back({EmptyBox(), first, count});
   BBox box = EmptyBox(), centreBox = EmptyBox();
   for (int32_t i = first; i < first + count; ++i) {
-    const Tri& t = tris_[static_cast<size_t>(i)];
+    const auto k = static_cast<size_t>(order[static_cast<size_t>(i)]);
+    const Tri& t = tris_[k];
     BBoxAddPoint(box, t.c0);
     BBoxAddPoint(box, t.c1);
     BBoxAddPoint(box, t.c2);
-    BBoxAddPoint(centreBox, centres[static_cast<size_t>(i)]);
+    BBoxAddPoint(centreBox, centres[k]);
   }
   nodes_[static_cast<size_t>(index)].box = box;
   if (count <= kLeafSize) return index;
   // Split at the median centre along the widest spread of centres.
   const V3d extent = centreBox.sup - centreBox.inf;
   const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
-  std::vector<int32_t> order(static_cast<size_t>(count));
-  std::iota(order.begin(), order.end(), first);
-  const auto mid = order.begin() + count / 2;
-  std::nth_element(order.begin(), mid, order.end(), [&](int32_t a, int32_t b) {
+  const auto begin = order.begin() + first;
+  const int32_t half = count / 2;
+  std::nth_element(begin, begin + half, begin + count, [&](int32_t a, int32_t b) {
     return Axis(centres[static_cast<size_t>(a)], axis) < Axis(centres[static_cast<size_t>(b)], axis);
   });
-  std::vector<Tri> tris;
-  std::vector<V3d> cs;
-  tris.reserve(order.size());
-  cs.reserve(order.size());
-  for (int32_t i : order) {
-    tris.push_back(tris_[static_cast<size_t>(i)]);
-    cs.push_back(centres[static_cast<size_t>(i)]);
-  }
-  std::copy(tris.begin(), tris.end(), tris_.begin() + first);
-  std::copy(cs.begin(), cs.end(), centres.begin() + first);
-  const int32_t half = count / 2;
-  Build(first, half, centres);
-  const int32_t right = Build(first + half, count - half, centres);
+  Build(first, half, order, centres);
+  const int32_t right = Build(first + half, count - half, order, centres);
   nodes_[static_cast<size_t>(index)].first = right;
   nodes_[static_cast<size_t>(index)].count = 0;
   return index;

@@ -32,7 +32,7 @@ class WorldCollision {
     int32_t sector;
     int32_t triangle;
   };
-  int32_t Build(int32_t first, int32_t count, std::vector<V3d>& centres);
+  int32_t Build(int32_t first, int32_t count, std::vector<int32_t>& order, const std::vector<V3d>& centres);
 
   std::vector<Node> nodes_;
   std::vector<Tri> tris_;

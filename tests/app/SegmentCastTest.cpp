@@ -92,10 +92,10 @@ struct TwoFloors {
   TwoFloors() {
     modelwriter::WorldSpec spec;
     for (float z : {0.0f, -5.0f}) {
-      const auto base = static_cast<uint16_t>(spec.vertices.size());
+      const auto base = static_cast<uint32_t>(spec.vertices.size());
       spec.vertices.insert(spec.vertices.end(), {{-10, -10, z}, {10, -10, z}, {10, 10, z}, {-10, 10, z}});
-      spec.triangles.push_back({{base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2)}, 0});
-      spec.triangles.push_back({{base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)}, 0});
+      spec.triangles.push_back({{base, base + 1, base + 2}, 0});
+      spec.triangles.push_back({{base, base + 2, base + 3}, 0});
     }
     spec.materials = materials;
     world.reset(modelwriter::BuildWorld(spec, 1));

@@ -32,10 +32,10 @@ modelwriter::WorldSpec Terrain(int n, std::vector<gfx::Material*>& materials) {
     }
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
-      const auto v = static_cast<uint16_t>(y * (n + 1) + x);
-      const auto up = static_cast<uint16_t>(v + n + 1);
-      spec.triangles.push_back({{v, static_cast<uint16_t>(v + 1), static_cast<uint16_t>(up + 1)}, 0});
-      spec.triangles.push_back({{v, static_cast<uint16_t>(up + 1), up}, static_cast<uint16_t>((x + y) % 2)});
+      const auto v = static_cast<uint32_t>(y * (n + 1) + x);
+      const uint32_t up = v + static_cast<uint32_t>(n) + 1;
+      spec.triangles.push_back({{v, v + 1, up + 1}, 0});
+      spec.triangles.push_back({{v, up + 1, up}, static_cast<uint16_t>((x + y) % 2)});
     }
   materials = {gfx::Material::Create(), gfx::Material::Create()};
   materials[1]->color = {1, 2, 3, 4};
@@ -51,7 +51,7 @@ struct Hit {
 // What a scan of every triangle of the spec finds along the segment.
 std::vector<float> Scan(const modelwriter::WorldSpec& spec, V3d a, V3d b) {
   std::vector<float> out;
-  for (const gfx::Triangle& t : spec.triangles) {
+  for (const modelwriter::WorldTriangle& t : spec.triangles) {
     float f;
     if (gfx::IntersectLineTriangle(a, b - a, spec.vertices[t.vertex[0]], spec.vertices[t.vertex[1]],
                                    spec.vertices[t.vertex[2]], 1e-20f, f) &&

@@ -40,13 +40,19 @@ gfx::Atomic* AddAtomic(gfx::Clump& clump, gfx::Frame* frame, gfx::Geometry* geom
 std::string ClumpBytes(const gfx::Clump& clump);
 bool WriteClumpFile(const char* path, const gfx::Clump& clump);
 
+// A triangle of a whole world, whose vertex numbers may pass 16 bits (sectors renumber them).
+struct WorldTriangle {
+  uint32_t vertex[3] = {0, 0, 0};
+  uint16_t material = 0;
+};
+
 // Static geometry of a world given as triangles over shared vertices. Pre-lit colours and
 // texture coordinates, when given, have one entry per vertex.
 struct WorldSpec {
   std::vector<gfx::V3d> vertices;
   std::vector<gfx::Rgba> prelit;
   std::vector<gfx::V2d> texCoords;
-  std::vector<gfx::Triangle> triangles;
+  std::vector<WorldTriangle> triangles;
   std::vector<gfx::Material*> materials;
 };
 

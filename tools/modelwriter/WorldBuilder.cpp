@@ -19,14 +19,14 @@ struct Builder {
   std::vector<std::vector<int32_t>> sectors;  // triangle numbers of each sector
 
   gfx::V3d Centre(int32_t t) const {
-    const gfx::Triangle& tri = spec.triangles[static_cast<size_t>(t)];
+    const WorldTriangle& tri = spec.triangles[static_cast<size_t>(t)];
     return (spec.vertices[tri.vertex[0]] + spec.vertices[tri.vertex[1]] + spec.vertices[tri.vertex[2]]) * (1.0f / 3);
   }
 
   float Extent(const std::vector<int32_t>& tris, int axis, bool highest) const {
     float value = highest ? -FLT_MAX : FLT_MAX;
     for (int32_t t : tris)
-      for (uint16_t v : spec.triangles[static_cast<size_t>(t)].vertex) {
+      for (uint32_t v : spec.triangles[static_cast<size_t>(t)].vertex) {
         const float x = Axis(spec.vertices[v], axis);
         value = highest ? std::max(value, x) : std::min(value, x);
       }
@@ -82,18 +82,21 @@ gfx::World* BuildWorld(const WorldSpec& spec, int maxPerSector) {
   for (gfx::Material* m : spec.materials) world->AddMaterial(m);
   for (size_t s = 0; s < b.sectors.size(); ++s) {
     gfx::WorldSector* sector = world->Sectors()[s];
-    std::map<uint16_t, uint16_t> local;  // the spec's vertex number to the sector's
+    std::map<uint32_t, uint16_t> local;  // the spec's vertex number to the sector's
     if (!spec.texCoords.empty()) sector->texCoords.resize(1);
     for (int32_t t : b.sectors[s]) {
-      gfx::Triangle tri = spec.triangles[static_cast<size_t>(t)];
-      for (uint16_t& v : tri.vertex) {
+      const WorldTriangle& from = spec.triangles[static_cast<size_t>(t)];
+      gfx::Triangle tri;
+      tri.material = from.material;
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t v = from.vertex[k];
         const auto [it, added] = local.emplace(v, static_cast<uint16_t>(sector->vertices.size()));
         if (added) {
           sector->vertices.push_back(spec.vertices[v]);
           if (!spec.prelit.empty()) sector->prelit.push_back(spec.prelit[v]);
           if (!spec.texCoords.empty()) sector->texCoords[0].push_back(spec.texCoords[v]);
         }
-        v = it->second;
+        tri.vertex[k] = it->second;
       }
       sector->triangles.push_back(tri);
     }
