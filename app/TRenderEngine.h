@@ -3,6 +3,7 @@
 
 #include "app/TKeyedList.h"
 #include "app/TList.h"
+#include "gfx/Vector.h"
 
 namespace gfx {
 struct Charset;
@@ -38,6 +39,8 @@ class TRenderEngine {
   TList<TDebugText> textQueue;
   gfx::TexDictionary* texDictionary = nullptr;
   gfx::TexDictionary* texDictionaryCopy = nullptr;
+  gfx::V3d trackOrigin;      // new race models are placed here
+  gfx::V3d interfaceOrigin;  // new interface models are placed here
 
  private:
   void ReleaseTexDictionary();
