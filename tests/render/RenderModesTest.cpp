@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "NullEngineFixture.h"
 #include "app/AtomicRenderModes.h"
 #include "app/GameFrame.h"
 #include "app/RpAtomicExtInfos.h"
 #include "app/RpNamePlugins.h"
 #include "app/SortedPass.h"
-#include "app/TRenderEngine.h"
 #include "app/TSortedAtomics.h"
 #include "gfx/Atomic.h"
 #include "gfx/Camera.h"
@@ -27,13 +27,10 @@ using Kind = gfx::null::Call::Kind;
 
 // A started engine on the null back end, a camera at the origin looking along +z in its
 // update, and atomics of one triangle placed along z.
-class RenderModes : public ::testing::Test {
+class RenderModes : public NullEngineFixture {
  protected:
   void SetUp() override {
-    gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
-    engine = std::make_unique<TRenderEngine>();
-    ASSERT_EQ(engine->Open(nullptr), 1);
-    ASSERT_EQ(engine->Start(), 1);
+    NullEngineFixture::SetUp();
     raster = gfx::RasterCreate(64, 48, 32, gfx::RasterType::kCamera);
     camera = gfx::Camera::Create();
     camera->SetFrame(gfx::Frame::Create());
@@ -58,7 +55,7 @@ class RenderModes : public ::testing::Test {
     gfx::Camera::Destroy(camera);
     gfx::Frame::Destroy(f);
     gfx::RasterDestroy(raster);
-    engine.reset();
+    NullEngineFixture::TearDown();
   }
 
   gfx::Atomic* Add(float z, int32_t mode) {
@@ -89,7 +86,6 @@ class RenderModes : public ::testing::Test {
     return device->calls.front();
   }
 
-  std::unique_ptr<TRenderEngine> engine;
   gfx::Raster* raster = nullptr;
   gfx::Camera* camera = nullptr;
   gfx::null::NullDevice* device = nullptr;

@@ -2,31 +2,18 @@
 
 #include <string>
 
-#include "app/TRenderEngine.h"
+#include "NullEngineFixture.h"
 #include "app/TRwObject.h"
 #include "gfx/Clump.h"
-#include "gfx/Engine.h"
 #include "gfx/Frame.h"
-#include "gfx/null/NullDevice.h"
 #include "modelwriter/ModelWriter.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
 
-class RwObject : public ::testing::Test {
+class RwObject : public NullEngineFixture {
  protected:
-  void SetUp() override {
-    gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
-    engine = std::make_unique<TRenderEngine>();
-    ASSERT_EQ(engine->Open(nullptr), 1);
-    ASSERT_EQ(engine->Start(), 1);
-    gTRenderEngine = engine.get();
-  }
-  void TearDown() override {
-    gTRenderEngine = nullptr;
-    engine.reset();
-  }
 
   // A one-box model whose root frame stands at (1, 2, 3).
   std::string WriteModel() {
@@ -46,7 +33,6 @@ class RwObject : public ::testing::Test {
   }
 
   testsupport::TempDir dir;
-  std::unique_ptr<TRenderEngine> engine;
 };
 
 TEST_F(RwObject, PlacesTheModelAtTheTrackOrInterfaceOrigin) {
