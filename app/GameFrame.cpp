@@ -1,11 +1,16 @@
 #include "app/GameFrame.h"
 
+#include <cstdio>
+
 #include "app/AppState.h"
 #include "app/FrameTime.h"
 #include "app/TIniFile.h"
+#include "app/TRenderEngine.h"
 #include "app/Timer.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/video/VideoPlayback.h"
+#include "input/TInputPC.h"
+#include "os/Window.h"
 #include "netgame/TNetworkManager.h"
 #include "script/TScriptManager.h"
 
@@ -57,6 +62,10 @@ void FirstFrame() {
   }
   gDisplayInfo = IniValue(ini, "DisplayInfo") != 0;
   gHideInterfaceGame = IniValue(ini, "DrawInterfaceGame") == 0;
+  // Nothing held during start-up acts on the next frame.
+  if (gTInput) gTInput->Update();
+  if (gFullScreen) os::ShowCursor(false);
+  if (gTInput) gTInput->ResetControls();
 }
 
 // Frames per second of the last frame; 0 while a popup is open.
@@ -123,8 +132,14 @@ void GameFrame() {
     FirstFrame();
     return;
   }
+  if (gTInput) gTInput->Update();
   TNetworkManager::update();
   if (gTScriptManager) gTScriptManager->UpdateClocks();
-  MeasureFps();
+  const int32_t fps = MeasureFps();
+  if (gTRenderEngine && gDisplayInfo) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d Fps", static_cast<int>(fps));
+    gTRenderEngine->PrintText(text, 40, 20, 0);
+  }
   if (gGameState == 1 && gTInterfaceMenu) MenuFrame();
 }

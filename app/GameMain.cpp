@@ -2,11 +2,15 @@
 
 #include <filesystem>
 
+#include "app/AppState.h"
 #include "app/BfzFileFunctions.h"
 #include "app/DebugLog.h"
 #include "app/FileInterface.h"
+#include "app/TRenderEngine.h"
 #include "frontend/TInterfaceMenu.h"
 #include "gfx/FileFunctions.h"
+#include "input/TInputPC.h"
+#include "os/Window.h"
 #include "os/Path.h"
 #include "physics/TPhyWorld.h"
 #include "race/TEntityManager.h"
@@ -21,6 +25,11 @@ void DeleteGlobal(T*& global) {
 }
 }  // namespace
 
+int CreateRenderEngine() {
+  gTRenderEngine = new TRenderEngine;
+  return gTRenderEngine != nullptr;
+}
+
 int InitGame() {
   if (!MountArchives()) return 0;
   gFileInterface = gfx::GetFileFunctions();
@@ -28,6 +37,7 @@ int InitGame() {
   gTPhyWorld = new TPhyWorld;
   std::error_code ignored;
   std::filesystem::create_directory(os::ResolvePath("Save"), ignored);
+  if (!gTInput) gTInput = new TInputPC(nullptr, gHWnd ? gHWnd->NativeHandle() : nullptr);
   return 1;
 }
 
@@ -40,5 +50,7 @@ void ExitGame() {
   DeleteGlobal(gTInterfaceMenu);
   DeleteGlobal(gTScriptManager);
   DeleteGlobal(gTPhyWorld);
+  DeleteGlobal(gTInput);
+  DeleteGlobal(gTRenderEngine);
   DebugPrintf("Fin d'exectution du jeu normal");
 }

@@ -4,6 +4,8 @@
 // 1 while the game's clocks are paused (the window lost the focus, a popup is open).
 extern int32_t gPaused;
 
+// Makes the render engine, which starts the graphics kit; 1 when it exists.
+int CreateRenderEngine();
 // Start-up after the window and the render engine exist: mounts the archives and creates the
 // managers in their fixed order; 0 when a required one cannot be made.
 int InitGame();

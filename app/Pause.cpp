@@ -1,6 +1,7 @@
 #include "app/GameMain.h"
 #include "app/Timer.h"
 #include "frontend/TInterfaceMenu.h"
+#include "input/TInputPC.h"
 
 int32_t gPaused = 0;
 
@@ -9,6 +10,7 @@ void PauseGame() {
   gPaused = 1;
   gFrameStopwatch.Stop();
   gFpsStopwatch.Stop();
+  if (gTInput) gTInput->updateClock.Stop();
   if (gTInterfaceMenu) gTInterfaceMenu->timer.Stop();
 }
 
@@ -17,5 +19,6 @@ void ResumeGame() {
   gPaused = 0;
   gFrameStopwatch.Resume();
   gFpsStopwatch.Resume();
+  if (gTInput) gTInput->updateClock.Resume();
   if (gTInterfaceMenu) gTInterfaceMenu->timer.Resume();
 }

@@ -8,6 +8,8 @@
 #include "app/GameMain.h"
 #include "app/MessageLoop.h"
 #include "app/Resources.h"
+#include "app/TRenderEngine.h"
+#include "app/VideoModeSelect.h"
 #include "input/InputEvents.h"
 #include "os/Events.h"
 #include "os/MessageBox.h"
@@ -35,12 +37,16 @@ int WinMain(int previousInstance) {
   gHWnd = window.get();
   os::SetEventObserver(input::ProcessEvent);
 
+  if (!CreateRenderEngine() || !gTRenderEngine->Open(gHWnd->NativeHandle()))
+    return StartupFailed("the graphics kit cannot open on the window");
+  if (!ChooseVideoMode()) return StartupFailed("the video mode cannot be set");
   if (gFullScreen) {
     gHWnd->SetPopup(true);
   } else {
     gHWnd->MoveAndResize(0, 0, gWindowWidth, gWindowHeight);
     gHWnd->Show();
   }
+  if (!gTRenderEngine->Start()) return StartupFailed("the graphics kit cannot start");
   if (!InitGame()) return StartupFailed("the game's objects cannot be made");
   if (gFullScreen) os::ShowCursor(false);
 

@@ -13,9 +13,12 @@
 #include "app/MessageLoop.h"
 #include "app/Timer.h"
 #include "app/WinMain.h"
+#include "app/TRenderEngine.h"
+#include "gfx/Engine.h"
 #include "bfzpack/BfzWriter.h"
 #include "frontend/TInterfaceMenu.h"
 #include "gfx/FileFunctions.h"
+#include "gfx/null/NullDevice.h"
 #include "frontend/video/VideoPlayback.h"
 #include "os/Events.h"
 #include "os/MessageBox.h"
@@ -201,6 +204,7 @@ TEST(WinMain, RunsOnTheOffscreenDriverUntilTheWindowIsClosed) {
   data.Add("Game.ini", "StartInterface 1\nNoVideo 1\nDisplayInfo 1\n");
   data.Write(dir.Path() / "BIGFILES/DATA.BFZ");
   gGameState = 0;
+  gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
   // The user closes the window once it is up; the close is sent again until the game ends, as
   // the window may still be opening.
   std::atomic<bool> ended{false};
@@ -216,6 +220,8 @@ TEST(WinMain, RunsOnTheOffscreenDriverUntilTheWindowIsClosed) {
   EXPECT_EQ(gGameState, 1);
   EXPECT_EQ(gTInterfaceMenu, nullptr);
   EXPECT_EQ(gHWnd, nullptr);
+  EXPECT_EQ(gTRenderEngine, nullptr);
+  EXPECT_EQ(gfx::GetEngineState(), gfx::EngineState::kNone);
   gfx::ResetFileFunctions();
   gFileInterface = gfx::GetFileFunctions();
 }
