@@ -1,9 +1,14 @@
 #include "physics/TPhyRayController.h"
 
+#include <algorithm>
+
 #include "app/Timer.h"
 #include "phys/Body.h"
 #include "phys/Environment.h"
 #include "physics/TPhyObject.h"
+#include "physics/TPhyTrack.h"
+#include "physics/TPhyTrackSegmentTester.h"
+#include "physics/TPhyWorld.h"
 
 TPhyRayController::TPhyRayController(TPhyObject* owner, const TPhyRayTemplate& t, const TPhyRayParams& p,
                                      phys::Body& body)
@@ -24,8 +29,21 @@ int TPhyRayController::CastRay() {
 
   phys::RayHit hit;
   const TPhyPartRecord* record = nullptr;
-  if (body->Env().CastRay(worldStart, direction, length, exclude_, &hit))
+  TPhyTrack* track = gTPhyWorld ? gTPhyWorld->track : nullptr;
+  if (track && track->collisionWorld) {
+    // The track's hovering surface is its collision world; its triangles lead to the parts.
+    TPhySegmentResult result;
+    const TPhyTrackSegmentTester tester(track->collisionWorld);
+    const float origin[4] = {worldStart.x, worldStart.y, worldStart.z, 0};
+    const float unit[4] = {direction.x, direction.y, direction.z, 0};
+    if (TPhyTrackSegmentTester::TestRay(&tester, origin, unit, length, &result)) {
+      hit.body = result.part;
+      hit.distance = std::max(result.fraction * length, 0.01f);
+      record = static_cast<const TPhyPartRecord*>(hit.body->ClientData());
+    }
+  } else if (body->Env().CastRay(worldStart, direction, length, exclude_, &hit)) {
     record = static_cast<const TPhyPartRecord*>(hit.body->ClientData());
+  }
   if (!record) {
     hitPart = nullptr;
     return 0;

@@ -5,6 +5,10 @@
 #include "app/TKeyedList.h"
 #include "physics/TPhyObject.h"
 
+namespace gfx {
+class World;
+}
+
 // The track's solid geometry: one triangle-mesh body per part of its .COL file, found by name,
 // with the parts tagged "_1st_" to "_4th_" grouped in sets that are solid or not by lap.
 class TPhyTrack : public TPhyObject {
@@ -29,6 +33,8 @@ class TPhyTrack : public TPhyObject {
   std::vector<PartSetEntry> partSets;
   int32_t firstStep = 1;
   int16_t currentSet = 0;
+  // The track's collision world (its col.bsp), set by the track loader; null when it has none.
+  gfx::World* collisionWorld = nullptr;
 
  private:
   TPhyWorld* world_;

@@ -4,6 +4,11 @@
 #include "app/NameHash.h"
 #include "physics/TPhyRayController.h"
 #include "physics/TPhyTrack.h"
+#include "physics/TPhyTrackSegmentTester.h"
+#include "app/RpNamePlugins.h"
+#include "gfx/Material.h"
+#include "gfx/World.h"
+#include "modelwriter/ModelWriter.h"
 
 namespace {
 
@@ -98,6 +103,55 @@ TEST_F(Track, ABodyDroppedOnTheTrackComesToRestAndRaysMeasureTheSurface) {
   ASSERT_EQ(ray->CastRay(), 1);
   EXPECT_NEAR(ray->hitDistance, 28.125f, 1e-4);
   EXPECT_EQ(ray->hitPart, t->parts[0]);
+}
+
+// A collision world of one square at height z whose material carries the given name.
+gfx::World* CollisionWorld(const char* materialName, float z) {
+  static const int attached = RpMaterialNamePluginAttach();
+  EXPECT_EQ(attached, 1);
+  modelwriter::WorldSpec spec;
+  spec.vertices = {{-20, -20, z}, {20, -20, z}, {20, 20, z}, {-20, 20, z}};
+  gfx::Triangle a, b;
+  a.vertex[0] = 0, a.vertex[1] = 1, a.vertex[2] = 2;
+  b.vertex[0] = 0, b.vertex[1] = 2, b.vertex[2] = 3;
+  spec.triangles = {a, b};
+  gfx::Material* material = gfx::Material::Create();
+  RpMaterialSetName(material, materialName);
+  spec.materials = {material};
+  gfx::World* world = modelwriter::BuildWorld(spec, 8);
+  gfx::Material::Destroy(material);  // the world holds its own reference
+  return world;
+}
+
+TEST_F(Track, RaysFollowTheCollisionWorldToThePartItsMaterialNames) {
+  TPhyTrack* t = Load({Floor("road", 1, 0.0f), Floor("Loop", 1, -50.0f)});
+  static_cast<TPhyPartRecord*>(t->parts[0]->ClientData())->kind = 3;
+  TPhyObject* probe = Cube("probe", {0, 0, 10});
+  probe->parts[0]->EnableSimulation(false);
+  std::unique_ptr<TPhyRayController> ray(probe->CreateRayController(0, 0, -1, 0, 0, 0, 1, 0, 1e20f, 1e20f, 0, 20,
+                                                                    1, 1, 1, 0, 0, probe->parts[0]));
+  gfx::World* road = CollisionWorld("ROAD", 2.0f);  // the surface lies above the body's own mesh
+  t->collisionWorld = road;
+  ASSERT_EQ(ray->CastRay(), 1);
+  EXPECT_EQ(ray->hitPart, t->parts[0]);
+  EXPECT_EQ(ray->shapeCode, 3);
+  EXPECT_NEAR(ray->hitDistance, 8.0f - 0.005f * 20, 1e-4);  // a world hit stands 0.005 of the segment off
+
+  TPhySegmentResult result;
+  const TPhyTrackSegmentTester tester(road);
+  EXPECT_EQ(tester.TestSegment({0, 0, 10}, {0, 0, 0}, &result), 1);
+  EXPECT_NEAR(result.normal.z * result.normal.z, 1.0f, 1e-5);
+  EXPECT_EQ(tester.TestSegment({50, 0, 10}, {50, 0, 0}, &result), 0);
+  EXPECT_EQ(result.part, nullptr);
+  EXPECT_EQ(result.kind, 6);
+
+  gfx::World* loop = CollisionWorld("Loop", 2.0f);  // a part name that keeps its capitals is not found
+  t->collisionWorld = loop;
+  EXPECT_EQ(ray->CastRay(), 0);
+  EXPECT_EQ(ray->hitPart, nullptr);
+  t->collisionWorld = nullptr;
+  gfx::World::Destroy(road);
+  gfx::World::Destroy(loop);
 }
 
 TEST(RaySphere, ReportsSurfacesWithinOneUnitAlongTheRay) {
