@@ -111,10 +111,7 @@ gfx::World* CollisionWorld(const char* materialName, float z) {
   EXPECT_EQ(attached, 1);
   modelwriter::WorldSpec spec;
   spec.vertices = {{-20, -20, z}, {20, -20, z}, {20, 20, z}, {-20, 20, z}};
-  gfx::Triangle a, b;
-  a.vertex[0] = 0, a.vertex[1] = 1, a.vertex[2] = 2;
-  b.vertex[0] = 0, b.vertex[1] = 2, b.vertex[2] = 3;
-  spec.triangles = {a, b};
+  spec.triangles = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}};
   gfx::Material* material = gfx::Material::Create();
   RpMaterialSetName(material, materialName);
   spec.materials = {material};
