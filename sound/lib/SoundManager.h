@@ -1,0 +1,200 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "sound/lib/SoundTypes.h"
+
+namespace audio {
+class Device;
+}
+
+using CoordinateConverter = void (*)(float* vector);
+
+// The listener values and the room reverb, sent to the device at each commit.
+struct SoundListenerRecord {
+  int32_t size = kSoundListenerRecordSize;
+  audio::Listener* listener = nullptr;
+  audio::ListenerParams params;
+  audio::ReverbProperties eax;
+};
+
+// The game's sound library: devices, loading through reader callbacks, a pool of buffers shared
+// by the loaded sounds, notification watchers. Every operation returns 1 (or a pointer) on
+// success and 0 (or null) on failure, leaving the reason in the last-error pair.
+class SoundManager {
+ public:
+  static constexpr int32_t kHeaderVersion = 109028;
+
+  SoundManager();
+  ~SoundManager();
+  SoundManager(const SoundManager&) = delete;
+  SoundManager& operator=(const SoundManager&) = delete;
+
+  // Life cycle.
+  int32_t Init(int32_t headerVersion, int32_t checkVersion);
+  int32_t GetDeviceCount() const { return static_cast<int32_t>(devices_.size()); }
+  SoundDeviceInfo* GetDevice(int32_t index);
+  int32_t Open(void* window, SoundDeviceInfo* device, uint32_t flags);
+  int32_t Close();
+  void ResetState();
+
+  // Errors and trace.
+  int32_t GetLastError() const;
+  int32_t GetLastErrorDetail() const;
+  static const char* GetErrorText(int32_t code, int32_t detail);
+  const char* GetLastErrorText() const;
+  void SetLastError(int32_t code, int32_t detail);
+  void SetDebugMode(int32_t mode) { debugMode_ = mode; }
+  void DebugTrace(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+  const char* GetLibraryName() const;
+
+  // Device.
+  int32_t GetDirectSoundVersion(char** text, int32_t* numbers);
+  static int32_t ParseVersion(const char* text, int32_t* numbers);
+  int32_t CheckDirectSoundVersion(const char* text);
+  int32_t SetCooperativeLevel(void* window, int32_t level);
+  int32_t GetSpeakerConfig(uint32_t* config);
+  int32_t SetSpeakerConfig(uint32_t config);
+  int32_t GetDeviceCaps(SoundDeviceInfo* device);
+  int32_t SetPrimaryFormat(int32_t rate, int32_t bits, int32_t channels);
+  static int32_t VolumeToDecibels(int32_t low, int32_t high, int32_t value);
+  static int32_t PanToDecibels(int32_t low, int32_t high, int32_t value) { return VolumeToDecibels(low, high, value); }
+
+  // Settings that Open puts back to their defaults.
+  int32_t SetPlayParameters(int32_t pan, int32_t volume, int32_t frequency, int32_t position);
+  int32_t ResetPlayParameters();
+  int32_t SetStreamSegments(int32_t count, int32_t size);
+  int32_t ResetStreamSegments();
+  SoundManager* SetInvertPan(int32_t invert);
+  int32_t SetMasterVolume(int32_t volume);
+
+  // Listener (3D mode).
+  int32_t ResetListener();
+  int32_t CommitListener();
+  int32_t ProbeEAX(SoundInstanceRecord* buffer);
+  int32_t GetEAXLevel() const;
+
+  // Loading.
+  int32_t LoadSoundUser(const char* path, SoundRecord* sound, SoundInfoCallback info, SoundReadCallback read,
+                        SoundCloseCallback close, void* user, uint32_t flags);
+  int32_t LoadSoundUserFill(const char* path, SoundRecord* sound, SoundFillInfoCallback info, SoundReadCallback read,
+                            SoundCloseCallback close, SoundFillCallback fill, void* user, uint32_t flags);
+  int32_t LoadSoundData(SoundRecord* sound, int32_t reopen);
+  int32_t FreeSoundData(SoundRecord* sound);
+  int32_t BuildBufferDesc(SoundBufferDesc* desc, int32_t bytes, int32_t rate, int32_t bits, int32_t channels);
+  int32_t UploadSound(SoundInstanceRecord* buffer, SoundRecord* sound);
+  int32_t FillBuffer(SoundInstanceRecord* buffer, uint32_t offset, uint32_t bytes, const void* source);
+  int32_t FillBufferUser(SoundInstanceRecord* buffer, SoundFillCallback fill, uint32_t bytes, const void* data,
+                         void* user);
+  int32_t FreeSound(SoundRecord* sound);
+
+  // Notification points and their watcher thread.
+  int32_t SetNotificationPositions(SoundInstanceRecord* buffer, int32_t count, NotifyPosition* table);
+  int32_t StopNotifyThread(SoundInstanceRecord* buffer);
+
+  // The buffer pool.
+  SoundInstanceRecord* GetFreeBuffer(SoundRecord* sound, uint32_t kind);
+  int32_t CreateBuffer(SoundBufferDesc* desc, SoundInstanceRecord* record, uint32_t kind);
+  int32_t CreateBufferForSound(SoundRecord* sound, SoundInstanceRecord* record, uint32_t kind);
+  SoundInstanceRecord* CreateRawBuffer(int32_t bytes, int32_t rate, int32_t bits, int32_t channels, uint32_t kind);
+  int32_t DuplicateBuffer(SoundInstanceRecord* record, SoundInstanceRecord* existing, uint32_t kind);
+  int32_t FreeBuffer(SoundInstanceRecord* record);
+  SoundInstanceRecord* AllocInstanceSlot(SoundInstanceRecord* record);
+  void InitInstanceRecord(SoundInstanceRecord* record);
+  int32_t GetInstanceIndex(const SoundInstanceRecord* record) const;
+  int32_t AddBufferToSound(SoundInstanceRecord* record, SoundRecord* sound);
+  int32_t RemoveBufferFromSound(SoundInstanceRecord* record, SoundRecord* sound);
+  SoundInstanceRecord* FindReadyBuffer(SoundRecord* sound, uint32_t kind);
+  SoundInstanceRecord* FindSimilarBuffer(SoundRecord* sound, uint32_t kind);
+  SoundInstanceRecord* FindOldestIdleBuffer();
+  SoundInstanceRecord* FindBufferOfKind(uint32_t kind);
+  int32_t IsBufferIdle(SoundInstanceRecord* record);
+  int32_t IsBuffer3D(const SoundInstanceRecord* record) const;
+  int32_t ReleaseInstance(int32_t index);
+  int32_t FreeAllInstaces(int32_t* indices, int32_t* count, int32_t capacity);
+  int32_t GetLastInstance() const { return lastInstance_; }
+
+  // Playing and the controls the pool relies on.
+  int32_t PlayBuffer(SoundInstanceRecord* buffer, uint32_t flags, uint32_t keepMask);
+  int32_t StartSound2D(SoundRecord* sound, uint32_t flags);
+  int32_t PlaySound2D(SoundRecord* sound, uint32_t flags, int32_t* instance);
+  int32_t StopBuffer(SoundInstanceRecord* buffer);
+  int32_t IsBufferPlaying(SoundInstanceRecord* buffer);
+  int32_t SetBufferVolume(SoundInstanceRecord* buffer, int32_t volume);
+  int32_t SetBufferPan(SoundInstanceRecord* buffer, int32_t pan);
+  int32_t SetBufferFrequency(SoundInstanceRecord* buffer, int32_t frequency);
+  int32_t SetBufferPosition(SoundInstanceRecord* buffer, uint32_t position);
+  int32_t GetBufferPosition(SoundInstanceRecord* buffer, uint32_t* position);
+  int32_t StopInstance(int32_t index);
+  int32_t IsInstancePlaying(int32_t index);
+
+  // Accessors.
+  const char* GetDirectSoundVersionText() const { return dsVersionText_; }
+  const int32_t* GetDirectSoundVersionNumbers() const { return dsVersion_; }
+  uint32_t GetAllocatedBytes() const { return allocatedBytes_.load(); }
+  uint32_t& MemoryLimit() { return memoryLimit_; }
+  int32_t GetInstanceCount() const;
+  void* GetWindow() const { return window_; }
+  uint32_t GetOpenFlags() const { return openFlags_; }
+  audio::Listener* GetListenerInterface() const { return listener_.listener; }
+  SoundInstanceRecord* GetInstance(int32_t index) const;
+  int32_t IsOpened() const { return opened_; }
+  int32_t GetStreamSegmentCount() const { return streamSegmentCount_; }
+  int32_t GetStreamSegmentSize() const { return streamSegmentSize_; }
+  int32_t GetInvertPan() const { return invertPan_; }
+  void GetPlayParameters(int32_t* pan, int32_t* volume, int32_t* frequency, int32_t* position) const;
+  const SoundListenerRecord& GetListener() const { return listener_; }
+
+ private:
+  friend class NotifyWatcher;
+
+  int32_t EnumerateDevices();
+  static bool EnumerateDevicesCallback(const audio::DeviceId* id, const char* description, const char* driver,
+                                       void* self);
+  void FreeDevices();
+  int32_t CreatePrimaryBuffer(uint32_t flags);
+  void ReleaseDevice();
+  bool CheckOpen();
+  SoundInstanceRecord* FindSoundBuffer(SoundRecord* sound, uint32_t kind, bool idleOnly);
+  bool MatchesRequest(SoundInstanceRecord* record, uint32_t kind);
+  void ClearNotifyState(SoundInstanceRecord* record);
+  int32_t CheckInstanceAvailable(int32_t index, SoundInstanceRecord** record);
+  int32_t AttachInterfaces(SoundInstanceRecord* record, uint32_t kind);
+  int32_t LockBuffer(SoundInstanceRecord* buffer, uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1,
+                     void** part2, uint32_t* bytes2);
+  int32_t CheckSoundFormat(int32_t bytes, int32_t rate, int32_t bits, int32_t channels);
+  void FinishWatcher(SoundInstanceRecord* buffer);
+  static bool ValidKind(uint32_t kind);
+
+  const char* libraryName_ = nullptr;
+  char* dsVersionText_ = nullptr;
+  int32_t dsVersion_[4] = {0, 0, 0, 0};
+  std::mutex lock_;  // guards the process-wide archive setting
+  void* window_ = nullptr;
+  int32_t opened_ = 0;
+  int32_t debugMode_ = 0;
+  std::atomic<uint64_t> lastError_{0};  // code in the high word, detail in the low one
+  std::atomic<uint32_t> allocatedBytes_{0};
+  int32_t coordinateSystem_ = 1;
+  CoordinateConverter coordinateConverter_ = nullptr;
+  uint32_t eaxSupport_ = 7;
+  uint32_t openFlags_ = kOpen2D;
+  int32_t eaxPending_ = 0;
+  int32_t listenerPending_ = 0;
+  int32_t invertPan_ = 0;
+  int32_t masterVolume_ = 100;
+  std::unique_ptr<audio::Device> directSound_;
+  std::unique_ptr<audio::Buffer> primaryBuffer_;
+  SoundListenerRecord listener_;
+  std::vector<SoundDeviceInfo*> devices_;
+  mutable std::recursive_mutex poolLock_;  // guards the table itself; records are used outside it
+  std::vector<SoundInstanceRecord*> instances_;
+  int32_t lastInstance_ = -1;
+  int32_t playPan_ = 0, playVolume_ = 100, playFrequency_ = 0, playPosition_ = 0;
+  int32_t streamSegmentSize_ = 8192, streamSegmentCount_ = 32;
+  uint32_t memoryLimit_ = 0x200000;
+  int32_t duplicateMode_ = 0;
+};

@@ -1,0 +1,12 @@
+#include "sound/lib/SoundText.h"
+
+#include <cstring>
+
+#include "app/Memory.h"
+
+char* CopyText(const char* text) {
+  const size_t length = std::strlen(text) + 1;
+  auto* copy = static_cast<char*>(MemAlloc(length));
+  if (copy) std::memcpy(copy, text, length);
+  return copy;
+}
