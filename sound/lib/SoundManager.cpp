@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/DebugLog.h"
 #include "app/Memory.h"
 #include "audio/Device.h"
+#include "os/MessageBox.h"
 #include "sound/lib/SoundText.h"
 
 namespace {
@@ -68,7 +68,7 @@ int32_t SoundManager::Init(int32_t headerVersion, int32_t checkVersion) {
                   "DIDIREZ reports to be at version %d\nand LIBRARY indicates version %d.\nCheck out for updated "
                   "library\nat technical direction offices.",
                   kHeaderVersion, headerVersion);
-    DebugMessageBox("WARNING...", text, 0);
+    os::ShowMessageBox("WARNING...", text, os::MessageBoxKind::Warning);
   }
   libraryName_ = kLibraryName;
   if (checkVersion) {
@@ -76,6 +76,7 @@ int32_t SoundManager::Init(int32_t headerVersion, int32_t checkVersion) {
     dsVersionText_ = nullptr;
     if (!GetDirectSoundVersion(&dsVersionText_, dsVersion_) || !CheckDirectSoundVersion(dsVersionText_)) return 0;
   }
+  FreeDevices();  // a second Init lists the devices afresh
   return EnumerateDevices();
 }
 

@@ -125,12 +125,13 @@ int32_t SoundManager::PlayBuffer(SoundInstanceRecord* buffer, uint32_t flags, ui
     SetBufferFrequency(buffer, 0);
   }
   SetBufferPosition(buffer, position);
+  // Nothing touches the buffer once it plays: a watcher's callback may free it from then on.
+  buffer->startTime = static_cast<uint32_t>(GetTimeMs());
   const audio::Result result = buffer->buffer->Play((flags & kPlayLooping) ? audio::kPlayLooping : 0);
   if (audio::Failed(result)) {
     SetLastError(-1190, result);
     return 0;
   }
-  buffer->startTime = static_cast<uint32_t>(GetTimeMs());
   return 1;
 }
 

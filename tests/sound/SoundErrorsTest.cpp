@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "os/MessageBox.h"
 #include "sound/lib/SoundManager.h"
 #include "support/LogCapture.h"
 #include "support/WaveCapture.h"
@@ -119,10 +120,18 @@ TEST(SoundVersion, InterfaceVersionChecks) {
 
 TEST(SoundInit, OtherHeaderVersionWarnsAndGoesOn) {
   testsupport::WaveCapture::Get();
-  testsupport::LogCapture log;
+  std::vector<std::string> boxes;
+  const auto previous = os::SetMessageBoxHandler([&](std::string_view caption, std::string_view text) {
+    boxes.push_back(std::string(caption) + "|" + std::string(text));
+  });
   SoundManager manager;
   EXPECT_EQ(manager.Init(109000, 1), 1) << manager.GetLastErrorText();
-  EXPECT_TRUE(log.Contains("WARNING...: DIDIREZ reports to be at version 109028\nand LIBRARY indicates version 109000."));
+  EXPECT_EQ(manager.Init(SoundManager::kHeaderVersion, 1), 1);
+  os::SetMessageBoxHandler(previous);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0],
+            "WARNING...|DIDIREZ reports to be at version 109028\nand LIBRARY indicates version 109000.\n"
+            "Check out for updated library\nat technical direction offices.");
   EXPECT_STREQ(manager.GetLibraryName(), "Orvo Sound Library Version 1.09.2 (DX8 SDK compiled)");
   EXPECT_STREQ(manager.GetDirectSoundVersionText(), "4.9.0.0");
   EXPECT_EQ(manager.GetDirectSoundVersionNumbers()[1], 9);
