@@ -12,13 +12,15 @@ jobs=${SV_JOBS:-$(nproc)}
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 300
 
-# The middleware's thread, lock and event tests again under ThreadSanitizer, which cannot share
-# a build with AddressSanitizer.
+# Thread tests again under ThreadSanitizer, which cannot share a build with AddressSanitizer:
+# the middleware's threads, locks and events; the sound device and the sound library's watchers.
 tsan="$root/build/tsan"
+tsan_tests=(netdup/test_netdup_threads netdup/test_netdup audio/test_audio sound/test_sound)
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON
-cmake --build "$tsan" -j "$jobs" --target test_netdup_threads test_netdup
-for t in test_netdup_threads test_netdup; do
-  (cd "$tsan/tests/netdup" && TSAN_OPTIONS=halt_on_error=1 timeout 300 "./$t" --gtest_brief=1)
+cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
+for t in "${tsan_tests[@]}"; do
+  (cd "$tsan/tests/${t%/*}" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
+    timeout 300 "./${t##*/}" --gtest_brief=1)
 done
 
 # The middleware's message reader under libFuzzer (clang only), for a bounded time.
