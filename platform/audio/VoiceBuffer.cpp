@@ -7,9 +7,10 @@
 namespace audio::detail {
 namespace {
 
-// Each chunk holds about 20 ms; the voice is kept about 100 ms ahead of the mixer.
+// Each chunk holds about 20 ms; the voice is kept about 150 ms of playing time ahead of the mixer,
+// so that a mixer catching up after a stall does not run dry.
 constexpr uint32_t kChunkMs = 20;
-constexpr uint32_t kChunksAhead = 5;
+constexpr uint32_t kAheadMs = 150;
 
 float SampleAt(const uint8_t* p, uint16_t bits) {
   if (bits == 8) return (static_cast<int>(p[0]) - 128) / 128.0f;
@@ -99,12 +100,13 @@ bool VoiceBuffer::QueueChunk() {
 }
 
 void VoiceBuffer::FillQueue() {
-  const uint32_t chunkBytes = std::max<uint32_t>(64, format_.samplesPerSec * kChunkMs / 1000) * format_.blockAlign;
+  const uint32_t playRate = frequency_ == kFrequencyOriginal ? format_.samplesPerSec : frequency_;
+  const uint32_t target = playRate * kAheadMs / 1000 * format_.blockAlign;
   ALint processed = 0;
   alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
   uint32_t ahead = 0;
   for (size_t i = static_cast<size_t>(processed); i < queue_.size(); ++i) ahead += queue_[i].bytes;
-  while (ahead < kChunksAhead * chunkBytes && QueueChunk()) ahead += queue_.back().bytes;
+  while (ahead < target && QueueChunk()) ahead += queue_.back().bytes;
 }
 
 void VoiceBuffer::Pump() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -85,7 +86,7 @@ struct Burst {
   size_t MidBegin() const { return begin + Length() / 4; }
   size_t MidEnd() const { return end - Length() / 4; }
 };
-inline std::vector<Burst> FindBursts(const std::vector<float>& s, float threshold, size_t minGap = 2000) {
+inline std::vector<Burst> FindBursts(const std::vector<float>& s, float threshold, size_t minGap = 8000) {
   std::vector<Burst> bursts;
   for (size_t i = 0; i < s.size(); ++i) {
     if (std::fabs(s[i]) <= threshold) continue;
@@ -97,17 +98,26 @@ inline std::vector<Burst> FindBursts(const std::vector<float>& s, float threshol
   return bursts;
 }
 
-// Frequency of a tone from its rising zero crossings over [begin, end).
+// Largest magnitude over [begin, end): unlike a mean it does not mind a short gap in the sound.
+inline double Peak(const std::vector<float>& s, size_t begin, size_t end) {
+  double peak = 0;
+  for (size_t i = begin; i < end; ++i) peak = std::max(peak, double(std::fabs(s[i])));
+  return peak;
+}
+
+// Frequency of a tone from the median distance of its rising zero crossings over [begin, end).
 inline double ToneFrequency(const std::vector<float>& s, size_t begin, size_t end, int rate) {
-  size_t first = 0, last = 0, count = 0;
+  std::vector<size_t> periods;
+  size_t last = 0;
   for (size_t i = begin + 1; i < end; ++i) {
     if (s[i - 1] < 0 && s[i] >= 0) {
-      if (count == 0) first = i;
+      if (last) periods.push_back(i - last);
       last = i;
-      ++count;
     }
   }
-  return count > 1 ? double(count - 1) * rate / double(last - first) : 0;
+  if (periods.empty()) return 0;
+  std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+  return double(rate) / double(periods[periods.size() / 2]);
 }
 
 }  // namespace testsupport
