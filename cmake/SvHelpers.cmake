@@ -20,10 +20,15 @@ function(sv_test name)
   if(NOT SV_TIMEOUT)
     set(SV_TIMEOUT 120)
   endif()
+  # The environment goes through `env` in front of the program: a test property would keep
+  # only the first of several entries once the discovery step splits the list.
+  if(SV_ENV)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${SV_ENV}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT ${SV_TIMEOUT} ENVIRONMENT "${SV_ENV}")
+    PROPERTIES TIMEOUT ${SV_TIMEOUT})
 endfunction()
 
 # sv_bench(name SOURCES ... DEPS ...): one Google Benchmark program under bench/.

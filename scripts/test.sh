@@ -9,8 +9,6 @@ build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_SANITIZE=ON -DSV_TESTS=ON -DSV_BENCH=ON
 cmake --build "$build" -j "${SV_JOBS:-$(nproc)}"
 jobs=${SV_JOBS:-$(nproc)}
-cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 300
 
 # Thread tests again under ThreadSanitizer, which cannot share a build with AddressSanitizer:
 # the middleware's threads, locks and events; the sound device and the sound library's watchers.
@@ -31,3 +29,7 @@ cmake --build "$fuzz" -j "$jobs"
 mkdir -p "$fuzz/corpus"
 "$fuzz/netdup_message_fuzz" -max_total_time=20 "$fuzz/corpus" >"$fuzz/fuzz.log" 2>&1 || { tail -60 "$fuzz/fuzz.log"; exit 1; }
 echo "message fuzzing: no failure in 20 s"
+
+# The whole suite last, so that CTest's summary closes the output.
+cd "$build"
+ctest --output-on-failure -j "$jobs" --timeout 300

@@ -50,10 +50,11 @@ TEST_F(Events, WaitReturnsOnceAMessageIsPostedFromAnotherThread) {
   std::thread poster([] { os::PostWakeUp(); });
   os::WaitMessage();
   poster.join();
+  // The video driver may queue events of its own meanwhile: the wake-up must be among them.
   os::Message m{};
-  ASSERT_TRUE(os::PeekMessage(m));
-  EXPECT_EQ(m.kind, os::MessageKind::kWakeUp);
-  EXPECT_FALSE(os::PeekMessage(m));
+  int wakeUps = 0;
+  while (os::PeekMessage(m)) wakeUps += m.kind == os::MessageKind::kWakeUp;
+  EXPECT_EQ(wakeUps, 1);
 }
 
 }  // namespace
