@@ -48,7 +48,7 @@ struct Hit {
   V3d normal;
 };
 
-// What a scan of every triangle of the spec finds along the segment.
+// What a scan of every triangle of the world description finds along the segment.
 std::vector<float> Scan(const modelwriter::WorldSpec& spec, V3d a, V3d b) {
   std::vector<float> out;
   for (const modelwriter::WorldTriangle& t : spec.triangles) {

@@ -82,7 +82,7 @@ gfx::World* BuildWorld(const WorldSpec& spec, int maxPerSector) {
   for (gfx::Material* m : spec.materials) world->AddMaterial(m);
   for (size_t s = 0; s < b.sectors.size(); ++s) {
     gfx::WorldSector* sector = world->Sectors()[s];
-    std::map<uint32_t, uint16_t> local;  // the spec's vertex number to the sector's
+    std::map<uint32_t, uint16_t> local;  // the description's vertex number to the sector's
     if (!spec.texCoords.empty()) sector->texCoords.resize(1);
     for (int32_t t : b.sectors[s]) {
       const WorldTriangle& from = spec.triangles[static_cast<size_t>(t)];
