@@ -15,6 +15,8 @@
 #include "gfx/Frame.h"
 #include "gfx/Geometry.h"
 #include "gfx/Light.h"
+#include "sfx/TSFX.h"
+#include "sfx/TSFXManager.h"
 
 uint32_t gRenderCounters[2] = {0, 0};
 gfx::Matrix gSFXFacingMatrix;
@@ -35,6 +37,13 @@ float CameraDistance(gfx::Atomic* atomic) {
 }
 
 void Insert(gfx::Atomic* atomic, float key) { gSortedAtomics.Insert(key, atomic); }
+
+// An effect atomic's owner is taken only while it is one of the manager's live effects, so
+// that an atomic outliving its effect is never drawn through a dangling owner.
+bool OwnerEffectReady(const void* owner) {
+  if (!owner || !gTSFXManager || !gTSFXManager->Owns(owner)) return false;
+  return static_cast<const TSFX*>(owner)->IsReady();
+}
 
 bool HasTransparentMaterial(const gfx::Atomic* atomic) {
   const gfx::Geometry* g = atomic->GetGeometry();
@@ -129,6 +138,9 @@ gfx::Atomic* AtomicRenderCallBack(gfx::Atomic* atomic) {
         record->savedRenderCallback(atomic);
         if (light) light->flags = 4;
       }
+      break;
+    case kRenderModeEffect:
+      if ((record->flags & kExtInfosSorted) && OwnerEffectReady(record->owner)) Insert(atomic, CameraDistance(atomic));
       break;
     case kRenderModeBillboard:
       AtomicFaceCamera(atomic);

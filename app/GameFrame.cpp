@@ -17,7 +17,6 @@
 int8_t gIntroStep = 0;
 int32_t gIntroLogoQueued = 0;
 int32_t gCheckPPInSegments = 0;
-int32_t gHideInterfaceGame = 0;
 
 namespace {
 

@@ -15,6 +15,12 @@ struct TTextRecord {
   TEntity* entity;  // null: drawn at (x, y)
 };
 
+// One indexed game text, a copy of its own.
+struct TTextEntry {
+  int16_t index;
+  char* text;
+};
+
 // The game's texts and their per-frame print queues (normal and popup).
 class TText {
  public:
@@ -41,6 +47,7 @@ class TText {
 
   TList<TTextRecord> queue;
   TList<TTextRecord> popupQueue;
+  TList<TTextEntry> texts;  // at most one entry per index
 };
 
 extern TText* gTText;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "app/ClumpHelpers.h"
 #include "app/NameHash.h"
+#include "frontend/TText.h"
 #include "race/TEntityManager.h"
 #include "script/EntityNames.h"
 #include "script/TScriptManager.h"
@@ -10,6 +12,7 @@
 TEntity::TEntity(uint8_t kind, const char* name, uint32_t flags) : name(name ? name : ""), kind(kind), flags(flags) {}
 
 TEntity::~TEntity() {
+  if (gTText) gTText->RemoveEntityTexts(this);
   if (gTScriptManager) gTScriptManager->RemoveClocks(this);
   RemoveSelectedEntity(this);
 }
@@ -30,4 +33,16 @@ bool TEntity::MatchGroup(const TEntity* entity, const char* group, const char* n
   const TKeyedList<TEntity*>* list = GroupList(*entity->manager, group);
   if (!list || !list->Find(NameHash64(entity->name.c_str()))) return false;
   return !namePart || std::strstr(entity->name.c_str(), namePart) != nullptr;
+}
+
+void TEntity::SetVisible(int on) {
+  const int32_t wanted = on ? 1 : 0;
+  if (wanted == visible) return;
+  visible = wanted;
+  if (!clump || !world) return;
+  if (wanted) {
+    WorldAddClumpAtomics(world, clump);
+  } else {
+    WorldRemoveClumpAtomics(world, clump);
+  }
 }

@@ -7,6 +7,7 @@ class TScriptObject;
 namespace gfx {
 class Clump;
 class Frame;
+class World;
 }  // namespace gfx
 
 // Entity kinds (0, 2 and 3 are objects of one sort or another).
@@ -36,6 +37,9 @@ class TEntity {
   // (any name when namePart is null).
   static bool MatchGroup(const TEntity* entity, const char* group, const char* namePart);
 
+  // Shows (1) or hides (0) the entity: its clump's atomics join or leave the entity's world.
+  void SetVisible(int on);
+
   std::string name;
   uint8_t kind;
   uint32_t flags;
@@ -43,4 +47,7 @@ class TEntity {
   TEntityManager* manager = nullptr;
   gfx::Clump* clump = nullptr;         // the entity's model, if it has one
   gfx::Frame* triggerFrame = nullptr;  // a trigger's own frame
+  gfx::World* world = nullptr;         // the world the clump's atomics are drawn in
+  int32_t visible = 1;
+  int32_t savedVisible = 1;            // kept by TEntityManager::SetAllVisible for RestoreVisibility
 };

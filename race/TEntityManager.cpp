@@ -62,6 +62,19 @@ TEntity* TEntityManager::CreateEntity(uint8_t kind, const char* name, const char
   return entity;
 }
 
+int TEntityManager::SetAllVisible(int visible) {
+  for (auto* n = entities.head; n; n = n->next) {
+    n->value->savedVisible = n->value->visible;
+    n->value->SetVisible(visible);
+  }
+  return 1;
+}
+
+int TEntityManager::RestoreVisibility() {
+  for (auto* n = entities.head; n; n = n->next) n->value->SetVisible(n->value->savedVisible);
+  return 1;
+}
+
 void TEntityManager::Unlink(TEntity* entity) {
   const uint64_t key = NameHash64(entity->name.c_str());
   entities.Remove(key);

@@ -21,6 +21,11 @@ class TEntityManager {
   // is deleted when no script is running any more (it may be the one whose script called this).
   void DeleteEntity(const char* name);
 
+  // Every entity keeps its visibility for RestoreVisibility, then takes this one; 1.
+  int SetAllVisible(int visible);
+  // Every entity gets back the visibility SetAllVisible kept; 1.
+  int RestoreVisibility();
+
   TEntity* GetEntity(const char* name) const;
   TEntity* GetPod(const char* name) const;
   TEntity* GetObject(const char* name) const;

@@ -25,6 +25,9 @@ class TSFXManager {
   // Draws every active, visible effect that lies within its clip distance.
   void Render(gfx::Frame* cameraFrame);
   TSFX* FindSFX(const char* name) const;
+  // Whether the pointer is one of the live effects; atomics keep their effect as an untyped
+  // owner that may have outlived it.
+  bool Owns(const void* effect) const;
 
   TKeyedList<TSFX*> effects;
 };

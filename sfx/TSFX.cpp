@@ -1,0 +1,8 @@
+#include "sfx/TSFX.h"
+
+#include "app/Timer.h"
+
+// The base effect has no drawing resources of its own: only its end time can keep it back.
+bool TSFX::IsReady() const {
+  return endTime == 0 || TimeDiff(GetTimeMs(), static_cast<int32_t>(endTime)) < 0;
+}

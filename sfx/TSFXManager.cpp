@@ -1,0 +1,88 @@
+#include "sfx/TSFXManager.h"
+
+#include "app/AtomicRenderModes.h"
+#include "app/NameHash.h"
+#include "app/TRenderEngine.h"
+#include "gfx/Camera.h"
+#include "gfx/Frame.h"
+#include "race/TTrack.h"
+#include "sfx/TCamera.h"
+#include "sfx/TSFX.h"
+
+TSFXManager* gTSFXManager = nullptr;
+int32_t gTSFX_PodLightCount = 0;
+
+namespace {
+
+// The camera the effects are seen through: the objects camera in a race, else the menus' one.
+gfx::Frame* CurrentCameraFrame() {
+  if (!gTRenderEngine) return nullptr;
+  if (gTrack) return gTRenderEngine->objectsCamera ? gTRenderEngine->objectsCamera->GetFrame() : nullptr;
+  return gTRenderEngine->interfaceCamera ? gTRenderEngine->interfaceCamera->GetFrame() : nullptr;
+}
+
+// Billboards take their up axis from this matrix: in a race every row faces away from the
+// camera's view, in the menus the rows are the camera's right, reversed at and up.
+void FillFacingMatrix(const gfx::Matrix& camera) {
+  gfx::Matrix facing;
+  if (gTrack) {
+    facing.right = facing.up = facing.at = -camera.at;
+  } else {
+    facing.right = camera.right;
+    facing.up = -camera.at;
+    facing.at = camera.up;
+  }
+  gfx::UpdateMatrixFlags(facing);
+  gSFXFacingMatrix = facing;
+}
+
+}  // namespace
+
+TSFXManager::~TSFXManager() { DeleteAll(); }
+
+int TSFXManager::Add(TSFX* effect) {
+  if (!effect) return 0;
+  return effects.InsertUnique(NameHash64(effect->name.c_str()), effect) ? 1 : 0;
+}
+
+void TSFXManager::DeleteAll() {
+  for (auto* node = effects.head; node; node = node->next) delete node->value;
+  effects.Clear();
+}
+
+void TSFXManager::Update() {
+  gfx::Frame* frame = CurrentCameraFrame();
+  gfx::V3d cameraPosition{};
+  if (frame) {
+    const gfx::Matrix& camera = frame->GetLTM();
+    FillFacingMatrix(camera);
+    cameraPosition = camera.pos;
+  }
+  for (auto* node = effects.head; node; node = node->next) {
+    TSFX* effect = node->value;
+    if (!effect->active) continue;
+    if (frame) effect->cameraDistance = gfx::Length(effect->Position() - cameraPosition);
+    if (effect->Update() == 0) effect->active = 0;
+  }
+}
+
+void TSFXManager::Render(gfx::Frame*) {
+  for (auto* node = effects.head; node; node = node->next) {
+    TSFX* effect = node->value;
+    if (!effect->active || !effect->visible) continue;
+    if (effect->clipDistance != 0 && effect->cameraDistance > effect->clipDistance) continue;
+    effect->Render();
+  }
+}
+
+TSFX* TSFXManager::FindSFX(const char* name) const {
+  if (!name) return nullptr;
+  auto* node = effects.Find(NameHash64(name));
+  return node ? node->value : nullptr;
+}
+
+bool TSFXManager::Owns(const void* effect) const {
+  for (auto* node = effects.head; node; node = node->next)
+    if (node->value == effect) return true;
+  return false;
+}
