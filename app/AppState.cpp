@@ -7,6 +7,5 @@ int32_t gFullScreen = 0;
 int32_t gDeviceSelected = 0;
 int32_t gVideoModeSelected = 0;
 int32_t gAppActive = 1;
-int32_t gQuitRequested = 0;
 int32_t gVideoPlaying = 0;
 std::atomic<int32_t> gVideoSkipRequested{0};

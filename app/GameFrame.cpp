@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ai/AiServices.h"
 #include "app/AppState.h"
 #include "app/FrameTime.h"
 #include "app/TIniFile.h"
@@ -16,7 +17,6 @@
 
 int8_t gIntroStep = 0;
 int32_t gIntroLogoQueued = 0;
-int32_t gCheckPPInSegments = 0;
 
 namespace {
 

@@ -10,7 +10,6 @@ extern int8_t gIntroStep;
 extern int32_t gIntroLogoQueued;
 
 // Game.ini switches read on the first frame.
-extern int32_t gCheckPPInSegments;
 extern int32_t gDisplayInfo;
 extern int32_t gHideInterfaceGame;
 

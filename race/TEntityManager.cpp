@@ -95,6 +95,24 @@ void TEntityManager::DeleteEntity(const char* name) {
   }
 }
 
+// Only what plain entities have is run: the scripts of triggers, then of objects, each with
+// CURRENT on its entity. A script may delete entities (even its own): the pass walks a copy of
+// each list and skips those that left the manager.
+int TEntityManager::Update(float) {
+  std::vector<TEntity*> pass;
+  for (TKeyedList<TEntity*>* list : {&triggers, &objects}) {
+    pass.clear();
+    for (auto* n = list->head; n; n = n->next) pass.push_back(n->value);
+    for (TEntity* entity : pass) {
+      if (!Holds(entity)) continue;
+      current = entity;
+      if (gTScriptManager && gTScriptManager->Owns(entity->scriptObject)) entity->scriptObject->Update();
+    }
+  }
+  current = nullptr;
+  return 1;
+}
+
 TEntity* TEntityManager::GetEntity(const char* name) const {
   return name ? GetEntityByKey(HashLow(NameHash64(name)), HashHigh(NameHash64(name))) : nullptr;
 }

@@ -26,6 +26,10 @@ class TEntityManager {
   // Every entity gets back the visibility SetAllVisible kept; 1.
   int RestoreVisibility();
 
+  // The per-frame entity pass; 1. The entities read gFrameTime themselves: the argument is kept
+  // for the callers' sake only.
+  int Update(float frameTime);
+
   TEntity* GetEntity(const char* name) const;
   TEntity* GetPod(const char* name) const;
   TEntity* GetObject(const char* name) const;

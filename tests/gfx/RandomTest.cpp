@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "gfx/Random.h"
+
+namespace {
+
+std::vector<uint32_t> Draw(uint32_t seed, int count) {
+  gfx::RandomSeed(seed);
+  std::vector<uint32_t> values;
+  for (int i = 0; i < count; ++i) values.push_back(gfx::Random());
+  return values;
+}
+
+TEST(Random, ASeedFixesTheSequenceAndValuesStayBelowTwoToThe31) {
+  const auto first = Draw(1234, 64);
+  EXPECT_EQ(Draw(1234, 64), first);
+  EXPECT_NE(Draw(1235, 64), first);
+  for (uint32_t v : first) EXPECT_LT(v, 1u << 31);
+  // Taken modulo small numbers (a random module out of three) every residue comes up.
+  std::set<uint32_t> residues;
+  for (uint32_t v : Draw(99, 30)) residues.insert(v % 3);
+  EXPECT_EQ(residues.size(), 3u);
+}
+
+}  // namespace

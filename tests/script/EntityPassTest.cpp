@@ -1,0 +1,69 @@
+#include "race/TEntity.h"
+#include "script/ScriptFixture.h"
+#include "script/TScriptObject.h"
+
+namespace {
+using scripttest::ScriptTest;
+
+// The per-frame entity pass over plain entities: only the scripts of triggers and objects run.
+class EntityPassTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    StartHost("ran = ''\n");
+    // Each Update notes its entity's name and the CURRENT entity's, and may delete an entity.
+    WriteScript("SCRIPTS/Thing.lua",
+                "Thing = {Update = function(self) ran = ran .. self.name .. '/' .. GetCurrentName() .. ';'"
+                " if self.kill then Delete(self.kill) end end}");
+    lua_register(L(), "Delete", [](lua_State* L) {
+      gTEntityManager->DeleteEntity(lua_tostring(L, 1));
+      return 0;
+    });
+    lua_register(L(), "GetCurrentName", [](lua_State* L) {
+      TEntity* current = gTEntityManager->current;
+      lua_pushstring(L, current ? current->name.c_str() : "none");
+      return 1;
+    });
+    gTEntityManager = new TEntityManager;
+  }
+  TEntity* Make(uint8_t kind, const char* name) {
+    TEntity* entity = gTEntityManager->CreateEntity(kind, name, nullptr, "Thing", 0);
+    entity->scriptObject = gTScriptManager->CreateScriptObject("Thing", nullptr);
+    Run(std::string(entity->scriptObject->globalName) + ".name = '" + name + "'");
+    return entity;
+  }
+};
+
+TEST_F(EntityPassTest, TriggersThenObjectsRunTheirScriptsWithCurrentOnThemselves) {
+  Make(kEntityObject, "O1");
+  Make(kEntityPod, "P1");
+  Make(kEntityTrigger, "T1");
+  Make(kEntityBonus, "B1");
+  Make(kEntityTrigger, "T2");
+  gTEntityManager->CreateEntity(kEntityObject, "NoScript", nullptr, nullptr, 0);
+  EXPECT_EQ(gTEntityManager->Update(0.02f), 1);
+  EXPECT_EQ(Eval("ran"), "T1/T1;T2/T2;O1/O1;");
+  EXPECT_EQ(gTEntityManager->current, nullptr);
+}
+
+TEST_F(EntityPassTest, AScriptThatDeletesItselfOrALaterEntityStopsNothingElse) {
+  TEntity* t1 = Make(kEntityTrigger, "T1");
+  Make(kEntityTrigger, "T2");
+  Make(kEntityTrigger, "T3");
+  Make(kEntityObject, "O1");
+  Run(std::string(t1->scriptObject->globalName) + ".kill = 'T2'");
+  gTEntityManager->Update(0.02f);
+  EXPECT_EQ(Eval("ran"), "T1/T1;T3/T3;O1/O1;");
+  EXPECT_EQ(gTEntityManager->GetEntity("T2"), nullptr);
+}
+
+TEST_F(EntityPassTest, ScriptsOfAClosedInterpreterAreNotCalled) {
+  Make(kEntityObject, "O1");
+  gTScriptManager->Close();
+  gTScriptManager->Init();
+  Run("ran = ''");
+  gTEntityManager->Update(0.02f);
+  EXPECT_EQ(Eval("ran"), "");
+}
+
+}  // namespace
