@@ -57,6 +57,16 @@ bool HasTransparentMaterial(const gfx::Atomic* atomic) {
 
 void SetRenderState(int state, uint32_t value) { gfx::SetRenderState(state, value); }
 
+void SetAlphaBlending() {
+  ::SetRenderState(gfx::kRenderStateSrcBlend, gfx::kBlendSrcAlpha);
+  ::SetRenderState(gfx::kRenderStateDestBlend, gfx::kBlendInvSrcAlpha);
+}
+
+void SetDepthStates(uint32_t write, uint32_t test) {
+  ::SetRenderState(gfx::kRenderStateZWriteEnable, write);
+  ::SetRenderState(gfx::kRenderStateZTestEnable, test);
+}
+
 gfx::Atomic* AtomicSetRenderMode(gfx::Atomic* atomic, int32_t mode) {
   RpAtomicExtInfos* record = RpAtomicExtInfosGetData(atomic);
   if (!record) return atomic;

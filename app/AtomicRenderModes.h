@@ -20,6 +20,10 @@ enum : int32_t {
 
 // Sets one of the kit's render states.
 void SetRenderState(int state, uint32_t value);
+// Alpha blending: source alpha over inverse source alpha.
+void SetAlphaBlending();
+// Depth writes and depth test on (1) or off (0).
+void SetDepthStates(uint32_t write, uint32_t test);
 
 gfx::Atomic* AtomicSetRenderMode(gfx::Atomic* atomic, int32_t mode);
 gfx::Atomic* AtomicRenderCallBack(gfx::Atomic* atomic);

@@ -9,6 +9,7 @@
 #include "app/RpAtomicExtInfos.h"
 #include "app/RpNamePlugins.h"
 #include "app/TSortedAtomics.h"
+#include "frontend/TInterfaceGame.h"
 #include "gfx/Charset.h"
 #include "gfx/Engine.h"
 #include "gfx/Image.h"
@@ -121,15 +122,22 @@ int TRenderEngine::PrintText(const char* text, int32_t x, int32_t y, int32_t cha
 int TRenderEngine::DrawTexts() {
   for (auto* node = textQueue.head; node; node = node->next) {
     const TDebugText& t = node->value;
-    if (t.charset == 0) {
+    if (gTInterfaceGame) {
+      gTInterfaceGame->DrawTextAt(t.text, 20.0f, {192, 192, 192, 255}, static_cast<float>(t.x),
+                                  static_cast<float>(t.y));
+    } else if (t.charset == 0) {
       gfx::CharsetPrint(gCharsetWhite, t.text, t.x, t.y);
     } else if (t.charset == 1) {
       gfx::CharsetPrint(gCharsetRed, t.text, t.x, t.y);
     }
-    MemFree(t.text);
   }
-  textQueue.Clear();
+  ClearTexts();
   return 1;
+}
+
+void TRenderEngine::ClearTexts() {
+  for (auto* node = textQueue.head; node; node = node->next) MemFree(node->value.text);
+  textQueue.Clear();
 }
 
 void TRenderEngine::ReleaseTexDictionary() {
@@ -155,7 +163,6 @@ TRenderEngine::~TRenderEngine() {
   gfx::EngineStop();
   gfx::EngineClose();
   gfx::EngineTerm();
-  for (auto* node = textQueue.head; node; node = node->next) MemFree(node->value.text);
-  textQueue.Clear();
+  ClearTexts();
   modelCache.Clear();
 }

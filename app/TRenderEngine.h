@@ -45,7 +45,10 @@ class TRenderEngine {
   int RenderRace();
 
   int PrintText(const char* text, int32_t x, int32_t y, int32_t charset);
+  // Draws the queued texts inside the camera update in progress and empties the queue; 1.
   int DrawTexts();
+  // Drops the queued texts without drawing them.
+  void ClearTexts();
 
   TKeyedList<TRwObject*> modelCache;
   TList<TDebugText> textQueue;
