@@ -1,5 +1,6 @@
 #include "sfx/TCamera.h"
 
+#include "app/DebugLog.h"
 #include "app/FrameHelpers.h"
 #include "gfx/Camera.h"
 #include "gfx/Clump.h"
@@ -37,6 +38,11 @@ void PlaceLookingAt(gfx::Frame* frame, gfx::V3d position, gfx::V3d lookAt, gfx::
 TCamera::TCamera(gfx::World* world, gfx::Raster* raster, gfx::Raster* zRaster) : world(world) {
   camera = gfx::Camera::Create();
   frame = gfx::Frame::Create();
+  if (!camera || !frame) {
+    DebugPrintf("ERROR in TCamera::TCamera(): Cannot create the camera !");
+    Destroy();
+    return;
+  }
   camera->SetFrame(frame);
   camera->raster = raster;
   camera->zRaster = zRaster;

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "SfxFixture.h"
+#include "TestEffect.h"
+#include "app/AtomicRenderModes.h"
+#include "app/RpAtomicExtInfos.h"
+#include "app/TSortedAtomics.h"
+#include "app/Timer.h"
+#include "gfx/Atomic.h"
+#include "sfx/TSFXManager.h"
+#include "support/FakeClock.h"
+
+namespace {
+
+// An effect atomic of render mode 4 whose owner is a live effect of the manager.
+class EffectRenderMode : public SfxFixture {
+ protected:
+  void SetUp() override {
+    SfxFixture::SetUp();
+    InitTimer();
+    gTSFXManager = &manager;
+    effect = new TestEffect("particles");
+    manager.Add(effect);
+    gfx::Clump* clump = ClumpAt({0, 0, 5});
+    atomic = gfx::Atomic::Create();
+    atomic->SetFrame(clump->GetFrame());
+    clump->AddAtomic(atomic);
+    AtomicSetRenderMode(atomic, kRenderModeEffect);
+    RpAtomicExtInfosSetOwner(atomic, effect);
+    gSortedAtomics.Clear();
+  }
+  void TearDown() override {
+    gSortedAtomics.Clear();
+    gTSFXManager = nullptr;
+    manager.DeleteAll();
+    SfxFixture::TearDown();
+  }
+
+  // Whether one render of the atomic put it into the sorted pass.
+  bool Sorted() {
+    gSortedAtomics.Clear();
+    AtomicRenderCallBack(atomic);
+    return gSortedAtomics.Count() == 1;
+  }
+
+  testsupport::FakeClock clock{10000};
+  TSFXManager manager;
+  TestEffect* effect = nullptr;
+  gfx::Atomic* atomic = nullptr;
+};
+
+TEST_F(EffectRenderMode, SortedWhileItsEffectIsReadyAndBeforeItsEndTime) {
+  EXPECT_TRUE(Sorted()) << "ready, no end time";
+
+  effect->hasResources = false;
+  EXPECT_FALSE(Sorted()) << "drawing resources missing";
+  effect->hasResources = true;
+
+  effect->endTime = 10500;
+  EXPECT_TRUE(Sorted()) << "before its end time";
+  clock.Set(10500);
+  EXPECT_FALSE(Sorted()) << "its end time has come";
+  clock.Set(20000);
+  EXPECT_FALSE(Sorted()) << "ended";
+}
+
+TEST_F(EffectRenderMode, NothingIsSortedWithoutTheSortedFlagOrALiveEffectAsOwner) {
+  RpAtomicExtInfosSetSorted(atomic, 0);
+  EXPECT_FALSE(Sorted());
+  RpAtomicExtInfosSetSorted(atomic, 1);
+
+  RpAtomicExtInfosSetOwner(atomic, nullptr);
+  EXPECT_FALSE(Sorted());
+
+  TestEffect stray("stray");
+  RpAtomicExtInfosSetOwner(atomic, &stray);
+  EXPECT_FALSE(Sorted()) << "an effect the manager does not hold";
+
+  // The atomic outlives its effect: the stale owner is never read.
+  RpAtomicExtInfosSetOwner(atomic, effect);
+  manager.DeleteAll();
+  EXPECT_FALSE(Sorted());
+
+  RpAtomicExtInfosSetOwner(atomic, &stray);
+  gTSFXManager = nullptr;
+  EXPECT_FALSE(Sorted()) << "no manager";
+}
+
+}  // namespace
