@@ -1,13 +1,18 @@
 #include "app/GameMain.h"
 
 #include <filesystem>
+#include <new>
 
 #include "app/AppState.h"
 #include "app/BfzFileFunctions.h"
+#include "app/CosTable.h"
 #include "app/DebugLog.h"
 #include "app/FileInterface.h"
 #include "app/TRenderEngine.h"
+#include "frontend/TBackupPC.h"
+#include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
+#include "frontend/TText.h"
 #include "gfx/FileFunctions.h"
 #include "input/TInputPC.h"
 #include "os/Window.h"
@@ -16,12 +21,20 @@
 #include "race/TEntityManager.h"
 #include "race/TTrack.h"
 #include "script/TScriptManager.h"
+#include "sfx/TSFXManager.h"
+#include "sound/TSoundManager.h"
 
 namespace {
 template <typename T>
 void DeleteGlobal(T*& global) {
   delete global;
   global = nullptr;
+}
+
+// Without sound the game runs silent.
+void CreateSoundManager() {
+  gTSoundManager = new (std::nothrow) TSoundManager;
+  if (gTSoundManager && !gTSoundManager->InitSoundManager()) DeleteGlobal(gTSoundManager);
 }
 }  // namespace
 
@@ -33,24 +46,42 @@ int CreateRenderEngine() {
 int InitGame() {
   if (!MountArchives()) return 0;
   gFileInterface = gfx::GetFileFunctions();
-  gTScriptManager = new TScriptManager;
-  gTPhyWorld = new TPhyWorld;
+  if (!(gTScriptManager = new (std::nothrow) TScriptManager)) return 0;
+  if (!(gTPhyWorld = new (std::nothrow) TPhyWorld)) return 0;
   std::error_code ignored;
   std::filesystem::create_directory(os::ResolvePath("Save"), ignored);
-  if (!gTInput) gTInput = new TInputPC(nullptr, gHWnd ? gHWnd->NativeHandle() : nullptr);
+  if (!gTInput && !(gTInput = new (std::nothrow) TInputPC(nullptr, gHWnd ? gHWnd->NativeHandle() : nullptr)))
+    return 0;
+  CreateSoundManager();
+  if (TBackupPC* backup = new (std::nothrow) TBackupPC) TakeSaveObject(backup);
+  if (!(gTSFXManager = new (std::nothrow) TSFXManager)) return 0;
+  if (!(gTText = new (std::nothrow) TText)) return 0;
+  InitCosTable();
   return 1;
+}
+
+void TakeSaveObject(TBackup* backup) {
+  gTBackup = backup;
+  if (gTBackup->Init() == -1) DeleteGlobal(gTBackup);
 }
 
 void ExitGame() {
   if (gTrack) {
+    DeleteGlobal(gTInterfaceGame);
+    if (gTSFXManager) gTSFXManager->DeleteAll();
     DeleteGlobal(gTEntityManager);
     DeleteGlobal(gTrack);
     DeleteGlobal(gTPhyWorld);
   }
+  DeleteGlobal(gTBackup);
   DeleteGlobal(gTInterfaceMenu);
   DeleteGlobal(gTScriptManager);
   DeleteGlobal(gTPhyWorld);
   DeleteGlobal(gTInput);
+  DeleteGlobal(gTSoundManager);
+  DeleteGlobal(gTSFXManager);
+  DeleteGlobal(gTText);
+  DeleteGlobal(gTInterfaceGame);
   DeleteGlobal(gTRenderEngine);
   DebugPrintf("Fin d'exectution du jeu normal");
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+class TBackup;
+
 // 1 while the game's clocks are paused (the window lost the focus, a popup is open).
 extern int32_t gPaused;
 
@@ -9,6 +11,9 @@ int CreateRenderEngine();
 // Start-up after the window and the render engine exist: mounts the archives and creates the
 // managers in their fixed order; 0 when a required one cannot be made.
 int InitGame();
+// Start-up's save object: it becomes gTBackup unless its storage cannot be prepared (Init -1),
+// in which case it is deleted and the game goes on without saves.
+void TakeSaveObject(TBackup* backup);
 // Deletes the race objects and then the managers, leaving every global null. Harmless when
 // called again.
 void ExitGame();

@@ -9,9 +9,18 @@ struct TBackupControlConfig {
   int32_t actions[18];
 };
 
-// The saved data in memory: what the game keeps from one run to the next.
+// The saved data in memory: what the game keeps from one run to the next. Storage lies behind
+// virtual operations that each kind of storage implements; each gives 1 on success, -1 on failure.
 class TBackup {
  public:
+  TBackup() = default;
+  virtual ~TBackup() = default;
+  TBackup(const TBackup&) = delete;
+  TBackup& operator=(const TBackup&) = delete;
+
+  // Prepares the storage, once at start-up; -1 makes start-up go on without saves.
+  virtual int Init() = 0;
+
   float clippingRatio = 0.5f;  // detail option, 0 to 1
   TBackupControlConfig controlConfig{};
 };

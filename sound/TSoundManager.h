@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 
+#include "sound/lib/SoundManager.h"
+
 class TEntity;
 
-// The game's sound manager: one instance in gTSoundManager, or null when sound cannot start
-// (every caller tests it first and then does without sound).
-class TSoundManager {
+// The game's sound manager over the sound library: one instance in gTSoundManager, or null when
+// sound cannot start (every caller tests it first and then does without sound).
+class TSoundManager : public SoundManager {
  public:
   TSoundManager();
   // Stops and frees everything.
@@ -31,6 +33,13 @@ class TSoundManager {
                   int32_t channel);
 
   int32_t voicesOff = 0;  // "Game.ini" NoVoice 1: the countdown and the commentator stay silent
+  int32_t soundVolume = 100;  // 0 to 100
+
+ private:
+  // Places the listener on the camera of the moment; 1 on success.
+  int PlaceListenerOnCamera();
+
+  int32_t listenerOnCamera = 0;  // the listener follows the camera at every update
 };
 
 // The commentator's probabilities, read from "Setup.ini" when the sound manager starts.

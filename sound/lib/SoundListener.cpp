@@ -10,17 +10,52 @@ int32_t SoundManager::ResetListener() {
   return 1;
 }
 
-int32_t SoundManager::CommitListener() {
-  SetLastError(0, 0);
-  if (!CheckOpen()) return 0;
+// The listener exists only on a device opened in 3D mode.
+bool SoundManager::CheckListener() {
+  if (!CheckOpen()) return false;
   if (!(openFlags_ & kOpen3D)) {
     SetLastError(-1320, 0);
-    return 0;
+    return false;
   }
   if (listener_.size != kSoundListenerRecordSize || !listener_.listener) {
     SetLastError(-1390, 0);
-    return 0;
+    return false;
   }
+  return true;
+}
+
+namespace {
+audio::Vector3 ToVector(const float* v) { return {v[0], v[1], v[2]}; }
+}  // namespace
+
+int32_t SoundManager::SetListenerPosition(const float* vector) {
+  SetLastError(0, 0);
+  if (!CheckListener()) return 0;
+  listener_.params.position = ToVector(vector);
+  listenerPending_ = 1;
+  return 1;
+}
+
+int32_t SoundManager::SetListenerVelocity(const float* vector) {
+  SetLastError(0, 0);
+  if (!CheckListener()) return 0;
+  listener_.params.velocity = ToVector(vector);
+  listenerPending_ = 1;
+  return 1;
+}
+
+int32_t SoundManager::SetListenerOrientation(const float* front, const float* top) {
+  SetLastError(0, 0);
+  if (!CheckListener()) return 0;
+  listener_.params.front = ToVector(front);
+  listener_.params.top = ToVector(top);
+  listenerPending_ = 1;
+  return 1;
+}
+
+int32_t SoundManager::CommitListener() {
+  SetLastError(0, 0);
+  if (!CheckListener()) return 0;
   if (openFlags_ & kOpenSoftware3D) return 1;  // software 3D works from the stored values
   if (listenerPending_) {
     listener_.listener->SetAllParameters(listener_.params);

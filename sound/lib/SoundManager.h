@@ -71,7 +71,11 @@ class SoundManager {
   SoundManager* SetInvertPan(int32_t invert);
   int32_t SetMasterVolume(int32_t volume);
 
-  // Listener (3D mode).
+  // Listener (3D mode). The setters store their values for the next commit; vectors are three
+  // floats.
+  int32_t SetListenerPosition(const float* vector);
+  int32_t SetListenerVelocity(const float* vector);
+  int32_t SetListenerOrientation(const float* front, const float* top);
   int32_t ResetListener();
   int32_t CommitListener();
   int32_t ProbeEAX(SoundInstanceRecord* buffer);
@@ -158,6 +162,7 @@ class SoundManager {
   int32_t CreatePrimaryBuffer(uint32_t flags);
   void ReleaseDevice();
   bool CheckOpen();
+  bool CheckListener();
   SoundInstanceRecord* FindSoundBuffer(SoundRecord* sound, uint32_t kind, bool idleOnly);
   bool MatchesRequest(SoundInstanceRecord* record, uint32_t kind);
   void ClearNotifyState(SoundInstanceRecord* record);

@@ -1,15 +1,41 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/AppState.h"
 #include "app/ConfigIni.h"
+#include "app/CosTable.h"
 #include "app/DataPaths.h"
+#include "app/FileInterface.h"
+#include "app/GameFrame.h"
+#include "app/GameMain.h"
+#include "app/MessageLoop.h"
 #include "app/Resources.h"
+#include "app/TBfzFileSystem.h"
+#include "app/TRenderEngine.h"
+#include "bfzpack/BfzWriter.h"
+#include "frontend/TBackup.h"
+#include "frontend/TInterfaceGame.h"
+#include "frontend/TInterfaceMenu.h"
+#include "frontend/TText.h"
+#include "gfx/FileFunctions.h"
+#include "input/TInputPC.h"
 #include "os/DiscDrives.h"
+#include "os/Events.h"
+#include "os/Window.h"
+#include "physics/TPhyWorld.h"
+#include "race/TEntityManager.h"
+#include "race/TTrack.h"
+#include "script/TScriptManager.h"
+#include "sfx/TSFX.h"
+#include "sfx/TSFXManager.h"
+#include "sound/TSoundManager.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/WaveCapture.h"
 
 namespace {
 using testsupport::ScopedCurrentDir;
@@ -95,6 +121,144 @@ TEST(Resources, StringsOfTheWindow) {
   EXPECT_EQ(LoadStringResource(IDC_SKYVOLTA3, text, 4), 3);
   EXPECT_STREQ(text, "SKY");
   EXPECT_EQ(LoadStringResource(1, text, sizeof text), 0);
+}
+
+// The game window on SDL's offscreen driver, the mixer writing to a wave file, and a data root
+// whose archive holds the given Game.ini.
+class StartAndExit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::WaveCapture::Get();
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_TRUE(os::StartEvents());
+    window = os::Window::Create("skyvolta3", 64, 64);
+    ASSERT_NE(window, nullptr);
+    gHWnd = window.get();
+    gGameState = 0;
+    gPaused = 0;
+    gQuitRequested = 0;
+  }
+  void TearDown() override {
+    ExitGame();
+    gHWnd = nullptr;
+    os::Message m{};
+    while (os::PeekMessage(m)) {
+    }
+    os::StopEvents();
+    gfx::ResetFileFunctions();
+    gFileInterface = gfx::GetFileFunctions();
+    delete gBfzFileSystem;
+    gBfzFileSystem = nullptr;
+  }
+  void WriteData(const std::string& gameIni) {
+    bfz::BfzWriter data;
+    data.Add("Game.ini", gameIni);
+    data.Write(dir.Path() / "BIGFILES/DATA.BFZ");
+  }
+  static void ExpectEveryGlobalNull() {
+    EXPECT_EQ(gTRenderEngine, nullptr);
+    EXPECT_EQ(gTScriptManager, nullptr);
+    EXPECT_EQ(gTPhyWorld, nullptr);
+    EXPECT_EQ(gTInput, nullptr);
+    EXPECT_EQ(gTSoundManager, nullptr);
+    EXPECT_EQ(gTBackup, nullptr);
+    EXPECT_EQ(gTSFXManager, nullptr);
+    EXPECT_EQ(gTText, nullptr);
+    EXPECT_EQ(gTInterfaceMenu, nullptr);
+    EXPECT_EQ(gTrack, nullptr);
+    EXPECT_EQ(gTEntityManager, nullptr);
+    EXPECT_EQ(gTInterfaceGame, nullptr);
+  }
+
+  TempDir dir;
+  ScopedCurrentDir cd{dir.Path()};
+  std::unique_ptr<os::Window> window;
+};
+
+TEST_F(StartAndExit, WithASoundDeviceEveryManagerStartsAndExitInTheMenusLeavesEveryGlobalNull) {
+  WriteData("StartInterface 1\nNoVideo 1\nNoVoice 1\n");
+  gCosTable[0] = 0;
+  ASSERT_EQ(InitGame(), 1);
+  ASSERT_NE(gTSoundManager, nullptr);
+  EXPECT_EQ(gTSoundManager->IsOpened(), 1);
+  EXPECT_EQ(gTSoundManager->voicesOff, 1);
+  EXPECT_NE(gTBackup, nullptr);
+  EXPECT_NE(gTSFXManager, nullptr);
+  EXPECT_NE(gTText, nullptr);
+  EXPECT_FLOAT_EQ(gCosTable[0], 1.0f);
+  GameFrame();
+  ASSERT_EQ(gGameState, 1);
+
+  testsupport::LogCapture log;
+  WndProc({os::MessageKind::kDestroyed, 0});
+  ExpectEveryGlobalNull();
+  EXPECT_TRUE(log.Contains("Fin d'exectution du jeu normal"));
+  // Focus changes after the end find nothing to pause, and a second end deletes nothing twice.
+  WndProc({os::MessageKind::kFocusLost, 0});
+  EXPECT_EQ(gPaused, 1);
+  WndProc({os::MessageKind::kFocusGained, 0});
+  EXPECT_EQ(gPaused, 0);
+  ExitGame();
+  ExpectEveryGlobalNull();
+}
+
+TEST_F(StartAndExit, WithSoundSwitchedOffTheGameStartsSilent) {
+  WriteData("StartInterface 1\nNoSound 1\n");
+  ASSERT_EQ(InitGame(), 1);
+  EXPECT_EQ(gTSoundManager, nullptr);
+  EXPECT_NE(gTBackup, nullptr);
+  EXPECT_NE(gTSFXManager, nullptr);
+  EXPECT_NE(gTText, nullptr);
+  GameFrame();
+  EXPECT_EQ(gGameState, 1);
+}
+
+// An effect that notes, as it goes, which race objects still exist.
+struct TeardownProbe : TSFX {
+  explicit TeardownProbe(std::string* seen) : TSFX("probe"), seen(seen) {}
+  ~TeardownProbe() override {
+    *seen = std::string(gTInterfaceGame ? "display " : "") + (gTEntityManager ? "entities " : "") +
+            (gTrack ? "track " : "") + (gTPhyWorld ? "physics" : "");
+  }
+  std::string* seen;
+};
+
+TEST_F(StartAndExit, ExitInARaceTearsTheRaceDownFirst) {
+  WriteData("NoSound 1\n");
+  ASSERT_EQ(InitGame(), 1);
+  gTrack = new TTrack;
+  gTEntityManager = new TEntityManager;
+  gTInterfaceGame = new TInterfaceGame;
+  std::string seen = "not deleted";
+  ASSERT_EQ(gTSFXManager->Add(new TeardownProbe(&seen)), 1);
+  ExitGame();
+  // The effects go after the in-game display and before the entities, the track and the world.
+  EXPECT_EQ(seen, "entities track physics");
+  ExpectEveryGlobalNull();
+}
+
+// A save object whose storage answers Init with a chosen result.
+class ProbeBackup : public TBackup {
+ public:
+  ProbeBackup(int result, bool* deleted) : result(result), deleted(deleted) {}
+  ~ProbeBackup() override { *deleted = true; }
+  int Init() override { return result; }
+
+ private:
+  int result;
+  bool* deleted;
+};
+
+TEST(TakeSaveObject, OnlyAFailedInitDropsTheSaveObject) {
+  for (const int result : {-1, 0, 1}) {
+    bool deleted = false;
+    auto* backup = new ProbeBackup(result, &deleted);
+    TakeSaveObject(backup);
+    EXPECT_EQ(deleted, result == -1) << result;
+    EXPECT_EQ(gTBackup, result == -1 ? nullptr : backup) << result;
+    delete gTBackup;
+    gTBackup = nullptr;
+  }
 }
 
 }  // namespace

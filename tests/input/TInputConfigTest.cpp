@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/TBackup.h"
+#include "frontend/TBackupPC.h"
 #include "input/InputManagerRig.h"
 #include "support/LogCapture.h"
 
@@ -126,7 +126,7 @@ TEST(TInputConfigTest, BadConfigurationsAndActionsAreRefused) {
 
 TEST(TInputConfigTest, SavedConfigurationFindsItsDeviceInTheNextRun) {
   testsupport::RigDevices d;
-  TBackup backup;
+  TBackupPC backup;
   gTBackup = &backup;
   {
     InputManagerRig rig(d.All());
@@ -167,7 +167,7 @@ TEST(TInputConfigTest, SavedConfigurationFindsItsDeviceInTheNextRun) {
 
 TEST(TInputConfigTest, SavedKeyboardConfigurationStaysTheDefault) {
   testsupport::RigDevices d;
-  TBackup backup;
+  TBackupPC backup;
   gTBackup = &backup;
   InputManagerRig rig(d.All());
   TInputPC& in = *rig.manager;

@@ -1,0 +1,3 @@
+#include "frontend/TBackupPC.h"
+
+int TBackupPC::Init() { return 1; }

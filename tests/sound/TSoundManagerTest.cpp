@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/AppState.h"
+#include "app/GameFrame.h"
+#include "app/TRenderEngine.h"
+#include "gfx/Engine.h"
+#include "gfx/Frame.h"
+#include "gfx/null/NullDevice.h"
+#include "os/Window.h"
+#include "race/TEntity.h"
+#include "sfx/TCamera.h"
+#include "sound/TSoundManager.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "support/WaveCapture.h"
+
+namespace {
+using testsupport::LogCapture;
+using testsupport::ScopedCurrentDir;
+using testsupport::TempDir;
+
+// A game folder with loose settings files, the game window, and the mixer writing to a wave file.
+class SoundManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::WaveCapture::Get();
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    window = os::Window::Create("sound", 64, 64);
+    ASSERT_NE(window, nullptr);
+    gHWnd = window.get();
+    gCommentatorProbs = TCommentatorProbs{};
+    gCommentatorProbs.shooted = 0.5f;  // start-up must put every chance back to its default
+  }
+  void TearDown() override { gHWnd = nullptr; }
+
+  TempDir dir;
+  ScopedCurrentDir cd{dir.Path()};
+  std::unique_ptr<os::Window> window;
+  TSoundManager manager;
+};
+
+TEST_F(SoundManagerTest, StartsOnTheFirstDeviceInThreeDModeWithTheSwitchesOfGameIni) {
+  dir.Write("Game.ini", "NoSound 0\nNoVoice 1\nCheckSndLib 1\n");
+  dir.Write("Setup.ini", "ProbShooted 0.25\nProbPayerExplosed 0\n");
+  LogCapture log;
+  ASSERT_EQ(manager.InitSoundManager(), 1) << manager.GetLastErrorText();
+  EXPECT_EQ(manager.IsOpened(), 1);
+  EXPECT_EQ(manager.GetWindow(), gHWnd);
+  EXPECT_EQ(manager.GetOpenFlags(), 0x100011u);
+  EXPECT_NE(manager.GetListenerInterface(), nullptr);
+  EXPECT_EQ(manager.voicesOff, 1);
+  EXPECT_TRUE(log.Contains("Nbre de cartes son: "));
+  EXPECT_TRUE(log.Contains("Desc(0): "));
+  EXPECT_FLOAT_EQ(gCommentatorProbs.shooted, 0.25f);
+  EXPECT_FLOAT_EQ(gCommentatorProbs.playerExplosed, 0.0f);
+  EXPECT_FLOAT_EQ(gCommentatorProbs.goodShoot, 1.0f);
+  EXPECT_FLOAT_EQ(gCommentatorProbs.vantorCheering, 1.0f);
+  EXPECT_EQ(gCommentatorProbs.nextComplaintTime, 0u);
+}
+
+TEST_F(SoundManagerTest, WithoutSettingsFilesSoundIsOnAndTheChancesKeepTheirDefaults) {
+  LogCapture log;
+  ASSERT_EQ(manager.InitSoundManager(), 1) << manager.GetLastErrorText();
+  EXPECT_EQ(manager.voicesOff, 0);
+  EXPECT_TRUE(log.Contains("Cannot load the file 'Setup.ini' to set Vantor probabilities !"));
+  EXPECT_FLOAT_EQ(gCommentatorProbs.shooted, 1.0f);
+}
+
+TEST_F(SoundManagerTest, SoundSwitchedOffOrNoWindowGivesZero) {
+  struct Case {
+    const char* gameIni;
+    bool window;
+    int opened;  // whether the device stays open until the object goes
+  };
+  const Case cases[] = {
+      {"NoSound 1\n", true, 1},
+      {"NoSound 2\n", true, 1},
+      {"", false, 0},
+  };
+  for (const Case& c : cases) {
+    dir.Write("Game.ini", c.gameIni);
+    gHWnd = c.window ? window.get() : nullptr;
+    TSoundManager silent;
+    EXPECT_EQ(silent.InitSoundManager(), 0) << c.gameIni;
+    EXPECT_EQ(silent.IsOpened(), c.opened) << c.gameIni;
+  }
+}
+
+TEST_F(SoundManagerTest, NoSoundIsLoadedSoEveryThreeDPlayIsRefused) {
+  ASSERT_EQ(manager.InitSoundManager(), 1);
+  LogCapture log;
+  EXPECT_EQ(manager.LoadInternalSounds(), 0);
+  EXPECT_TRUE(log.Contains("Load internal sounds ..."));
+  TEntity pod(1, "Pod1", 0x08);
+  EXPECT_EQ(manager.Play3DSound("PodEngine", "Pod1", &pod, nullptr, 1, -1), 0);
+  EXPECT_TRUE(log.Contains("SOUND ERROR in Play3DSound(): The sound 'PodEngine' must be loaded !"));
+  EXPECT_EQ(manager.Play3DSound(nullptr, nullptr, &pod, nullptr, 0, -1), 0);
+  EXPECT_TRUE(log.Contains("SOUND ERROR in TSoundManager::Play3DSound(): 'soundName' is NULL !"));
+  EXPECT_EQ(manager.Play3DSound("Glisse", nullptr, nullptr, nullptr, 0, -1), 0);
+  EXPECT_TRUE(log.Contains("SOUND ERROR in TSoundManager::Play3DSound(): 'pentity' is NULL !"));
+  manager.ClearAll();
+  EXPECT_EQ(manager.BeginFrame(), 1);
+  EXPECT_EQ(manager.UpdateFrame(), 1);
+}
+
+// The listener follows the camera of the moment: the race camera in a race, the interface
+// camera in the menus or when there is no race camera.
+class SoundListenerTest : public SoundManagerTest {
+ protected:
+  void SetUp() override {
+    SoundManagerTest::SetUp();
+    gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
+    engine = std::make_unique<TRenderEngine>();
+    ASSERT_EQ(engine->Open(nullptr), 1);
+    ASSERT_EQ(engine->Start(), 1);
+    gTRenderEngine = engine.get();
+    engine->interfaceCamera = MakeCamera({1, 2, 3});
+    gGameState = 1;
+    ASSERT_EQ(manager.InitSoundManager(), 1);
+  }
+  void TearDown() override {
+    for (TCamera* camera : {engine->interfaceCamera, engine->raceCamera}) {
+      if (!camera) continue;
+      camera->Destroy();
+      delete camera;
+    }
+    gTRenderEngine = nullptr;
+    engine.reset();
+    gGameState = 0;
+    SoundManagerTest::TearDown();
+  }
+  static TCamera* MakeCamera(gfx::V3d position) {
+    auto* camera = new TCamera(nullptr, nullptr, nullptr);
+    camera->GetFrame()->Translate(position, gfx::CombineOp::Replace);
+    return camera;
+  }
+  audio::Vector3 Position() const { return manager.GetListener().params.position; }
+
+  std::unique_ptr<TRenderEngine> engine;
+};
+
+TEST_F(SoundListenerTest, TheCameraOfTheGameStateCarriesTheListener) {
+  engine->interfaceCamera->GetFrame()->Rotate({1, 0, 0}, 90, gfx::CombineOp::Precombine);
+  manager.SetCameraAsListener();
+  const audio::ListenerParams& p = manager.GetListener().params;
+  EXPECT_FLOAT_EQ(p.position.x, 1);
+  EXPECT_FLOAT_EQ(p.position.y, 2);
+  EXPECT_FLOAT_EQ(p.position.z, 3);
+  // Turned about X by 90 degrees the camera looks down -Y with its top along +Z; the listener's
+  // vectors have their Y component reversed.
+  EXPECT_NEAR(p.front.x, 0, 1e-6);
+  EXPECT_NEAR(p.front.y, 1, 1e-6);
+  EXPECT_NEAR(p.front.z, 0, 1e-6);
+  EXPECT_NEAR(p.top.y, 0, 1e-6);
+  EXPECT_NEAR(p.top.z, 1, 1e-6);
+  EXPECT_FLOAT_EQ(p.distanceFactor, 1);
+
+  engine->raceCamera = MakeCamera({7, 8, 9});
+  manager.SetCameraAsListener();
+  EXPECT_FLOAT_EQ(Position().x, 1) << "the menus keep the interface camera";
+  gGameState = 2;
+  manager.SetCameraAsListener();
+  EXPECT_FLOAT_EQ(Position().x, 7);
+  // Each update follows the camera's moves.
+  engine->raceCamera->GetFrame()->Translate({-10, 0, 0}, gfx::CombineOp::Replace);
+  EXPECT_EQ(manager.UpdateFrame(), 1);
+  EXPECT_FLOAT_EQ(Position().x, -10);
+}
+
+TEST_F(SoundListenerTest, ARaceWithoutRaceCameraUsesTheInterfaceCameraAndNoCameraIsAnError) {
+  gGameState = 2;
+  manager.SetCameraAsListener();
+  EXPECT_FLOAT_EQ(Position().z, 3);
+  gTRenderEngine = nullptr;
+  LogCapture log;
+  manager.SetCameraAsListener();
+  EXPECT_TRUE(log.Contains("SOUND ERROR in TSoundManager::SetCameraAsListener(): No camera !"));
+  // A listener that failed to be placed is no longer followed.
+  EXPECT_EQ(manager.UpdateFrame(), 1);
+  EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+}  // namespace
