@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <new>
 
+#include "ai/AiServices.h"
 #include "app/AppState.h"
 #include "app/BfzFileFunctions.h"
 #include "app/CosTable.h"
@@ -71,6 +72,7 @@ void ExitGame() {
     if (gTSFXManager) gTSFXManager->DeleteAll();
     DeleteGlobal(gTEntityManager);
     DeleteGlobal(gTrack);
+    ReleaseIa();
     DeleteGlobal(gTPhyWorld);
   }
   DeleteGlobal(gTBackup);
