@@ -19,6 +19,7 @@
 #include "gfx/Texture.h"
 #include "gfx/Toolkit2d.h"
 #include "gfx/gl/GlDevice.h"
+#include "sfx/TSFXManager.h"
 
 TRenderEngine* gTRenderEngine = nullptr;
 gfx::Charset* gCharsetWhite = nullptr;
@@ -71,6 +72,7 @@ TRenderEngine::TRenderEngine() {
   if (!gfx::GetDeviceFactory()) gfx::SetDeviceFactory(gfx::gl::CreateGlDevice);
   if (!gfx::EngineInit(&kMemory)) DebugPrintf(" Erreur: RwEngineInit  !!!");
   gSortBias = 0.01f;
+  gTSFX_PodLightCount = 1;
 }
 
 int TRenderEngine::Open(void* window) {
@@ -140,27 +142,23 @@ void TRenderEngine::ClearTexts() {
   textQueue.Clear();
 }
 
-void TRenderEngine::ReleaseTexDictionary() {
-  if (!texDictionary) return;
-  // Textures the game still holds references of go with the dictionary.
-  texDictionary->ForAllTextures([](gfx::Texture* texture) {
-    while (texture->RefCount() > 1) gfx::Texture::Destroy(texture);
-    return true;
-  });
-  if (gfx::TexDictionary::GetCurrent() == texDictionary) gfx::TexDictionary::SetCurrent(nullptr);
-  gfx::TexDictionary::Destroy(texDictionary);
-  texDictionary = texDictionaryCopy = nullptr;
-}
-
-TRenderEngine::~TRenderEngine() {
-  ReleaseTexDictionary();
+void TRenderEngine::StopKit() {
   gfx::CharsetDestroy(gCharsetWhite);
   gfx::CharsetDestroy(gCharsetRed);
   gCharsetWhite = gCharsetRed = nullptr;
   gfx::Close2d();
+  // The kit keeps the texture-read function and the image formats over a stop, and Start
+  // installs both again: they go back to the kit's own first.
   if (gSavedTextureRead) gfx::SetTextureReadCallback(gSavedTextureRead);
   gSavedTextureRead = nullptr;
+  gfx::ClearImageFormats();
   gfx::EngineStop();
+}
+
+TRenderEngine::~TRenderEngine() {
+  ReleaseTexDictionary();
+  DestroyWorlds();
+  StopKit();
   gfx::EngineClose();
   gfx::EngineTerm();
   ClearTexts();

@@ -71,8 +71,16 @@ class TRenderEngine {
   float fogDistance = 500.0f * 2 / 3;
   uint8_t fogColour[4] = {0, 0, 0, 1};
 
- private:
+  // Teardown shared by the destructor and the video-mode change.
+  // The engine's dictionary, with every reference the game still holds of its textures.
   void ReleaseTexDictionary();
+  // Any dictionary in the same way.
+  static void ReleaseTexDictionary(gfx::TexDictionary* dictionary);
+  // The three worlds, each with its camera taken out and its clumps' atomics and lights removed;
+  // then the cameras, the interface lights and the rasters.
+  void DestroyWorlds();
+  // The character sets, the 2D toolkit and the texture-read hook; then the kit stops (open still).
+  void StopKit();
 };
 
 // The full-screen video-mode change: stops the kit and starts it again in that mode, rebuilding

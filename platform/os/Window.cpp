@@ -40,6 +40,8 @@ void Window::MoveAndResize(int x, int y, int clientWidth, int clientHeight) {
   SDL_SetWindowPosition(Sdl(window_), x, y);
 }
 
+void Window::GetClientSize(int* width, int* height) const { SDL_GetWindowSize(Sdl(window_), width, height); }
+
 void Window::Show() { SDL_ShowWindow(Sdl(window_)); }
 
 void ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

@@ -20,6 +20,7 @@ class Window {
   // A pop-up has no frame (full-screen modes); otherwise it has a caption and a system menu.
   void SetPopup(bool popup);
   void MoveAndResize(int x, int y, int clientWidth, int clientHeight);
+  void GetClientSize(int* width, int* height) const;
   void Show();
 
  private:

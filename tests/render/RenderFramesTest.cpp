@@ -86,6 +86,8 @@ class RenderFrames : public NullEngineFixture {
     gfx::Frame* frame = engine->objectsCamera->GetFrame();
     gfx::Camera::Destroy(engine->objectsCamera);
     gfx::Frame::Destroy(frame);
+    engine->raceCamera = engine->interfaceCamera = nullptr;
+    engine->objectsCamera = nullptr;
     for (gfx::World* world : {engine->trackWorld, engine->objectsWorld, engine->interfaceWorld})
       gfx::World::Destroy(world);
     engine->trackWorld = engine->objectsWorld = engine->interfaceWorld = nullptr;
