@@ -7,6 +7,8 @@
 #include "app/TRenderEngine.h"
 #include "app/Timer.h"
 #include "frontend/TText.h"
+#include "gfx/Camera.h"
+#include "gfx/CameraRender.h"
 #include "gfx/Charset.h"
 #include "gfx/CharsetFont.h"
 #include "gfx/Toolkit2d.h"
@@ -14,6 +16,16 @@
 TInterfaceGame* gTInterfaceGame = nullptr;
 
 namespace {
+
+// The display draws on the camera in its update: the 2D toolkit is bound to that camera's frame
+// buffer, whose size scales the 640 x 480 screen. False outside a camera update.
+bool BindScreen(float* width, float* height) {
+  const gfx::Camera* camera = gfx::CurrentCameraObject();
+  if (!camera || !camera->raster) return false;
+  gfx::Set2dCamera(camera->raster);
+  gfx::Get2dClipSize(width, height);
+  return *width > 0 && *height > 0;
+}
 
 bool Ended(const TFadeText& fade) {
   if (fade.flag) return false;  // shown until stopped
@@ -32,10 +44,8 @@ void TInterfaceGame::UpdateIG() {
 // Fade texts are placed with y from the bottom edge, DrawTextAt takes it from the top; a
 // negative coordinate centres the text on that axis.
 void TInterfaceGame::Display() {
-  if (gHideInterfaceGame || !gTText) return;
   float width = 0, height = 0;
-  gfx::Get2dClipSize(&width, &height);
-  if (width <= 0 || height <= 0) return;
+  if (gHideInterfaceGame || !gTText || !BindScreen(&width, &height)) return;
   for (auto* node = fadeTexts.head; node; node = node->next) {
     const TFadeText& fade = node->value;
     const char* text = gTText->GetTextAtIndex(fade.index);
@@ -51,9 +61,8 @@ void TInterfaceGame::Display() {
 // The display's fonts come with the front end's drawing; until then texts are printed with the
 // kit's debug charset, whose size and colour are fixed.
 int TInterfaceGame::DrawTextAt(const char* text, float, gfx::Rgba, float x, float y) {
-  if (!text) return 1;
   float width = 0, height = 0;
-  gfx::Get2dClipSize(&width, &height);
+  if (!text || !BindScreen(&width, &height)) return 1;
   gfx::CharsetPrint(gCharsetWhite, text, static_cast<int>(x * width / 640.0f), static_cast<int>(y * height / 480.0f));
   return 1;
 }

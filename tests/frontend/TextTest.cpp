@@ -4,6 +4,8 @@
 
 #include "ScreenFixture.h"
 #include "frontend/TText.h"
+#include "gfx/Clump.h"
+#include "gfx/Frame.h"
 #include "race/TEntity.h"
 #include "support/TempDir.h"
 
@@ -80,6 +82,28 @@ TEST_F(TextTest, EntityTextsLeaveBothQueuesWithTheirEntity) {
   EXPECT_EQ(text.RemoveEntityTexts(&pod), 1);
   EXPECT_EQ(Queued(text.queue), std::vector<std::string>{"free"});
   EXPECT_EQ(text.popupQueue.count, 0);
+}
+
+TEST_F(TextTest, EntityTextsShowOverEntitiesInFrontOfTheCamera) {
+  // The camera sits at the origin looking along +z.
+  struct Case {
+    const char* name;
+    bool withClump;
+    float z;
+    Draws draws;
+  } const cases[] = {{"ahead", true, 10, {20}}, {"behind", true, -10, {}}, {"no model", false, 10, {}}};
+  for (const Case& c : cases) {
+    TEntity entity(kEntityObject, c.name, 0);
+    if (c.withClump) {
+      entity.clump = gfx::Clump::Create();
+      entity.clump->SetFrame(gfx::Frame::Create());
+      entity.clump->GetFrame()->Translate({0, 0, c.z}, gfx::CombineOp::Replace);
+    }
+    text.PrintString("label", -1, -1, &entity);
+    EXPECT_EQ(text.PrintTextOnCamera(camera.get()), 1);
+    EXPECT_EQ(TakeDraws(), c.draws) << c.name;
+    gfx::Clump::Destroy(entity.clump);
+  }
 }
 
 TEST_F(TextTest, TextsFileGivesEachIndexItsFirstLine) {
