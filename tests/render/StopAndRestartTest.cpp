@@ -13,7 +13,7 @@
 #include "app/TRenderEngine.h"
 #include "app/TSortedAtomics.h"
 #include "bfzpack/BfzWriter.h"
-#include "frontend/TBackup.h"
+#include "frontend/TBackupPC.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
 #include "gfx/Camera.h"
@@ -201,7 +201,7 @@ TEST_F(Restart, AnAbsentModeKeepsThePreviousOneAndRebuildsAllTheSame) {
   ASSERT_EQ(engine->PrintText("12 Fps", 0, 0, 0), 1);
   ASSERT_TRUE(engine->modelCache.InsertUnique(NameHash64("vul.dff"), nullptr));
   ASSERT_TRUE(gSelectedEntities.InsertUnique(NameHash64("pod"), nullptr));
-  TBackup backup;
+  TBackupPC backup;
   backup.clippingRatio = 0.8f;
   gTBackup = &backup;
   engine->baseClipDistance = engine->clipDistance = engine->fogDistance = 7;
