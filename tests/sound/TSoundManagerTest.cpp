@@ -122,12 +122,8 @@ class SoundListenerTest : public SoundManagerTest {
     gGameState = 1;
     ASSERT_EQ(manager.InitSoundManager(), 1);
   }
+  // The engine deletes its cameras as it goes.
   void TearDown() override {
-    for (TCamera* camera : {engine->interfaceCamera, engine->raceCamera}) {
-      if (!camera) continue;
-      camera->Destroy();
-      delete camera;
-    }
     gTRenderEngine = nullptr;
     engine.reset();
     gGameState = 0;
