@@ -3,8 +3,23 @@
 #include <initializer_list>
 
 #include "script/TScriptManager.h"
+#include "script/TScriptObject.h"
 
 TTrack* gTrack = nullptr;
+
+int TTrack::CallScriptInit() {
+  if (globalScriptObject) globalScriptObject->Init();
+  if (scriptObject) scriptObject->Init();
+  return 1;
+}
+
+int TTrack::CallScriptUpdate() {
+  if (scriptObject) scriptObject->Update();
+  return 1;
+}
+
+// The pods' path network has no reader yet.
+bool TTrack::HasPathNetwork() const { return false; }
 
 int TTrack::NotifyRaceEvent(int32_t kind, const TRaceEventRecord& record) {
   if (kind < 0 || kind > 4) return 0;

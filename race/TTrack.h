@@ -1,8 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
+class TCamera;
 class TEntity;
 class TScriptObject;
+namespace gfx {
+class Camera;
+class World;
+}  // namespace gfx
 
 // What a race event carries to the track scripts.
 struct TRaceEventRecord {
@@ -10,15 +16,24 @@ struct TRaceEventRecord {
   int32_t lapSeconds;    // lap time in whole seconds (new laps)
 };
 
-// The loaded track, as far as its scripts are concerned.
+// The loaded track: its world in the render engine with the placed objects' world, the race
+// camera and the objects camera, its settings and its script objects.
 class TTrack {
  public:
   TTrack() = default;
   // Loads the track of that name: its world, the placed objects' world and the race camera.
-  // IsLoaded() tells whether it could.
+  // IsLoaded() tells whether it could. The track becomes gTrack.
   explicit TTrack(const char* name);
-  bool IsLoaded() const;
-  // The track's script objects' Init and Update.
+  // Takes its worlds and cameras out of the render engine and destroys them.
+  ~TTrack();
+  TTrack(const TTrack&) = delete;
+  TTrack& operator=(const TTrack&) = delete;
+
+  // Reads the world, the race camera, the settings and the scripts of the named track; 1, or 0
+  // when the track already has a name or its world cannot be read.
+  int Load(const char* trackName);
+  bool IsLoaded() const { return world != nullptr; }
+  // The track's script objects' Init (the global one first) and the track script's Update.
   int CallScriptInit();
   int CallScriptUpdate();
   // Whether the track has a path network for the pods' progress.
@@ -31,6 +46,20 @@ class TTrack {
   TScriptObject* scriptObject = nullptr;
   TScriptObject* globalScriptObject = nullptr;  // "GlobalTracks"
   TEntity* background = nullptr;                 // drawn behind the track world, when the track has one
+  float bonusHeight = 0;                         // "HauteurBonus"
+  float startHeight = 0;                         // start positions are lifted by this minus 0.5
+  float restartHeight = 0;                       // "HauteurReStart"
+
+ private:
+  void ReadSettings();
+  void CreateObjectsWorld();
+
+  std::string name;  // set by the first Load, which a second one then refuses
+  // What this track put into the render engine; it destroys them again.
+  gfx::World* world = nullptr;
+  gfx::World* objectsWorld = nullptr;
+  gfx::Camera* objectsCamera = nullptr;
+  TCamera* camera = nullptr;
 };
 
 // The loaded track; null outside races.

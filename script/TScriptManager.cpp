@@ -6,6 +6,7 @@
 #include "app/DebugLog.h"
 #include "app/FileInterface.h"
 #include "app/Memory.h"
+#include "app/PlainName.h"
 #include "app/NameHash.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
@@ -171,11 +172,6 @@ int CallBackTrack(lua_State* L) {
 int Panic(lua_State* L) {
   DebugPrintf("lua panic: %.500s\n", lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "?");
   return 0;
-}
-
-// Script names arrive from data and scripts: only plain file names become paths.
-bool IsPlainName(const char* name) {
-  return name && *name && !std::strpbrk(name, "\\/:") && !std::strstr(name, "..");
 }
 }  // namespace
 

@@ -1,0 +1,182 @@
+// The track's load into the render engine and its release again.
+#include <cmath>
+#include <string>
+
+#include "app/DebugLog.h"
+#include "app/GraphicsValues.h"
+#include "app/PlainName.h"
+#include "app/SectorRenderCallBack.h"
+#include "app/TIniFile.h"
+#include "app/TRenderEngine.h"
+#include "frontend/TBackup.h"
+#include "gfx/Camera.h"
+#include "gfx/Frame.h"
+#include "gfx/Image.h"
+#include "gfx/Stream.h"
+#include "gfx/World.h"
+#include "gfx/WorldStream.h"
+#include "race/TTrack.h"
+#include "script/TScriptManager.h"
+#include "sfx/TCamera.h"
+
+namespace {
+
+float IniNumber(const TIniFile& ini, const char* key) {
+  float value = 0;
+  ini.Get(key, &value, nullptr);
+  return value;
+}
+
+// A colour value of the settings truncated to an integer, its low 8 bits kept; a value no
+// integer can hold reads as 0.
+uint8_t ColourByte(float value) {
+  if (!(std::fabs(value) < 2147483648.0f)) return 0;
+  return static_cast<uint8_t>(static_cast<int32_t>(value));
+}
+
+// The world of a track stream; null (logged) when the file does not open or holds no world.
+gfx::World* ReadTrackWorld(const std::string& path) {
+  gfx::Stream* stream = gfx::Stream::OpenFile(path.c_str(), gfx::Stream::Access::Read);
+  if (!stream) {
+    DebugPrintf("ERROR in TTrack::Load(%s): cannot open the track world !", path.c_str());
+    return nullptr;
+  }
+  gfx::ChunkHeader header;
+  gfx::World* world = stream->FindChunk(gfx::kChunkWorld, &header) ? gfx::ReadWorld(*stream) : nullptr;
+  gfx::Stream::Close(stream);
+  if (!world) DebugPrintf("ERROR in TTrack::Load(%s): no track world in the file !", path.c_str());
+  return world;
+}
+
+// Moves the frame to the point, keeping its orientation.
+void PlaceFrame(gfx::Frame* frame, gfx::V3d position) {
+  if (!frame) return;
+  gfx::Matrix& m = frame->MatrixForEdit();
+  m.pos = position;
+  m.flags &= ~gfx::kMatrixIdentity;
+  frame->UpdateObjects();
+}
+
+// Destroys what the field holds when it is still the object this track made, and empties it.
+template <class T, class Destroy>
+void Release(T*& field, T* mine, Destroy destroy) {
+  if (!mine || field != mine) return;
+  destroy(mine);
+  field = nullptr;
+}
+
+}  // namespace
+
+TTrack::TTrack(const char* trackName) {
+  gTrack = this;
+  Load(trackName);
+  CreateObjectsWorld();
+}
+
+int TTrack::Load(const char* trackName) {
+  DebugPrintf("TTrack::Load() --> Load track ...");
+  if (!name.empty()) {
+    DebugPrintf("TTrack::Load(%s) Il y a déja un track loadé !!!", name.c_str());
+    return 0;
+  }
+  // The name comes from a script and becomes part of every path below.
+  if (!IsPlainName(trackName)) {
+    DebugPrintf("ERROR in TTrack::Load(%s): not a plain track name !", trackName ? trackName : "(null)");
+    return 0;
+  }
+  if (!gTRenderEngine) {
+    DebugPrintf("ERROR in TTrack::Load(%s): no render engine !", trackName);
+    return 0;
+  }
+  name = trackName;
+  const std::string folder = "CIRCUITS\\" + name + "\\";
+  gfx::SetImagePath("CIRCUITS\\TEXTURES\\");
+  world = ReadTrackWorld(folder + name + "bsp.bsp");
+  if (!world) return 0;
+
+  TRenderEngine& engine = *gTRenderEngine;
+  engine.trackWorld = world;
+  engine.trackOrigin = world->Origin();
+  if (engine.raceCamera) {
+    engine.raceCamera->Destroy();
+    delete engine.raceCamera;
+  }
+  camera = new TCamera(world, engine.cameraRaster, engine.depthRaster);
+  engine.raceCamera = camera;
+  TIniFile setup;
+  if (!setup.Load("Setup.ini")) DebugPrintf("Impossible de loader %s", "Setup.ini");
+  float focal = 0;
+  if (setup.Get("Camera_Game_Focal", &focal, nullptr) && camera->camera) camera->camera->viewWindow = {focal, 0.75f * focal};
+  PlaceFrame(camera->GetFrame(), engine.trackOrigin);
+
+  gSavedSectorRenderCallBack = world->GetSectorRenderCallback();
+  world->SetSectorRenderCallback(SectorRenderCallBack);
+  ReadSettings();
+
+  if (gTScriptManager) {
+    scriptObject = gTScriptManager->CreateScriptObject((name + "lua").c_str(), folder.c_str());
+    globalScriptObject = gTScriptManager->CreateScriptObject("GlobalTracks", "CIRCUITS\\");
+  }
+  return 1;
+}
+
+void TTrack::ReadSettings() {
+  TIniFile ini;
+  const std::string path = "CIRCUITS\\" + name + "\\Track.ini";
+  if (!ini.Load(path.c_str()) && !ini.Load("CIRCUITS\\TrackDefault.ini")) {
+    // A clip distance of 0 would hide the whole track: the engine's own values stay.
+    DebugPrintf("ERROR in TTrack::Load(%s): neither %s nor CIRCUITS\\TrackDefault.ini can be read !", name.c_str(),
+                path.c_str());
+    return;
+  }
+  TRenderEngine& engine = *gTRenderEngine;
+  engine.baseClipDistance = IniNumber(ini, "Clipping");
+  engine.clipDistance = gTBackup ? ComputeClipDistance(engine.baseClipDistance, gTBackup->clippingRatio)
+                                 : engine.baseClipDistance;
+  if (const float fog = IniNumber(ini, "Fog"); fog != 0) engine.fogDistance = engine.clipDistance * fog * 0.01f;
+  engine.fogColour[0] = ColourByte(IniNumber(ini, "Fog_R"));
+  engine.fogColour[1] = ColourByte(IniNumber(ini, "Fog_G"));
+  engine.fogColour[2] = ColourByte(IniNumber(ini, "Fog_B"));
+  bonusHeight = IniNumber(ini, "HauteurBonus");
+  startHeight = IniNumber(ini, "HauteurStart");
+  restartHeight = IniNumber(ini, "HauteurReStart");
+}
+
+void TTrack::CreateObjectsWorld() {
+  if (!world || !camera) return;
+  TRenderEngine& engine = *gTRenderEngine;
+  objectsWorld = gfx::World::Create(world->BoundingBox());
+  if (!objectsWorld) {
+    DebugPrintf("Error in RpWorldCreate( worldObjects ) !");
+    return;
+  }
+  engine.objectsWorld = objectsWorld;
+  objectsCamera = gfx::Camera::Create();
+  // It sees what the race camera sees, into the same rasters, so the objects land on its picture.
+  objectsCamera->SetFrame(camera->GetFrame());
+  objectsCamera->raster = engine.cameraRaster;
+  objectsCamera->zRaster = engine.depthRaster;
+  if (camera->camera) objectsCamera->viewWindow = camera->camera->viewWindow;
+  objectsCamera->farPlane = 5000;
+  objectsCamera->fogPlane = 3.0f;
+  objectsCamera->nearPlane = 0.03f;
+  engine.objectsCamera = objectsCamera;
+  objectsWorld->AddCamera(objectsCamera);
+}
+
+TTrack::~TTrack() {
+  if (gTrack == this) gTrack = nullptr;
+  // Only what the render engine still holds is destroyed: a video-mode change or a later
+  // track may have replaced it already.
+  if (!gTRenderEngine) return;
+  TRenderEngine& engine = *gTRenderEngine;
+  Release(engine.raceCamera, camera, [](TCamera* c) {
+    c->ClearTarget();
+    c->Destroy();
+    delete c;
+  });
+  Release(engine.objectsCamera, objectsCamera, gfx::Camera::Destroy);
+  if (world && engine.trackWorld == world) gSavedSectorRenderCallBack = nullptr;
+  Release(engine.trackWorld, world, gfx::World::Destroy);
+  Release(engine.objectsWorld, objectsWorld, gfx::World::Destroy);
+}
