@@ -9,6 +9,15 @@
 #include "gfx/Render.h"
 #include "gfx/gl/GlDevice.h"
 
+// RGBA of a pixel of a raster drawn on the started back end, x from the left and y from the top;
+// empty when it cannot be read.
+inline std::vector<int> ReadPixel(const gfx::Raster& raster, int x, int y) {
+  const std::vector<uint8_t> pixels = gfx::EngineDevice()->ReadRaster(raster);
+  const size_t at = (static_cast<size_t>(y) * raster.width + x) * 4;
+  if (pixels.size() < at + 4) return {};
+  return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+
 // A started GL kit drawing into a small camera raster with depth, read back after each pass.
 class GlFixture : public ::testing::Test {
  protected:
@@ -37,11 +46,7 @@ class GlFixture : public ::testing::Test {
 
   // RGBA of a pixel, x from the left and y from the top.
   std::vector<int> Pixel(int x, int y, const gfx::Raster* raster = nullptr) {
-    raster = raster ? raster : frame;
-    const std::vector<uint8_t> pixels = gfx::EngineDevice()->ReadRaster(*raster);
-    const size_t at = (static_cast<size_t>(y) * raster->width + x) * 4;
-    if (pixels.size() < at + 4) return {};
-    return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+    return ReadPixel(raster ? *raster : *frame, x, y);
   }
 
   gfx::Raster* frame = nullptr;

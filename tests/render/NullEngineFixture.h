@@ -7,11 +7,13 @@
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
 
-// A render engine opened and started on the null back end, as gTRenderEngine.
-class NullEngineFixture : public ::testing::Test {
+// A render engine opened and started on a back end, as gTRenderEngine.
+class EngineFixture : public ::testing::Test {
  protected:
+  explicit EngineFixture(gfx::DeviceFactory factory) : factory_(factory) {}
+
   void SetUp() override {
-    gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
+    gfx::SetDeviceFactory(factory_);
     engine = std::make_unique<TRenderEngine>();
     ASSERT_EQ(engine->Open(nullptr), 1);
     ASSERT_EQ(engine->Start(), 1);
@@ -23,4 +25,13 @@ class NullEngineFixture : public ::testing::Test {
   }
 
   std::unique_ptr<TRenderEngine> engine;
+
+ private:
+  gfx::DeviceFactory factory_;
+};
+
+// The same on the null back end, which records what it is asked to draw.
+class NullEngineFixture : public EngineFixture {
+ protected:
+  NullEngineFixture() : EngineFixture(gfx::null::CreateNullDevice) {}
 };

@@ -79,14 +79,14 @@ class RenderFrames : public NullEngineFixture {
     delete gTrack;
     gTrack = nullptr;
     for (gfx::Clump* clump : clumps) gfx::Clump::Destroy(clump);
-    for (TCamera* camera : {engine->raceCamera, engine->interfaceCamera}) {
-      camera->Destroy();
-      delete camera;
+    for (TCamera** camera : {&engine->raceCamera, &engine->interfaceCamera}) {
+      (*camera)->Destroy();
+      delete *camera;
+      *camera = nullptr;
     }
     gfx::Frame* frame = engine->objectsCamera->GetFrame();
     gfx::Camera::Destroy(engine->objectsCamera);
     gfx::Frame::Destroy(frame);
-    engine->raceCamera = engine->interfaceCamera = nullptr;
     engine->objectsCamera = nullptr;
     for (gfx::World* world : {engine->trackWorld, engine->objectsWorld, engine->interfaceWorld})
       gfx::World::Destroy(world);
@@ -140,7 +140,8 @@ class RenderFrames : public NullEngineFixture {
         case Kind::kEndUpdate: lines.push_back("end"); break;
         case Kind::kShowRaster: lines.push_back("show " + camera + " " + std::to_string(c.flags)); break;
         case Kind::kDraw:
-          lines.push_back(c.batch.screenSpace ? "text" : "draw " + std::to_string(static_cast<int>(c.batch.world.m[14])));
+          lines.push_back(c.batch.screenSpace ? "text"
+                                              : "draw " + std::to_string(static_cast<int>(c.batch.world.m[14])));
           break;
         default: break;
       }
@@ -259,9 +260,11 @@ TEST_F(RenderFrames, PictureShownOnceWithVerticalRetraceOnlyInFullScreenAndTheSk
 TEST_F(RenderFrames, MenuWithPopupDrawsTheMenuWithoutThePopupThenThePopupOverIt) {
   gGameState = 1;
   gTInterfaceMenu->popupManager = new TEntityManager;
-  TEntity* menu = AddEntity(gTInterfaceMenu->interfaceManager, "menu", engine->interfaceWorld, 5, kRenderModeInterface);
-  TEntity* popup = AddEntity(gTInterfaceMenu->popupManager, "popup", engine->interfaceWorld, 7, kRenderModeInterface);
-  TEntity* hidden = AddEntity(gTInterfaceMenu->popupManager, "hidden", engine->interfaceWorld, 9, kRenderModeInterface);
+  TEntityManager* menus = gTInterfaceMenu->interfaceManager;
+  TEntityManager* popups = gTInterfaceMenu->popupManager;
+  TEntity* menu = AddEntity(menus, "menu", engine->interfaceWorld, 5, kRenderModeInterface);
+  TEntity* popup = AddEntity(popups, "popup", engine->interfaceWorld, 7, kRenderModeInterface);
+  TEntity* hidden = AddEntity(popups, "hidden", engine->interfaceWorld, 9, kRenderModeInterface);
   hidden->SetVisible(0);
   ASSERT_EQ(engine->PrintText("fps", 40, 20, 0), 1);
   device->calls.clear();

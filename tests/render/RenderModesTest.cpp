@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "NullEngineFixture.h"
+#include "SquareAtomic.h"
 #include "app/AtomicRenderModes.h"
 #include "app/GameFrame.h"
 #include "app/RpAtomicExtInfos.h"
@@ -46,11 +47,7 @@ class RenderModes : public NullEngineFixture {
     gfx::CameraEndUpdate(camera);
     gSortedAtomics.Clear();
     gGameState = 0;
-    for (gfx::Atomic* a : atomics) {
-      gfx::Frame* f = a->GetFrame();
-      gfx::Atomic::Destroy(a);
-      gfx::Frame::Destroy(f);
-    }
+    DestroyAtomicsWithFrames(atomics);
     gfx::Frame* f = camera->GetFrame();
     gfx::Camera::Destroy(camera);
     gfx::Frame::Destroy(f);

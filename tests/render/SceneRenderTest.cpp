@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GlFixture.h"
+#include "SquareAtomic.h"
 #include "gfx/Atomic.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"
@@ -29,11 +30,7 @@ class SceneRender : public GlFixture {
     world->AddCamera(camera);
   }
   void TearDown() override {
-    for (gfx::Atomic* a : atomics) {
-      gfx::Frame* f = a->GetFrame();
-      gfx::Atomic::Destroy(a);
-      gfx::Frame::Destroy(f);
-    }
+    DestroyAtomicsWithFrames(atomics);
     for (gfx::Light* l : lights) gfx::Light::Destroy(l);
     gfx::Frame* f = camera->GetFrame();
     gfx::Camera::Destroy(camera);
@@ -44,21 +41,7 @@ class SceneRender : public GlFixture {
 
   // A square of half size h at depth z with one material; the caller sets colours and texture.
   gfx::Atomic* AddSquare(float z, float h, uint32_t flags, gfx::Material* material) {
-    gfx::Geometry* g = gfx::Geometry::Create(4, 2, gfx::kGeometryPositions | gfx::kGeometryNormals | flags);
-    const float xy[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
-    for (int i = 0; i < 4; ++i) {
-      g->morphTargets[0].vertices[i] = {xy[i][0], xy[i][1], z};
-      g->morphTargets[0].normals[i] = {0, 0, -1};
-      if (!g->prelit.empty()) g->prelit[i] = {0, 0, 0, 255};
-    }
-    g->triangles[0] = {{0, 1, 2}, 0};
-    g->triangles[1] = {{0, 2, 3}, 0};
-    g->AddMaterial(material);
-    gfx::Material::Destroy(material);
-    gfx::Atomic* a = gfx::Atomic::Create();
-    a->SetGeometry(g);
-    gfx::Geometry::Destroy(g);
-    a->SetFrame(gfx::Frame::Create());
+    gfx::Atomic* a = CreateSquareAtomic(z, h, flags, material);
     world->AddAtomic(a);
     atomics.push_back(a);
     return a;
