@@ -107,11 +107,12 @@ struct Builder {
   }
 
   void StartLine() {
+    // Squares of 2 units, two rows deep, across the road's 16 units.
     const float x0 = kBendRadius - kRoadHalfWidth;
     for (int row = 0; row < 2; ++row)
-      for (int column = 0; column < 16; ++column) {
-        const float x = x0 + static_cast<float>(column), z = static_cast<float>(row);
-        Face({{x, 0.02f, z}, {x + 1, 0.02f, z}, {x + 1, 0.02f, z + 1}, {x, 0.02f, z + 1}}, kChequer[(row + column) & 1]);
+      for (int column = 0; column < 8; ++column) {
+        const float x = x0 + 2.0f * static_cast<float>(column), z = 2.0f * static_cast<float>(row);
+        Face({{x, 0.02f, z}, {x + 2, 0.02f, z}, {x + 2, 0.02f, z + 2}, {x, 0.02f, z + 2}}, kChequer[(row + column) & 1]);
       }
     const float inner = kBendRadius - kWallOffset - 3, outer = kBendRadius + kWallOffset + 3;
     Box({inner, 0, -0.5f}, {inner + 2, 8, 0.5f}, kArch);
