@@ -19,3 +19,7 @@ void GameFrame();
 // Enters a state on the first frame; state 1 also makes the menu interface with the
 // "menu_intro" set. 1 for the states 1 to 4, else 0.
 int SetGameState(int state);
+
+// Queues the profiling texts (per-phase stopwatches and object counts of this frame) for the
+// next render; the race frame calls it while gDisplayInfo is set.
+void DisplayProfilingInfo();

@@ -23,51 +23,13 @@
 #include "os/Events.h"
 #include "os/MessageBox.h"
 #include "physics/TPhyWorld.h"
+#include "race/TGameMode.h"
 #include "script/TScriptManager.h"
-#include "support/FakeClock.h"
+#include "game/GameFixture.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
 
 namespace {
-using testsupport::FakeClock;
-using testsupport::ScopedCurrentDir;
-using testsupport::TempDir;
-
-// A data root with the archives the game reads, and the game's globals as at program start.
-class Game : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(os::StartEvents());
-    gGameState = 0;
-    gIntroStep = 0;
-    gIntroLogoQueued = 0;
-    gFrameTimeSampleCount = 0;
-    gVideoDisabled = 0;
-    gAppActive = 1;
-    gQuitRequested = 0;
-    gPaused = 0;
-  }
-  void TearDown() override {
-    ExitGame();
-    os::Message m{};
-    while (os::PeekMessage(m)) {
-    }
-    os::StopEvents();
-    gfx::ResetFileFunctions();
-    gFileInterface = gfx::GetFileFunctions();
-    delete gBfzFileSystem;
-    gBfzFileSystem = nullptr;
-  }
-  void WriteData(const std::string& gameIni) {
-    bfz::BfzWriter data;
-    data.Add("Game.ini", gameIni);
-    data.Write(dir.Path() / "BIGFILES/DATA.BFZ");
-  }
-
-  TempDir dir;
-  ScopedCurrentDir cd{dir.Path()};
-  FakeClock clock{1000};
-};
+using gametest::Game;
 
 TEST(FrameTime, SamplesAloneUntilTheWindowIsFullThenTheMean) {
   gFrameTimeSampleCount = 0;
@@ -113,6 +75,12 @@ TEST_F(Game, WithoutStartInterfaceTheStateWaitsForTheArcadeRace) {
   EXPECT_EQ(gGameState, 0);
   EXPECT_EQ(gTInterfaceMenu, menu);  // made once
   EXPECT_EQ(gDisplayInfo, 0);
+  // Each such frame starts an Arcade mode; without an Arcade script nothing starts the race.
+  ASSERT_NE(gTGameMode, nullptr);
+  EXPECT_EQ(gTGameMode->modeCode, 2);
+  EXPECT_EQ(gTGameMode->modeScript, nullptr);
+  delete gTGameMode;
+  gTGameMode = nullptr;
 }
 
 TEST_F(Game, FrameTimesComeFromTheFrameStopwatch) {

@@ -1,0 +1,187 @@
+#include "race/TGameMode.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ai/AiServices.h"
+#include "app/DebugLog.h"
+#include "app/TIniFile.h"
+#include "app/TRenderEngine.h"
+#include "frontend/TInterfaceGame.h"
+#include "frontend/TInterfaceMenu.h"
+#include "gfx/Frame.h"
+#include "netgame/TNetworkManager.h"
+#include "physics/TPhyWorld.h"
+#include "race/TEntityManager.h"
+#include "race/TTrack.h"
+#include "script/TScriptManager.h"
+#include "script/TScriptObject.h"
+#include "sfx/TCamera.h"
+#include "sound/TSoundManager.h"
+
+TGameMode* gTGameMode = nullptr;
+char gPlayer1Name[32] = "Player1";
+
+const char* ModeScriptClass(int8_t code) {
+  static const char* const kClasses[] = {"Arcade", "Catastrophe", "Carriere", "Practice", "Garage"};
+  if (code < 2) return nullptr;
+  return code <= 6 ? kClasses[code - 2] : "Network";
+}
+
+TGameMode::TGameMode(int8_t code) : modeCode(code) {
+  InitTimer();
+  countdownClock.Start();
+  CreateModeScript();
+}
+
+TGameMode::~TGameMode() {
+  if (TScriptObject* script = LiveModeScript()) script->End();
+  std::free(trackName);
+}
+
+TScriptObject* TGameMode::LiveModeScript() const {
+  return gTScriptManager && gTScriptManager->Owns(modeScript) ? modeScript : nullptr;
+}
+
+void TGameMode::CreateModeScript() {
+  const char* scriptClass = ModeScriptClass(modeCode);
+  if (scriptClass && gTScriptManager) modeScript = gTScriptManager->CreateScriptObject(scriptClass, nullptr);
+}
+
+void TGameMode::CallScriptInit() {
+  if (TScriptObject* script = LiveModeScript()) script->Init();
+}
+
+void TGameMode::SetTrackName(const char* name) {
+  std::free(trackName);
+  trackName = name ? strdup(name) : nullptr;
+}
+
+namespace {
+
+bool CountdownWanted() {
+  TIniFile ini;
+  float value = 0;
+  if (ini.Load("Game.ini")) ini.Get("CompteARebourd", &value, nullptr);
+  return value != 0;
+}
+
+// The race camera is moved to where the track's models are placed.
+void PlaceRaceCamera() {
+  if (!gTRenderEngine || !gTRenderEngine->raceCamera) return;
+  if (gfx::Frame* frame = gTRenderEngine->raceCamera->GetFrame()) {
+    frame->MatrixForEdit().pos = gTRenderEngine->trackOrigin;
+    frame->UpdateObjects();
+  }
+}
+
+void LoadPathNetwork(const char* track) {
+  char name[512];
+  std::snprintf(name, sizeof name, "%s\\%sche", track, track);
+  if (!LoadPath(name)) DebugPrintf("Pb dans LoadPath(%s)", name);
+  LoadDeplacementIni();
+}
+
+}  // namespace
+
+int TGameMode::StartTrack() {
+  const char* track = trackName ? trackName : "";
+  if (gTSoundManager) gTSoundManager->ClearAll();
+  if (gTInterfaceMenu && gTInterfaceMenu->restorePending) {
+    gTInterfaceMenu->restorePending = 0;
+    StopAndRestart(gTInterfaceMenu->restoreWidth, gTInterfaceMenu->restoreHeight, gTInterfaceMenu->restoreDepth, 0);
+  }
+  DrawLoadingScreen(0);
+  if (gTInterfaceMenu) gTInterfaceMenu->raceStatCount[0] = gTInterfaceMenu->raceStatCount[1] = 0;
+  countdownActive = CountdownWanted();
+  countdownStep = 0;
+  DrawLoadingScreen(20);
+
+  if (!gTInterfaceGame) gTInterfaceGame = new TInterfaceGame;
+  if (!gTPhyWorld) gTPhyWorld = new TPhyWorld;
+  gTEntityManager = new TEntityManager;
+  auto* loaded = new TTrack(track);
+  if (!loaded->IsLoaded()) {
+    DebugPrintf("Pb dans TTrack(%s)", track);
+    // Without a track the race objects are never torn down: its manager goes now, and the next
+    // frame tries again from a clean start.
+    delete loaded;
+    delete gTEntityManager;
+    gTEntityManager = nullptr;
+    return 0;
+  }
+  gTrack = loaded;
+  if (!gTInterfaceGame->CreateRatMarker()) return 0;
+  DrawLoadingScreen(30);
+
+  LoadPathNetwork(track);
+  PlaceRaceCamera();
+  if (gTInterfaceMenu) gTInterfaceMenu->interfaceState = 3;
+  DrawLoadingScreen(40);
+
+  DrawLoadingScreen(60);
+  gTrack->CallScriptInit();
+  if (gTSoundManager) {
+    gTSoundManager->SetCameraAsListener();
+    if (!gTSoundManager->LoadInternalSounds())
+      DebugPrintf("ERROR in TGameMode::StartTrack(): Cannot load the internal sounds !");
+  }
+  DrawLoadingScreen(70);
+  TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr;
+  if (camera) camera->CreateCameraEffects();
+  DrawLoadingScreen(80);
+  DrawLoadingScreen(90);
+
+  // The loading time is no frame.
+  gFrameStopwatch.Start();
+  gTPhyWorld->AdvanceTime(0.01f);
+  gTPhyWorld->Simulate();
+  gTEntityManager->Update(0.01f);
+  if (TNetworkManager::isInitialized()) gSkipNextFlip = 1;
+  if (camera) camera->Update();
+  if (gTRenderEngine) gTRenderEngine->RenderRace();
+
+  countdownClock.Start();
+  DebugPrintf("%s", "");
+  DebugPrintf(" ________________________________________________________________");
+  DebugPrintf("|    THE  RACE BEGINS                                            |");
+  DebugPrintf("|________________________________________________________________|");
+  DebugPrintf("%s", "");
+  DrawLoadingScreen(100);
+  return 1;
+}
+
+namespace {
+// The countdown's rows, highest first: past `after` ms the step becomes `step` once.
+struct TCountdownRow {
+  int32_t after;
+  uint8_t step;
+  int32_t text;
+  float fadeOut;
+};
+constexpr TCountdownRow kCountdown[] = {
+    {3500, 4, 403, 1000},
+    {2500, 3, 400, 0},
+    {1500, 2, 401, 0},
+    {500, 1, 402, 0},
+};
+}  // namespace
+
+void TGameMode::Update() {
+  if (countdownActive && gTrack && gTInterfaceGame) {
+    const int32_t t = countdownClock.Elapsed();
+    for (const TCountdownRow& row : kCountdown) {
+      if (t <= row.after || countdownStep >= row.step) continue;
+      countdownStep = row.step;
+      gTInterfaceGame->SetFadeText(row.text, 40, gTInterfaceGame->countdownFont, 400, 600, row.fadeOut, -1, 330, 0);
+      if (row.step == 4) {
+        // "go": the pods leave the grid.
+        countdownActive = 0;
+        gTrack->NotifyRaceEvent(2, TRaceEventRecord{nullptr, 0});
+      }
+      break;
+    }
+  }
+  if (TScriptObject* script = LiveModeScript()) script->Update();
+}

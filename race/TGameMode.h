@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+
+#include "app/Timer.h"
+
+class TScriptObject;
+
+// The selected game mode: its code, its mode script, the track to race, a step counter of the
+// mode scripts' own, and the start-of-race countdown.
+class TGameMode {
+ public:
+  // Makes the mode script of the code's class (none below 2).
+  explicit TGameMode(int8_t code);
+  // Ends the mode script.
+  ~TGameMode();
+  TGameMode(const TGameMode&) = delete;
+  TGameMode& operator=(const TGameMode&) = delete;
+
+  // The mode script becomes a new object of the code's class; codes below 2 leave it as it is.
+  void CreateModeScript();
+  void CallScriptInit();
+  // Builds the race on the track named trackName; 1, or 0 when it stopped early.
+  int StartTrack();
+  // Once per frame: the countdown, then the mode script's Update.
+  void Update();
+  // Replaces the track name by a copy of name.
+  void SetTrackName(const char* name);
+
+  TScriptObject* modeScript = nullptr;  // owned by the script manager
+  int16_t state = 0;                    // the mode scripts' own step counter
+  int8_t modeCode;
+  char* trackName = nullptr;
+  TStopwatch countdownClock;
+  int32_t countdownActive = 0;  // while set the pods wait on the grid
+  uint8_t countdownStep = 0;    // 0 nothing shown, 1 "three", 2 "two", 3 "one", 4 "go"
+
+ private:
+  // The mode script while it belongs to the running interpreter, else null.
+  TScriptObject* LiveModeScript() const;
+};
+
+// The script class cloned for a mode code: "Arcade", "Catastrophe", "Carriere", "Practice",
+// "Garage", "Network" from 7 on; null below 2.
+const char* ModeScriptClass(int8_t code);
+
+extern TGameMode* gTGameMode;
+// The name under which the first local player's pod is made and looked up.
+extern char gPlayer1Name[32];

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/FrameTime.h"
+#include "app/GameFrame.h"
+#include "app/GameMain.h"
+#include "app/MessageLoop.h"
+#include "app/TRenderEngine.h"
+#include "app/Timer.h"
+#include "frontend/TInterfaceGame.h"
+#include "frontend/TInterfaceMenu.h"
+#include "frontend/TText.h"
+#include "game/GameFixture.h"
+#include "physics/TPhyWorld.h"
+#include "race/TEntityManager.h"
+#include "race/TGameMode.h"
+#include "race/TTrack.h"
+#include "render/NullEngineFixture.h"
+#include "script/TScriptManager.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+// The countdown texts, and an Arcade script that starts its race at once.
+const std::pair<std::string, std::string> kTexts{"TEXTES\\Textes.txt", "400\tONE\n401\tTWO\n402\tTHREE\n403\tGO\n"};
+std::pair<std::string, std::string> ArcadeStarts(const std::string& track) {
+  return {"SCRIPTS\\Arcade.lua",
+          "Arcade = {Init = function(self) SetEtat(4); IncrementeEtat(); StartRace('" + track + "') end}"};
+}
+
+// Games whose game mode is deleted afterwards, whatever the shutdown deletes itself.
+class Race : public gametest::Game {
+ protected:
+  void TearDown() override {
+    gametest::Game::TearDown();
+    delete gTGameMode;
+    gTGameMode = nullptr;
+    gDisplayInfo = 1;
+  }
+  // A race state with a track and an empty race, as the race start leaves it, and a game mode
+  // whose countdown starts now.
+  void EnterRace(int32_t countdown) {
+    ASSERT_NE(gTText, nullptr);
+    ASSERT_EQ(gTText->LoadTexts(), 1);
+    gTInterfaceMenu = new TInterfaceMenu;
+    gTInterfaceGame = new TInterfaceGame;
+    gTEntityManager = new TEntityManager;
+    gTrack = new TTrack;
+    gTGameMode = new TGameMode(2);
+    gTGameMode->countdownActive = countdown;
+    gTGameMode->countdownClock.Start();
+    gGameState = 2;
+  }
+  std::vector<int32_t> FadeTextIndices() const {
+    std::vector<int32_t> indices;
+    for (auto* n = gTInterfaceGame->fadeTexts.head; n; n = n->next) indices.push_back(n->value.index);
+    return indices;
+  }
+};
+
+TEST_F(Race, WithoutStartInterfaceTheArcadeScriptStartsItsRaceAndTheNextFrameTriesTheTrack) {
+  WriteData("DisplayInfo 0\n", {ArcadeStarts("Nowhere")});
+  ASSERT_EQ(InitGame(), 1);
+  GameFrame();
+  ASSERT_NE(gTGameMode, nullptr);
+  EXPECT_EQ(gTGameMode->modeCode, 2);
+  EXPECT_EQ(gGameState, 2);
+  EXPECT_STREQ(gTGameMode->trackName, "Nowhere");
+  EXPECT_EQ(gTGameMode->state, 5);
+  ASSERT_NE(gTInterfaceMenu, nullptr);
+  EXPECT_STREQ(gTInterfaceMenu->requestedInterface, "");  // no menu set was asked for
+
+  testsupport::LogCapture log;
+  GameFrame();
+  // A fresh interpreter holds the mode script made again.
+  EXPECT_TRUE(log.Contains("TNetworkManager::gameInit(): Network not initialized !"));
+  EXPECT_TRUE(gTScriptManager->Owns(gTGameMode->modeScript));
+  // No track has that name: the start stops there, and no track is loaded.
+  EXPECT_TRUE(log.Contains("Pb dans TTrack(Nowhere)"));
+  EXPECT_EQ(gTrack, nullptr);
+  EXPECT_EQ(gTEntityManager, nullptr);
+  EXPECT_NE(gTInterfaceGame, nullptr);
+}
+
+TEST_F(Race, TheRaceStartDropsTheMenuSet) {
+  WriteData("StartInterface 1\n");
+  ASSERT_EQ(InitGame(), 1);
+  GameFrame();
+  gTInterfaceMenu->interfaceManager = new TEntityManager;
+  gTGameMode = new TGameMode(5);
+  gTGameMode->SetTrackName("Nowhere");
+  gGameState = 5;
+  GameFrame();
+  EXPECT_EQ(gTInterfaceMenu->interfaceManager, nullptr);
+}
+
+TEST_F(Race, CountdownRowsComeOnceEachAtTheFirstFrameAfterTheirTime) {
+  WriteData("", {kTexts});
+  ASSERT_EQ(InitGame(), 1);
+  EnterRace(1);
+  const struct {
+    int32_t at;  // ms since the countdown started
+    uint8_t step;
+    std::vector<int32_t> shown;
+  } rows[] = {
+      {500, 0, {}},
+      {501, 1, {402}},
+      {1500, 1, {402}},
+      {1501, 2, {402, 401}},
+      {2501, 3, {402, 401, 400}},
+      {3500, 3, {402, 401, 400}},
+      {3501, 4, {402, 401, 400, 403}},
+  };
+  const uint64_t start = clock.Now();
+  for (const auto& row : rows) {
+    clock.Set(start + row.at);
+    gTGameMode->Update();
+    EXPECT_EQ(gTGameMode->countdownStep, row.step) << row.at;
+    EXPECT_EQ(FadeTextIndices(), row.shown) << row.at;
+  }
+  EXPECT_EQ(gTGameMode->countdownActive, 0);
+  // Every row shares its place and timing; "go" fades out over a second.
+  for (auto* n = gTInterfaceGame->fadeTexts.head; n; n = n->next) {
+    const TFadeText& fade = n->value;
+    EXPECT_FLOAT_EQ(fade.size, 40);
+    EXPECT_FLOAT_EQ(fade.fadeIn, 400);
+    EXPECT_FLOAT_EQ(fade.hold, 600);
+    EXPECT_FLOAT_EQ(fade.fadeOut, fade.index == 403 ? 1000 : 0);
+    EXPECT_FLOAT_EQ(fade.x, -1);
+    EXPECT_FLOAT_EQ(fade.y, 330);
+    EXPECT_EQ(fade.flag, 0);
+  }
+}
+
+TEST_F(Race, AJumpPastSeveralRowsShowsOnlyTheHighestAndNeverTheLowerOnes) {
+  WriteData("", {kTexts});
+  ASSERT_EQ(InitGame(), 1);
+  EnterRace(1);
+  const uint64_t start = clock.Now();
+  clock.Set(start + 2600);
+  gTGameMode->Update();
+  EXPECT_EQ(gTGameMode->countdownStep, 3);
+  EXPECT_EQ(FadeTextIndices(), std::vector<int32_t>{400});
+  clock.Set(start + 2700);
+  gTGameMode->Update();
+  EXPECT_EQ(FadeTextIndices(), std::vector<int32_t>{400});
+  clock.Set(start + 9000);
+  gTGameMode->Update();
+  EXPECT_EQ(FadeTextIndices(), (std::vector<int32_t>{400, 403}));
+}
+
+TEST_F(Race, WithoutCountdownNothingIsShown) {
+  WriteData("", {kTexts});
+  ASSERT_EQ(InitGame(), 1);
+  EnterRace(0);
+  clock.Advance(4000);
+  gTGameMode->Update();
+  EXPECT_EQ(gTGameMode->countdownStep, 0);
+  EXPECT_TRUE(FadeTextIndices().empty());
+}
+
+TEST_F(Race, ThePhysicsWorldStandsStillUntilGo) {
+  WriteData("", {kTexts});
+  ASSERT_EQ(InitGame(), 1);
+  EnterRace(1);
+  gFrameStopwatch.Start();
+  for (int frame = 0; frame < 5; ++frame) {
+    clock.Advance(701);
+    GameFrame();
+    if (gTGameMode->countdownActive) {
+      EXPECT_FLOAT_EQ(gTPhyWorld->GetTime(), 0) << frame;
+    }
+  }
+  // "go" came in the fifth frame (3505 ms), whose own step already moved the world on.
+  EXPECT_EQ(gTGameMode->countdownActive, 0);
+  EXPECT_FLOAT_EQ(gTPhyWorld->GetTime(), 0.701f);
+  clock.Advance(21);
+  GameFrame();
+  EXPECT_NEAR(gTPhyWorld->GetTime(), 0.701f + 0.361f, 1e-5);  // the mean of 701 and 21 ms
+}
+
+TEST_F(Race, WithDisplayInfoTheRaceFrameQueuesTheProfilingTextsAfterItsPicture) {
+  WriteData("", {kTexts});
+  // The engine comes first, as at start-up: the kit's file functions then go to the archives.
+  gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
+  ASSERT_EQ(CreateRenderEngine(), 1);  // the shutdown deletes it
+  ASSERT_EQ(gTRenderEngine->Open(nullptr), 1);
+  ASSERT_EQ(gTRenderEngine->Start(), 1);
+  ASSERT_EQ(InitGame(), 1);
+  EnterRace(0);
+  gDisplayInfo = 1;
+  GameFrame();
+  // The frames-per-second text went with the picture; the profiling texts wait for the next.
+  ASSERT_EQ(gTRenderEngine->textQueue.count, 18);
+  EXPECT_EQ(std::string(gTRenderEngine->textQueue.head->value.text).rfind("total    ", 0), 0u);
+  gDisplayInfo = 0;
+  GameFrame();
+  EXPECT_EQ(gTRenderEngine->textQueue.count, 0);
+}
+
+TEST_F(Race, QuitGameFromAScriptEndsTheLoop) {
+  WriteData("", {{"SCRIPTS\\Arcade.lua", "Arcade = {Init = function(self) QuitGame() end}"}});
+  ASSERT_EQ(InitGame(), 1);
+  EXPECT_EQ(MessageLoop(), 0);
+  EXPECT_EQ(gQuitRequested, 1);
+  EXPECT_EQ(gTScriptManager, nullptr);
+  EXPECT_EQ(gTInterfaceMenu, nullptr);
+}
+
+// The profiling texts, each at its place in the red character set.
+class Profiling : public NullEngineFixture {
+ protected:
+  void TearDown() override {
+    gDisplayInfo = 1;
+    NullEngineFixture::TearDown();
+  }
+};
+
+TEST_F(Profiling, EighteenTextsWithTheirStopwatchesAndCounts) {
+  gDisplayInfo = 1;
+  TStopwatch* watches[] = {&gTotalStopwatch,
+                           &gRenderStopwatch,
+                           &gPhysicsStopwatch,
+                           &gPhysicsControlsStopwatch,
+                           &gAiStopwatch,
+                           &gManagerStopwatch,
+                           &gSoundStopwatch,
+                           &gRenderShowRasterStopwatch,
+                           &gRenderTextStopwatch,
+                           &gRenderInterfaceGameStopwatch,
+                           &gRenderWorldObjetStopwatch,
+                           &gRenderWorldRenderStopwatch,
+                           &gRenderInfoStopwatch,
+                           &gRenderWarpStopwatch,
+                           &gRenderSfxUpdateStopwatch,
+                           &gRenderSfxDisplayStopwatch,
+                           &gRenderBeginUpdateStopwatch};
+  int32_t value = 1;
+  for (TStopwatch* watch : watches) *watch = TStopwatch{0, value++, 1};
+  gObjectCountBeforePvs = 120;
+  gObjectCountAfterPvs = 45;
+  DisplayProfilingInfo();
+  const struct {
+    int32_t y;
+    const char* text;
+  } expected[] = {
+      {130, "total    1"},
+      {145, "render   2"},
+      {160, "physique 3  4"},
+      {175, "ia       5"},
+      {190, "manager  6"},
+      {205, "sound    7"},
+      {220, "Nb obj ss PVS : 120"},
+      {235, "Nb obj av PVS : 45"},
+      {265, "render showraster    8"},
+      {280, "render text          9"},
+      {295, "render interfacegame 10"},
+      {310, "render worldobjet    11"},
+      {325, "render worldrender   12"},
+      {340, "render info          13"},
+      {355, "render warp          14"},
+      {370, "render SFXupdate     15"},
+      {385, "render Sfxdisplay    16"},
+      {400, "render beginupdate   17"},
+  };
+  ASSERT_EQ(engine->textQueue.count, 18);
+  auto* node = engine->textQueue.head;
+  for (const auto& e : expected) {
+    EXPECT_STREQ(node->value.text, e.text);
+    EXPECT_EQ(node->value.x, 30);
+    EXPECT_EQ(node->value.y, e.y) << e.text;
+    EXPECT_EQ(node->value.charset, 1);
+    node = node->next;
+  }
+  for (TStopwatch* watch : watches) watch->Start();
+}
+
+}  // namespace
