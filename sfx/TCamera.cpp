@@ -35,7 +35,7 @@ void PlaceLookingAt(gfx::Frame* frame, gfx::V3d position, gfx::V3d lookAt, gfx::
 
 }  // namespace
 
-TCamera::TCamera(gfx::World* world, gfx::Raster* raster, gfx::Raster* zRaster) : world(world) {
+TCamera::TCamera(gfx::World* world, gfx::Raster* raster, gfx::Raster* zRaster) {
   camera = gfx::Camera::Create();
   frame = gfx::Frame::Create();
   if (!camera || !frame) {
@@ -59,7 +59,6 @@ void TCamera::Destroy() {
   gfx::Frame::Destroy(frame);
   camera = nullptr;
   frame = nullptr;
-  world = nullptr;
 }
 
 // The camera effects come with their drawing; until then a race runs without them.

@@ -48,5 +48,4 @@ class TCamera {
   int32_t locked = 0;                 // set by event 7, cleared by event 8
   int32_t eventsEnabled = 1;          // events do nothing while 0
   gfx::Frame* frame = nullptr;        // the kit camera's frame
-  gfx::World* world = nullptr;        // the world the camera was added to
 };
