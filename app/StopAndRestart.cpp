@@ -14,6 +14,7 @@
 #include "os/Window.h"
 #include "script/EntityNames.h"
 #include "sfx/TSFXManager.h"
+#include "sound/TSoundManager.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ void Rebuild(TRenderEngine& engine) {
   gTSFXManager = new TSFXManager;
   gTText = new TText;
   engine.CreateInterfaceWorld();
+  if (gTSoundManager) gTSoundManager->SetCameraAsListener();
   gTText->Init();
   gTText->LoadTexts();
   if (gTInterfaceMenu) {

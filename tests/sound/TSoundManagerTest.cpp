@@ -7,14 +7,17 @@
 #include "app/AppState.h"
 #include "app/GameFrame.h"
 #include "app/TRenderEngine.h"
+#include "frontend/TText.h"
 #include "gfx/Engine.h"
 #include "gfx/Frame.h"
 #include "gfx/null/NullDevice.h"
 #include "os/Window.h"
 #include "race/TEntity.h"
 #include "sfx/TCamera.h"
+#include "sfx/TSFXManager.h"
 #include "sound/TSoundManager.h"
 #include "support/LogCapture.h"
+#include "support/MountedArchives.h"
 #include "support/TempDir.h"
 #include "support/WaveCapture.h"
 
@@ -178,6 +181,26 @@ TEST_F(SoundListenerTest, ARaceWithoutRaceCameraUsesTheInterfaceCameraAndNoCamer
   // A listener that failed to be placed is no longer followed.
   EXPECT_EQ(manager.UpdateFrame(), 1);
   EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+// A video-mode change rebuilds the interface camera, and the listener moves onto the new one; the
+// window takes the size of the mode in force.
+TEST_F(SoundListenerTest, AVideoModeChangePutsTheListenerOnTheNewInterfaceCamera) {
+  testsupport::MountedArchives archives(dir.Path(), nullptr, nullptr);  // as start-up mounts them
+  gFullScreen = 1;
+  gTSoundManager = &manager;
+  LogCapture log;
+  EXPECT_EQ(StopAndRestart(1, 1, 1, 0), 1);  // no such mode: the one in force is kept
+  gTSoundManager = nullptr;
+  gFullScreen = 0;
+  EXPECT_FLOAT_EQ(Position().x, 0);
+  EXPECT_FLOAT_EQ(Position().z, 457);
+  const std::string size = std::to_string(gWindowWidth) + " " + std::to_string(gWindowHeight);
+  EXPECT_TRUE(log.Contains("StopAndRestart nouvelle taille windows: 0 0 " + size + " "));
+  delete gTText;
+  gTText = nullptr;
+  delete gTSFXManager;
+  gTSFXManager = nullptr;
 }
 
 }  // namespace
