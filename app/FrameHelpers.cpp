@@ -101,6 +101,14 @@ V3d* FrameTransformPoint(V3d* out, const V3d* point, gfx::Frame* from, gfx::Fram
                               to ? FrameGetWorldMatrix(to) : nullptr);
 }
 
+void FrameSetPosition(gfx::Frame* frame, gfx::V3d position) {
+  if (!frame) return;
+  gfx::Matrix& m = frame->MatrixForEdit();
+  m.pos = position;
+  m.flags &= ~gfx::kMatrixIdentity;
+  frame->UpdateObjects();
+}
+
 void FrameSyncWorldMatrix(gfx::Frame* frame) {
   if (!frame || !frame->IsHierarchyDirty()) return;
   gfx::Frame* parent = frame->Parent();

@@ -17,6 +17,9 @@ void MatrixPointUpAt(gfx::Matrix* matrix, gfx::V3d target);
 gfx::V3d* FrameTransformPoint(gfx::V3d* out, const gfx::V3d* point, gfx::Frame* from, gfx::Frame* to);
 gfx::V3d* MatrixTransformPoint(gfx::V3d* out, const gfx::V3d* point, const gfx::Matrix* from, const gfx::Matrix* to);
 
+// Moves the frame to the position (in its parent's space), keeping its orientation.
+void FrameSetPosition(gfx::Frame* frame, gfx::V3d position);
+
 // Brings the frame's stored world matrix up to date when its hierarchy is dirty (parents first).
 void FrameSyncWorldMatrix(gfx::Frame* frame);
 gfx::Matrix* FrameGetWorldMatrix(gfx::Frame* frame);

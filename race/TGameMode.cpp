@@ -6,11 +6,11 @@
 
 #include "ai/AiServices.h"
 #include "app/DebugLog.h"
+#include "app/FrameHelpers.h"
 #include "app/TIniFile.h"
 #include "app/TRenderEngine.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
-#include "gfx/Frame.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyWorld.h"
 #include "race/TEntityManager.h"
@@ -69,11 +69,8 @@ bool CountdownWanted() {
 
 // The race camera is moved to where the track's models are placed.
 void PlaceRaceCamera() {
-  if (!gTRenderEngine || !gTRenderEngine->raceCamera) return;
-  if (gfx::Frame* frame = gTRenderEngine->raceCamera->GetFrame()) {
-    frame->MatrixForEdit().pos = gTRenderEngine->trackOrigin;
-    frame->UpdateObjects();
-  }
+  if (gTRenderEngine && gTRenderEngine->raceCamera)
+    FrameSetPosition(gTRenderEngine->raceCamera->GetFrame(), gTRenderEngine->trackOrigin);
 }
 
 void LoadPathNetwork(const char* track) {

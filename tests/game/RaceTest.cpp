@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -13,13 +15,16 @@
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
+#include "demodata/DemoTrack.h"
 #include "game/GameFixture.h"
+#include "gfx/Frame.h"
 #include "physics/TPhyWorld.h"
 #include "race/TEntityManager.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
 #include "render/NullEngineFixture.h"
 #include "script/TScriptManager.h"
+#include "sfx/TCamera.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -83,6 +88,49 @@ TEST_F(Race, WithoutStartInterfaceTheArcadeScriptStartsItsRaceAndTheNextFrameTri
   EXPECT_EQ(gTrack, nullptr);
   EXPECT_EQ(gTEntityManager, nullptr);
   EXPECT_NE(gTInterfaceGame, nullptr);
+}
+
+// The demo track loads: the race is built, and the countdown holds the world until "go".
+TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
+  WriteData("CompteARebourd 1\nDisplayInfo 0\n", {ArcadeStarts("Demo"), kTexts});
+  ASSERT_TRUE(demodata::WriteDemoData(dir.Path().string()));
+  gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
+  ASSERT_EQ(CreateRenderEngine(), 1);  // the shutdown deletes it
+  ASSERT_EQ(gTRenderEngine->Open(nullptr), 1);
+  ASSERT_EQ(gTRenderEngine->Start(), 1);
+  ASSERT_EQ(InitGame(), 1);
+  GameFrame();  // the interface world with the window's rasters, and the Arcade mode
+  ASSERT_EQ(gGameState, 2);
+  ASSERT_NE(gTRenderEngine->interfaceWorld, nullptr);
+
+  testsupport::LogCapture log;
+  GameFrame();
+  ASSERT_NE(gTrack, nullptr);
+  EXPECT_TRUE(gTrack->IsLoaded());
+  EXPECT_NE(gTEntityManager, nullptr);
+  EXPECT_NE(gTInterfaceGame, nullptr);
+  EXPECT_EQ(gTInterfaceMenu->interfaceState, 3);
+  EXPECT_TRUE(log.Contains("Pb dans LoadPath(Demo\\Demoche)"));
+  EXPECT_EQ(gTGameMode->countdownActive, 1);
+  EXPECT_EQ(gTGameMode->countdownStep, 0);
+  // The race camera stands at the track's origin; one physics step was taken behind the screen.
+  ASSERT_NE(gTRenderEngine->raceCamera, nullptr);
+  gfx::Frame* cameraFrame = gTRenderEngine->raceCamera->GetFrame();
+  EXPECT_FLOAT_EQ(cameraFrame->GetMatrix().pos.x, gTRenderEngine->trackOrigin.x);
+  EXPECT_FLOAT_EQ(cameraFrame->GetMatrix().pos.z, gTRenderEngine->trackOrigin.z);
+  EXPECT_FLOAT_EQ(gTPhyWorld->GetTime(), 0.01f);
+  const std::vector<std::string> lines = log.Lines();
+  const std::vector<std::string> banner = {
+      "", " ________________________________________________________________",
+      "|    THE  RACE BEGINS                                            |",
+      "|________________________________________________________________|", ""};
+  ASSERT_GE(lines.size(), banner.size());
+  EXPECT_TRUE(std::search(lines.begin(), lines.end(), banner.begin(), banner.end()) != lines.end());
+  // The first race frame, still in the countdown.
+  clock.Advance(20);
+  GameFrame();
+  EXPECT_FLOAT_EQ(gTPhyWorld->GetTime(), 0.01f);
+  EXPECT_EQ(gTGameMode->countdownStep, 0);
 }
 
 TEST_F(Race, TheRaceStartDropsTheMenuSet) {
