@@ -10,6 +10,7 @@
 #include "app/AppState.h"
 #include "app/AtomicRenderModes.h"
 #include "app/ClumpHelpers.h"
+#include "app/SectorRenderCallBack.h"
 #include "app/GameFrame.h"
 #include "app/TSortedAtomics.h"
 #include "app/Timer.h"
@@ -23,6 +24,7 @@
 #include "gfx/Raster.h"
 #include "gfx/Toolkit2d.h"
 #include "gfx/World.h"
+#include "gfx/WorldSector.h"
 #include "gfx/null/NullDevice.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
@@ -201,6 +203,41 @@ TEST_F(RenderFrames, RaceWithoutBackgroundClearsToTheFogColourAndComposesItsPass
   EXPECT_EQ(draws[1].states.value[gfx::kRenderStateVertexAlphaEnable], 1u);
   EXPECT_EQ(draws[4].states.value[gfx::kRenderStateZTestEnable], 0u) << "the display is drawn over everything";
   EXPECT_EQ(draws[4].states.value[gfx::kRenderStateZWriteEnable], 0u);
+}
+
+std::vector<int32_t> gSectorsDrawn;
+
+gfx::WorldSector* RecordSector(gfx::WorldSector* sector) {
+  gSectorsDrawn.push_back(sector->Index());
+  return sector;
+}
+
+TEST_F(RenderFrames, RaceDrawsTheTrackSectorsSeenFromTheRaceCameraPlace) {
+  // Two sectors split at x = 0: sector 0 sees only itself, sector 1 sees both.
+  gfx::World* track = engine->trackWorld;
+  gfx::PlaneSector split;
+  split.left = ~0;
+  split.right = ~1;
+  ASSERT_TRUE(track->SetSectorTree(2, {split}));
+  for (gfx::WorldSector* sector : track->Sectors()) {
+    sector->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    sector->triangles = {{{0, 1, 2}, 0}};
+  }
+  track->Sectors()[0]->visibility = {0x01};
+  track->Sectors()[1]->visibility = {0x03};
+  gSavedSectorRenderCallBack = RecordSector;
+  track->SetSectorRenderCallback(SectorRenderCallBack);
+  const struct {
+    float x;
+    std::vector<int32_t> drawn;
+  } cases[] = {{-5, {0}}, {5, {0, 1}}};
+  for (const auto& c : cases) {
+    engine->raceCamera->GetFrame()->Translate({c.x, 0, 0}, gfx::CombineOp::Replace);
+    gSectorsDrawn.clear();
+    engine->RenderRace();
+    EXPECT_EQ(gSectorsDrawn, c.drawn) << c.x;
+  }
+  gSavedSectorRenderCallBack = nullptr;
 }
 
 TEST_F(RenderFrames, RaceBackgroundCoversThePictureFromBeyondTheClipDistance) {
