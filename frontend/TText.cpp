@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "app/ClumpHelpers.h"
 #include "app/DebugLog.h"
@@ -106,18 +105,24 @@ int TText::LoadTexts() {
     DebugPrintf("ERROR in TText::LoadTexts(): Cannot open the file 'TEXTES\\Textes.txt' !");
     return 0;
   }
-  std::string content(GetFileLength(file), '\0');
-  content.resize(gFileInterface->read(content.data(), 1, content.size(), file));
-  gFileInterface->close(file);
+  const uint32_t length = GetFileLength(file);
   // The contents are text: a NUL byte ends them, and the last line needs no line end.
-  content.resize(strnlen(content.c_str(), content.size()));
-  content += "\r\n";
-  for (const char* pos = content.c_str(); *pos; pos = std::strchr(pos, '\n') + 1) {
+  auto* content = static_cast<char*>(MemAlloc(static_cast<size_t>(length) + 3));
+  if (!content) {
+    gFileInterface->close(file);
+    DebugPrintf("ERROR in TText::LoadTexts(): Cannot allocate %u bytes for the texts !", length);
+    return 0;
+  }
+  const size_t got = gFileInterface->read(content, 1, length, file);
+  gFileInterface->close(file);
+  std::memcpy(content + strnlen(content, got), "\r\n", 3);
+  for (const char* pos = content; *pos; pos = std::strchr(pos, '\n') + 1) {
     char* line = IniNextLine(pos);
     if (!line) break;
     AddTextLine(texts, line);
     MemFree(line);
   }
+  MemFree(content);
   return 1;
 }
 

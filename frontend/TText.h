@@ -31,7 +31,7 @@ class TText {
 
   // The default font and the drawing objects; 1, or 0 when they cannot be made.
   int Init();
-  // The indexed game texts of "TEXTES\Textes.txt"; 1, or 0 when the file cannot be opened.
+  // The indexed game texts of "TEXTES\Textes.txt"; 1, or 0 when the file cannot be opened or read.
   int LoadTexts();
   // The text at that index, or null.
   const char* GetTextAtIndex(int32_t index) const;

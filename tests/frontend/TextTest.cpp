@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using Draws = std::vector<int>;
 
 class TextTest : public ScreenFixture {
@@ -118,14 +119,16 @@ TEST_F(TextTest, TextsFileGivesEachIndexItsFirstLine) {
             "12 comment\tWith a note\r\n"
             "13 no tab\r\n"
             "40000\tWrapped\r\n"
-            "404\tWrong way");
+            "404\tWrong way\0"
+            "20\tPast the end of the text"s);
   testsupport::ScopedCurrentDir inside(dir.Path());
   ASSERT_EQ(text.LoadTexts(), 1);
   struct Case {
     int32_t index;
     const char* expected;
   } const cases[] = {{10, "First"},      {7, "Inner\tTab kept "}, {12, "With a note"}, {404, "Wrong way"},
-                     {-25536, "Wrapped"}, {11, nullptr},          {13, nullptr},        {40000, nullptr}};
+                     {-25536, "Wrapped"}, {11, nullptr},          {13, nullptr},        {40000, nullptr},
+                     {20, nullptr}};
   for (const Case& c : cases) {
     const char* got = text.GetTextAtIndex(c.index);
     if (c.expected) {
