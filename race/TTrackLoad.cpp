@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/DebugLog.h"
+#include "app/FrameHelpers.h"
 #include "app/GraphicsValues.h"
 #include "app/PlainName.h"
 #include "app/SectorRenderCallBack.h"
@@ -10,7 +11,6 @@
 #include "app/TRenderEngine.h"
 #include "frontend/TBackup.h"
 #include "gfx/Camera.h"
-#include "gfx/Frame.h"
 #include "gfx/Image.h"
 #include "gfx/Stream.h"
 #include "gfx/World.h"
@@ -46,15 +46,6 @@ gfx::World* ReadTrackWorld(const std::string& path) {
   gfx::Stream::Close(stream);
   if (!world) DebugPrintf("ERROR in TTrack::Load(%s): no track world in the file !", path.c_str());
   return world;
-}
-
-// Moves the frame to the point, keeping its orientation.
-void PlaceFrame(gfx::Frame* frame, gfx::V3d position) {
-  if (!frame) return;
-  gfx::Matrix& m = frame->MatrixForEdit();
-  m.pos = position;
-  m.flags &= ~gfx::kMatrixIdentity;
-  frame->UpdateObjects();
 }
 
 // Destroys what the field holds when it is still the object this track made, and empties it.
@@ -107,7 +98,7 @@ int TTrack::Load(const char* trackName) {
   if (!setup.Load("Setup.ini")) DebugPrintf("Impossible de loader %s", "Setup.ini");
   float focal = 0;
   if (setup.Get("Camera_Game_Focal", &focal, nullptr) && camera->camera) camera->camera->viewWindow = {focal, 0.75f * focal};
-  PlaceFrame(camera->GetFrame(), engine.trackOrigin);
+  FrameSetPosition(camera->GetFrame(), engine.trackOrigin);
 
   gSavedSectorRenderCallBack = world->GetSectorRenderCallback();
   world->SetSectorRenderCallback(SectorRenderCallBack);
