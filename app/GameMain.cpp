@@ -20,6 +20,7 @@
 #include "os/Path.h"
 #include "physics/TPhyWorld.h"
 #include "race/TEntityManager.h"
+#include "race/TGameMode.h"
 #include "race/TTrack.h"
 #include "script/TScriptManager.h"
 #include "sfx/TSFXManager.h"
@@ -76,6 +77,7 @@ void ExitGame() {
     DeleteGlobal(gTPhyWorld);
   }
   DeleteGlobal(gTBackup);
+  DeleteGlobal(gTGameMode);
   DeleteGlobal(gTInterfaceMenu);
   DeleteGlobal(gTScriptManager);
   DeleteGlobal(gTPhyWorld);

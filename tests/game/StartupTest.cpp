@@ -9,25 +9,22 @@
 #include "app/ConfigIni.h"
 #include "app/CosTable.h"
 #include "app/DataPaths.h"
-#include "app/FileInterface.h"
 #include "app/GameFrame.h"
 #include "app/GameMain.h"
 #include "app/MessageLoop.h"
 #include "app/Resources.h"
-#include "app/TBfzFileSystem.h"
 #include "app/TRenderEngine.h"
-#include "bfzpack/BfzWriter.h"
 #include "frontend/TBackup.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
-#include "gfx/FileFunctions.h"
+#include "game/WindowedGame.h"
 #include "input/TInputPC.h"
 #include "os/DiscDrives.h"
 #include "os/Events.h"
-#include "os/Window.h"
 #include "physics/TPhyWorld.h"
 #include "race/TEntityManager.h"
+#include "race/TGameMode.h"
 #include "race/TTrack.h"
 #include "script/TScriptManager.h"
 #include "sfx/TSFX.h"
@@ -123,37 +120,12 @@ TEST(Resources, StringsOfTheWindow) {
   EXPECT_EQ(LoadStringResource(1, text, sizeof text), 0);
 }
 
-// The game window on SDL's offscreen driver, the mixer writing to a wave file, and a data root
-// whose archive holds the given Game.ini.
-class StartAndExit : public ::testing::Test {
+// The game with its window, the mixer writing to a wave file.
+class StartAndExit : public gametest::WindowedGame {
  protected:
   void SetUp() override {
     testsupport::WaveCapture::Get();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ASSERT_TRUE(os::StartEvents());
-    window = os::Window::Create("skyvolta3", 64, 64);
-    ASSERT_NE(window, nullptr);
-    gHWnd = window.get();
-    gGameState = 0;
-    gPaused = 0;
-    gQuitRequested = 0;
-  }
-  void TearDown() override {
-    ExitGame();
-    gHWnd = nullptr;
-    os::Message m{};
-    while (os::PeekMessage(m)) {
-    }
-    os::StopEvents();
-    gfx::ResetFileFunctions();
-    gFileInterface = gfx::GetFileFunctions();
-    delete gBfzFileSystem;
-    gBfzFileSystem = nullptr;
-  }
-  void WriteData(const std::string& gameIni) {
-    bfz::BfzWriter data;
-    data.Add("Game.ini", gameIni);
-    data.Write(dir.Path() / "BIGFILES/DATA.BFZ");
+    WindowedGame::SetUp();
   }
   static void ExpectEveryGlobalNull() {
     EXPECT_EQ(gTRenderEngine, nullptr);
@@ -165,14 +137,11 @@ class StartAndExit : public ::testing::Test {
     EXPECT_EQ(gTSFXManager, nullptr);
     EXPECT_EQ(gTText, nullptr);
     EXPECT_EQ(gTInterfaceMenu, nullptr);
+    EXPECT_EQ(gTGameMode, nullptr);
     EXPECT_EQ(gTrack, nullptr);
     EXPECT_EQ(gTEntityManager, nullptr);
     EXPECT_EQ(gTInterfaceGame, nullptr);
   }
-
-  TempDir dir;
-  ScopedCurrentDir cd{dir.Path()};
-  std::unique_ptr<os::Window> window;
 };
 
 TEST_F(StartAndExit, WithASoundDeviceEveryManagerStartsAndExitInTheMenusLeavesEveryGlobalNull) {
@@ -218,7 +187,7 @@ struct TeardownProbe : TSFX {
   explicit TeardownProbe(std::string* seen) : TSFX("probe"), seen(seen) {}
   ~TeardownProbe() override {
     *seen = std::string(gTInterfaceGame ? "display " : "") + (gTEntityManager ? "entities " : "") +
-            (gTrack ? "track " : "") + (gTPhyWorld ? "physics" : "");
+            (gTrack ? "track " : "") + (gTPhyWorld ? "physics " : "") + (gTGameMode ? "mode" : "");
   }
   std::string* seen;
 };
@@ -229,11 +198,13 @@ TEST_F(StartAndExit, ExitInARaceTearsTheRaceDownFirst) {
   gTrack = new TTrack;
   gTEntityManager = new TEntityManager;
   gTInterfaceGame = new TInterfaceGame;
+  gTGameMode = new TGameMode(2);
   std::string seen = "not deleted";
   ASSERT_EQ(gTSFXManager->Add(new TeardownProbe(&seen)), 1);
   ExitGame();
-  // The effects go after the in-game display and before the entities, the track and the world.
-  EXPECT_EQ(seen, "entities track physics");
+  // The effects go after the in-game display and before the entities, the track, the world and
+  // the managers.
+  EXPECT_EQ(seen, "entities track physics mode");
   ExpectEveryGlobalNull();
 }
 
