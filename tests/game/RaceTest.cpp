@@ -92,7 +92,11 @@ TEST_F(Race, WithoutStartInterfaceTheArcadeScriptStartsItsRaceAndTheNextFrameTri
 
 // The demo track loads: the race is built, and the countdown holds the world until "go".
 TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
-  WriteData("CompteARebourd 1\nDisplayInfo 0\n", {ArcadeStarts("Demo"), kTexts});
+  // The track's script marks the race start it is told of.
+  WriteData("CompteARebourd 1\nDisplayInfo 0\n",
+            {ArcadeStarts("Demo"), kTexts,
+             {"CIRCUITS\\Demo\\Demolua.lua",
+              "Demolua = {Notify = function(self, event, param) if event == 2 then SetEtat(77) end end}"}});
   ASSERT_TRUE(demodata::WriteDemoData(dir.Path().string()));
   gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
   ASSERT_EQ(CreateRenderEngine(), 1);  // the shutdown deletes it
@@ -131,6 +135,14 @@ TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
   GameFrame();
   EXPECT_FLOAT_EQ(gTPhyWorld->GetTime(), 0.01f);
   EXPECT_EQ(gTGameMode->countdownStep, 0);
+  EXPECT_EQ(gTGameMode->state, 5);
+  // "go": the track's script hears of the race start, and the world moves on.
+  clock.Advance(3500);
+  GameFrame();
+  EXPECT_EQ(gTGameMode->countdownStep, 4);
+  EXPECT_EQ(gTGameMode->countdownActive, 0);
+  EXPECT_EQ(gTGameMode->state, 77);
+  EXPECT_GT(gTPhyWorld->GetTime(), 0.01f);
 }
 
 TEST_F(Race, TheRaceStartDropsTheMenuSet) {
