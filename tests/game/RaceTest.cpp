@@ -97,11 +97,12 @@ TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
             {ArcadeStarts("Demo"), kTexts,
              {"CIRCUITS\\Demo\\Demolua.lua",
               "Demolua = {Notify = function(self, event, param) if event == 2 then SetEtat(77) end end}"}});
-  ASSERT_TRUE(demodata::WriteDemoData(dir.Path().string()));
   gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
   ASSERT_EQ(CreateRenderEngine(), 1);  // the shutdown deletes it
   ASSERT_EQ(gTRenderEngine->Open(nullptr), 1);
   ASSERT_EQ(gTRenderEngine->Start(), 1);
+  // The track's world is written with the engine's name plugins in place.
+  ASSERT_TRUE(demodata::WriteDemoData(dir.Path().string()));
   ASSERT_EQ(InitGame(), 1);
   GameFrame();  // the interface world with the window's rasters, and the Arcade mode
   ASSERT_EQ(gGameState, 2);
