@@ -23,6 +23,8 @@
 #include "os/Events.h"
 #include "os/MessageBox.h"
 #include "physics/TPhyWorld.h"
+#include "race/TEntity.h"
+#include "race/TEntityManager.h"
 #include "race/TGameMode.h"
 #include "script/TScriptManager.h"
 #include "game/GameFixture.h"
@@ -81,6 +83,19 @@ TEST_F(Game, WithoutStartInterfaceTheStateWaitsForTheArcadeRace) {
   EXPECT_EQ(gTGameMode->modeScript, nullptr);
   delete gTGameMode;
   gTGameMode = nullptr;
+}
+
+TEST_F(Game, AMenuFrameRunsTheMenuSetsEntities) {
+  WriteData("StartInterface 1\nNoVideo 1\n", {{"SCRIPTS\\Button.lua", "Button = {Update = function(self) QuitGame() end}"}});
+  ASSERT_EQ(InitGame(), 1);
+  GameFrame();
+  gTInterfaceMenu->interfaceManager = new TEntityManager;  // the shutdown deletes the menu, not its set
+  TEntity* button = gTInterfaceMenu->interfaceManager->CreateEntity(3, "Button", nullptr, "Button", 0);
+  button->scriptObject = gTScriptManager->CreateScriptObject("Button", nullptr);
+  GameFrame();
+  EXPECT_EQ(gQuitRequested, 1);
+  delete gTInterfaceMenu->interfaceManager;
+  gTInterfaceMenu->interfaceManager = nullptr;
 }
 
 TEST_F(Game, FrameTimesComeFromTheFrameStopwatch) {

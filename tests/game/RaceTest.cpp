@@ -146,6 +146,21 @@ TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
   EXPECT_GT(gTPhyWorld->GetTime(), 0.01f);
 }
 
+TEST_F(Race, WhileAVideoPlaysTheRaceStartWaits) {
+  WriteData("DisplayInfo 0\n", {ArcadeStarts("Nowhere")});
+  ASSERT_EQ(InitGame(), 1);
+  GameFrame();
+  ASSERT_EQ(gGameState, 2);
+  testsupport::LogCapture log;
+  gVideoPlaying = 1;
+  GameFrame();
+  gVideoPlaying = 0;
+  EXPECT_FALSE(log.Contains("TNetworkManager::gameInit(): Network not initialized !"));
+  EXPECT_FALSE(log.Contains("Pb dans TTrack(Nowhere)"));
+  GameFrame();
+  EXPECT_TRUE(log.Contains("Pb dans TTrack(Nowhere)"));
+}
+
 TEST_F(Race, TheRaceStartDropsTheMenuSet) {
   WriteData("StartInterface 1\n");
   ASSERT_EQ(InitGame(), 1);
