@@ -6,7 +6,6 @@
 #include "gfx/Light.h"
 #include "gfx/Raster.h"
 #include "gfx/TexDictionary.h"
-#include "gfx/Texture.h"
 #include "gfx/World.h"
 #include "sfx/TCamera.h"
 
@@ -46,11 +45,8 @@ void DestroyLight(gfx::Light*& light) {
 
 void TRenderEngine::ReleaseTexDictionary(gfx::TexDictionary* dictionary) {
   if (!dictionary) return;
-  // Textures the game still holds references of go with the dictionary.
-  dictionary->ForAllTextures([](gfx::Texture* texture) {
-    while (texture->RefCount() > 1) gfx::Texture::Destroy(texture);
-    return true;
-  });
+  // Only the dictionary's own references go: a texture that a live material still uses stays
+  // with it (the back end uploads it again for a restarted kit) and goes with its last user.
   if (gfx::TexDictionary::GetCurrent() == dictionary) gfx::TexDictionary::SetCurrent(nullptr);
   gfx::TexDictionary::Destroy(dictionary);
 }

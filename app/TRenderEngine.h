@@ -72,7 +72,7 @@ class TRenderEngine {
   uint8_t fogColour[4] = {0, 0, 0, 1};
 
   // Teardown shared by the destructor and the video-mode change.
-  // The engine's dictionary, with every reference the game still holds of its textures.
+  // The engine's dictionary; its textures stay with the materials that still use them.
   void ReleaseTexDictionary();
   // Any dictionary in the same way.
   static void ReleaseTexDictionary(gfx::TexDictionary* dictionary);

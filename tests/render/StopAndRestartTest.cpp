@@ -19,6 +19,7 @@
 #include "gfx/Camera.h"
 #include "gfx/Charset.h"
 #include "gfx/Engine.h"
+#include "gfx/Material.h"
 #include "gfx/Raster.h"
 #include "gfx/TexDictionary.h"
 #include "gfx/Texture.h"
@@ -256,6 +257,27 @@ TEST_F(Restart, AnAbsentModeKeepsThePreviousOneAndRebuildsAllTheSame) {
   EXPECT_EQ(engine->fogColour[3], 1);
   EXPECT_EQ(gSortBias, 0);
   EXPECT_EQ(gTSFX_PodLightCount, 1);
+}
+
+// A menu model read before the change keeps its textures: they leave the released dictionaries
+// but live on with the materials that use them, until those go.
+TEST_F(Restart, TexturesInUseOutliveTheDictionaries) {
+  gfx::Texture* road = gfx::Texture::Create(nullptr);
+  road->SetName("road");
+  engine->texDictionary->Add(road);
+  gfx::Material* material = gfx::Material::Create();
+  material->SetTexture(road);
+  gfx::Texture::Destroy(road);  // the reader's reference went to the material
+  gfx::Texture* unused = gfx::Texture::Create(nullptr);
+  engine->texDictionary->Add(unused);
+  gfx::Texture::Destroy(unused);
+
+  EXPECT_EQ(StopAndRestart(800, 600, 32, 0), 1);
+  EXPECT_EQ(engine->texDictionary->Find("road"), nullptr);
+  ASSERT_EQ(material->GetTexture(), road);
+  EXPECT_EQ(road->Name(), "road");
+  EXPECT_EQ(road->RefCount(), 1);
+  gfx::Material::Destroy(material);
 }
 
 TEST_F(Restart, WithoutSavesTheClipDistanceStaysAtItsBase) {
