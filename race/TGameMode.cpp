@@ -29,7 +29,11 @@ const char* ModeScriptClass(int8_t code) {
   return code <= 6 ? kClasses[code - 2] : "Network";
 }
 
-TGameMode::TGameMode(int8_t code) : modeCode(code) {
+namespace {
+uint32_t gNextGameModeSerial = 0;
+}  // namespace
+
+TGameMode::TGameMode(int8_t code) : modeCode(code), serial(++gNextGameModeSerial) {
   InitTimer();
   countdownClock.Start();
   CreateModeScript();
@@ -175,7 +179,10 @@ void TGameMode::Update() {
       if (row.step == 4) {
         // "go": the pods leave the grid.
         countdownActive = 0;
+        const uint32_t self = serial;
         gTrack->NotifyRaceEvent(2, TRaceEventRecord{nullptr, 0});
+        // A track script may answer by starting another game mode, which deletes this one.
+        if (!gTGameMode || gTGameMode->serial != self) return;
       }
       break;
     }

@@ -33,6 +33,8 @@ class TGameMode {
   TStopwatch countdownClock;
   int32_t countdownActive = 0;  // while set the pods wait on the grid
   uint8_t countdownStep = 0;    // 0 nothing shown, 1 "three", 2 "two", 3 "one", 4 "go"
+  // Tells this mode from a later one that may be made at the same address.
+  const uint32_t serial;
 
  private:
   // The mode script while it belongs to the running interpreter, else null.

@@ -91,23 +91,27 @@ TEST_F(Race, WithoutStartInterfaceTheArcadeScriptStartsItsRaceAndTheNextFrameTri
 }
 
 // The demo track loads: the race is built, and the countdown holds the world until "go".
+// Starts the game on the demo track with a countdown; onRaceEvent2 is what the track's script
+// does when it hears of the race start. Stops after the frame that runs the race start.
+#define START_DEMO_RACE(onRaceEvent2)                                                                     \
+  WriteData("CompteARebourd 1\nDisplayInfo 0\n",                                                        \
+            {ArcadeStarts("Demo"), kTexts,                                                               \
+             {"CIRCUITS\\Demo\\Demolua.lua",                                                            \
+              "Demolua = {Notify = function(self, event, param) if event == 2 then " onRaceEvent2 " end end}"}}); \
+  gfx::SetDeviceFactory(gfx::null::CreateNullDevice);                                                     \
+  ASSERT_EQ(CreateRenderEngine(), 1); /* the shutdown deletes it */                                       \
+  ASSERT_EQ(gTRenderEngine->Open(nullptr), 1);                                                            \
+  ASSERT_EQ(gTRenderEngine->Start(), 1);                                                                  \
+  /* The track's world is written with the engine's name plugins in place. */                            \
+  ASSERT_TRUE(demodata::WriteDemoData(dir.Path().string()));                                              \
+  ASSERT_EQ(InitGame(), 1);                                                                               \
+  GameFrame(); /* the interface world with the window's rasters, and the Arcade mode */                   \
+  ASSERT_EQ(gGameState, 2);                                                                               \
+  ASSERT_NE(gTRenderEngine->interfaceWorld, nullptr)
+
 TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
   // The track's script marks the race start it is told of.
-  WriteData("CompteARebourd 1\nDisplayInfo 0\n",
-            {ArcadeStarts("Demo"), kTexts,
-             {"CIRCUITS\\Demo\\Demolua.lua",
-              "Demolua = {Notify = function(self, event, param) if event == 2 then SetEtat(77) end end}"}});
-  gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
-  ASSERT_EQ(CreateRenderEngine(), 1);  // the shutdown deletes it
-  ASSERT_EQ(gTRenderEngine->Open(nullptr), 1);
-  ASSERT_EQ(gTRenderEngine->Start(), 1);
-  // The track's world is written with the engine's name plugins in place.
-  ASSERT_TRUE(demodata::WriteDemoData(dir.Path().string()));
-  ASSERT_EQ(InitGame(), 1);
-  GameFrame();  // the interface world with the window's rasters, and the Arcade mode
-  ASSERT_EQ(gGameState, 2);
-  ASSERT_NE(gTRenderEngine->interfaceWorld, nullptr);
-
+  START_DEMO_RACE("SetEtat(77)");
   testsupport::LogCapture log;
   GameFrame();
   ASSERT_NE(gTrack, nullptr);
@@ -144,6 +148,19 @@ TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
   EXPECT_EQ(gTGameMode->countdownActive, 0);
   EXPECT_EQ(gTGameMode->state, 77);
   EXPECT_GT(gTPhyWorld->GetTime(), 0.01f);
+}
+
+TEST_F(Race, ATrackScriptThatStartsAnotherModeAtGoLeavesTheOldOneAlone) {
+  // The old mode is deleted inside its own countdown step; nothing of it is read afterwards.
+  START_DEMO_RACE("StartModePractice()");
+  GameFrame();
+  ASSERT_NE(gTrack, nullptr);
+  ASSERT_EQ(gTGameMode->countdownActive, 1);
+  clock.Advance(3600);
+  GameFrame();
+  ASSERT_NE(gTGameMode, nullptr);
+  EXPECT_EQ(gTGameMode->modeCode, 5);
+  EXPECT_EQ(gTGameMode->countdownActive, 0);
 }
 
 TEST_F(Race, WhileAVideoPlaysTheRaceStartWaits) {
