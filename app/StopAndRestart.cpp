@@ -1,5 +1,3 @@
-#include <vector>
-
 #include "app/AppState.h"
 #include "app/BfzFileFunctions.h"
 #include "app/DebugLog.h"
@@ -49,12 +47,10 @@ void TearDown(TRenderEngine& engine) {
   delete gTSFXManager;
   gTSFXManager = nullptr;
   gSelectedEntities.Clear();
-  std::vector<gfx::TexDictionary*> dictionaries;
-  gfx::TexDictionary::ForAllDictionaries([&dictionaries](gfx::TexDictionary* dictionary) {
-    dictionaries.push_back(dictionary);
+  gfx::TexDictionary::ForAllDictionaries([](gfx::TexDictionary* dictionary) {
+    TRenderEngine::ReleaseTexDictionary(dictionary);
     return true;
   });
-  for (gfx::TexDictionary* dictionary : dictionaries) TRenderEngine::ReleaseTexDictionary(dictionary);
   engine.StopKit();
 }
 

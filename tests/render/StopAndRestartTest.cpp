@@ -288,9 +288,11 @@ TEST_F(Restart, WithoutSavesTheClipDistanceStaysAtItsBase) {
   EXPECT_FLOAT_EQ(engine->fogDistance, 1000.0f / 3);
 }
 
+// The interface camera and the texts are made after the archives are back in the restarted kit.
 TEST_F(Restart, AfterARestartFilesComeFromTheArchivesAgain) {
   bfz::BfzWriter data;
   data.Add("Setup.ini", "Camera_Interface_Focal 0.5\n");
+  data.Add("TEXTES\\Textes.txt", "403\tGO\r\n");
   archives.reset();
   archives.emplace(dir.Path(), &data, nullptr);
   testsupport::LogCapture log;
@@ -298,9 +300,12 @@ TEST_F(Restart, AfterARestartFilesComeFromTheArchivesAgain) {
   EXPECT_EQ(gfx::GetFileFunctions()->open, BfzFileOpen);
   EXPECT_EQ(gFileInterface, gfx::GetFileFunctions());
   EXPECT_FALSE(log.Contains("Impossible de loader"));
-  // The interface camera was made after the archives were back: its focal came from one.
+  // The interface camera's focal came from an archive.
   EXPECT_FLOAT_EQ(engine->interfaceCamera->camera->viewWindow.x, 0.5f);
   EXPECT_FLOAT_EQ(engine->interfaceCamera->camera->viewWindow.y, 0.375f);
+  // And the new text object has its texts.
+  ASSERT_NE(gTText, nullptr);
+  EXPECT_STREQ(gTText->GetTextAtIndex(403), "GO");
 }
 
 }  // namespace
