@@ -13,6 +13,7 @@
 #include "app/TBfzFileSystem.h"
 #include "bfzpack/BfzWriter.h"
 #include "frontend/video/VideoPlayback.h"
+#include "game/ProgramGlobals.h"
 #include "gfx/FileFunctions.h"
 #include "os/Events.h"
 #include "support/FakeClock.h"
@@ -25,14 +26,7 @@ class Game : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(os::StartEvents());
-    gGameState = 0;
-    gIntroStep = 0;
-    gIntroLogoQueued = 0;
-    gFrameTimeSampleCount = 0;
-    gVideoDisabled = 0;
-    gAppActive = 1;
-    gQuitRequested = 0;
-    gPaused = 0;
+    ResetProgramStart();
   }
   void TearDown() override {
     ExitGame();

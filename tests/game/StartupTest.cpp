@@ -18,6 +18,7 @@
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
+#include "game/ProgramGlobals.h"
 #include "game/WindowedGame.h"
 #include "input/TInputPC.h"
 #include "os/DiscDrives.h"
@@ -127,21 +128,6 @@ class StartAndExit : public gametest::WindowedGame {
     testsupport::WaveCapture::Get();
     WindowedGame::SetUp();
   }
-  static void ExpectEveryGlobalNull() {
-    EXPECT_EQ(gTRenderEngine, nullptr);
-    EXPECT_EQ(gTScriptManager, nullptr);
-    EXPECT_EQ(gTPhyWorld, nullptr);
-    EXPECT_EQ(gTInput, nullptr);
-    EXPECT_EQ(gTSoundManager, nullptr);
-    EXPECT_EQ(gTBackup, nullptr);
-    EXPECT_EQ(gTSFXManager, nullptr);
-    EXPECT_EQ(gTText, nullptr);
-    EXPECT_EQ(gTInterfaceMenu, nullptr);
-    EXPECT_EQ(gTGameMode, nullptr);
-    EXPECT_EQ(gTrack, nullptr);
-    EXPECT_EQ(gTEntityManager, nullptr);
-    EXPECT_EQ(gTInterfaceGame, nullptr);
-  }
 };
 
 TEST_F(StartAndExit, WithASoundDeviceEveryManagerStartsAndExitInTheMenusLeavesEveryGlobalNull) {
@@ -160,7 +146,7 @@ TEST_F(StartAndExit, WithASoundDeviceEveryManagerStartsAndExitInTheMenusLeavesEv
 
   testsupport::LogCapture log;
   WndProc({os::MessageKind::kDestroyed, 0});
-  ExpectEveryGlobalNull();
+  gametest::ExpectEveryGlobalNull();
   EXPECT_TRUE(log.Contains("Fin d'exectution du jeu normal"));
   // Focus changes after the end find nothing to pause, and a second end deletes nothing twice.
   WndProc({os::MessageKind::kFocusLost, 0});
@@ -168,7 +154,7 @@ TEST_F(StartAndExit, WithASoundDeviceEveryManagerStartsAndExitInTheMenusLeavesEv
   WndProc({os::MessageKind::kFocusGained, 0});
   EXPECT_EQ(gPaused, 0);
   ExitGame();
-  ExpectEveryGlobalNull();
+  gametest::ExpectEveryGlobalNull();
 }
 
 TEST_F(StartAndExit, WithSoundSwitchedOffTheGameStartsSilent) {
@@ -205,7 +191,7 @@ TEST_F(StartAndExit, ExitInARaceTearsTheRaceDownFirst) {
   // The effects go after the in-game display and before the entities, the track, the world and
   // the managers.
   EXPECT_EQ(seen, "entities track physics mode");
-  ExpectEveryGlobalNull();
+  gametest::ExpectEveryGlobalNull();
 }
 
 // A save object whose storage answers Init with a chosen result.

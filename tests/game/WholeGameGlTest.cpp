@@ -1,0 +1,178 @@
+// The whole program as a user runs it: WinMain on the GL back end in SDL's offscreen driver,
+// from its data folder to an injected window close. Every picture the game shows is counted
+// on its way to the window, and chosen ones are read back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/FileInterface.h"
+#include "app/GameFrame.h"
+#include "app/WinMain.h"
+#include "bfzpack/BfzWriter.h"
+#include "game/ProgramGlobals.h"
+#include "gfx/CharsetFont.h"
+#include "gfx/Device.h"
+#include "gfx/Engine.h"
+#include "gfx/FileFunctions.h"
+#include "gfx/Raster.h"
+#include "gfx/gl/GlDevice.h"
+#include "os/Events.h"
+#include "race/TTrack.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// What the test asks of the shown pictures: the picture shown as number captureAt is kept
+// (RGBA rows from the top), and a window close is posted once closeAt pictures were shown.
+struct ShownPictures {
+  int shown = 0;
+  int captureAt = 0;
+  int closeAt = 0;
+  std::vector<uint8_t> picture;
+  int width = 0, height = 0;
+  bool raceLoadedAtCapture = false;
+};
+ShownPictures gShown;
+
+// The GL back end as the game gets it, with an eye on each picture it shows.
+class WatchedGlDevice : public gfx::Device {
+ public:
+  bool Open(void* window) override { return gl_->Open(window); }
+  void Close() override { gl_->Close(); }
+  bool Start() override { return gl_->Start(); }
+  void Stop() override { gl_->Stop(); }
+  std::vector<gfx::SubSystem> QueryDisplays() override { return gl_->QueryDisplays(); }
+  bool ApplyVideoMode(const gfx::VideoMode& mode) override { return gl_->ApplyVideoMode(mode); }
+  bool CameraClear(const gfx::CameraView& camera, gfx::Rgba color, int flags) override {
+    return gl_->CameraClear(camera, color, flags);
+  }
+  bool BeginUpdate(const gfx::CameraView& camera) override { return gl_->BeginUpdate(camera); }
+  void EndUpdate() override { gl_->EndUpdate(); }
+  bool ShowRaster(const gfx::Raster& raster, bool waitVSync) override {
+    if (++gShown.shown == gShown.captureAt) {
+      gShown.picture = gl_->ReadRaster(raster);
+      gShown.width = raster.width;
+      gShown.height = raster.height;
+      gShown.raceLoadedAtCapture = gTrack && gTrack->IsLoaded();
+    }
+    if (gShown.shown == gShown.closeAt) os::PostWindowClose();
+    return gl_->ShowRaster(raster, waitVSync);
+  }
+  void SetRenderState(int state, uint32_t value) override { gl_->SetRenderState(state, value); }
+  void Draw(const gfx::DrawBatch& batch) override { gl_->Draw(batch); }
+  void ReleaseRaster(gfx::Raster& raster) override { gl_->ReleaseRaster(raster); }
+  std::vector<uint8_t> ReadRaster(const gfx::Raster& raster) override { return gl_->ReadRaster(raster); }
+
+ private:
+  std::unique_ptr<gfx::Device> gl_ = gfx::gl::CreateGlDevice();
+};
+
+std::unique_ptr<gfx::Device> CreateWatchedGlDevice() { return std::make_unique<WatchedGlDevice>(); }
+
+class WholeGame : public ::testing::Test {
+ protected:
+  // The globals as at program start: each case is one run of the program.
+  void SetUp() override {
+    gShown = {};
+    gametest::ResetProgramStart();
+    gfx::SetDeviceFactory(CreateWatchedGlDevice);
+  }
+  void TearDown() override {
+    gfx::ResetFileFunctions();
+    gFileInterface = gfx::GetFileFunctions();
+  }
+
+  // Runs the program in the data folder until the close that follows picture closeAt.
+  int Run(int captureAt, int closeAt) {
+    testsupport::ScopedCurrentDir cd(dir.Path());
+    gShown.captureAt = captureAt;
+    gShown.closeAt = closeAt;
+    return WinMain(0);
+  }
+
+  // The program's end leaves no object, no window and no graphics kit behind.
+  static void ExpectEverythingEnded() {
+    gametest::ExpectEveryGlobalNull();
+    EXPECT_EQ(gHWnd, nullptr);
+    EXPECT_EQ(gfx::GetEngineState(), gfx::EngineState::kNone);
+  }
+
+  // RGB of the kept picture at (x, y from the top).
+  static std::vector<int> Pixel(int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * gShown.width + x) * 4;
+    return {gShown.picture[at], gShown.picture[at + 1], gShown.picture[at + 2]};
+  }
+  static bool Near(const std::vector<int>& rgb, const std::vector<int>& want) {
+    for (size_t i = 0; i < 3; ++i)
+      if (std::abs(rgb[i] - want[i]) > 3) return false;
+    return true;
+  }
+
+  // Reads the debug character set's text back from the kept picture: each 8 x 8 cell from
+  // (x, y) on is matched against the font's glyphs, lit where the picture is not black.
+  static std::string ReadDebugText(int x, int y, int cells) {
+    std::string text;
+    for (int cell = 0; cell < cells; ++cell) {
+      char found = '?';
+      for (int c = gfx::kCharsetFirst; c <= gfx::kCharsetLast && found == '?'; ++c) {
+        bool same = true;
+        for (int row = 0; row < gfx::kCharsetCellHeight && same; ++row)
+          for (int column = -1; column < gfx::kCharsetCellWidth - 1 && same; ++column) {
+            const std::vector<int> p = Pixel(x + cell * gfx::kCharsetCellWidth + 1 + column, y + row);
+            same = (p[0] + p[1] + p[2] > 150) == gfx::CharsetGlyphPixel(c, column, row);
+          }
+        if (same) found = static_cast<char>(c);
+      }
+      text += found;
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  testsupport::TempDir dir;
+};
+
+TEST_F(WholeGame, RunsHundredsOfMenuFramesWithTheFpsTextUntilTheWindowIsClosed) {
+  bfz::BfzWriter data;
+  data.Add("Game.ini", "StartInterface 1\nNoVideo 1\nDisplayInfo 1\n");
+  ASSERT_TRUE(data.Write(dir.Path() / "BIGFILES/DATA.BFZ"));
+  constexpr int kFrames = 300;
+  EXPECT_EQ(Run(200, kFrames), 0);
+  // Every menu frame showed one picture, and none ran after the close.
+  EXPECT_EQ(gShown.shown, kFrames);
+  EXPECT_EQ(gGameState, 1);
+  ExpectEverythingEnded();
+  ASSERT_EQ(gShown.picture.size(), static_cast<size_t>(gShown.width * gShown.height * 4));
+  EXPECT_EQ(gShown.width, 640);
+  EXPECT_EQ(gShown.height, 480);
+  // The frames-per-second figure of the previous frame, in white at (40, 20) on the black menu.
+  const std::string fps = ReadDebugText(40, 20, 12);
+  EXPECT_TRUE(std::regex_match(fps, std::regex("[0-9]+ Fps"))) << '"' << fps << '"';
+  EXPECT_EQ(ReadDebugText(40, 40, 12), "");
+}
+
+TEST_F(WholeGame, TheDemoGameRunsIntoItsRaceOnTheDemoTrack) {
+  // The demo game exactly as the build packs it beside the program.
+  const std::filesystem::path game = SV_GAME_DIR;
+  std::filesystem::create_directories(dir.Path() / "BIGFILES");
+  for (const char* file : {"BIGFILES/DATA.BFZ", "BIGFILES/LOC.BFZ", "config.ini"})
+    std::filesystem::copy_file(game / file, dir.Path() / file);
+  // The loading screen's pictures come first; the race frames follow.
+  EXPECT_EQ(Run(120, 150), 0);
+  EXPECT_EQ(gShown.shown, 150);
+  EXPECT_EQ(gGameState, 2);
+  ExpectEverythingEnded();
+  ASSERT_TRUE(gShown.raceLoadedAtCapture);
+  ASSERT_EQ(gShown.picture.size(), static_cast<size_t>(gShown.width * gShown.height * 4));
+  // The sky is cleared to the track's fog colour above the horizon; the road lies just ahead.
+  EXPECT_TRUE(Near(Pixel(gShown.width / 2, 1), {150, 185, 220}));
+  const std::vector<int> road = Pixel(gShown.width / 2, gShown.height - 2);
+  EXPECT_TRUE(Near(road, {62, 62, 70}) || Near(road, {78, 78, 86})) << road[0] << " " << road[1] << " " << road[2];
+}
+
+}  // namespace
