@@ -9,3 +9,5 @@ void TNetworkManager::update() {}
 void TNetworkManager::gameInit() {
   if (!isInitialized()) DebugPrintf("TNetworkManager::gameInit(): Network not initialized !");
 }
+
+void TNetworkManager::readyToPlay(int32_t) {}

@@ -179,6 +179,7 @@ void TGameMode::Update() {
       if (row.step == 4) {
         // "go": the pods leave the grid.
         countdownActive = 0;
+        TNetworkManager::readyToPlay(0);
         const uint32_t self = serial;
         gTrack->NotifyRaceEvent(2, TRaceEventRecord{nullptr, 0});
         // A track script may answer by starting another game mode, which deletes this one.
