@@ -52,12 +52,6 @@ void MeasureFrameTime() {
   AddFrameTimeSample(static_cast<float>(value) * 0.001f, window);
 }
 
-float IniValue(const TIniFile& ini, const char* key) {
-  float value = 0;
-  ini.Get(key, &value, nullptr);
-  return value;
-}
-
 void FirstFrame() {
   if (gTRenderEngine) gTRenderEngine->CreateInterfaceWorld();
   gfx::RandomSeed(static_cast<uint32_t>(GetTimeMs()));
@@ -67,9 +61,9 @@ void FirstFrame() {
   }
   TIniFile ini;
   ini.Load("Game.ini");
-  if (IniValue(ini, "NoVideo") != 0) gVideoDisabled = 1;
-  gCheckPPInSegments = IniValue(ini, "Check_PP_In_Segments") != 0;
-  if (IniValue(ini, "StartInterface") != 0) {
+  if (ini.GetNumber("NoVideo") != 0) gVideoDisabled = 1;
+  gCheckPPInSegments = ini.GetNumber("Check_PP_In_Segments") != 0;
+  if (ini.GetNumber("StartInterface") != 0) {
     SetGameState(1);
   } else {
     // The state stays 0 until the Arcade script starts its race, so this frame may come again:
@@ -80,8 +74,8 @@ void FirstFrame() {
     }
     StartModeArcade();
   }
-  gDisplayInfo = IniValue(ini, "DisplayInfo") != 0;
-  gHideInterfaceGame = IniValue(ini, "DrawInterfaceGame") == 0;
+  gDisplayInfo = ini.GetNumber("DisplayInfo") != 0;
+  gHideInterfaceGame = ini.GetNumber("DrawInterfaceGame") == 0;
   // Nothing held during start-up acts on the next frame.
   if (gTInput) gTInput->Update();
   if (gFullScreen) os::ShowCursor(false);

@@ -102,3 +102,9 @@ int TIniFile::Get(const char* key, float* number, const char** text) const {
   if (text) *text = nullptr;
   return 0;
 }
+
+float TIniFile::GetNumber(const char* key) const {
+  float number = 0;
+  Get(key, &number, nullptr);
+  return number;
+}

@@ -20,6 +20,8 @@ class TIniFile {
   // 1 when the key is present: fills the float and points text at the stored value.
   // Otherwise 0, with 0 in the float and null in the text. Either result may be null.
   int Get(const char* key, float* number, const char** text) const;
+  // The key's number; 0 when the key is missing.
+  float GetNumber(const char* key) const;
 
   // Parses a whole file's contents (used by Load; exposed for readers of in-memory text).
   void Parse(const char* data, uint32_t length);

@@ -70,9 +70,7 @@ void TInterfaceMenu::AddDefaultPlayer() {
   setup->aiDriving = -99;
   setup->flags = 1;
   TIniFile ini;
-  float playerIa = 0;
-  if (ini.Load("Game.ini")) ini.Get("PlayerIA", &playerIa, nullptr);
-  if (playerIa != 0) {
+  if (ini.Load("Game.ini") && ini.GetNumber("PlayerIA") != 0) {
     setup->flags = 3;
     std::strcpy(setup->behaviour1, "IA_Neutre");
     std::strcpy(setup->behaviour2, "Moden");

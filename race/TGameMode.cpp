@@ -66,9 +66,7 @@ namespace {
 
 bool CountdownWanted() {
   TIniFile ini;
-  float value = 0;
-  if (ini.Load("Game.ini")) ini.Get("CompteARebourd", &value, nullptr);
-  return value != 0;
+  return ini.Load("Game.ini") && ini.GetNumber("CompteARebourd") != 0;
 }
 
 // The race camera is moved to where the track's models are placed.

@@ -21,12 +21,6 @@
 
 namespace {
 
-float IniNumber(const TIniFile& ini, const char* key) {
-  float value = 0;
-  ini.Get(key, &value, nullptr);
-  return value;
-}
-
 // A colour value of the settings truncated to an integer, its low 8 bits kept; a value no
 // integer can hold reads as 0.
 uint8_t ColourByte(float value) {
@@ -121,16 +115,16 @@ void TTrack::ReadSettings() {
     return;
   }
   TRenderEngine& engine = *gTRenderEngine;
-  engine.baseClipDistance = IniNumber(ini, "Clipping");
+  engine.baseClipDistance = ini.GetNumber("Clipping");
   engine.clipDistance = gTBackup ? ComputeClipDistance(engine.baseClipDistance, gTBackup->clippingRatio)
                                  : engine.baseClipDistance;
-  if (const float fog = IniNumber(ini, "Fog"); fog != 0) engine.fogDistance = engine.clipDistance * fog * 0.01f;
-  engine.fogColour[0] = ColourByte(IniNumber(ini, "Fog_R"));
-  engine.fogColour[1] = ColourByte(IniNumber(ini, "Fog_G"));
-  engine.fogColour[2] = ColourByte(IniNumber(ini, "Fog_B"));
-  bonusHeight = IniNumber(ini, "HauteurBonus");
-  startHeight = IniNumber(ini, "HauteurStart");
-  restartHeight = IniNumber(ini, "HauteurReStart");
+  if (const float fog = ini.GetNumber("Fog"); fog != 0) engine.fogDistance = engine.clipDistance * fog * 0.01f;
+  engine.fogColour[0] = ColourByte(ini.GetNumber("Fog_R"));
+  engine.fogColour[1] = ColourByte(ini.GetNumber("Fog_G"));
+  engine.fogColour[2] = ColourByte(ini.GetNumber("Fog_B"));
+  bonusHeight = ini.GetNumber("HauteurBonus");
+  startHeight = ini.GetNumber("HauteurStart");
+  restartHeight = ini.GetNumber("HauteurReStart");
 }
 
 void TTrack::CreateObjectsWorld() {

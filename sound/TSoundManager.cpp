@@ -16,12 +16,6 @@ namespace {
 // Open flags of the game: 3D mode, instances kept after they stop.
 constexpr uint32_t kGameOpenFlags = 0x100011;
 
-float IniNumber(const TIniFile& ini, const char* key) {
-  float value = 0;
-  ini.Get(key, &value, nullptr);
-  return value;
-}
-
 // The commentator's chances start at 1 and each key of "Setup.ini" that is present replaces one.
 void ReadCommentatorProbs() {
   gCommentatorProbs = TCommentatorProbs{};
@@ -72,7 +66,7 @@ TSoundManager::~TSoundManager() = default;
 int TSoundManager::InitSoundManager() {
   TIniFile game;
   game.Load("Game.ini");
-  if (!Init(kHeaderVersion, IniNumber(game, "CheckSndLib") == 1)) {
+  if (!Init(kHeaderVersion, game.GetNumber("CheckSndLib") == 1)) {
     DebugPrintf("SOUND ERROR in TSoundManager::InitSoundManager(): Can't initialize OrvoSound !");
     return 0;
   }
@@ -88,9 +82,9 @@ int TSoundManager::InitSoundManager() {
     return 0;
   }
   // Sound switched off keeps the device open until the object goes.
-  if (IniNumber(game, "NoSound") != 0) return 0;
-  SetDebugMode(IniNumber(game, "SndDebugMode") == 1);
-  voicesOff = IniNumber(game, "NoVoice") == 1;
+  if (game.GetNumber("NoSound") != 0) return 0;
+  SetDebugMode(game.GetNumber("SndDebugMode") == 1);
+  voicesOff = game.GetNumber("NoVoice") == 1;
   ReadCommentatorProbs();
   SetMasterVolume(soundVolume);
   return 1;

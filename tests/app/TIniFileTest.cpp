@@ -107,6 +107,8 @@ TEST(TIniFile, LoadsThroughTheFileTable) {
   EXPECT_EQ(v, 1.0f);
   EXPECT_EQ(ini.Get("StartInterface", &v, nullptr), 1);
   EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(ini.GetNumber("NoVideo"), 1.0f);
+  EXPECT_EQ(ini.GetNumber("DisplayInfo"), 0.0f);  // missing
   // A failed load keeps what was read before.
   EXPECT_EQ(ini.Load("DATA\\MISSING.INI"), 0);
   EXPECT_EQ(ini.Get("NoVideo", &v, nullptr), 1);
