@@ -1,7 +1,6 @@
 #include "app/TRenderEngine.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "app/DebugLog.h"
 #include "app/GameFrame.h"
@@ -110,10 +109,8 @@ int TRenderEngine::Start() {
 
 int TRenderEngine::PrintText(const char* text, int32_t x, int32_t y, int32_t charset) {
   if (!gDisplayInfo || !text) return 0;
-  const size_t length = std::strlen(text);
-  auto* copy = static_cast<char*>(MemAlloc(length + 1));
+  char* copy = MemCopyText(text);
   if (!copy) return 0;
-  std::memcpy(copy, text, length + 1);
   if (!textQueue.Append({copy, x, y, charset})) {
     MemFree(copy);
     return 0;

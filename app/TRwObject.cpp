@@ -1,6 +1,5 @@
 #include "app/TRwObject.h"
 
-#include <cstring>
 
 #include "app/ClumpHelpers.h"
 #include "app/DebugLog.h"
@@ -12,10 +11,7 @@
 #include "gfx/Stream.h"
 
 TRwObject::TRwObject(const char* objectName, const char* path, int interface) {
-  const char* source = objectName ? objectName : "";
-  const size_t length = std::strlen(source);
-  name = static_cast<char*>(MemAlloc(length + 1));
-  if (name) std::memcpy(name, source, length + 1);
+  name = MemCopyText(objectName ? objectName : "");
   gfx::Stream* stream = path ? gfx::Stream::OpenFile(path, gfx::Stream::Access::Read) : nullptr;
   if (!stream) {
     DebugPrintf("TRwObject(%s) : impossible d'ouvrir ce fichier", path ? path : "");

@@ -20,13 +20,6 @@ TText* gTText = nullptr;
 
 namespace {
 
-char* CopyText(const char* text) {
-  const size_t length = std::strlen(text);
-  auto* copy = static_cast<char*>(MemAlloc(length + 1));
-  if (copy) std::memcpy(copy, text, length + 1);
-  return copy;
-}
-
 void ClearQueue(TList<TTextRecord>& queue) {
   for (auto* node = queue.head; node; node = node->next) MemFree(node->value.text);
   queue.Clear();
@@ -84,7 +77,7 @@ void AddTextLine(TList<TTextEntry>& texts, const char* line) {
   const auto index = static_cast<int16_t>(std::strtol(line, nullptr, 10));
   for (auto* node = texts.head; node; node = node->next)
     if (node->value.index == index) return;
-  char* copy = CopyText(tab + 1);
+  char* copy = MemCopyText(tab + 1);
   if (copy && !texts.Append({index, copy})) MemFree(copy);
 }
 
@@ -135,7 +128,7 @@ const char* TText::GetTextAtIndex(int32_t index) const {
 
 int TText::PrintString(const char* text, float x, float y, TEntity* entity, bool popup) {
   if (!text || (!entity && (x < 0 || y < 0))) return 0;
-  char* copy = CopyText(text);
+  char* copy = MemCopyText(text);
   if (!copy) return 0;
   if (!(popup ? popupQueue : queue).Append({copy, x, y, entity})) {
     MemFree(copy);

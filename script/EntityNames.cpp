@@ -99,13 +99,11 @@ int32_t IsOkToken(TEntity* entity, const char* group, const char* tokens) {
   }
   if (!group && !tokens) return 0;
   if (!tokens || !*tokens) return TEntity::MatchGroup(entity, group, nullptr) ? 1 : 0;
-  const size_t length = std::strlen(tokens);
-  char* copy = static_cast<char*>(MemAlloc(length + 1));
+  char* copy = MemCopyText(tokens);
   if (!copy) {
     DebugPrintf("Error in IsOkToken: the_string is NULL !\n");
     return 0;
   }
-  std::memcpy(copy, tokens, length + 1);
   int32_t result = 1;
   char* rest = copy;
   for (char* token = strtok_r(copy, "&", &rest); token; token = strtok_r(nullptr, "&", &rest)) {
