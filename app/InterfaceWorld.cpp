@@ -1,7 +1,6 @@
 #include "app/AppState.h"
 #include "app/DebugLog.h"
 #include "app/FrameHelpers.h"
-#include "app/TIniFile.h"
 #include "app/TRenderEngine.h"
 #include "gfx/Camera.h"
 #include "gfx/Light.h"
@@ -52,10 +51,7 @@ int TRenderEngine::CreateInterfaceWorld() {
   interfaceCamera = new TCamera(interfaceWorld, cameraRaster, depthRaster);
   gfx::Camera* camera = interfaceCamera->camera;
 
-  TIniFile setup;
-  if (!setup.Load("Setup.ini")) DebugPrintf("Impossible de loader %s", "Setup.ini");
-  float focal = 0;
-  if (setup.Get("Camera_Interface_Focal", &focal, nullptr)) camera->viewWindow = {focal, 0.75f * focal};
+  interfaceCamera->SetFocalFromSetup("Camera_Interface_Focal");
 
   gfx::Frame* frame = interfaceCamera->GetFrame();
   frame->Translate(interfaceOrigin, gfx::CombineOp::Replace);

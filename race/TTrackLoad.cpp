@@ -88,10 +88,7 @@ int TTrack::Load(const char* trackName) {
   }
   camera = new TCamera(world, engine.cameraRaster, engine.depthRaster);
   engine.raceCamera = camera;
-  TIniFile setup;
-  if (!setup.Load("Setup.ini")) DebugPrintf("Impossible de loader %s", "Setup.ini");
-  float focal = 0;
-  if (setup.Get("Camera_Game_Focal", &focal, nullptr) && camera->camera) camera->camera->viewWindow = {focal, 0.75f * focal};
+  camera->SetFocalFromSetup("Camera_Game_Focal");
   FrameSetPosition(camera->GetFrame(), engine.trackOrigin);
 
   gSavedSectorRenderCallBack = world->GetSectorRenderCallback();

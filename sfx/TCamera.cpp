@@ -2,6 +2,7 @@
 
 #include "app/DebugLog.h"
 #include "app/FrameHelpers.h"
+#include "app/TIniFile.h"
 #include "gfx/Camera.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
@@ -94,3 +95,10 @@ void TCamera::SetEvent(int32_t code, float value) {
 }
 
 gfx::Frame* TCamera::GetFrame() const { return frame; }
+
+void TCamera::SetFocalFromSetup(const char* key) {
+  TIniFile setup;
+  if (!setup.Load("Setup.ini")) DebugPrintf("Impossible de loader %s", "Setup.ini");
+  float focal = 0;
+  if (setup.Get(key, &focal, nullptr) && camera) camera->viewWindow = {focal, 0.75f * focal};
+}

@@ -35,6 +35,9 @@ class TCamera {
   void SetEvent(int32_t code, float value);
 
   gfx::Frame* GetFrame() const;
+  // The view window from the focal length that "Setup.ini" gives under the key (as wide as the
+  // focal, three quarters of it high); the default window stays when the key is missing.
+  void SetFocalFromSetup(const char* key);
 
   int32_t crash = 0;                  // 1 while the followed pod is crashed
   TEntity* target = nullptr;          // the followed entity
