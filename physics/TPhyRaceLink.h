@@ -5,6 +5,12 @@
 class TEntity;
 class TPhyObject;
 
+// Entity flags the physics reads.
+constexpr int32_t kPhyEntityPlayer1 = 0x01;   // the first local player's pod
+constexpr int32_t kPhyEntityComputer = 0x02;  // a computer-driven pod
+constexpr int32_t kPhyEntityPlayer2 = 0x20;   // the second local player's pod
+constexpr int32_t kPhyEntityNetwork = 0x40;   // a pod driven by another station
+
 // What the physics asks of the race world. The race world sits above the physics, so it
 // installs its answers here when a race starts and removes them when the race ends; without
 // them, contacts and phantoms reach no entity.
@@ -23,6 +29,12 @@ class TPhyRaceLink {
   virtual const char* GetAlternateCollisionEventName(TEntity* entity) = 0;
   // Raises a race event for the track's scripts (3: an object event).
   virtual void NotifyRaceEvent(int32_t kind, const char* name) = 0;
+  // The entity's 16-bit flags and its name.
+  virtual int32_t GetEntityFlags(TEntity* entity) = 0;
+  virtual const char* GetEntityName(TEntity* entity) = 0;
+  // 1 when the pod entity has been going the wrong way long enough and the in-game display
+  // does not allow it: the player's thrust is then cut.
+  virtual int IsWrongWayBlocked(TEntity* entity) = 0;
 };
 
 extern TPhyRaceLink* gTPhyRaceLink;

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "FakeRaceLink.h"
 #include "PhysicsFixture.h"
 #include "app/NameHash.h"
 #include "physics/TPhyController.h"
@@ -98,44 +99,9 @@ TEST_F(Services, NetworkStateCarriesPositionVelocityAndOrientation) {
   EXPECT_FLOAT_EQ(state[9], 1.0f);
 }
 
-// A race world of named entities, standing in for the entity manager.
-struct FakeEntity {
-  std::string name;
-  TPhyObject* object = nullptr;
-  std::string event;
-};
-TEntity* AsEntity(FakeEntity* e) { return reinterpret_cast<TEntity*>(e); }
-FakeEntity* FromEntity(TEntity* e) { return reinterpret_cast<FakeEntity*>(e); }
-
-struct FakeRace : TPhyRaceLink {
-  std::map<std::string, FakeEntity*> byName;
-  std::vector<std::string> messages;
-  TEntity* GetEntity(const char* name) override {
-    auto it = byName.find(name);
-    return it == byName.end() ? nullptr : AsEntity(it->second);
-  }
-  TEntity* GetEntityByKey(uint32_t low, uint32_t high) override {
-    for (auto& [name, e] : byName)
-      if (NameHash64(name.c_str()) == (uint64_t(high) << 32 | low)) return AsEntity(e);
-    return nullptr;
-  }
-  TPhyObject* GetPhysicalObject(TEntity* e) override { return FromEntity(e)->object; }
-  void GetPods(std::vector<TEntity*>* out) override {
-    for (FakeEntity* pod : pods) out->push_back(AsEntity(pod));
-  }
-  std::vector<FakeEntity*> pods;
-  int NotifyWithPartner(TEntity* e, TEntity* partner, int32_t id, int32_t, int32_t) override {
-    messages.push_back(FromEntity(e)->name + " " + std::to_string(id) + " " +
-                       (partner ? FromEntity(partner)->name : "-"));
-    return 1;
-  }
-  const char* GetAlternateCollisionEventName(TEntity* e) override {
-    return FromEntity(e)->event.empty() ? nullptr : FromEntity(e)->event.c_str();
-  }
-  void NotifyRaceEvent(int32_t kind, const char* name) override {
-    messages.push_back("race " + std::to_string(kind) + " " + name);
-  }
-};
+using physics_test::AsEntity;
+using physics_test::FakeEntity;
+using physics_test::FakeRace;
 
 struct PodObject : TPhyObject {
   using TPhyObject::TPhyObject;

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/NameHash.h"
+#include "physics/TPhyRaceLink.h"
+
+namespace physics_test {
+
+// A race world of named entities, standing in for the entity manager.
+struct FakeEntity {
+  std::string name;
+  TPhyObject* object = nullptr;
+  std::string event;
+  int32_t flags = 0;
+  int wrongWayBlocked = 0;
+};
+inline TEntity* AsEntity(FakeEntity* e) { return reinterpret_cast<TEntity*>(e); }
+inline FakeEntity* FromEntity(TEntity* e) { return reinterpret_cast<FakeEntity*>(e); }
+
+// Installs itself as the physics' race link for its lifetime.
+struct FakeRace : TPhyRaceLink {
+  FakeRace() { gTPhyRaceLink = this; }
+  ~FakeRace() override { gTPhyRaceLink = nullptr; }
+
+  std::map<std::string, FakeEntity*> byName;
+  std::vector<FakeEntity*> pods;
+  std::vector<std::string> messages;
+
+  TEntity* GetEntity(const char* name) override {
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : AsEntity(it->second);
+  }
+  TEntity* GetEntityByKey(uint32_t low, uint32_t high) override {
+    for (auto& [name, e] : byName)
+      if (NameHash64(name.c_str()) == (uint64_t(high) << 32 | low)) return AsEntity(e);
+    return nullptr;
+  }
+  TPhyObject* GetPhysicalObject(TEntity* e) override { return FromEntity(e)->object; }
+  void GetPods(std::vector<TEntity*>* out) override {
+    for (FakeEntity* pod : pods) out->push_back(AsEntity(pod));
+  }
+  int NotifyWithPartner(TEntity* e, TEntity* partner, int32_t id, int32_t, int32_t) override {
+    messages.push_back(FromEntity(e)->name + " " + std::to_string(id) + " " +
+                       (partner ? FromEntity(partner)->name : "-"));
+    return 1;
+  }
+  const char* GetAlternateCollisionEventName(TEntity* e) override {
+    return FromEntity(e)->event.empty() ? nullptr : FromEntity(e)->event.c_str();
+  }
+  void NotifyRaceEvent(int32_t kind, const char* name) override {
+    messages.push_back("race " + std::to_string(kind) + " " + name);
+  }
+  int32_t GetEntityFlags(TEntity* e) override { return FromEntity(e)->flags; }
+  const char* GetEntityName(TEntity* e) override { return FromEntity(e)->name.c_str(); }
+  int IsWrongWayBlocked(TEntity* e) override { return FromEntity(e)->wrongWayBlocked; }
+};
+
+}  // namespace physics_test
