@@ -6,6 +6,7 @@
 #include "gfx/Matrix.h"
 #include "gfx/Quat.h"
 #include "gfx/Vector.h"
+#include "physics/TPhyNetController.h"
 #include "physics/TPhyObject.h"
 #include "physics/TPhyParamFiles.h"
 #include "physics/TPhyParams.h"
@@ -194,6 +195,10 @@ class TPhyPod : public TPhyObject {
   uint8_t ProbeObstacles(float length, float angle, float* distance, float* wallAngle);
   // Turns the entity's pod toward direction by at most maxAngle degrees through its pose followers.
   static int RotateTowards(TEntity* entity, const float direction[3], float maxAngle);
+  // The vibration's pitch and bank oscillation, added to the inputs after the frame's commands.
+  void StepVibration();
+  // 1 while another station drives the pod through the network controller.
+  int IsUnderNetworkControl() const;
 
   // Commands.
   // 1 for codes 0 to 7, else 0. A speedFactor of exactly 0 is replaced by the pod's own.
@@ -301,6 +306,7 @@ class TPhyPod : public TPhyObject {
   float turnSlope = 0, invSideBrakeTime = 0, invStopTurnSpeed = 0;
   float lastCommandValues[kCommandCount] = {};  // commands 6 and 7 skip a repeated value
   std::unique_ptr<TPhyTrackSegmentTester> trackTester;  // the track's collision world, for rays and probes
+  std::unique_ptr<TPhyNetController> netController;     // on the hull, made by the first network control
 
 };
 

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+#include "phys/Controller.h"
+
+// Drives a body along the motion another station reports: the reported position carried on by
+// the reported velocity, and the reported orientation, within force and torque limits. It
+// matches the velocity as well as the position, so a body that keeps up runs without lag.
+class TPhyNetController : public phys::MotionController {
+ public:
+  using MotionController::MotionController;
+  void Step(const phys::StepInfo& step) override;
+
+  // The state: position and velocity (world axes) and orientation at the physics time `time`.
+  void SetTarget(const phys::Vec3& position, const phys::Vec3& velocity, const phys::Quat& orientation, double time);
+
+  int32_t active = 0;
+  phys::Vec3 statePosition;
+  phys::Vec3 stateVelocity;
+  double stateTime = 0;
+};
