@@ -1,14 +1,49 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "app/TKeyedList.h"
+#include "app/TList.h"
 
 class TCamera;
 class TEntity;
+class TPhyTrack;
 class TScriptObject;
+struct TPathNode;
 namespace gfx {
+class Atomic;
 class Camera;
+class Clump;
 class World;
+struct Matrix;
 }  // namespace gfx
+
+// One atomic of the track's segment model: a stretch of track, with the tolerance that the
+// path search allows around it.
+struct TTrackSegment {
+  TNameKey key;
+  int32_t tolerance = 10;
+  std::string name;
+  gfx::Atomic* atomic = nullptr;
+  TList<void*> list;  // kept for the AI
+};
+
+// A segment in the graph of segments, linked to its neighbours along the track.
+struct TTrackSegmentNode {
+  TNameKey key;
+  TTrackSegment* segment = nullptr;
+  TList<TTrackSegmentNode*> successors;
+  TList<TTrackSegmentNode*> predecessors;
+};
+
+// A missile class that the race's scripts asked for, with the number of missiles wanted.
+struct TRequestedMissileType {
+  char name[64];
+  uint16_t count;
+};
+// Filled by the scripts before the missile pools are made; emptied by every new track.
+extern TList<TRequestedMissileType> gRequestedMissileTypes;
 
 // What a race event carries to the track scripts.
 struct TRaceEventRecord {
@@ -39,6 +74,15 @@ class TTrack {
   // Whether the track has a path network for the pods' progress.
   bool HasPathNetwork() const;
 
+  // The start position's matrix of that number, or null.
+  gfx::Matrix* GetStartPosition(int64_t number) const;
+  // Records a start position (a number given twice keeps its first matrix); 1, or 0 when not kept.
+  int AddStartPosition(int64_t number, const gfx::Matrix& matrix);
+  // The start node and the path progress from it, the lap length and the checkpoints; 1.
+  int FindCheckpoints();
+  // The finish, smoke and mine triggers; 1.
+  int FindZones();
+
   // Passes a race event (0 new lap, 1 death, 2 race start, 3 object event, 4 race stopped) to
   // the track's script object and then to its "GlobalTracks" object; 1 for a known kind, else 0.
   int NotifyRaceEvent(int32_t kind, const TRaceEventRecord& record);
@@ -49,6 +93,29 @@ class TTrack {
   float bonusHeight = 0;                         // "HauteurBonus"
   float startHeight = 0;                         // start positions are lifted by this minus 0.5
   float restartHeight = 0;                       // "HauteurReStart"
+  int32_t lockCamOnPhantom = 0;                  // "LockCamOnPhantom"
+  TPhyTrack* body = nullptr;                     // the track's solid geometry; owned
+  TKeyedList<gfx::Matrix*> startPositions;       // keyed by the sign-extended number; owned
+  uint32_t highestLap = 0;                       // the most laps any pod has completed
+  gfx::Clump* segmentsClump = nullptr;
+  TKeyedList<TTrackSegmentNode*> segmentGraph;   // owned nodes, keyed like their segments
+  TTrackSegmentNode* firstSegment = nullptr;
+  TTrackSegmentNode* lastSegment = nullptr;
+  TKeyedList16<TEntity*> checkpoints;            // trigger entities by checkpoint number
+  TList<TEntity*> finishTriggers;
+  TList<TEntity*> smokeZones;
+  TList<TEntity*> mineZones;
+  TPathNode* startNode = nullptr;
+  TKeyedList<TList<TEntity*>*> missilePools;     // by the missile class's name hash; owned lists
+  uint16_t podCount = 0;
+  uint16_t lapCount = 0;                         // "SetNbLap"
+  int32_t lapLength = 0;                         // path-progress units of one lap
+  gfx::World* collisionWorld = nullptr;
+  uint32_t killBonusCount = 1;                   // kills within the window that make a bonus point
+  uint32_t killBonusWindow = 20;                 // seconds
+  uint32_t overtakeBonusCount = 2;
+  uint32_t overtakeBonusWindow = 7;
+  float loopingSpinDamageRatio = 0;
 
  private:
   void ReadSettings();
@@ -64,3 +131,6 @@ class TTrack {
 
 // The loaded track; null outside races.
 extern TTrack* gTrack;
+
+// Numbers the node's path progress with value, and its successors' with value + 10, onwards.
+void NumberPathProgress(TPathNode* node, int32_t value);

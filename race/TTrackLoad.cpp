@@ -15,6 +15,7 @@
 #include "gfx/Stream.h"
 #include "gfx/World.h"
 #include "gfx/WorldStream.h"
+#include "physics/TPhyTrack.h"
 #include "race/TTrack.h"
 #include "script/TScriptManager.h"
 #include "sfx/TCamera.h"
