@@ -1,27 +1,469 @@
+// The pod's rig: creation from its .COL file and records, its state, the virtual operations of a
+// physical object on its three bodies, and the named control values.
 #include "physics/TPhyPod.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 
+#include "app/CosTable.h"
+#include "app/DebugLog.h"
+#include "app/NameHash.h"
 #include "phys/Body.h"
+#include "phys/Environment.h"
 #include "phys/Joints.h"
 #include "phys/Values.h"
+#include "physics/TCollisionListener.h"
 #include "physics/TPhyController.h"
+#include "physics/TPhyRaceLink.h"
 #include "physics/TPhyRayController.h"
+#include "physics/TPhyTrack.h"
 #include "physics/TPhyTrackSegmentTester.h"
+#include "physics/TPhyWorld.h"
+
+namespace {
+
+constexpr float kUnitsToKmh = 3.6f;
+constexpr float kDegreesPerRadian = 57.2957764f;
+
+struct ValueName {
+  TPhyPodValue value;
+  const char* prefix;
+};
+
+// Creation order of the thirteen inputs.
+constexpr ValueName kInputs[kPodInputValueCount] = {
+    {kPodAccelerate, "sv_AccelerateValue_"},         {kPodStrafeLeftTurn, "sv_StrafeLeftTurnValue_"},
+    {kPodStrafeLeftDown, "sv_StrafeLeftDownValue_"}, {kPodStrafeLeftDown2, "sv_StrafeLeftDownValue2_"},
+    {kPodStrafeRightTurn, "sv_StrafeRightTurnValue_"}, {kPodStrafeRightDown, "sv_StrafeRightDownValue_"},
+    {kPodStrafeRightDown2, "sv_StrafeRightDownValue2_"}, {kPodBrakeLeft, "sv_BrakeLeftValue_"},
+    {kPodBrakeRight, "sv_BrakeRightValue_"},         {kPodUpHead, "sv_UpHeadValue_"},
+    {kPodUpBack, "sv_UpBackValue_"},                 {kPodDownHead, "sv_DownHeadValue_"},
+    {kPodDownBack, "sv_DownBackValue_"},
+};
+
+struct DerivedName {
+  TPhyPodValue value;
+  const char* prefix;
+  TPhyPodValue first, second;
+};
+
+// Creation order of the six differences (first minus second).
+constexpr DerivedName kDerived[] = {
+    {kPodReactLeftInter, "sv_ReactLeftInterValue_", kPodAccelerate, kPodStrafeLeftTurn},
+    {kPodReactLeft, "sv_ReactLeftValue_", kPodReactLeftInter, kPodBrakeLeft},
+    {kPodReactRightInter, "sv_ReactRightInterValue_", kPodAccelerate, kPodStrafeRightTurn},
+    {kPodReactRight, "sv_ReactRightValue_", kPodReactRightInter, kPodBrakeRight},
+    {kPodReactFront, "sv_ReactFrontValue_", kPodDownHead, kPodUpHead},
+    {kPodReactRear, "sv_ReactRearValue_", kPodUpBack, kPodDownBack},
+};
+
+// Removal order when the pod goes.
+constexpr TPhyPodValue kRemovalOrder[kPodValueCount] = {
+    kPodReactFront,      kPodReactLeftInter, kPodReactLeft,       kPodReactRear,       kPodReactRightInter,
+    kPodReactRight,      kPodStrafeLeftDown, kPodStrafeLeftDown2, kPodStrafeLeftTurn,  kPodStrafeRightDown,
+    kPodStrafeRightDown2, kPodStrafeRightTurn, kPodUpBack,        kPodUpHead,          kPodDownBack,
+    kPodDownHead,        kPodBrakeLeft,      kPodBrakeRight,      kPodAccelerate,
+};
+
+phys::Transform PoseOf(const gfx::Matrix& m) {
+  return {{m.pos.x, m.pos.y, m.pos.z},
+          phys::QuatFromAxes({m.right.x, m.right.y, m.right.z}, {m.up.x, m.up.y, m.up.z}, {m.at.x, m.at.y, m.at.z})};
+}
+
+gfx::V3d ToGfx(phys::Vec3 v) { return {v.x, v.y, v.z}; }
+
+// 1 / x, or 0 where x is 0, so that an unset parameter gives no infinite factor.
+float Inverse(float x) { return x != 0 ? 1.0f / x : 0.0f; }
+
+void SetPartRecord(TPhyPartRecord* record, const char* name) {
+  record->hoverFlag = 0;
+  record->kind = kPodPartKind;
+  std::strncpy(record->name, name, sizeof record->name - 1);
+  const uint64_t hash = NameHash64(record->name);
+  record->nameHash[0] = HashLow(hash);
+  record->nameHash[1] = HashHigh(hash);
+}
+
+}  // namespace
 
 TPhyPod::TPhyPod(const char* colPath, const TPhyPodParams shapeRecords[kPodShapeRecords], const gfx::Matrix& frame,
                  TPhyWorld* world, TEntity* e)
-    : TPhyObject(shapeRecords[0].object, colPath, world, e),
-      respawnNewest(frame),
-      respawnScratch(frame),
-      respawnOlder(frame),
-      takeOffPose(frame) {
+    : TPhyObject(shapeRecords[0].object, colPath, world, e) {
   for (int i = 0; i < kPodShapeRecords; ++i) records[i] = shapeRecords[i];
   // Until a script forces a record, the forced slot holds usable values.
   records[kPodForcedRecord] = records[0];
   current = &records[0];
   coefRecord = current;
+  coefInAir = 0;
   working = current->working;
+  SetInvertedCommands(0);
+  commandMap = groundMap;
+  jumpState = 0;
+
+  const int32_t flags = EntityFlags();
+  BuildHoverBody();
+  if (entity && (flags & kPhyEntityPlayer1)) BuildBall();
+  SetPartRecords(world);
+  BuildJunctions(flags);
+  BuildRays();
+  if (!CreateActuators())
+    DebugPrintf("ATTENTION !!! Pb lors de l'init physique de la propulsion - Ca sent pas bon");
+  BuildControllers();
+  ResetJumpGravity();
+
+  if (entity && gTPhyRaceLink && world->collisionListener) {
+    const uint64_t key = NameHash64(gTPhyRaceLink->GetEntityName(entity));
+    uint32_t* target = (flags & kPhyEntityPlayer1)   ? world->collisionListener->player1Key
+                       : (flags & kPhyEntityPlayer2) ? world->collisionListener->player2Key
+                                                     : nullptr;
+    if (target) {
+      target[0] = HashLow(key);
+      target[1] = HashHigh(key);
+    }
+  }
+
+  respawnNewest = respawnOlder = takeOffPose = matrix;
+  shape = -1;
+  tubeCos = CosDeg(current->AngleDeToleranceSurTube);
+  tubeSpeed = current->VitesseDeToleranceSurTube;
+  SetMatrix(frame);
+  CreateMotionControllers();
+  if (world->track && world->track->collisionWorld)
+    trackTester = std::make_unique<TPhyTrackSegmentTester>(world->track->collisionWorld);
+
+  takeOffTime = 0;
+  respawnScratch = gfx::IdentityMatrix();
+  airborne = 0;
+  grounded = 1;
+  UpdateDerivedFactors();
+  damageVibration[0] = records[0].LifeDamageVibrationIntensity;
+  damageVibration[1] = records[0].LifeDamageVibrationFrequency;
+  damageVibration[2] = records[0].LifeDamageVibrationDuration;
 }
 
-TPhyPod::~TPhyPod() = default;
+void TPhyPod::BuildHoverBody() {
+  // The hover body is made from the hull's own surface, with a material of its own.
+  hoverMaterial = std::make_unique<phys::Material>(params.Friction, params.Elasticite);
+  phys::BodySettings settings;
+  if (params.Masse > 0) settings.mass = params.Masse;
+  settings.material = hoverMaterial.get();
+  settings.unmovable = params.FlagDImmobilite != 0;
+  settings.linearDamping = params.AmortissementTranslation;
+  settings.rotationDamping = {params.AmortissementRotationX, params.AmortissementRotationY,
+                              params.AmortissementRotationZ};
+  settings.name = params.name;
+  settings.pose = PoseOf(matrix);
+  hoverBody = environment->CreatePolygonBody(settings, surfaces.front(), phys::ShapeKind::ConvexHulls);
+  parts.push_back(hoverBody);
+}
+
+void TPhyPod::BuildBall() {
+  const float radius = 0.9f * std::min({box[1], box[3], box[5]});
+  ballMaterial = std::make_unique<phys::Material>(params.Friction, params.Elasticite);
+  const std::string name = std::string(params.name) + "_Ball";
+  phys::BodySettings settings;
+  if (params.Masse > 0) settings.mass = params.Masse;
+  settings.material = ballMaterial.get();
+  settings.unmovable = params.FlagDImmobilite != 0;
+  settings.linearDamping = params.AmortissementTranslation;
+  settings.rotationDamping = {params.AmortissementRotationX, params.AmortissementRotationY,
+                              params.AmortissementRotationZ};
+  settings.name = name.c_str();
+  settings.pose = hoverBody->StepPose();
+  ball = environment->CreateBallBody(settings, radius);
+  if (!ball) {
+    DebugPrintf("TPhyPod::TPhyPod(%s): the ball cannot be made (radius %g)", params.name, radius);
+    return;
+  }
+  ball->EnableCollisionDetection(true);
+  ballCore = environment->CreateFixedJoint(*hoverBody, *ball);
+  parts.push_back(ball);
+}
+
+void TPhyPod::SetPartRecords(TPhyWorld* world) {
+  auto record = std::make_unique<TPhyPartRecord>();
+  SetPartRecord(record.get(), params.name);
+  hoverBody->SetClientData(record.get());
+  if (ball) {
+    auto copy = std::make_unique<TPhyPartRecord>(*record);
+    ball->SetClientData(copy.get());
+    partRecords.push_back(std::move(record));
+    partRecords.push_back(std::move(copy));
+  } else {
+    partRecords.push_back(std::move(record));
+  }
+  if (!world->collisionListener) return;
+  hoverBody->AddCollisionListener(world->collisionListener.get());
+  if (ball) ball->AddCollisionListener(world->collisionListener.get());
+}
+
+void TPhyPod::BuildJunctions(int32_t flags) {
+  phys::Body& hull = *parts.front();
+  joint = environment->CreateBallSocket(hull, hoverBody, hoverBody->StepPose().position);
+  if (!joint) {
+    DebugPrintf("ATTENTION !!! Pb lors de l'init physique des jonctions - Ca sent pas bon");
+    return;
+  }
+  if ((flags & kPhyEntityComputer) && ball)
+    ballJoint = environment->CreateBallSocket(*hoverBody, ball, hoverBody->StepPose().position);
+  const float hx = (box[1] - box[0]) * 0.5f, hy = (box[3] - box[2]) * 0.5f, hz = (box[5] - box[4]) * 0.5f;
+  const phys::Vec3 corners[kPodSpringCount] = {{-hx, -hy, -hz}, {hx, -hy, -hz}, {-hx, hy, -hz}, {hx, hy, -hz}};
+  const TPhyPodParams& r = records[0];
+  for (int i = 0; i < kPodSpringCount; ++i)
+    springs[i] = std::make_unique<phys::Spring>(*hoverBody, corners[i], hull, corners[i], r.RessortRaideur,
+                                                r.RessortLongueur, r.RessortAmmortissement);
+}
+
+void TPhyPod::BuildRays() {
+  const TPhyRayParams& p = records[0].ray;
+  const float sx = (box[1] - box[0]) * p.EcartementRayons, sy = (box[3] - box[2]) * p.EcartementRayons;
+  const float z = -(box[5] - box[4]) * 0.5f;
+  const float starts[kPodRayCount][2] = {{-sx / 2, -sy / 2}, {sx / 2, -sy / 2}, {-sx / 2, sy / 2}, {sx / 2, sy / 2}};
+  for (int i = 0; i < kPodRayCount; ++i) {
+    rays[i].reset(CreateRayController(p.RayDirectionX, p.RayDirectionY, p.RayDirectionZ, starts[i][0], starts[i][1],
+                                      z, p.FlagPosOS, p.FlagDirOS, p.MaxForceRepulsive, p.MaxForceAdhesive,
+                                      p.HauteurFlottaison, p.LongueurRayons, p.FacteurRaideur,
+                                      p.FacteurAmortissement, p.EcartementRayons, p.HauteurAuDepart,
+                                      p.VitesseDeHauteurMax, hoverBody));
+    if (!rays[i]) {
+      DebugPrintf("ATTENTION !!! Pb lors de l'init physique de la flottaison - Ca sent pas bon");
+      return;
+    }
+  }
+}
+
+int TPhyPod::CreateActuators() {
+  const std::string suffix = params.name;
+  for (const ValueName& input : kInputs)
+    values[input.value] = environment->CreateControlValue((input.prefix + suffix).c_str(), 0);
+  for (const DerivedName& d : kDerived)
+    values[d.value] = values[d.first] && values[d.second]
+                          ? environment->CreateDifferenceValue((d.prefix + suffix).c_str(), values[d.first]->Name(),
+                                                               values[d.second]->Name())
+                          : nullptr;
+
+  const float hx = (box[1] - box[0]) * 0.5f, hy = (box[3] - box[2]) * 0.5f;
+  phys::Body& hull = *parts.front();
+  struct Anchor {
+    TPhyPodValue value;
+    phys::Body* body;
+    phys::Vec3 a, b;
+  };
+  const Anchor anchors[] = {
+      {kPodReactLeft, hoverBody, {hx, hy - 1, 0}, {hx, hy, 0}},
+      {kPodReactRight, hoverBody, {-hx, hy - 1, 0}, {-hx, hy, 0}},
+      {kPodReactFront, &hull, {0, -hx, 1}, {0, -hx, 0}},
+      {kPodReactRear, &hull, {0, hx, 1}, {0, hx, 0}},
+      {kPodStrafeLeftDown, &hull, {hy, 0, -1}, {hy, 0, 0}},
+      {kPodStrafeLeftDown2, &hull, {-hy, 0, 1}, {-hy, 0, 0}},
+      {kPodStrafeRightDown, &hull, {-hy, 0, -1}, {-hy, 0, 0}},
+      {kPodStrafeRightDown2, &hull, {hy, 0, 1}, {hy, 0, 0}},
+  };
+  for (const Anchor& anchor : anchors) {
+    if (!values[anchor.value]) return 0;
+    actuators.push_back(std::make_unique<phys::ForceActuator>(*anchor.body, anchor.a, anchor.b, *values[anchor.value]));
+  }
+  return 1;
+}
+
+void TPhyPod::BuildControllers() {
+  phys::Body& hull = *parts.front();
+  const TPhyPodParams& r = records[0];
+  drag = std::make_unique<TPhyDragController>(hull);
+  drag->coefficient = r.coefAccel;
+  drag->alternativeCoefficient = r.coefDecel;
+  drag->kind = kControllerDrag;
+  grip = std::make_unique<TPhyPropulsionController>(hull);
+  grip->maxSpeed = r.VitesseDeDerapage;
+  grip->factorWithin = r.CoeffDeGrip;
+  grip->factorBeyond = r.CoeffDeDerapage;
+  grip->factorBeyondLatched = r.CoeffDeDerapageReboost;
+  grip->enabled = 1;
+  grip->kind = kControllerPropulsion;
+  jumpGravity = std::make_unique<TPhyForceController>(hull);
+  jumpGravity->magnitude = r.JumpGraviteDefaut;
+  jumpGravity->kind = kControllerForce;
+}
+
+void TPhyPod::CreateMotionControllers() {
+  if (motionHull && motionHover) return;
+  phys::MotionSettings s;
+  s.stiffness = 0.9f;
+  s.rotationFactor = 0.9f;
+  s.maxForce = phys::Vec3{1, 1, 1} * (6.0f * params.Masse);
+  s.maxTorque = phys::Vec3{1, 1, 1} * (100.0f * parts.front()->Inertia().y);
+  motionHull = std::make_unique<TPhyMotionController>(*parts.front(), s);
+  motionHover = std::make_unique<TPhyMotionController>(*hoverBody, s);
+}
+
+void TPhyPod::ResetJumpGravity() {
+  jumpGravityOwn = current->jumpGravityOwnDirection;
+  jumpGravityMagnitude = current->JumpGraviteDefaut;
+  jumpGravityDirection[0] = current->JumpGraviteDirectionDefautX;
+  jumpGravityDirection[1] = current->JumpGraviteDirectionDefautY;
+  jumpGravityDirection[2] = current->JumpGraviteDirectionDefautZ;
+}
+
+void TPhyPod::UpdateDerivedFactors() {
+  turnSlope = (1.0f - working.FacteurMax) * Inverse(working.TempsMax);
+  invSideBrakeTime = Inverse(working.AerofreinCoteTemps);
+  invStopTurnSpeed = Inverse(current->StopTurnMaxSpeed);
+}
+
+TPhyPod::~TPhyPod() {
+  for (TPhyPodValue v : kRemovalOrder)
+    if (values[v]) environment->RemoveControlValue(values[v]->Name());
+  actuators.clear();
+  drag.reset();
+  grip.reset();
+  jumpGravity.reset();
+  trackTester.reset();
+  for (auto& ray : rays) ray.reset();
+  for (auto& spring : springs) spring.reset();
+  motionHull.reset();
+  motionHover.reset();
+  ballCore.reset();
+  ballJoint.reset();
+  joint.reset();
+  // The bodies go with the object's parts; their materials must outlive them.
+  for (phys::Body* body : {hoverBody, ball})
+    if (body) {
+      parts.erase(std::find(parts.begin(), parts.end(), body));
+      environment->DestroyBody(body);
+    }
+  hoverMaterial.reset();
+  ballMaterial.reset();
+}
+
+void TPhyPod::SetMass(float mass) {
+  // A body without mass would take every push as infinite.
+  if (mass <= 0) {
+    DebugPrintf("TPhyPod::SetMass(%s): mass %g refused", params.name, mass);
+    return;
+  }
+  ForEachBody([mass](phys::Body& b) { b.SetMass(mass); });
+  params.Masse = mass;
+}
+
+void TPhyPod::SetFriction(float friction) {
+  material->SetFriction(friction);
+  hoverMaterial->SetFriction(friction);
+  params.Friction = friction;
+}
+
+void TPhyPod::SetElasticity(float elasticity) {
+  material->SetElasticity(elasticity);
+  hoverMaterial->SetElasticity(elasticity);
+  params.Elasticite = elasticity;
+}
+
+void TPhyPod::SetImmobile(int32_t flag) {
+  parts.front()->SetUnmovable(flag != 0);
+  hoverBody->SetUnmovable(flag != 0);
+  params.FlagDImmobilite = flag;
+}
+
+void TPhyPod::SetTranslationDamping(float damping) {
+  parts.front()->SetLinearDamping(damping);
+  hoverBody->SetLinearDamping(damping);
+  params.AmortissementTranslation = damping;
+}
+
+void TPhyPod::SetRotationDamping(float x, float y, float z) {
+  parts.front()->SetRotationDamping({x, y, z});
+  hoverBody->SetRotationDamping({x, y, z});
+  params.AmortissementRotationX = x;
+  params.AmortissementRotationY = y;
+  params.AmortissementRotationZ = z;
+}
+
+void TPhyPod::SetMatrix(const gfx::Matrix& m) {
+  const phys::Transform pose = PoseOf(m);
+  ForEachBody([&pose](phys::Body& b) { b.SetPose(pose); });
+}
+
+float TPhyPod::GetSpeed() { return speed; }
+
+gfx::V3d* TPhyPod::GetVelocity(gfx::V3d* out) {
+  *out = {localVelocity[0], localVelocity[1], localVelocity[2]};
+  return out;
+}
+
+int TPhyPod::Slow(float fraction) {
+  if (fraction < 0 || fraction > 1) return 0;
+  ForEachBody([fraction](phys::Body& b) { b.SetLinearVelocity(b.LinearVelocity() * (1 - fraction)); });
+  return 1;
+}
+
+void TPhyPod::EnableCollisions(int32_t flag) {
+  for (phys::Body* body : parts) body->EnableCollisionDetection(false);
+  hoverBody->EnableCollisionDetection(flag != 0);
+  if (!ball) return;
+  const bool follows = EntityFlags() & (kPhyEntityPlayer1 | kPhyEntityPlayer2 | kPhyEntityNetwork);
+  ball->EnableCollisionDetection(follows && flag != 0);
+}
+
+int TPhyPod::GetMatrix(gfx::Matrix* out) const {
+  if (!out) return 0;
+  const phys::Transform pose = hoverBody->Pose();
+  const phys::Quat& q = pose.orientation;
+  MatrixFromQuaternion(q.x, q.y, q.z, q.w, ToGfx(pose.position), out);
+  return 1;
+}
+
+int TPhyPod::GetUpVector(gfx::V3d* out) const {
+  if (!out) return 0;
+  *out = gfx::Normalize(ToGfx(phys::Rotate(hoverBody->StepPose().orientation, {0, 0, 1})));
+  return 1;
+}
+
+float TPhyPod::GetPitchAngle() const {
+  phys::Vec3 x, y, z;
+  phys::AxesFromQuat(hoverBody->StepPose().orientation, &x, &y, &z);
+  // The second row of the rotation: the world y components of the three body axes.
+  const phys::Vec3 row = phys::Normalized({x.y, y.y, z.y});
+  return std::acos(std::clamp(row.y, -1.0f, 1.0f)) * kDegreesPerRadian - 90.0f;
+}
+
+int TPhyPod::GetTrackShape() const { return rays[0] ? rays[0]->shapeCode : -1; }
+
+float TPhyPod::GetFloatingHeight() const { return rays[0] ? rays[0]->restLength : 0.0f; }
+
+phys::Body* TPhyPod::GetHitPart() const { return rays[0] ? rays[0]->hitPart : nullptr; }
+
+int TPhyPod::GetSideOfPoint(const gfx::V3d& point) const {
+  const float x = phys::ToBody(hoverBody->StepPose(), {point.x, point.y, point.z}).x;
+  return x > 0 ? 2 : x < 0 ? 1 : 0;
+}
+
+float TPhyPod::GetValue(TPhyPodValue value) const { return values[value] ? values[value]->Get() : 0.0f; }
+
+void TPhyPod::SetValue(TPhyPodValue value, float v) {
+  if (values[value]) values[value]->Set(v);
+}
+
+int32_t TPhyPod::EntityFlags() const {
+  return entity && gTPhyRaceLink ? gTPhyRaceLink->GetEntityFlags(entity) : 0;
+}
+
+float TPhyPod::CoefBlock(int32_t index) const {
+  const TPhyPodParams& r = *coefRecord;
+  const float air[6] = {r.JumpCoefAccel, r.JumpCoefDecel, r.JumpCoefAccelHaut,
+                        r.JumpCoefDecelHaut, r.JumpCoefAccelBas, r.JumpCoefDecelBas};
+  const float ground[6] = {r.coefAccel, r.coefDecel, r.coefAccelHaut, r.coefDecelHaut, r.coefAccelBas, r.coefDecelBas};
+  if (index < 0 || index > 5) return 0;
+  return coefInAir ? air[index] : ground[index];
+}
+
+void MatrixFromQuaternion(float x, float y, float z, float w, const gfx::V3d& position, gfx::Matrix* out) {
+  const float s = 2.0f / (x * x + y * y + z * z + w * w);
+  out->right = {1 - s * (y * y + z * z), s * (x * y + w * z), s * (x * z - w * y)};
+  out->up = {s * (x * y - w * z), 1 - s * (x * x + z * z), s * (y * z + w * x)};
+  out->at = {s * (x * z + w * y), s * (y * z - w * x), 1 - s * (x * x + y * y)};
+  out->pos = position;
+  out->flags = gfx::kMatrixTypeOrthogonal;
+}
+
+void QuaternionFromMatrix(gfx::Quat* out, const gfx::Matrix& matrix) { *out = gfx::QuatFromMatrix(matrix); }

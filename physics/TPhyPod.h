@@ -91,7 +91,6 @@ class TPhyPod : public TPhyObject {
   void SetImmobile(int32_t flag) override;        // hull and hover body
   void SetTranslationDamping(float damping) override;
   void SetRotationDamping(float x, float y, float z) override;
-  void SetParams(TPhyObjectParams params) override;
   // Moves the hull, the hover body and the ball at once.
   void SetMatrix(const gfx::Matrix& matrix) override;
   // Speed in km/h measured by the last dynamics step.
@@ -280,8 +279,8 @@ class TPhyPod : public TPhyObject {
   std::unique_ptr<TPhyForceController> jumpGravity;
   std::unique_ptr<phys::Spring> springs[kPodSpringCount];
   int32_t* commandMap = groundMap;  // groundMap or airMap
-  int32_t airMap[kCommandCount] = {0, 3, 4, 1, 2, 5, 6, 7};
-  int32_t groundMap[kCommandCount] = {0, 1, 2, 3, 4, 5, 6, 7};
+  int32_t airMap[kCommandCount] = {};     // the commands of the control slots in the air
+  int32_t groundMap[kCommandCount] = {};  // and on the track
   phys::ControlValue* values[kPodValueCount] = {};
   int32_t jumpState = 0;  // 0 on the track, 1 in the air, 2 landing requested
   CommandState commands;
@@ -308,6 +307,28 @@ class TPhyPod : public TPhyObject {
   std::unique_ptr<TPhyTrackSegmentTester> trackTester;  // the track's collision world, for rays and probes
   std::unique_ptr<TPhyNetController> netController;     // on the hull, made by the first network control
 
+ private:
+  // Creation steps.
+  void BuildHoverBody();
+  void BuildBall();
+  void SetPartRecords(TPhyWorld* world);
+  void BuildJunctions(int32_t flags);
+  void BuildRays();
+  void BuildControllers();
+  // turnSlope, invSideBrakeTime and invStopTurnSpeed from working and the current record.
+  void UpdateDerivedFactors();
+  // The three bodies (the ball may be missing).
+  template <class F>
+  void ForEachBody(F f) {
+    for (phys::Body* body : {parts.front(), hoverBody, ball})
+      if (body) f(*body);
+  }
+  // Command steps.
+  int ReadPlayerControls(const int32_t controls[kCommandCount]);
+  void ApplyAccelerate(float v);
+  void ApplyStrafe(int32_t code, float v, float speedFactor);
+  void ApplySideBrake(int32_t code, float v);
+  void ApplyPitch(int32_t code, float v);
 };
 
 // Rotation part of a graphics matrix from a quaternion (x, y, z, w), with the given position.
