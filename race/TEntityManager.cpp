@@ -51,11 +51,12 @@ TKeyedList<TEntity*>* TEntityManager::KindList(uint8_t kind) {
   }
 }
 
-TEntity* TEntityManager::CreateEntity(uint8_t kind, const char* name, const char*, const char*, uint32_t flags) {
+TEntity* TEntityManager::CreateEntity(uint8_t kind, const char* name, const char* model, const char* script,
+                                     uint32_t flags) {
   if (!name) return nullptr;
   const uint64_t key = NameHash64(name);
   if (entities.Find(key)) return nullptr;
-  auto* entity = new TEntity(kind, name, kind == kEntityPod ? flags | kEntityIsPod : flags);
+  auto* entity = new TEntity(kind, name, model, script, static_cast<uint16_t>(flags));
   entity->manager = this;
   entities.InsertUnique(key, entity);
   KindList(kind)->InsertUnique(key, entity);

@@ -98,7 +98,7 @@ int32_t IsOkToken(TEntity* entity, const char* group, const char* tokens) {
     return 0;
   }
   if (!group && !tokens) return 0;
-  if (!tokens || !*tokens) return TEntity::MatchGroup(entity, group, nullptr) ? 1 : 0;
+  if (!tokens || !*tokens) return entity->MatchGroup(group, nullptr);
   char* copy = MemCopyText(tokens);
   if (!copy) {
     DebugPrintf("Error in IsOkToken: the_string is NULL !\n");
@@ -107,7 +107,7 @@ int32_t IsOkToken(TEntity* entity, const char* group, const char* tokens) {
   int32_t result = 1;
   char* rest = copy;
   for (char* token = strtok_r(copy, "&", &rest); token; token = strtok_r(nullptr, "&", &rest)) {
-    if (!TEntity::MatchGroup(entity, group, token)) {
+    if (!entity->MatchGroup(group, token)) {
       result = 0;
       break;
     }

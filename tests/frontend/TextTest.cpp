@@ -62,14 +62,14 @@ TEST_F(TextTest, RefusedPrintsQueueNothing) {
   EXPECT_EQ(text.PrintString("a", -1, 10, nullptr), 0);
   EXPECT_EQ(text.PrintString("a", 10, -1, nullptr), 0);
   EXPECT_EQ(text.queue.count, 0);
-  TEntity pod(kEntityPod, "Player1", kEntityIsPod);
+  TEntity pod(kEntityPod, "Player1", nullptr, nullptr, 0);
   EXPECT_EQ(text.PrintString("over", -1, -1, &pod), 1) << "the place of a text over an entity is the entity's";
 }
 
 TEST_F(TextTest, EntityTextsLeaveBothQueuesWithTheirEntity) {
-  TEntity pod(kEntityPod, "Player1", kEntityIsPod);
+  TEntity pod(kEntityPod, "Player1", nullptr, nullptr, 0);
   {
-    TEntity gone(kEntityObject, "Crate", 0);
+    TEntity gone(kEntityObject, "Crate", nullptr, nullptr, 0);
     text.PrintString("pod", 0, 0, &pod);
     text.PrintString("crate", 0, 0, &gone);
     text.PrintString("free", 5, 5, nullptr);
@@ -94,7 +94,7 @@ TEST_F(TextTest, EntityTextsShowOverEntitiesInFrontOfTheCamera) {
     Draws draws;
   } const cases[] = {{"ahead", true, 10, {20}}, {"behind", true, -10, {}}, {"no model", false, 10, {}}};
   for (const Case& c : cases) {
-    TEntity entity(kEntityObject, c.name, 0);
+    TEntity entity(kEntityObject, c.name, nullptr, nullptr, 0);
     if (c.withClump) {
       entity.clump = gfx::Clump::Create();
       entity.clump->SetFrame(gfx::Frame::Create());

@@ -16,12 +16,14 @@ class EntityVisibility : public NullEngineFixture {
   void SetUp() override {
     NullEngineFixture::SetUp();
     world = gfx::World::Create({{100, 100, 100}, {-100, -100, -100}});
+    engine->trackWorld = world;  // the race world of objects
   }
   void TearDown() override {
     for (auto* n = manager.entities.head; n; n = n->next) {
       gfx::Clump::Destroy(n->value->clump);
       n->value->clump = nullptr;
     }
+    engine->trackWorld = nullptr;
     gfx::World::Destroy(world);
     NullEngineFixture::TearDown();
   }
@@ -36,7 +38,6 @@ class EntityVisibility : public NullEngineFixture {
     clump->AddAtomic(atomic);
     world->AddAtomic(atomic);
     entity->clump = clump;
-    entity->world = world;
     return entity;
   }
   static bool Drawn(const TEntity* entity) { return entity->clump->Atomics()[0]->GetWorld() != nullptr; }

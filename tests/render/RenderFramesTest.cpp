@@ -123,10 +123,10 @@ class RenderFrames : public NullEngineFixture {
     return clump;
   }
 
-  TEntity* AddEntity(TEntityManager* manager, const char* name, gfx::World* world, float z, int32_t mode) {
-    TEntity* entity = manager->CreateEntity(kEntityObject, name, nullptr, nullptr, 0);
-    entity->clump = AddClump(world, z, mode);
-    entity->world = world;
+  // An interface element: its atomics are drawn in the interface world.
+  TEntity* AddEntity(TEntityManager* manager, const char* name, float z, int32_t mode) {
+    TEntity* entity = manager->CreateEntity(kEntityInterface, name, nullptr, nullptr, 0);
+    entity->clump = AddClump(engine->interfaceWorld, z, mode);
     return entity;
   }
 
@@ -174,7 +174,7 @@ TEST_F(RenderFrames, RaceWithoutBackgroundClearsToTheFogColourAndComposesItsPass
   AddClump(engine->objectsWorld, 6, kRenderModeOpaque);
   AddClump(engine->objectsWorld, 8, kRenderModeTransparent);
   AddClump(engine->objectsWorld, 7, kRenderModeTransparent);
-  AddEntity(gTInterfaceMenu->interfaceManager, "logo", engine->interfaceWorld, 3, kRenderModeInterface);
+  AddEntity(gTInterfaceMenu->interfaceManager, "logo", 3, kRenderModeInterface);
   device->calls.clear();
 
   EXPECT_EQ(engine->RenderRace(), 1);
@@ -241,7 +241,7 @@ TEST_F(RenderFrames, RaceDrawsTheTrackSectorsSeenFromTheRaceCameraPlace) {
 }
 
 TEST_F(RenderFrames, RaceBackgroundCoversThePictureFromBeyondTheClipDistance) {
-  TEntity sky(kEntityObject, "sky", 0);  // the track's own, in no entity manager
+  TEntity sky(kEntityTrackObject, "sky", nullptr, nullptr, 0);  // the track's own, in no entity manager
   sky.clump = AddClump(nullptr, 50, 0);
   gTrack->background = &sky;
   AddClump(engine->trackWorld, 5, 0);
@@ -299,9 +299,9 @@ TEST_F(RenderFrames, MenuWithPopupDrawsTheMenuWithoutThePopupThenThePopupOverIt)
   gTInterfaceMenu->popupManager = new TEntityManager;
   TEntityManager* menus = gTInterfaceMenu->interfaceManager;
   TEntityManager* popups = gTInterfaceMenu->popupManager;
-  TEntity* menu = AddEntity(menus, "menu", engine->interfaceWorld, 5, kRenderModeInterface);
-  TEntity* popup = AddEntity(popups, "popup", engine->interfaceWorld, 7, kRenderModeInterface);
-  TEntity* hidden = AddEntity(popups, "hidden", engine->interfaceWorld, 9, kRenderModeInterface);
+  TEntity* menu = AddEntity(menus, "menu", 5, kRenderModeInterface);
+  TEntity* popup = AddEntity(popups, "popup", 7, kRenderModeInterface);
+  TEntity* hidden = AddEntity(popups, "hidden", 9, kRenderModeInterface);
   hidden->SetVisible(0);
   ASSERT_EQ(engine->PrintText("fps", 40, 20, 0), 1);
   device->calls.clear();
@@ -324,7 +324,7 @@ TEST_F(RenderFrames, MenuWithPopupDrawsTheMenuWithoutThePopupThenThePopupOverIt)
 
 TEST_F(RenderFrames, MenuWithoutPopupDrawsEveryEntityOnce) {
   gGameState = 1;
-  AddEntity(gTInterfaceMenu->interfaceManager, "menu", engine->interfaceWorld, 5, kRenderModeInterface);
+  AddEntity(gTInterfaceMenu->interfaceManager, "menu", 5, kRenderModeInterface);
   device->calls.clear();
   engine->RenderMenu();
   EXPECT_THAT(Trace(), ElementsAre("clear interface 3", "begin interface", "draw 5", "end", "begin interface", "end",
@@ -333,8 +333,8 @@ TEST_F(RenderFrames, MenuWithoutPopupDrawsEveryEntityOnce) {
 
 TEST_F(RenderFrames, RacePopupPassHidesTheMenuEntitiesAndRestoresThem) {
   gTInterfaceMenu->popupManager = new TEntityManager;
-  TEntity* menu = AddEntity(gTInterfaceMenu->interfaceManager, "menu", engine->interfaceWorld, 4, 0);
-  AddEntity(gTInterfaceMenu->popupManager, "popup", engine->interfaceWorld, 6, 0);
+  TEntity* menu = AddEntity(gTInterfaceMenu->interfaceManager, "menu", 4, 0);
+  AddEntity(gTInterfaceMenu->popupManager, "popup", 6, 0);
   device->calls.clear();
 
   engine->RenderRace();
@@ -361,7 +361,7 @@ TEST_F(RenderFrames, RaceTextsDrawnThroughTheDisplayOrDroppedWithTheFrame) {
   EXPECT_EQ(engine->textQueue.count, 0);
 
   // With one, every text is drawn through the display, whatever its charset.
-  AddEntity(gTInterfaceMenu->interfaceManager, "menu", engine->interfaceWorld, 4, 0);
+  AddEntity(gTInterfaceMenu->interfaceManager, "menu", 4, 0);
   queueTexts();
   device->calls.clear();
   engine->RenderRace();
@@ -372,7 +372,7 @@ TEST_F(RenderFrames, RaceTextsDrawnThroughTheDisplayOrDroppedWithTheFrame) {
 
 TEST_F(RenderFrames, FailedUpdatesDrawNothingButThePictureIsStillShown) {
   AddClump(engine->trackWorld, 5, 0);
-  AddEntity(gTInterfaceMenu->interfaceManager, "menu", engine->interfaceWorld, 4, 0);
+  AddEntity(gTInterfaceMenu->interfaceManager, "menu", 4, 0);
   ASSERT_EQ(engine->PrintText("lost", 0, 0, 0), 1);
   device->failBeginUpdate = true;
   device->calls.clear();

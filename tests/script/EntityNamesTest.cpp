@@ -156,7 +156,7 @@ TEST_F(EntityNamesTest, TokensMustAllMatchTheGroupWord) {
       {pod1, "ALL_TRIGGERS", "Player", 0},   {trigger, "ALL_ENTITIES", "check", 1},
       {bonus, "ALL_BONUS", "life", 1},       {rock, "ALL_OBJETS", "Ro&ck", 1},
       {pod1, "ALL_SOMETHING", nullptr, 0},   {pod1, nullptr, nullptr, 0},
-      {pod1, nullptr, "Player", 0},
+      {pod1, nullptr, "Player", 1},          {pod1, nullptr, "Rock", 0},  // no group word: any kind
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsOkToken(c.entity, c.group, c.tokens), c.expected)

@@ -45,7 +45,7 @@ TEST_F(CameraTest, MadeInItsWorldWithTheRastersAndLeavesItOnDestroy) {
 }
 
 TEST_F(CameraTest, FollowsItsTargetFromBehindAndAboveAndStaysPutWithout) {
-  TEntity pod(kEntityPod, "Player1", kEntityIsPod);
+  TEntity pod(kEntityPod, "Player1", nullptr, nullptr, 0);
   pod.clump = ClumpAt({10, 0, 20});
   TCamera follow(world, raster, zRaster);
 

@@ -98,7 +98,7 @@ TEST_F(SoundManagerTest, NoSoundIsLoadedSoEveryThreeDPlayIsRefused) {
   LogCapture log;
   EXPECT_EQ(manager.LoadInternalSounds(), 0);
   EXPECT_TRUE(log.Contains("Load internal sounds ..."));
-  TEntity pod(1, "Pod1", 0x08);
+  TEntity pod(kEntityPod, "Pod1", nullptr, nullptr, 0);
   EXPECT_EQ(manager.Play3DSound("PodEngine", "Pod1", &pod, nullptr, 1, -1), 0);
   EXPECT_TRUE(log.Contains("SOUND ERROR in Play3DSound(): The sound 'PodEngine' must be loaded !"));
   EXPECT_EQ(manager.Play3DSound(nullptr, nullptr, &pod, nullptr, 0, -1), 0);

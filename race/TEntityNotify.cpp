@@ -1,0 +1,83 @@
+#include <algorithm>
+
+#include "race/TEntity.h"
+#include "race/TEntityManager.h"
+#include "script/TScriptManager.h"
+#include "script/TScriptObject.h"
+
+namespace {
+
+// CURRENT of the manager is the entity for the duration of one message.
+class CurrentScope {
+ public:
+  CurrentScope(TEntityManager* manager, TEntity* entity) : manager_(manager) {
+    if (manager_) saved_ = manager_->current, manager_->current = entity;
+  }
+  ~CurrentScope() {
+    if (manager_) manager_->current = saved_;
+  }
+  CurrentScope(const CurrentScope&) = delete;
+  CurrentScope& operator=(const CurrentScope&) = delete;
+
+ private:
+  TEntityManager* manager_;
+  TEntity* saved_ = nullptr;
+};
+
+// The script object while the running interpreter still holds it.
+TScriptObject* LiveScript(const TEntity& entity) {
+  return gTScriptManager && gTScriptManager->Owns(entity.scriptObject) ? entity.scriptObject : nullptr;
+}
+
+void ScriptNotify(const TEntity& entity, int32_t code) {
+  if (TScriptObject* script = LiveScript(entity)) script->Notify(code);
+}
+
+}  // namespace
+
+void TEntity::CheckDeath() {
+  if (life <= 0) notify(kMsgDeath, 0, 0);
+}
+
+int32_t TEntity::notify(int32_t id, int32_t value, int32_t extra) {
+  CurrentScope scope(manager, this);
+  switch (id) {
+    case kMsgSetMaxLife:
+      maxLife = life = static_cast<float>(value);
+      return 1;
+    case kMsgLife:
+      if (maxLife > 0) {
+        life = std::min(life + static_cast<float>(value), maxLife);
+        CheckDeath();
+      }
+      return 1;
+    case kMsgDamageFactor:
+      damageFactor += static_cast<float>(value) * 0.001f;
+      return 1;
+    case kMsgDeath:
+      if (dead) return 1;
+      dead = 1;
+      if (lastAttacker && lastAttacker->kind == kEntityPod) lastAttacker->notify(31, 0, 0);
+      ScriptNotify(*this, 4);
+      return 1;
+    case kMsgHit:
+      notify(kMsgLife, static_cast<int32_t>(-static_cast<float>(value) * damageFactor), extra);
+      if (!dead && lastAttacker && lastAttacker->kind == kEntityPod) ScriptNotify(*this, 0);
+      return 1;
+    case kMsgAnimEnded:
+      ScriptNotify(*this, 1);
+      return 0;
+    case kMsgContact:
+      ScriptNotify(*this, 2);
+      return 0;
+    case kMsgSetLife:
+      life = value == -1 ? maxLife : std::min(static_cast<float>(value), maxLife);
+      CheckDeath();
+      return 1;
+    case kMsgScript7:
+      ScriptNotify(*this, 7);
+      return 0;
+    default:
+      return 0;
+  }
+}

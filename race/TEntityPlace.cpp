@@ -1,0 +1,81 @@
+#include <cstring>
+
+#include "app/ClumpHelpers.h"
+#include "app/FrameHelpers.h"
+#include "app/FrameTime.h"
+#include "app/TRenderEngine.h"
+#include "gfx/Clump.h"
+#include "gfx/Frame.h"
+#include "physics/TPhyObject.h"
+#include "race/TEntity.h"
+#include "script/TScriptManager.h"
+#include "script/TScriptObject.h"
+
+gfx::World* TEntity::GetWorld() const {
+  if (!gTRenderEngine || kind == kEntityTrackObject) return nullptr;
+  return kind == kEntityInterface ? gTRenderEngine->interfaceWorld : gTRenderEngine->trackWorld;
+}
+
+std::string TEntity::ModelKey() const {
+  return kind == kEntityPod || kind == kEntityInterface ? modelFile + "_" + name : modelFile;
+}
+
+void TEntity::SetVisible(int32_t on) {
+  const int32_t wanted = on ? 1 : 0;
+  if (wanted == visible) return;
+  visible = wanted;
+  if (!clump) return;
+  if (wanted) {
+    WorldAddClumpAtomics(GetWorld(), clump);
+  } else {
+    WorldRemoveClumpAtomics(GetWorld(), clump);
+  }
+}
+
+void TEntity::SyncFrameFromPhysics() {
+  if (!phyObject || !clump || !clump->GetFrame()) return;
+  gfx::Matrix m;
+  if (!phyObject->GetMatrix(&m)) return;
+  gfx::V3d c;
+  phyObject->GetCenter(&c);
+  // The model's origin sits where the collision box puts it, not at the body's centre.
+  m.pos -= m.right * c.x + m.up * c.y + m.at * c.z;
+  gfx::UpdateMatrixFlags(m);
+  clump->GetFrame()->Transform(m, gfx::CombineOp::Replace);
+}
+
+void TEntity::UpdatePosition() {
+  gfx::Frame* frame = kind == kEntityTrigger ? triggerFrame : clump ? clump->GetFrame() : nullptr;
+  if (!frame) return;
+  position[2] = position[1];
+  position[1] = position[0];
+  position[0] = FrameGetWorldMatrix(frame)->pos;
+  UpdateInvLtm();
+  if (boundingSphere) boundingSphere->center = position[0];
+}
+
+void TEntity::CallScriptUpdate() {
+  if (gTScriptManager && gTScriptManager->Owns(scriptObject)) scriptObject->Update();
+}
+
+void TEntity::UpdateAnim() {
+  if (animFinished) return;
+  if (anim.Update(gFrameTime)) {
+    animFinished = 1;
+    notify(kMsgAnimEnded, 0, 0);
+  }
+}
+
+int32_t TEntity::MatchGroup(const char* group, const char* namePart) const {
+  if (group) {
+    int wanted;
+    if (std::strcmp(group, "ALL_ENTITIES") == 0) wanted = -1;
+    else if (std::strcmp(group, "ALL_PODS") == 0) wanted = kEntityPod;
+    else if (std::strcmp(group, "ALL_BONUS") == 0) wanted = kEntityBonus;
+    else if (std::strcmp(group, "ALL_TRIGGERS") == 0) wanted = kEntityTrigger;
+    else if (std::strcmp(group, "ALL_OBJETS") == 0) wanted = kEntityObject;
+    else return 0;
+    if (wanted >= 0 && kind != wanted) return 0;
+  }
+  return !namePart || std::strstr(name.c_str(), namePart) ? 1 : 0;
+}
