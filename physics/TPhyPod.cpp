@@ -77,6 +77,17 @@ gfx::V3d ToGfx(phys::Vec3 v) { return {v.x, v.y, v.z}; }
 // 1 / x, or 0 where x is 0, so that an unset parameter gives no infinite factor.
 float Inverse(float x) { return x != 0 ? 1.0f / x : 0.0f; }
 
+// A kit body template from an object block, as every part of an object is made.
+phys::BodySettings BodyTemplate(const TPhyObjectParams& p, phys::Material* material) {
+  phys::BodySettings settings;
+  if (p.Masse > 0) settings.mass = p.Masse;
+  settings.material = material;
+  settings.unmovable = p.FlagDImmobilite != 0;
+  settings.linearDamping = p.AmortissementTranslation;
+  settings.rotationDamping = {p.AmortissementRotationX, p.AmortissementRotationY, p.AmortissementRotationZ};
+  return settings;
+}
+
 void SetPartRecord(TPhyPartRecord* record, const char* name) {
   record->hoverFlag = 0;
   record->kind = kPodPartKind;
@@ -146,13 +157,7 @@ TPhyPod::TPhyPod(const char* colPath, const TPhyPodParams shapeRecords[kPodShape
 void TPhyPod::BuildHoverBody() {
   // The hover body is made from the hull's own surface, with a material of its own.
   hoverMaterial = std::make_unique<phys::Material>(params.Friction, params.Elasticite);
-  phys::BodySettings settings;
-  if (params.Masse > 0) settings.mass = params.Masse;
-  settings.material = hoverMaterial.get();
-  settings.unmovable = params.FlagDImmobilite != 0;
-  settings.linearDamping = params.AmortissementTranslation;
-  settings.rotationDamping = {params.AmortissementRotationX, params.AmortissementRotationY,
-                              params.AmortissementRotationZ};
+  phys::BodySettings settings = BodyTemplate(params, hoverMaterial.get());
   settings.name = params.name;
   settings.pose = PoseOf(matrix);
   hoverBody = environment->CreatePolygonBody(settings, surfaces.front(), phys::ShapeKind::ConvexHulls);
@@ -163,13 +168,7 @@ void TPhyPod::BuildBall() {
   const float radius = 0.9f * std::min({box[1], box[3], box[5]});
   ballMaterial = std::make_unique<phys::Material>(params.Friction, params.Elasticite);
   const std::string name = std::string(params.name) + "_Ball";
-  phys::BodySettings settings;
-  if (params.Masse > 0) settings.mass = params.Masse;
-  settings.material = ballMaterial.get();
-  settings.unmovable = params.FlagDImmobilite != 0;
-  settings.linearDamping = params.AmortissementTranslation;
-  settings.rotationDamping = {params.AmortissementRotationX, params.AmortissementRotationY,
-                              params.AmortissementRotationZ};
+  phys::BodySettings settings = BodyTemplate(params, ballMaterial.get());
   settings.name = name.c_str();
   settings.pose = hoverBody->StepPose();
   ball = environment->CreateBallBody(settings, radius);
