@@ -71,6 +71,14 @@ constexpr int32_t kPodRecordCount = kPodShapeRecords + 1;
 constexpr int32_t kPodForcedRecord = 7;
 constexpr int32_t kPodRayCount = 4;
 constexpr int32_t kPodSpringCount = 4;
+// The kind of a pod body's part while another station drives the pod.
+constexpr int32_t kNetworkPodPartKind = 8;
+// Vibration kinds: a pitch and a bank oscillation.
+constexpr uint8_t kVibrationPitch = 0x1;
+constexpr uint8_t kVibrationBank = 0x2;
+// The pod's sides, as GetSideOfPoint names them.
+constexpr int32_t kSideRight = 1;
+constexpr int32_t kSideLeft = 2;
 
 // The physical object of a pod entity: a tilting hull, a hover body floating on four rays that
 // carries the thrust (joined to the hull by a ball joint and four corner springs), and, for the
@@ -198,6 +206,12 @@ class TPhyPod : public TPhyObject {
   void StepVibration();
   // 1 while another station drives the pod through the network controller.
   int IsUnderNetworkControl() const;
+  // Takes last frame's pitch swing of the vibration back out of the pitch inputs that still hold it.
+  void TakeBackPitchSwing();
+  // All thirteen inputs to 0, as network control and scripted motion want them.
+  void ClearInputs();
+  // The drag, the grip and the hover rays on (1) or off (0).
+  void EnableOwnControllers(int32_t flag);
 
   // Commands.
   // 1 for codes 0 to 7, else 0. A speedFactor of exactly 0 is replaced by the pod's own.
@@ -306,6 +320,8 @@ class TPhyPod : public TPhyObject {
   float lastCommandValues[kCommandCount] = {};  // commands 6 and 7 skip a repeated value
   std::unique_ptr<TPhyTrackSegmentTester> trackTester;  // the track's collision world, for rays and probes
   std::unique_ptr<TPhyNetController> netController;     // on the hull, made by the first network control
+  float pitchSwing = 0;                  // the vibration's pitch swing left in the pitch inputs
+  float pitchSwingCommands[2] = {};      // the up and down command values it was added to
 
  private:
   // Creation steps.

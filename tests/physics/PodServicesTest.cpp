@@ -1,18 +1,258 @@
 #include <gtest/gtest.h>
 
-#include "PhysicsFixture.h"
+#include <cmath>
+#include <limits>
+
+#include "PodFixture.h"
+#include "app/CosTable.h"
+#include "phys/Body.h"
+#include "physics/TPhyController.h"
 #include "physics/TPhyNetController.h"
+#include "physics/TPhyRayController.h"
 
 namespace {
 
-using physics_test::PhysicsTest;
+using physics_test::PodTest;
 
-class PodServices : public PhysicsTest {
+class PodServices : public PodTest {
  protected:
-  PodServices() { gTPhyWorld->SetGravity(0, 0, 0); }
+  PodServices() { InitCosTable(); }
 };
 
-TEST_F(PodServices, NetworkFollowerKeepsUpWithTheReportedMotion) {
+TEST_F(PodServices, ForcedRecordStaysThroughShapeChangesUntilRecovered) {
+  TPhyPod* pod = Pod("Pod");
+  Write("PODS/vul/Fast.ini", phyfixtures::IniText({{"VitesseMax", "500"}, {"LifeDamageTurn", "3"}}));
+  EXPECT_EQ(pod->LoadDynamicINI("vul\\Fast.ini"), 1);
+  TPhyPodParams& forced = pod->records[kPodForcedRecord];
+  EXPECT_EQ(pod->current, &forced);
+  EXPECT_FLOAT_EQ(forced.working.VitesseMax, 500);
+  EXPECT_FLOAT_EQ(forced.LifeDamageTurn, 3);
+  EXPECT_STREQ(forced.object.name, "Pod");
+  EXPECT_FLOAT_EQ(pod->working.VitesseMax, 300) << "nothing is re-applied";
+
+  pod->RecoverDynamicINI();
+  EXPECT_EQ(pod->current, &pod->records[0]);
+
+  // A missing file forces the record all the same, holding what it held.
+  EXPECT_EQ(pod->LoadDynamicINI("vul\\Missing.ini"), 0);
+  EXPECT_EQ(pod->current, &forced);
+  EXPECT_FLOAT_EQ(forced.working.VitesseMax, 500);
+}
+
+TEST_F(PodServices, ForcedRecordFileMustLieUnderThePodsFolder) {
+  TPhyPod* pod = Pod("Pod");
+  Write("Fast.ini", phyfixtures::IniText({{"VitesseMax", "900"}}));
+  for (const char* file : {"..\\Fast.ini", "vul\\..\\..\\Fast.ini", "vul/../../Fast.ini", "", "vul\\", "C:Fast.ini"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(pod->LoadDynamicINI(file), 0);
+    EXPECT_EQ(pod->current, &pod->records[0]);
+  }
+  EXPECT_EQ(pod->LoadDynamicINI(nullptr), 0);
+  EXPECT_FLOAT_EQ(pod->records[kPodForcedRecord].working.VitesseMax, 300);
+}
+
+TEST_F(PodServices, FreezingTakesEveryBodyOutOfTheSimulation) {
+  TPhyPod* pod = Pod("Pod", kPhyEntityPlayer1);
+  ASSERT_NE(pod->ball, nullptr);
+  pod->clock = 4;
+  pod->StartFreezing(0.5f);
+  EXPECT_EQ(pod->frozen, 1);
+  EXPECT_FLOAT_EQ(pod->freezeStart, 4);
+  EXPECT_FLOAT_EQ(pod->freezeDuration, 0.5f);
+  for (phys::Body* body : pod->parts) EXPECT_FALSE(body->IsSimulated());
+  pod->hoverBody->SetLinearVelocity({10, 0, 0});
+  Run(0.5f);
+  EXPECT_EQ(pod->hoverBody->Pose().position.x, 0.0f);
+}
+
+TEST_F(PodServices, BankVibrationSwingsTheBankInputsForItsDuration) {
+  TPhyPod* pod = Pod("Pod");
+  pod->clock = 10;
+  pod->StartVibration(0, 0, 2, 5, 1000, kVibrationBank);
+  for (float t : {0.0f, 0.05f, 0.3f, 0.99f}) {
+    SCOPED_TRACE(t);
+    pod->clock = 10 + t;
+    for (TPhyPodValue v : {kPodStrafeLeftDown, kPodStrafeLeftDown2, kPodStrafeRightDown, kPodStrafeRightDown2})
+      pod->SetValue(v, 1);  // what the frame's strafe commands wrote
+    pod->StepVibration();
+    const float g = 2 * SinDeg((pod->clock - 10) * 1000 * 5 * 0.36f);
+    EXPECT_FLOAT_EQ(pod->GetValue(kPodStrafeLeftDown), 1 + g);
+    EXPECT_FLOAT_EQ(pod->GetValue(kPodStrafeLeftDown2), 1 + g);
+    EXPECT_FLOAT_EQ(pod->GetValue(kPodStrafeRightDown), 1 - g);
+    EXPECT_FLOAT_EQ(pod->GetValue(kPodStrafeRightDown2), 1 - g);
+    EXPECT_EQ(pod->GetValue(kPodUpHead), 0);
+  }
+  pod->clock = 11.01f;
+  pod->SetValue(kPodStrafeLeftDown, 1);
+  pod->StepVibration();
+  EXPECT_EQ(pod->vibration.active, 0);
+  EXPECT_EQ(pod->GetValue(kPodStrafeLeftDown), 1);
+}
+
+// The pitch commands leave their inputs alone while the key holds its value: the vibration must
+// not pile its swings up in them, nor leave the pod pitched when it ends.
+TEST_F(PodServices, PitchVibrationLeavesThePitchInputsAsItFoundThem) {
+  TPhyPod* pod = Pod("Pod");
+  pod->ApplyCommand(kCommandUp, 51, 1);  // 0.2 × HautCoef 4
+  const float up = pod->GetValue(kPodUpHead);
+  ASSERT_NEAR(up, 0.8f, 1e-5);
+  pod->clock = 0;
+  pod->StartVibration(3, 2, 0, 0, 1000, kVibrationPitch);
+  float largest = 0;
+  for (int frame = 1; frame <= 70; ++frame) {
+    pod->clock = float(frame) / 60;
+    pod->ApplyCommand(kCommandUp, 51, 1);    // held: skipped
+    if (frame == 30) pod->ApplyCommand(kCommandDown, 255, 1);  // pressed: writes fresh values
+    if (pod->vibration.active) pod->StepVibration();
+    largest = std::max(largest, std::fabs(pod->GetValue(kPodUpHead) - up));
+    EXPECT_NEAR(pod->GetValue(kPodUpHead), pod->GetValue(kPodUpBack), 1e-6);
+  }
+  EXPECT_LE(largest, 3.0f + 1e-4);
+  EXPECT_GT(largest, 2.5f);
+  EXPECT_EQ(pod->vibration.active, 0);
+  EXPECT_NEAR(pod->GetValue(kPodUpHead), up, 1e-5);
+  EXPECT_NEAR(pod->GetValue(kPodDownHead), 3.0f, 1e-5);
+  EXPECT_NEAR(pod->GetValue(kPodDownBack), 3.0f, 1e-5);
+}
+
+TEST_F(PodServices, LifeDamageVibrationAndTurnPulls) {
+  TPhyPod* pod = Pod("Pod");
+  pod->clock = 2;
+  pod->StartLifeDamageVibration();
+  EXPECT_EQ(pod->vibration.kind, kVibrationBank);
+  EXPECT_FLOAT_EQ(pod->vibration.amplitudeB, 2);
+  EXPECT_FLOAT_EQ(pod->vibration.frequencyB, 5);
+  EXPECT_FLOAT_EQ(pod->vibration.duration, 1000);
+  EXPECT_FLOAT_EQ(pod->vibration.start, 2);
+
+  pod->speed = 150;
+  pod->SetLifeDamageTurn(kSideLeft, 0.5f);
+  EXPECT_FLOAT_EQ(pod->pullLeft, 0.5f);
+  EXPECT_FLOAT_EQ(pod->turnPullLeft, 0.25f);
+  pod->SetLifeDamageTurn(kSideRight, 1);
+  EXPECT_FLOAT_EQ(pod->pullRight, 1);
+  EXPECT_FLOAT_EQ(pod->turnPullRight, 0.5f);
+  pod->SetLifeDamageTurn(0, 9);
+  pod->SetLifeDamageTurn(3, 9);
+  EXPECT_FLOAT_EQ(pod->pullLeft + pod->pullRight, 1.5f);
+
+  // A record without a top speed: no endless turn pull.
+  pod->working.VitesseMax = 0;
+  pod->SetLifeDamageTurn(kSideLeft, 0.5f);
+  EXPECT_EQ(pod->turnPullLeft, 0.0f);
+}
+
+TEST_F(PodServices, OneHitForceFieldAtATime) {
+  TPhyPod* pod = Pod("Pod");
+  pod->clock = 3;
+  EXPECT_EQ(pod->CreateHitForceField("Pod_HitForceField1", 50, 0, 0, 1, 0, 0, 500), 1);
+  EXPECT_NE(pod->FindForceField("Pod_HitForceField1"), nullptr);
+  EXPECT_STREQ(pod->hitField.name, "Pod_HitForceField1");
+  EXPECT_FLOAT_EQ(pod->hitField.start, 3);
+  EXPECT_FLOAT_EQ(pod->hitField.duration, 500);
+  EXPECT_EQ(pod->CreateHitForceField("Pod_HitForceField2", 50, 0, 0, 1, 0, 0, 500), 1) << "refused while one runs";
+  EXPECT_EQ(pod->FindForceField("Pod_HitForceField2"), nullptr);
+
+  pod->hitField.duration = 0;  // ended
+  EXPECT_EQ(pod->CreateHitForceField("Pod_HitForceField1", 50, 0, 0, 1, 0, 0, 500), 0) << "the name is taken";
+  EXPECT_FLOAT_EQ(pod->hitField.duration, 0);
+}
+
+TEST_F(PodServices, RepulsionPushesAwayFromTheCentreAlongThePodsPlane) {
+  Pod("User");
+  TPhyPod* pod = Pod("Pod", 0, At(0, 6, 0));
+  // The centre lies along world y from the pod: the push must follow it.
+  EXPECT_EQ(pod->Repulse({0, 6, 2}, 8, 300), 1);
+  const phys::Vec3 v = pod->hoverBody->LinearVelocity();
+  EXPECT_NEAR(v.x, 0, 1e-5);
+  EXPECT_NEAR(v.y, 8, 1e-4);
+  EXPECT_NEAR(v.z, 0, 1e-5) << "nothing across the track";
+  EXPECT_FLOAT_EQ(pod->grip->delay, 300);
+
+  TPhyPod* above = Pod("Above", 0, At(20, 0, 0));
+  EXPECT_EQ(above->Repulse({0, 0, 5}, 8, 300), 1);
+  EXPECT_NEAR(phys::Length(above->hoverBody->LinearVelocity()), 0, 1e-5);
+
+  // The repulsion bonus reaches the pods within its radius, through the race.
+  TPhyPod* user = pods_.front().get();
+  pod->hoverBody->SetLinearVelocity({});
+  EXPECT_EQ(user->UseRepulsionBonus(10, 5, 100), 1);
+  EXPECT_NEAR(pod->hoverBody->LinearVelocity().y, 5, 1e-4);
+  EXPECT_NEAR(phys::Length(user->hoverBody->LinearVelocity()), 0, 1e-5);
+  EXPECT_NEAR(phys::Length(above->hoverBody->LinearVelocity()), 0, 1e-5) << "out of reach";
+}
+
+TEST_F(PodServices, NetworkControlSilencesThePodAndFollowsTheStates) {
+  TPhyPod* pod = Pod("Pod", kPhyEntityNetwork);
+  for (int v = 0; v < kPodInputValueCount; ++v) pod->SetValue(TPhyPodValue(v), 5);
+  const float state[11] = {1, 2, 3, 4, 5, 6, 0, 0, 0, 1, 0};
+  EXPECT_EQ(pod->ApplyNetworkState(state), 0) << "not under network control";
+  EXPECT_EQ(pod->IsUnderNetworkControl(), 0);
+
+  EXPECT_EQ(pod->StartNetworkControl(123), 1);
+  EXPECT_EQ(pod->IsUnderNetworkControl(), 1);
+  for (int v = 0; v < kPodInputValueCount; ++v) EXPECT_EQ(pod->GetValue(TPhyPodValue(v)), 0) << v;
+  EXPECT_EQ(pod->drag->enabled, 0);
+  EXPECT_EQ(pod->grip->enabled, 0);
+  EXPECT_EQ(pod->jumpGravity->enabled, 0);
+  for (auto& ray : pod->rays) EXPECT_EQ(ray->enabled, 0);
+  EXPECT_EQ(static_cast<TPhyPartRecord*>(pod->hoverBody->ClientData())->kind, kNetworkPodPartKind);
+  EXPECT_FLOAT_EQ(pod->params.Elasticite, 0.6f);
+  EXPECT_FLOAT_EQ(pod->params.Friction, 0);
+  EXPECT_FLOAT_EQ(pod->params.AmortissementTranslation, 1);
+
+  // A state made at the physics time 0, moving along x at 4 units a second.
+  const float moving[11] = {0, 0, 0, 4, 0, 0, 0, 0, 0, 1, 0};
+  EXPECT_EQ(pod->ApplyNetworkState(nullptr), 0);
+  EXPECT_EQ(pod->ApplyNetworkState(moving), 1);
+  EXPECT_EQ(pod->networkState[3], 4);
+  Run(5);
+  EXPECT_NEAR(pod->parts.front()->Pose().position.x, 20, 0.2f);
+
+  float bad[11] = {0, 0, 0, 4, 0, 0, 0, 0, 0, 1, 0};
+  bad[10] = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(pod->ApplyNetworkState(bad), 0);
+  EXPECT_EQ(pod->networkState[10], 0) << "the last good state stays";
+
+  EXPECT_EQ(pod->StopNetworkControl(), 1);
+  EXPECT_EQ(pod->IsUnderNetworkControl(), 0);
+  EXPECT_EQ(pod->drag->enabled, 1);
+  EXPECT_EQ(pod->grip->enabled, 1);
+  for (auto& ray : pod->rays) EXPECT_EQ(ray->enabled, 1);
+  EXPECT_EQ(static_cast<TPhyPartRecord*>(pod->hoverBody->ClientData())->kind, kNetworkPodPartKind)
+      << "part kinds stay";
+  EXPECT_EQ(pod->ApplyNetworkState(moving), 0);
+
+  // Taking control again reuses the follower and its settings.
+  const TPhyNetController* follower = pod->netController.get();
+  pod->SetFriction(0.3f);
+  EXPECT_EQ(pod->StartNetworkControl(0), 1);
+  EXPECT_EQ(pod->netController.get(), follower);
+  EXPECT_FLOAT_EQ(pod->params.Friction, 0.3f);
+}
+
+TEST_F(PodServices, ScriptedMotionHandsThePodToItsFollower) {
+  TPhyPod* pod = Pod("Pod");
+  pod->SetValue(kPodAccelerate, 50);
+  pod->motionHull->active = 1;
+  pod->motionHover->active = 1;
+  const float settings[7] = {0, 0, 0.9f, 0.7f, 140, 100, 4200};
+  pod->StartScriptedMotion(settings, {3, 0, 0});
+  EXPECT_EQ(pod->GetValue(kPodAccelerate), 0);
+  EXPECT_EQ(pod->motionHull->active + pod->motionHover->active, 0);
+  EXPECT_EQ(pod->drag->enabled + pod->grip->enabled, 0);
+  for (auto& ray : pod->rays) EXPECT_EQ(ray->enabled, 0);
+  EXPECT_EQ(pod->motionController->active, 1);
+  EXPECT_EQ(pod->motionController->targetPosition.x, 3);
+  pod->SetScriptedMotionTarget({5, 0, 0});
+  EXPECT_EQ(pod->motionController->targetPosition.x, 5);
+  pod->StopScriptedMotion();
+  EXPECT_EQ(pod->motionController->active, 0);
+  EXPECT_EQ(pod->drag->enabled + pod->grip->enabled, 2);
+  for (auto& ray : pod->rays) EXPECT_EQ(ray->enabled, 1);
+}
+
+TEST_F(PodServices, NetFollowerKeepsUpWithTheReportedMotion) {
   TPhyObject* o = Cube("o", {});
   phys::MotionSettings s;
   s.stiffness = 10;
