@@ -60,7 +60,7 @@ class PodTest : public PhysicsTest {
   // placed by frame.
   TPhyPod* Pod(const char* name, int32_t flags = 0, const gfx::Matrix& frame = gfx::IdentityMatrix()) {
     const std::string col = std::string(name) + ".COL";
-    Write(col, phyfixtures::ColFile({phyfixtures::ColPart::Box(name, {-1, -2, -.5f}, {1, 2, .5f})}));
+    Write(col, phyfixtures::ColFile({phyfixtures::ColPart::Box(name, {-1, -2, -.5f}, {1, 2, .5f}, 0, kPodPartKind)}));
     TPhyPodParams records[kPodShapeRecords];
     for (int i = 0; i < kPodShapeRecords; ++i) records[i] = Record(name, i);
     entities_.push_back(std::make_unique<FakeEntity>());
