@@ -67,14 +67,15 @@ int LoadObjectParams(const char* colPath, TPhyObjectParams* record) {
   return 0;
 }
 
-void LoadTrackParams(const char* trackName, TPhyTrackParams* record, float gravity[3]) {
+int LoadTrackParams(const char* trackName, TPhyTrackParams* record, float gravity[3]) {
   const std::string track = trackName ? trackName : "";
   const std::string path = "CIRCUITS\\" + track + "\\" + track + ".INI";
   gravity[0] = gravity[1] = gravity[2] = 0;
-  if (ReadPhyTrackParams(path.c_str(), record, gravity)) return;
+  if (ReadPhyTrackParams(path.c_str(), record, gravity)) return 1;
   DebugPrintf("Le fichier %s ne peut pas etre loade pour les pptes physiques de la track, chargement du fichier par "
               "defaut.",
               path.c_str());
-  if (!ReadPhyTrackParams("CIRCUITS\\TPhyTrackParams.ini", record, gravity))
-    DebugPrintf("Pas de fichier par d\xE9" "faut pour le track nomm\xE9 %s. DANGER !!!!!!!!!!", "TPhyTrackParams.ini");
+  if (ReadPhyTrackParams("CIRCUITS\\TPhyTrackParams.ini", record, gravity)) return 1;
+  DebugPrintf("Pas de fichier par d\xE9" "faut pour le track nomm\xE9 %s. DANGER !!!!!!!!!!", "TPhyTrackParams.ini");
+  return 0;
 }

@@ -22,5 +22,5 @@ int LoadMissileParams(const char* model, TPhyMissileParams* record);
 int LoadObjectParams(const char* colPath, TPhyObjectParams* record);
 
 // "CIRCUITS\<track>\<track>.INI", falling back on "CIRCUITS\TPhyTrackParams.ini"; the gravity
-// is (0, 0, 0) unless a file sets it.
-void LoadTrackParams(const char* trackName, TPhyTrackParams* record, float gravity[3]);
+// is (0, 0, 0) unless a file sets it. 1 when one of the two was read, else 0.
+int LoadTrackParams(const char* trackName, TPhyTrackParams* record, float gravity[3]);

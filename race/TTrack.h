@@ -119,6 +119,9 @@ class TTrack {
 
  private:
   void ReadSettings();
+  // The physics parameters, the environment with their gravity and the track's body; 0 when no
+  // parameter file can be read.
+  int CreateBody();
   void CreateObjectsWorld();
 
   std::string name;  // set by the first Load, which a second one then refuses

@@ -1,5 +1,6 @@
 // The track's load into the render engine and its release again.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "app/DebugLog.h"
@@ -15,7 +16,11 @@
 #include "gfx/Stream.h"
 #include "gfx/World.h"
 #include "gfx/WorldStream.h"
+#include "netgame/TNetworkManager.h"
+#include "physics/TPhyParamFiles.h"
 #include "physics/TPhyTrack.h"
+#include "physics/TPhyWorld.h"
+#include "race/TEntityManager.h"
 #include "race/TTrack.h"
 #include "script/TScriptManager.h"
 #include "sfx/TCamera.h"
@@ -41,6 +46,23 @@ gfx::World* ReadTrackWorld(const std::string& path) {
   gfx::Stream::Close(stream);
   if (!world) DebugPrintf("ERROR in TTrack::Load(%s): no track world in the file !", path.c_str());
   return world;
+}
+
+// The world of an optional stream: null, silently, when the file does not open or holds none.
+gfx::World* ReadOptionalWorld(const std::string& path) {
+  gfx::Stream* stream = gfx::Stream::OpenFile(path.c_str(), gfx::Stream::Access::Read);
+  if (!stream) return nullptr;
+  gfx::ChunkHeader header;
+  gfx::World* world = stream->FindChunk(gfx::kChunkWorld, &header) ? gfx::ReadWorld(*stream) : nullptr;
+  gfx::Stream::Close(stream);
+  return world;
+}
+
+bool FileOpens(const std::string& path) {
+  gfx::Stream* stream = gfx::Stream::OpenFile(path.c_str(), gfx::Stream::Access::Read);
+  if (!stream) return false;
+  gfx::Stream::Close(stream);
+  return true;
 }
 
 // Destroys what the field holds when it is still the object this track made, and empties it.
@@ -95,6 +117,10 @@ int TTrack::Load(const char* trackName) {
   gSavedSectorRenderCallBack = world->GetSectorRenderCallback();
   world->SetSectorRenderCallback(SectorRenderCallBack);
   ReadSettings();
+  if (FileOpens(folder + name + "war.dff") && gTEntityManager)
+    background = gTEntityManager->CreateEntity(2, "warp_de_fond", (name + "war.dff").c_str(), "warp_de_fond", 4);
+  collisionWorld = ReadOptionalWorld(folder + name + "col.bsp");
+  if (!CreateBody()) return 0;
 
   if (gTScriptManager) {
     scriptObject = gTScriptManager->CreateScriptObject((name + "lua").c_str(), folder.c_str());
@@ -125,6 +151,24 @@ void TTrack::ReadSettings() {
   restartHeight = ini.GetNumber("HauteurReStart");
 }
 
+int TTrack::CreateBody() {
+  TPhyTrackParams params;
+  float gravity[3];
+  if (!LoadTrackParams(name.c_str(), &params, gravity)) return 0;
+  if (!gTPhyWorld) {
+    DebugPrintf("ERROR in TTrack::Load(%s): no physics world !", name.c_str());
+    return 0;
+  }
+  gTPhyWorld->CreateEnvironment(gravity[0], gravity[1], gravity[2], TNetworkManager::isInitialized() != 0);
+  // The collision files place their parts relative to the world's origin.
+  gTPhyWorld->worldOrigin = gTRenderEngine->trackOrigin;
+  std::strncpy(params.name, name.c_str(), sizeof params.name - 1);
+  body = new TPhyTrack(params, ("CIRCUITS\\" + name + "\\" + name + "col.col").c_str(), gTPhyWorld, nullptr);
+  body->collisionWorld = collisionWorld;
+  body->EnableCollisions(1);
+  return 1;
+}
+
 void TTrack::CreateObjectsWorld() {
   if (!world || !camera) return;
   TRenderEngine& engine = *gTRenderEngine;
@@ -149,6 +193,11 @@ void TTrack::CreateObjectsWorld() {
 
 TTrack::~TTrack() {
   if (gTrack == this) gTrack = nullptr;
+  for (auto* n = startPositions.head; n; n = n->next) delete n->value;
+  delete body;
+  body = nullptr;
+  if (collisionWorld) gfx::World::Destroy(collisionWorld);
+  collisionWorld = nullptr;
   // Only what the render engine still holds is destroyed: a video-mode change or a later
   // track may have replaced it already.
   if (!gTRenderEngine) return;

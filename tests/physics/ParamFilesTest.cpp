@@ -78,16 +78,18 @@ TEST_F(ParamFiles, MissileObjectAndTrackFilesWithTheirMessages) {
   EXPECT_EQ(LoadObjectParams("OBJETS3D\\T1\\Barrel.COL", &object), 0);
   EXPECT_TRUE(log_.Contains("Le fichier OBJETS3D\\T1\\Barrel.INI n'a pas ete trouve. DANGER!!!"));
 
-  Write("CIRCUITS/TPhyTrackParams.ini", "GraviteZ -20\n");
   TPhyTrackParams track;
   float gravity[3] = {5, 5, 5};
-  LoadTrackParams("Oval", &track, gravity);
+  EXPECT_EQ(LoadTrackParams("Oval", &track, gravity), 0);
+  EXPECT_TRUE(log_.Contains("Pas de fichier par d\xE9" "faut pour le track nomm\xE9 TPhyTrackParams.ini. DANGER !!!!!!!!!!"));
+  Write("CIRCUITS/TPhyTrackParams.ini", "GraviteZ -20\n");
+  EXPECT_EQ(LoadTrackParams("Oval", &track, gravity), 1);
   EXPECT_EQ(gravity[0], 0.0f);
   EXPECT_EQ(gravity[2], -20.0f);
   EXPECT_TRUE(log_.Contains("Le fichier CIRCUITS\\Oval\\Oval.INI ne peut pas etre loade pour les pptes physiques de "
                             "la track, chargement du fichier par defaut."));
   Write("CIRCUITS/Oval/Oval.INI", "GraviteZ -9\n");
-  LoadTrackParams("Oval", &track, gravity);
+  EXPECT_EQ(LoadTrackParams("Oval", &track, gravity), 1);
   EXPECT_EQ(gravity[2], -9.0f);
 }
 

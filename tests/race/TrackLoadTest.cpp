@@ -11,6 +11,9 @@
 #include "gfx/Camera.h"
 #include "gfx/Raster.h"
 #include "gfx/World.h"
+#include "phys/Environment.h"
+#include "physics/TPhyTrack.h"
+#include "physics/TPhyWorld.h"
 #include "race/TTrack.h"
 #include "render/NullEngineFixture.h"
 #include "script/TScriptManager.h"
@@ -39,9 +42,12 @@ class TrackLoad : public NullEngineFixture {
     engine->cameraRaster = gfx::RasterCreate(64, 48, 32, gfx::RasterType::kCamera);
     engine->depthRaster = gfx::RasterCreate(64, 48, 32, gfx::RasterType::kZBuffer);
     ASSERT_TRUE(demodata::WriteDemoData(dir.Path().string()));
+    gTPhyWorld = new TPhyWorld;
   }
   void TearDown() override {
     track.reset();
+    delete gTPhyWorld;
+    gTPhyWorld = nullptr;
     delete gTScriptManager;
     gTScriptManager = nullptr;
     gTBackup = nullptr;
@@ -250,8 +256,27 @@ TEST_F(TrackLoad, TracksWithoutScriptsLoadWithNone) {
   EXPECT_FALSE(t.HasPathNetwork());
 }
 
+TEST_F(TrackLoad, ThePhysicsBodyStandsOnTheWorldAndNeedsAParameterFile) {
+  TTrack& t = Load();
+  ASSERT_NE(t.body, nullptr);
+  EXPECT_EQ(gTPhyWorld->track, t.body);
+  ASSERT_NE(gTPhyWorld->environment, nullptr);
+  EXPECT_NEAR(gTPhyWorld->environment->Gravity().y, -9.81f, 1e-6f);
+  // The ground part's box is where the world's road is, whatever the world's origin.
+  ASSERT_EQ(t.body->parts.size(), 2u);
+  EXPECT_TRUE(t.body->IsCollisionDetectionEnabled());
+  track.reset();
+
+  std::filesystem::remove(dir.Path() / "CIRCUITS/Demo/Demo.INI");
+  TTrack& bare = Load();
+  EXPECT_EQ(bare.body, nullptr);
+  EXPECT_EQ(bare.scriptObject, nullptr);
+  EXPECT_TRUE(log.Contains("Pas de fichier par d\xE9" "faut pour le track nomm\xE9 TPhyTrackParams.ini. DANGER !!!!!!!!!!"));
+}
+
 TEST_F(TrackLoad, TheDemoGamesOwnTrackFilesLoadWithoutErrors) {
-  std::filesystem::copy(SV_DEMO_DATA, dir.Path(), std::filesystem::copy_options::recursive);
+  std::filesystem::copy(SV_DEMO_DATA, dir.Path(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   gTScriptManager = new TScriptManager;
   TTrack& t = Load();
   ASSERT_TRUE(t.IsLoaded());

@@ -1,11 +1,14 @@
 #include "demodata/DemoTrack.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <system_error>
 #include <vector>
 
+#include "tools/phyfixtures/PhyFixtures.h"
 #include "gfx/KitPtr.h"
 #include "gfx/Material.h"
 #include "gfx/World.h"
@@ -63,20 +66,28 @@ std::vector<Sample> CentreLine() {
   return line;
 }
 
-// Pre-lit faces seen from both sides, gathered into a world description.
+// Pre-lit faces seen from both sides, gathered into a world description, and the same faces
+// as collision surfaces relative to the world's origin: the ground the pods hover on, and the
+// walls and buildings they bump into.
 struct Builder {
   modelwriter::WorldSpec spec;
+  phys::SurfacePiece ground;
+  phys::SurfacePiece solid;
+  phys::SurfacePiece* collision = &ground;  // where the next faces go
 
   void Face(std::initializer_list<V3d> corners, Rgba colour) {
     const auto first = static_cast<uint32_t>(spec.vertices.size());
+    const auto firstSolid = static_cast<uint32_t>(collision->vertices.size());
     for (V3d v : corners) {
       spec.vertices.push_back(v);
       spec.prelit.push_back(colour);
+      collision->vertices.push_back({v.x - kOrigin.x, v.y - kOrigin.y, v.z - kOrigin.z});
     }
     const auto count = static_cast<uint32_t>(corners.size());
     for (uint32_t i = 1; i + 1 < count; ++i) {
       spec.triangles.push_back({{first, first + i, first + i + 1}, 0});
       spec.triangles.push_back({{first, first + i + 1, first + i}, 0});
+      collision->indices.insert(collision->indices.end(), {firstSolid, firstSolid + i, firstSolid + i + 1});
     }
   }
 
@@ -97,8 +108,10 @@ struct Builder {
     for (float side : {-1.0f, 1.0f}) {
       const float road = side * kRoadHalfWidth, wall = side * kWallOffset;
       Face({across(a, road), across(a, wall), across(b, wall), across(b, road)}, kKerb[parity]);
+      collision = &solid;
       Face({across(a, wall), across(a, wall, kWallHeight), across(b, wall, kWallHeight), across(b, wall)},
            side > 0 ? kOuterWall[parity] : kInnerWall[parity]);
+      collision = &ground;
     }
     const float outer = kWallOffset + kGrassReach;
     Face({across(a, kWallOffset), across(a, outer), across(b, outer), across(b, kWallOffset)}, kGrass[parity]);
@@ -115,22 +128,56 @@ struct Builder {
         Face({{x, 0.02f, z}, {x + 2, 0.02f, z}, {x + 2, 0.02f, z + 2}, {x, 0.02f, z + 2}}, kChequer[(row + column) & 1]);
       }
     const float inner = kBendRadius - kWallOffset - 3, outer = kBendRadius + kWallOffset + 3;
+    collision = &solid;
     Box({inner, 0, -0.5f}, {inner + 2, 8, 0.5f}, kArch);
     Box({outer - 2, 0, -0.5f}, {outer, 8, 0.5f}, kArch);
     Box({inner, 7, -0.5f}, {outer, 8.5f, 0.5f}, kArch);
   }
+
+  void Towers() {
+    collision = &solid;
+    Box({-4, 0, -64}, {4, 30, -56}, kTower);
+    Box({-24, 0, -4}, {-16, 22, 4}, kTower);
+    Box({-4, 0, 56}, {4, 36, 64}, kTower);
+  }
 };
 
-}  // namespace
-
-gfx::World* BuildDemoTrackWorld() {
+Builder BuildDemoTrack() {
   Builder builder;
   const std::vector<Sample> line = CentreLine();
   for (size_t i = 0; i < line.size(); ++i) builder.Segment(line[i], line[(i + 1) % line.size()], static_cast<int>(i & 1));
   builder.StartLine();
-  builder.Box({-4, 0, -64}, {4, 30, -56}, kTower);
-  builder.Box({-24, 0, -4}, {-16, 22, 4}, kTower);
-  builder.Box({-4, 0, 56}, {4, 36, 64}, kTower);
+  builder.Towers();
+  return builder;
+}
+
+// A part of the track's collision file holding one surface, placed so that its vertices land
+// where the world's are.
+phyfixtures::ColPart TrackPart(const char* name, const phys::SurfacePiece& piece, int hoverFlag) {
+  phyfixtures::ColPart part;
+  part.hoverFlag = hoverFlag;
+  part.kind = -1;  // flat road
+  part.name = name;
+  part.min = part.max = piece.vertices.front();
+  for (const phys::Vec3& v : piece.vertices) {
+    part.min = {std::min(part.min.x, v.x), std::min(part.min.y, v.y), std::min(part.min.z, v.z)};
+    part.max = {std::max(part.max.x, v.x), std::max(part.max.y, v.y), std::max(part.max.z, v.z)};
+  }
+  part.surface = phys::SerializeCompactSurface({{piece}});
+  return part;
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+gfx::World* BuildDemoTrackWorld() {
+  Builder builder = BuildDemoTrack();
   gfx::KitPtr<gfx::Material> material(modelwriter::BuildMaterial("demo_track", {255, 255, 255, 255}));
   builder.spec.materials = {material.get()};
   gfx::World* world = modelwriter::BuildWorld(builder.spec, 256);
@@ -144,7 +191,16 @@ bool WriteDemoData(const std::string& folder) {
   std::filesystem::create_directories(track, error);
   if (error) return false;
   gfx::KitPtr<gfx::World> world(BuildDemoTrackWorld());
-  return world && modelwriter::WriteWorldFile((track / "Demobsp.bsp").c_str(), *world);
+  if (!world || !modelwriter::WriteWorldFile((track / "Demobsp.bsp").c_str(), *world)) return false;
+  const Builder builder = BuildDemoTrack();
+  // An unmovable track under a gravity along the world's -y.
+  const std::string params = phyfixtures::IniText({{"Friction", "0.6"},
+                                                   {"Elasticite", "0.1"},
+                                                   {"FlagDImmobilite", "1"},
+                                                   {"GraviteY", "-9.81"}});
+  return WriteFile(track / "Demo.INI", params) &&
+         WriteFile(track / "Democol.col", phyfixtures::ColFile({TrackPart("Demo_ground", builder.ground, 1),
+                                                                TrackPart("Demo_walls", builder.solid, 0)}));
 }
 
 }  // namespace demodata
