@@ -1,0 +1,55 @@
+#include "race/TEntityPod.h"
+
+#include <array>
+
+#include "ai/TPodAI.h"
+#include "gfx/Clump.h"
+#include "physics/TPhyPod.h"
+#include "physics/TPhyTrack.h"
+#include "race/TTrack.h"
+
+TEntityPod::TEntityPod(uint8_t kind, const char* name, const char* modelFile, const char* scriptName,
+                       uint16_t flags)
+    : TEntity(kind, name, modelFile, scriptName, flags) {
+  for (TStopwatch* clock : {&lapClock, &raceClock, &wrongWayClock, &crashClock, &switchClock, &coolDownClock,
+                            &startClock, &runClock, &stats.overtakingWindowClock, &stats.killWindowClock,
+                            &stats.moduleTimeClock, &stats.rankClock, &stats.lifeClock})
+    clock->Start();
+  for (TPodBonusRecord& record : usedBonuses) record.clock.Start();
+  // The race chronometers wait for the race start.
+  StartChronos();
+  PauseChronos();
+  if (gTrack && gTrack->body) gTrack->body->SelectPartSet(0);
+}
+
+TEntityPod::~TEntityPod() {
+  if (shadowClump) gfx::Clump::Destroy(shadowClump);
+  for (TPodModule*& module : modules) {
+    delete module;
+    module = nullptr;
+  }
+  delete brain;
+}
+
+TPhyPod* TEntityPod::GetPhyPod() const {
+  return phyObject && phyObject->IsPod() ? static_cast<TPhyPod*>(phyObject) : nullptr;
+}
+
+std::array<TStopwatch*, 7> TEntityPod::RaceChronos() {
+  return {&lapClock, &raceClock, &stats.moduleTimeClock, &stats.rankClock, &stats.lifeClock,
+          &stats.overtakingWindowClock, &stats.killWindowClock};
+}
+
+// The first five race chronometers restart; the two series windows start with their series.
+void TEntityPod::StartChronos() {
+  const auto clocks = RaceChronos();
+  for (int i = 0; i < 5; ++i) clocks[i]->Start();
+}
+
+void TEntityPod::PauseChronos() {
+  for (TStopwatch* clock : RaceChronos()) clock->Stop();
+}
+
+void TEntityPod::ResumeChronos() {
+  for (TStopwatch* clock : RaceChronos()) clock->Resume();
+}

@@ -1,0 +1,220 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "app/TList.h"
+#include "app/Timer.h"
+#include "gfx/Matrix.h"
+#include "race/TEntity.h"
+#include "race/TPodModule.h"
+#include "race/TPodRaceStats.h"
+
+class TPhyPod;
+class TPodAI;
+struct TPathNode;
+namespace gfx {
+class Clump;
+}
+
+// Messages of a pod (notify ids) beyond those of the base.
+enum : int32_t {
+  kMsgCheckpoint = 1,
+  kMsgLap = 2,
+  kMsgAddMaxEnergy = 4,
+  kMsgEnergy = 6,
+  kMsgCollisionDamage = 7,
+  kMsgEnergyRegeneration = 9,
+  kMsgLifeRegeneration = 10,
+  kMsgCrash = 12,
+  kMsgImpact = 13,
+  kMsgShot = 14,
+  kMsgModuleChangeTime = 16,
+  kMsgTiming1 = 17,
+  kMsgTiming2 = 18,
+  kMsgTiming3 = 19,
+  kMsgModuleStarted = 20,
+  kMsgModuleStopped = 21,
+  kMsgNegativeBonus = 22,
+  kMsgRank = 23,
+  kMsgLifeDamageLimit = 27,
+  kMsgLifeDamageVibration = 28,
+  kMsgScriptNotify = 29,
+  kMsgLastAttacker = 30,
+  kMsgKill = 31,
+  kMsgLifeDamageSmoke = 32,
+  kMsgNoMoreLife = 33,
+  kMsgNoMoreEnergy = 34,
+  kMsgSetEnergy = 36,
+  kMsgMissileDamage = 38,
+};
+
+// Crash stages of a pod.
+enum : uint8_t {
+  kCrashRacing = 0,
+  kCrashCrashed = 1,
+  kCrashRespawning = 2,
+  kCrashRespawned = 3,
+};
+
+// Module states of a pod.
+enum : int32_t {
+  kModuleSwitching = 0,
+  kModuleRequested = 1,
+  kModuleStarting = 2,
+  kModuleDelayed = 3,
+  kModuleRunning = 4,
+  kModuleStopping = 5,
+  kModuleReady = 6,
+  kModuleRemoteWait = 7,
+};
+
+constexpr int32_t kBonusStockSize = 3;
+constexpr int32_t kMaxUsedBonuses = 16;
+
+// A bonus or malus in use: its entity, the clock started when it was used and the duration its
+// scripts give it (ms; 0 until they set one).
+struct TPodBonusRecord {
+  TEntity* bonus = nullptr;
+  TStopwatch clock;
+  uint32_t duration = 0;
+};
+
+// The properties a module action may change, kept around the action.
+struct TPodProperties {
+  float maxLife = 0;
+  float maxEnergy = 0;
+  float energyRegeneration = 0;
+  float lifeRegeneration = 0;
+  float collisionDamageFactor = 0;
+  float missileDamageFactor = 0;
+  float moduleChangeTime = 0;
+};
+
+// The racing pod: the entity of kind 1 that a player, the computer or another station drives.
+// Beside the base's life it has energy, damage settings, three modules and a bonus stock, lap,
+// checkpoint and rank state, a crash-and-respawn sequence, chronometers and race statistics.
+// Its life and maximum life are the base's.
+class TEntityPod : public TEntity {
+ public:
+  // Made only by the entity manager with kind 1. The race chronometers wait paused for the
+  // race start; the six module-transition animations are loaded.
+  TEntityPod(uint8_t kind, const char* name, const char* modelFile, const char* scriptName, uint16_t flags);
+  // Releases the shadow, the modules and the brain, then the entity.
+  ~TEntityPod() override;
+
+  // The pod's messages (ids 1 to 38); 0 when refused (a rank out of range). Others go to the base.
+  int32_t notify(int32_t id, int32_t value, int32_t extra) override;
+  // Message 12 with the place to respawn at (null: none), which a 32-bit value cannot carry.
+  int32_t NotifyCrash(const gfx::Matrix* respawn);
+  // Places the clump's frame (and the shadow's) where the physical pod puts the model.
+  void SyncFrameFromPhysics() override;
+  // The per-frame step: crash stages, smoke levels, wrong way, modules, used bonuses, damage
+  // effects, cheering.
+  void Update();
+
+  // Reads a pod properties file and sends each key as its message; 0 when it cannot be read.
+  int32_t LoadPodProperties(const char* file);
+
+  // The race chronometers: started at "go", paused and resumed around a pause so that it is
+  // not counted.
+  void StartChronos();
+  void PauseChronos();
+  void ResumeChronos();
+
+  // The physical pod (the base's physical object), or null.
+  TPhyPod* GetPhyPod() const;
+
+  // Modules.
+  void ChangeModule(int32_t index);
+  void TriggerModule();
+  void StopModule();
+  void UpdateModules();   // the module state machine, once per update
+  void Regenerate();      // energy and life regeneration over the frame time
+  void ComplainEnergy();  // the low-energy remark, or the "Cancel" sound
+  void SavePodProperties();
+  void RestorePodProperties();
+  void LoadPodCombo();
+  void LoadPodConfig();
+
+  // Bonus stock.
+  void StockBonus(TEntity* bonus);
+  void UseBonus();
+  void PopBonus();
+  void ApplyMalus(TEntity* malus);
+  void UpdateUsedBonuses();
+
+  // Race statistics.
+  void ResetStats();
+  void ResetStatMarks();
+  void UpdateStatPerFrame();
+  int32_t UpdateMaxChrono();
+  void UpdateStatAtEnd();
+  int32_t ComputeRating();
+
+  int16_t laps = 0;
+  TStopwatch lapClock;
+  TStopwatch raceClock;
+  TList<TPathNode*> pathList;  // kept by the AI
+  int32_t nextCheckpoint = 1;
+  uint8_t rank = 1;
+  int64_t rankingKey = 0;
+  int32_t wrongWay = 0;  // facing against the path for more than 2 s
+  TStopwatch wrongWayClock;
+  int32_t finished = 0;   // freezes the rank and the statistics
+  int32_t invisible = 0;  // missiles do not aim at it
+  TPodAI* brain = nullptr;           // owned: the computer pod's behaviour network
+  TPathNode* respawnNode = nullptr;  // when set, respawns use it instead of the nearest node
+  int32_t respawned = 0;             // set after each respawn; the AI reads and clears it
+  float pathOffset = 0;              // path-following offset, seeded at "go"
+  float pathSecond = 0;              // second path-following value, 0 at "go"
+  uint8_t crashStage = kCrashRacing;
+  TStopwatch crashClock;
+  gfx::Matrix* respawnMatrix = nullptr;  // &respawnMatrixCopy when the crash came with a place
+  gfx::Matrix respawnMatrixCopy;
+  float maxEnergy = 0;
+  float energy = 0;
+  float energyRegeneration = 0;     // units per second
+  float lifeRegeneration = 0;       // units per second
+  float collisionDamageFactor = 0;  // life lost per unit of impact
+  float missileDamageFactor = 0;    // life lost per unit of shot strength
+  float lifeDamageLimitRatio = 0;   // below this life ratio the pod pulls to its damaged side
+  float lifeDamageVibrationRatio = 0;
+  float lifeDamageSmokeRatio = 0;
+  float noMoreLifeRatio = 0;
+  float noMoreEnergyRatio = 0;      // stored for the scripts
+  float timing[3] = {};             // messages 17 to 19, seconds; stored for the scripts
+  float leftDamage = 0;             // damage level of side 1
+  float rightDamage = 0;            // of side 2
+  float savedLeftDamage = 0;        // kept during a crash
+  float savedRightDamage = 0;
+  int32_t noMoreLife = 0;
+  int32_t smoke = 0;
+  uint32_t nextCheerTime = 0;  // ms of the race clock; 0 none
+  int32_t cheerDelayMin = 20;  // seconds
+  int32_t cheerDelayMax = 30;
+  TStopwatch switchClock;    // module switch
+  TStopwatch coolDownClock;  // module reload
+  TStopwatch startClock;     // module start delay
+  TStopwatch runClock;       // module run time
+  float moduleChangeTime = 0;  // seconds (TimeChgtModule)
+  int32_t activeModule = kModuleAttack;
+  int32_t lastModuleUsed = -1;
+  TPodModule* modules[kModuleSlotCount] = {};  // owned
+  int32_t moduleState = kModuleReady;
+  int32_t modulesBlocked = 0;
+  TPodProperties savedProperties;
+  TEntity* bonusStock[kBonusStockSize] = {};
+  int32_t bonusStockIndex = -1;  // last filled slot; -1 empty
+  TPodBonusRecord usedBonuses[kMaxUsedBonuses];
+  int32_t usedBonusCount = 0;
+  TPodBonusRecord malus;                    // no malus while its bonus is null
+  TPodBonusRecord* currentBonus = nullptr;  // the record whose script runs
+  TPodRaceStats stats;
+  gfx::Matrix matrix;                       // where SyncFrameFromPhysics builds the frame's transform
+  gfx::Clump* shadowClump = nullptr;        // kept by the shadow effect
+
+ private:
+  // The chronometers paused and resumed with the race: lap, race, module time, rank and life
+  // (the five StartChronos restarts), then the overtaking and kill windows.
+  std::array<TStopwatch*, 7> RaceChronos();
+};

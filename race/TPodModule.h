@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+
+class TEntityPod;
+class TScriptObject;
+
+// Module slots of a pod.
+enum : int32_t {
+  kModuleAttack = 0,
+  kModuleDefence = 1,
+  kModuleSpeed = 2,
+  kModuleSlotCount = 3,
+};
+
+// Charging types of a module's action.
+enum : int32_t {
+  kChargingTimed = 0,    // runs for the duration
+  kChargingHeld = 1,     // runs while the module control is held
+  kChargingCharged = 2,  // charges while held, then starts scaled by the charge
+  kChargingUnset = 3,    // behaves as timed
+};
+
+// One of a pod's three modules: its two script objects (the module's class under
+// "PODS\MODULES\" and its "_sfx" effect class) and the values those scripts set.
+class TPodModule {
+ public:
+  TPodModule(const char* name, TEntityPod* pod);
+  TPodModule(const TPodModule&) = delete;
+  TPodModule& operator=(const TPodModule&) = delete;
+
+  // Init of the module script, then of the effect script.
+  void CallScriptInit();
+  // Update of both scripts, when the action starts.
+  void CallScriptUpdate();
+  // Fires the action: active, then Fnc1 of both.
+  void Activate();
+  // Ends the action: values a charge scaled come back, the shield is full again, then Fnc2.
+  void Deactivate();
+
+  char name[64] = {};
+  TEntityPod* pod = nullptr;
+  float energyCost = 0;       // taken when the action starts
+  float lifeCost = 0;
+  float energyPerSecond = 0;  // drained while the action runs
+  float lifePerSecond = 0;
+  float reloadTime = 0;       // seconds
+  float startDelay = 0;       // seconds
+  float duration = 0;         // seconds
+  int32_t fifthConsumption = 0;
+  TScriptObject* moduleScript = nullptr;
+  TScriptObject* effectScript = nullptr;
+  int32_t active = 0;         // 1 from firing to stop
+  int32_t moduleType = 3;
+  int32_t chargingType = kChargingUnset;
+  float maxChargeTime = 10.0f;   // ChargingTimingDelayed, seconds
+  float minEnergyCost = 0;       // ActiveConsoNrjDelayedMin
+  float charge = 0;              // seconds gathered
+  float chargeRatio = 0;
+  float savedEnergyCost = 0;
+  float savedLifeCost = 0;
+  float savedDuration = 0;
+  int32_t minShotValue = 50;     // ValTirDelayedMin
+  int32_t savedShotValue = 0;
+  int32_t shotValue = 0;         // ValTir
+  int32_t shotEnergy = 0;        // ValTirNRJ: energy taken from a pod this pod's shot hits
+  float speedLoss = 0;           // SpeedLoss: slowing of a pod this pod's shot hits
+  float freezeTime = 0;          // FreezeTime: freezing of a pod this pod's shot hits
+  int32_t damageToEnergy = 0;    // DegaToNrj: the defence module turns damage into energy
+  float damageToEnergyRatio = 0; // RatioDegaToNrj, at most 1
+  int32_t currentShieldPoints = 0;  // CurrentLifePointsShield
+  int32_t maxShieldPoints = 0;      // MaxLifePointsShield
+  uint8_t missileDeflection = 0;
+};
