@@ -146,3 +146,26 @@ int TSoundManager::Play3DSound(const char* sound, const char*, TEntity* entity, 
   DebugPrintf("SOUND ERROR in Play3DSound(): The sound '%s' must be loaded !", sound);
   return 0;
 }
+
+int TSoundManager::Play2DSound(const char* sound, const char*, int32_t, int32_t) {
+  if (!sound) {
+    DebugPrintf("SOUND ERROR in TSoundManager::Play2DSound(): 'soundName' is NULL !");
+    return 0;
+  }
+  DebugPrintf("SOUND ERROR in Play2DSound(): The sound '%s' must be loaded !", sound);
+  return 0;
+}
+
+int TSoundManager::PlaySoundGroup(const char* group, int32_t, int32_t, int32_t) {
+  // No group can be made yet.
+  DebugPrintf("SOUND ERROR in TSoundManager::PlaySoundGroup(): The group '%s' does not exist !",
+              group ? group : "(null)");
+  return 0;
+}
+
+int TSoundManager::StopSound(const char* sound, const char* instance) {
+  // Nothing plays yet, so no instance exists.
+  DebugPrintf("SOUND ERROR in TSoundManager::StopSound(): No instance '%s' of the sound '%s' !",
+              instance ? instance : "(null)", sound ? sound : "(null)");
+  return 0;
+}

@@ -31,6 +31,12 @@ class TSoundManager : public SoundManager {
   // Plays a loaded sound attached to the entity; a sound that is not loaded is refused (0).
   int Play3DSound(const char* sound, const char* entityName, TEntity* entity, void* none, int32_t loop,
                   int32_t channel);
+  // Plays a loaded sound in 2D under the instance name; a sound that is not loaded is refused (0).
+  int Play2DSound(const char* sound, const char* instance, int32_t loop, int32_t duration);
+  // Plays a sample of the named group; a group that does not exist is refused (0).
+  int PlaySoundGroup(const char* group, int32_t passes, int32_t gap, int32_t random);
+  // Stops the sound's instance of that name; 0 when there is no such instance.
+  int StopSound(const char* sound, const char* instance);
 
   int32_t voicesOff = 0;  // "Game.ini" NoVoice 1: the countdown and the commentator stay silent
   int32_t soundVolume = 100;  // 0 to 100
