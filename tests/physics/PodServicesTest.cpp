@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "PodFixture.h"
 #include "app/CosTable.h"
+#include "gfx/Camera.h"
+#include "gfx/CameraRender.h"
+#include "gfx/Engine.h"
+#include "gfx/Frame.h"
+#include "gfx/Raster.h"
+#include "gfx/null/NullDevice.h"
 #include "phys/Body.h"
 #include "physics/TPhyController.h"
 #include "physics/TPhyNetController.h"
@@ -266,6 +273,67 @@ TEST_F(PodServices, NetFollowerKeepsUpWithTheReportedMotion) {
   // Caught up: where the reported motion says, at its speed, without a lag behind it.
   EXPECT_NEAR(o->parts[0]->Pose().position.x, 30.0f, 0.1f);
   EXPECT_NEAR(o->parts[0]->LinearVelocity().x, 5.0f, 0.05f);
+}
+
+// The collision display, drawn inside a camera update on the recording back end. The graphics
+// kit may be initialised already by other tests of this program; it is then left so.
+class PodCollisionDisplay : public PodTest {
+ protected:
+  void SetUp() override {
+    gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
+    initialised = gfx::GetEngineState() == gfx::EngineState::kNone;
+    static const gfx::MemoryFunctions kMemory{std::malloc, std::free, std::realloc, std::calloc};
+    if (initialised) ASSERT_TRUE(gfx::EngineInit(&kMemory));
+    ASSERT_TRUE(gfx::EngineOpen(nullptr));
+    ASSERT_TRUE(gfx::EngineStart());
+    raster = gfx::RasterCreate(64, 48, 32, gfx::RasterType::kCamera);
+    camera = gfx::Camera::Create();
+    camera->SetFrame(gfx::Frame::Create());
+    camera->raster = raster;
+  }
+  void TearDown() override {
+    if (camera) {
+      gfx::Frame* f = camera->GetFrame();
+      gfx::Camera::Destroy(camera);
+      gfx::Frame::Destroy(f);
+      gfx::RasterDestroy(raster);
+    }
+    gfx::EngineStop();
+    gfx::EngineClose();
+    if (initialised) gfx::EngineTerm();
+  }
+  // The line batches that one display call drew.
+  std::vector<gfx::DrawBatch> Draw(TPhyPod* pod, int32_t mode) {
+    gfx::null::NullDevice* device = gfx::null::CurrentNullDevice();
+    device->calls.clear();
+    pod->DrawCollisionMesh({255, 0, 0, 255}, mode);
+    std::vector<gfx::DrawBatch> out;
+    for (const auto& c : device->calls)
+      if (c.kind == gfx::null::Call::Kind::kDraw) out.push_back(c.batch);
+    return out;
+  }
+  bool initialised = false;
+  gfx::Raster* raster = nullptr;
+  gfx::Camera* camera = nullptr;
+};
+
+TEST_F(PodCollisionDisplay, DrawsEveryTriangleEdgeOfTheChosenPartsAsOneLineList) {
+  TPhyPod* pod = Pod("Pod", kPhyEntityPlayer1);  // hull, hover body and ball
+  ASSERT_EQ(pod->parts.size(), 3u);
+  EXPECT_TRUE(Draw(pod, 0).empty()) << "outside a camera update nothing is drawn";
+  ASSERT_TRUE(gfx::CameraBeginUpdate(camera));
+  const int boxEdges = 12 * 3 * 2;  // a box of 12 triangles
+  for (int32_t mode : {0, 1}) {
+    const auto one = Draw(pod, mode);
+    ASSERT_EQ(one.size(), 1u) << mode;
+    EXPECT_EQ(one[0].primitive, gfx::Primitive::kLineList);
+    EXPECT_EQ(one[0].indexCount, boxEdges);
+  }
+  const auto all = Draw(pod, 7);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].indexCount, 2 * boxEdges) << "the ball has no triangles";
+  EXPECT_EQ(all[0].vertexCount, 2 * Draw(pod, 0)[0].vertexCount);
+  gfx::CameraEndUpdate(camera);
 }
 
 }  // namespace
