@@ -151,6 +151,9 @@ class TPhyPod : public TPhyObject {
   void StoreRespawnMatrix(const gfx::Matrix& matrix);
   void GetRespawnMatrix(gfx::Matrix* out) const;
   int Redress();
+  // Installs handling values (ground or air) with the turn, side-brake and stop-turn factors
+  // derived from them and from the current record.
+  void SetWorking(const TPhyHandlingParams& values);
 
   // Modifiers: relative values are fractions of the base; a modifier can at most cancel its base.
   void AddModuleSpeed(float value, int32_t relative);

@@ -4,6 +4,9 @@
 
 class TEntity;
 class TPhyObject;
+namespace gfx {
+struct Matrix;
+}
 
 // Entity flags the physics reads.
 constexpr int32_t kPhyEntityPlayer1 = 0x01;   // the first local player's pod
@@ -35,6 +38,15 @@ class TPhyRaceLink {
   // 1 when the pod entity has been going the wrong way long enough and the in-game display
   // does not allow it: the player's thrust is then cut.
   virtual int IsWrongWayBlocked(TEntity* entity) = 0;
+  // The pod entity's side of the last hit, which the contacts of the next simulation set again.
+  virtual void ClearHitSide(TEntity* pod) = 0;
+  // 0 while the pod races; 1 crashed, 2 respawning, 3 respawned.
+  virtual int GetCrashStage(TEntity* pod) = 0;
+  // The signed angle (degrees) between the pod and the track direction that the AI keeps; 0 (and
+  // angle untouched) when the pod is near no path node.
+  virtual int GetPathAngle(TEntity* pod, float* angle) = 0;
+  // Message 12 (crash) to the pod, with the pose to respawn at, or none.
+  virtual void NotifyCrash(TEntity* pod, const gfx::Matrix* pose) = 0;
 };
 
 extern TPhyRaceLink* gTPhyRaceLink;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/NameHash.h"
+#include "gfx/Matrix.h"
 #include "physics/TPhyRaceLink.h"
 
 namespace physics_test {
@@ -16,6 +17,10 @@ struct FakeEntity {
   std::string event;
   int32_t flags = 0;
   int wrongWayBlocked = 0;
+  int hitSide = 0;
+  int crashStage = 0;
+  int nearPath = 0;  // 1: the pod has a nearest path node
+  float pathAngle = 0;
 };
 inline TEntity* AsEntity(FakeEntity* e) { return reinterpret_cast<TEntity*>(e); }
 inline FakeEntity* FromEntity(TEntity* e) { return reinterpret_cast<FakeEntity*>(e); }
@@ -56,6 +61,23 @@ struct FakeRace : TPhyRaceLink {
   int32_t GetEntityFlags(TEntity* e) override { return FromEntity(e)->flags; }
   const char* GetEntityName(TEntity* e) override { return FromEntity(e)->name.c_str(); }
   int IsWrongWayBlocked(TEntity* e) override { return FromEntity(e)->wrongWayBlocked; }
+  void ClearHitSide(TEntity* e) override { FromEntity(e)->hitSide = 0; }
+  int GetCrashStage(TEntity* e) override { return FromEntity(e)->crashStage; }
+  int GetPathAngle(TEntity* e, float* angle) override {
+    if (!FromEntity(e)->nearPath) return 0;
+    *angle = FromEntity(e)->pathAngle;
+    return 1;
+  }
+  // Each crash message, with the respawn pose when one came.
+  void NotifyCrash(TEntity* e, const gfx::Matrix* pose) override {
+    crashes.push_back({FromEntity(e)->name, pose != nullptr, pose ? *pose : gfx::Matrix{}});
+  }
+  struct Crash {
+    std::string pod;
+    bool hasPose;
+    gfx::Matrix pose;
+  };
+  std::vector<Crash> crashes;
 };
 
 }  // namespace physics_test
