@@ -59,10 +59,16 @@ class PodTest : public PhysicsTest {
   // A pod entity named name with the given entity flags, its box x [-1, 1], y [-2, 2], z [-0.5, 0.5]
   // placed by frame.
   TPhyPod* Pod(const char* name, int32_t flags = 0, const gfx::Matrix& frame = gfx::IdentityMatrix()) {
-    const std::string col = std::string(name) + ".COL";
-    Write(col, phyfixtures::ColFile({phyfixtures::ColPart::Box(name, {-1, -2, -.5f}, {1, 2, .5f}, 0, kPodPartKind)}));
     TPhyPodParams records[kPodShapeRecords];
     for (int i = 0; i < kPodShapeRecords; ++i) records[i] = Record(name, i);
+    return Pod(name, flags, frame, records, {-1, -2, -.5f}, {1, 2, .5f});
+  }
+
+  // The same with the given records and box.
+  TPhyPod* Pod(const char* name, int32_t flags, const gfx::Matrix& frame,
+               const TPhyPodParams records[kPodShapeRecords], phys::Vec3 min, phys::Vec3 max) {
+    const std::string col = std::string(name) + ".COL";
+    Write(col, phyfixtures::ColFile({phyfixtures::ColPart::Box(name, min, max, 0, kPodPartKind)}));
     entities_.push_back(std::make_unique<FakeEntity>());
     FakeEntity* e = entities_.back().get();
     e->name = name;
