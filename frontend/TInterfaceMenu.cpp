@@ -10,6 +10,11 @@
 
 TInterfaceMenu* gTInterfaceMenu = nullptr;
 
+TInterfaceMenu::TInterfaceMenu() {
+  timer.Start();
+  AddDefaultPlayer();
+}
+
 TInterfaceMenu::~TInterfaceMenu() {
   DestroyDrawingObjects();
   for (auto* node = players.head; node; node = node->next) std::free(node->value);

@@ -36,7 +36,9 @@ struct TProgressBar {
 // The menu interface, as far as entity names are resolved through it and the frame drives it.
 class TInterfaceMenu {
  public:
-  TInterfaceMenu() = default;
+  // Starts the menus' timer and records the default competitor, so that a race started straight
+  // from the game's start has its player.
+  TInterfaceMenu();
   ~TInterfaceMenu();
   TInterfaceMenu(const TInterfaceMenu&) = delete;
   TInterfaceMenu& operator=(const TInterfaceMenu&) = delete;
