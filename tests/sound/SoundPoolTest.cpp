@@ -73,7 +73,8 @@ TEST_F(PoolTest, ReleasedBufferIsReusedAndListedOnce) {
 
 TEST_F(PoolTest, InstanceIndicesAreBounded) {
   OpenWith(kGameFlags);
-  LoadTones(40);
+  // Long enough to be still playing when asked, however busy the machine.
+  LoadTones(2000);
   int32_t instance = -1;
   ASSERT_EQ(manager_.PlaySound2D(&a_, 0, &instance), 1);
   const int32_t count = manager_.GetInstanceCount();
@@ -96,7 +97,7 @@ TEST_F(PoolTest, InstanceIndicesAreBounded) {
 
 TEST_F(PoolTest, FinishedInstanceBecomesUnavailableOutsideKeepMode) {
   OpenWith(kOpen2D);
-  LoadTones(60);
+  LoadTones(400);
   int32_t instance = -1;
   ASSERT_EQ(manager_.PlaySound2D(&a_, 0, &instance), 1);
   EXPECT_EQ(manager_.IsInstancePlaying(instance), 1);
