@@ -166,6 +166,11 @@ void TPhyPod::BuildHoverBody() {
 
 void TPhyPod::BuildBall() {
   const float radius = 0.9f * std::min({box[1], box[3], box[5]});
+  // A box that does not reach past the body's origin on every axis leaves no room for a ball.
+  if (!(radius > 0)) {
+    DebugPrintf("TPhyPod::TPhyPod(%s): no ball, its radius would be %g", params.name, radius);
+    return;
+  }
   ballMaterial = std::make_unique<phys::Material>(params.Friction, params.Elasticite);
   const std::string name = std::string(params.name) + "_Ball";
   phys::BodySettings settings = BodyTemplate(params, ballMaterial.get());

@@ -1,6 +1,7 @@
 // The pod's rig: bodies, joints, control values and actuators, and how it hovers and runs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "PodHandlingFixture.h"
@@ -9,6 +10,7 @@
 #include "physics/TCollisionListener.h"
 #include "physics/TPhyController.h"
 #include "physics/TPhyRayController.h"
+#include "support/LogCapture.h"
 #include "support/VectorExpect.h"
 
 namespace {
@@ -78,6 +80,21 @@ TEST_F(PodRig, OtherPodsHaveNoBallAndCollideOnlyWithTheirHoverBody) {
     }
   }
   EXPECT_EQ(gTPhyWorld->collisionListener->player2Key[0], HashLow(NameHash64("pod1")));
+}
+
+TEST_F(PodRig, ABoxThatDoesNotContainTheOriginGetsNoBall) {
+  TPhyPodParams records[kPodShapeRecords];
+  for (TPhyPodParams& r : records) {
+    r = HandlingRecord();
+    std::strcpy(r.object.name, "Player1");
+  }
+  testsupport::LogCapture log;
+  TPhyPod* pod = Pod("Player1", kPhyEntityPlayer1, At(0, 0, 0), records, {-2, -3, -1}, {2, 3, 0});
+  EXPECT_EQ(pod->ball, nullptr);
+  EXPECT_EQ(pod->parts.size(), 2u);
+  EXPECT_TRUE(log.Contains("TPhyPod::TPhyPod(Player1): no ball, its radius would be 0"));
+  pod->EnableCollisions(1);
+  EXPECT_EQ(pod->Slow(0.5f), 1);
 }
 
 TEST_F(PodRig, ControlValuesDriveTheDifferences) {
