@@ -42,6 +42,8 @@ class TInterfaceGame {
                   float y, int32_t flag);
   // Creates and starts the marker effect when the marker flag is set; 1.
   int CreateRatMarker();
+  // Asks the next update to redraw the bonus stock icons (refresh 1).
+  void RefreshBonus(int32_t refresh) { bonusRefresh = refresh; }
 
   TEntity* pod = nullptr;  // the pod the display follows
   int32_t podChanged = 0;  // the next update redraws for a new pod
@@ -49,6 +51,7 @@ class TInterfaceGame {
   int32_t wrongWayAllowed = 0;
   gfx::Texture* negativeBonusIcons[6] = {};
   int32_t markerFlag = 0;
+  int32_t bonusRefresh = 0;  // the bonus stock icons are redrawn at the next update
   TList<TFadeText> fadeTexts;
 };
 

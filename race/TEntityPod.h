@@ -135,6 +135,8 @@ class TEntityPod : public TEntity {
   void RestorePodProperties();
   void LoadPodCombo();
   void LoadPodConfig();
+  // The module-time clock's reading added to the statistics of that module.
+  void AddTimeInModule(int32_t module);
 
   // Bonus stock.
   void StockBonus(TEntity* bonus);
@@ -203,6 +205,7 @@ class TEntityPod : public TEntity {
   int32_t moduleState = kModuleReady;
   int32_t modulesBlocked = 0;
   TPodProperties savedProperties;
+  int32_t propertiesSaved = 0;  // savedProperties holds a SavePodProperties
   TEntity* bonusStock[kBonusStockSize] = {};
   int32_t bonusStockIndex = -1;  // last filled slot; -1 empty
   TPodBonusRecord usedBonuses[kMaxUsedBonuses];

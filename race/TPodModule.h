@@ -25,6 +25,8 @@ enum : int32_t {
 class TPodModule {
  public:
   TPodModule(const char* name, TEntityPod* pod);
+  // The script functions lose their module with it.
+  ~TPodModule();
   TPodModule(const TPodModule&) = delete;
   TPodModule& operator=(const TPodModule&) = delete;
 
@@ -36,6 +38,16 @@ class TPodModule {
   void Activate();
   // Ends the action: values a charge scaled come back, the shield is full again, then Fnc2.
   void Deactivate();
+
+  // The values the scripts set, with their limits.
+  void SetModuleType(int32_t type);            // above 2 becomes 3 (unset)
+  void SetChargingType(int32_t type);          // above 2 becomes 3 (unset)
+  void SetMaxChargeTime(float seconds);        // negative becomes 0
+  void SetMinEnergyCost(float cost);           // negative becomes 0
+  void SetMinShotValue(float value);           // truncated; negative becomes 0
+  void SetDamageToEnergyRatio(float ratio);    // above 1 becomes 1
+  void SetCurrentShieldPoints(int32_t points); // above the maximum becomes the maximum
+  void SetMaxShieldPoints(int32_t points);     // raises the current points to it
 
   char name[64] = {};
   TEntityPod* pod = nullptr;
@@ -70,4 +82,15 @@ class TPodModule {
   int32_t currentShieldPoints = 0;  // CurrentLifePointsShield
   int32_t maxShieldPoints = 0;      // MaxLifePointsShield
   uint8_t missileDeflection = 0;
+
+ private:
+  // The method of the module script, then of the effect script, with CURRENT on the pod.
+  void CallScripts(void (TScriptObject::*method)());
 };
+
+// The module the module script functions act on.
+extern TPodModule* gCurrentModule;
+// NameHash64 of the missile a script launched last; 0 before a module fires or a bonus is used.
+extern uint64_t gLastMissileKey;
+// Set: the next charging frame begins a new charge.
+extern int32_t gModuleChargeStart;
