@@ -1,10 +1,13 @@
 #include "race/TEntityManager.h"
 
 #include <initializer_list>
-#include <vector>
 
+#include "app/DebugLog.h"
 #include "app/NameHash.h"
+#include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
+#include "race/TEntityObject.h"
+#include "race/TEntityTrigger.h"
 #include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
 
@@ -16,7 +19,21 @@ TEntity* Lookup(const TKeyedList<TEntity*>& list, uint32_t low, uint32_t high) {
   return node ? node->value : nullptr;
 }
 
+TEntity* LookupName(const TKeyedList<TEntity*>& list, const char* name) {
+  return name ? Lookup(list, HashLow(NameHash64(name)), HashHigh(NameHash64(name))) : nullptr;
+}
+
 void DestroyEntity(void* entity) { delete static_cast<TEntity*>(entity); }
+
+// The object of the class that the kind asks for.
+TEntity* MakeEntity(uint8_t kind, const char* name, const char* model, const char* script, uint16_t flags) {
+  switch (kind) {
+    case kEntityObject:
+    case kEntityInterface: return new TEntityObject(kind, name, model, script, flags);
+    case kEntityTrigger: return new TEntityTrigger(kind, name, nullptr, script, flags);
+    default: return new TEntity(kind, name, model, script, flags);
+  }
+}
 }  // namespace
 
 bool TEntityManager::Holds(const TEntity* entity) const {
@@ -27,9 +44,7 @@ bool TEntityManager::Holds(const TEntity* entity) const {
 
 TEntityManager::~TEntityManager() {
   // An End script may delete entities of this manager: walk a copy, and skip those gone.
-  std::vector<TEntity*> ending;
-  for (auto* n = entities.head; n; n = n->next) ending.push_back(n->value);
-  for (TEntity* entity : ending) {
+  for (TEntity* entity : Snapshot(entities)) {
     if (!Holds(entity)) continue;
     current = entity;
     if (gTScriptManager && gTScriptManager->Owns(entity->scriptObject)) entity->scriptObject->End();
@@ -43,24 +58,62 @@ TEntityManager::~TEntityManager() {
 
 TKeyedList<TEntity*>* TEntityManager::KindList(uint8_t kind) {
   switch (kind) {
+    case kEntityObject:
+    case kEntityInterface: return &objects;
     case kEntityPod: return &pods;
     case kEntityTrigger: return &triggers;
     case kEntityBonus: return &bonuses;
     case kEntityMissile: return &missiles;
-    default: return &objects;
+    default: return nullptr;
   }
 }
 
 TEntity* TEntityManager::CreateEntity(uint8_t kind, const char* name, const char* model, const char* script,
-                                     uint32_t flags) {
+                                      uint32_t flags) {
   if (!name) return nullptr;
   const uint64_t key = NameHash64(name);
-  if (entities.Find(key)) return nullptr;
-  auto* entity = new TEntity(kind, name, model, script, static_cast<uint16_t>(flags));
+  if (entities.Find(key)) {
+    DebugPrintf("Erreur TEntityManager::CreateEntity(%s) , l'entitée existe déja", name);
+    return nullptr;
+  }
+  TEntity* entity = MakeEntity(kind, name, model, script, static_cast<uint16_t>(flags));
   entity->manager = this;
+  if (TKeyedList<TEntity*>* list = KindList(kind)) list->InsertUnique(key, entity);
   entities.InsertUnique(key, entity);
-  KindList(kind)->InsertUnique(key, entity);
   return entity;
+}
+
+void TEntityManager::Unlink(TEntity* entity) {
+  const uint64_t key = NameHash64(entity->name.c_str());
+  if (TKeyedList<TEntity*>* list = KindList(entity->kind)) list->Remove(key);
+  entities.Remove(key);
+  for (TEntity** special : {&current, &player1, &playerLocal2, &bonusUser})
+    if (*special == entity) *special = nullptr;
+  entity->manager = nullptr;
+}
+
+int TEntityManager::DeleteEntity(const char* name) {
+  TEntity* entity = GetEntity(name);
+  if (!entity) {
+    DebugPrintf("Erreur TEntityManager::DeleteEntity(%s) , l'entitée n'existe pas", name ? name : "(null)");
+    return 0;
+  }
+  Unlink(entity);
+  if (gTScriptManager) {
+    gTScriptManager->DeleteWhenScriptsReturn(DestroyEntity, entity);
+  } else {
+    delete entity;
+  }
+  return 1;
+}
+
+int TEntityManager::InitScripts() {
+  for (TEntity* entity : Snapshot(entities)) {
+    if (!Holds(entity)) continue;
+    current = entity;
+    if (gTScriptManager && gTScriptManager->Owns(entity->scriptObject)) entity->scriptObject->Init();
+  }
+  return 1;
 }
 
 int TEntityManager::SetAllVisible(int visible) {
@@ -76,53 +129,17 @@ int TEntityManager::RestoreVisibility() {
   return 1;
 }
 
-void TEntityManager::Unlink(TEntity* entity) {
-  const uint64_t key = NameHash64(entity->name.c_str());
-  entities.Remove(key);
-  KindList(entity->kind)->Remove(key);
-  for (TEntity** special : {&current, &player1, &playerLocal2, &bonusUser})
-    if (*special == entity) *special = nullptr;
-  entity->manager = nullptr;
+int IsPlayerPod(const TEntity* entity) {
+  if (!entity || !gTEntityManager) return 0;
+  return entity == gTEntityManager->player1 || entity == gTEntityManager->playerLocal2 ? 1 : 0;
 }
 
-void TEntityManager::DeleteEntity(const char* name) {
-  TEntity* entity = GetEntity(name);
-  if (!entity) return;
-  Unlink(entity);
-  if (gTScriptManager) {
-    gTScriptManager->DeleteWhenScriptsReturn(DestroyEntity, entity);
-  } else {
-    delete entity;
-  }
-}
-
-// Only what plain entities have is run: the scripts of triggers, then of objects, each with
-// CURRENT on its entity. A script may delete entities (even its own): the pass walks a copy of
-// each list and skips those that left the manager.
-int TEntityManager::Update(float) {
-  std::vector<TEntity*> pass;
-  for (TKeyedList<TEntity*>* list : {&triggers, &objects}) {
-    pass.clear();
-    for (auto* n = list->head; n; n = n->next) pass.push_back(n->value);
-    for (TEntity* entity : pass) {
-      if (!Holds(entity)) continue;
-      current = entity;
-      if (gTScriptManager && gTScriptManager->Owns(entity->scriptObject)) entity->scriptObject->Update();
-    }
-  }
-  current = nullptr;
-  return 1;
-}
-
-TEntity* TEntityManager::GetEntity(const char* name) const {
-  return name ? GetEntityByKey(HashLow(NameHash64(name)), HashHigh(NameHash64(name))) : nullptr;
-}
-TEntity* TEntityManager::GetPod(const char* name) const {
-  return name ? GetPodByKey(HashLow(NameHash64(name)), HashHigh(NameHash64(name))) : nullptr;
-}
-TEntity* TEntityManager::GetObject(const char* name) const {
-  return name ? GetObjectByKey(HashLow(NameHash64(name)), HashHigh(NameHash64(name))) : nullptr;
-}
+TEntity* TEntityManager::GetEntity(const char* name) const { return LookupName(entities, name); }
+TEntity* TEntityManager::GetPod(const char* name) const { return LookupName(pods, name); }
+TEntity* TEntityManager::GetBonus(const char* name) const { return LookupName(bonuses, name); }
+TEntity* TEntityManager::GetMissile(const char* name) const { return LookupName(missiles, name); }
+TEntity* TEntityManager::GetTrigger(const char* name) const { return LookupName(triggers, name); }
+TEntity* TEntityManager::GetObject(const char* name) const { return LookupName(objects, name); }
 TEntity* TEntityManager::GetEntityByKey(uint32_t low, uint32_t high) const { return Lookup(entities, low, high); }
 TEntity* TEntityManager::GetPodByKey(uint32_t low, uint32_t high) const { return Lookup(pods, low, high); }
 TEntity* TEntityManager::GetTriggerByKey(uint32_t low, uint32_t high) const { return Lookup(triggers, low, high); }

@@ -5,8 +5,8 @@
 
 class TEntity;
 
-// Owner of the entities of one world (the race, the menu screen, an open popup), with its
-// per-kind lists keyed by the name hash, in creation order.
+// Owner of the entities of one world (the race, the menu screen, an open popup): every entity in
+// one list and in the list of its kind, all keyed by the name hash, in creation order.
 class TEntityManager {
  public:
   TEntityManager() = default;
@@ -15,23 +15,39 @@ class TEntityManager {
   TEntityManager(const TEntityManager&) = delete;
   TEntityManager& operator=(const TEntityManager&) = delete;
 
-  // A new entity of that kind, or null when the name is taken.
+  // A new entity of the class of its kind (only the low byte counts): 0 and 3 objects, 1 pod,
+  // 4 trigger (always without a model), 5 bonus, 6 missile, any other a plain entity in no kind
+  // list. Null (logged) when the name is taken.
   TEntity* CreateEntity(uint8_t kind, const char* name, const char* model, const char* script, uint32_t flags);
   // Takes the entity out of every list at once, so that its name is free again; the entity itself
   // is deleted when no script is running any more (it may be the one whose script called this).
-  void DeleteEntity(const char* name);
+  // 1, or 0 (logged) when no entity has the name.
+  int DeleteEntity(const char* name);
+
+  // Reads the placement file CIRCUITS\<name>.MGR (the race's manager) or INTERFACES\<name>.MGR
+  // (any other) and creates its triggers, bonuses and objects; start positions go into the
+  // loaded track. 1, or 0 when the file cannot be read or is bad (then nothing is created).
+  int LoadObj(const char* name);
+
+  // The per-frame entity pass: missiles, pods and their ranks, bonuses, triggers, objects; 1.
+  // The entities read gFrameTime themselves: the argument is kept for the callers' sake only.
+  int Update(float frameTime);
+
+  // Every entity's script Init, with CURRENT on the entity; CURRENT stays on the last one. 1.
+  int InitScripts();
 
   // Every entity keeps its visibility for RestoreVisibility, then takes this one; 1.
   int SetAllVisible(int visible);
   // Every entity gets back the visibility SetAllVisible kept; 1.
   int RestoreVisibility();
 
-  // The per-frame entity pass; 1. The entities read gFrameTime themselves: the argument is kept
-  // for the callers' sake only.
-  int Update(float frameTime);
-
+  // Finders by name (null gives null) or by the name hash's two halves, low first; each searches
+  // the all list or its kind's list.
   TEntity* GetEntity(const char* name) const;
   TEntity* GetPod(const char* name) const;
+  TEntity* GetBonus(const char* name) const;
+  TEntity* GetMissile(const char* name) const;
+  TEntity* GetTrigger(const char* name) const;
   TEntity* GetObject(const char* name) const;
   TEntity* GetEntityByKey(uint32_t low, uint32_t high) const;
   TEntity* GetPodByKey(uint32_t low, uint32_t high) const;
@@ -54,9 +70,15 @@ class TEntityManager {
 
  private:
   TKeyedList<TEntity*>* KindList(uint8_t kind);
+  // True while the entity is one of this manager's: a script run by the pass may have deleted it.
   bool Holds(const TEntity* entity) const;
   void Unlink(TEntity* entity);
+  // The steps of a trigger or an object in the per-frame pass.
+  void StepPlacedEntity(TEntity* entity);
 };
+
+// 1 when the entity is the race's first or second local player's pod, else 0.
+int IsPlayerPod(const TEntity* entity);
 
 // The race's entity manager; null outside races.
 extern TEntityManager* gTEntityManager;

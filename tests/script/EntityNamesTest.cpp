@@ -195,11 +195,10 @@ TEST_F(EntityNamesTest, EntityFramesComeFromTheTriggerOrTheModel) {
   EXPECT_EQ(GetEntityFrame(pod1, nullptr), model->GetFrame());
   EXPECT_EQ(GetEntityFrame(pod2, nullptr), nullptr);  // no model
   EXPECT_EQ(GetEntityFrame(nullptr, "canon"), nullptr);
-  gfx::Frame* own = gfx::Frame::Create();
-  trigger->triggerFrame = own;
+  ASSERT_NE(trigger->triggerFrame, nullptr);  // made with the trigger
   trigger->clump = model.get();
-  EXPECT_EQ(GetEntityFrame(trigger, "canon"), own);
-  gfx::Frame::Destroy(own);
+  EXPECT_EQ(GetEntityFrame(trigger, "canon"), trigger->triggerFrame);
+  trigger->clump = nullptr;
   EXPECT_EQ(ClumpFindAtomicByName(model.get(), nullptr), nullptr);
   EXPECT_EQ(ClumpFindAtomicByName(nullptr, "canon"), nullptr);
 }

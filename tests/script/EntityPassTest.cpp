@@ -11,10 +11,12 @@ class EntityPassTest : public ScriptTest {
   void SetUp() override {
     ScriptTest::SetUp();
     StartHost("ran = ''\n");
-    // Each Update notes its entity's name and the CURRENT entity's, and may delete an entity.
+    // Each Update and Init notes its entity's name and the CURRENT entity's, and may delete an
+    // entity.
     WriteScript("SCRIPTS/Thing.lua",
-                "Thing = {Update = function(self) ran = ran .. self.name .. '/' .. GetCurrentName() .. ';'"
-                " if self.kill then Delete(self.kill) end end}");
+                "local function note(self) ran = ran .. self.name .. '/' .. GetCurrentName() .. ';'"
+                " if self.kill then Delete(self.kill) end end\n"
+                "Thing = {Update = note, Init = note}");
     lua_register(L(), "Delete", [](lua_State* L) {
       gTEntityManager->DeleteEntity(lua_tostring(L, 1));
       return 0;
@@ -55,6 +57,18 @@ TEST_F(EntityPassTest, AScriptThatDeletesItselfOrALaterEntityStopsNothingElse) {
   gTEntityManager->Update(0.02f);
   EXPECT_EQ(Eval("ran"), "T1/T1;T3/T3;O1/O1;");
   EXPECT_EQ(gTEntityManager->GetEntity("T2"), nullptr);
+}
+
+TEST_F(EntityPassTest, InitScriptsRunsEveryInitInCreationOrderWithCurrentOnItsEntity) {
+  TEntity* pod = Make(kEntityPod, "P1");
+  Make(kEntityTrigger, "T1");
+  gTEntityManager->CreateEntity(kEntityObject, "NoScript", nullptr, nullptr, 0);
+  Make(kEntityObject, "O1");
+  Make(kEntityBonus, "B1");
+  Run(std::string(pod->scriptObject->globalName) + ".kill = 'O1'");
+  EXPECT_EQ(gTEntityManager->InitScripts(), 1);
+  EXPECT_EQ(Eval("ran"), "P1/P1;T1/T1;B1/B1;") << "an entity deleted by an earlier Init gets none";
+  EXPECT_EQ(gTEntityManager->current, gTEntityManager->GetEntity("B1")) << "CURRENT stays on the last";
 }
 
 TEST_F(EntityPassTest, ScriptsOfAClosedInterpreterAreNotCalled) {

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "app/TKeyedList.h"
+
+class TEntity;
+
+// The entities of a list as they stand: a walk over the copy survives scripts that delete
+// entities on the way.
+inline std::vector<TEntity*> Snapshot(const TKeyedList<TEntity*>& list) {
+  std::vector<TEntity*> entities;
+  entities.reserve(static_cast<std::size_t>(list.count));
+  for (auto* n = list.head; n; n = n->next) entities.push_back(n->value);
+  return entities;
+}

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfx/Frame.h"
+#include "placementwriter/PlacementWriter.h"
+#include "race/TEntity.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityTrigger.h"
+#include "race/TTrack.h"
+#include "render/NullEngineFixture.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "support/VectorExpect.h"
+
+namespace {
+
+using placementwriter::PlacementFile;
+using placementwriter::PlacementRecord;
+
+constexpr gfx::V3d kTrackOrigin{10, 20, 30};
+constexpr gfx::V3d kInterfaceOrigin{1, 2, 3};
+
+// A game folder of its own, a render engine with its world origins set, the race's manager
+// and a track without a world whose start height lifts things by one unit.
+class PlacementLoad : public NullEngineFixture {
+ protected:
+  void SetUp() override {
+    NullEngineFixture::SetUp();
+    cd.emplace(dir.Path());
+    engine->trackOrigin = kTrackOrigin;
+    engine->interfaceOrigin = kInterfaceOrigin;
+    gTEntityManager = &race.emplace();
+    track.startHeight = 1.5f;
+    gTrack = &track;
+  }
+  void TearDown() override {
+    gTrack = nullptr;
+    gTEntityManager = nullptr;
+    // Trigger frames go while the kit that made them runs.
+    race.reset();
+    cd.reset();
+    NullEngineFixture::TearDown();
+  }
+
+  // The race's file of the Demo track in the Arcade mode.
+  int LoadRaceFile(const std::string& bytes) {
+    dir.Write("CIRCUITS/Demo/DemomgrA.MGR", bytes);
+    return race->LoadObj("Demo\\DemomgrA");
+  }
+  int LoadRace(const std::vector<PlacementRecord>& records) { return LoadRaceFile(PlacementFile(records)); }
+  void ExpectNothingCreated() const {
+    EXPECT_EQ(race->entities.count, 0);
+    EXPECT_EQ(track.startPositions.count, 0);
+  }
+
+  testsupport::TempDir dir;
+  std::optional<testsupport::ScopedCurrentDir> cd;
+  testsupport::LogCapture log;
+  std::optional<TEntityManager> race;
+  TTrack track;
+};
+
+TEST_F(PlacementLoad, EveryKindOfRecordIsPlacedRelativeToTheWorldOrigin) {
+  PlacementRecord box = PlacementRecord::Trigger("check_1", 0, {1, 2, 3}, {10, 4, 6});
+  box.right = {0, 1, 0};  // turned a quarter about z
+  box.up = {-1, 0, 0};
+  PlacementRecord start2 = PlacementRecord::Start(2, {5, 0, 0});
+  start2.at = {0, 1, 0};
+  ASSERT_EQ(LoadRace({box, PlacementRecord::Trigger("zone", 1, {0, 0, 0}, {7, 1, 1}),
+                      PlacementRecord::Bonus("bonus_life", 2, {4, 4, 4}),
+                      PlacementRecord::Bonus("bonus_mines", 8, {0, 0, 0}),
+                      PlacementRecord::Object("rock_1", "rock", {0, 0, 0}), PlacementRecord::Start(1, {0, 0, 0}),
+                      start2}),
+            1);
+
+  auto* check = static_cast<TEntityTrigger*>(race->GetTrigger("check_1"));
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->scriptName, "check_1");
+  EXPECT_TRUE(check->modelFile.empty());
+  EXPECT_EQ(check->flags, kEntityPlaced);
+  EXPECT_EQ(check->triggerType, kTriggerBox);
+  testsupport::ExpectNear(check->position[0], gfx::V3d{11, 22, 33});
+  EXPECT_NEAR(check->boundingSphere->radius, 6.164414f, 1e-5f);
+  // The box keeps its own axes: 10 long along the world's y once turned.
+  EXPECT_EQ(check->IsVertexIn({11, 22 + 4.9f, 33}), 1);
+  EXPECT_EQ(check->IsVertexIn({11 + 4.9f, 22, 33}), 0);
+
+  auto* zone = static_cast<TEntityTrigger*>(race->GetTrigger("zone"));
+  ASSERT_NE(zone, nullptr);
+  EXPECT_EQ(zone->triggerType, kTriggerSphere);
+  EXPECT_FLOAT_EQ(zone->boundingSphere->radius, 7);
+
+  TEntity* life = race->GetBonus("bonus_life");
+  ASSERT_NE(life, nullptr);
+  EXPECT_EQ(life->modelFile, "life.dff");
+  EXPECT_EQ(life->scriptName, "life");
+  EXPECT_EQ(life->flags, kEntityPlaced);
+  TEntity* mines = race->GetBonus("bonus_mines");
+  ASSERT_NE(mines, nullptr);
+  EXPECT_EQ(mines->modelFile, "mines.dff");
+  EXPECT_EQ(mines->scriptName, "mines");
+
+  TEntity* rock = race->GetObject("rock_1");
+  ASSERT_NE(rock, nullptr);
+  EXPECT_EQ(rock->kind, kEntityObject);
+  EXPECT_EQ(rock->modelFile, "rock.dff");
+  EXPECT_EQ(rock->scriptName, "rock_1");
+  EXPECT_EQ(rock->flags, kEntityPlaced | kEntityAnimated);
+
+  // Start positions are lifted along their own at axis by HauteurStart - 0.5.
+  ASSERT_EQ(track.startPositions.count, 2);
+  testsupport::ExpectNear(track.GetStartPosition(1)->pos, gfx::V3d{10, 20, 31});
+  testsupport::ExpectNear(track.GetStartPosition(2)->pos, gfx::V3d{15, 21, 30});
+  EXPECT_EQ(race->entities.count, 5);
+}
+
+TEST_F(PlacementLoad, StartHeightHalfLeavesStartPositionsWhereTheFilePutsThem) {
+  track.startHeight = 0.5f;
+  ASSERT_EQ(LoadRace({PlacementRecord::Start(1, {1, 1, 1})}), 1);
+  testsupport::ExpectNear(track.GetStartPosition(1)->pos, gfx::V3d{11, 21, 31});
+}
+
+TEST_F(PlacementLoad, RecordsThatCannotBeUsedAreSkippedAndTheRestRead) {
+  ASSERT_EQ(LoadRace({PlacementRecord::Trigger("t_bad", 2, {}, {1, 1, 1}), PlacementRecord::Bonus("b_low", 1, {}),
+                      PlacementRecord::Bonus("b_high", 17, {}), PlacementRecord::Trigger("same", 0, {}, {1, 1, 1}),
+                      PlacementRecord::Object("same", "rock", {}), PlacementRecord::Start(1, {1, 0, 0}),
+                      PlacementRecord::Start(1, {2, 0, 0}), PlacementRecord::Bonus("b_last", 16, {})}),
+            1);
+  EXPECT_EQ(race->entities.count, 2);
+  ASSERT_NE(race->GetTrigger("same"), nullptr) << "the first of two records of one name stays";
+  EXPECT_EQ(race->GetObject("same"), nullptr);
+  EXPECT_TRUE(log.Contains("Erreur TEntityManager::CreateEntity(same) , l'entitée existe déja"));
+  EXPECT_EQ(race->GetBonus("b_last")->modelFile, "blind.dff");
+  ASSERT_EQ(track.startPositions.count, 1);
+  EXPECT_FLOAT_EQ(track.GetStartPosition(1)->pos.x, 11) << "the first start position of a number stays";
+}
+
+TEST_F(PlacementLoad, WithoutATrackStartPositionsAreSkippedAndBonusesStayUnlifted) {
+  gTrack = nullptr;
+  PlacementRecord bonus = PlacementRecord::Bonus("b", 3, {0, 0, 0});
+  ASSERT_EQ(LoadRace({PlacementRecord::Start(1, {}), bonus}), 1);
+  EXPECT_EQ(track.startPositions.count, 0);
+  EXPECT_NE(race->GetBonus("b"), nullptr);
+}
+
+TEST_F(PlacementLoad, AnEmptyFileCreatesNothing) {
+  EXPECT_EQ(LoadRace({}), 1);
+  EXPECT_EQ(LoadRaceFile(PlacementFile({PlacementRecord::Start(1, {})}, -3)), 1) << "a negative count holds no records";
+  ExpectNothingCreated();
+}
+
+TEST_F(PlacementLoad, ABadFileIsRejectedWithItsLogLineAndNothingCreated) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* line;
+  };
+  PlacementRecord unknown = PlacementRecord::Start(2, {});
+  unknown.kind = 4;
+  const std::vector<PlacementRecord> good = {PlacementRecord::Trigger("t", 0, {}, {1, 1, 1}),
+                                             PlacementRecord::Start(1, {})};
+  std::vector<PlacementRecord> withUnknown = good;
+  withUnknown.push_back(unknown);
+  const std::string whole = PlacementFile(good);
+  const Case cases[] = {
+      {"no count", "\x01\x00", "ERROR in TEntityManager::LoadObj(Demo\\DemomgrA): no record count !"},
+      {"one record short", PlacementFile(good, 3),
+       "ERROR in TEntityManager::LoadObj(Demo\\DemomgrA): the file ends before its 3 records !"},
+      {"a record cut", whole.substr(0, whole.size() - 1),
+       "ERROR in TEntityManager::LoadObj(Demo\\DemomgrA): the file ends before its 2 records !"},
+      {"too many records", PlacementFile(good, 65536),
+       "ERROR in TEntityManager::LoadObj(Demo\\DemomgrA): 65536 records are more than a file holds !"},
+      {"unknown kind", PlacementFile(withUnknown),
+       "ERROR in TEntityManager::LoadObj(Demo\\DemomgrA): unknown type object !!!"},
+  };
+  for (const Case& c : cases) {
+    testsupport::LogCapture lines;
+    dir.Write("CIRCUITS/Demo/DemomgrA.MGR", c.bytes);
+    EXPECT_EQ(race->LoadObj("Demo\\DemomgrA"), 0) << c.what;
+    EXPECT_TRUE(lines.Contains(c.line)) << c.what;
+    ExpectNothingCreated();
+  }
+}
+
+TEST_F(PlacementLoad, NamesThatCannotBeReadGiveZero) {
+  EXPECT_EQ(race->LoadObj("Demo\\Missing"), 0);
+  EXPECT_TRUE(log.Lines().empty()) << "a missing file is not logged";
+  EXPECT_EQ(race->LoadObj(nullptr), 0);
+  EXPECT_TRUE(log.Contains("ERROR in TEntityManager::LoadObj((null)) !!!"));
+  dir.Write("secret.MGR", PlacementFile({PlacementRecord::Start(1, {})}));
+  EXPECT_EQ(race->LoadObj("..\\secret"), 0);
+  EXPECT_TRUE(log.Contains("ERROR in TEntityManager::LoadObj(..\\secret): not a placement name !"));
+  ExpectNothingCreated();
+}
+
+TEST_F(PlacementLoad, AnotherManagerReadsInterfaceFilesAndPlacesObjectsInTheInterfaceWorld) {
+  TEntityManager menu;
+  dir.Write("INTERFACES/Menu.MGR",
+            PlacementFile({PlacementRecord::Object("button", "btn", {1, 0, 0}),
+                                              PlacementRecord::Trigger("area", 1, {1, 0, 0}, {2, 0, 0})}));
+  ASSERT_EQ(menu.LoadObj("Menu"), 1);
+  TEntity* button = menu.GetObject("button");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->kind, kEntityInterface);
+  EXPECT_EQ(button->modelFile, "btn.dff");
+  // Only objects take the interface world's scale and origin.
+  testsupport::ExpectNear(static_cast<TEntityTrigger*>(menu.GetTrigger("area"))->position[0], gfx::V3d{11, 20, 30});
+  EXPECT_EQ(race->entities.count, 0);
+}
+
+}  // namespace
