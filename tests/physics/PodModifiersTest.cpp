@@ -147,6 +147,8 @@ TEST_F(PodModifiers, DefinitiveModifiersRaiseEveryRecordForTheRestOfTheRace) {
   for (int i = 0; i < kPodRecordCount; ++i)
     EXPECT_FLOAT_EQ(pod->records[i].working.VitesseMax, 300.0f + 10.0f * float(i % kPodForcedRecord) + 20) << i;
   EXPECT_FLOAT_EQ(pod->working.VitesseMax, 300) << "the working values follow at the next switch";
+  pod->SelectShapeParams(0);
+  EXPECT_FLOAT_EQ(pod->working.VitesseMax, 330);
 
   pod->AddDefinitiveAcceleration(0.5f, 1);
   EXPECT_FLOAT_EQ(pod->drag->coefficient, 0.003f) << "the drag changes at once";

@@ -6,6 +6,7 @@
 
 #include "PodFixture.h"
 #include "app/CosTable.h"
+#include "app/FrameTime.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"
 #include "gfx/Engine.h"
@@ -37,8 +38,13 @@ TEST_F(PodServices, ForcedRecordStaysThroughShapeChangesUntilRecovered) {
   EXPECT_STREQ(forced.object.name, "Pod");
   EXPECT_FLOAT_EQ(pod->working.VitesseMax, 300) << "nothing is re-applied";
 
+  pod->SelectShapeParams(0);  // into a tube
+  EXPECT_EQ(pod->current, &forced);
   pod->RecoverDynamicINI();
   EXPECT_EQ(pod->current, &pod->records[0]);
+  pod->SelectShapeParams(0);
+  EXPECT_EQ(pod->current, &pod->records[1]);
+  EXPECT_FLOAT_EQ(pod->working.VitesseMax, 310);
 
   // A missing file forces the record all the same, holding what it held.
   EXPECT_EQ(pod->LoadDynamicINI("vul\\Missing.ini"), 0);
@@ -70,6 +76,39 @@ TEST_F(PodServices, FreezingTakesEveryBodyOutOfTheSimulation) {
   pod->hoverBody->SetLinearVelocity({10, 0, 0});
   Run(0.5f);
   EXPECT_EQ(pod->hoverBody->Pose().position.x, 0.0f);
+}
+
+TEST_F(PodServices, AFrozenPodStandsStillForItsTimeThenDrivesOn) {
+  TPhyPod* pod = Pod("Pod");
+  gFrameTime = 0.1f;
+  pod->StartFreezing(0.25f);
+  pod->hoverBody->SetLinearVelocity({0, -10, 0});
+  for (int frame = 1; frame <= 2; ++frame) {
+    EXPECT_EQ(pod->UpdateDynamics(), 0);
+    EXPECT_EQ(pod->frozen, 1);
+    Run(0.1f);
+  }
+  EXPECT_EQ(pod->hoverBody->Pose().position.y, 0.0f) << "still while frozen";
+  EXPECT_EQ(pod->UpdateDynamics(), 0) << "the step that thaws it";
+  EXPECT_EQ(pod->frozen, 0);
+  EXPECT_TRUE(pod->hoverBody->IsSimulated());
+  Run(0.1f);
+  EXPECT_LT(pod->hoverBody->Pose().position.y, -0.3f);
+}
+
+TEST_F(PodServices, TheFrameStepEndsTheHitFieldAndTheVibration) {
+  TPhyPod* pod = Pod("Pod");
+  gFrameTime = 0.05f;
+  ASSERT_EQ(pod->CreateHitForceField("Pod_HitForceField1", 50, 0, 0, 1, 0, 0, 200), 1);
+  pod->StartVibration(3, 2, 0, 0, 400, kVibrationPitch);
+  for (int frame = 0; frame < 12; ++frame) pod->UpdateDynamics();
+  EXPECT_EQ(pod->FindForceField("Pod_HitForceField1"), nullptr);
+  EXPECT_EQ(pod->hitField.duration, 0);
+  EXPECT_EQ(pod->CreateHitForceField("Pod_HitForceField2", 50, 0, 0, 1, 0, 0, 200), 1);
+  EXPECT_NE(pod->FindForceField("Pod_HitForceField2"), nullptr);
+  EXPECT_EQ(pod->vibration.active, 0);
+  EXPECT_EQ(pod->GetValue(kPodUpHead), 0) << "no pitch left behind";
+  EXPECT_EQ(pod->GetValue(kPodDownBack), 0);
 }
 
 TEST_F(PodServices, BankVibrationSwingsTheBankInputsForItsDuration) {
