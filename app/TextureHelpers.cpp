@@ -43,6 +43,13 @@ gfx::Texture* TexDictionaryFindOrLoad(const char* folder, const char* name, gfx:
   return texture;
 }
 
+gfx::Texture* TexDictionaryAcquire(const char* folder, const char* name, gfx::TexDictionary* dictionary) {
+  const gfx::Texture* known = dictionary && name ? dictionary->Find(name) : nullptr;
+  gfx::Texture* texture = TexDictionaryFindOrLoad(folder, name, dictionary);
+  if (texture && texture == known) texture->AddRef();
+  return texture;
+}
+
 int MaterialIsTransparent(const gfx::Material* material) {
   if (!material) return 0;
   const gfx::Texture* t = material->GetTexture();

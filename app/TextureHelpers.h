@@ -12,5 +12,8 @@ int ClumpTranslateUV(gfx::Clump* clump, float du, float dv);
 // references: the dictionary's and the caller's). The image path is restored and no dictionary
 // is current afterwards. Null when it can be neither found nor read.
 gfx::Texture* TexDictionaryFindOrLoad(const char* folder, const char* name, gfx::TexDictionary* dictionary);
+// The same for a caller that keeps the texture: it gets a reference of its own whether the
+// texture was found or read, and drops it with gfx::Texture::Destroy.
+gfx::Texture* TexDictionaryAcquire(const char* folder, const char* name, gfx::TexDictionary* dictionary);
 // 1 when the material's colour is not opaque or its texture has a mask.
 int MaterialIsTransparent(const gfx::Material* material);

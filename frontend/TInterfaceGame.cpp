@@ -11,6 +11,7 @@
 #include "gfx/CameraRender.h"
 #include "gfx/Charset.h"
 #include "gfx/CharsetFont.h"
+#include "gfx/Texture.h"
 #include "gfx/Toolkit2d.h"
 
 TInterfaceGame* gTInterfaceGame = nullptr;
@@ -35,7 +36,10 @@ bool Ended(const TFadeText& fade) {
 
 }  // namespace
 
-TInterfaceGame::~TInterfaceGame() = default;
+TInterfaceGame::~TInterfaceGame() {
+  for (gfx::Texture* icon : bonusPointIcons)
+    if (icon) gfx::Texture::Destroy(icon);
+}
 
 void TInterfaceGame::UpdateIG() {
   for (auto* node = fadeTexts.head; node;) node = Ended(node->value) ? fadeTexts.Remove(node) : node->next;

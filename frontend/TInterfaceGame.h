@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "app/TList.h"
+#include "app/Timer.h"
 #include "gfx/Vector.h"
 
 class TEntity;
@@ -22,10 +23,29 @@ struct TFadeText {
   int32_t flag;
 };
 
+// One of the three icons the display shows for a while with a number: negative bonuses and
+// bonus points.
+struct TNegIconSlot {
+  gfx::Texture* texture = nullptr;  // null: the slot is free
+  uint8_t value = 0;
+  TStopwatch timer;  // since the icon was last set
+};
+
+// The bonus points a pod earns, in the order of their icons.
+enum : int {
+  kBonusPointLooping = 0,
+  kBonusPointSpin = 1,
+  kBonusPointOvertaking = 2,
+  kBonusPointKill = 3,
+  kBonusPointShieldHit = 4,
+  kBonusPointCount = 5,
+};
+
 // The in-game display of a race; null outside races.
 class TInterfaceGame {
  public:
   TInterfaceGame() = default;
+  // Drops its references of the bonus-point icons.
   ~TInterfaceGame();
   TInterfaceGame(const TInterfaceGame&) = delete;
   TInterfaceGame& operator=(const TInterfaceGame&) = delete;
@@ -44,12 +64,24 @@ class TInterfaceGame {
   int CreateRatMarker();
   // Asks the next update to redraw the bonus stock icons (refresh 1).
   void RefreshBonus(int32_t refresh) { bonusRefresh = refresh; }
+  // Reads the five bonus-point icons into the render engine's dictionary; 0 when one is missing
+  // (logged; that icon is then never shown).
+  int LoadBPTextures();
+  // Shows the icon with its number: the slot already showing it is refreshed, else the first
+  // free slot takes it. 0 when all three are taken or there is no icon.
+  int AddBonusNegIcon(gfx::Texture* icon, uint8_t value);
 
   TEntity* pod = nullptr;  // the pod the display follows
   int32_t podChanged = 0;  // the next update redraws for a new pod
   char countdownFont[16] = "AB16";
   int32_t wrongWayAllowed = 0;
-  gfx::Texture* negativeBonusIcons[6] = {};
+  gfx::Texture* negativeBonusIcons[6] = {};  // no-turn, top-speed, blind, block-module, inverse-command, steal
+  gfx::Texture* bonusPointIcons[kBonusPointCount] = {};  // one reference each, dropped with the display
+  TNegIconSlot negIconSlots[3];
+  TStopwatch negIconBlink;
+  int32_t negIconBlinkVisible = 1;
+  uint32_t totalLimitTime = 0;  // ms; the time a race may take, for the rating
+  uint32_t calibrateTime = 0;   // ms of time left that rate full marks
   int32_t markerFlag = 0;
   int32_t bonusRefresh = 0;  // the bonus stock icons are redrawn at the next update
   TList<TFadeText> fadeTexts;

@@ -97,7 +97,10 @@ int TGameMode::StartTrack() {
   countdownStep = 0;
   DrawLoadingScreen(20);
 
-  if (!gTInterfaceGame) gTInterfaceGame = new TInterfaceGame;
+  if (!gTInterfaceGame) {
+    gTInterfaceGame = new TInterfaceGame;
+    gTInterfaceGame->LoadBPTextures();
+  }
   if (!gTPhyWorld) gTPhyWorld = new TPhyWorld;
   gTEntityManager = new TEntityManager;
   auto* loaded = new TTrack(track);
