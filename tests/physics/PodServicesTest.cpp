@@ -315,14 +315,14 @@ TEST_F(PodServices, NetFollowerKeepsUpWithTheReportedMotion) {
 }
 
 // The collision display, drawn inside a camera update on the recording back end. The graphics
-// kit may be initialised already by other tests of this program; it is then left so.
+// kit stays initialised afterwards: ending it would forget the plugins other tests of this program
+// attached.
 class PodCollisionDisplay : public PodTest {
  protected:
   void SetUp() override {
     gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
-    initialised = gfx::GetEngineState() == gfx::EngineState::kNone;
     static const gfx::MemoryFunctions kMemory{std::malloc, std::free, std::realloc, std::calloc};
-    if (initialised) ASSERT_TRUE(gfx::EngineInit(&kMemory));
+    if (gfx::GetEngineState() == gfx::EngineState::kNone) ASSERT_TRUE(gfx::EngineInit(&kMemory));
     ASSERT_TRUE(gfx::EngineOpen(nullptr));
     ASSERT_TRUE(gfx::EngineStart());
     raster = gfx::RasterCreate(64, 48, 32, gfx::RasterType::kCamera);
@@ -339,7 +339,6 @@ class PodCollisionDisplay : public PodTest {
     }
     gfx::EngineStop();
     gfx::EngineClose();
-    if (initialised) gfx::EngineTerm();
   }
   // The line batches that one display call drew.
   std::vector<gfx::DrawBatch> Draw(TPhyPod* pod, int32_t mode) {
@@ -351,7 +350,6 @@ class PodCollisionDisplay : public PodTest {
       if (c.kind == gfx::null::Call::Kind::kDraw) out.push_back(c.batch);
     return out;
   }
-  bool initialised = false;
   gfx::Raster* raster = nullptr;
   gfx::Camera* camera = nullptr;
 };
