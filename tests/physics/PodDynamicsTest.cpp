@@ -270,16 +270,22 @@ TEST_F(PodDynamics, PlayerPodLandsOnAllFourRaysAComputerPodOnOne) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(n);
-    TPhyPod* pod = MakePod(("pod" + std::to_string(n)).c_str(), c.computer ? kPhyEntityComputer : 0,
+    TPhyPod* pod = MakePod(("pod" + std::to_string(n)).c_str(), c.computer ? kPhyEntityComputer : kPhyEntityPlayer1,
                            {20.0f * float(n), 0, 0});
     ++n;
+    EntityOf(pod)->crashStage = 1;  // no air brake or crash signal of its own
     gFrameTime = 0.1f;
     for (auto& ray : pod->rays) ray->hitting = 0;
+    pod->ApplyCommand(kCommandAccelerate, 255, 1);
     c.computer ? pod->UpdateDynamicsAI() : pod->UpdateDynamics();
     ASSERT_EQ(pod->jumpState, 1);
+    EXPECT_FLOAT_EQ(pod->GetValue(kPodAccelerate), 0) << "no thrust carries into the air";
     for (int i = 0; i < kPodRayCount; ++i) pod->rays[i]->hitting = i < c.hits;
+    Camera()->eventCode = kNoEvent;
     c.computer ? pod->UpdateDynamicsAI() : pod->UpdateDynamics();
     EXPECT_EQ(pod->jumpState, c.jumpState);
+    // A player's landing re-applies the road's record, which the camera hears again.
+    EXPECT_EQ(Camera()->eventCode, !c.computer && c.jumpState == 0 ? 10 : kNoEvent);
   }
 }
 
