@@ -75,6 +75,18 @@ void PlaceRaceCamera() {
     FrameSetPosition(gTRenderEngine->raceCamera->GetFrame(), gTRenderEngine->trackOrigin);
 }
 
+// The mode's letter in its placement file's name: Arcade, Catastrophe, Career, Practice, Garage.
+const char* PlacementSuffix(int8_t code) {
+  static const char* const kSuffixes[] = {"A", "L", "C", "P", "G"};
+  return code >= 2 && code <= 6 ? kSuffixes[code - 2] : "";
+}
+
+void LoadPlacementFile(const char* track, int8_t code) {
+  char name[512];
+  std::snprintf(name, sizeof name, "%s\\%smgr%s", track, track, PlacementSuffix(code));
+  if (!gTEntityManager->LoadObj(name)) DebugPrintf("Pb dans LoadObj(%s)", name);
+}
+
 void LoadPathNetwork(const char* track) {
   char name[512];
   std::snprintf(name, sizeof name, "%s\\%sche", track, track);
@@ -117,6 +129,7 @@ int TGameMode::StartTrack() {
   if (!gTInterfaceGame->CreateRatMarker()) return 0;
   DrawLoadingScreen(30);
 
+  LoadPlacementFile(track, modeCode);
   LoadPathNetwork(track);
   PlaceRaceCamera();
   if (gTInterfaceMenu) gTInterfaceMenu->interfaceState = 3;
@@ -133,7 +146,10 @@ int TGameMode::StartTrack() {
   TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr;
   if (camera) camera->CreateCameraEffects();
   DrawLoadingScreen(80);
+  gTEntityManager->InitScripts();
   DrawLoadingScreen(90);
+  gTrack->FindCheckpoints();
+  gTrack->FindZones();
 
   // The loading time is no frame.
   gFrameStopwatch.Start();

@@ -120,6 +120,11 @@ TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
   EXPECT_NE(gTInterfaceGame, nullptr);
   EXPECT_EQ(gTInterfaceMenu->interfaceState, 3);
   EXPECT_TRUE(log.Contains("Pb dans LoadPath(Demo\\Demoche)"));
+  // The Arcade placement file: the grid and checkpoint 1 across the start line.
+  EXPECT_FALSE(log.Contains("Pb dans LoadObj(Demo\\DemomgrA)"));
+  EXPECT_EQ(gTrack->startPositions.count, 8);
+  ASSERT_NE(gTrack->checkpoints.Find(1), nullptr);
+  EXPECT_EQ(gTrack->checkpoints.Find(1)->value, gTEntityManager->GetTrigger("check_1"));
   EXPECT_EQ(gTGameMode->countdownActive, 1);
   EXPECT_EQ(gTGameMode->countdownStep, 0);
   // The race camera stands at the track's origin; one physics step was taken behind the screen.

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "demodata/DemoPlacement.h"
 #include "tools/phyfixtures/PhyFixtures.h"
 #include "gfx/KitPtr.h"
 #include "gfx/Material.h"
@@ -198,7 +199,7 @@ bool WriteDemoData(const std::string& folder) {
                                                    {"Elasticite", "0.1"},
                                                    {"FlagDImmobilite", "1"},
                                                    {"GraviteY", "-9.81"}});
-  return WriteFile(track / "Demo.INI", params) &&
+  return WriteFile(track / "Demo.INI", params) && WriteFile(track / "DemomgrA.MGR", DemoPlacementFile()) &&
          WriteFile(track / "Democol.col", phyfixtures::ColFile({TrackPart("Demo_ground", builder.ground, 1),
                                                                 TrackPart("Demo_walls", builder.solid, 0)}));
 }

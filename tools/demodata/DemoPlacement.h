@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+namespace demodata {
+
+// The demo track's placement file for every single-machine mode: eight start positions in two
+// columns behind the start line, facing up the start straight, and checkpoint 1 across the line.
+// Positions are relative to the track world's origin.
+std::string DemoPlacementFile();
+
+}  // namespace demodata
