@@ -111,4 +111,33 @@ TEST_F(Trigger, AMovedTriggerKeepsTheInverseOfItsPlaceBefore) {
   testsupport::ExpectNear(gfx::TransformPoint({0, 0, 0}, before), {0, 0, 0});
 }
 
+TEST_F(Trigger, ThePassRefreshesThePlaceOfMovingOrAnimatedTriggersOnly) {
+  struct Case {
+    const char* name;
+    int32_t isStatic;
+    uint16_t flags;
+    bool refreshed;
+  };
+  const Case cases[] = {
+      {"still", 1, 0, false},
+      {"moving", 0, 0, true},
+      {"animated", 1, kEntityAnimated, true},
+  };
+  const gfx::Matrix m = At({0, 0, 0});
+  for (const Case& c : cases) {
+    TEntityTrigger* t = Make(c.name);
+    t->InitTrigger(kTriggerSphere, {1, 0, 0}, &m);
+    t->isStatic = c.isStatic;
+    t->flags = c.flags;
+    t->triggerFrame->Translate({0, 5, 0}, gfx::CombineOp::Postcombine);
+  }
+  EXPECT_EQ(manager.Update(0.02f), 1);
+  for (const Case& c : cases) {
+    auto* t = static_cast<TEntityTrigger*>(manager.GetTrigger(c.name));
+    EXPECT_FLOAT_EQ(t->position[0].y, c.refreshed ? 5 : 0) << c.name;
+    EXPECT_EQ(t->IsVertexIn({0, 5, 0}), c.refreshed ? 1 : 0) << c.name;
+  }
+  EXPECT_EQ(manager.current, nullptr);
+}
+
 }  // namespace

@@ -59,6 +59,14 @@ TEST_F(EntityPassTest, AScriptThatDeletesItselfOrALaterEntityStopsNothingElse) {
   EXPECT_EQ(gTEntityManager->GetEntity("T2"), nullptr);
 }
 
+TEST_F(EntityPassTest, DeadObjectsAreSkippedAndDeadTriggersNot) {
+  Make(kEntityObject, "O1")->dead = 1;
+  Make(kEntityTrigger, "T1")->dead = 1;
+  Make(kEntityObject, "O2");
+  gTEntityManager->Update(0.02f);
+  EXPECT_EQ(Eval("ran"), "T1/T1;O2/O2;");
+}
+
 TEST_F(EntityPassTest, InitScriptsRunsEveryInitInCreationOrderWithCurrentOnItsEntity) {
   TEntity* pod = Make(kEntityPod, "P1");
   Make(kEntityTrigger, "T1");
