@@ -135,7 +135,8 @@ TPhyPod::TPhyPod(const char* colPath, const TPhyPodParams shapeRecords[kPodShape
     }
   }
 
-  respawnNewest = respawnOlder = takeOffPose = matrix;
+  // Until the dynamics store poses of their own, a respawn goes back to where the pod was made.
+  respawnNewest = respawnOlder = takeOffPose = frame;
   shape = -1;
   tubeCos = CosDeg(current->AngleDeToleranceSurTube);
   tubeSpeed = current->VitesseDeToleranceSurTube;

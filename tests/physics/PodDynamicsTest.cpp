@@ -293,6 +293,8 @@ TEST_F(PodDynamics, RespawnPosesAreStoredEverySecondWholeSecondOnTheTrack) {
   Road();
   TPhyPod* pod = MakePod("Player1", kPhyEntityPlayer1, {0, 0, 2.5f});
   const gfx::Matrix start = pod->respawnNewest;
+  EXPECT_EQ(start.pos, (gfx::V3d{0, 0, 2.5f})) << "before any pose is stored, a respawn goes back to the start";
+  EXPECT_EQ(pod->takeOffPose.pos, start.pos);
   gfx::Matrix hull;
   while (pod->clock < 1.7f) Frame(pod, 0.25f);  // up to 1.75
   EXPECT_EQ(pod->respawnNewest.pos, start.pos) << "nothing before the clock reaches 2 s";
