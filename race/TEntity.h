@@ -162,7 +162,7 @@ class TEntity {
   void LoadModel(const char* modelFolder, const char* modelPath);
   void LoadLevels(const char* modelFolder);
   void CreateScriptObject(const char* scriptFolder);
-  void CreatePhysicalObject(const char* modelPath, bool collisionFileExists);
+  void CreatePhysicalObject(const char* modelPath);
   void ReleaseModel();
   // Life set or changed: at 0 or less the entity dies.
   void CheckDeath();

@@ -1,5 +1,7 @@
 #include "gfx/Intersect.h"
 
+#include <algorithm>
+
 #include "gfx/Atomic.h"
 #include "gfx/Frame.h"
 #include "gfx/Geometry.h"
@@ -53,6 +55,30 @@ void ForAllAtomicLineIntersections(Atomic& atomic, V3d start, V3d end,
     hit.vertices[2] = &c2;
     if (!callback(hit, t)) return;
   }
+}
+
+namespace {
+
+float AxisOf(V3d v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+}  // namespace
+
+bool SegmentHitsBox(const BBox& box, V3d start, V3d delta) {
+  float t0 = 0, t1 = 1;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float s = AxisOf(start, axis), d = AxisOf(delta, axis);
+    const float lo = AxisOf(box.inf, axis), hi = AxisOf(box.sup, axis);
+    if (d == 0) {
+      if (s < lo || s > hi) return false;
+      continue;
+    }
+    float a = (lo - s) / d, b = (hi - s) / d;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  return true;
 }
 
 }  // namespace gfx

@@ -19,4 +19,8 @@ bool IntersectLineTriangle(V3d origin, V3d direction, V3d c0, V3d c1, V3d c2, fl
 void ForAllAtomicLineIntersections(Atomic& atomic, V3d start, V3d end,
                                    const std::function<bool(const CollisionTriangle&, float fraction)>& callback);
 
+// Whether some part of the segment from start to start + delta lies in the box (its faces
+// included).
+bool SegmentHitsBox(const BBox& box, V3d start, V3d delta);
+
 }  // namespace gfx

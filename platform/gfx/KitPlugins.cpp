@@ -1,5 +1,7 @@
 #include "gfx/KitPlugins.h"
 
+#include "gfx/AnimHierarchy.h"
+#include "gfx/Morph.h"
 #include "gfx/Plugin.h"
 
 namespace gfx {
@@ -12,13 +14,13 @@ bool Attach(uint32_t id) { return RegisterEnginePlugin(0, id, nullptr, nullptr) 
 bool WorldPluginAttach() { return Attach(kWorldPluginId); }
 bool SplinePluginAttach() { return Attach(kSplinePluginId); }
 bool MatFXPluginAttach() { return Attach(kMatFXPluginId); }
-bool HAnimPluginAttach() { return Attach(kHAnimPluginId); }
+bool HAnimPluginAttach() { return Attach(kHAnimPluginId) && AnimHierarchyPluginAttach(); }
 bool SkinPluginAttach() { return Attach(kSkinPluginId); }
 bool RandomPluginAttach() { return Attach(kRandomPluginId); }
 bool CollisionPluginAttach() { return Attach(kCollisionPluginId); }
 bool LODAtomicPluginAttach() { return Attach(kLODAtomicPluginId); }
 bool ParticlesAtomicPluginAttach() { return Attach(kParticlesAtomicPluginId); }
-bool MorphPluginAttach() { return Attach(kMorphPluginId); }
+bool MorphPluginAttach() { return Attach(kMorphPluginId) && MorphDataPluginAttach(); }
 bool UserDataPluginAttach() { return Attach(kUserDataPluginId); }
 bool PVSPluginAttach() { return Attach(kPVSPluginId); }
 

@@ -20,9 +20,10 @@ enum KitPluginId : uint32_t {
   kPVSPluginId = 0x1B,
 };
 
-// The kit's own plugins that the game attaches before opening the engine. They carry no data
-// of their own here (the features live in the kit's core), but each registers with the plugin
-// registry and so can be refused; false then.
+// The kit's own plugins that the game attaches before opening the engine. Each registers with
+// the plugin registry and so can be refused; false then. The animation hierarchy (node ids and
+// hierarchies on frames) and morph (interpolators on geometries, positions on atomics) plugins
+// carry data; the others' features live in the kit's core.
 bool WorldPluginAttach();
 bool SplinePluginAttach();
 bool MatFXPluginAttach();

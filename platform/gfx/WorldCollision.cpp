@@ -16,25 +16,6 @@ BBox EmptyBox() { return {{-FLT_MAX, -FLT_MAX, -FLT_MAX}, {FLT_MAX, FLT_MAX, FLT
 
 float Axis(V3d v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
-// The part of the segment inside the box, as a range of t; false when it misses it.
-bool SegmentHitsBox(const BBox& box, V3d start, V3d delta) {
-  float t0 = 0, t1 = 1;
-  for (int axis = 0; axis < 3; ++axis) {
-    const float s = Axis(start, axis), d = Axis(delta, axis);
-    const float lo = Axis(box.inf, axis), hi = Axis(box.sup, axis);
-    if (d == 0) {
-      if (s < lo || s > hi) return false;
-      continue;
-    }
-    float a = (lo - s) / d, b = (hi - s) / d;
-    if (a > b) std::swap(a, b);
-    t0 = std::max(t0, a);
-    t1 = std::min(t1, b);
-    if (t0 > t1) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 WorldCollision::WorldCollision(const World& world) {

@@ -104,6 +104,7 @@ TEST_F(TextTest, EntityTextsShowOverEntitiesInFrontOfTheCamera) {
     EXPECT_EQ(text.PrintTextOnCamera(camera.get()), 1);
     EXPECT_EQ(TakeDraws(), c.draws) << c.name;
     gfx::Clump::Destroy(entity.clump);
+    entity.clump = nullptr;
   }
 }
 

@@ -201,6 +201,7 @@ TEST_F(EntityNamesTest, EntityFramesComeFromTheTriggerOrTheModel) {
   trigger->clump = nullptr;
   EXPECT_EQ(ClumpFindAtomicByName(model.get(), nullptr), nullptr);
   EXPECT_EQ(ClumpFindAtomicByName(nullptr, "canon"), nullptr);
+  pod1->clump = trigger->clump = nullptr;  // the model is the test's
 }
 
 }  // namespace

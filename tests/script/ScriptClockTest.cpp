@@ -132,12 +132,13 @@ TEST_F(ClockTest, UnknownEntitiesAndMissingTracksStartNoClock) {
 
 TEST_F(ClockTest, ARestartDropsPendingClocks) {
   Run("StartClock('Pod1', 0, 1)");
+  const size_t logged = log.Lines().size();  // the pods' construction reports their missing files
   gTScriptManager->Close();
   gTScriptManager->Init();
   pod->scriptObject = other->scriptObject = nullptr;
   clock.Advance(1);
   gTScriptManager->UpdateClocks();
-  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_EQ(log.Lines().size(), logged);
 }
 
 }  // namespace

@@ -155,9 +155,8 @@ TEST_F(HostTest, GetLuaObjectGivesTheEntityScriptTableOrNil) {
   TInterfaceMenu interface;
   interface.interfaceManager = &menu;
   gTInterfaceMenu = &interface;
-  TEntity* door = menu.CreateEntity(0, "Door1", "door.dff", "Door", 0);
+  menu.CreateEntity(0, "Door1", "door.dff", "Door", 0);  // its script object from "SCRIPTS\Door.lua"
   menu.CreateEntity(0, "Plain", "plain.dff", nullptr, 0);
-  door->scriptObject = gTScriptManager->CreateScriptObject("Door", nullptr);
   EXPECT_EQ(Eval("GetLuaObject('Door1') == obj1"), "true");
   EXPECT_EQ(Eval("GetLuaObject('Plain')"), "nil");
   EXPECT_EQ(Eval("GetLuaObject('Nobody')"), "nil");

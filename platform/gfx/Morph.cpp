@@ -1,0 +1,130 @@
+#include "gfx/Morph.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "gfx/Atomic.h"
+#include "gfx/Geometry.h"
+#include "gfx/KitPlugins.h"
+#include "gfx/Plugin.h"
+
+namespace gfx {
+namespace {
+
+using Interpolators = std::vector<MorphInterpolator>;
+
+struct AtomicMorph {
+  int32_t current = 0;
+  float time = 0;
+};
+
+// Looked up on every use: the registry forgets its plugins when the kit terminates.
+template <class T>
+T* Data(const Extensible* object, PluginClass cls) {
+  const int32_t offset = GetPluginOffset(cls, kMorphPluginId);
+  if (!object || offset <= 0) return nullptr;
+  return static_cast<T*>(const_cast<Extensible*>(object)->PluginData(offset));
+}
+
+Interpolators* List(const Geometry* g) { return Data<Interpolators>(g, PluginClass::Geometry); }
+AtomicMorph* State(const Atomic* a) { return Data<AtomicMorph>(a, PluginClass::Atomic); }
+const Interpolators* ListOf(const Atomic* a) { return a ? List(a->GetGeometry()) : nullptr; }
+
+template <class T>
+Extensible* Construct(Extensible* object, int32_t offset, int32_t) {
+  new (object->PluginData(offset)) T();
+  return object;
+}
+
+template <class T>
+Extensible* Destruct(Extensible* object, int32_t offset, int32_t) {
+  static_cast<T*>(object->PluginData(offset))->~T();
+  return object;
+}
+
+template <class T>
+Extensible* Copy(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
+  *static_cast<T*>(destination->PluginData(offset)) = *static_cast<const T*>(source->PluginData(offset));
+  return destination;
+}
+
+}  // namespace
+
+bool MorphDataPluginAttach() {
+  return RegisterPlugin(PluginClass::Geometry, sizeof(Interpolators), kMorphPluginId, Construct<Interpolators>,
+                        Destruct<Interpolators>, Copy<Interpolators>) > 0 &&
+         RegisterPlugin(PluginClass::Atomic, sizeof(AtomicMorph), kMorphPluginId, Construct<AtomicMorph>,
+                        Destruct<AtomicMorph>, Copy<AtomicMorph>) > 0;
+}
+
+bool MorphGeometryCreateInterpolators(Geometry* geometry, int32_t count) {
+  Interpolators* list = List(geometry);
+  if (!list || count < 0) return false;
+  list->assign(static_cast<size_t>(count), MorphInterpolator{});
+  return true;
+}
+
+int32_t MorphGeometryGetInterpolatorCount(const Geometry* geometry) {
+  const Interpolators* list = List(geometry);
+  return list ? static_cast<int32_t>(list->size()) : 0;
+}
+
+bool MorphGeometrySetInterpolator(Geometry* geometry, int32_t index, int32_t startTarget, int32_t endTarget,
+                                  float time) {
+  Interpolators* list = List(geometry);
+  const auto targets = geometry ? static_cast<int32_t>(geometry->morphTargets.size()) : 0;
+  if (!list || index < 0 || index >= static_cast<int32_t>(list->size()) || startTarget < 0 ||
+      startTarget >= targets || endTarget < 0 || endTarget >= targets)
+    return false;
+  (*list)[static_cast<size_t>(index)] = {startTarget, endTarget, time};
+  return true;
+}
+
+const MorphInterpolator* MorphGeometryGetInterpolator(const Geometry* geometry, int32_t index) {
+  const Interpolators* list = List(geometry);
+  if (!list || index < 0 || index >= static_cast<int32_t>(list->size())) return nullptr;
+  return &(*list)[static_cast<size_t>(index)];
+}
+
+bool MorphAtomicSetCurrentInterpolator(Atomic* atomic, int32_t index) {
+  const Interpolators* list = ListOf(atomic);
+  AtomicMorph* state = State(atomic);
+  if (!list || !state || index < 0 || index >= static_cast<int32_t>(list->size())) return false;
+  *state = {index, 0};
+  return true;
+}
+
+int32_t MorphAtomicGetCurrentInterpolator(const Atomic* atomic) {
+  const Interpolators* list = ListOf(atomic);
+  const AtomicMorph* state = State(atomic);
+  return list && state && !list->empty() ? state->current : -1;
+}
+
+float MorphAtomicGetTime(const Atomic* atomic) {
+  const AtomicMorph* state = State(atomic);
+  return state ? state->time : 0;
+}
+
+void MorphAtomicAddTime(Atomic* atomic, float dt) {
+  const Interpolators* list = ListOf(atomic);
+  AtomicMorph* state = State(atomic);
+  if (!list || !state || list->empty()) return;
+  state->time += dt;
+  float total = 0;
+  for (const MorphInterpolator& i : *list) total += i.time > 0 ? i.time : 0;
+  if (total <= 0) {
+    state->time = 0;  // every blend is of no length: rest at the start of the current one
+    return;
+  }
+  // A whole round of the interpolators comes back to the current one.
+  if (state->time >= total) state->time = std::fmod(state->time, total);
+  for (;;) {
+    const float length = (*list)[static_cast<size_t>(state->current)].time;
+    if (state->time < length) return;
+    state->time -= length > 0 ? length : 0;
+    state->current = (state->current + 1) % static_cast<int32_t>(list->size());
+  }
+}
+
+}  // namespace gfx
