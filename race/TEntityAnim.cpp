@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/DebugLog.h"
 #include "app/NameHash.h"
 #include "gfx/AnimHierarchy.h"
 #include "gfx/Animation.h"
@@ -59,8 +60,10 @@ int TEntityAnim::Load(const char* name, const char* fileBase, int32_t morphReady
   if (animations.Find(key)) return 1;
   hierarchy = clump ? gfx::FindAnimHierarchy(clump->GetFrame()) : nullptr;
   if (!hierarchy) return 0;
-  gfx::Animation* animation = gfx::ReadAnimationFile((std::string(fileBase) + ".anm").c_str());
+  const std::string path = std::string(fileBase) + ".anm";
+  gfx::Animation* animation = gfx::ReadAnimationFile(path.c_str());
   if (!animation || !hierarchy->Fits(*animation) || !animations.InsertUnique(key, animation)) {
+    DebugPrintf("ERROR in TEntityAnim::Load(%s): no animation for this model in %s", name, path.c_str());
     delete animation;
     return 0;
   }
