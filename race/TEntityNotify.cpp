@@ -57,7 +57,7 @@ int32_t TEntity::notify(int32_t id, int32_t value, int32_t extra) {
     case kMsgDeath:
       if (dead) return 1;
       dead = 1;
-      if (lastAttacker && lastAttacker->kind == kEntityPod) lastAttacker->notify(31, 0, 0);
+      if (lastAttacker && lastAttacker->kind == kEntityPod) lastAttacker->notify(31, 0, 0);  // a kill
       ScriptNotify(*this, 4);
       return 1;
     case kMsgHit:

@@ -5,6 +5,7 @@
 #include "gfx/Atomic.h"
 #include "gfx/Geometry.h"
 #include "gfx/Light.h"
+#include "gfx/Morph.h"
 #include "gfx/Projection.h"
 #include "gfx/Render.h"
 #include "gfx/Texture.h"
@@ -124,6 +125,16 @@ void DrawBatches(const DrawData& data, uint32_t flags, const std::vector<Materia
 void DrawAtomic(Atomic* atomic) {
   Geometry* g = atomic ? atomic->GetGeometry() : nullptr;
   if (!g || g->morphTargets.empty() || !CurrentCamera()) return;
+  Mat4 placement;
+  if (Frame* frame = atomic->GetFrame()) placement = ToMat4(frame->GetLTM());
+  // A morphing atomic shows its own mix of the targets, made afresh for every draw.
+  std::vector<V3d> positions, normals;
+  if (MorphAtomicGetBlend(atomic, &positions, &normals)) {
+    const auto blended =
+        Build({positions, normals, g->prelit, g->texCoords, g->triangles, g->Materials().size()}, g->Revision());
+    DrawBatches(*blended, g->Flags(), g->Materials(), atomic->GetWorld(), placement);
+    return;
+  }
   auto* data = dynamic_cast<DrawData*>(g->device.get());
   if (!data || data->revision != g->Revision()) {
     const MorphTarget& target = g->morphTargets.front();
@@ -131,8 +142,6 @@ void DrawAtomic(Atomic* atomic) {
                       g->Revision());
     data = static_cast<DrawData*>(g->device.get());
   }
-  Mat4 placement;
-  if (Frame* frame = atomic->GetFrame()) placement = ToMat4(frame->GetLTM());
   DrawBatches(*data, g->Flags(), g->Materials(), atomic->GetWorld(), placement);
 }
 

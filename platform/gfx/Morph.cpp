@@ -127,4 +127,23 @@ void MorphAtomicAddTime(Atomic* atomic, float dt) {
   }
 }
 
+bool MorphAtomicGetBlend(const Atomic* atomic, std::vector<V3d>* positions, std::vector<V3d>* normals) {
+  const int32_t index = MorphAtomicGetCurrentInterpolator(atomic);
+  if (index < 0) return false;
+  const Geometry* g = atomic->GetGeometry();
+  const MorphInterpolator& blend = (*List(g))[static_cast<size_t>(index)];
+  const auto targets = static_cast<int32_t>(g->morphTargets.size());
+  if (blend.startTarget >= targets || blend.endTarget >= targets) return false;
+  const MorphTarget& from = g->morphTargets[static_cast<size_t>(blend.startTarget)];
+  const MorphTarget& to = g->morphTargets[static_cast<size_t>(blend.endTarget)];
+  const float t = blend.time > 0 ? std::fmin(MorphAtomicGetTime(atomic) / blend.time, 1.0f) : 0;
+  const auto mix = [t](const std::vector<V3d>& a, const std::vector<V3d>& b, std::vector<V3d>* out) {
+    out->resize(a.size());
+    for (size_t i = 0; i < a.size(); ++i) (*out)[i] = i < b.size() ? a[i] + (b[i] - a[i]) * t : a[i];
+  };
+  mix(from.vertices, to.vertices, positions);
+  mix(from.normals, to.normals, normals);
+  return true;
+}
+
 }  // namespace gfx

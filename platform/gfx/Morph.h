@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "gfx/Vector.h"
 
 namespace gfx {
 
@@ -33,5 +36,9 @@ int32_t MorphAtomicGetCurrentInterpolator(const Atomic* atomic);
 float MorphAtomicGetTime(const Atomic* atomic);
 // Moves on through the interpolators in turn, the first following the last.
 void MorphAtomicAddTime(Atomic* atomic, float dt);
+
+// The vertices (and normals, when the targets have them) the atomic shows: its current blend's
+// targets mixed by the time into it. False, with nothing written, while it has no blend.
+bool MorphAtomicGetBlend(const Atomic* atomic, std::vector<V3d>* positions, std::vector<V3d>* normals);
 
 }  // namespace gfx

@@ -163,15 +163,27 @@ TEST_F(AnimationKit, MorphAtomicsRunThroughTheirGeometrysBlends) {
   atomic->SetGeometry(g);
   Geometry::Destroy(g);
   EXPECT_EQ(MorphAtomicGetCurrentInterpolator(atomic.get()), -1) << "no blends yet";
+  std::vector<V3d> unused;
+  EXPECT_FALSE(MorphAtomicGetBlend(atomic.get(), &unused, &unused));
   ASSERT_TRUE(MorphGeometryCreateInterpolators(g, 3));
   ASSERT_TRUE(MorphGeometrySetInterpolator(g, 0, 0, 1, 1));
   ASSERT_TRUE(MorphGeometrySetInterpolator(g, 1, 1, 2, 1));
   ASSERT_TRUE(MorphGeometrySetInterpolator(g, 2, 2, 0, 0.0001f));
   EXPECT_FALSE(MorphGeometrySetInterpolator(g, 0, 0, 3, 1)) << "no fourth target";
   ASSERT_TRUE(MorphAtomicSetCurrentInterpolator(atomic.get(), 0));
-  MorphAtomicAddTime(atomic.get(), 1.5f);
+  g->morphTargets[1].vertices[0] = {2, 0, 0};
+  g->morphTargets[2].vertices[0] = {2, 4, 0};
+  MorphAtomicAddTime(atomic.get(), 0.5f);
+  std::vector<V3d> positions, normals;
+  ASSERT_TRUE(MorphAtomicGetBlend(atomic.get(), &positions, &normals));
+  ASSERT_EQ(positions.size(), 3u);
+  EXPECT_FLOAT_EQ(positions[0].x, 1) << "half way from target 0 to target 1";
+  MorphAtomicAddTime(atomic.get(), 1.0f);
   EXPECT_EQ(MorphAtomicGetCurrentInterpolator(atomic.get()), 1);
   EXPECT_NEAR(MorphAtomicGetTime(atomic.get()), 0.5f, 1e-5f);
+  ASSERT_TRUE(MorphAtomicGetBlend(atomic.get(), &positions, &normals));
+  EXPECT_FLOAT_EQ(positions[0].x, 2);
+  EXPECT_FLOAT_EQ(positions[0].y, 2) << "half way from target 1 to target 2";
   MorphAtomicAddTime(atomic.get(), 0.6f);  // through the last blend's instant and round again
   EXPECT_EQ(MorphAtomicGetCurrentInterpolator(atomic.get()), 0);
   MorphAtomicAddTime(atomic.get(), 1000.25f);
