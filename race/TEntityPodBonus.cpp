@@ -1,0 +1,114 @@
+#include <algorithm>
+
+#include "app/NameHash.h"
+#include "frontend/TInterfaceGame.h"
+#include "netgame/TNetworkManager.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
+#include "race/PodScriptCalls.h"
+#include "script/TScriptObject.h"
+
+namespace {
+
+using ScriptMethod = void (TScriptObject::*)();
+
+// The bonus's script method, with CURRENT on the bonus.
+void CallBonusScript(TEntity* bonus, ScriptMethod method) {
+  TRaceCurrentScope scope(bonus);
+  TScriptObject* script = bonus->scriptObject;
+  if (IsLiveScript(script)) (script->*method)();
+}
+
+void SetBonusUser(TEntityPod* pod) {
+  if (gTEntityManager) gTEntityManager->bonusUser = pod;
+}
+
+void RefreshDisplayedStock(const TEntityPod* pod) {
+  if (gTInterfaceGame && gTInterfaceGame->pod == pod) gTInterfaceGame->RefreshBonus(1);
+}
+
+// A record's duration is over once its clock has passed it.
+bool Expired(const TPodBonusRecord& record) {
+  return record.duration < static_cast<uint32_t>(record.clock.Elapsed());
+}
+
+}  // namespace
+
+void TEntityPod::StockBonus(TEntity* bonus) {
+  if (!bonus || bonusStockIndex >= kBonusStockSize - 1) return;
+  bonusStock[++bonusStockIndex] = bonus;
+  RefreshDisplayedStock(this);
+}
+
+// An empty stock has nothing to drop: its index stays at -1.
+void TEntityPod::PopBonus() {
+  if (bonusStockIndex < 0) return;
+  std::copy(bonusStock + 1, bonusStock + kBonusStockSize, bonusStock);
+  bonusStock[kBonusStockSize - 1] = nullptr;
+  --bonusStockIndex;
+}
+
+void TEntityPod::UseBonus() {
+  if (bonusStockIndex < 0 || usedBonusCount >= kMaxUsedBonuses) return;
+  TPodBonusRecord& record = usedBonuses[usedBonusCount];
+  TEntity* bonus = bonusStock[0];
+  record.bonus = bonus;
+  record.clock.Start();
+  record.duration = 0;
+  SetBonusUser(this);
+  gLastMissileKey = 0;
+  gCurrentModule = modules[activeModule];
+  currentBonus = &record;
+  CallBonusScript(bonus, &TScriptObject::Fnc1);
+  ++usedBonusCount;
+  PopBonus();
+  RefreshDisplayedStock(this);
+  currentBonus = nullptr;
+  if (TNetworkManager::isInitialized() && !remote) {
+    TGameEvent event;
+    event.kind = kGameEventBonusUsed;
+    event.values[0] = gNetLocalPlayer;
+    event.values[2] = static_cast<int32_t>(HashLow(gLastMissileKey));
+    event.values[3] = static_cast<int32_t>(HashHigh(gLastMissileKey));
+    TNetworkManager::addEvent(event);
+  }
+}
+
+void TEntityPod::ApplyMalus(TEntity* newMalus) {
+  if (!newMalus) return;
+  SetBonusUser(this);
+  // The malus it replaces ends first.
+  if (malus.bonus) {
+    currentBonus = &malus;
+    CallBonusScript(malus.bonus, &TScriptObject::Fnc3);
+  }
+  malus.bonus = newMalus;
+  malus.clock.Start();
+  malus.duration = 0;
+  currentBonus = &malus;
+  CallBonusScript(newMalus, &TScriptObject::Fnc1);
+}
+
+void TEntityPod::UpdateUsedBonuses() {
+  SetBonusUser(this);
+  bool finished[kMaxUsedBonuses] = {};
+  for (int32_t i = 0; i < usedBonusCount; ++i) {
+    currentBonus = &usedBonuses[i];
+    finished[i] = Expired(usedBonuses[i]);
+    CallBonusScript(usedBonuses[i].bonus, finished[i] ? &TScriptObject::Fnc3 : &TScriptObject::Fnc2);
+  }
+  int32_t kept = 0;
+  for (int32_t i = 0; i < usedBonusCount; ++i)
+    if (!finished[i]) usedBonuses[kept++] = usedBonuses[i];
+  usedBonusCount = kept;
+  if (malus.bonus) {
+    currentBonus = &malus;
+    if (!Expired(malus)) {
+      CallBonusScript(malus.bonus, &TScriptObject::Fnc2);
+    } else {
+      CallBonusScript(malus.bonus, &TScriptObject::Fnc3);
+      malus = TPodBonusRecord{};
+    }
+  }
+  currentBonus = nullptr;
+}
