@@ -4,6 +4,7 @@
 
 #include "ai/TPodAI.h"
 #include "gfx/Clump.h"
+#include "gfx/Frame.h"
 #include "physics/TPhyPod.h"
 #include "physics/TPhyTrack.h"
 #include "race/TTrack.h"
@@ -52,4 +53,16 @@ void TEntityPod::PauseChronos() {
 
 void TEntityPod::ResumeChronos() {
   for (TStopwatch* clock : RaceChronos()) clock->Resume();
+}
+
+void TEntityPod::SyncFrameFromPhysics() {
+  TPhyPod* pod = GetPhyPod();
+  if (!pod || !pod->GetMatrix(&matrix)) return;
+  gfx::V3d c;
+  pod->GetCenter(&c);
+  // The model's origin sits where the collision box puts it, not at the body's centre.
+  matrix.pos -= matrix.right * c.x + matrix.up * c.y + matrix.at * c.z;
+  gfx::UpdateMatrixFlags(matrix);
+  for (gfx::Clump* model : {clump, shadowClump})
+    if (model && model->GetFrame()) model->GetFrame()->Transform(matrix, gfx::CombineOp::Replace);
 }

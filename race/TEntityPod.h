@@ -9,6 +9,7 @@
 #include "race/TPodModule.h"
 #include "race/TPodRaceStats.h"
 
+class TCamera;
 class TPhyPod;
 class TPodAI;
 struct TPathNode;
@@ -217,6 +218,39 @@ class TEntityPod : public TEntity {
   gfx::Clump* shadowClump = nullptr;        // kept by the shadow effect
 
  private:
+  // Message handlers.
+  void SetLife(float value);    // limited to the maximum; 0 or less is death
+  void SetEnergy(float value);  // kept within 0 and the maximum
+  void CompleteLap();
+  void ChangeLife(int32_t value, int32_t side);  // the defence module may take the damage
+  void Impact(int32_t strength, int32_t side);
+  void Shot(int32_t strength, int32_t side);
+  int32_t ChangeRank(int8_t oldRank);
+  void Die();
+  // The first player's death: the living pods take the first ranks in their order, the dead the rest.
+  void RedistributeRanks();
+
+  // The commentator remarks on this pod, when it is a local player's, with the probability.
+  void Remark(float probability, const char* sample) const;
+  void RandomRemark(float probability, const char* group) const;
+  // The race camera when it follows this pod, else null.
+  TCamera* FollowingCamera() const;
+
+  // Crash and respawn.
+  void EnterCrash(const gfx::Matrix* respawn);
+  void EnterRespawn(const gfx::Matrix* respawn);
+  // Puts the physical pod at the given place, or on the path near where its physics would respawn it.
+  void PlaceAtRespawn(const gfx::Matrix* respawn);
+  // The air brake of a crashed pod, weaker the faster it goes.
+  void Brake();
+
+  // Steps of the update.
+  void UpdateCrash();
+  void UpdateSmokeLevels();
+  void UpdateWrongWay();
+  void UpdateDamageEffects();
+  void UpdateCheering();
+
   // The chronometers paused and resumed with the race: lap, race, module time, rank and life
   // (the five StartChronos restarts), then the overtaking and kill windows.
   std::array<TStopwatch*, 7> RaceChronos();
