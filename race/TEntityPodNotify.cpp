@@ -246,6 +246,10 @@ int32_t TEntityPod::ChangeRank(int8_t oldRank) {
 void TEntityPod::Die() {
   if (dead) return;
   DebugPrintf("GROSSE MORT !, %s ", name.c_str());
+  TGameEvent event;
+  event.kind = kGameEventDead;
+  event.values[0] = gNetLocalPlayer;
+  TNetworkManager::addEvent(event);
   dead = 1;
   if (TNetworkManager::isInitialized()) {
     gGameState = 15;
