@@ -2,6 +2,7 @@
 
 #include "app/DebugLog.h"
 #include "app/GameFrame.h"
+#include "frontend/TInterfaceGame.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyPod.h"
 #include "physics/TPhyTrack.h"
@@ -207,6 +208,9 @@ void TEntityPod::Shot(int32_t strength, int32_t side) {
   if (stats.shieldHitCounter >= 0) {
     ++stats.shieldHitCounter;
     ++stats.shieldHits;
+    if (gTInterfaceGame && gTInterfaceGame->pod == this)
+      gTInterfaceGame->AddBonusNegIcon(gTInterfaceGame->bonusPointIcons[kBonusPointShieldHit],
+                                       static_cast<uint8_t>(stats.shieldHits));
   }
   notify(kMsgLife, static_cast<int32_t>(-static_cast<float>(strength) * missileDamageFactor), side);
   TEntityPod* attacker = AsPod(lastAttacker);
