@@ -1,13 +1,16 @@
 #include "race/TEntityPod.h"
 
 #include <array>
+#include <string>
 
 #include "ai/TPodAI.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "physics/TPhyPod.h"
 #include "physics/TPhyTrack.h"
+#include "race/TEntityScope.h"
 #include "race/TTrack.h"
+#include "script/ScriptFncEntityAnim.h"
 
 TEntityPod::TEntityPod(uint8_t kind, const char* name, const char* modelFile, const char* scriptName,
                        uint16_t flags)
@@ -20,6 +23,14 @@ TEntityPod::TEntityPod(uint8_t kind, const char* name, const char* modelFile, co
   // The race chronometers wait for the race start.
   StartChronos();
   PauseChronos();
+  {
+    // The transitions between the modules, which the module switch plays.
+    TCurrentScope scope(gTEntityManager, this);
+    const std::string& model = this->modelFile;
+    const std::string stem = model.size() > 4 ? model.substr(0, model.size() - 4) : std::string();
+    for (const char* suffix : {"_atd", "_ats", "_dta", "_dts", "_sta", "_std"})
+      LoadEntityAnimation(this, (stem + suffix).c_str());
+  }
   if (gTrack && gTrack->body) gTrack->body->SelectPartSet(0);
 }
 

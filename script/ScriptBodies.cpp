@@ -3,6 +3,7 @@
 // One attach function per family of script functions, each in its family's source.
 void AttachScriptFncChance();
 void AttachScriptFncClocks();
+void AttachScriptFncEntityAnim();
 void AttachScriptFncGameFlow();
 void AttachScriptFncGlobalVariables();
 void AttachScriptFncSFX();
@@ -11,6 +12,7 @@ void AttachScriptFncSound();
 void AttachScriptBodies() {
   AttachScriptFncChance();
   AttachScriptFncClocks();
+  AttachScriptFncEntityAnim();
   AttachScriptFncGameFlow();
   AttachScriptFncGlobalVariables();
   AttachScriptFncSFX();

@@ -1,0 +1,56 @@
+#include "script/ScriptFncEntityAnim.h"
+
+#include <string>
+
+#include "app/DebugLog.h"
+#include "app/PlainName.h"
+#include "race/EntityFolders.h"
+#include "race/TEntity.h"
+#include "script/EntityNames.h"
+#include "script/ScriptBinding.h"
+
+namespace {
+
+// Where an entity's animations lie: its kind's model folder; a trigger's come by name alone.
+std::string AnimationFolder(const TEntity& entity) {
+  switch (entity.kind) {
+    case kEntityObject:
+    case kEntityPod:
+    case kEntityInterface:
+    case kEntityBonus:
+    case kEntityMissile:
+      return EntityFoldersFor(entity.kind, entity.modelFile.c_str()).model;
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+int32_t LoadEntityAnimation(TEntity* entity, const char* animation) {
+  if (!entity || !entity->clump) return 0;
+  // The name becomes part of a path.
+  if (!IsPlainName(animation)) {
+    DebugPrintf("ERROR in LoadEntityAnim(%s): not a plain animation name !", animation ? animation : "(null)");
+    return 0;
+  }
+  entity->flags |= kEntityAnimated;
+  if (!entity->anim.clump) entity->anim.clump = entity->clump;
+  return entity->anim.Load(animation, (AnimationFolder(*entity) + animation).c_str(), 0);
+}
+
+void LoadEntityAnim(const char* entityName, const char* animation) {
+  LoadEntityAnimation(GetEntityByName(entityName), animation);
+}
+
+void StartEntityAnim(const char* entityName, const char* animation, int32_t, int32_t loops, float speed) {
+  TEntity* entity = GetEntityByName(entityName);
+  if (!entity) return;
+  entity->anim.Start(animation, speed, loops);
+  entity->animFinished = 0;
+}
+
+void AttachScriptFncEntityAnim() {
+  SV_ATTACH_SCRIPT_BODY(LoadEntityAnim);
+  SV_ATTACH_SCRIPT_BODY(StartEntityAnim);
+}
