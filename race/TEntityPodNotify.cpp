@@ -269,7 +269,8 @@ void TEntityPod::Die() {
   nearestPathNode = nullptr;
   pathSide = 0;
   pathList.Clear();
-  PauseChronos();
+  // In flag and fox games the race goes on for the dead.
+  if (!TNetworkManager::isInitialized() || (gNetGameType != 3 && gNetGameType != 4)) PauseChronos();
   StopModule();
   UpdateMaxChrono();
   ResetStatMarks();
