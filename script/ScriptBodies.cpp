@@ -1,6 +1,7 @@
 #include "script/ScriptBodies.h"
 
 // One attach function per family of script functions, each in its family's source.
+void AttachScriptFncBonus();
 void AttachScriptFncChance();
 void AttachScriptFncClocks();
 void AttachScriptFncEntityAnim();
@@ -10,6 +11,7 @@ void AttachScriptFncSFX();
 void AttachScriptFncSound();
 
 void AttachScriptBodies() {
+  AttachScriptFncBonus();
   AttachScriptFncChance();
   AttachScriptFncClocks();
   AttachScriptFncEntityAnim();

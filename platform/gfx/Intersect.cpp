@@ -1,6 +1,7 @@
 #include "gfx/Intersect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gfx/Atomic.h"
 #include "gfx/Frame.h"
@@ -23,6 +24,19 @@ bool IntersectLineTriangle(V3d origin, V3d direction, V3d c0, V3d c1, V3d c2, fl
   const float v = Dot(direction, q) * inv;
   if (v < 0 || u + v > 1) return false;
   t = Dot(e2, q) * inv;
+  return true;
+}
+
+bool IntersectLineSphere(V3d start, V3d end, const Sphere& sphere, float& t) {
+  const V3d d = end - start;
+  const V3d m = start - sphere.center;
+  const float a = Dot(d, d);
+  if (a == 0) return false;
+  const float b = Dot(m, d);
+  const float c = Dot(m, m) - sphere.radius * sphere.radius;
+  const float discriminant = b * b - a * c;
+  if (discriminant < 0) return false;
+  t = (-b - std::sqrt(discriminant)) / a;
   return true;
 }
 

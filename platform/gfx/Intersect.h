@@ -13,6 +13,11 @@ struct CollisionTriangle;
 // in its plane) is missed.
 bool IntersectLineTriangle(V3d origin, V3d direction, V3d c0, V3d c1, V3d c2, float minDet, float& t);
 
+// Where the line from start to end first meets the sphere's surface, as the fraction t of the
+// way from start (negative when start lies inside, above 1 beyond end). False when the line
+// misses the sphere or has no length.
+bool IntersectLineSphere(V3d start, V3d end, const Sphere& sphere, float& t);
+
 // Calls back once for each triangle of the atomic's geometry (first morph target) that the
 // world-space line from start to end meets, in triangle order, until the callback returns
 // false. The triangle is in the atomic's model space; fraction runs from 0 at start to 1 at end.
