@@ -1,9 +1,8 @@
 #pragma once
+#include "race/TEntity.h"
 #include "race/TEntityManager.h"
 #include "script/TScriptManager.h"
-
-class TEntity;
-class TScriptObject;
+#include "script/TScriptObject.h"
 
 // CURRENT of the race's manager is the entity while the scope lives, and is put back afterwards.
 class TRaceCurrentScope {
@@ -24,4 +23,9 @@ class TRaceCurrentScope {
 // A script object lives only as long as the interpreter that made it.
 inline bool IsLiveScript(const TScriptObject* script) {
   return script && gTScriptManager && gTScriptManager->Owns(script);
+}
+
+// The entity's script hears the code through its Notify, when it has a live script.
+inline void ScriptNotify(const TEntity& entity, int32_t code) {
+  if (IsLiveScript(entity.scriptObject)) entity.scriptObject->Notify(code);
 }

@@ -8,7 +8,7 @@
 #include "gfx/Frame.h"
 #include "physics/TPhyPod.h"
 #include "physics/TPhyTrack.h"
-#include "race/TEntityScope.h"
+#include "race/PodScriptCalls.h"
 #include "race/TTrack.h"
 #include "script/ScriptFncEntityAnim.h"
 
@@ -25,7 +25,7 @@ TEntityPod::TEntityPod(uint8_t kind, const char* name, const char* modelFile, co
   PauseChronos();
   {
     // The transitions between the modules, which the module switch plays.
-    TCurrentScope scope(gTEntityManager, this);
+    TRaceCurrentScope scope(this);
     const std::string& model = this->modelFile;
     const std::string stem = model.size() > 4 ? model.substr(0, model.size() - 4) : std::string();
     for (const char* suffix : {"_atd", "_ats", "_dta", "_dts", "_sta", "_std"})

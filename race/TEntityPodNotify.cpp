@@ -6,9 +6,9 @@
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyPod.h"
 #include "physics/TPhyTrack.h"
+#include "race/PodScriptCalls.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
-#include "race/TEntityScope.h"
 #include "race/TTrack.h"
 #include "script/ScriptFncChance.h"
 #include "script/ScriptFncSound.h"
@@ -41,7 +41,7 @@ const char* ImpactSound(int32_t strength) {
 int32_t TEntityPod::notify(int32_t id, int32_t value, int32_t extra) {
   // A pod of another station gets its life and energy from there.
   if ((id == kMsgLife || id == kMsgEnergy) && remote && TNetworkManager::isInitialized()) return 1;
-  TCurrentScope scope(gTEntityManager, this);
+  TRaceCurrentScope scope(this);
   switch (id) {
     case kMsgCheckpoint:
       return 1;
@@ -221,7 +221,7 @@ void TEntityPod::Shot(int32_t strength, int32_t side) {
       if (attack->speedLoss != 0 && phyObject) phyObject->Slow(attack->speedLoss);
       if (attack->freezeTime != 0 && GetPhyPod()) GetPhyPod()->StartFreezing(attack->freezeTime);
     }
-    TCurrentScope attackerScope(gTEntityManager, attacker);
+    TRaceCurrentScope attackerScope(attacker);
     attacker->RandomRemark(gCommentatorProbs.goodShoot, "player_good_shoot_grp");
   }
   RandomRemark(gCommentatorProbs.shooted, "player_is_shooted_grp");

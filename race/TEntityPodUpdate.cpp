@@ -8,9 +8,9 @@
 #include "app/TRenderEngine.h"
 #include "gfx/Random.h"
 #include "physics/TPhyPod.h"
+#include "race/PodScriptCalls.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
-#include "race/TEntityScope.h"
 #include "script/ScriptFncChance.h"
 #include "script/ScriptFncSFX.h"
 #include "script/ScriptFncSound.h"
@@ -59,7 +59,7 @@ void TEntityPod::Update() {
 }
 
 int32_t TEntityPod::NotifyCrash(const gfx::Matrix* respawn) {
-  TCurrentScope scope(gTEntityManager, this);
+  TRaceCurrentScope scope(this);
   if (crashStage == kCrashRacing && crashClock.Elapsed() > kCrashDelayMs) {
     EnterCrash(respawn);
   } else if (crashStage == kCrashRespawning) {
