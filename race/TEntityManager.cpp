@@ -7,6 +7,7 @@
 #include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
 #include "race/TEntityObject.h"
+#include "race/TEntityPod.h"
 #include "race/TEntityTrigger.h"
 #include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
@@ -30,6 +31,7 @@ TEntity* MakeEntity(uint8_t kind, const char* name, const char* model, const cha
   switch (kind) {
     case kEntityObject:
     case kEntityInterface: return new TEntityObject(kind, name, model, script, flags);
+    case kEntityPod: return new TEntityPod(kind, name, model, script, flags);
     case kEntityTrigger: return new TEntityTrigger(kind, name, nullptr, script, flags);
     default: return new TEntity(kind, name, model, script, flags);
   }

@@ -4,6 +4,10 @@
 #include "app/TKeyedList.h"
 
 class TEntity;
+class TEntityPod;
+
+// The pods of one ranking, keyed by their ranking keys (each key once).
+using TRankingList = TKeyedList<TEntityPod*>;
 
 // Owner of the entities of one world (the race, the menu screen, an open popup): every entity in
 // one list and in the list of its kind, all keyed by the name hash, in creation order.
@@ -32,6 +36,15 @@ class TEntityManager {
   // The per-frame entity pass: missiles, pods and their ranks, bonuses, triggers, objects; 1.
   // The entities read gFrameTime themselves: the argument is kept for the callers' sake only.
   int Update(float frameTime);
+
+  // Appends the pod's ranking key (laps, then progress along the path) to the list unless a pod
+  // holds that key already, and keeps it in the pod. A crashing pod, or one without a path node,
+  // keeps its last key; a pod before checkpoint 1 on a track without one is left out.
+  void AddPodToRanking(TEntityPod* pod, TRankingList& ranking);
+  // Numbers the listed pods from the greatest key down and empties the list. A finished pod
+  // keeps its rank but takes its place in the numbering; with send, each pod whose rank
+  // changed gets message 23 with its old rank.
+  void ComputeRanks(TRankingList& ranking, int send);
 
   // Every entity's script Init, with CURRENT on the entity; CURRENT stays on the last one. 1.
   int InitScripts();
@@ -73,6 +86,8 @@ class TEntityManager {
   // True while the entity is one of this manager's: a script run by the pass may have deleted it.
   bool Holds(const TEntity* entity) const;
   void Unlink(TEntity* entity);
+  // The steps of a living pod in the per-frame pass.
+  void StepPod(TEntityPod* pod, TRankingList& ranking);
   // The steps of a trigger or an object in the per-frame pass.
   void StepPlacedEntity(TEntity* entity);
 };

@@ -15,10 +15,6 @@ TEntityTrigger::TEntityTrigger(uint8_t kind, const char* name, const char*, cons
 TEntityTrigger::~TEntityTrigger() {
   gfx::Frame::Destroy(triggerFrame);
   triggerFrame = nullptr;
-  delete boundingBox;
-  boundingBox = nullptr;
-  delete boundingSphere;
-  boundingSphere = nullptr;
 }
 
 int32_t TEntityTrigger::InitTrigger(int32_t type, gfx::V3d size, const gfx::Matrix* matrix) {
@@ -62,6 +58,22 @@ void TEntityTrigger::UpdateInvLtm() {
 bool TEntityTrigger::GetInvLtm(int32_t index, gfx::Matrix* out) {
   *out = index == 0 ? inverseMatrix : previousInverseMatrix;
   return true;
+}
+
+int32_t TEntityTrigger::IsEntityIn(TEntity* entity, int32_t index) {
+  switch (triggerType) {
+    case kTriggerBox: return TEntity::IsEntityIn(entity, index, 1);
+    case kTriggerSphere: return TEntity::IsEntityIn(entity, index, 0);
+    default: return 0;
+  }
+}
+
+int32_t TEntityTrigger::IsEntityEntering(TEntity* entity) {
+  return !IsEntityIn(entity, 1) && IsEntityIn(entity, 0) ? 1 : 0;
+}
+
+int32_t TEntityTrigger::IsEntityLeaving(TEntity* entity) {
+  return IsEntityIn(entity, 1) && !IsEntityIn(entity, 0) ? 1 : 0;
 }
 
 int32_t TEntityTrigger::IsVertexIn(gfx::V3d point) {

@@ -24,6 +24,14 @@ class TEntityTrigger : public TEntity {
   // is the radius) and places it at the matrix; 1, or 0 (logged, except for an unknown shape).
   int32_t InitTrigger(int32_t type, gfx::V3d size, const gfx::Matrix* matrix);
 
+  using TEntity::IsEntityIn;
+  // 1 when the entity's move ending at history index (0 the last move, 1 the one before)
+  // ended inside the trigger.
+  int32_t IsEntityIn(TEntity* entity, int32_t index);
+  // The entity's move before the last ended outside and its last move inside.
+  int32_t IsEntityEntering(TEntity* entity);
+  // The entity's move before the last ended inside and its last move outside.
+  int32_t IsEntityLeaving(TEntity* entity);
   // 1 when the world point lies in the trigger, its surface included.
   int32_t IsVertexIn(gfx::V3d point);
 

@@ -140,4 +140,39 @@ TEST_F(Trigger, ThePassRefreshesThePlaceOfMovingOrAnimatedTriggersOnly) {
   EXPECT_EQ(manager.current, nullptr);
 }
 
+TEST_F(Trigger, EnteringAndLeavingCompareTheEntitysLastTwoMoves) {
+  TEntityTrigger* box = Make("box");
+  TEntityTrigger* ball = Make("ball");
+  const gfx::Matrix m = At({0, 0, 0});
+  box->InitTrigger(kTriggerBox, {4, 4, 4}, &m);
+  ball->InitTrigger(kTriggerSphere, {2, 0, 0}, &m);
+  TEntity* pod = manager.CreateEntity(kEntityPod, "pod", nullptr, "", 0);
+  const gfx::V3d out{10, 0, 0}, in{1, 0, 0}, beyond{-10, 0, 0};
+  struct Case {
+    const char* what;
+    gfx::V3d twoAgo, oneAgo, now;
+    int32_t inNow, entering, leaving;
+  };
+  const Case cases[] = {
+      {"entering", out, out, in, 1, 1, 0},
+      {"staying", out, in, in, 1, 0, 0},
+      {"leaving", in, in, out, 0, 0, 1},
+      {"passing through", out, out, beyond, 0, 0, 0},
+      {"far", out, out, out, 0, 0, 0},
+  };
+  for (TEntityTrigger* t : {box, ball})
+    for (const Case& c : cases) {
+      pod->position[2] = c.twoAgo;
+      pod->position[1] = c.oneAgo;
+      pod->position[0] = c.now;
+      EXPECT_EQ(t->IsEntityIn(pod, 0), c.inNow) << t->name << ": " << c.what;
+      EXPECT_EQ(t->IsEntityEntering(pod), c.entering) << t->name << ": " << c.what;
+      EXPECT_EQ(t->IsEntityLeaving(pod), c.leaving) << t->name << ": " << c.what;
+    }
+  TEntityTrigger* odd = Make("odd");
+  odd->InitTrigger(3, {4, 4, 4}, &m);
+  pod->position[0] = in;
+  EXPECT_EQ(odd->IsEntityIn(pod, 0), 0) << "a trigger without a shape holds nothing";
+}
+
 }  // namespace

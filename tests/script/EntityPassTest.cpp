@@ -5,7 +5,7 @@
 namespace {
 using scripttest::ScriptTest;
 
-// The per-frame entity pass over plain entities: only the scripts of triggers and objects run.
+// The per-frame entity pass and the scripts it runs.
 class EntityPassTest : public ScriptTest {
  protected:
   void SetUp() override {
@@ -36,7 +36,7 @@ class EntityPassTest : public ScriptTest {
   }
 };
 
-TEST_F(EntityPassTest, TriggersThenObjectsRunTheirScriptsWithCurrentOnThemselves) {
+TEST_F(EntityPassTest, PodsTriggersThenObjectsRunTheirScriptsWithCurrentOnThemselves) {
   Make(kEntityObject, "O1");
   Make(kEntityPod, "P1");
   Make(kEntityTrigger, "T1");
@@ -44,7 +44,7 @@ TEST_F(EntityPassTest, TriggersThenObjectsRunTheirScriptsWithCurrentOnThemselves
   Make(kEntityTrigger, "T2");
   gTEntityManager->CreateEntity(kEntityObject, "NoScript", nullptr, nullptr, 0);
   EXPECT_EQ(gTEntityManager->Update(0.02f), 1);
-  EXPECT_EQ(Eval("ran"), "T1/T1;T2/T2;O1/O1;");
+  EXPECT_EQ(Eval("ran"), "P1/P1;T1/T1;T2/T2;O1/O1;") << "bonuses run no script in the pass";
   EXPECT_EQ(gTEntityManager->current, nullptr);
 }
 
