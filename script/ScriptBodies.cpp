@@ -7,6 +7,7 @@ void AttachScriptFncClocks();
 void AttachScriptFncEntityAnim();
 void AttachScriptFncGameFlow();
 void AttachScriptFncGlobalVariables();
+void AttachScriptFncRaceStats();
 void AttachScriptFncSFX();
 void AttachScriptFncSound();
 
@@ -17,6 +18,7 @@ void AttachScriptBodies() {
   AttachScriptFncEntityAnim();
   AttachScriptFncGameFlow();
   AttachScriptFncGlobalVariables();
+  AttachScriptFncRaceStats();
   AttachScriptFncSFX();
   AttachScriptFncSound();
 }
