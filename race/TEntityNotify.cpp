@@ -2,8 +2,11 @@
 
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
+#include "script/ScriptFncChance.h"
+#include "script/ScriptFncSound.h"
 #include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
+#include "sound/TSoundManager.h"
 
 namespace {
 
@@ -58,11 +61,20 @@ int32_t TEntity::notify(int32_t id, int32_t value, int32_t extra) {
       if (dead) return 1;
       dead = 1;
       if (lastAttacker && lastAttacker->kind == kEntityPod) lastAttacker->notify(31, 0, 0);  // a kill
+      if (kind == kEntityPod && IsPlayerPod(lastAttacker) && IsProbable(gCommentatorProbs.podEnemyKilled))
+        PlayVantorComment("E_Explo");
       ScriptNotify(*this, 4);
       return 1;
     case kMsgHit:
       notify(kMsgLife, static_cast<int32_t>(-static_cast<float>(value) * damageFactor), extra);
-      if (!dead && lastAttacker && lastAttacker->kind == kEntityPod) ScriptNotify(*this, 0);
+      if (!dead && lastAttacker && lastAttacker->kind == kEntityPod) {
+        {
+          CurrentScope attacker(manager, lastAttacker);
+          if (IsPlayerPod(lastAttacker) && IsProbable(gCommentatorProbs.goodShoot))
+            JoueVantorRandomComment("player_good_shoot_grp", 1, 0);
+        }
+        ScriptNotify(*this, 0);
+      }
       return 1;
     case kMsgAnimEnded:
       ScriptNotify(*this, 1);
