@@ -6,6 +6,7 @@
 #include "app/NameHash.h"
 #include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
+#include "race/TEntityBonus.h"
 #include "race/TEntityObject.h"
 #include "race/TEntityPod.h"
 #include "race/TEntityTrigger.h"
@@ -33,6 +34,7 @@ TEntity* MakeEntity(uint8_t kind, const char* name, const char* model, const cha
     case kEntityInterface: return new TEntityObject(kind, name, model, script, flags);
     case kEntityPod: return new TEntityPod(kind, name, model, script, flags);
     case kEntityTrigger: return new TEntityTrigger(kind, name, nullptr, script, flags);
+    case kEntityBonus: return new TEntityBonus(kind, name, model, script, flags);
     default: return new TEntity(kind, name, model, script, flags);
   }
 }

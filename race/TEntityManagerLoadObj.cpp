@@ -13,6 +13,7 @@
 #include "gfx/Frame.h"
 #include "gfx/Matrix.h"
 #include "physics/TPhyObject.h"
+#include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityObject.h"
 #include "race/TEntityTrigger.h"
@@ -35,7 +36,7 @@ struct TPlacementRecord {
   int32_t startNumber;
   gfx::V3d triggerSize;
   int32_t respawnMode;
-  int32_t respawnValues[4];
+  uint32_t respawnValues[4];
   int32_t bonusValue;
   std::string model;
 };
@@ -66,7 +67,7 @@ TPlacementRecord ParseRecord(const uint8_t* p) {
   r.startNumber = ReadI32(p + 120);
   r.triggerSize = ReadV3d(p + 124);
   r.respawnMode = ReadI32(p + 136);
-  for (int i = 0; i < 4; ++i) r.respawnValues[i] = ReadI32(p + 140 + 4 * i);
+  for (int i = 0; i < 4; ++i) r.respawnValues[i] = ReadU32(p + 140 + 4 * i);
   r.bonusValue = ReadI32(p + 156);
   r.model = ReadName(p + 160);
   return r;
@@ -173,7 +174,12 @@ int TEntityManager::LoadObj(const char* name) {
         LiftToStartHeight(m);
         const std::string model = kBonusModels[r.subtype - kFirstBonusSubtype];
         const std::string script = model.substr(0, model.size() - 4);
-        CreateEntity(kEntityBonus, r.name.c_str(), model.c_str(), script.c_str(), kEntityPlaced);
+        auto* bonus = static_cast<TEntityBonus*>(
+            CreateEntity(kEntityBonus, r.name.c_str(), model.c_str(), script.c_str(), kEntityPlaced));
+        // Life and energy help the pod that takes them; every other bonus is a malus to throw.
+        if (bonus)
+          bonus->InitBonus(static_cast<int8_t>(r.subtype - 1), r.respawnMode, r.respawnValues, r.bonusValue, &m,
+                           r.subtype > kFirstBonusSubtype + 1 ? 1 : 0);
         break;
       }
       case kRecordObject: {

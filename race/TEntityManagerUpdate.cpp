@@ -3,6 +3,7 @@
 #include "ai/TPathNode.h"
 #include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
+#include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"
@@ -55,10 +56,16 @@ int TEntityManager::Update(float) {
     StepPod(pod, ranking);
   }
   ComputeRanks(ranking, 1);
-  for (TEntity* bonus : Snapshot(bonuses)) {
-    if (!Holds(bonus)) continue;
+  for (TEntity* entity : Snapshot(bonuses)) {
+    if (!Holds(entity)) continue;
+    auto* bonus = static_cast<TEntityBonus*>(entity);
     current = bonus;
     if (!bonus->isStatic) bonus->UpdatePosition();
+    if (bonus->visible) {
+      bonus->CheckPodIn();
+    } else {
+      bonus->CheckRespawn();
+    }
   }
   for (TEntity* trigger : Snapshot(triggers)) {
     if (!Holds(trigger)) continue;

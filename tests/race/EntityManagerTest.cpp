@@ -5,11 +5,13 @@
 #include "ai/TPathNode.h"
 #include "app/NameHash.h"
 #include "race/TEntity.h"
+#include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityObject.h"
 #include "race/TEntityPod.h"
 #include "race/TEntityTrigger.h"
 #include "race/TTrack.h"
+#include "support/FakeClock.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -131,6 +133,19 @@ TEST_F(EntityManager, OnlyTheRaceManagersPlayerPodsArePlayerPods) {
   EXPECT_EQ(IsPlayerPod(nullptr), 0);
 }
 
+
+TEST_F(EntityManager, ThePassBringsBackAHiddenBonusOnceItsRespawnIsDue) {
+  testsupport::FakeClock clock;
+  auto* bonus = static_cast<TEntityBonus*>(manager.CreateEntity(kEntityBonus, "life", nullptr, "", 0));
+  bonus->respawnMode = kRespawnFixedDelay;
+  bonus->respawnValues[0] = 100;
+  ASSERT_EQ(bonus->OffTheBonus(), 1u);
+  manager.Update(0.02f);
+  EXPECT_EQ(bonus->visible, 0);
+  clock.Advance(101);
+  manager.Update(0.02f);
+  EXPECT_EQ(bonus->visible, 1);
+}
 
 // Pods of the race's manager on a track whose laps are 100 progress units long and whose
 // checkpoint 1 stands at progress 50.

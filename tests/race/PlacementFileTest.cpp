@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "EntityFixture.h"
+#include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "placementwriter/PlacementWriter.h"
 #include "race/TEntity.h"
+#include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"
+#include "race/TEntityObject.h"
 #include "race/TEntityTrigger.h"
 #include "race/TTrack.h"
-#include "render/NullEngineFixture.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
 #include "support/VectorExpect.h"
 
 namespace {
@@ -23,28 +24,31 @@ using placementwriter::PlacementRecord;
 constexpr gfx::V3d kTrackOrigin{10, 20, 30};
 constexpr gfx::V3d kInterfaceOrigin{1, 2, 3};
 
-// A game folder of its own, a render engine with its world origins set, the race's manager
-// and a track without a world whose start height lifts things by one unit.
-class PlacementLoad : public NullEngineFixture {
+// The entity fixture's game folder and engine with its world origins set and a few models, its
+// manager as the race's, and a track without a world whose start height lifts things by one unit.
+class PlacementLoad : public EntityFixture {
  protected:
   void SetUp() override {
-    NullEngineFixture::SetUp();
-    cd.emplace(dir.Path());
+    EntityFixture::SetUp();
     engine->trackOrigin = kTrackOrigin;
     engine->interfaceOrigin = kInterfaceOrigin;
-    gTEntityManager = &race.emplace();
+    for (const char* model : {"BONUS/life.dff", "BONUS/mines.dff", "OBJETS3D/rock.dff", "INTERFACES/btn.dff"})
+      Model(model);
+    race = &*manager;
+    gTEntityManager = race;
     track.startHeight = 1.5f;
     gTrack = &track;
   }
   void TearDown() override {
     gTrack = nullptr;
     gTEntityManager = nullptr;
-    // Trigger frames go while the kit that made them runs.
-    race.reset();
-    cd.reset();
-    NullEngineFixture::TearDown();
+    EntityFixture::TearDown();
   }
 
+  void Model(const std::string& relative) {
+    std::filesystem::create_directories((dir.Path() / relative).parent_path());
+    WriteModel((dir.Path() / relative).string());
+  }
   // The race's file of the Demo track in the Arcade mode.
   int LoadRaceFile(const std::string& bytes) {
     dir.Write("CIRCUITS/Demo/DemomgrA.MGR", bytes);
@@ -56,10 +60,7 @@ class PlacementLoad : public NullEngineFixture {
     EXPECT_EQ(track.startPositions.count, 0);
   }
 
-  testsupport::TempDir dir;
-  std::optional<testsupport::ScopedCurrentDir> cd;
-  testsupport::LogCapture log;
-  std::optional<TEntityManager> race;
+  TEntityManager* race = nullptr;
   TTrack track;
 };
 
@@ -67,10 +68,14 @@ TEST_F(PlacementLoad, EveryKindOfRecordIsPlacedRelativeToTheWorldOrigin) {
   PlacementRecord box = PlacementRecord::Trigger("check_1", 0, {1, 2, 3}, {10, 4, 6});
   box.right = {0, 1, 0};  // turned a quarter about z
   box.up = {-1, 0, 0};
+  PlacementRecord lifeRecord = PlacementRecord::Bonus("bonus_life", 2, {4, 4, 4});
+  lifeRecord.respawnMode = kRespawnFixedDelay;
+  lifeRecord.respawnValues = {5000, 2, 3, 4};
+  lifeRecord.bonusValue = 25;
   PlacementRecord start2 = PlacementRecord::Start(2, {5, 0, 0});
   start2.at = {0, 1, 0};
   ASSERT_EQ(LoadRace({box, PlacementRecord::Trigger("zone", 1, {0, 0, 0}, {7, 1, 1}),
-                      PlacementRecord::Bonus("bonus_life", 2, {4, 4, 4}),
+                      lifeRecord,
                       PlacementRecord::Bonus("bonus_mines", 8, {0, 0, 0}),
                       PlacementRecord::Object("rock_1", "rock", {0, 0, 0}), PlacementRecord::Start(1, {0, 0, 0}),
                       start2}),
@@ -93,15 +98,25 @@ TEST_F(PlacementLoad, EveryKindOfRecordIsPlacedRelativeToTheWorldOrigin) {
   EXPECT_EQ(zone->triggerType, kTriggerSphere);
   EXPECT_FLOAT_EQ(zone->boundingSphere->radius, 7);
 
-  TEntity* life = race->GetBonus("bonus_life");
+  auto* life = static_cast<TEntityBonus*>(race->GetBonus("bonus_life"));
   ASSERT_NE(life, nullptr);
   EXPECT_EQ(life->modelFile, "life.dff");
   EXPECT_EQ(life->scriptName, "life");
   EXPECT_EQ(life->flags, kEntityPlaced);
-  TEntity* mines = race->GetBonus("bonus_mines");
+  EXPECT_EQ(life->type, kBonusLife);
+  EXPECT_EQ(life->negative, 0);
+  EXPECT_EQ(life->respawnMode, kRespawnFixedDelay);
+  EXPECT_EQ(life->respawnValues[0], 5000u);
+  EXPECT_EQ(life->respawnValues[3], 4u);
+  EXPECT_EQ(life->bonusValue, 25);
+  // Bonuses are lifted like start positions, along their own at axis.
+  testsupport::ExpectNear(life->position[0], gfx::V3d{14, 24, 35});
+  auto* mines = static_cast<TEntityBonus*>(race->GetBonus("bonus_mines"));
   ASSERT_NE(mines, nullptr);
   EXPECT_EQ(mines->modelFile, "mines.dff");
   EXPECT_EQ(mines->scriptName, "mines");
+  EXPECT_EQ(mines->type, kBonusMines);
+  EXPECT_EQ(mines->negative, 1);
 
   TEntity* rock = race->GetObject("rock_1");
   ASSERT_NE(rock, nullptr);
@@ -109,6 +124,9 @@ TEST_F(PlacementLoad, EveryKindOfRecordIsPlacedRelativeToTheWorldOrigin) {
   EXPECT_EQ(rock->modelFile, "rock.dff");
   EXPECT_EQ(rock->scriptName, "rock_1");
   EXPECT_EQ(rock->flags, kEntityPlaced | kEntityAnimated);
+  ASSERT_NE(rock->clump, nullptr);
+  testsupport::ExpectNear(rock->clump->GetFrame()->GetMatrix().pos, kTrackOrigin);
+  EXPECT_NE(rock->boundingSphere, nullptr);
 
   // Start positions are lifted along their own at axis by HauteurStart - 0.5.
   ASSERT_EQ(track.startPositions.count, 2);
@@ -206,6 +224,8 @@ TEST_F(PlacementLoad, AnotherManagerReadsInterfaceFilesAndPlacesObjectsInTheInte
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->kind, kEntityInterface);
   EXPECT_EQ(button->modelFile, "btn.dff");
+  ASSERT_NE(button->clump, nullptr);
+  testsupport::ExpectNear(button->clump->GetFrame()->GetMatrix().pos, gfx::V3d{101, 2, 3});
   // Only objects take the interface world's scale and origin.
   testsupport::ExpectNear(static_cast<TEntityTrigger*>(menu.GetTrigger("area"))->position[0], gfx::V3d{11, 20, 30});
   EXPECT_EQ(race->entities.count, 0);
