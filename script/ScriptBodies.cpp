@@ -2,22 +2,26 @@
 
 // One attach function per family of script functions, each in its family's source.
 void AttachScriptFncBonus();
+void AttachScriptFncBonusStock();
 void AttachScriptFncChance();
 void AttachScriptFncClocks();
 void AttachScriptFncEntityAnim();
 void AttachScriptFncGameFlow();
 void AttachScriptFncGlobalVariables();
+void AttachScriptFncModules();
 void AttachScriptFncRaceStats();
 void AttachScriptFncSFX();
 void AttachScriptFncSound();
 
 void AttachScriptBodies() {
   AttachScriptFncBonus();
+  AttachScriptFncBonusStock();
   AttachScriptFncChance();
   AttachScriptFncClocks();
   AttachScriptFncEntityAnim();
   AttachScriptFncGameFlow();
   AttachScriptFncGlobalVariables();
+  AttachScriptFncModules();
   AttachScriptFncRaceStats();
   AttachScriptFncSFX();
   AttachScriptFncSound();

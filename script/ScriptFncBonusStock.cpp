@@ -1,0 +1,58 @@
+#include "netgame/TNetworkManager.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
+#include "script/EntityNames.h"
+#include "script/ScriptBinding.h"
+#include "script/ScriptFncPods.h"
+
+namespace {
+
+void AddBonus(const char* bonusName, const char* podName) {
+  TEntity* bonus = GetBonusByName(bonusName);
+  TEntityPod* pod = PodNamed(podName);
+  if (bonus && pod) pod->StockBonus(bonus);
+}
+
+void AddMalus(const char* malusName, const char* podName) {
+  TEntity* malus = GetBonusByName(malusName);
+  TEntityPod* pod = PodNamed(podName);
+  if (malus && pod) pod->ApplyMalus(malus);
+}
+
+// The thief stocks the victim's first bonus, which the victim loses; 0 when it had none.
+int8_t StealBonus(const char* thiefName, const char* victimName) {
+  TEntityPod* thief = PodNamed(thiefName);
+  TEntityPod* victim = PodNamed(victimName);
+  if (!thief || !victim || victim->bonusStockIndex < 0) return 0;
+  thief->StockBonus(victim->bonusStock[0]);
+  victim->PopBonus();
+  return 1;
+}
+
+void SetBonusDuration(const char* podName, int32_t milliseconds) {
+  TEntityPod* pod = PodNamed(podName);
+  if (pod && pod->currentBonus) pod->currentBonus->duration = static_cast<uint32_t>(milliseconds);
+}
+
+// Another station decides for its own pods.
+void SetBlkmod(const char* podName, int32_t flag) {
+  TEntityPod* pod = PodNamed(podName);
+  if (!pod || (pod->remote && TNetworkManager::isInitialized())) return;
+  pod->modulesBlocked = flag;
+}
+
+const char* GetPodUserName() {
+  const TEntity* user = gTEntityManager ? gTEntityManager->bonusUser : nullptr;
+  return user ? user->name.c_str() : "";
+}
+
+}  // namespace
+
+void AttachScriptFncBonusStock() {
+  SV_ATTACH_SCRIPT_BODY(AddBonus);
+  SV_ATTACH_SCRIPT_BODY(AddMalus);
+  SV_ATTACH_SCRIPT_BODY(StealBonus);
+  SV_ATTACH_SCRIPT_BODY(SetBonusDuration);
+  SV_ATTACH_SCRIPT_BODY(SetBlkmod);
+  SV_ATTACH_SCRIPT_BODY(GetPodUserName);
+}

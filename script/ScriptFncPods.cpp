@@ -1,0 +1,9 @@
+#include "script/ScriptFncPods.h"
+
+#include "race/TEntityPod.h"
+#include "script/EntityNames.h"
+
+TEntityPod* PodNamed(const char* name) {
+  TEntity* entity = GetPodByName(name);
+  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
+}
