@@ -15,6 +15,7 @@
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "script/ScriptFncChance.h"
+#include "script/ScriptFncEntityAnim.h"
 #include "script/ScriptFncSound.h"
 #include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
@@ -260,8 +261,9 @@ void TEntityPod::ChangeModule(int32_t index) {
     PlayVantorComment(transition->comment);
   char animName[256];
   std::snprintf(animName, sizeof animName, "%.*s%s", ModelStemLength(*this), modelFile.c_str(), transition->animSuffix);
-  anim.Start(animName, 1.0f, 1);
-  animFinished = 0;
+  StartEntityAnim(name.c_str(), animName, 1, 1, 1.0f);
+  // Without its animation the transition has nothing to wait for but the change time.
+  if (!anim.current) animFinished = 1;
   AddTimeInModule(activeModule);
   stats.moduleTimeClock.Start();
   activeModule = index;

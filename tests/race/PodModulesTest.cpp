@@ -234,7 +234,7 @@ TEST_F(PodModuleTest, WithoutAChargeTimeAChargedModuleStartsFullyCharged) {
   EXPECT_FLOAT_EQ(gun->energyCost, 50);
 }
 
-TEST_F(PodModuleTest, ASwitchWaitsForTheChangeTimeAndTheTransitionAnimation) {
+TEST_F(PodModuleTest, ASwitchTakesTheChangeTime) {
   StartSound();
   Attach(kModuleAttack, "Gun");
   Attach(kModuleDefence, "Shield");
@@ -245,18 +245,29 @@ TEST_F(PodModuleTest, ASwitchWaitsForTheChangeTimeAndTheTransitionAnimation) {
   pod->ChangeModule(kModuleDefence);
   EXPECT_EQ(pod->moduleState, kModuleSwitching);
   EXPECT_EQ(pod->activeModule, kModuleDefence);
-  EXPECT_EQ(pod->animFinished, 0);
+  EXPECT_EQ(pod->animFinished, 1) << "no transition animation is loaded: nothing to wait for";
   EXPECT_TRUE(Played("ModulDEF"));
   EXPECT_TRUE(Played("V_Mode1")) << "the first player's pod gets the commentator's remark";
   EXPECT_EQ(pod->stats.timeInAttack, 2000u);
   EXPECT_EQ(gTEntityManager->current, nullptr);
-  Step(1000);
-  pod->animFinished = 1;  // the one-second transition has played
-  Step(400);
+  Step(1400);
   EXPECT_EQ(pod->moduleState, kModuleSwitching);
   Step(101);
   EXPECT_EQ(pod->moduleState, kModuleReady) << "the first update after 1.5 s";
   EXPECT_EQ(gCurrentModule, pod->modules[kModuleDefence]);
+}
+
+TEST_F(PodModuleTest, ASwitchWaitsForItsTransitionAnimationToEnd) {
+  Attach(kModuleAttack, "Gun");
+  Attach(kModuleSpeed, "Boost");
+  pod->moduleChangeTime = 1.5f;
+  pod->ChangeModule(kModuleSpeed);
+  pod->animFinished = 0;  // as while the transition plays
+  Step(2000);
+  EXPECT_EQ(pod->moduleState, kModuleSwitching);
+  pod->animFinished = 1;
+  Step();
+  EXPECT_EQ(pod->moduleState, kModuleReady);
 }
 
 TEST_F(PodModuleTest, ASwitchIsRefusedWhileBusyWhileAnimatingAndToTheActiveModule) {
