@@ -3,6 +3,7 @@
 #include "app/NameHash.h"
 #include "frontend/TInterfaceGame.h"
 #include "netgame/TNetworkManager.h"
+#include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/PodScriptCalls.h"
@@ -17,6 +18,11 @@ void CallBonusScript(TEntity* bonus, ScriptMethod method) {
   TRaceCurrentScope scope(bonus);
   TScriptObject* script = bonus->scriptObject;
   if (IsLiveScript(script)) (script->*method)();
+}
+
+bool IsNegativeBonus(const TEntity* bonus) {
+  const auto* placed = dynamic_cast<const TEntityBonus*>(bonus);
+  return placed && placed->negative;
 }
 
 void SetBonusUser(TEntityPod* pod) {
@@ -61,6 +67,7 @@ void TEntityPod::UseBonus() {
   currentBonus = &record;
   CallBonusScript(bonus, &TScriptObject::Fnc1);
   ++usedBonusCount;
+  if (IsNegativeBonus(bonus)) notify(kMsgNegativeBonus, 0, 0);
   PopBonus();
   RefreshDisplayedStock(this);
   currentBonus = nullptr;

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "race/PodModuleFixture.h"
+#include "race/TEntityBonus.h"
 #include "script/TScriptObject.h"
 
 namespace {
@@ -19,8 +20,12 @@ class PodBonusStockTest : public podmodules::PodModuleTest {
                 "function Bon.Fnc3(self) calls = calls .. self.name .. '.F3;' end\n");
   }
 
-  TEntity* Bonus(const std::string& name, int32_t durationMs = -1) {
-    TEntity* bonus = gTEntityManager->CreateEntity(kEntityBonus, name.c_str(), nullptr, nullptr, 0);
+  // A bonus of the race, owned by its manager.
+  TEntityBonus* Bonus(const std::string& name, int32_t durationMs = -1) {
+    auto* bonus = new TEntityBonus(kEntityBonus, name.c_str(), nullptr, nullptr, 0);
+    bonus->manager = gTEntityManager;
+    gTEntityManager->entities.InsertUnique(NameHash64(name.c_str()), bonus);
+    gTEntityManager->bonuses.InsertUnique(NameHash64(name.c_str()), bonus);
     bonus->scriptObject = gTScriptManager->CreateScriptObject("Bon", nullptr);
     std::string setup = std::string(bonus->scriptObject->globalName) + ".name = '" + name + "'";
     if (durationMs >= 0) setup += " " + std::string(bonus->scriptObject->globalName) + ".duration = " +
@@ -73,6 +78,16 @@ TEST_F(PodBonusStockTest, ABonusScriptRunsWithItsUsersActiveModuleAndAFreshMissi
   pod->UseBonus();
   EXPECT_EQ(gCurrentModule, boost);
   EXPECT_EQ(gLastMissileKey, 0u);
+}
+
+TEST_F(PodBonusStockTest, ANegativeBonusIsCountedWhenUsed) {
+  Bonus("Life");
+  Bonus("Steal")->negative = 1;
+  for (const char* name : {"Life", "Steal"}) {
+    Stock(name);
+    pod->UseBonus();
+  }
+  EXPECT_EQ(pod->stats.negativeBonusesUsed, 1u);
 }
 
 TEST_F(PodBonusStockTest, UsedBonusesGetFnc2UntilTheirDurationHasPassedThenFnc3AndKeepTheirOrder) {
