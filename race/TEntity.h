@@ -92,6 +92,9 @@ class TEntity {
   void SetVisible(int32_t visible);
   // The script object's Update, when there is one.
   void CallScriptUpdate();
+  // The script object's Fnc1, when there is one, with the entity as the race's CURRENT (put back
+  // afterwards): a missile's flight has ended.
+  void CallScriptFnc1();
   // Steps the animation block by the frame time while an animation runs; its end becomes
   // message 25.
   void UpdateAnim();

@@ -16,7 +16,7 @@ class EntityPassTest : public ScriptTest {
     WriteScript("SCRIPTS/Thing.lua",
                 "local function note(self) ran = ran .. self.name .. '/' .. GetCurrentName() .. ';'"
                 " if self.kill then Delete(self.kill) end end\n"
-                "Thing = {Update = note, Init = note}");
+                "Thing = {Update = note, Init = note, Fnc1 = note}");
     lua_register(L(), "Delete", [](lua_State* L) {
       gTEntityManager->DeleteEntity(lua_tostring(L, 1));
       return 0;
@@ -77,6 +77,17 @@ TEST_F(EntityPassTest, InitScriptsRunsEveryInitInCreationOrderWithCurrentOnItsEn
   EXPECT_EQ(gTEntityManager->InitScripts(), 1);
   EXPECT_EQ(Eval("ran"), "P1/P1;T1/T1;B1/B1;") << "an entity deleted by an earlier Init gets none";
   EXPECT_EQ(gTEntityManager->current, gTEntityManager->GetEntity("B1")) << "CURRENT stays on the last";
+}
+
+TEST_F(EntityPassTest, Fnc1RunsWithCurrentOnItsEntityAndPutsCurrentBack) {
+  TEntity* missile = Make(kEntityMissile, "M1");
+  TEntity* pod = Make(kEntityPod, "P1");
+  gTEntityManager->current = pod;
+  missile->CallScriptFnc1();
+  EXPECT_EQ(Eval("ran"), "M1/M1;");
+  EXPECT_EQ(gTEntityManager->current, pod);
+  gTEntityManager->CreateEntity(kEntityObject, "NoScript", nullptr, nullptr, 0)->CallScriptFnc1();
+  EXPECT_EQ(Eval("ran"), "M1/M1;");
 }
 
 TEST_F(EntityPassTest, ScriptsOfAClosedInterpreterAreNotCalled) {
