@@ -7,6 +7,7 @@
 #include "ai/AiServices.h"
 #include "app/AppState.h"
 #include "app/FrameTime.h"
+#include "app/RaceFramePods.h"
 #include "app/TIniFile.h"
 #include "app/TRenderEngine.h"
 #include "app/Timer.h"
@@ -160,9 +161,11 @@ void RaceFrame() {
   if (gTInterfaceMenu) gTInterfaceMenu->UpdatePopup();
   gTrack->CallScriptUpdate();
   gAiStopwatch.Start();
+  if (gTInterfaceMenu && !PopupOpen()) UpdateRacePods(CountdownOver());
   gAiStopwatch.Stop();
   TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr;
   if (ControlActive(11) && camera) camera->SwitchView();
+  if (ControlActive(12)) FollowNextPod();
   gPhysicsControlsStopwatch.Start();
   gPhysicsControlsStopwatch.Stop();
   gPhysicsStopwatch.Start();

@@ -170,6 +170,8 @@ class TEntityPod : public TEntity {
   int32_t respawned = 0;             // set after each respawn; the AI reads and clears it
   float pathOffset = 0;              // path-following offset, seeded at "go"
   float pathSecond = 0;              // second path-following value, 0 at "go"
+  float aiDriving = 0;               // the computer driving's percentage (SetIaDeplacement)
+  int32_t lastHitSide = 0;           // side of the last hit (1 left, 2 right, 0 both), set by contacts
   uint8_t crashStage = kCrashRacing;
   TStopwatch crashClock;
   gfx::Matrix* respawnMatrix = nullptr;  // &respawnMatrixCopy when the crash came with a place

@@ -1,10 +1,13 @@
 #include "race/TGameMode.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "ai/AiServices.h"
+#include "ai/PodProgress.h"
+#include "ai/TPathNode.h"
 #include "app/DebugLog.h"
 #include "app/FrameHelpers.h"
 #include "app/TIniFile.h"
@@ -14,7 +17,13 @@
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyWorld.h"
 #include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
 #include "race/TTrack.h"
+#include "gfx/Frame.h"
+#include "race/TPodModule.h"
+#include "race/TRaceLink.h"
+#include "script/EntityNames.h"
+#include "script/ScriptFncPodCreation.h"
 #include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
 #include "sfx/TCamera.h"
@@ -87,6 +96,101 @@ void LoadPlacementFile(const char* track, int8_t code) {
   if (!gTEntityManager->LoadObj(name)) DebugPrintf("Pb dans LoadObj(%s)", name);
 }
 
+// The competitors the menus recorded become the race's pods, in the list's order.
+void CreateCompetitors() {
+  if (!gTInterfaceMenu) return;
+  for (auto* n = gTInterfaceMenu->players.head; n; n = n->next) {
+    const TPlayerSetup& p = *n->value;
+    const bool local = p.flags & (kEntityPlayer1 | kEntityPlayerLocal2);
+    if (!local || (p.flags & kEntityComputer)) {
+      CreatePodIa(p.name, p.model, p.script, p.gridPosition, p.module1, p.module2, p.module3, p.behaviour1,
+                  p.behaviour2, p.aiDriving);
+    } else {
+      CreatePodPlayer(p.name, p.model, p.script, p.gridPosition, p.module1, p.module2, p.module3);
+      continue;
+    }
+    if (!local) continue;
+    // A local player's pod that the computer drives: still the player's pod, followed by the
+    // in-game display.
+    TEntity* pod = gTEntityManager->GetPod(p.name);
+    if (!pod) continue;
+    pod->flags |= kEntityPlayer1;
+    gTEntityManager->player1 = gTEntityManager->GetPod(gPlayer1Name);
+    gTEntityManager->playerLocal2 = gTEntityManager->GetPod("PlayerLocal2");
+    if (gTInterfaceGame) gTInterfaceGame->pod = pod;
+    AttacheModule1(p.name, p.module1);
+    AttacheModule2(p.name, p.module2);
+    AttacheModule3(p.name, p.module3);
+    AttacheComportement(p.name, p.behaviour1, p.behaviour2);
+    SetIaDeplacement(p.name, p.aiDriving);
+    PlacePodGrille(p.name, p.gridPosition);
+  }
+}
+
+// Every pod's modules run their Init scripts, with the pod as CURRENT.
+void InitModuleScripts() {
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
+    auto* pod = static_cast<TEntityPod*>(n->value);
+    gTEntityManager->current = pod;
+    for (TPodModule* module : pod->modules) {
+      gCurrentModule = module;
+      if (module) module->CallScriptInit();
+    }
+  }
+}
+
+// Every entity with a frame starts the race knowing its nearest path node.
+void FindNearestPathNodes() {
+  for (auto* n = gTEntityManager->entities.head; n; n = n->next) {
+    TEntity* entity = n->value;
+    gfx::Frame* frame = GetEntityFrame(entity, nullptr);
+    if (!frame) continue;
+    const gfx::V3d position = frame->GetLTM().pos;
+    entity->nearestPathNode = FindNearestPathNode(position);
+    if (!entity->nearestPathNode) continue;
+    const gfx::V3d d = position - entity->nearestPathNode->Position();
+    entity->pathDistance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  }
+}
+
+// Two pods on one grid place are reported (both ways round); then the pods are numbered by their
+// progress, without rank messages.
+void CheckGridAndRank() {
+  TRankingList ranking;
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
+    auto* pod = static_cast<TEntityPod*>(n->value);
+    for (auto* m = gTEntityManager->pods.head; m; m = m->next) {
+      auto* other = static_cast<TEntityPod*>(m->value);
+      if (other == pod || other->rank != pod->rank) continue;
+      char text[256];
+      std::snprintf(text, sizeof text, "erreur Position Grille %s pos %d d\xE9ja occup\xE9 par %s", other->name.c_str(),
+                    pod->rank, pod->name.c_str());
+      DebugErrorWithName("Erreur Position Grille ", text);
+    }
+    gTEntityManager->AddPodToRanking(pod, ranking);
+  }
+  gTEntityManager->ComputeRanks(ranking, 0);
+}
+
+void StartEngineSounds() {
+  if (!gTSoundManager) return;
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next)
+    gTSoundManager->Play3DSound("PodEngine", n->value->name.c_str(), n->value, nullptr, 1, -1);
+}
+
+// At "go" every pod takes its place on the path and its race chronos start.
+void ReleasePods() {
+  if (!gTEntityManager) return;
+  const bool tracking = gTrack && gTrack->HasPathNetwork();
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
+    auto* pod = static_cast<TEntityPod*>(n->value);
+    if (tracking) UpdatePodIa(pod);
+    pod->pathOffset = pod->pathSide == 1 ? -pod->pathDistance : pod->pathDistance;
+    pod->pathSecond = 0;
+    pod->StartChronos();
+  }
+}
+
 void LoadPathNetwork(const char* track) {
   char name[512];
   std::snprintf(name, sizeof name, "%s\\%sche", track, track);
@@ -115,6 +219,7 @@ int TGameMode::StartTrack() {
   }
   if (!gTPhyWorld) gTPhyWorld = new TPhyWorld;
   gTEntityManager = new TEntityManager;
+  InstallRaceLink();
   auto* loaded = new TTrack(track);
   if (!loaded->IsLoaded()) {
     DebugPrintf("Pb dans TTrack(%s)", track);
@@ -134,6 +239,7 @@ int TGameMode::StartTrack() {
   PlaceRaceCamera();
   if (gTInterfaceMenu) gTInterfaceMenu->interfaceState = 3;
   DrawLoadingScreen(40);
+  CreateCompetitors();
 
   DrawLoadingScreen(60);
   gTrack->CallScriptInit();
@@ -145,17 +251,23 @@ int TGameMode::StartTrack() {
   DrawLoadingScreen(70);
   TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr;
   if (camera) camera->CreateCameraEffects();
+  InitModuleScripts();
   DrawLoadingScreen(80);
   gTEntityManager->InitScripts();
   DrawLoadingScreen(90);
+  FindNearestPathNodes();
+  if (camera) camera->SetTarget(gTEntityManager->player1);
   gTrack->FindCheckpoints();
   gTrack->FindZones();
+  gTrack->ResetPodStats();
 
   // The loading time is no frame.
   gFrameStopwatch.Start();
+  CheckGridAndRank();
   gTPhyWorld->AdvanceTime(0.01f);
   gTPhyWorld->Simulate();
   gTEntityManager->Update(0.01f);
+  StartEngineSounds();
   if (TNetworkManager::isInitialized()) gSkipNextFlip = 1;
   if (camera) camera->Update();
   if (gTRenderEngine) gTRenderEngine->RenderRace();
@@ -196,6 +308,7 @@ void TGameMode::Update() {
       if (row.step == 4) {
         // "go": the pods leave the grid.
         countdownActive = 0;
+        ReleasePods();
         TNetworkManager::readyToPlay(0);
         const uint32_t self = serial;
         gTrack->NotifyRaceEvent(2, TRaceEventRecord{nullptr, 0});

@@ -82,6 +82,8 @@ class TTrack {
   int FindCheckpoints();
   // The finish, smoke and mine triggers; 1.
   int FindZones();
+  // The pod count, and every pod's race statistics reset; 1.
+  int ResetPodStats();
 
   // Passes a race event (0 new lap, 1 death, 2 race start, 3 object event, 4 race stopped) to
   // the track's script object and then to its "GlobalTracks" object; 1 for a known kind, else 0.

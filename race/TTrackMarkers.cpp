@@ -7,6 +7,7 @@
 #include "gfx/Matrix.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
 #include "race/TTrack.h"
 
 namespace {
@@ -82,5 +83,12 @@ int TTrack::FindZones() {
     if (NameHasAny(trigger->name, {"zone_mine_", "Zone_Mine_", "ZONE_MINE_", "Zone_mine_"}))
       mineZones.Append(trigger);
   }
+  return 1;
+}
+
+int TTrack::ResetPodStats() {
+  if (!gTEntityManager) return 1;
+  podCount = static_cast<uint16_t>(gTEntityManager->pods.count);
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next) static_cast<TEntityPod*>(n->value)->ResetStats();
   return 1;
 }

@@ -9,6 +9,7 @@ void AttachScriptFncEntityAnim();
 void AttachScriptFncGameFlow();
 void AttachScriptFncGlobalVariables();
 void AttachScriptFncModules();
+void AttachScriptFncPodCreation();
 void AttachScriptFncRaceStats();
 void AttachScriptFncSFX();
 void AttachScriptFncSound();
@@ -22,6 +23,7 @@ void AttachScriptBodies() {
   AttachScriptFncGameFlow();
   AttachScriptFncGlobalVariables();
   AttachScriptFncModules();
+  AttachScriptFncPodCreation();
   AttachScriptFncRaceStats();
   AttachScriptFncSFX();
   AttachScriptFncSound();

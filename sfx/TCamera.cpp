@@ -78,8 +78,9 @@ void TCamera::ClearTarget() { target = nullptr; }
 void TCamera::Update() {
   gfx::Frame* followed = TargetFrame(target);
   if (!followed || !frame) return;
+  // A pod's nose points along its frame's -up and its top along its at axis.
   const gfx::Matrix& m = followed->GetLTM();
-  PlaceLookingAt(frame, m.pos - m.at * kFollowBehind + m.up * kFollowAbove, m.pos, m.up);
+  PlaceLookingAt(frame, m.pos + m.up * kFollowBehind + m.at * kFollowAbove, m.pos, m.at);
 }
 
 void TCamera::SwitchView() { view = (view + 1) % 3; }

@@ -19,7 +19,9 @@
 #include "game/GameFixture.h"
 #include "gfx/Frame.h"
 #include "physics/TPhyWorld.h"
+#include "physics/TPhyObject.h"
 #include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
 #include "render/NullEngineFixture.h"
@@ -95,7 +97,7 @@ TEST_F(Race, WithoutStartInterfaceTheArcadeScriptStartsItsRaceAndTheNextFrameTri
 // does when it hears of the race start. Stops after the frame that runs the race start.
 #define START_DEMO_RACE(onRaceEvent2)                                                                     \
   WriteData("CompteARebourd 1\nDisplayInfo 0\n",                                                        \
-            {ArcadeStarts("Demo"), kTexts,                                                               \
+            {ArcadeStarts("Demo"), kTexts, {"CIRCUITS\\Demo\\Track.ini", "HauteurStart 1.0\n"},      \
              {"CIRCUITS\\Demo\\Demolua.lua",                                                            \
               "Demolua = {Notify = function(self, event, param) if event == 2 then " onRaceEvent2 " end end}"}}); \
   gfx::SetDeviceFactory(gfx::null::CreateNullDevice);                                                     \
@@ -127,11 +129,25 @@ TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
   EXPECT_EQ(gTrack->checkpoints.Find(1)->value, gTEntityManager->GetTrigger("check_1"));
   EXPECT_EQ(gTGameMode->countdownActive, 1);
   EXPECT_EQ(gTGameMode->countdownStep, 0);
-  // The race camera stands at the track's origin; one physics step was taken behind the screen.
+  // The menus' default competitor became the player's pod, on its grid place, which the race
+  // camera and the in-game display follow; one physics step was taken behind the screen.
+  TEntity* player = gTEntityManager->player1;
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player, gTEntityManager->GetPod("Player1"));
+  EXPECT_EQ(player->flags & kEntityPlayer1, kEntityPlayer1);
+  ASSERT_NE(player->phyObject, nullptr);
+  gfx::V3d placed;
+  player->phyObject->GetPosition(&placed);
+  const gfx::V3d start = gTrack->GetStartPosition(8)->pos;
+  EXPECT_NEAR(placed.x, start.x, 0.05f);
+  EXPECT_NEAR(placed.z, start.z, 0.05f);
   ASSERT_NE(gTRenderEngine->raceCamera, nullptr);
-  gfx::Frame* cameraFrame = gTRenderEngine->raceCamera->GetFrame();
-  EXPECT_FLOAT_EQ(cameraFrame->GetMatrix().pos.x, gTRenderEngine->trackOrigin.x);
-  EXPECT_FLOAT_EQ(cameraFrame->GetMatrix().pos.z, gTRenderEngine->trackOrigin.z);
+  EXPECT_EQ(gTRenderEngine->raceCamera->target, player);
+  EXPECT_EQ(gTInterfaceGame->pod, player);
+  auto* pod = static_cast<TEntityPod*>(player);
+  EXPECT_EQ(pod->raceClock.stopped, 1) << "the race chronos wait for go";
+  EXPECT_EQ(pod->rank, 1) << "numbered by the race start, from its grid place 8";
+  EXPECT_EQ(gTrack->podCount, 1);
   EXPECT_FLOAT_EQ(gTPhyWorld->GetTime(), 0.01f);
   const std::vector<std::string> lines = log.Lines();
   const std::vector<std::string> banner = {
@@ -153,6 +169,19 @@ TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
   EXPECT_EQ(gTGameMode->countdownActive, 0);
   EXPECT_EQ(gTGameMode->state, 77);
   EXPECT_GT(gTPhyWorld->GetTime(), 0.01f);
+  EXPECT_EQ(pod->raceClock.stopped, 0);
+  // Two seconds of racing: the pod floats above the road on its hover rays, still on its grid
+  // place while nobody touches the controls.
+  for (int i = 0; i < 100; ++i) {
+    clock.Advance(20);
+    GameFrame();
+  }
+  gfx::V3d floating;
+  pod->phyObject->GetPosition(&floating);
+  EXPECT_GT(floating.y, 0.3f);
+  EXPECT_LT(floating.y, 3.0f);
+  EXPECT_NEAR(floating.z, start.z, 3.0f);
+  EXPECT_EQ(pod->crashStage, 0);
 }
 
 TEST_F(Race, ATrackScriptThatStartsAnotherModeAtGoLeavesTheOldOneAlone) {

@@ -47,6 +47,12 @@ TEST_F(CameraTest, MadeInItsWorldWithTheRastersAndLeavesItOnDestroy) {
 TEST_F(CameraTest, FollowsItsTargetFromBehindAndAboveAndStaysPutWithout) {
   TEntity pod(kEntityPod, "Player1", nullptr, nullptr, 0);
   pod.clump = ClumpAt({10, 0, 20});
+  // Posed as a pod on a road whose up is +y, its nose (-up) towards +z and its top (at) up.
+  gfx::Matrix& pose = pod.clump->GetFrame()->MatrixForEdit();
+  pose.right = {1, 0, 0};
+  pose.up = {0, 0, -1};
+  pose.at = {0, 1, 0};
+  pod.clump->GetFrame()->UpdateObjects();
   TCamera follow(world, raster, zRaster);
 
   follow.Update();  // no target: the camera keeps its place

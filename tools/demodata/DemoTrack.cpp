@@ -8,7 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "demodata/DemoFiles.h"
 #include "demodata/DemoPlacement.h"
+#include "demodata/DemoPod.h"
 #include "tools/phyfixtures/PhyFixtures.h"
 #include "gfx/KitPtr.h"
 #include "gfx/Material.h"
@@ -168,12 +170,6 @@ phyfixtures::ColPart TrackPart(const char* name, const phys::SurfacePiece& piece
   return part;
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
 
 }  // namespace
 
@@ -199,7 +195,8 @@ bool WriteDemoData(const std::string& folder) {
                                                    {"Elasticite", "0.1"},
                                                    {"FlagDImmobilite", "1"},
                                                    {"GraviteY", "-9.81"}});
-  return WriteFile(track / "Demo.INI", params) && WriteFile(track / "DemomgrA.MGR", DemoPlacementFile()) &&
+  return WriteDemoPod(folder) && WriteFile(track / "Demo.INI", params) &&
+         WriteFile(track / "DemomgrA.MGR", DemoPlacementFile()) &&
          WriteFile(track / "Democol.col", phyfixtures::ColFile({TrackPart("Demo_ground", builder.ground, 1),
                                                                 TrackPart("Demo_walls", builder.solid, 0)}));
 }

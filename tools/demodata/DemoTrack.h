@@ -14,8 +14,9 @@ namespace demodata {
 gfx::World* BuildDemoTrackWorld();
 
 // The demo game's generated files below folder, laid out as the data folder the game reads
-// (CIRCUITS\Demo\Demobsp.bsp, and the track's collision file Democol.col and physics parameters
-// Demo.INI). False when one cannot be written.
+// (CIRCUITS\Demo\Demobsp.bsp, the track's collision file Democol.col, physics parameters
+// Demo.INI and Arcade placement file DemomgrA.MGR, and the demo pod under PODS\vul\). False
+// when one cannot be written.
 bool WriteDemoData(const std::string& folder);
 
 }  // namespace demodata

@@ -1,0 +1,77 @@
+#include "race/TRaceLink.h"
+
+#include "frontend/TInterfaceGame.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
+#include "race/TTrack.h"
+
+namespace {
+
+TEntityPod* AsPod(TEntity* entity) {
+  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
+}
+
+}  // namespace
+
+TEntity* TRaceLink::GetEntity(const char* name) { return gTEntityManager ? gTEntityManager->GetEntity(name) : nullptr; }
+
+TEntity* TRaceLink::GetEntityByKey(uint32_t low, uint32_t high) {
+  return gTEntityManager ? gTEntityManager->GetEntityByKey(low, high) : nullptr;
+}
+
+TPhyObject* TRaceLink::GetPhysicalObject(TEntity* entity) { return entity ? entity->phyObject : nullptr; }
+
+void TRaceLink::GetPods(std::vector<TEntity*>* pods) {
+  pods->clear();
+  if (!gTEntityManager) return;
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next) pods->push_back(n->value);
+}
+
+int TRaceLink::NotifyWithPartner(TEntity* entity, TEntity* partner, int32_t id, int32_t value, int32_t extra) {
+  if (!entity) return 0;
+  TEntity* saved = entity->lastEntityHit;
+  entity->lastEntityHit = partner;
+  const int result = entity->notify(id, value, extra);
+  entity->lastEntityHit = saved;
+  return result;
+}
+
+// No scripted track events exist in this program yet, so no entity is attached to one.
+const char* TRaceLink::GetAlternateCollisionEventName(TEntity*) { return nullptr; }
+
+void TRaceLink::NotifyRaceEvent(int32_t kind, const char* name) {
+  if (gTrack) gTrack->NotifyRaceEvent(kind, TRaceEventRecord{name, 0});
+}
+
+int32_t TRaceLink::GetEntityFlags(TEntity* entity) { return entity ? entity->flags : 0; }
+
+const char* TRaceLink::GetEntityName(TEntity* entity) { return entity ? entity->name.c_str() : ""; }
+
+int TRaceLink::IsWrongWayBlocked(TEntity* entity) {
+  const TEntityPod* pod = AsPod(entity);
+  return pod && pod->wrongWay && gTInterfaceGame && !gTInterfaceGame->wrongWayAllowed ? 1 : 0;
+}
+
+void TRaceLink::ClearHitSide(TEntity* entity) {
+  if (TEntityPod* pod = AsPod(entity)) pod->lastHitSide = 0;
+}
+
+int TRaceLink::GetCrashStage(TEntity* entity) {
+  const TEntityPod* pod = AsPod(entity);
+  return pod ? pod->crashStage : 0;
+}
+
+int TRaceLink::GetPathAngle(TEntity* entity, float* angle) {
+  if (!entity || !entity->nearestPathNode) return 0;
+  *angle = entity->pathAngle;
+  return 1;
+}
+
+void TRaceLink::NotifyCrash(TEntity* entity, const gfx::Matrix* pose) {
+  if (TEntityPod* pod = AsPod(entity)) pod->NotifyCrash(pose);
+}
+
+void InstallRaceLink() {
+  static TRaceLink link;
+  gTPhyRaceLink = &link;
+}

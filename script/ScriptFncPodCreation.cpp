@@ -1,0 +1,207 @@
+// Script functions that create the race's pods and equip them. In a race (the menu interface in
+// its race state) they act on the race's entities; in the menus they record the competitors'
+// choices, from which the race start later creates the pods through the same functions.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/DebugLog.h"
+#include "app/NameHash.h"
+#include "frontend/TInterfaceGame.h"
+#include "frontend/TInterfaceMenu.h"
+#include "physics/TPhyObject.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
+#include "race/TGameMode.h"
+#include "race/TPodModule.h"
+#include "race/TTrack.h"
+#include "script/EntityNames.h"
+#include "script/ScriptBinding.h"
+#include "script/ScriptFncPodCreation.h"
+#include "gfx/Clump.h"
+#include "gfx/Frame.h"
+
+namespace {
+
+bool InRace() { return gTInterfaceMenu && gTInterfaceMenu->interfaceState == 3; }
+
+TPlayerSetup* FindRecord(const char* name) {
+  if (!gTInterfaceMenu || !name) return nullptr;
+  auto* node = gTInterfaceMenu->players.Find(NameHash64(name));
+  return node ? node->value : nullptr;
+}
+
+void CopyText(char (&field)[64], const char* text) { std::snprintf(field, sizeof field, "%s", text ? text : ""); }
+
+TEntityPod* RacePod(const char* name) {
+  TEntity* entity = GetPodByName(name);
+  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
+}
+
+// A new pod of that name in the race, replacing an entity of the same name; the manager's player
+// references are looked up again afterwards.
+TEntityPod* CreateRacePod(const char* name, const char* model, const char* params, uint16_t flags) {
+  if (!gTEntityManager || !name) return nullptr;
+  if (gTEntityManager->GetEntity(name)) gTEntityManager->DeleteEntity(name);
+  TEntity* entity = gTEntityManager->CreateEntity(kEntityPod, name, model, params, flags);
+  gTEntityManager->player1 = gTEntityManager->GetPod(gPlayer1Name);
+  gTEntityManager->playerLocal2 = gTEntityManager->GetPod("PlayerLocal2");
+  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
+}
+
+int8_t AttacheModule(int slot, const char* podName, const char* moduleName) {
+  if (!gTInterfaceMenu) return 0;
+  if (InRace()) {
+    TEntityPod* pod = RacePod(podName);
+    if (!pod) return 0;
+    delete pod->modules[slot];
+    pod->modules[slot] = new TPodModule(moduleName ? moduleName : "", pod);
+    return 1;
+  }
+  TPlayerSetup* record = FindRecord(podName);
+  if (!record) return 0;
+  char(&field)[64] = slot == 0 ? record->module1 : slot == 1 ? record->module2 : record->module3;
+  CopyText(field, moduleName);
+  return 1;
+}
+
+}  // namespace
+
+int8_t AttacheModule1(const char* pod, const char* module) { return AttacheModule(0, pod, module); }
+int8_t AttacheModule2(const char* pod, const char* module) { return AttacheModule(1, pod, module); }
+int8_t AttacheModule3(const char* pod, const char* module) { return AttacheModule(2, pod, module); }
+
+int8_t PlacePodGrille(const char* podName, int32_t grid) {
+  if (!gTInterfaceMenu) return 0;
+  if (!InRace()) {
+    TPlayerSetup* record = FindRecord(podName);
+    if (!record) return 0;
+    record->gridPosition = static_cast<uint8_t>(grid);
+    return 1;
+  }
+  TEntityPod* pod = RacePod(podName);
+  if (!pod) return 0;
+  pod->rank = static_cast<uint8_t>(grid);
+  const gfx::Matrix* start = gTrack ? gTrack->GetStartPosition(grid) : nullptr;
+  gfx::Matrix place;
+  if (start) {
+    place = *start;
+  } else {
+    char text[160];
+    std::snprintf(text, sizeof text, "Impossible de placer %s sur start num\xE9ro %d!!! ", podName, grid);
+    DebugErrorWithName("Pb dans fichier MGR", text);
+    if (!pod->clump || !pod->clump->GetFrame()) return 1;
+    place = pod->clump->GetFrame()->GetMatrix();
+  }
+  if (pod->phyObject) pod->phyObject->SetMatrix(place);
+  pod->SyncFrameFromPhysics();
+  return 1;
+}
+
+int8_t AttacheComportement(const char* podName, const char* behaviour1, const char* behaviour2) {
+  if (!gTInterfaceMenu || !behaviour1 || !*behaviour1) return 0;
+  if (InRace()) {
+    if (!RacePod(podName)) return 0;
+    // The computer pods' behaviour networks are not part of this program yet: no brain can be
+    // made, and the pod drives without one.
+    DebugPrintf("Impossible de cr\xE9" "er le comportement %s , %s , %s", "IA\\script.txt", behaviour1,
+                behaviour2 ? behaviour2 : "");
+    return 0;
+  }
+  TPlayerSetup* record = FindRecord(podName);
+  if (!record) return 0;
+  CopyText(record->behaviour1, behaviour1);
+  CopyText(record->behaviour2, behaviour2);
+  return 1;
+}
+
+int8_t SetIaDeplacement(const char* podName, int32_t value) {
+  if (InRace()) {
+    TEntityPod* pod = RacePod(podName);
+    if (!pod) return 0;
+    pod->aiDriving = static_cast<float>(value);
+    return 1;
+  }
+  TPlayerSetup* record = FindRecord(podName);
+  if (!record) return 0;
+  record->aiDriving = static_cast<int16_t>(value);
+  return 1;
+}
+
+namespace {
+
+void AttachModules(const char* name, const char* module1, const char* module2, const char* module3) {
+  AttacheModule1(name, module1);
+  AttacheModule2(name, module2);
+  AttacheModule3(name, module3);
+}
+
+}  // namespace
+
+void CreatePodPlayer(const char* name, const char* model, const char* params, int32_t grid, const char* module1,
+                     const char* module2, const char* module3) {
+  if (!gTInterfaceMenu || !name) return;
+  if (InRace()) {
+    const bool second = std::strcmp(name, "PlayerLocal2") == 0;
+    TEntityPod* pod = CreateRacePod(name, model, params, second ? kEntityPlayerLocal2 : kEntityPlayer1);
+    if (!pod) return;
+    if (!second && gTInterfaceGame) gTInterfaceGame->pod = pod;
+    AttachModules(name, module1, module2, module3);
+    PlacePodGrille(name, grid);
+    return;
+  }
+  // The first competitor is the local player. Its record is keyed by its name, so a new name
+  // takes the record to the new key.
+  auto* first = gTInterfaceMenu->players.head;
+  if (!first) return;
+  TPlayerSetup* record = first->value;
+  CopyText(record->name, name);
+  CopyText(record->model, model);
+  CopyText(record->script, params);
+  first->key = TNameKey::From(NameHash64(name));
+  PlacePodGrille(name, grid);
+  AttachModules(name, module1, module2, module3);
+}
+
+void CreatePodIa(const char* name, const char* model, const char* params, int32_t grid, const char* module1,
+                 const char* module2, const char* module3, const char* behaviour1, const char* behaviour2,
+                 int32_t driving) {
+  if (!gTInterfaceMenu || !name) return;
+  if (InRace()) {
+    if (!CreateRacePod(name, model, params, kEntityComputer)) return;
+    AttachModules(name, module1, module2, module3);
+    AttacheComportement(name, behaviour1, behaviour2);
+    PlacePodGrille(name, grid);
+  } else {
+    TPlayerSetup* record = FindRecord(name);
+    if (!record) {
+      record = static_cast<TPlayerSetup*>(std::calloc(1, sizeof(TPlayerSetup)));
+      if (!record) return;
+      record->flags = kEntityComputer;
+      if (!gTInterfaceMenu->players.InsertUnique(NameHash64(name), record)) {
+        std::free(record);
+        return;
+      }
+    }
+    CopyText(record->name, name);
+    CopyText(record->model, model);
+    CopyText(record->script, params);
+    CopyText(record->behaviour1, behaviour1);
+    CopyText(record->behaviour2, behaviour2);
+    PlacePodGrille(name, grid);
+    AttachModules(name, module1, module2, module3);
+    AttacheComportement(name, behaviour1, behaviour2);
+  }
+  SetIaDeplacement(name, driving);
+}
+
+void AttachScriptFncPodCreation() {
+  SV_ATTACH_SCRIPT_BODY(CreatePodPlayer);
+  SV_ATTACH_SCRIPT_BODY(CreatePodIa);
+  SV_ATTACH_SCRIPT_BODY(PlacePodGrille);
+  SV_ATTACH_SCRIPT_BODY(AttacheModule1);
+  SV_ATTACH_SCRIPT_BODY(AttacheModule2);
+  SV_ATTACH_SCRIPT_BODY(AttacheModule3);
+  SV_ATTACH_SCRIPT_BODY(AttacheComportement);
+  SV_ATTACH_SCRIPT_BODY(SetIaDeplacement);
+}

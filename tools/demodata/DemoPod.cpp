@@ -1,0 +1,113 @@
+#include "demodata/DemoPod.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "demodata/DemoFiles.h"
+#include "gfx/Clump.h"
+#include "gfx/Frame.h"
+#include "gfx/KitPtr.h"
+#include "gfx/Material.h"
+#include "modelwriter/ModelWriter.h"
+#include "tools/phyfixtures/PhyFixtures.h"
+
+namespace demodata {
+namespace {
+
+using gfx::Rgba;
+using gfx::V3d;
+
+// The hull's box, which is also the collision box.
+constexpr V3d kHullMin{-1.2f, -2.5f, -0.4f};
+constexpr V3d kHullMax{1.2f, 2.5f, 0.4f};
+
+void AddBox(gfx::Clump& clump, gfx::Material* material, const char* name, V3d min, V3d max, Rgba colour) {
+  modelwriter::MeshSpec mesh = modelwriter::BoxMesh(min, max);
+  mesh.prelit.assign(mesh.vertices.size(), colour);
+  gfx::Geometry* geometry = modelwriter::BuildGeometry(mesh, {material});
+  modelwriter::AddAtomic(clump, clump.GetFrame(), geometry, name);
+  gfx::Geometry::Destroy(geometry);
+}
+
+
+// Hover rays straight down from the hull's corners, floating the hull about 1.2 above the road;
+// thrust, turning and brakes for a top speed of 180 km/h.
+std::string PodParams() {
+  return phyfixtures::IniText({{"Masse", "1"},
+                               {"Friction", "0.3"},
+                               {"Elasticite", "0.2"},
+                               {"AmortissementTranslation", "0.2"},
+                               {"AmortissementRotationX", "2"},
+                               {"AmortissementRotationY", "2"},
+                               {"AmortissementRotationZ", "2"},
+                               {"RayDirectionZ", "-1"},
+                               {"FlagPosOS", "1"},
+                               {"FlagDirOS", "1"},
+                               {"MaxForceRepulsive", "1000000"},
+                               {"MaxForceAdhesive", "1000000"},
+                               {"HauteurFlottaison", "1.2"},
+                               {"LongueurRayons", "4"},
+                               {"FacteurRaideur", "0.05"},
+                               {"FacteurAmortissement", "0.1"},
+                               {"EcartementRayons", "1"},
+                               {"RessortRaideur", "50"},
+                               {"RessortAmmortissement", "5"},
+                               {"VitesseDeDerapage", "1000"},
+                               {"CoeffDeGrip", "0.5"},
+                               {"CoeffDeDerapage", "0.5"},
+                               {"coefAccel", "0.002"},
+                               {"coefDecel", "0.004"},
+                               {"coefAccelHaut", "0.003"},
+                               {"coefDecelHaut", "0.005"},
+                               {"coefAccelBas", "0.006"},
+                               {"coefDecelBas", "0.007"},
+                               {"JumpCoefAccel", "0.01"},
+                               {"StopTurnMaxSpeed", "50"},
+                               {"StopTurnMaxCoef", "0.3"},
+                               {"VitesseDeBloquageDAccel", "40"},
+                               {"VitesseMax", "180"},
+                               {"StrafeTourneCoef", "100"},
+                               {"StrafeBasculeCoef", "8"},
+                               {"FacteurMax", "0.5"},
+                               {"TempsMax", "1000"},
+                               {"FacteurDeVitesse", "1"},
+                               {"AerofreinCoteCoef", "10"},
+                               {"AerofreinCoteFacteur", "1"},
+                               {"AerofreinCoteTemps", "400"},
+                               {"AerofreinCoef", "20"},
+                               {"HautCoef", "6"},
+                               {"BasCoef", "7"},
+                               {"AngleDeToleranceSurTube", "60"},
+                               {"VitesseDeToleranceSurTube", "50"}});
+}
+
+}  // namespace
+
+bool WriteDemoPod(const std::string& folder) {
+  const std::filesystem::path pod = std::filesystem::path(folder) / "PODS" / "vul";
+  std::error_code error;
+  std::filesystem::create_directories(pod, error);
+  if (error) return false;
+
+  gfx::KitPtr<gfx::Clump> clump(gfx::Clump::Create());
+  clump->SetFrame(gfx::Frame::Create());
+  gfx::KitPtr<gfx::Material> paint(modelwriter::BuildMaterial("vul_paint", {255, 255, 255, 255}));
+  AddBox(*clump, paint.get(), "hull", kHullMin, kHullMax, {210, 60, 30, 255});
+  AddBox(*clump, paint.get(), "cockpit", {-0.6f, -0.8f, 0.4f}, {0.6f, 1.0f, 0.9f}, {40, 60, 90, 255});
+  AddBox(*clump, paint.get(), "nose", {-0.7f, -3.3f, -0.3f}, {0.7f, -2.5f, 0.2f}, {235, 190, 40, 255});
+  for (float side : {-1.0f, 1.0f}) {
+    const float inner = side * 1.2f, outer = side * 1.8f;
+    AddBox(*clump, paint.get(), side < 0 ? "pod_left" : "pod_right", {std::min(inner, outer), -2.0f, -0.5f},
+           {std::max(inner, outer), 2.2f, 0.2f}, {90, 90, 100, 255});
+  }
+  AddBox(*clump, paint.get(), "fin", {-0.1f, 1.6f, 0.4f}, {0.1f, 2.5f, 1.3f}, {235, 190, 40, 255});
+
+  phyfixtures::ColPart hull =
+      phyfixtures::ColPart::Box("vul", {kHullMin.x, kHullMin.y, kHullMin.z}, {kHullMax.x, kHullMax.y, kHullMax.z});
+  hull.kind = 6;  // a pod's body
+  return modelwriter::WriteClumpFile((pod / "vul.dff").c_str(), *clump) &&
+         WriteFile(pod / "vul.COL", phyfixtures::ColFile({hull})) && WriteFile(pod / "vul.INI", PodParams());
+}
+
+}  // namespace demodata

@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+namespace demodata {
+
+// The demo pod "vul" below folder: its model PODS\vul\vul.dff (a hull with its cockpit, side
+// pods and fins in pre-lit colours; nose along -y, top along +z), its collision file vul.COL (the
+// hull's box) and its physical parameters vul.INI (hover rays straight down, handling for the
+// demo track's gravity). False when a file cannot be written.
+bool WriteDemoPod(const std::string& folder);
+
+}  // namespace demodata
