@@ -18,6 +18,7 @@
 #include "input/TInputPC.h"
 #include "os/Window.h"
 #include "os/Path.h"
+#include "os/ProgramInstance.h"
 #include "physics/TPhyWorld.h"
 #include "race/TEntityManager.h"
 #include "race/TGameMode.h"
@@ -52,7 +53,8 @@ int InitGame() {
   if (!(gTPhyWorld = new (std::nothrow) TPhyWorld)) return 0;
   std::error_code ignored;
   std::filesystem::create_directory(os::ResolvePath("Save"), ignored);
-  if (!gTInput && !(gTInput = new (std::nothrow) TInputPC(nullptr, gHWnd ? gHWnd->NativeHandle() : nullptr)))
+  if (!gTInput &&
+      !(gTInput = new (std::nothrow) TInputPC(os::ProgramInstance(), gHWnd ? gHWnd->NativeHandle() : nullptr)))
     return 0;
   CreateSoundManager();
   if (TBackupPC* backup = new (std::nothrow) TBackupPC) TakeSaveObject(backup);

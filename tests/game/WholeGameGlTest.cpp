@@ -3,7 +3,12 @@
 // on its way to the window, and chosen ones are read back.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -23,6 +28,9 @@
 #include "gfx/Raster.h"
 #include "gfx/gl/GlDevice.h"
 #include "os/Events.h"
+#include "physics/TPhyObject.h"
+#include "race/TEntity.h"
+#include "race/TEntityManager.h"
 #include "race/TTrack.h"
 #include "support/TempDir.h"
 
@@ -37,8 +45,29 @@ struct ShownPictures {
   std::vector<uint8_t> picture;
   int width = 0, height = 0;
   bool raceLoadedAtCapture = false;
+  int pressUpAt = 0;              // the picture after which the Up key goes down; 0 never
+  float player1Z = 0;             // the player's pod along the start straight at the close
+  int closeAfterMs = 0;           // closes the window this long after the first picture; 0 never
+  std::chrono::steady_clock::time_point first;
 };
 ShownPictures gShown;
+
+void PushKey(Uint32 type, SDL_Scancode scancode) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  e.key.keysym.scancode = scancode;
+  SDL_PushEvent(&e);
+}
+
+// Where the player's pod is along the track's start straight; NaN without one.
+float Player1Z() {
+  TEntity* pod = gTEntityManager ? gTEntityManager->player1 : nullptr;
+  if (!pod || !pod->phyObject) return std::nanf("");
+  gfx::V3d at;
+  pod->phyObject->GetPosition(&at);
+  return at.z;
+}
 
 // The GL back end as the game gets it, with an eye on each picture it shows.
 class WatchedGlDevice : public gfx::Device {
@@ -61,7 +90,15 @@ class WatchedGlDevice : public gfx::Device {
       gShown.height = raster.height;
       gShown.raceLoadedAtCapture = gTrack && gTrack->IsLoaded();
     }
-    if (gShown.shown == gShown.closeAt) os::PostWindowClose();
+    if (gShown.shown == 1) gShown.first = std::chrono::steady_clock::now();
+    if (gShown.shown == gShown.pressUpAt) PushKey(SDL_KEYDOWN, SDL_SCANCODE_UP);
+    const bool late = gShown.closeAfterMs &&
+                      std::chrono::steady_clock::now() - gShown.first > std::chrono::milliseconds(gShown.closeAfterMs);
+    if (gShown.shown == gShown.closeAt || (late && gShown.closeAt == 0)) {
+      gShown.closeAt = gShown.shown;
+      gShown.player1Z = Player1Z();
+      os::PostWindowClose();
+    }
     return gl_->ShowRaster(raster, waitVSync);
   }
   void SetRenderState(int state, uint32_t value) override { gl_->SetRenderState(state, value); }
@@ -175,6 +212,20 @@ TEST_F(WholeGame, TheDemoGameRunsIntoItsRaceOnTheDemoTrack) {
   EXPECT_TRUE(Near(hull, {210, 60, 30})) << hull[0] << " " << hull[1] << " " << hull[2];
   const std::vector<int> road = Pixel(gShown.width / 2, gShown.height - 2);
   EXPECT_TRUE(Near(road, {62, 62, 70}) || Near(road, {78, 78, 86})) << road[0] << " " << road[1] << " " << road[2];
+}
+
+TEST_F(WholeGame, TheUpKeyDrivesThePlayersPodUpTheStraight) {
+  const std::filesystem::path game = SV_GAME_DIR;
+  std::filesystem::create_directories(dir.Path() / "BIGFILES");
+  for (const char* file : {"BIGFILES/DATA.BFZ", "BIGFILES/LOC.BFZ", "config.ini"})
+    std::filesystem::copy_file(game / file, dir.Path() / file);
+  // The key goes down during the countdown and stays down; the race runs for a few seconds.
+  gShown.pressUpAt = 20;
+  gShown.closeAfterMs = 9000;
+  testsupport::ScopedCurrentDir cd(dir.Path());
+  EXPECT_EQ(WinMain(0), 0);
+  // Its grid place is at z = -30; the pod raced up the straight.
+  EXPECT_GT(gShown.player1Z, -20.0f);
 }
 
 }  // namespace

@@ -322,7 +322,9 @@ class PodCollisionDisplay : public PodTest {
   void SetUp() override {
     gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
     static const gfx::MemoryFunctions kMemory{std::malloc, std::free, std::realloc, std::calloc};
-    if (gfx::GetEngineState() == gfx::EngineState::kNone) ASSERT_TRUE(gfx::EngineInit(&kMemory));
+    if (gfx::GetEngineState() == gfx::EngineState::kNone) {
+      ASSERT_TRUE(gfx::EngineInit(&kMemory));
+    }
     ASSERT_TRUE(gfx::EngineOpen(nullptr));
     ASSERT_TRUE(gfx::EngineStart());
     raster = gfx::RasterCreate(64, 48, 32, gfx::RasterType::kCamera);
