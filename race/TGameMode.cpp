@@ -1,13 +1,11 @@
 #include "race/TGameMode.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "ai/AiServices.h"
 #include "ai/PodProgress.h"
-#include "ai/TPathNode.h"
 #include "app/DebugLog.h"
 #include "app/FrameHelpers.h"
 #include "app/TIniFile.h"
@@ -144,12 +142,7 @@ void FindNearestPathNodes() {
   for (auto* n = gTEntityManager->entities.head; n; n = n->next) {
     TEntity* entity = n->value;
     gfx::Frame* frame = GetEntityFrame(entity, nullptr);
-    if (!frame) continue;
-    const gfx::V3d position = frame->GetLTM().pos;
-    entity->nearestPathNode = FindNearestPathNode(position);
-    if (!entity->nearestPathNode) continue;
-    const gfx::V3d d = position - entity->nearestPathNode->Position();
-    entity->pathDistance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (frame) FindEntityPathNode(entity, frame->GetLTM().pos);
   }
 }
 
