@@ -1,0 +1,32 @@
+#pragma once
+#include "ai/TBehaviourNode.h"
+
+// A link from a condition node to the modules that use it; registered with its network.
+class TBehaviourLink : public TBehaviourNode {
+ public:
+  static constexpr int32_t kLinkId = 100;
+
+  TBehaviourNode* Source() const { return source; }
+  bool IsSatisfied() const override;
+
+  float weight = 1.0f;
+
+ protected:
+  TBehaviourLink(TBehaviourNetwork* network, TBehaviourNode* source);
+  TBehaviourNode* source;
+};
+
+// Passes its source's activation, times the weight.
+class TPositiveLink : public TBehaviourLink {
+ public:
+  TPositiveLink(TBehaviourNetwork* network, TBehaviourNode* source);
+  void Evaluate() override;
+};
+
+// Passes the complement of its source's activation, and holds while the source does not.
+class TNegativeLink : public TBehaviourLink {
+ public:
+  TNegativeLink(TBehaviourNetwork* network, TBehaviourNode* source);
+  bool IsSatisfied() const override;
+  void Evaluate() override;
+};
