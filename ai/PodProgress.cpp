@@ -1,5 +1,6 @@
 #include "ai/PodProgress.h"
 
+#include "ai/AiDriving.h"
 #include "ai/TPathNode.h"
 #include "race/TEntity.h"
 
@@ -11,4 +12,5 @@ void FindEntityPathNode(TEntity* entity, const gfx::V3d& position) {
 
 void UpdatePodIa(TEntity* pod) {
   if (pod) FindEntityPathNode(pod, pod->position[0]);
+  UpdatePodDriving(pod);
 }

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ai/TPodDriving.h"
 #include "app/TList.h"
 #include "app/Timer.h"
 #include "gfx/Matrix.h"
@@ -171,6 +172,7 @@ class TEntityPod : public TEntity {
   float pathOffset = 0;              // path-following offset, seeded at "go"
   float pathSecond = 0;              // second path-following value, 0 at "go"
   float aiDriving = 0;               // the computer driving's percentage (SetIaDeplacement)
+  TPodDriving driving;               // what the AI keeps to drive the pod
   int32_t lastHitSide = 0;           // side of the last hit (1 left, 2 right, 0 both), set by contacts
   uint8_t crashStage = kCrashRacing;
   TStopwatch crashClock;
