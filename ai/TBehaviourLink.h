@@ -6,14 +6,15 @@ class TBehaviourLink : public TBehaviourNode {
  public:
   static constexpr int32_t kLinkId = 100;
 
-  TBehaviourNode* Source() const { return source; }
+  // The node it reads; null once that node is gone (it then passes nothing and never holds).
+  TBehaviourNode* Source() const { return inputs.empty() ? nullptr : inputs.front(); }
   bool IsSatisfied() const override;
 
   float weight = 1.0f;
 
  protected:
   TBehaviourLink(TBehaviourNetwork* network, TBehaviourNode* source);
-  TBehaviourNode* source;
+  float SourceActivation() const;
 };
 
 // Passes its source's activation, times the weight.

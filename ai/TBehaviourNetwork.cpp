@@ -7,7 +7,8 @@
 #include "ai/TBehaviourModule.h"
 #include "app/DebugLog.h"
 
-TBehaviourNetworkBase::TBehaviourNetworkBase(TBehaviourNetwork* owner, int32_t id) : TPropertyNode(owner, id, nullptr) {}
+TBehaviourNetworkBase::TBehaviourNetworkBase(TBehaviourNetwork* owner, int32_t id)
+    : TPropertyNode(owner, id, nullptr) {}
 
 void TBehaviourNetworkBase::AddModule(TBehaviourModule* module) { modules.push_back(module); }
 

@@ -58,8 +58,8 @@ class TPropertyFileParser {
       DebugPrintf("TFuzzyPropertyFile::Load(%s): property %d has type \"%s\": not created", path, id, type.c_str());
     }
     if (i < group.size() && group[i] == "interval") return Shape(group, i);
-    if (i < group.size()) DebugPrintf("TFuzzyPropertyFile::Load(%s): property %d: \"%s\" and after ignored", path, id,
-                                      group[i].c_str());
+    if (i < group.size())
+      DebugPrintf("TFuzzyPropertyFile::Load(%s): property %d: \"%s\" and after ignored", path, id, group[i].c_str());
     return true;
   }
 
@@ -100,8 +100,8 @@ class TPropertyFileParser {
     if (shape)
       out->shapes.push_back(std::move(shape));
     else
-      DebugPrintf("TFuzzyPropertyFile::Load(%s): shape \"%s\" (type \"%s\", shape \"%s\", %zu values) not created", path,
-                  name.c_str(), type.c_str(), kind.c_str(), values.size());
+      DebugPrintf("TFuzzyPropertyFile::Load(%s): shape \"%s\" (type \"%s\", shape \"%s\", %zu values) not created",
+                  path, name.c_str(), type.c_str(), kind.c_str(), values.size());
     return true;
   }
 
