@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/ByteReader.h"
 #include "sound/apc/Adpcm.h"
 
 // What the encoder and the decoders share: the library flag, the step law and the header.
@@ -15,7 +16,6 @@ void AdjustStep(AdpcmChannel& channel, int32_t code);
 
 // 0, kAdpcmNotApc or kAdpcmBadVersion for the header's magic and version.
 int32_t CheckHeader(const uint8_t* header);
-uint32_t ReadU32(const uint8_t* p);
 void WriteU32(uint8_t* p, uint32_t value);
 
 }  // namespace adpcm

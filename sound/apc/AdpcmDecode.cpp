@@ -33,13 +33,13 @@ int32_t Adpcm_GetPcmSize(const uint8_t* header, int32_t* pcmSize, int32_t* rate,
   if (!rate) return kAdpcmFrequencyNull;
   if (!stereo) return kAdpcmStereoNull;
   if (const int32_t error = adpcm::CheckHeader(header)) return error;
-  const int32_t isStereo = static_cast<int32_t>(adpcm::ReadU32(header + 28) & 1);
-  const uint32_t frames = adpcm::ReadU32(header + 12);
+  const int32_t isStereo = static_cast<int32_t>(ReadU32(header + 28) & 1);
+  const uint32_t frames = ReadU32(header + 12);
   // A frame count whose PCM size does not fit the size field is no file of ours.
   if (frames > static_cast<uint32_t>(INT32_MAX / 4)) return kAdpcmNotApc;
   *stereo = isStereo;
   *pcmSize = static_cast<int32_t>(frames) * (isStereo ? 4 : 2);
-  *rate = static_cast<int32_t>(adpcm::ReadU32(header + 16));
+  *rate = static_cast<int32_t>(ReadU32(header + 16));
   return kAdpcmOk;
 }
 
@@ -49,13 +49,13 @@ int32_t Adpcm_InitDecodeStream(const uint8_t* header, AdpcmDecodeStreamState* st
   if (!state) return kAdpcmStreamNull;
   if (const int32_t error = adpcm::CheckHeader(header)) return error;
   *state = AdpcmDecodeStreamState{};
-  state->stereo = static_cast<int32_t>(adpcm::ReadU32(header + 28) & 1);
+  state->stereo = static_cast<int32_t>(ReadU32(header + 28) & 1);
   state->codes = header + kApcHeaderSize;
-  state->rate = static_cast<int32_t>(adpcm::ReadU32(header + 16));
+  state->rate = static_cast<int32_t>(ReadU32(header + 16));
   state->totalFrames = state->remainingFrames =
-      static_cast<int32_t>(std::min<uint32_t>(adpcm::ReadU32(header + 12), INT32_MAX));
-  state->channel[0].predictor = static_cast<int32_t>(adpcm::ReadU32(header + 20));
-  state->channel[1].predictor = static_cast<int32_t>(adpcm::ReadU32(header + 24));
+      static_cast<int32_t>(std::min<uint32_t>(ReadU32(header + 12), INT32_MAX));
+  state->channel[0].predictor = static_cast<int32_t>(ReadU32(header + 20));
+  state->channel[1].predictor = static_cast<int32_t>(ReadU32(header + 24));
   return kAdpcmOk;
 }
 

@@ -86,6 +86,8 @@ class SoundManager {
                         SoundCloseCallback close, void* user, uint32_t flags);
   int32_t LoadSoundUserFill(const char* path, SoundRecord* sound, SoundFillInfoCallback info, SoundReadCallback read,
                             SoundCloseCallback close, SoundFillCallback fill, void* user, uint32_t flags);
+  // LoadSoundUser over a RIFF WAVE file (WaveFile.h); the sound owns the reader's state.
+  int32_t LoadSoundFile(const char* path, SoundRecord* sound, uint32_t flags);
   int32_t LoadSoundData(SoundRecord* sound, int32_t reopen);
   int32_t FreeSoundData(SoundRecord* sound);
   int32_t BuildBufferDesc(SoundBufferDesc* desc, int32_t bytes, int32_t rate, int32_t bits, int32_t channels);

@@ -11,6 +11,7 @@
 #include "demodata/DemoFiles.h"
 #include "demodata/DemoPlacement.h"
 #include "demodata/DemoPod.h"
+#include "demodata/DemoSounds.h"
 #include "tools/phyfixtures/PhyFixtures.h"
 #include "gfx/KitPtr.h"
 #include "gfx/Material.h"
@@ -195,7 +196,7 @@ bool WriteDemoData(const std::string& folder) {
                                                    {"Elasticite", "0.1"},
                                                    {"FlagDImmobilite", "1"},
                                                    {"GraviteY", "-9.81"}});
-  return WriteDemoPod(folder) && WriteFile(track / "Demo.INI", params) &&
+  return WriteDemoPod(folder) && WriteDemoSounds(folder) && WriteFile(track / "Demo.INI", params) &&
          WriteFile(track / "DemomgrA.MGR", DemoPlacementFile()) &&
          WriteFile(track / "Democol.col", phyfixtures::ColFile({TrackPart("Demo_ground", builder.ground, 1),
                                                                 TrackPart("Demo_walls", builder.solid, 0)}));

@@ -15,8 +15,8 @@ gfx::World* BuildDemoTrackWorld();
 
 // The demo game's generated files below folder, laid out as the data folder the game reads
 // (CIRCUITS\Demo\Demobsp.bsp, the track's collision file Democol.col, physics parameters
-// Demo.INI and Arcade placement file DemomgrA.MGR, and the demo pod under PODS\vul\). False
-// when one cannot be written.
+// Demo.INI and Arcade placement file DemomgrA.MGR, the demo pod under PODS\vul\ and the sounds of
+// DemoSounds.h). False when one cannot be written.
 bool WriteDemoData(const std::string& folder);
 
 }  // namespace demodata
