@@ -4,13 +4,14 @@
 
 TFuzzyProperty::TFuzzyProperty(const char* name) : name(name ? name : ""), hasName(name != nullptr) {}
 
-int TFuzzyProperty::GetName(char* destination) const {
-  if (!hasName) {
-    std::memcpy(destination, "UNNAMED", sizeof "UNNAMED");
-    return 0;
+int TFuzzyProperty::GetName(char* destination, size_t size) const {
+  const char* shown = hasName ? name.c_str() : "UNNAMED";
+  if (size > 0) {
+    const size_t kept = strnlen(shown, size - 1);
+    std::memcpy(destination, shown, kept);
+    destination[kept] = '\0';
   }
-  std::memcpy(destination, name.c_str(), name.size() + 1);
-  return static_cast<int>(name.size()) + 1;
+  return hasName ? static_cast<int>(name.size()) + 1 : 0;
 }
 
 TFuzzyInterval::TFuzzyInterval(int32_t low, int32_t high, const char* name)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,9 +12,10 @@ class TFuzzyProperty {
   TFuzzyProperty(const TFuzzyProperty&) = delete;
   TFuzzyProperty& operator=(const TFuzzyProperty&) = delete;
 
-  // Copies the name with its NUL into destination and returns its length + 1; without a name
-  // copies "UNNAMED" and returns 0. The caller's buffer must hold the name.
-  virtual int GetName(char* destination) const;
+  // Copies the name with its NUL into destination (size bytes; a longer name is cut to fit and
+  // still ends with a NUL) and returns its length + 1; without a name copies "UNNAMED" (as far
+  // as it fits) and returns 0.
+  virtual int GetName(char* destination, size_t size) const;
   virtual bool IsIn(float x) const = 0;
   // Degree of membership of x, in [0, 1].
   virtual float Membership(float x) const = 0;

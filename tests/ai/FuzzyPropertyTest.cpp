@@ -69,13 +69,19 @@ TEST(FuzzyShapes, SimpleIntervalIsCrisp) {
                                               });
 }
 
-TEST(FuzzyShapes, GetNameCopiesTheNameOrUnnamed) {
+TEST(FuzzyShapes, GetNameCopiesTheNameOrUnnamedWithinTheBuffer) {
   char buffer[32];
-  EXPECT_EQ(TFuzzyInterval(0, 1, "lifelow").GetName(buffer), 8);
+  EXPECT_EQ(TFuzzyInterval(0, 1, "lifelow").GetName(buffer, sizeof buffer), 8);
   EXPECT_STREQ(buffer, "lifelow");
-  EXPECT_EQ(TFuzzyTrapeze(0, 1, 2, 3, nullptr).GetName(buffer), 0);
+  EXPECT_EQ(TFuzzyTrapeze(0, 1, 2, 3, nullptr).GetName(buffer, sizeof buffer), 0);
   EXPECT_STREQ(buffer, "UNNAMED");
   EXPECT_EQ(TFuzzyTrapeze(0, 1, 2, 3, nullptr).Name(), nullptr);
+
+  char small[5] = "xxxx";
+  EXPECT_EQ(TFuzzyInterval(0, 1, "lifelow").GetName(small, 4), 8);
+  EXPECT_STREQ(small, "lif");
+  EXPECT_EQ(TFuzzyInterval(0, 1, "lifelow").GetName(small, 0), 8);
+  EXPECT_STREQ(small, "lif") << "a zero-sized buffer is left alone";
 }
 
 }  // namespace
