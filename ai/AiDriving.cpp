@@ -7,6 +7,7 @@
 
 #include "ai/AiRoute.h"
 #include "ai/AiServices.h"
+#include "ai/PodBrain.h"
 #include "ai/TPathNode.h"
 #include "ai/TPodAI.h"
 #include "app/DebugLog.h"
@@ -280,6 +281,14 @@ void Throttle(TPhyPod* body, int32_t wanted) {
   }
 }
 
+// The brain of the pod whose turn it is thinks: it perceives, runs its networks and acts.
+void Think(TEntityPod* pod) {
+  if (!pod->brain || !(pod->flags & kEntityComputer) || pod->finished || Respawning(pod)) return;
+  IaPerceive(pod);
+  pod->brain->Update();
+  IaApplyBrainOutput(pod);
+}
+
 }  // namespace
 
 bool NextBrainTurn(int32_t podCount) {
@@ -410,6 +419,7 @@ void IaDrive(TEntityPod* pod) {
 void UpdatePodDriving(TEntity* entity) {
   if (!entity || entity->kind != kEntityPod) return;
   auto* pod = static_cast<TEntityPod*>(entity);
+  if (NextBrainTurn(gTrack ? gTrack->podCount : 0)) Think(pod);
   IaUpdateRoute(pod);
   IaFollowPath(pod);
   IaDrive(pod);

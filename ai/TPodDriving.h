@@ -41,6 +41,7 @@ struct TPodDriving {
   int32_t pickRandom = 0;           // a new random offset is due
   TEntityPod* podBehind = nullptr;  // a faster pod close behind
   TEntityPod* podAhead = nullptr;   // a slower pod close ahead, to overtake
+  TEntityPod* aheadCandidate = nullptr;  // the nearest pod seen ahead on the plan, slower or not
   TEntity* mineAhead = nullptr;     // the mine on the pod's plan
   int32_t mineFlag = 0;
   int8_t catchUpMode = 0;           // 1 ahead of Player1, -1 behind, 0 next to it

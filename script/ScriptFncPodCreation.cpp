@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
+#include "ai/TPodAI.h"
 #include "app/DebugLog.h"
 #include "app/NameHash.h"
+#include "app/PlainName.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
 #include "physics/TPhyObject.h"
@@ -65,6 +69,25 @@ int8_t AttacheModule(int slot, const char* podName, const char* moduleName) {
   return 1;
 }
 
+// A new brain for the pod from the property file and the two behaviour files. The pod keeps
+// the brain it had when a name is not a plain file name or a file cannot be read.
+int8_t BuildBrain(TEntityPod* pod, const char* behaviour1, const char* behaviour2) {
+  static const char kProperties[] = "IA\\script.txt";
+  const std::string action = std::string("IA\\") + behaviour1 + ".txt";
+  const std::string module = std::string("IA\\") + behaviour2 + ".txt";
+  TPodAI* brain = nullptr;
+  if (IsPlainName(behaviour1) && IsPlainName(behaviour2))
+    brain = new (std::nothrow) TPodAI(0, kProperties, action.c_str(), module.c_str());
+  if (!brain || !brain->Complete()) {
+    delete brain;
+    DebugPrintf("Impossible de cr\xE9" "er le comportement %s , %s , %s", kProperties, action.c_str(), module.c_str());
+    return 0;
+  }
+  delete pod->brain;
+  pod->brain = brain;
+  return 1;
+}
+
 }  // namespace
 
 int8_t AttacheModule1(const char* pod, const char* module) { return AttacheModule(0, pod, module); }
@@ -101,12 +124,9 @@ int8_t PlacePodGrille(const char* podName, int32_t grid) {
 int8_t AttacheComportement(const char* podName, const char* behaviour1, const char* behaviour2) {
   if (!gTInterfaceMenu || !behaviour1 || !*behaviour1) return 0;
   if (InRace()) {
-    if (!RacePod(podName)) return 0;
-    // The computer pods' behaviour networks are not part of this program yet: no brain can be
-    // made, and the pod drives without one.
-    DebugPrintf("Impossible de cr\xE9" "er le comportement %s , %s , %s", "IA\\script.txt", behaviour1,
-                behaviour2 ? behaviour2 : "");
-    return 0;
+    TEntityPod* pod = RacePod(podName);
+    if (!pod) return 0;
+    return BuildBrain(pod, behaviour1, behaviour2 ? behaviour2 : "");
   }
   TPlayerSetup* record = FindRecord(podName);
   if (!record) return 0;

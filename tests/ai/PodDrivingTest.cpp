@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "ai/AiDriving.h"
+#include "ai/TPathNode.h"
+#include "app/CosTable.h"
+#include "app/FrameTime.h"
+#include "phys/Math.h"
+#include "physics/TPhyTrack.h"
+#include "race/PodEntityFixture.h"
+#include "race/TRaceLink.h"
+
+namespace {
+
+// A computer pod hovering over a flat road (z up) beside a straight path network that runs
+// along -y, the way the pod's nose points.
+class PodDriving : public race_test::PodEntityTest {
+ protected:
+  PodDriving() {
+    InstallRaceLink();
+    InitCosTable();
+    gTPhyWorld->SetGravity(0, 0, -10);
+    gFrameTime = kDt;
+    phyfixtures::ColPart road;
+    road.name = "road";
+    road.hoverFlag = 1;
+    road.kind = -1;
+    road.surface = phys::SerializeCompactSurface(phyfixtures::FloorSurface(800, 0));
+    dir_.Write("road.COL", phyfixtures::ColFile({road}));
+    TPhyTrackParams p;
+    p.Masse = 1;
+    p.FlagDImmobilite = 1;
+    std::strncpy(p.name, "road", sizeof p.name - 1);
+    track = std::make_unique<TPhyTrack>(p, "road.COL", gTPhyWorld, nullptr);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      TPathNode& n = nodes[i];
+      n.identifier = static_cast<int32_t>(i);
+      n.position[0] = kPathX;
+      n.position[1] = -10.0f * static_cast<float>(i);
+      n.offset[2] = 1;
+      n.value = 100;
+      if (i > 0) {
+        n.predecessors.Append(&nodes[i - 1]);
+        nodes[i - 1].successors.Append(&n);
+      }
+    }
+  }
+  ~PodDriving() override {
+    // The pods and their bodies go before the road.
+    for (auto* n = manager_.pods.head; n; n = n->next) n->value = nullptr;
+    manager_.pods.Clear();
+    pods_.clear();
+    track.reset();
+  }
+
+  // A computer pod whose body floats on four rays, placed at x, y, 2.5.
+  TEntityPod* ComputerPod(float x, float y) {
+    TEntityPod* pod = Pod("Ia1", kEntityComputer);
+    dir_.Write("Ia1.COL", phyfixtures::ColFile({phyfixtures::ColPart::Box("Ia1", {-2, -3, -1}, {2, 3, 1}, 0,
+                                                                          kPodPartKind)}));
+    TPhyPodParams records[kPodShapeRecords];
+    for (TPhyPodParams& r : records) r = Record();
+    gfx::Matrix at = gfx::IdentityMatrix();
+    at.pos = {x, y, 2.5f};
+    auto* body = new TPhyPod("Ia1.COL", records, at, gTPhyWorld, pod);
+    body->EnableCollisions(1);
+    body->EnableSimulation(1);
+    pod->phyObject = body;
+    return pod;
+  }
+
+  // Four stiff rays 4 long under the pod, a top speed of 100 km/h and some grip.
+  static TPhyPodParams Record() {
+    TPhyPodParams r;
+    std::strncpy(r.object.name, "Ia1", sizeof r.object.name - 1);
+    r.ray.LongueurRayons = 4;
+    r.ray.EcartementRayons = 1;
+    r.ray.RayDirectionZ = -1;
+    r.ray.FlagDirOS = 1;
+    r.ray.FlagPosOS = 1;
+    r.ray.FacteurAmortissement = 0.1f;
+    r.ray.FacteurRaideur = 0.05f;
+    r.ray.MaxForceAdhesive = 1e6f;
+    r.ray.MaxForceRepulsive = 1e6f;
+    r.object.Masse = 1;
+    r.JumpMasse = 1;
+    r.RessortRaideur = 50;
+    r.RessortAmmortissement = 5;
+    r.CoeffDeGrip = 0.5f;
+    r.CoeffDeDerapage = 0.5f;
+    r.VitesseDeDerapage = 1000;
+    r.coefAccel = 0.002f;
+    r.coefDecel = 0.004f;
+    r.working.VitesseMax = 100;
+    r.working.AerofreinCoef = 20;
+    return r;
+  }
+
+  // The pod's placement on the straight path: the node it last passed and the twelve from there.
+  void Place(TEntityPod* pod) {
+    const gfx::V3d p = PodPosition(pod);
+    const int last = static_cast<int>(nodes.size()) - 12;
+    const int i = std::clamp(static_cast<int>(-p.y / 10), 0, last);
+    pod->nearestPathNode = &nodes[i];
+    pod->pathList.Clear();
+    for (int k = i; k < i + 12; ++k) pod->pathList.Append(&nodes[k]);
+  }
+
+  void Frames(TEntityPod* pod, int count) {
+    for (int i = 0; i < count; ++i) {
+      Place(pod);
+      UpdatePodDriving(pod);
+      gTPhyWorld->AdvanceTime(kDt);
+      gTPhyWorld->Simulate();
+      clock_.Advance(static_cast<int32_t>(kDt * 1000));
+    }
+  }
+
+  static constexpr float kDt = 1.0f / 50;
+  static constexpr float kPathX = 4;
+  std::unique_ptr<TPhyTrack> track;
+  std::array<TPathNode, 40> nodes;
+};
+
+TEST_F(PodDriving, AComputerPodSteersTowardItsPathAndRacesAlongIt) {
+  TEntityPod* pod = ComputerPod(0, 0);
+  Frames(pod, 10);
+  EXPECT_GT(pod->pathDistance, kPathX) << "it starts beside the line, above the road";
+  EXPECT_EQ(pod->pathSide, 1) << "on the right of the path, seen along it";
+  EXPECT_EQ(pod->driving.groundNode, &nodes[0]);
+  // Its pose followers turn the nose (-y) toward the line at +x, a few degrees per frame.
+  TPhyPod* body = pod->GetPhyPod();
+  ASSERT_NE(body->motionHull, nullptr);
+  EXPECT_EQ(body->motionHull->active, 1);
+  const phys::Vec3 nose = phys::Rotate(body->motionHull->targetOrientation, {0, -1, 0});
+  EXPECT_GT(nose.x, 0.05f);
+  EXPECT_LT(nose.y, -0.9f);
+  // Full thrust for the first seconds of the race: it races down the path.
+  Frames(pod, 190);
+  const gfx::V3d p = PodPosition(pod);
+  EXPECT_LT(p.y, -40);
+  EXPECT_GT(p.x, kPathX - 1) << "it went over to its line";
+  EXPECT_LT(p.x, kPathX + 4) << "and keeps to it";
+  EXPECT_LT(std::fabs(pod->pathAngle), 20) << "heading along it";
+  EXPECT_GT(body->speed, 50);
+  EXPECT_EQ(pod->nearestPathNode, &nodes[static_cast<int>(-p.y / 10)]);
+}
+
+TEST_F(PodDriving, WithoutAPlanThePodIsNotSteeredAndSaysWhy) {
+  TEntityPod* pod = ComputerPod(0, 0);
+  testsupport::LogCapture log;
+  UpdatePodDriving(pod);
+  EXPECT_TRUE(log.Contains("Pas de nextchemin pour Ia1"));
+  pod->nearestPathNode = &nodes[0];
+  pod->pathList.Append(&nodes[0]);
+  pod->pathList.Append(&nodes[1]);
+  UpdatePodDriving(pod);
+  EXPECT_TRUE(log.Contains("Pas de nextchemin GetNext() GetNext() pour Ia1")) << "two entries measure, not steer";
+  EXPECT_GT(pod->pathDistance, kPathX);
+}
+
+TEST(BrainTurn, OnePodThinksPerFrameAndTheTurnMovesOn) {
+  gBrainTurn = {};
+  std::vector<int> thinking;
+  for (int frame = 0; frame < 5; ++frame) {
+    for (int call = 1; call <= 4; ++call)
+      if (NextBrainTurn(4)) thinking.push_back(call);
+  }
+  EXPECT_EQ(thinking, (std::vector<int>{1, 2, 3, 4, 1}));
+}
+
+}  // namespace
