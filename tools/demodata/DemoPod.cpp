@@ -106,8 +106,11 @@ bool WriteDemoPod(const std::string& folder) {
   phyfixtures::ColPart hull =
       phyfixtures::ColPart::Box("vul", {kHullMin.x, kHullMin.y, kHullMin.z}, {kHullMax.x, kHullMax.y, kHullMax.z});
   hull.kind = 6;  // a pod's body
+  // Computer pods all take the shared body and handling of PODS\Pod_IA: the demo pod's.
+  const std::filesystem::path pods = pod.parent_path();
   return modelwriter::WriteClumpFile((pod / "vul.dff").c_str(), *clump) &&
-         WriteFile(pod / "vul.COL", phyfixtures::ColFile({hull})) && WriteFile(pod / "vul.INI", PodParams());
+         WriteFile(pod / "vul.COL", phyfixtures::ColFile({hull})) && WriteFile(pod / "vul.INI", PodParams()) &&
+         WriteFile(pods / "Pod_IA.col", phyfixtures::ColFile({hull})) && WriteFile(pods / "Pod_IA.INI", PodParams());
 }
 
 }  // namespace demodata
