@@ -407,8 +407,10 @@ void IaDrive(TEntityPod* pod) {
     const float dir[3] = {direction.x, direction.y, direction.z};
     TPhyPod::RotateTowards(pod, dir, TurnRate(body, code) * gFrameTime);
   }
-  Throttle(body, wanted);
+  // The steering commands are let go before the throttle: releasing the side brakes writes the
+  // brake inputs, which would undo the throttle's air brake.
   ReleaseSteering(body);
+  Throttle(body, wanted);
   if (pod->finished || Respawning(pod)) {
     body->ApplyCommand(kCommandAccelerate, 0, 0);
     body->ApplyCommand(kCommandAirBrake, 150, 0);

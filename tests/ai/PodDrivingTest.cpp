@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "ai/AiDriving.h"
+#include "ai/AiRoute.h"
 #include "ai/TPathNode.h"
 #include "app/CosTable.h"
+#include "app/FrameHelpers.h"
 #include "app/FrameTime.h"
 #include "phys/Math.h"
 #include "physics/TPhyTrack.h"
@@ -163,6 +165,99 @@ TEST_F(PodDriving, WithoutAPlanThePodIsNotSteeredAndSaysWhy) {
   UpdatePodDriving(pod);
   EXPECT_TRUE(log.Contains("Pas de nextchemin GetNext() GetNext() pour Ia1")) << "two entries measure, not steer";
   EXPECT_GT(pod->pathDistance, kPathX);
+}
+
+// The throttle against the wanted speed: the path node's speed, 500 in the first six seconds of
+// the race chronometer, scaled by the catch-up percentages. The brake command shows in the brake
+// inputs (its coefficient is 255 here: input = command value).
+TEST_F(PodDriving, TheThrottleFollowsTheWantedSpeed) {
+  TEntityPod* pod = ComputerPod(0, 0);
+  TPhyPod* body = pod->GetPhyPod();
+  body->working.AerofreinCoef = 255;
+  Place(pod);
+  struct Case {
+    const char* what;
+    int32_t raceMs;
+    float speed;
+    int8_t catchUp;
+    int32_t airborne;
+    bool thrust;
+    float brake;
+  } cases[] = {
+      {"slower than the node's 100", 7000, 50, 0, 0, true, 0},
+      {"20 over only lets go", 7000, 120, 0, 0, false, 0},
+      {"exactly 30 over only lets go", 7000, 130, 0, 0, false, 0},
+      {"31 over brakes by 31", 7000, 131, 0, 0, false, 31},
+      {"the brake stops at 60", 7000, 200, 0, 0, false, 60},
+      {"the first 6 s aim at 500", 5000, 200, 0, 0, true, 0},
+      {"ahead of Player1 it waits: 100 x (1 - 50 %)", 7000, 100, 1, 0, false, 50},
+      {"behind Player1 it hurries: 100 x (1 + 20 %)", 7000, 115, -1, 0, true, 0},
+      {"in the air always full thrust", 7000, 200, 0, 1, true, 0},
+  };
+  pod->driving.catchUpAhead = 50;
+  pod->driving.catchUpBehind = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pod->raceClock.Start();
+    clock_.Advance(c.raceMs);
+    body->speed = c.speed;
+    body->airborne = c.airborne;
+    pod->driving.catchUpMode = c.catchUp;
+    IaDrive(pod);
+    EXPECT_EQ(body->GetValue(kPodAccelerate) > 0, c.thrust);
+    EXPECT_NEAR(body->GetValue(kPodBrakeLeft), c.brake, 0.01f);
+  }
+  // Through or crashed, it only brakes.
+  pod->finished = 1;
+  body->speed = 50;
+  IaDrive(pod);
+  EXPECT_EQ(body->GetValue(kPodAccelerate), 0);
+  EXPECT_NEAR(body->GetValue(kPodBrakeLeft), 150, 0.01f);
+}
+
+// A route to a target: refused close ahead and without ground under the way; followed past its
+// waypoints until the target entity is gone, then back to the path on the side it left.
+TEST_F(PodDriving, ARouteIsRefusedCloseAheadAndEndsWhenItsTargetIsGone) {
+  TEntityPod* pod = ComputerPod(0, 0);
+  Place(pod);
+  gfx::Frame* target = gfx::Frame::Create();
+  FrameSetPosition(target, {kPathX, -35, 0});  // nearest to plan entry 3
+  EXPECT_EQ(IaPlanRoute(pod, target), 0);
+  EXPECT_EQ(pod->driving.target, nullptr);
+  testsupport::LogCapture log;
+  FrameSetPosition(target, {kPathX + 40, -90, 0});  // entry 9, off the path, and no ground to cross
+  EXPECT_EQ(IaPlanRoute(pod, target), 0);
+  EXPECT_TRUE(log.Contains("Ia1: pas de chemin possible pour aller \xE0 la destination"));
+  EXPECT_TRUE(pod->driving.waypoints.empty());
+
+  // A route as planned: along the path, then to the target and beyond.
+  TEntity* bonus = Pod("Bonus", 0);
+  pod->driving.target = target;
+  pod->driving.targetEntity = bonus;
+  pod->driving.savedPathSide = 2;
+  pod->driving.waypoints = {{{0, 0, 0}, {0, 0, 1}}, {{0, -10, 0}, {0, 0, 1}}, {{0, -20, 0}, {0, 0, 1}},
+                            {{0, -30, 0}, {0, 0, 1}}};
+  pod->driving.currentWaypoint = 0;
+  IaUpdateRoute(pod);
+  EXPECT_EQ(pod->driving.currentWaypoint, 0) << "not yet level with the next waypoint";
+  pod->pathSide = 1;
+  pod->pathDistance = 14;
+  bonus->visible = 0;  // picked up
+  IaUpdateRoute(pod);
+  EXPECT_EQ(pod->driving.target, nullptr);
+  EXPECT_EQ(pod->driving.targetEntity, nullptr);
+  EXPECT_TRUE(pod->driving.waypoints.empty());
+  EXPECT_EQ(pod->pathSide, 2);
+  EXPECT_FLOAT_EQ(pod->pathOffset, 10) << "the distance from the path, at most 10, on side 2";
+  EXPECT_FLOAT_EQ(pod->driving.randomOffset, 10);
+  EXPECT_FLOAT_EQ(pod->pathSecond, 10);
+  gfx::Frame::Destroy(target);
+}
+
+TEST(Waypoints, APointLevelWithOrBeyondTheFirstIsPast) {
+  EXPECT_TRUE(IsPastWaypoint({0, 0, 0}, {0, 0, 0}, {0, 10, 0}));
+  EXPECT_TRUE(IsPastWaypoint({5, 2, 0}, {0, 0, 0}, {0, 10, 0}));
+  EXPECT_FALSE(IsPastWaypoint({5, -0.1f, 0}, {0, 0, 0}, {0, 10, 0}));
 }
 
 TEST(BrainTurn, OnePodThinksPerFrameAndTheTurnMovesOn) {
