@@ -17,8 +17,9 @@
 
 namespace {
 
-// Steps on the plan become a closeness out of 100; beyond it a pod counts as far.
-constexpr float kClosenessPerStep = 10 * 0.8333333f;
+// Steps on the plan become a closeness out of 100 (10 a step, times this, in double precision so
+// that 3 steps make 24); from kFar on a pod counts as far.
+constexpr double kClosenessFactor = 0.8333333;
 constexpr int32_t kFar = 80;
 constexpr int32_t kBehindSteps = 10;
 // Bonuses nearer than this plan entry (from 1) are too close to drive to.
@@ -105,7 +106,7 @@ Neighbours FindNeighbours(TEntityPod* pod) {
     bool found = false;
     if (entry > 0) {
       ahead = other;
-      seen.closenessAhead = std::min(100, static_cast<int32_t>(static_cast<float>(entry) * kClosenessPerStep));
+      seen.closenessAhead = std::min(100, static_cast<int32_t>(entry * 10 * kClosenessFactor));
       found = true;
     }
     TPathNode* node = current;
