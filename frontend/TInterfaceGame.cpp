@@ -1,87 +1,167 @@
 #include "frontend/TInterfaceGame.h"
 
-#include <cstring>
-
 #include "app/DebugLog.h"
 #include "app/GameFrame.h"
+#include "app/NameHash.h"
 #include "app/TRenderEngine.h"
 #include "app/Timer.h"
 #include "frontend/TText.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"
 #include "gfx/Charset.h"
-#include "gfx/CharsetFont.h"
+#include "gfx/Font2d.h"
 #include "gfx/Texture.h"
 #include "gfx/Toolkit2d.h"
+#include "race/TEntityPod.h"
 
 TInterfaceGame* gTInterfaceGame = nullptr;
 
 namespace {
 
+constexpr const char* kDefaultFont = "AB16";
+
+constexpr gfx::Rgba kDefaultColours[kColourCount] = {
+    {255, 0, 0, 255},     {255, 255, 70, 255},  {185, 200, 215, 255}, {255, 255, 70, 255}, {185, 200, 215, 255},
+    {185, 200, 215, 255}, {255, 255, 255, 255}, {0, 255, 0, 255},     {255, 0, 0, 255},    {255, 0, 0, 255},
+    {255, 0, 0, 255},     {255, 255, 255, 180}, {0, 0, 255, 180},     {255, 0, 0, 180},    {255, 0, 0, 255},
+};
+
 // The display draws on the camera in its update: the 2D toolkit is bound to that camera's frame
 // buffer, whose size scales the 640 x 480 screen. False outside a camera update.
-bool BindScreen(float* width, float* height) {
+bool BindScreen(float box[4]) {
   const gfx::Camera* camera = gfx::CurrentCameraObject();
   if (!camera || !camera->raster) return false;
   gfx::Set2dCamera(camera->raster);
-  gfx::Get2dClipSize(width, height);
-  return *width > 0 && *height > 0;
-}
-
-bool Ended(const TFadeText& fade) {
-  if (fade.flag) return false;  // shown until stopped
-  const float elapsed = static_cast<float>(TimeDiff(GetTimeMs(), static_cast<int32_t>(fade.start)));
-  return elapsed >= fade.fadeIn + fade.hold + fade.fadeOut;
+  gfx::Get2dClipSize(&box[2], &box[3]);
+  return box[2] > 0 && box[3] > 0;
 }
 
 }  // namespace
 
+TInterfaceGame::TInterfaceGame() {
+  negIconBlink.Start();
+  for (int i = 0; i < kColourCount; ++i) colours[i] = kDefaultColours[i];
+  brush = gfx::Brush2dCreate();
+  SetFont(kDefaultFont);
+  if (gHideInterfaceGame) {
+    drawEnergy = drawLife = drawProgressBar = drawTarget = drawPodName = 0;
+  }
+}
+
 TInterfaceGame::~TInterfaceGame() {
   for (gfx::Texture* icon : bonusPointIcons)
     if (icon) gfx::Texture::Destroy(icon);
+  gfx::Brush2dDestroy(brush);
+  fadeTexts.Clear();
+  gHideInterfaceGame = 0;
 }
 
-void TInterfaceGame::UpdateIG() {
-  for (auto* node = fadeTexts.head; node;) node = Ended(node->value) ? fadeTexts.Remove(node) : node->next;
-}
-
-// Fade texts are placed with y from the bottom edge, DrawTextAt takes it from the top; a
-// negative coordinate centres the text on that axis.
-void TInterfaceGame::Display() {
-  float width = 0, height = 0;
-  if (gHideInterfaceGame || !gTText || !BindScreen(&width, &height)) return;
-  for (auto* node = fadeTexts.head; node; node = node->next) {
-    const TFadeText& fade = node->value;
-    const char* text = gTText->GetTextAtIndex(fade.index);
-    if (!text) continue;
-    const float textWidth = static_cast<float>(std::strlen(text) * gfx::kCharsetCellWidth) * 640.0f / width;
-    const float textHeight = static_cast<float>(gfx::kCharsetCellHeight) * 480.0f / height;
-    const float x = fade.x < 0 ? (640.0f - textWidth) / 2 : fade.x;
-    const float y = fade.y < 0 ? (480.0f - textHeight) / 2 : 480.0f - fade.y - textHeight;
-    DrawTextAt(text, fade.size, {255, 255, 255, 255}, x, y);
+int TInterfaceGame::SetFont(const char* name) {
+  if (!name) {
+    DebugPrintf("ERROR in TInterfaceGame::SetFont(): 'fontName' is NULL !");
+    return 0;
   }
-}
-
-// The display's fonts come with the front end's drawing; until then texts are printed with the
-// kit's debug charset, whose size and colour are fixed.
-int TInterfaceGame::DrawTextAt(const char* text, float, gfx::Rgba, float x, float y) {
-  float width = 0, height = 0;
-  if (!text || !BindScreen(&width, &height)) return 1;
-  gfx::CharsetPrint(gCharsetWhite, text, static_cast<int>(x * width / 640.0f), static_cast<int>(y * height / 480.0f));
+  gfx::Font2d* loaded = gTText ? gTText->GetFont(name) : nullptr;
+  if (!loaded) {
+    DebugPrintf("ERROR in TInterfaceGame::SetFont(): Cannot find the font '%s' !", name);
+    return 0;
+  }
+  font = loaded;
+  fontKey = TNameKey::From(NameHash64(name));
   return 1;
 }
 
-int TInterfaceGame::SetFadeText(int32_t index, float size, const char*, float fadeIn, float hold, float fadeOut,
-                                float x, float y, int32_t flag) {
-  if (!gTText || !gTText->GetTextAtIndex(index)) {
-    DebugPrintf("ERROR in TInterfaceGame::SetFadeText(): Cannot find the text at index %d !", index);
-    return 0;
+TEntityPod* TInterfaceGame::Pod(const char* element) const {
+  if (!pod || pod->kind != kEntityPod) {
+    DebugPrintf("ERROR in TInterfaceGame::%s(): No pod assigned to the game interface !", element);
+    return nullptr;
   }
-  // A text with no time to be seen and no endless flag would never show.
-  if (fadeIn <= 0 && hold <= 0 && fadeOut <= 0 && !flag) return 0;
-  for (auto* node = fadeTexts.head; node;) node = node->value.index == index ? fadeTexts.Remove(node) : node->next;
-  const TFadeText fade{index, size, static_cast<uint32_t>(GetTimeMs()), fadeIn, hold, fadeOut, x, y, flag};
-  return fadeTexts.Append(fade) ? 1 : 0;
+  return static_cast<TEntityPod*>(pod);
+}
+
+bool TInterfaceGame::CanDraw(const char* element) const {
+  if (!font) {
+    DebugPrintf("ERROR in TInterfaceGame::%s(): No font assigned to the game interface !", element);
+    return false;
+  }
+  if (!brush) {
+    DebugPrintf("ERROR in TInterfaceGame::%s(): No brush was allocated for the game interface !", element);
+    return false;
+  }
+  return true;
+}
+
+float TInterfaceGame::TextWidth(const char* text, float size) const {
+  return gfx::Font2dStringWidth(font, text, ScaleY(size));
+}
+
+void TInterfaceGame::Show(const char* text, float size, gfx::Rgba colour, gfx::V2d* anchor) {
+  for (gfx::Rgba& corner : brush->colors) corner = colour;
+  brush->texture = nullptr;
+  gfx::Font2dShow(font, text, ScaleY(size), anchor, brush);
+}
+
+int TInterfaceGame::UpdateIG() { return 1; }
+
+int TInterfaceGame::Display() {
+  TEntityPod* followed = Pod("Display");
+  if (!followed || !BindScreen(clipBox)) return 0;
+  UpdateWrongWay(*followed);
+  if (gHideInterfaceGame) return 1;
+  DrawFadeTexts();
+  UpdatePulses(*followed);
+  int ok = 1;
+  if (drawRank && !DisplayRank()) ok = 0;
+  if (!DisplaySpeed()) ok = 0;
+  if (drawLap && !DisplayLapNum()) ok = 0;
+  if (!DisplayTime()) ok = 0;
+  if (drawMode && gGameState != 15 && !DisplayMode()) ok = 0;
+  if (drawPercent && !DisplayPercent()) ok = 0;
+  if (shownSlotCount > 0 && !DisplayNum()) ok = 0;
+  previousPod = pod;
+  podChanged = 0;
+  return ok;
+}
+
+void TInterfaceGame::UpdateWrongWay(TEntityPod& followed) {
+  if (followed.wrongWay && !wrongWayShown && wrongWayText) {
+    StartFadeText(404, 40, colours[kColourWrongWay], 1000, -1, 310);
+    wrongWayShown = 1;
+  } else if (!followed.wrongWay && wrongWayShown) {
+    StopFadeText(404, 1000);
+    wrongWayShown = 0;
+  }
+}
+
+// A value that changes for the same pod pulses; a new pod starts from its values quietly.
+void TInterfaceGame::UpdatePulses(TEntityPod& followed) {
+  const int32_t module = followed.activeModule;
+  const uint32_t bestLap = followed.stats.bestLapSet ? followed.stats.bestLapTime : 0;
+  if (pod != previousPod || podChanged) {
+    for (TPulse* pulse : {&rankPulse, &lapPulse, &bestLapPulse, &modulePulse}) pulse->Stop();
+  } else {
+    if (followed.rank != lastRank) rankPulse.Start(0);
+    if (followed.laps != lastLap) lapPulse.Start(0);
+    if (bestLap != lastBestLap) bestLapPulse.Start(0);
+    if (module != lastModule) modulePulse.Start(0);
+  }
+  lastRank = followed.rank;
+  lastLap = followed.laps;
+  lastBestLap = bestLap;
+  lastModule = module;
+}
+
+// Without a font of its own the display still shows the debug texts, in the kit's debug
+// character set.
+int TInterfaceGame::DrawTextAt(const char* text, float size, gfx::Rgba colour, float x, float y) {
+  if (!text || !BindScreen(clipBox)) return 1;
+  if (!font || !brush) {
+    gfx::CharsetPrint(gCharsetWhite, text, static_cast<int>(ScaleX(x)), static_cast<int>(ScaleY(y)));
+    return 1;
+  }
+  gfx::V2d anchor{ScaleX(x), ScaleY(480.0f - y)};
+  Show(text, size, colour, &anchor);
+  return 1;
 }
 
 // The marker effect comes with the flag games' effects; nothing to start until then.

@@ -1,27 +1,42 @@
 #pragma once
 #include <cstdint>
 
+#include "app/TKeyedList.h"
 #include "app/TList.h"
 #include "app/Timer.h"
+#include "frontend/TInterfaceGamePulse.h"
 #include "gfx/Vector.h"
 
 class TEntity;
+class TEntityPod;
+struct TRaceTimeText;
 namespace gfx {
+struct Brush2d;
+struct Font2d;
 class Texture;
-}
+}  // namespace gfx
 
-// A fading text of the in-game display, shown by its text index.
+// A fading text of the in-game display, shown by its text index. Places and sizes are kept on
+// the 640 x 480 screen (y from the bottom edge, negative centres) and mapped when drawn.
 struct TFadeText {
   int32_t index;
-  float size;    // 480ths of the screen height
-  uint32_t start;  // program-clock ms when it was set
-  float fadeIn;  // the three timing values, ms
+  gfx::Rgba colour;
+  float size;  // 480ths of the screen height
+  TNameKey font;
+  int32_t boxed;  // flowed and centred in {x, y, width, height}
+  float x;
+  float y;
+  float width;
+  float height;
+  TStopwatch clock;  // time in the current state
+  float fadeIn;      // ms
   float hold;
   float fadeOut;
-  float x;  // 640ths of the width, -1 centred
-  float y;  // 480ths of the height, -1 centred
-  int32_t flag;
+  uint8_t state;  // kFadeIn, kFadeShown, kFadeOut, kFadeDone
+  int32_t flag;   // endless: shown until stopped
 };
+
+enum : uint8_t { kFadeIn = 0, kFadeShown = 1, kFadeOut = 2, kFadeDone = 3 };
 
 // One of the three icons the display shows for a while with a number: negative bonuses and
 // bonus points.
@@ -41,25 +56,65 @@ enum : int {
   kBonusPointCount = 5,
 };
 
-// The in-game display of a race; null outside races.
+// The display's colours by use; the scripts may replace any of them.
+enum : int {
+  kColourWrongWay = 0,
+  kColourRank = 1,
+  kColourSpeed = 2,
+  kColourLap = 3,
+  kColourTime = 4,
+  kColourBestLap = 5,
+  kColourModule = 6,
+  kColourPercent = 7,
+  kColourNegCounter = 8,
+  kColourTimeFlash = 10,
+  kColourPodName = 11,
+  kColourTeam1 = 12,
+  kColourTeam2 = 13,
+  kColourRespawn = 14,
+  kColourCount = 15,
+};
+
+// The in-game display of a race: texts drawn over the race picture each frame (lap, rank, times,
+// speed, module, fading texts) and the entities of its interface set; null outside races.
 class TInterfaceGame {
  public:
-  TInterfaceGame() = default;
-  // Drops its references of the bonus-point icons.
+  // Loads the interface set "interface_game", the icons, the brush and the font "AB16".
+  TInterfaceGame();
+  // Clears the interface set and releases what the display holds.
   ~TInterfaceGame();
   TInterfaceGame(const TInterfaceGame&) = delete;
   TInterfaceGame& operator=(const TInterfaceGame&) = delete;
 
-  // Per-frame update, before drawing.
-  void UpdateIG();
-  // Draws the display inside the interface camera's update.
-  void Display();
+  // Per-frame update of the interface entities; 1.
+  int UpdateIG();
+  // Draws the display's texts inside the interface camera's update; 1, 0 when an element failed.
+  int Display();
+  // Makes the loaded (or now loaded) font the display's; 0 for a null or unknown name.
+  int SetFont(const char* name);
   // Draws the text in that colour at (x, y) of the 640 x 480 screen, y from the top, scaled to the
   // real screen; 1.
   int DrawTextAt(const char* text, float size, gfx::Rgba colour, float x, float y);
-  // Shows or replaces the fading text of that index; 0 when the index has no text.
+
+  // Fading texts. Set replaces the text of the same index; 0 for an index without text, or when
+  // the text would never show (no time and not endless).
+  int SetFadeText(int32_t index, float size, gfx::Rgba colour, float fadeIn, float hold, float fadeOut, float x,
+                  float y, int32_t endless);
+  // The countdown's form: white, in the given font.
   int SetFadeText(int32_t index, float size, const char* font, float fadeIn, float hold, float fadeOut, float x,
-                  float y, int32_t flag);
+                  float y, int32_t endless);
+  int SetFadeTextBox(int32_t index, float size, gfx::Rgba colour, float fadeIn, float hold, float fadeOut,
+                     const float box[4], int32_t endless);
+  int StartFadeText(int32_t index, float size, gfx::Rgba colour, float fadeIn, float x, float y);
+  int StartFadeTextBox(int32_t index, float size, gfx::Rgba colour, float fadeIn, const float box[4]);
+  // Fades out (or at 0 ms removes) the endless text of that index; 0 when there is none.
+  int StopFadeText(int32_t index, float fadeOut);
+
+  // Race time limits: a countdown from now (0 when all three are 0, which clears it) and the time
+  // before its end from which it flashes.
+  int SetLimitTime(int32_t hours, int32_t minutes, int32_t seconds);
+  int SetFinishTime(int32_t seconds);
+
   // Creates and starts the marker effect when the marker flag is set; 1.
   int CreateRatMarker();
   // Asks the next update to redraw the bonus stock icons (refresh 1).
@@ -78,6 +133,8 @@ class TInterfaceGame {
   gfx::Texture* negativeBonusIcons[6] = {};  // no-turn, top-speed, blind, block-module, inverse-command, steal
   gfx::Texture* bonusPointIcons[kBonusPointCount] = {};  // one reference each, dropped with the display
   TNegIconSlot negIconSlots[3];
+  TNegIconSlot* shownSlots[3] = {};  // the live slots in their display order
+  uint8_t shownSlotCount = 0;
   TStopwatch negIconBlink;
   int32_t negIconBlinkVisible = 1;
   uint32_t totalLimitTime = 0;  // ms; the time a race may take, for the rating
@@ -85,6 +142,78 @@ class TInterfaceGame {
   int32_t markerFlag = 0;
   int32_t bonusRefresh = 0;  // the bonus stock icons are redrawn at the next update
   TList<TFadeText> fadeTexts;
+
+  // Drawing.
+  gfx::Font2d* font = nullptr;
+  TNameKey fontKey;
+  gfx::Brush2d* brush = nullptr;
+  float margin = 32.0f;
+  float clipBox[4] = {};  // x, y, W, H of the 2D device at creation
+
+  // Switches, as the scripts set them.
+  int32_t drawLife = 1;
+  int32_t drawEnergy = 1;
+  int32_t drawLap = 1;
+  int32_t drawRank = 1;
+  int32_t drawPodName = 0;
+  int32_t drawMode = 1;
+  int32_t drawPercent = 0;
+  uint8_t percent = 100;
+  int32_t drawProgressBar = 1;
+  int32_t drawTarget = 1;
+  int32_t wrongWayShown = 0;
+  int32_t wrongWayText = 1;
+
+  // Race time limits, ms.
+  int32_t limitSet = 0;
+  int32_t totalLimitSet = 0;
+  int32_t limitTime = 0;
+  int32_t limitStart = 0;  // the first player's race time when the limit was set
+  int32_t finishTime = 10000;
+  int32_t timerSounding = 0;  // the "Timer" sound plays
+
+  gfx::Rgba colours[kColourCount];
+
+  // Pulses on a change of value, and the flash of the time near its limit.
+  TPulse rankPulse{0.5f, 500};
+  TPulse lapPulse{0.5f, 500};
+  TPulse timePulse{0.5f, 1000};
+  TPulse bestLapPulse{1.0f, 1000};
+  TPulse modulePulse{0.5f, 500};
+  TPulse timeFlash{1.0f, 1000};
+  int32_t lastRank = 0;
+  int32_t lastLap = 0;
+  uint32_t lastBestLap = 0;
+  int32_t lastModule = -1;
+  TEntity* previousPod = nullptr;
+
+ private:
+  // The followed pod as a pod; null (logged for the element) when there is none.
+  TEntityPod* Pod(const char* element) const;
+  // False (logged for the element) without font or brush.
+  bool CanDraw(const char* element) const;
+  // Screen mapping of the 640 x 480 virtual screen.
+  float ScaleX(float x) const { return x * clipBox[2] / 640.0f; }
+  float ScaleY(float y) const { return y * clipBox[3] / 480.0f; }
+  // Shows the text at a device place in size s of the virtual screen; moves the anchor to its end.
+  void Show(const char* text, float size, gfx::Rgba colour, gfx::V2d* anchor);
+  float TextWidth(const char* text, float size) const;
+
+  void UpdatePulses(TEntityPod& followed);
+  void UpdateWrongWay(TEntityPod& followed);
+  void DrawFadeTexts();
+  void DrawFadeText(TFadeText& fade, float alphaShare);
+  int DisplayRank();
+  int DisplaySpeed();
+  int DisplayLapNum();
+  int DisplayTime();
+  int DisplayMode();
+  int DisplayPercent();
+  int DisplayNum();
+  // The race time shown, ms; true while it counts down towards a limit.
+  int32_t ShownRaceTime(const TEntityPod& followed, bool* limited) const;
+  void UpdateTimer(bool flashing);
+  void ShowRaceTime(const TRaceTimeText& time, float size, gfx::Rgba colour, float right, float y);
 };
 
 extern TInterfaceGame* gTInterfaceGame;

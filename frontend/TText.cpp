@@ -1,18 +1,22 @@
 #include "frontend/TText.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/ClumpHelpers.h"
 #include "app/DebugLog.h"
 #include "app/FileInterface.h"
 #include "app/Memory.h"
+#include "app/NameHash.h"
+#include "app/AtomicRenderModes.h"
 #include "app/TIniFile.h"
-#include "app/TRenderEngine.h"
-#include "gfx/Charset.h"
-#include "gfx/CharsetFont.h"
+#include "frontend/TInterfaceMenu.h"
 #include "gfx/Camera.h"
-#include "gfx/Raster.h"
+#include "gfx/Font2d.h"
+#include "gfx/Frame.h"
+#include "gfx/Matrix.h"
+#include "gfx/Clump.h"
+#include "gfx/Toolkit2d.h"
 #include "race/TEntity.h"
 #include "sfx/TCamera.h"
 
@@ -20,41 +24,13 @@ TText* gTText = nullptr;
 
 namespace {
 
+constexpr const char* kDefaultFont = "AB16";
+constexpr const char* kFontFolder = "TEXTES\\FONTS\\";
+constexpr const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
+
 void ClearQueue(TList<TTextRecord>& queue) {
   for (auto* node = queue.head; node; node = node->next) MemFree(node->value.text);
   queue.Clear();
-}
-
-// Screen pixels (from the top left) of a text over an entity: its clump's position projected on
-// the camera; false when it has no clump or lies behind the camera.
-bool EntityScreenPosition(TEntity* entity, gfx::Camera* camera, float* x, float* y) {
-  gfx::Frame* frame = entity->clump ? entity->clump->GetFrame() : nullptr;
-  if (!frame || !camera) return false;
-  const gfx::V3d point = frame->GetLTM().pos;
-  if (gfx::TransformPoint(point, camera->ViewMatrix()).z <= 0) return false;
-  const gfx::V2d screen = CameraProjectPoint(point, camera);
-  *x = screen.x;
-  *y = screen.y;
-  return true;
-}
-
-// The real fonts come with the front end's drawing; until then texts are printed with the
-// kit's debug charset. Positions are on the 640 x 480 screen with y from the bottom edge.
-void DrawRecord(const TTextRecord& record, TCamera* camera) {
-  const gfx::Raster* raster = camera->camera ? camera->camera->raster : nullptr;
-  if (!raster) return;
-  const auto width = static_cast<float>(raster->width), height = static_cast<float>(raster->height);
-  float x = record.x * width / 640.0f;
-  float y = height - record.y * height / 480.0f - gfx::kCharsetCellHeight;
-  if (record.entity && !EntityScreenPosition(record.entity, camera->camera, &x, &y)) return;
-  gfx::CharsetPrint(gCharsetWhite, record.text, static_cast<int>(x), static_cast<int>(y));
-}
-
-int DrawQueue(TList<TTextRecord>& queue, TCamera* camera) {
-  if (!camera) return 0;
-  for (auto* node = queue.head; node; node = node->next) DrawRecord(node->value, camera);
-  ClearQueue(queue);
-  return 1;
 }
 
 void RemoveFrom(TList<TTextRecord>& queue, const TEntity* entity) {
@@ -74,11 +50,33 @@ void AddTextLine(TList<TTextEntry>& texts, const char* line) {
   if (line[0] < '0' || line[0] > '9') return;
   const char* tab = std::strchr(line, '\t');
   if (!tab) return;
-  const auto index = static_cast<int16_t>(std::strtol(line, nullptr, 10));
+  const auto index = static_cast<int16_t>(std::atoi(line));
   for (auto* node = texts.head; node; node = node->next)
     if (node->value.index == index) return;
   char* copy = MemCopyText(tab + 1);
   if (copy && !texts.Append({index, copy})) MemFree(copy);
+}
+
+// Colour 1 on the left corners, colour 2 on the right ones.
+void PaintBrush(gfx::Brush2d* brush, gfx::Rgba colour1, gfx::Rgba colour2) {
+  brush->texture = nullptr;
+  brush->colors[0] = brush->colors[3] = colour1;
+  brush->colors[1] = brush->colors[2] = colour2;
+}
+
+// Binds the 2D toolkit to the camera's frame buffer; false without one.
+bool BindCamera(TCamera* camera, float* width, float* height) {
+  const gfx::Raster* raster = camera && camera->camera ? camera->camera->raster : nullptr;
+  if (!raster) return false;
+  gfx::Set2dCamera(raster);
+  gfx::Get2dClipSize(width, height);
+  return *width > 0 && *height > 0;
+}
+
+// Whether the entity's frame lies in front of the camera: a box behind it would project mirrored.
+bool InFront(TEntity* entity, gfx::Camera* camera) {
+  gfx::Frame* frame = entity->clump ? entity->clump->GetFrame() : nullptr;
+  return frame && gfx::TransformPoint(frame->GetLTM().pos, camera->ViewMatrix()).z > 0;
 }
 
 }  // namespace
@@ -88,9 +86,21 @@ TText::~TText() {
   ClearPopupTexts();
   for (auto* node = texts.head; node; node = node->next) MemFree(node->value.text);
   texts.Clear();
+  for (auto* node = fonts.head; node; node = node->next) gfx::Font2dDestroy(node->value);
+  fonts.Clear();
+  MemFree(alphabet);
+  gfx::Brush2dDestroy(brush);
 }
 
-int TText::Init() { return gCharsetWhite ? 1 : 0; }
+int TText::Init() {
+  LoadFont(kDefaultFont);
+  if (!brush) brush = gfx::Brush2dCreate();
+  if (!brush) {
+    DebugPrintf("ERROR in TText::TText(): Cannot create the brush !");
+    return 0;
+  }
+  return 1;
+}
 
 int TText::LoadTexts() {
   void* file = gFileInterface->open("TEXTES\\Textes.txt", "rb");
@@ -119,6 +129,25 @@ int TText::LoadTexts() {
   return 1;
 }
 
+int TText::LoadFont(const char* name) { return GetFont(name) ? 1 : 0; }
+
+gfx::Font2d* TText::GetFont(const char* name) {
+  if (!name) return nullptr;
+  const uint64_t key = NameHash64(name);
+  if (auto* node = fonts.Find(key)) return node->value;
+  gfx::Font2dSetPath(kFontFolder);
+  gfx::Font2d* font = gfx::Font2dRead(name);
+  if (!font) {
+    DebugPrintf("ERROR in TText::LoadFont(%s): The font can't be loaded !", name);
+    return nullptr;
+  }
+  if (!fonts.InsertUnique(key, font)) {
+    gfx::Font2dDestroy(font);
+    return nullptr;
+  }
+  return font;
+}
+
 const char* TText::GetTextAtIndex(int32_t index) const {
   for (auto* node = texts.head; node; node = node->next)
     if (node->value.index == index) return node->value.text;
@@ -126,20 +155,97 @@ const char* TText::GetTextAtIndex(int32_t index) const {
   return nullptr;
 }
 
-int TText::PrintString(const char* text, float x, float y, TEntity* entity, bool popup) {
-  if (!text || (!entity && (x < 0 || y < 0))) return 0;
-  char* copy = MemCopyText(text);
-  if (!copy) return 0;
-  if (!(popup ? popupQueue : queue).Append({copy, x, y, entity})) {
+int TText::PrintText(int32_t index, const char* font, int32_t size, int32_t justification, gfx::Rgba colour1,
+                     gfx::Rgba colour2, gfx::V2d position, TEntity* entity) {
+  if (!GetTextAtIndex(index)) return 0;
+  return Queue(nullptr, index, font, size, justification, colour1, colour2, position, entity);
+}
+
+int TText::PrintString(const char* text, const char* font, int32_t size, int32_t justification, gfx::Rgba colour1,
+                       gfx::Rgba colour2, gfx::V2d position, TEntity* entity) {
+  if (!text) return 0;
+  return Queue(text, 0, font, size, justification, colour1, colour2, position, entity);
+}
+
+// Texts printed by the scripts of an open popup while they run go with the popup's picture.
+int TText::Queue(const char* text, int32_t index, const char* font, int32_t size, int32_t justification,
+                 gfx::Rgba colour1, gfx::Rgba colour2, gfx::V2d position, TEntity* entity) {
+  if (!font || size <= 0 || (!entity && (position.x < 0 || position.y < 0))) return 0;
+  if (!GetFont(font)) return 0;
+  char* copy = nullptr;
+  if (text && !(copy = MemCopyText(text))) return 0;
+  const TTextRecord record{copy,     index,      TNameKey::From(NameHash64(font)), size, colour1, colour2,
+                           position.x, position.y, entity,                           justification};
+  const bool popup = gTInterfaceMenu && gTInterfaceMenu->HasPopup() && !gTInterfaceMenu->mainInterfaceBlocked;
+  if (!(popup ? popupQueue : queue).Append(record)) {
     MemFree(copy);
     return 0;
   }
   return 1;
 }
 
-int TText::PrintTextOnCamera(TCamera* camera) { return DrawQueue(queue, camera); }
+int TText::PrintTextOnCamera(TCamera* camera) { return DrawQueue(queue, camera, "PrintTextOnCamera"); }
 
-int TText::PrintPopupTextOnCamera(TCamera* camera) { return DrawQueue(popupQueue, camera); }
+int TText::PrintPopupTextOnCamera(TCamera* camera) {
+  return DrawQueue(popupQueue, camera, "PrintPopupTextOnCamera");
+}
+
+int TText::DrawQueue(TList<TTextRecord>& list, TCamera* camera, const char* caller) {
+  if (!camera) return 0;
+  SetAlphaBlending();
+  float width = 0, height = 0;
+  if (!brush) {
+    DebugPrintf("ERROR in TText::%s(): 'brush' is NULL !", caller);
+  } else if (BindCamera(camera, &width, &height)) {
+    for (auto* node = list.head; node; node = node->next) {
+      const TTextRecord& record = node->value;
+      // A text or font that went away since the record was queued is skipped.
+      const char* text = record.text;
+      if (!text) {
+        for (auto* entry = texts.head; entry && !text; entry = entry->next)
+          if (entry->value.index == record.index) text = entry->value.text;
+      }
+      auto* font = fonts.Find(record.font);
+      if (!text || !font) continue;
+      if (record.entity)
+        ShowText(record, text, font->value, camera);
+      else
+        ShowTextAt(record, text, font->value);
+    }
+  }
+  ClearQueue(list);
+  return 1;
+}
+
+void TText::ShowTextAt(const TTextRecord& record, const char* text, gfx::Font2d* font) {
+  float width = 0, height = 0;
+  gfx::Get2dClipSize(&width, &height);
+  PaintBrush(brush, record.colour1, record.colour2);
+  gfx::V2d anchor{record.x * width / 640.0f, record.y * height / 480.0f};
+  gfx::Font2dShow(font, text, static_cast<float>(record.size) * height / 480.0f, &anchor, brush);
+}
+
+// The text over an entity is an eighth smaller than at a place, and sits in the entity's box,
+// raised by half the lines it takes.
+void TText::ShowText(const TTextRecord& record, const char* text, gfx::Font2d* font, TCamera* camera) {
+  float box[4];
+  float width = 0, height = 0;
+  gfx::Get2dClipSize(&width, &height);
+  if (!InFront(record.entity, camera->camera)) return;
+  if (!record.entity->ComputeScreenBox(camera->camera, box)) {
+    DebugPrintf("ERROR in TText::ShowText(): Can't compute the 2D-bbox !");
+    return;
+  }
+  box[0] *= width;
+  box[2] *= width;
+  box[1] *= height;
+  box[3] *= height;
+  const float h = static_cast<float>(record.size - record.size / 8) * height / 480.0f;
+  const float w = gfx::Font2dStringWidth(font, text, h);
+  if (box[2] > 0) box[1] = box[1] - box[3] / 2 + (std::floor(w / box[2]) + 1.5f) * h / 2;
+  PaintBrush(brush, record.colour1, record.colour2);
+  gfx::Font2dFlowString(font, text, h, box, record.justification, brush);
+}
 
 void TText::ClearTexts() { ClearQueue(queue); }
 
@@ -148,5 +254,17 @@ void TText::ClearPopupTexts() { ClearQueue(popupQueue); }
 int TText::RemoveEntityTexts(TEntity* entity) {
   RemoveFrom(queue, entity);
   RemoveFrom(popupQueue, entity);
+  return 1;
+}
+
+int TText::LoadAlphabet(int32_t) {
+  char* copy = MemCopyText(kAlphabet);
+  if (!copy) {
+    DebugPrintf("ERROR in TText::LoadAlphabet(): Can't allocate memory for 'alphabet' !");
+    return 0;
+  }
+  MemFree(alphabet);
+  alphabet = copy;
+  alphabetSize = static_cast<uint8_t>(std::strlen(kAlphabet));
   return 1;
 }

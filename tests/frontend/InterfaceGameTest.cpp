@@ -1,94 +1,302 @@
 #include <gtest/gtest.h>
 
-#include "ScreenFixture.h"
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FontData.h"
+#include "GlyphScreenFixture.h"
 #include "app/GameFrame.h"
 #include "app/Timer.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TText.h"
+#include "gfx/CharsetFont.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
+#include "race/TTrack.h"
 #include "support/FakeClock.h"
-#include "support/TempDir.h"
+#include "support/LogCapture.h"
 
 namespace {
 
-using Draws = std::vector<int>;
+// One string drawn by the display: its glyphs (blanks draw none), where its first glyph sits
+// (device units from the bottom left), its height and the alpha of its colour.
+struct Drawn {
+  std::string glyphs;
+  float x, y, height;
+  int alpha;
+};
 
-// The display with the texts 403 "GO" and 404 "WRONG WAY" loaded, on a held clock.
-class InterfaceGameTest : public ScreenFixture {
+// The display of a pod on a 640 x 480 screen, with the default font and a few texts, on a held
+// clock.
+class InterfaceGameTest : public GlyphScreenFixture {
  protected:
   void SetUp() override {
-    ScreenFixture::SetUp();
+    GlyphScreenFixture::SetUp();
     InitTimer();
-    testsupport::TempDir dir;
-    dir.Write("TEXTES/Textes.txt", "403\tGO\r\n404\tWRONG WAY\r\n");
-    testsupport::ScopedCurrentDir inside(dir.Path());
     ASSERT_EQ(text.LoadTexts(), 1);
+    ASSERT_EQ(text.Init(), 1);
     gTText = &text;
+    display = std::make_unique<TInterfaceGame>();
+    display->pod = &pod;
   }
   void TearDown() override {
+    display.reset();
     gTText = nullptr;
+    gTrack = nullptr;
     gHideInterfaceGame = 0;
-    ScreenFixture::TearDown();
+    GlyphScreenFixture::TearDown();
   }
 
   int Fade(int32_t index, float fadeIn, float hold, float fadeOut, int32_t endless = 0) {
-    return display.SetFadeText(index, 40, "AB16", fadeIn, hold, fadeOut, -1, 330, endless);
+    return display->SetFadeText(index, 40, gfx::Rgba{255, 255, 255, 200}, fadeIn, hold, fadeOut, -1, 330, endless);
+  }
+
+  // The strings drawn since the last look, read back from the glyph cells of the kit's font.
+  std::vector<Drawn> TakeTexts() {
+    std::vector<Drawn> texts;
+    constexpr int kColumns = 16;
+    constexpr int kRows = (gfx::kCharsetLast - gfx::kCharsetFirst + kColumns) / kColumns;
+    for (const std::vector<gfx::Vertex>& v : TakeVertices()) {
+      Drawn drawn{"", v[0].x, v[0].y, v[3].y - v[0].y, v[0].color.alpha};
+      for (size_t i = 0; i < v.size(); i += 4) {
+        const int cell = static_cast<int>(std::lround(v[i + 3].u * kColumns)) +
+                         kColumns * static_cast<int>(std::lround(v[i + 3].v * kRows));
+        drawn.glyphs += static_cast<char>(gfx::kCharsetFirst + cell);
+      }
+      texts.push_back(drawn);
+    }
+    return texts;
+  }
+  std::vector<std::string> TakeGlyphs() {
+    std::vector<std::string> glyphs;
+    for (const Drawn& d : TakeTexts()) glyphs.push_back(d.glyphs);
+    return glyphs;
   }
 
   testsupport::FakeClock clock{5000};
+  FontData data{"125\tATK\r\n126\tSPD\r\n127\tDEF\r\n403\tGO\r\n404\tWRONG WAY\r\n"};
   TText text;
-  TInterfaceGame display;
+  TEntityPod pod{kEntityPod, "Player1", nullptr, nullptr, 0};
+  std::unique_ptr<TInterfaceGame> display;
 };
+
+TEST_F(InterfaceGameTest, LapRankTimeAndSpeedSitAtTheirPlaces) {
+  TTrack track;
+  track.podCount = 8;
+  track.lapCount = 3;
+  gTrack = &track;
+  pod.rank = 2;
+  pod.laps = 1;
+  pod.raceClock = {0, 61234, 1};  // stopped at 1'01.23
+  pod.stats.bestLapTime = 59990;
+  pod.stats.bestLapSet = 1;
+  ASSERT_EQ(display->Display(), 1);
+  // The kit's glyph cells are square: a string of n glyphs at size s is n x s wide.
+  struct Expected {
+    const char* glyphs;
+    float x, y, height;
+  } const expected[] = {
+      {"2", 32, 428, 35},  {"/8", 67, 428, 25},                      // rank of 8, top left
+      {"0.", 32, 398, 25}, {"00", 82, 398, 15}, {"nmh", 187, 398, 15},  // speed, the unit after "999.99"
+      {"2", 523, 428, 35}, {"/3", 558, 428, 25},                     // lap of 3, ending at 640 - 32
+      {"1", 433, 398, 25}, {"'01", 458, 398, 25}, {".23", 533, 398, 25},  // race time
+      {"0", 503, 378, 15}, {"'59", 518, 378, 15}, {".99", 563, 378, 15},  // best lap below it
+      {"ATK", 542, 34, 32},                                               // attack module, centred on (590, 50)
+  };
+  const std::vector<Drawn> drawn = TakeTexts();
+  ASSERT_EQ(drawn.size(), std::size(expected));
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(drawn[i].glyphs, expected[i].glyphs) << i;
+    EXPECT_FLOAT_EQ(drawn[i].x, expected[i].x) << expected[i].glyphs;
+    EXPECT_FLOAT_EQ(drawn[i].y, expected[i].y) << expected[i].glyphs;
+    EXPECT_FLOAT_EQ(drawn[i].height, expected[i].height) << expected[i].glyphs;
+  }
+}
+
+TEST_F(InterfaceGameTest, SwitchesAndLimitsChooseWhatIsDrawn) {
+  pod.rank = 12;  // beyond the 8 pods assumed without a track
+  pod.activeModule = 2;
+  display->drawLap = 0;
+  display->drawPercent = 1;
+  display->percent = 42;
+  ASSERT_EQ(display->Display(), 1);
+  EXPECT_EQ(TakeGlyphs(), (std::vector<std::string>{"8", "/8", "0.", "00", "nmh", "0", "'00", ".00", "-'--.--",
+                                                    "SPD", "42%", "Contaminate"}));
+  display->drawRank = display->drawMode = display->drawPercent = 0;
+  gGameState = 15;
+  ASSERT_EQ(display->Display(), 1);
+  EXPECT_EQ(TakeGlyphs(), (std::vector<std::string>{"0.", "00", "nmh", "0", "'00", ".00", "-'--.--"}));
+  gGameState = 0;
+}
+
+TEST_F(InterfaceGameTest, WithoutAPodOrFontTheElementsFail) {
+  testsupport::LogCapture log;
+  display->pod = nullptr;
+  EXPECT_EQ(display->Display(), 0);
+  EXPECT_TRUE(log.Contains("ERROR in TInterfaceGame::Display(): No pod assigned to the game interface !"));
+  EXPECT_EQ(display->SetFont("ZZ99"), 0);
+  EXPECT_TRUE(log.Contains("ERROR in TInterfaceGame::SetFont(): Cannot find the font 'ZZ99' !"));
+  EXPECT_EQ(display->SetFont(nullptr), 0);
+
+  gTText = nullptr;  // made before any font could be read
+  TInterfaceGame fontless;
+  gTText = &text;
+  fontless.pod = &pod;
+  EXPECT_EQ(fontless.Display(), 0);
+  EXPECT_TRUE(log.Contains("ERROR in TInterfaceGame::DisplayRank(): No font assigned to the game interface !"));
+  EXPECT_TRUE(log.Contains("ERROR in TInterfaceGame::DisplayTime(): No font assigned to the game interface !"));
+  EXPECT_EQ(TakeTexts().size(), 0u);
+}
+
+TEST_F(InterfaceGameTest, RaceTimeCountsDownALimitAndFlashesNearItsEnd) {
+  pod.raceClock = {0, 61234, 0};
+  pod.raceClock.Start();
+  pod.raceClock.start -= 61234;  // running, at 1'01.23
+  display->drawRank = display->drawLap = display->drawMode = 0;
+  TEntityManager manager;
+  manager.player1 = &pod;  // the limit runs from the first player's race time
+  gTEntityManager = &manager;
+  auto time = [&] {
+    display->Display();
+    const std::vector<Drawn> drawn = TakeTexts();
+    return drawn[3].glyphs + drawn[4].glyphs + drawn[5].glyphs;
+  };
+  EXPECT_EQ(display->SetLimitTime(0, 0, 0), 0);
+  EXPECT_EQ(time(), "1'01.23");
+  ASSERT_EQ(display->SetLimitTime(0, 2, 0), 1);  // two minutes from now
+  EXPECT_EQ(time(), "2'00.00");
+  clock.Advance(112000);
+  EXPECT_EQ(time(), "0'08.00");
+  EXPECT_EQ(display->timerSounding, 1) << "under the 10 s finish time";
+  clock.Advance(9000);
+  EXPECT_EQ(time(), "0'00.00") << "a limit that ran out reads 0";
+  EXPECT_EQ(display->timerSounding, 0);
+  EXPECT_EQ(display->SetFinishTime(60), 1);
+  clock.Set(clock.Now() - 30000);
+  EXPECT_EQ(time(), "0'29.00");
+  EXPECT_EQ(display->timerSounding, 1);
+  EXPECT_EQ(display->SetLimitTime(0, 0, 0), 0);
+  EXPECT_EQ(time(), "2'32.23");
+  EXPECT_EQ(display->timerSounding, 0) << "clearing the limit stops the timer";
+  manager.player1 = nullptr;
+  gTEntityManager = nullptr;
+}
 
 TEST_F(InterfaceGameTest, FadeTextsNeedATextAndSomeTimeAndOneRecordPerIndex) {
   EXPECT_EQ(Fade(999, 100, 100, 100), 0) << "no text at that index";
   EXPECT_EQ(Fade(403, 0, 0, 0), 0) << "never shown";
   EXPECT_EQ(Fade(403, 0, 0, 0, 1), 1) << "endless";
   EXPECT_EQ(Fade(403, 400, 600, 1000), 1);
-  EXPECT_EQ(display.fadeTexts.count, 1) << "the same index replaces its record";
-  EXPECT_EQ(display.fadeTexts.head->value.flag, 0);
+  EXPECT_EQ(display->fadeTexts.count, 1) << "the same index replaces its record";
+  EXPECT_EQ(display->fadeTexts.head->value.flag, 0);
+  EXPECT_EQ(display->StopFadeText(403, 100), 0) << "only endless texts are stopped";
 
   gTText = nullptr;
   EXPECT_EQ(Fade(404, 100, 100, 100), 0) << "no texts at all";
 }
 
-TEST_F(InterfaceGameTest, FadeTextsExpireAfterTheirThreeTimesUnlessEndless) {
+TEST_F(InterfaceGameTest, FadeTextsFadeInShowAndFadeOutCentred) {
+  display->drawRank = display->drawLap = display->drawMode = 0;
   ASSERT_EQ(Fade(403, 100, 200, 300), 1);
-  ASSERT_EQ(Fade(404, 0, 0, 0, 1), 1);
-  clock.Advance(599);
-  display.UpdateIG();
-  EXPECT_EQ(display.fadeTexts.count, 2);
-  clock.Advance(1);
-  display.UpdateIG();
-  ASSERT_EQ(display.fadeTexts.count, 1);
-  EXPECT_EQ(display.fadeTexts.head->value.index, 404);
+  struct Step {
+    int32_t advance;
+    int alpha;  // -1: gone
+  } const steps[] = {{50, 100}, {50, 200}, {150, 200}, {100, 200}, {150, 100}, {150, -1}};
+  for (const Step& s : steps) {
+    clock.Advance(s.advance);
+    display->Display();
+    const std::vector<Drawn> drawn = TakeTexts();
+    ASSERT_FALSE(drawn.empty());
+    if (s.alpha < 0) {
+      EXPECT_NE(drawn[0].glyphs, "GO");
+      EXPECT_EQ(display->fadeTexts.count, 0);
+      continue;
+    }
+    EXPECT_EQ(drawn[0].glyphs, "GO");
+    EXPECT_NEAR(drawn[0].alpha, s.alpha, 1);
+    EXPECT_FLOAT_EQ(drawn[0].x, 280) << "centred: (640 - 2 x 40) / 2";
+    EXPECT_FLOAT_EQ(drawn[0].y, 330);
+  }
+}
+
+TEST_F(InterfaceGameTest, EndlessTextsStayUntilStopped) {
+  display->drawRank = display->drawLap = display->drawMode = 0;
+  ASSERT_EQ(display->StartFadeText(403, 40, {255, 255, 255, 200}, 0, -1, -1), 1);
   clock.Advance(1000000);
-  display.UpdateIG();
-  EXPECT_EQ(display.fadeTexts.count, 1) << "endless texts stay until stopped";
+  display->Display();
+  EXPECT_EQ(TakeTexts()[0].glyphs, "GO");
+  ASSERT_EQ(display->StopFadeText(403, 100), 1);
+  clock.Advance(50);
+  display->Display();
+  EXPECT_NEAR(TakeTexts()[0].alpha, 100, 1) << "fading out";
+  clock.Advance(50);
+  display->Display();
+  EXPECT_EQ(display->fadeTexts.count, 0);
+
+  ASSERT_EQ(display->StartFadeText(403, 40, {255, 255, 255, 200}, 0, -1, -1), 1);
+  EXPECT_EQ(display->StopFadeText(403, 0), 1);
+  EXPECT_EQ(display->fadeTexts.count, 0) << "removed at once";
 }
 
-TEST_F(InterfaceGameTest, DisplayDrawsTheLiveFadeTextsUnlessTheDisplayIsHidden) {
-  ASSERT_EQ(Fade(403, 100, 200, 300), 1);
-  ASSERT_EQ(Fade(404, 0, 0, 0, 1), 1);
-  display.Display();
-  EXPECT_EQ(TakeDraws(), (Draws{8, 36}));
-
+TEST_F(InterfaceGameTest, WrongWayShowsAndFadesAndAHiddenDisplayDrawsNothingElse) {
   gHideInterfaceGame = 1;
-  display.Display();
-  EXPECT_EQ(TakeDraws(), Draws{});
+  pod.wrongWay = 1;
+  EXPECT_EQ(display->Display(), 1);
+  EXPECT_TRUE(TakeTexts().empty());
+  ASSERT_EQ(display->fadeTexts.count, 1) << "the wrong-way text still switches";
+  EXPECT_EQ(display->fadeTexts.head->value.index, 404);
   gHideInterfaceGame = 0;
-
-  clock.Advance(600);
-  display.UpdateIG();
-  display.Display();
-  EXPECT_EQ(TakeDraws(), Draws{36});
+  clock.Advance(1000);
+  display->Display();
+  EXPECT_EQ(TakeGlyphs()[0], "WRONGWAY");
+  pod.wrongWay = 0;
+  display->Display();
+  EXPECT_EQ(display->fadeTexts.head->value.state, kFadeOut);
 }
 
-TEST_F(InterfaceGameTest, DrawTextAtDrawsAtOnceAndAlwaysAnswersOne) {
-  EXPECT_EQ(display.DrawTextAt("12.5", 25, {185, 200, 215, 255}, 100, 40), 1);
-  EXPECT_EQ(TakeDraws(), Draws{16});
-  EXPECT_EQ(display.DrawTextAt(nullptr, 25, {}, 0, 0), 1);
-  EXPECT_EQ(TakeDraws(), Draws{});
-  EXPECT_EQ(display.CreateRatMarker(), 1);
+TEST_F(InterfaceGameTest, ValuesThatChangeForTheSamePodPulse) {
+  display->drawLap = display->drawMode = 0;
+  pod.rank = 3;
+  display->Display();
+  EXPECT_FLOAT_EQ(TakeTexts()[0].height, 35) << "a new pod starts quietly";
+  pod.rank = 2;
+  display->Display();
+  TakeTexts();
+  clock.Advance(250);
+  display->Display();
+  EXPECT_FLOAT_EQ(TakeTexts()[0].height, 35 * 1.5f) << "the top of the pulse";
+  clock.Advance(250);
+  display->Display();
+  EXPECT_FLOAT_EQ(TakeTexts()[0].height, 35);
+
+  TEntityPod other{kEntityPod, "Player2", nullptr, nullptr, 0};
+  other.rank = 5;
+  display->pod = &other;
+  display->Display();
+  TakeTexts();
+  clock.Advance(250);
+  display->Display();
+  EXPECT_FLOAT_EQ(TakeTexts()[0].height, 35) << "the change of pod plays no pulse";
+}
+
+TEST_F(InterfaceGameTest, DrawTextAtDrawsAtOnceWithYFromTheTop) {
+  EXPECT_EQ(display->DrawTextAt("12.5", 20, {192, 192, 192, 255}, 40, 20), 1);
+  const std::vector<Drawn> drawn = TakeTexts();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].glyphs, "12.5");
+  EXPECT_FLOAT_EQ(drawn[0].x, 40);
+  EXPECT_FLOAT_EQ(drawn[0].y, 460);
+  EXPECT_EQ(display->DrawTextAt(nullptr, 25, {}, 0, 0), 1);
+  EXPECT_TRUE(TakeTexts().empty());
+  EXPECT_EQ(display->CreateRatMarker(), 1);
+
+  gTText = nullptr;
+  TInterfaceGame fontless;  // the debug texts still show, in the kit's debug characters
+  EXPECT_EQ(fontless.DrawTextAt("12.5", 20, {192, 192, 192, 255}, 40, 20), 1);
+  const std::vector<std::vector<gfx::Vertex>> draws = TakeVertices();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].size(), 16u);
 }
 
 }  // namespace

@@ -9,12 +9,13 @@
 #include "gfx/null/NullDevice.h"
 #include "sfx/TCamera.h"
 
-// The render engine on the null back end and a camera of 640 x 480 pixels in its update, bound to
-// the 2D toolkit.
-class ScreenFixture : public NullEngineFixture {
+// The render engine on the null back end (or one derived from it) and a camera of 640 x 480
+// pixels in its update, bound to the 2D toolkit.
+class ScreenFixture : public EngineFixture {
  protected:
+  explicit ScreenFixture(gfx::DeviceFactory factory = gfx::null::CreateNullDevice) : EngineFixture(factory) {}
   void SetUp() override {
-    NullEngineFixture::SetUp();
+    EngineFixture::SetUp();
     raster = gfx::RasterCreate(640, 480, 32, gfx::RasterType::kCamera);
     camera = std::make_unique<TCamera>(nullptr, raster, nullptr);
     gfx::Set2dCamera(raster);
@@ -27,7 +28,7 @@ class ScreenFixture : public NullEngineFixture {
     gfx::Close2d();
     camera->Destroy();
     gfx::RasterDestroy(raster);
-    NullEngineFixture::TearDown();
+    EngineFixture::TearDown();
   }
 
   // Vertex counts of the draws since the last look: four per printed character.

@@ -3,27 +3,38 @@
 
 #include <memory>
 
+#include "FontData.h"
 #include "app/TRenderEngine.h"
 #include "app/Timer.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TText.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"
-#include "gfx/Charset.h"
+#include "gfx/Image.h"
+#include "gfx/PngImage.h"
+#include "race/TEntityPod.h"
 #include "render/GlFixture.h"
 #include "sfx/TCamera.h"
-#include "support/TempDir.h"
 
 namespace {
 
-// Texts drawn on a 64 x 48 camera (a tenth of the 640 x 480 screen) with a charset whose cells
-// are filled boxes, so that each printed character shows as an 8 x 8 box at its place.
+// Texts drawn on a 64 x 48 camera (a tenth of the 640 x 480 screen) with the font "BOX", whose
+// only glyph "I" is a filled square, so that each printed "I" shows as a box at its place.
 class TextPlacement : public GlFixture {
  protected:
   void SetUp() override {
     GlFixture::SetUp();
     InitTimer();
-    gCharsetWhite = gfx::CharsetCreate({255, 0, 0, 255}, {0, 0, 255, 255});
+    gfx::RegisterImageFormat("png", gfx::ReadPngImage);  // as the render engine does at its start
+    gfx::Image square;
+    square.width = square.height = 8;
+    square.pixels.assign(8 * 8 * 4, 255);
+    ASSERT_TRUE(gfx::WritePngImage((data.Dir().Path() / "TEXTES/FONTS/box.png").c_str(), square));
+    data.Dir().Write("TEXTES/FONTS/BOX.met", "image box.png\ncell 8 8\nfirst 73\ncolumns 1\n");
+    data.Dir().Write("TEXTES/Textes.txt", "403\tII\r\n");
+    ASSERT_EQ(text.LoadTexts(), 1);
+    ASSERT_EQ(text.Init(), 1);
+    gTText = &text;
     camera = std::make_unique<TCamera>(nullptr, frame, depth);
     ASSERT_TRUE(gfx::CameraClear(camera->camera, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ));
     ASSERT_TRUE(gfx::CameraBeginUpdate(camera->camera));
@@ -31,55 +42,52 @@ class TextPlacement : public GlFixture {
   void TearDown() override {
     if (gfx::CurrentCameraObject()) gfx::CameraEndUpdate(camera->camera);
     camera->Destroy();
-    gfx::CharsetDestroy(gCharsetWhite);
-    gCharsetWhite = nullptr;
     gTText = nullptr;
+    gfx::ClearImageFormats();
     GlFixture::TearDown();
   }
 
-  // Whether the picture holds exactly one box of `cells` characters with its top left corner at
-  // (x, y) pixels from the top left.
-  void ExpectBoxAt(int x, int y, int cells = 1) {
+  // Whether the picture holds exactly one lit box of `cells` squares of `side` pixels with its
+  // top left corner at (x, y) pixels from the top left.
+  void ExpectBoxAt(int x, int y, int cells = 1, int side = 8) {
     gfx::CameraEndUpdate(camera->camera);
     const std::vector<uint8_t> pixels = gfx::EngineDevice()->ReadRaster(*frame);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight * 4));
     for (int py = 0; py < kHeight; ++py)
       for (int px = 0; px < kWidth; ++px) {
         const uint8_t* p = &pixels[(static_cast<size_t>(py) * kWidth + px) * 4];
-        const bool inside = px >= x && px < x + 8 * cells && py >= y && py < y + 8;
+        const bool inside = px >= x && px < x + side * cells && py >= y && py < y + side;
         ASSERT_EQ(p[0] > 0 || p[1] > 0 || p[2] > 0, inside) << "pixel " << px << ", " << py;
       }
   }
 
+  FontData data;
+  TText text;
   std::unique_ptr<TCamera> camera;
 };
 
 TEST_F(TextPlacement, QueuedTextSitsOnItsPlaceCountedFromTheBottom) {
-  TText text;
-  text.PrintString("I", 320, 240, nullptr);
+  ASSERT_EQ(text.PrintString("I", "BOX", 80, 0, {255, 0, 0, 255}, {255, 0, 0, 255}, {320, 240}, nullptr), 1);
   ASSERT_EQ(text.PrintTextOnCamera(camera.get()), 1);
   ExpectBoxAt(32, 16);  // the box's bottom edge on row 24, half-way up
 }
 
 TEST_F(TextPlacement, DrawTextAtScalesTheScreenWithYFromTheTop) {
   TInterfaceGame display;
-  ASSERT_EQ(display.DrawTextAt("I", 20, {255, 255, 255, 255}, 160, 120), 1);
-  ExpectBoxAt(16, 12);
+  ASSERT_EQ(display.SetFont("BOX"), 1);
+  ASSERT_EQ(display.DrawTextAt("I", 80, {255, 255, 255, 255}, 160, 120), 1);
+  ExpectBoxAt(16, 4);
 }
 
 TEST_F(TextPlacement, CentredFadeTextSitsInTheMiddle) {
-  TText text;
-  testsupport::TempDir dir;
-  dir.Write("TEXTES/Textes.txt", "403\tGO\r\n");
-  {
-    testsupport::ScopedCurrentDir inside(dir.Path());
-    ASSERT_EQ(text.LoadTexts(), 1);
-  }
-  gTText = &text;
+  TEntityPod pod(kEntityPod, "Player1", nullptr, nullptr, 0);
   TInterfaceGame display;
-  ASSERT_EQ(display.SetFadeText(403, 40, "AB16", 400, 600, 1000, -1, -1, 0), 1);
+  ASSERT_EQ(display.SetFont("BOX"), 1);
+  display.pod = &pod;
+  display.drawRank = display.drawLap = display.drawMode = 0;
+  ASSERT_EQ(display.SetFadeText(403, 80, "BOX", 0, 600, 1000, -1, -1, 0), 1);
   display.Display();
-  ExpectBoxAt(24, 20, 2);
+  ExpectBoxAt(24, 20, 2);  // the speed and time texts have no glyph in this font
 }
 
 }  // namespace

@@ -2,17 +2,24 @@
 
 #include <string>
 
+#include "FontData.h"
 #include "ScreenFixture.h"
+#include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "race/TEntity.h"
+#include "race/TEntityManager.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using namespace std::string_literals;
 using Draws = std::vector<int>;
+
+constexpr gfx::Rgba kWhite{255, 255, 255, 255};
+constexpr gfx::Rgba kRed{255, 0, 0, 255};
 
 class TextTest : public ScreenFixture {
  protected:
@@ -25,67 +32,130 @@ class TextTest : public ScreenFixture {
     ScreenFixture::TearDown();
   }
 
+  int Print(const char* string, float x, float y, TEntity* entity = nullptr) {
+    return text.PrintString(string, "AB16", 16, 0, kWhite, kRed, {x, y}, entity);
+  }
+
   std::vector<std::string> Queued(const TList<TTextRecord>& queue) const {
     std::vector<std::string> texts;
-    for (auto* n = queue.head; n; n = n->next) texts.emplace_back(n->value.text);
+    for (auto* n = queue.head; n; n = n->next) texts.emplace_back(n->value.text ? n->value.text : "#");
     return texts;
   }
 
+  FontData data{"10\tTen\r\n125\tAttack\r\n"};
   TText text;
 };
 
 TEST_F(TextTest, QueuesHoldCopiesDrawnOnceAndThenEmptied) {
+  ASSERT_EQ(text.Init(), 1);
   char buffer[] = "Lap";
-  EXPECT_EQ(text.PrintString(buffer, 10, 20, nullptr), 1);
+  EXPECT_EQ(Print(buffer, 10, 20), 1);
   buffer[0] = 'X';  // the queue keeps its own copy
-  EXPECT_EQ(text.PrintString("Rank 1", 100, 400, nullptr), 1);
-  EXPECT_EQ(text.PrintString("Popup", 0, 0, nullptr, true), 1);
-  EXPECT_EQ(Queued(text.queue), (std::vector<std::string>{"Lap", "Rank 1"}));
+  EXPECT_EQ(Print("Rank 1", 100, 400), 1);
+  ASSERT_EQ(text.LoadTexts(), 1);
+  EXPECT_EQ(text.PrintText(10, "AB16", 16, 0, kWhite, kWhite, {5, 5}, nullptr), 1);
+  EXPECT_EQ(Queued(text.queue), (std::vector<std::string>{"Lap", "Rank 1", "#"}));
 
   EXPECT_EQ(text.PrintTextOnCamera(nullptr), 0);
-  EXPECT_EQ(text.queue.count, 2) << "nothing drawn without a camera";
+  EXPECT_EQ(text.queue.count, 3) << "nothing drawn without a camera";
 
   EXPECT_EQ(text.PrintTextOnCamera(camera.get()), 1);
-  EXPECT_EQ(TakeDraws(), (Draws{12, 24}));
+  EXPECT_EQ(TakeDraws(), (Draws{12, 20, 12})) << "four corners a glyph, none for blanks";
   EXPECT_EQ(text.queue.count, 0);
-  EXPECT_EQ(text.popupQueue.count, 1);
   EXPECT_EQ(text.PrintTextOnCamera(camera.get()), 1);
   EXPECT_EQ(TakeDraws(), Draws{}) << "a text printed once shows in one frame";
+}
 
-  EXPECT_EQ(text.PrintPopupTextOnCamera(camera.get()), 1);
-  EXPECT_EQ(TakeDraws(), Draws{20});
-  EXPECT_EQ(text.popupQueue.count, 0);
+TEST_F(TextTest, TextsOfAPopupsRunningScriptsGoToThePopupQueue) {
+  ASSERT_EQ(text.Init(), 1);
+  TInterfaceMenu menu;
+  gTInterfaceMenu = &menu;
+  TEntityManager popup;
+  struct Case {
+    const char* name;
+    bool open;
+    int32_t blocked;
+    bool toPopup;
+  } const cases[] = {{"no popup", false, 0, false},
+                     {"popup waiting, menu blocked", true, 1, false},
+                     {"popup scripts running", true, 0, true}};
+  for (const Case& c : cases) {
+    menu.popupManager = c.open ? &popup : nullptr;
+    menu.mainInterfaceBlocked = c.blocked;
+    ASSERT_EQ(Print("Popup", 0, 0), 1);
+    EXPECT_EQ(text.popupQueue.count, c.toPopup ? 1 : 0) << c.name;
+    EXPECT_EQ(text.queue.count, c.toPopup ? 0 : 1) << c.name;
+    text.ClearTexts();
+    EXPECT_EQ(text.PrintPopupTextOnCamera(camera.get()), 1);
+    EXPECT_EQ(TakeDraws(), c.toPopup ? Draws{20} : Draws{}) << c.name;
+  }
+  menu.popupManager = nullptr;
+  gTInterfaceMenu = nullptr;
 }
 
 TEST_F(TextTest, RefusedPrintsQueueNothing) {
-  EXPECT_EQ(text.PrintString(nullptr, 10, 10, nullptr), 0);
-  EXPECT_EQ(text.PrintString("a", -1, 10, nullptr), 0);
-  EXPECT_EQ(text.PrintString("a", 10, -1, nullptr), 0);
-  EXPECT_EQ(text.queue.count, 0);
+  ASSERT_EQ(text.LoadTexts(), 1);
   TEntity pod(kEntityPod, "Player1", nullptr, nullptr, 0);
-  EXPECT_EQ(text.PrintString("over", -1, -1, &pod), 1) << "the place of a text over an entity is the entity's";
+  struct Case {
+    const char* name;
+    int result;
+  } const cases[] = {
+      {"null string", text.PrintString(nullptr, "AB16", 16, 0, kWhite, kWhite, {10, 10}, nullptr)},
+      {"x below 0", Print("a", -1, 10)},
+      {"y below 0", Print("a", 10, -1)},
+      {"size 0", text.PrintString("a", "AB16", 0, 0, kWhite, kWhite, {10, 10}, nullptr)},
+      {"null font", text.PrintString("a", nullptr, 16, 0, kWhite, kWhite, {10, 10}, nullptr)},
+      {"unknown font", text.PrintString("a", "ZZ99", 16, 0, kWhite, kWhite, {10, 10}, nullptr)},
+      {"unknown index", text.PrintText(11, "AB16", 16, 0, kWhite, kWhite, {10, 10}, nullptr)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.result, 0) << c.name;
+  EXPECT_EQ(text.queue.count, 0);
+  EXPECT_EQ(Print("over", -1, -1, &pod), 1) << "the place of a text over an entity is the entity's";
+}
+
+TEST_F(TextTest, FontsAreReadOnceFromTheFontFolder) {
+  testsupport::LogCapture log;
+  EXPECT_EQ(text.LoadFont("AB16"), 1);
+  EXPECT_EQ(text.LoadFont("AB16"), 1);
+  EXPECT_EQ(text.fonts.count, 1);
+  EXPECT_EQ(text.LoadFont("ZZ99"), 0);
+  EXPECT_EQ(text.LoadFont(nullptr), 0);
+  EXPECT_TRUE(log.Contains("ERROR in TText::LoadFont(ZZ99): The font can't be loaded !"));
+  EXPECT_EQ(text.fonts.count, 1);
+}
+
+TEST_F(TextTest, ARecordWhoseTextOrBrushIsGoneDrawsNothing) {
+  ASSERT_EQ(text.LoadTexts(), 1);
+  ASSERT_EQ(text.PrintText(10, "AB16", 16, 0, kWhite, kWhite, {5, 5}, nullptr), 1);
+  testsupport::LogCapture log;
+  EXPECT_EQ(text.PrintTextOnCamera(camera.get()), 1);
+  EXPECT_TRUE(log.Contains("ERROR in TText::PrintTextOnCamera(): 'brush' is NULL !"));
+  EXPECT_EQ(text.queue.count, 0);
+
+  ASSERT_EQ(text.Init(), 1);
+  ASSERT_EQ(text.PrintText(10, "AB16", 16, 0, kWhite, kWhite, {5, 5}, nullptr), 1);
+  text.texts.head->value.index = 99;  // the text is looked up again when drawn
+  EXPECT_EQ(text.PrintTextOnCamera(camera.get()), 1);
+  EXPECT_EQ(TakeDraws(), Draws{});
 }
 
 TEST_F(TextTest, EntityTextsLeaveBothQueuesWithTheirEntity) {
   TEntity pod(kEntityPod, "Player1", nullptr, nullptr, 0);
   {
     TEntity gone(kEntityObject, "Crate", nullptr, nullptr, 0);
-    text.PrintString("pod", 0, 0, &pod);
-    text.PrintString("crate", 0, 0, &gone);
-    text.PrintString("free", 5, 5, nullptr);
-    text.PrintString("crate popup", 0, 0, &gone, true);
-    text.PrintString("pod popup", 0, 0, &pod, true);
-    text.PrintString("crate again", 0, 0, &gone);
+    Print("pod", 0, 0, &pod);
+    Print("crate", 0, 0, &gone);
+    Print("free", 5, 5);
+    Print("crate again", 0, 0, &gone);
   }  // the destroyed entity takes its texts along
   EXPECT_EQ(Queued(text.queue), (std::vector<std::string>{"pod", "free"}));
-  EXPECT_EQ(Queued(text.popupQueue), std::vector<std::string>{"pod popup"});
 
   EXPECT_EQ(text.RemoveEntityTexts(&pod), 1);
   EXPECT_EQ(Queued(text.queue), std::vector<std::string>{"free"});
-  EXPECT_EQ(text.popupQueue.count, 0);
 }
 
 TEST_F(TextTest, EntityTextsShowOverEntitiesInFrontOfTheCamera) {
+  ASSERT_EQ(text.Init(), 1);
   // The camera sits at the origin looking along +z.
   struct Case {
     const char* name;
@@ -99,8 +169,9 @@ TEST_F(TextTest, EntityTextsShowOverEntitiesInFrontOfTheCamera) {
       entity.clump = gfx::Clump::Create();
       entity.clump->SetFrame(gfx::Frame::Create());
       entity.clump->GetFrame()->Translate({0, 0, c.z}, gfx::CombineOp::Replace);
+      entity.boundingBox = new gfx::BBox{{1, 1, 1}, {-1, -1, -1}};
     }
-    text.PrintString("label", -1, -1, &entity);
+    Print("label", -1, -1, &entity);
     EXPECT_EQ(text.PrintTextOnCamera(camera.get()), 1);
     EXPECT_EQ(TakeDraws(), c.draws) << c.name;
     gfx::Clump::Destroy(entity.clump);
@@ -108,9 +179,14 @@ TEST_F(TextTest, EntityTextsShowOverEntitiesInFrontOfTheCamera) {
   }
 }
 
+TEST_F(TextTest, TheAlphabetIsTheCapitalsAndABlank) {
+  ASSERT_EQ(text.LoadAlphabet(0), 1);
+  EXPECT_EQ(text.alphabetSize, 27);
+  EXPECT_STREQ(text.alphabet, "ABCDEFGHIJKLMNOPQRSTUVWXYZ ");
+}
+
 TEST_F(TextTest, TextsFileGivesEachIndexItsFirstLine) {
-  testsupport::TempDir dir;
-  dir.Write("textes/Textes.txt",
+  data.Dir().Write("TEXTES/Textes.txt",
             "# texts of the demo\r\n"
             "10\tFirst\r\n"
             "10\tSecond\r\n"
@@ -122,7 +198,6 @@ TEST_F(TextTest, TextsFileGivesEachIndexItsFirstLine) {
             "40000\tWrapped\r\n"
             "404\tWrong way\0"
             "20\tPast the end of the text"s);
-  testsupport::ScopedCurrentDir inside(dir.Path());
   ASSERT_EQ(text.LoadTexts(), 1);
   struct Case {
     int32_t index;
@@ -143,8 +218,7 @@ TEST_F(TextTest, TextsFileGivesEachIndexItsFirstLine) {
 }
 
 TEST_F(TextTest, MissingTextsFileFailsAndLeavesNoText) {
-  testsupport::TempDir dir;
-  testsupport::ScopedCurrentDir inside(dir.Path());
+  std::filesystem::remove(data.Dir().Path() / "TEXTES/Textes.txt");
   EXPECT_EQ(text.LoadTexts(), 0);
   EXPECT_EQ(text.GetTextAtIndex(10), nullptr);
 }

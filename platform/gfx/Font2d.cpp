@@ -1,0 +1,228 @@
+#include "gfx/Font2d.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "gfx/CharsetFont.h"
+#include "gfx/FileFunctions.h"
+#include "gfx/Image.h"
+#include "gfx/Log.h"
+#include "gfx/Raster.h"
+#include "gfx/Render.h"
+
+namespace gfx {
+
+struct Font2d {
+  Raster* picture = nullptr;
+  int cellWidth = 0;
+  int cellHeight = 0;
+  int first = 0;
+  int columns = 0;
+  int cells = 0;  // whole cells in the picture
+};
+
+namespace {
+
+std::string gFontPath;
+
+struct Metrics {
+  char image[128] = "";
+  int cellWidth = 0, cellHeight = 0, first = 0, columns = 0;
+};
+
+bool ReadMetrics(const std::string& path, Metrics& m) {
+  FileFunctions* files = GetFileFunctions();
+  void* file = files->open(path.c_str(), "rb");
+  if (!file) return false;
+  char line[256];
+  while (files->gets(line, sizeof line, file)) {
+    char key[32] = "";
+    if (std::sscanf(line, "%31s", key) != 1 || key[0] == '#') continue;
+    const char* value = std::strstr(line, key) + std::strlen(key);
+    if (strcasecmp(key, "image") == 0) std::sscanf(value, "%127s", m.image);
+    if (strcasecmp(key, "cell") == 0) std::sscanf(value, "%d %d", &m.cellWidth, &m.cellHeight);
+    if (strcasecmp(key, "first") == 0) std::sscanf(value, "%d", &m.first);
+    if (strcasecmp(key, "columns") == 0) std::sscanf(value, "%d", &m.columns);
+  }
+  files->close(file);
+  return true;
+}
+
+// The kit's own glyphs, white on clear, in the debug character set's cells.
+bool BuiltinPicture(Image& image, Metrics& m) {
+  m.cellWidth = kCharsetCellWidth;
+  m.cellHeight = kCharsetCellHeight;
+  m.first = kCharsetFirst;
+  m.columns = 16;
+  const int rows = (kCharsetLast - kCharsetFirst + m.columns) / m.columns;
+  image.width = m.columns * m.cellWidth;
+  image.height = rows * m.cellHeight;
+  image.pixels.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const int cell = (y / m.cellHeight) * m.columns + x / m.cellWidth;
+      if (!CharsetGlyphPixel(kCharsetFirst + cell, x % m.cellWidth - 1, y % m.cellHeight)) continue;
+      std::memset(&image.pixels[(static_cast<size_t>(y) * image.width + x) * 4], 255, 4);
+    }
+  return true;
+}
+
+// The picture is looked up in the font folder alone.
+bool FolderPicture(const char* name, Image& image) {
+  const std::string saved = GetImagePath();
+  SetImagePath(gFontPath.c_str());
+  const bool read = ReadImage(name, image);
+  SetImagePath(saved.c_str());
+  return read;
+}
+
+// The cell of a character in the picture, or -1.
+int CellOf(const Font2d& font, char c) {
+  const int cell = static_cast<unsigned char>(c) - font.first;
+  return cell >= 0 && cell < font.cells ? cell : -1;
+}
+
+void AddGlyph(const Font2d& font, int cell, float left, float bottom, float width, float height, const Brush2d& brush,
+              std::vector<Vertex>& vertices, std::vector<uint32_t>& indices) {
+  const float u0 = static_cast<float>((cell % font.columns) * font.cellWidth) / font.picture->width;
+  const float v0 = static_cast<float>((cell / font.columns) * font.cellHeight) / font.picture->height;
+  const float u1 = u0 + static_cast<float>(font.cellWidth) / font.picture->width;
+  const float v1 = v0 + static_cast<float>(font.cellHeight) / font.picture->height;
+  const float corners[4][4] = {{left, bottom, u0, v1},
+                               {left + width, bottom, u1, v1},
+                               {left + width, bottom + height, u1, v0},
+                               {left, bottom + height, u0, v0}};
+  const auto base = static_cast<uint32_t>(vertices.size());
+  for (int i = 0; i < 4; ++i) {
+    Vertex v;
+    v.x = corners[i][0];
+    v.y = corners[i][1];
+    v.z = -1.0f;  // in front of everything drawn before
+    v.u = corners[i][2];
+    v.v = corners[i][3];
+    v.color = brush.colors[i];
+    vertices.push_back(v);
+  }
+  for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
+}
+
+// The glyph quads of the strings' lines as one draw.
+struct Line {
+  const char* text;
+  size_t length;
+  V2d at;
+};
+
+bool DrawLines(const Font2d& font, const std::vector<Line>& lines, float height, const Brush2d& brush) {
+  if (!CurrentCamera()) return false;
+  const float advance = height * static_cast<float>(font.cellWidth) / static_cast<float>(font.cellHeight);
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+  for (const Line& line : lines)
+    for (size_t i = 0; i < line.length; ++i) {
+      const int cell = CellOf(font, line.text[i]);
+      if (cell >= 0 && line.text[i] != ' ')
+        AddGlyph(font, cell, line.at.x + advance * static_cast<float>(i), line.at.y, advance, height, brush, vertices,
+                 indices);
+    }
+  if (indices.empty()) return true;
+  DrawBatch batch;
+  batch.screenSpace = true;
+  batch.texture = font.picture;
+  batch.vertices = vertices.data();
+  batch.vertexCount = static_cast<int>(vertices.size());
+  batch.indices = indices.data();
+  batch.indexCount = static_cast<int>(indices.size());
+  Draw(batch);
+  return true;
+}
+
+}  // namespace
+
+void Font2dSetPath(const char* path) { gFontPath = path ? path : ""; }
+
+Font2d* Font2dRead(const char* name) {
+  if (!name || !*name) return nullptr;
+  Metrics m;
+  if (!ReadMetrics(gFontPath + name + ".met", m)) {
+    Log("Font2dRead(%s): no metrics file in '%s'", name, gFontPath.c_str());
+    return nullptr;
+  }
+  Image image;
+  const bool builtin = strcasecmp(m.image, "builtin") == 0;
+  if (!(builtin ? BuiltinPicture(image, m) : FolderPicture(m.image, image))) {
+    Log("Font2dRead(%s): cannot read the glyph picture '%s'", name, m.image);
+    return nullptr;
+  }
+  if (m.cellWidth <= 0 || m.cellHeight <= 0 || m.columns <= 0 || m.cellWidth * m.columns > image.width ||
+      m.cellHeight > image.height) {
+    Log("Font2dRead(%s): bad cells %d x %d in %d columns for a %d x %d picture", name, m.cellWidth, m.cellHeight,
+        m.columns, image.width, image.height);
+    return nullptr;
+  }
+  auto* font = new (std::nothrow) Font2d;
+  if (!font) return nullptr;
+  font->picture = RasterFromImage(image);
+  if (!font->picture) {
+    delete font;
+    return nullptr;
+  }
+  font->cellWidth = m.cellWidth;
+  font->cellHeight = m.cellHeight;
+  font->first = m.first;
+  font->columns = m.columns;
+  font->cells = m.columns * (image.height / m.cellHeight);
+  return font;
+}
+
+void Font2dDestroy(Font2d* font) {
+  if (!font) return;
+  RasterDestroy(font->picture);
+  delete font;
+}
+
+float Font2dStringWidth(const Font2d* font, const char* text, float height) {
+  if (!font || !text) return 0;
+  return height * static_cast<float>(font->cellWidth) / static_cast<float>(font->cellHeight) *
+         static_cast<float>(std::strlen(text));
+}
+
+bool Font2dShow(const Font2d* font, const char* text, float height, V2d* anchor, const Brush2d* brush) {
+  if (!font || !text || !anchor || !brush) return false;
+  if (!DrawLines(*font, {{text, std::strlen(text), *anchor}}, height, *brush)) return false;
+  anchor->x += Font2dStringWidth(font, text, height);
+  return true;
+}
+
+bool Font2dFlowString(const Font2d* font, const char* text, float height, const float box[4], int justification,
+                      const Brush2d* brush) {
+  if (!font || !text || !box || !brush || height <= 0) return false;
+  const float advance = Font2dStringWidth(font, "x", height);
+  const auto perLine = static_cast<size_t>(box[2] / advance);
+  std::vector<Line> lines;
+  float top = box[1] + box[3];
+  for (const char* rest = text; *rest && perLine > 0;) {
+    while (*rest == ' ') ++rest;
+    size_t length = std::strlen(rest);
+    if (length > perLine) {
+      // Break at the last blank that fits; a word longer than the line is cut.
+      size_t cut = perLine;
+      while (cut > 0 && rest[cut] != ' ') --cut;
+      length = cut > 0 ? cut : perLine;
+    }
+    while (length > 0 && rest[length - 1] == ' ') --length;
+    const float width = advance * static_cast<float>(length);
+    const float spare = box[2] - width;
+    const float x = box[0] + (justification == 1 ? spare / 2 : justification == 2 ? spare : 0);
+    top -= height;
+    if (length > 0) lines.push_back({rest, length, {x, top}});
+    rest += length;
+  }
+  return DrawLines(*font, lines, height, *brush);
+}
+
+}  // namespace gfx
