@@ -92,4 +92,14 @@ TEST_F(PodPerception, TheStockBecomesFactsAndIsUsedFromItsFront) {
   EXPECT_EQ(pod->usedBonusCount, 3);
 }
 
+TEST_F(PodPerception, TheTurnAheadIsTheSidewaysOffsetOfAPlanNodeSeenFromTheCurrentOne) {
+  EXPECT_FLOAT_EQ(IaTurnAhead(pod, 5), 0) << "a straight path";
+  nodes[8].position[0] = 5;  // plan entry 7 (from 1), to the left seen along the path
+  EXPECT_FLOAT_EQ(IaTurnAhead(pod, 5), 5);
+  EXPECT_FLOAT_EQ(IaTurnAhead(pod, 7), 0) << "the plan holds 8 entries, fewer than 7 + 2";
+  IaPerceive(pod);
+  EXPECT_FLOAT_EQ(pod->driving.turnAhead, 5);
+  EXPECT_EQ(Value(55), 5);
+}
+
 }  // namespace
