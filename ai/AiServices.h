@@ -20,9 +20,13 @@ struct TDeplacementSettings {
 };
 extern TDeplacementSettings gDeplacementSettings;
 
-// Reads the track's path network "CIRCUITS\<name>.che"; non-zero when it was read. No path
-// reader exists yet: always 0, and the race goes on without a path network.
+// Reads the track's path network "CIRCUITS\<name>.che" (name: "<track>\<track>che") in place of
+// the one held. 0, the network untouched, when the file cannot be opened; 0 and an empty network
+// when its records are bad; 1 otherwise, with an empty network when its trailer is bad.
 int LoadPath(const char* name);
+// Writes the network, less its dead ends, to "CIRCUITS\<track>\<track>che.che"; 1, or 0 when
+// the file cannot be written.
+int SavePath(const char* track);
 // Reads "IA\Deplacement.ini" into gDeplacementSettings: 1 when read (a missing key reads 0), 0
 // when the file cannot be opened (the values stay as they were).
 int LoadDeplacementIni();

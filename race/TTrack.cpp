@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "ai/TPathNode.h"
 #include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
 
@@ -18,8 +19,7 @@ int TTrack::CallScriptUpdate() {
   return 1;
 }
 
-// The pods' path network has no reader yet.
-bool TTrack::HasPathNetwork() const { return false; }
+bool TTrack::HasPathNetwork() const { return gPathNodes.head != nullptr; }
 
 int TTrack::NotifyRaceEvent(int32_t kind, const TRaceEventRecord& record) {
   if (kind < 0 || kind > 4) return 0;

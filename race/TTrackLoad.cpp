@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/TPathNode.h"
 #include "app/DebugLog.h"
 #include "app/FrameHelpers.h"
 #include "app/GraphicsValues.h"
@@ -192,7 +193,11 @@ void TTrack::CreateObjectsWorld() {
 }
 
 TTrack::~TTrack() {
-  if (gTrack == this) gTrack = nullptr;
+  // The loaded track's path network goes with it.
+  if (gTrack == this) {
+    gTrack = nullptr;
+    ClearPathNetwork();
+  }
   for (auto* n = startPositions.head; n; n = n->next) delete n->value;
   delete body;
   body = nullptr;

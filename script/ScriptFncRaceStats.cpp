@@ -36,6 +36,10 @@ int8_t SetBPOvertaking(int32_t places, int32_t seconds) {
   return 1;
 }
 
+void SetNbLap(int32_t laps) {
+  if (gTrack) gTrack->lapCount = static_cast<uint16_t>(laps);
+}
+
 int8_t SetBPKill(int32_t kills, int32_t seconds) {
   if (!gTrack || kills < 0 || seconds < 0) return 0;
   gTrack->killBonusCount = static_cast<uint32_t>(kills);
@@ -91,6 +95,7 @@ float GetPodStatImmediate(const char* podName, int32_t kind) {
 
 void AttachScriptFncRaceStats() {
   SV_ATTACH_SCRIPT_BODY(StopRace);
+  SV_ATTACH_SCRIPT_BODY(SetNbLap);
   SV_ATTACH_SCRIPT_BODY(SetBPOvertaking);
   SV_ATTACH_SCRIPT_BODY(SetBPKill);
   SV_ATTACH_SCRIPT_BODY(SetBPLoopingSpin);

@@ -36,9 +36,6 @@ TEST_F(Deplacement, TheFileSetsEveryKeyAndAMissingKeyReadsZero) {
   EXPECT_FLOAT_EQ(gDeplacementSettings.angleMax, 0.0f);
 }
 
-TEST(AiServices, NoPathReaderYetAndNothingToRelease) {
-  EXPECT_EQ(LoadPath("Track1\\Track1che"), 0);
-  EXPECT_EQ(ReleaseIa(), 1);
-}
+TEST(AiServices, NothingToRelease) { EXPECT_EQ(ReleaseIa(), 1); }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/TPathNode.h"
 #include "app/AppState.h"
 #include "app/FrameTime.h"
 #include "app/GameFrame.h"
@@ -121,8 +122,8 @@ TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
   EXPECT_NE(gTEntityManager, nullptr);
   EXPECT_NE(gTInterfaceGame, nullptr);
   EXPECT_EQ(gTInterfaceMenu->interfaceState, 3);
-  EXPECT_TRUE(log.Contains("Pb dans LoadPath(Demo\\Demoche)"));
-  // The Arcade placement file: the grid and checkpoint 1 across the start line.
+  EXPECT_FALSE(log.Contains("Pb dans LoadPath(Demo\\Demoche)"));
+  // The Arcade placement file: the grid and the checkpoints round the lap.
   EXPECT_FALSE(log.Contains("Pb dans LoadObj(Demo\\DemomgrA)"));
   EXPECT_EQ(gTrack->startPositions.count, 8);
   ASSERT_NE(gTrack->checkpoints.Find(1), nullptr);
@@ -182,6 +183,39 @@ TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
   EXPECT_LT(floating.y, 3.0f);
   EXPECT_NEAR(floating.z, start.z, 3.0f);
   EXPECT_EQ(pod->crashStage, 0);
+}
+
+// The demo track's path network follows the road once round; a pod put into checkpoint 1
+// after "go" has passed it.
+TEST_F(Race, OnTheDemoTrackAPodCountsTheCheckpointItIsPutInto) {
+  START_DEMO_RACE("SetEtat(77)");
+  GameFrame();
+  ASSERT_NE(gTrack, nullptr);
+  EXPECT_TRUE(gTrack->HasPathNetwork());
+  EXPECT_EQ(gPathNodes.count, 52);
+  ASSERT_NE(gTrack->startNode, nullptr);
+  EXPECT_EQ(gTrack->startNode->Position().z, 0) << "the node on the start line";
+  EXPECT_EQ(gTrack->lapLength, 520);
+  EXPECT_EQ(gTrack->checkpoints.count, 4);
+  auto* pod = static_cast<TEntityPod*>(gTEntityManager->player1);
+  ASSERT_NE(pod, nullptr);
+  clock.Advance(3600);
+  GameFrame();
+  ASSERT_EQ(gTGameMode->countdownActive, 0);
+  EXPECT_NE(pod->nearestPathNode, nullptr) << "placed on the path at go";
+  EXPECT_EQ(pod->nextCheckpoint, 1);
+
+  const gfx::V3d checkpoint = gTEntityManager->GetTrigger("check_1")->position[0];
+  gfx::Matrix m;
+  pod->phyObject->GetMatrix(&m);
+  m.pos = {checkpoint.x, m.pos.y, checkpoint.z};
+  pod->phyObject->SetMatrix(m);
+  for (int i = 0; i < 3; ++i) {
+    clock.Advance(20);
+    GameFrame();
+  }
+  EXPECT_EQ(pod->nextCheckpoint, 2);
+  EXPECT_EQ(pod->laps, 0);
 }
 
 TEST_F(Race, ATrackScriptThatStartsAnotherModeAtGoLeavesTheOldOneAlone) {

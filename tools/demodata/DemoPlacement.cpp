@@ -1,5 +1,6 @@
 #include "demodata/DemoPlacement.h"
 
+#include <array>
 #include <vector>
 
 #include "placementwriter/PlacementWriter.h"
@@ -26,7 +27,21 @@ std::string DemoPlacementFile() {
     start.at = {0, 1, 0};
     records.push_back(start);
   }
-  records.push_back(PlacementRecord::Trigger("check_1", 0, {0, kRoad + 3, kLine + 1}, {20, 6, 2}));
+  // Checkpoints round the lap, 12 units deep so that no pod jumps one in a frame. Checkpoint 1
+  // stands past the start area (the start node on the line and the two nodes after it), where a
+  // lap would restart the count; the others stand on the far bend, the back straight and the
+  // near bend.
+  const struct {
+    const char* name;
+    std::array<float, 3> position;
+    std::array<float, 3> size;
+  } checkpoints[] = {
+      {"check_1", {0, kRoad + 3, kLine + 70}, {20, 6, 12}},
+      {"check_2", {-60, kRoad + 3, kLine + 160}, {12, 6, 20}},
+      {"check_3", {-120, kRoad + 3, kLine}, {20, 6, 12}},
+      {"check_4", {-60, kRoad + 3, kLine - 160}, {12, 6, 20}},
+  };
+  for (const auto& c : checkpoints) records.push_back(PlacementRecord::Trigger(c.name, 0, c.position, c.size));
   return placementwriter::PlacementFile(records);
 }
 

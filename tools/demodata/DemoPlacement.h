@@ -4,7 +4,7 @@
 namespace demodata {
 
 // The demo track's placement file for every single-machine mode: eight start positions in two
-// columns behind the start line, facing up the start straight, and checkpoint 1 across the line.
+// columns behind the start line, facing up the start straight, and four checkpoints round the lap.
 // Positions are relative to the track world's origin.
 std::string DemoPlacementFile();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demodata/DemoFiles.h"
+#include "demodata/DemoPath.h"
 #include "demodata/DemoPlacement.h"
 #include "demodata/DemoPod.h"
 #include "demodata/DemoSounds.h"
@@ -43,14 +44,8 @@ constexpr Rgba kChequer[2] = {{20, 20, 20, 255}, {245, 245, 245, 255}};
 constexpr Rgba kArch{230, 190, 40, 255};
 constexpr Rgba kTower{120, 128, 150, 255};
 
-// A point of the road's centre line and the level direction away from the oval's middle.
-struct Sample {
-  V3d point;
-  V3d outward;
-};
+}  // namespace
 
-// The centre line once round, anticlockwise seen from above: up the x = 60 straight, round
-// the far bend, down the x = -60 straight and round the near bend.
 std::vector<Sample> CentreLine() {
   std::vector<Sample> line;
   const float step = 2 * kStraightEnd / kStraightSegments;
@@ -69,6 +64,8 @@ std::vector<Sample> CentreLine() {
   bend(-kStraightEnd, std::numbers::pi_v<float>);
   return line;
 }
+
+namespace {
 
 // Pre-lit faces seen from both sides, gathered into a world description, and the same faces
 // as collision surfaces relative to the world's origin: the ground the pods hover on, and the
@@ -198,6 +195,7 @@ bool WriteDemoData(const std::string& folder) {
                                                    {"GraviteY", "-9.81"}});
   return WriteDemoPod(folder) && WriteDemoSounds(folder) && WriteFile(track / "Demo.INI", params) &&
          WriteFile(track / "DemomgrA.MGR", DemoPlacementFile()) &&
+         WriteFile(track / "Demoche.che", DemoPathFile()) &&
          WriteFile(track / "Democol.col", phyfixtures::ColFile({TrackPart("Demo_ground", builder.ground, 1),
                                                                 TrackPart("Demo_walls", builder.solid, 0)}));
 }

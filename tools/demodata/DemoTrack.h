@@ -1,11 +1,24 @@
 #pragma once
 #include <string>
+#include <vector>
+
+#include "gfx/Vector.h"
 
 namespace gfx {
 class World;
 }  // namespace gfx
 
 namespace demodata {
+
+// A point of the road's centre line and the level direction away from the oval's middle.
+struct Sample {
+  gfx::V3d point;
+  gfx::V3d outward;
+};
+
+// The centre line once round, anticlockwise seen from above: up the x = 60 straight, round
+// the far bend, down the x = -60 straight and round the near bend.
+std::vector<Sample> CentreLine();
 
 // The demo track: an oval ring road on grass, its edges marked by kerbs and walls, a
 // chequered start line under an arch, all in pre-lit colours. The y axis points up; the
@@ -15,8 +28,8 @@ gfx::World* BuildDemoTrackWorld();
 
 // The demo game's generated files below folder, laid out as the data folder the game reads
 // (CIRCUITS\Demo\Demobsp.bsp, the track's collision file Democol.col, physics parameters
-// Demo.INI and Arcade placement file DemomgrA.MGR, the demo pod under PODS\vul\ and the sounds of
-// DemoSounds.h). False when one cannot be written.
+// Demo.INI, Arcade placement file DemomgrA.MGR and path network Demoche.che, the demo pod under
+// PODS\vul\ and the sounds of DemoSounds.h). False when one cannot be written.
 bool WriteDemoData(const std::string& folder);
 
 }  // namespace demodata

@@ -1,7 +1,8 @@
--- The demo track's script: nothing happens on it yet beyond the race itself.
+-- The demo track's script: a race of three laps.
 Demolua = {}
 
 function Demolua.Init(self)
+  SetNbLap(3)
 end
 
 function Demolua.Update(self)
