@@ -4,6 +4,7 @@
 #include "app/TIniFile.h"
 
 int32_t gCheckPPInSegments = 0;
+int32_t gCreatPathIA = 0;
 
 TDeplacementSettings gDeplacementSettings = {10.0f, 25.0f, 1.0f, 12.0f, 1.0f, 8.0f, 2.0f, 0.9f, 0.9f, 100.0f, 6.0f};
 

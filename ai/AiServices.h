@@ -3,6 +3,9 @@
 
 // "Game.ini" Check_PP_In_Segments, set on the first frame; read by the path loader.
 extern int32_t gCheckPPInSegments;
+// "Game.ini" CreatPathIA, set on the first frame: races record the path network from the first
+// player's driving.
+extern int32_t gCreatPathIA;
 
 // The AI movement settings of "IA\Deplacement.ini".
 struct TDeplacementSettings {

@@ -64,6 +64,7 @@ void FirstFrame() {
   ini.Load("Game.ini");
   if (ini.GetNumber("NoVideo") != 0) gVideoDisabled = 1;
   gCheckPPInSegments = ini.GetNumber("Check_PP_In_Segments") != 0;
+  gCreatPathIA = ini.GetNumber("CreatPathIA") != 0;
   if (ini.GetNumber("StartInterface") != 0) {
     SetGameState(1);
   } else {

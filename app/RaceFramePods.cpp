@@ -1,5 +1,6 @@
 #include "app/RaceFramePods.h"
 
+#include "ai/PathRecording.h"
 #include "ai/PodProgress.h"
 #include "app/TRenderEngine.h"
 #include "frontend/TInterfaceGame.h"
@@ -47,7 +48,9 @@ void ReadControls(TEntityPod& pod, const PlayerControls& controls) {
 
 void UpdateRacePods(bool countdownOver) {
   if (!gTEntityManager) return;
-  const bool tracking = countdownOver && gTrack && gTrack->HasPathNetwork();
+  // While the path is recorded the player's driving makes it, and nothing follows it.
+  if (countdownOver && gPathRecording) RecordPathNetwork();
+  const bool tracking = countdownOver && !gPathRecording && gTrack && gTrack->HasPathNetwork();
   for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
     auto* pod = static_cast<TEntityPod*>(n->value);
     if (pod->dead) continue;

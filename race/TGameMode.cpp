@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ai/AiServices.h"
+#include "ai/PathRecording.h"
 #include "ai/PodProgress.h"
 #include "app/DebugLog.h"
 #include "app/FrameHelpers.h"
@@ -188,6 +189,7 @@ void LoadPathNetwork(const char* track) {
   char name[512];
   std::snprintf(name, sizeof name, "%s\\%sche", track, track);
   if (!LoadPath(name)) DebugPrintf("Pb dans LoadPath(%s)", name);
+  StartPathRecording();
   LoadDeplacementIni();
 }
 

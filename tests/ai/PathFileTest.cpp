@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "PathNodeIds.h"
 #include "ai/AiServices.h"
 #include "ai/TPathNode.h"
 #include "pathwriter/PathWriter.h"
@@ -34,12 +35,6 @@ PathNodeRecord Node(int32_t id, float x, std::vector<int32_t> predecessors, std:
 
 // Three nodes in a ring, 1 -> 2 -> 3 -> 1, each link written from both of its ends.
 std::vector<PathNodeRecord> Ring() { return {Node(1, 0, {3}, {2}), Node(2, 10, {1}, {3}), Node(3, 20, {2}, {1})}; }
-
-std::vector<int32_t> Ids(const TList<TPathNode*>& nodes) {
-  std::vector<int32_t> ids;
-  for (auto* n = nodes.head; n; n = n->next) ids.push_back(n->value->identifier);
-  return ids;
-}
 
 class PathFileTest : public ::testing::Test {
  protected:

@@ -2,16 +2,11 @@
 
 #include <vector>
 
+#include "PathNodeIds.h"
 #include "ai/TPathNode.h"
 #include "race/TTrack.h"
 
 namespace {
-
-std::vector<int32_t> Ids(const TList<TPathNode*>& nodes) {
-  std::vector<int32_t> ids;
-  for (auto* n = nodes.head; n; n = n->next) ids.push_back(n->value->identifier);
-  return ids;
-}
 
 // A network that the test lays out node by node.
 class PathNetwork : public ::testing::Test {

@@ -88,6 +88,13 @@ TEST_F(RaceStatsScriptTest, TheBonusPointSettingsRefuseNegativeValues) {
   EXPECT_EQ(Eval("SetBPKill(1, 1)"), "0") << "no track";
 }
 
+TEST_F(RaceStatsScriptTest, TheLapCountGoesToTheTrack) {
+  EXPECT_EQ(Run("SetNbLap(3)"), "");
+  EXPECT_EQ(track.lapCount, 3);
+  gTrack = nullptr;
+  EXPECT_EQ(Run("SetNbLap(5)"), "") << "no track: nothing";
+}
+
 TEST_F(RaceStatsScriptTest, ANegativeBonusIsCountedAndShownForTheFollowedPod) {
   TEntityPod* followed = Pod("Followed");
   TEntityPod* other = Pod("Other");
