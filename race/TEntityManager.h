@@ -69,6 +69,9 @@ class TEntityManager {
   TEntity* GetBonusByKey(uint32_t low, uint32_t high) const;
   TEntity* GetObjectByKey(uint32_t low, uint32_t high) const;
 
+  // True while the entity is one of this manager's: a script may have deleted it since it was seen.
+  bool Holds(const TEntity* entity) const;
+
   TEntity* current = nullptr;      // the entity whose script the engine runs ("CURRENT")
   TEntity* player1 = nullptr;      // the first player's pod
   TEntity* playerLocal2 = nullptr; // the second local player's pod
@@ -83,8 +86,6 @@ class TEntityManager {
 
  private:
   TKeyedList<TEntity*>* KindList(uint8_t kind);
-  // True while the entity is one of this manager's: a script run by the pass may have deleted it.
-  bool Holds(const TEntity* entity) const;
   void Unlink(TEntity* entity);
   // The steps of a living pod in the per-frame pass.
   void StepPod(TEntityPod* pod, TRankingList& ranking);

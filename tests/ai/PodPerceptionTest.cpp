@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 
+#include "ai/AiDriving.h"
 #include "ai/PodBrain.h"
 #include "ai/TBehaviourNode.h"
 #include "ai/TPathNode.h"
@@ -100,6 +101,23 @@ TEST_F(PodPerception, TheTurnAheadIsTheSidewaysOffsetOfAPlanNodeSeenFromTheCurre
   IaPerceive(pod);
   EXPECT_FLOAT_EQ(pod->driving.turnAhead, 5);
   EXPECT_EQ(Value(55), 5);
+}
+
+TEST_F(PodPerception, APodDeletedSinceItWasSeenIsForgotten) {
+  TEntityPod* slow = Pod("Slow");
+  OnNode(slow, 5);
+  manager_.entities.InsertUnique(NameHash64("Slow"), slow);
+  manager_.entities.InsertUnique(NameHash64("Ia1"), pod);
+  IaPerceive(pod);
+  ASSERT_EQ(pod->driving.podAhead, slow);
+  gBrainTurn = {0, 5};  // not the pod's turn to look again
+  UpdatePodDriving(pod);
+  EXPECT_EQ(pod->driving.podAhead, slow);
+  manager_.entities.Clear();  // a script deleted it
+  gBrainTurn = {0, 5};
+  UpdatePodDriving(pod);
+  EXPECT_EQ(pod->driving.podAhead, nullptr);
+  EXPECT_EQ(pod->driving.aheadCandidate, nullptr);
 }
 
 }  // namespace
