@@ -101,7 +101,12 @@ void TInterfaceGame::Show(const char* text, float size, gfx::Rgba colour, gfx::V
   gfx::Font2dShow(font, text, ScaleY(size), anchor, brush);
 }
 
-int TInterfaceGame::UpdateIG() { return 1; }
+int TInterfaceGame::UpdateIG() {
+  if (gHideInterfaceGame) return 1;
+  if (!Pod("UpdateIG")) return 0;
+  UpdateNegIcons();
+  return 1;
+}
 
 int TInterfaceGame::Display() {
   TEntityPod* followed = Pod("Display");

@@ -86,7 +86,7 @@ class TInterfaceGame {
   TInterfaceGame(const TInterfaceGame&) = delete;
   TInterfaceGame& operator=(const TInterfaceGame&) = delete;
 
-  // Per-frame update of the interface entities; 1.
+  // Per-frame update of the interface entities and the negative-bonus slots; 0 without a pod.
   int UpdateIG();
   // Draws the display's texts inside the interface camera's update; 1, 0 when an element failed.
   int Display();
@@ -200,6 +200,7 @@ class TInterfaceGame {
   float TextWidth(const char* text, float size) const;
 
   void UpdatePulses(TEntityPod& followed);
+  void UpdateNegIcons();
   void UpdateWrongWay(TEntityPod& followed);
   void DrawFadeTexts();
   void DrawFadeText(TFadeText& fade, float alphaShare);

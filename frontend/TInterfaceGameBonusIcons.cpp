@@ -8,6 +8,8 @@ namespace {
 constexpr const char* kIconFolder = "INTERFACES\\GAME\\TEXTURES\\";
 constexpr const char* kBonusPointTextures[kBonusPointCount] = {"bp_loop", "bp_spin", "bp_dep", "bp_shoot",
                                                                "bp_shield"};
+constexpr int32_t kNegIconLifetime = 4000;  // ms
+constexpr int32_t kNegIconBlinkPeriod = 150;
 
 }  // namespace
 
@@ -41,4 +43,27 @@ int TInterfaceGame::AddBonusNegIcon(gfx::Texture* icon, uint8_t value) {
   negIconBlink.Start();
   negIconBlinkVisible = 1;
   return 1;
+}
+
+// Slots live 4000 ms from their last refresh; the live ones move to the front in their order
+// and, in the visible phase of the 150 ms blink, are shown with their numbers.
+void TInterfaceGame::UpdateNegIcons() {
+  int live = 0;
+  for (TNegIconSlot& slot : negIconSlots) {
+    if (slot.texture && slot.timer.Elapsed() > kNegIconLifetime) slot.texture = nullptr;
+    if (!slot.texture) continue;
+    if (&slot != &negIconSlots[live]) {
+      negIconSlots[live] = slot;
+      slot = TNegIconSlot{};
+    }
+    ++live;
+  }
+  if (negIconBlink.Elapsed() >= kNegIconBlinkPeriod) {
+    negIconBlinkVisible = !negIconBlinkVisible;
+    negIconBlink.Start();
+  }
+  shownSlotCount = 0;
+  if (!negIconBlinkVisible) return;
+  for (int i = 0; i < live; ++i) shownSlots[i] = &negIconSlots[i];
+  shownSlotCount = static_cast<uint8_t>(live);
 }

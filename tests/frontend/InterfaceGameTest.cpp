@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,39 @@ TEST_F(InterfaceGameTest, ValuesThatChangeForTheSamePodPulse) {
   clock.Advance(250);
   display->Display();
   EXPECT_FLOAT_EQ(TakeTexts()[0].height, 35) << "the change of pod plays no pulse";
+}
+
+TEST_F(InterfaceGameTest, NegativeBonusCountersStandUnderTheirIconsWhileTheyLiveAndBlink) {
+  display->drawRank = display->drawLap = display->drawMode = 0;
+  int icons[3] = {};
+  auto icon = [&](int i) { return reinterpret_cast<gfx::Texture*>(&icons[i]); };
+  auto counters = [&] {
+    EXPECT_EQ(display->UpdateIG(), 1);
+    display->Display();
+    std::vector<std::pair<std::string, float>> shown;  // glyphs and right edge
+    for (const Drawn& d : TakeTexts())
+      if (d.y == 250) shown.emplace_back(d.glyphs, d.x + 16 * static_cast<float>(d.glyphs.size()));
+    return shown;
+  };
+  using Shown = std::vector<std::pair<std::string, float>>;
+  ASSERT_EQ(display->AddBonusNegIcon(icon(0), 7), 1);
+  EXPECT_EQ(counters(), (Shown{{"7", 345}})) << "one icon in the middle";
+  clock.Advance(2000);
+  ASSERT_EQ(display->AddBonusNegIcon(icon(1), 120), 1);
+  EXPECT_EQ(counters(), (Shown{{"7", 275}, {"99", 417}})) << "two on the sides, at most 99";
+  ASSERT_EQ(display->AddBonusNegIcon(icon(2), 3), 1);
+  EXPECT_EQ(counters(), (Shown{{"7", 275}, {"99", 345}, {"3", 417}}));
+  clock.Advance(150);
+  EXPECT_EQ(counters(), Shown{}) << "the blink's hidden phase";
+  clock.Advance(1900);
+  EXPECT_EQ(counters(), (Shown{{"99", 275}, {"3", 417}})) << "the first lived 4000 ms; the others move up";
+  EXPECT_EQ(display->negIconSlots[0].texture, icon(1));
+  EXPECT_EQ(display->negIconSlots[2].texture, nullptr);
+
+  display->pod = nullptr;
+  testsupport::LogCapture log;
+  EXPECT_EQ(display->UpdateIG(), 0);
+  EXPECT_TRUE(log.Contains("ERROR in TInterfaceGame::UpdateIG(): No pod assigned to the game interface !"));
 }
 
 TEST_F(InterfaceGameTest, DrawTextAtDrawsAtOnceWithYFromTheTop) {

@@ -1,178 +1,8 @@
-// The whole program as a user runs it: WinMain on the GL back end in SDL's offscreen driver,
-// from its data folder to an injected window close. Every picture the game shows is counted
-// on its way to the window, and chosen ones are read back.
-#include <gtest/gtest.h>
-
-#include <SDL.h>
-
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-#include <regex>
-#include <string>
-#include <vector>
-
-#include "app/AppState.h"
-#include "app/FileInterface.h"
-#include "app/GameFrame.h"
-#include "app/WinMain.h"
-#include "bfzpack/BfzWriter.h"
-#include "game/ProgramGlobals.h"
-#include "gfx/CharsetFont.h"
-#include "gfx/Device.h"
-#include "gfx/Engine.h"
-#include "gfx/FileFunctions.h"
-#include "gfx/Raster.h"
-#include "gfx/gl/GlDevice.h"
-#include "os/Events.h"
-#include "physics/TPhyObject.h"
-#include "race/TEntity.h"
-#include "race/TEntityManager.h"
-#include "race/TTrack.h"
-#include "support/TempDir.h"
+// The whole program on the GL back end: menu frames with their debug text, the demo race and
+// the keyboard driving the player's pod.
+#include "game/WholeGameFixture.h"
 
 namespace {
-
-// What the test asks of the shown pictures: the picture shown as number captureAt is kept
-// (RGBA rows from the top), and a window close is posted once closeAt pictures were shown.
-struct ShownPictures {
-  int shown = 0;
-  int captureAt = 0;
-  int closeAt = 0;
-  std::vector<uint8_t> picture;
-  int width = 0, height = 0;
-  bool raceLoadedAtCapture = false;
-  int pressUpAt = 0;              // the picture after which the Up key goes down; 0 never
-  float player1Z = 0;             // the player's pod along the start straight at the close
-  int closeAfterMs = 0;           // closes the window this long after the first picture; 0 never
-  std::chrono::steady_clock::time_point first;
-};
-ShownPictures gShown;
-
-void PushKey(Uint32 type, SDL_Scancode scancode) {
-  SDL_Event e;
-  std::memset(&e, 0, sizeof e);
-  e.type = type;
-  e.key.keysym.scancode = scancode;
-  SDL_PushEvent(&e);
-}
-
-// Where the player's pod is along the track's start straight; NaN without one.
-float Player1Z() {
-  TEntity* pod = gTEntityManager ? gTEntityManager->player1 : nullptr;
-  if (!pod || !pod->phyObject) return std::nanf("");
-  gfx::V3d at;
-  pod->phyObject->GetPosition(&at);
-  return at.z;
-}
-
-// The GL back end as the game gets it, with an eye on each picture it shows.
-class WatchedGlDevice : public gfx::Device {
- public:
-  bool Open(void* window) override { return gl_->Open(window); }
-  void Close() override { gl_->Close(); }
-  bool Start() override { return gl_->Start(); }
-  void Stop() override { gl_->Stop(); }
-  std::vector<gfx::SubSystem> QueryDisplays() override { return gl_->QueryDisplays(); }
-  bool ApplyVideoMode(const gfx::VideoMode& mode) override { return gl_->ApplyVideoMode(mode); }
-  bool CameraClear(const gfx::CameraView& camera, gfx::Rgba color, int flags) override {
-    return gl_->CameraClear(camera, color, flags);
-  }
-  bool BeginUpdate(const gfx::CameraView& camera) override { return gl_->BeginUpdate(camera); }
-  void EndUpdate() override { gl_->EndUpdate(); }
-  bool ShowRaster(const gfx::Raster& raster, bool waitVSync) override {
-    if (++gShown.shown == gShown.captureAt) {
-      gShown.picture = gl_->ReadRaster(raster);
-      gShown.width = raster.width;
-      gShown.height = raster.height;
-      gShown.raceLoadedAtCapture = gTrack && gTrack->IsLoaded();
-    }
-    if (gShown.shown == 1) gShown.first = std::chrono::steady_clock::now();
-    if (gShown.shown == gShown.pressUpAt) PushKey(SDL_KEYDOWN, SDL_SCANCODE_UP);
-    const bool late = gShown.closeAfterMs &&
-                      std::chrono::steady_clock::now() - gShown.first > std::chrono::milliseconds(gShown.closeAfterMs);
-    if (gShown.shown == gShown.closeAt || (late && gShown.closeAt == 0)) {
-      gShown.closeAt = gShown.shown;
-      gShown.player1Z = Player1Z();
-      os::PostWindowClose();
-    }
-    return gl_->ShowRaster(raster, waitVSync);
-  }
-  void SetRenderState(int state, uint32_t value) override { gl_->SetRenderState(state, value); }
-  void Draw(const gfx::DrawBatch& batch) override { gl_->Draw(batch); }
-  void ReleaseRaster(gfx::Raster& raster) override { gl_->ReleaseRaster(raster); }
-  std::vector<uint8_t> ReadRaster(const gfx::Raster& raster) override { return gl_->ReadRaster(raster); }
-
- private:
-  std::unique_ptr<gfx::Device> gl_ = gfx::gl::CreateGlDevice();
-};
-
-std::unique_ptr<gfx::Device> CreateWatchedGlDevice() { return std::make_unique<WatchedGlDevice>(); }
-
-class WholeGame : public ::testing::Test {
- protected:
-  // The globals as at program start: each case is one run of the program.
-  void SetUp() override {
-    gShown = {};
-    gametest::ResetProgramStart();
-    gfx::SetDeviceFactory(CreateWatchedGlDevice);
-  }
-  void TearDown() override {
-    gfx::ResetFileFunctions();
-    gFileInterface = gfx::GetFileFunctions();
-  }
-
-  // Runs the program in the data folder until the close that follows picture closeAt.
-  int Run(int captureAt, int closeAt) {
-    testsupport::ScopedCurrentDir cd(dir.Path());
-    gShown.captureAt = captureAt;
-    gShown.closeAt = closeAt;
-    return WinMain(0);
-  }
-
-  // The program's end leaves no object, no window and no graphics kit behind.
-  static void ExpectEverythingEnded() {
-    gametest::ExpectEveryGlobalNull();
-    EXPECT_EQ(gHWnd, nullptr);
-    EXPECT_EQ(gfx::GetEngineState(), gfx::EngineState::kNone);
-  }
-
-  // RGB of the kept picture at (x, y from the top).
-  static std::vector<int> Pixel(int x, int y) {
-    const size_t at = (static_cast<size_t>(y) * gShown.width + x) * 4;
-    return {gShown.picture[at], gShown.picture[at + 1], gShown.picture[at + 2]};
-  }
-  static bool Near(const std::vector<int>& rgb, const std::vector<int>& want) {
-    for (size_t i = 0; i < 3; ++i)
-      if (std::abs(rgb[i] - want[i]) > 3) return false;
-    return true;
-  }
-
-  // Reads the debug character set's text back from the kept picture: each 8 x 8 cell from
-  // (x, y) on is matched against the font's glyphs, lit where the picture is not black.
-  static std::string ReadDebugText(int x, int y, int cells) {
-    std::string text;
-    for (int cell = 0; cell < cells; ++cell) {
-      char found = '?';
-      for (int c = gfx::kCharsetFirst; c <= gfx::kCharsetLast && found == '?'; ++c) {
-        bool same = true;
-        for (int row = 0; row < gfx::kCharsetCellHeight && same; ++row)
-          for (int column = -1; column < gfx::kCharsetCellWidth - 1 && same; ++column) {
-            const std::vector<int> p = Pixel(x + cell * gfx::kCharsetCellWidth + 1 + column, y + row);
-            same = (p[0] + p[1] + p[2] > 150) == gfx::CharsetGlyphPixel(c, column, row);
-          }
-        if (same) found = static_cast<char>(c);
-      }
-      text += found;
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-
-  testsupport::TempDir dir;
-};
 
 TEST_F(WholeGame, RunsHundredsOfMenuFramesWithTheFpsTextUntilTheWindowIsClosed) {
   bfz::BfzWriter data;
@@ -194,11 +24,7 @@ TEST_F(WholeGame, RunsHundredsOfMenuFramesWithTheFpsTextUntilTheWindowIsClosed) 
 }
 
 TEST_F(WholeGame, TheDemoGameRunsIntoItsRaceOnTheDemoTrack) {
-  // The demo game exactly as the build packs it beside the program.
-  const std::filesystem::path game = SV_GAME_DIR;
-  std::filesystem::create_directories(dir.Path() / "BIGFILES");
-  for (const char* file : {"BIGFILES/DATA.BFZ", "BIGFILES/LOC.BFZ", "config.ini"})
-    std::filesystem::copy_file(game / file, dir.Path() / file);
+  CopyDemoGame();
   // The loading screen's pictures come first; the race frames follow.
   EXPECT_EQ(Run(120, 150), 0);
   EXPECT_EQ(gShown.shown, 150);
@@ -215,10 +41,7 @@ TEST_F(WholeGame, TheDemoGameRunsIntoItsRaceOnTheDemoTrack) {
 }
 
 TEST_F(WholeGame, TheUpKeyDrivesThePlayersPodUpTheStraight) {
-  const std::filesystem::path game = SV_GAME_DIR;
-  std::filesystem::create_directories(dir.Path() / "BIGFILES");
-  for (const char* file : {"BIGFILES/DATA.BFZ", "BIGFILES/LOC.BFZ", "config.ini"})
-    std::filesystem::copy_file(game / file, dir.Path() / file);
+  CopyDemoGame();
   // The key goes down during the countdown and stays down; the race runs for a few seconds.
   gShown.pressUpAt = 20;
   gShown.closeAfterMs = 9000;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demodata/DemoFiles.h"
+#include "demodata/DemoInterfaceGame.h"
 #include "demodata/DemoPath.h"
 #include "demodata/DemoPlacement.h"
 #include "demodata/DemoPod.h"
@@ -193,7 +194,8 @@ bool WriteDemoData(const std::string& folder) {
                                                    {"Elasticite", "0.1"},
                                                    {"FlagDImmobilite", "1"},
                                                    {"GraviteY", "-9.81"}});
-  return WriteDemoPod(folder) && WriteDemoSounds(folder) && WriteFile(track / "Demo.INI", params) &&
+  return WriteDemoPod(folder) && WriteDemoSounds(folder) && WriteDemoInterfaceGame(folder) &&
+         WriteFile(track / "Demo.INI", params) &&
          WriteFile(track / "DemomgrA.MGR", DemoPlacementFile()) &&
          WriteFile(track / "Demoche.che", DemoPathFile()) &&
          WriteFile(track / "Democol.col", phyfixtures::ColFile({TrackPart("Demo_ground", builder.ground, 1),
