@@ -123,6 +123,7 @@ int TInterfaceGame::Display() {
   if (drawMode && gGameState != 15 && !DisplayMode()) ok = 0;
   if (drawPercent && !DisplayPercent()) ok = 0;
   if (shownSlotCount > 0 && !DisplayNum()) ok = 0;
+  if (drawPodName && !DisplayPodName()) ok = 0;
   previousPod = pod;
   podChanged = 0;
   return ok;

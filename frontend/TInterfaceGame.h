@@ -211,6 +211,7 @@ class TInterfaceGame {
   int DisplayMode();
   int DisplayPercent();
   int DisplayNum();
+  int DisplayPodName();
   // The race time shown, ms; true while it counts down towards a limit.
   int32_t ShownRaceTime(const TEntityPod& followed, bool* limited) const;
   void UpdateTimer(bool flashing);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -8,10 +9,14 @@
 #include "FontData.h"
 #include "GlyphScreenFixture.h"
 #include "app/GameFrame.h"
+#include "app/ClumpHelpers.h"
+#include "app/NameHash.h"
 #include "app/Timer.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TText.h"
 #include "gfx/CharsetFont.h"
+#include "gfx/Clump.h"
+#include "gfx/Frame.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"
@@ -312,6 +317,46 @@ TEST_F(InterfaceGameTest, NegativeBonusCountersStandUnderTheirIconsWhileTheyLive
   testsupport::LogCapture log;
   EXPECT_EQ(display->UpdateIG(), 0);
   EXPECT_TRUE(log.Contains("ERROR in TInterfaceGame::UpdateIG(): No pod assigned to the game interface !"));
+}
+
+TEST_F(InterfaceGameTest, NamesOfTheOtherPodsInFrontAndNearAreCentredOverThem) {
+  display->drawRank = display->drawLap = display->drawMode = 0;
+  display->drawPodName = 1;
+  engine->raceCamera = camera.get();  // at the origin, looking along +z
+  TEntityManager manager;
+  gTEntityManager = &manager;
+  struct Other {
+    const char* name;
+    float z;
+    bool named;
+  } const others[] = {{"Ahead", 10, true}, {"Behind", -10, false}, {"Far", 250, false}};
+  std::vector<std::unique_ptr<TEntityPod>> pods;
+  for (const Other& o : others) {
+    pods.push_back(std::make_unique<TEntityPod>(kEntityPod, o.name, nullptr, nullptr, 0));
+    TEntityPod& p = *pods.back();
+    p.clump = gfx::Clump::Create();
+    p.clump->SetFrame(gfx::Frame::Create());
+    p.clump->GetFrame()->Translate({0, 1, o.z}, gfx::CombineOp::Replace);
+    p.boundingBox = new gfx::BBox{{1, 0, 1}, {-1, -2, -1}};  // its middle at the frame's place
+    ASSERT_NE(manager.pods.InsertUnique(NameHash64(o.name), &p), nullptr);
+  }
+  ASSERT_NE(manager.pods.InsertUnique(NameHash64("Player1"), &pod), nullptr);
+  display->Display();
+  std::vector<Drawn> names;
+  for (const Drawn& d : TakeTexts())
+    if (d.height == 15 && d.y != 398 && d.y != 378) names.push_back(d);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].glyphs, "Ahead");
+  const gfx::V2d at = CameraProjectPoint({0, 0, 10}, camera->camera);
+  EXPECT_FLOAT_EQ(names[0].x, at.x - 5 * 15 / 2.0f);
+  EXPECT_FLOAT_EQ(names[0].y, 480 - at.y - 7.5f);
+  for (auto& p : pods) {
+    gfx::Clump::Destroy(p->clump);
+    p->clump = nullptr;
+  }
+  manager.pods.Clear();
+  gTEntityManager = nullptr;
+  engine->raceCamera = nullptr;
 }
 
 TEST_F(InterfaceGameTest, DrawTextAtDrawsAtOnceWithYFromTheTop) {

@@ -1,0 +1,41 @@
+#include "app/ClumpHelpers.h"
+#include "app/TRenderEngine.h"
+#include "frontend/TInterfaceGame.h"
+#include "gfx/Camera.h"
+#include "gfx/Font2d.h"
+#include "gfx/Frame.h"
+#include "gfx/Matrix.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
+#include "sfx/TCamera.h"
+
+namespace {
+
+constexpr float kPodNameReach = 200;  // names of pods farther away are not drawn
+
+}  // namespace
+
+// The other pods' names, centred on the middle of their boxes as the race camera sees them.
+int TInterfaceGame::DisplayPodName() {
+  if (!Pod("DisplayPodName") || !CanDraw("DisplayPodName")) return 0;
+  gfx::Camera* camera = gTRenderEngine && gTRenderEngine->raceCamera ? gTRenderEngine->raceCamera->camera : nullptr;
+  if (!camera || !gTEntityManager) return 1;
+  const float height = ScaleY(15);
+  for (auto* node = gTEntityManager->pods.head; node; node = node->next) {
+    TEntity* other = node->value;
+    gfx::Frame* frame = other->clump ? other->clump->GetFrame() : nullptr;
+    if (other == pod || !frame) continue;
+    gfx::BBox computed;
+    const gfx::BBox* box = other->boundingBox ? other->boundingBox : other->ComputeBoundingBox(&computed);
+    if (!box) continue;
+    const gfx::V3d middle{(box->inf.x + box->sup.x) / 2, (box->inf.y + box->sup.y) / 2, (box->inf.z + box->sup.z) / 2};
+    const gfx::V3d centre = gfx::TransformPoint(middle, frame->GetLTM());
+    const float depth = gfx::TransformPoint(centre, camera->ViewMatrix()).z;
+    if (depth <= 0 || depth > kPodNameReach) continue;
+    const gfx::V2d at = CameraProjectPoint(centre, camera);
+    const char* name = other->name.c_str();
+    gfx::V2d anchor{at.x - gfx::Font2dStringWidth(font, name, height) / 2, clipBox[3] - at.y - height / 2};
+    Show(name, 15, colours[kColourPodName], &anchor);
+  }
+  return 1;
+}
