@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ai/AiDriving.h"
+#include "ai/PathRecording.h"
 #include "ai/TPathNode.h"
 #include "gfx/Random.h"
 #include "race/TEntityPod.h"
@@ -113,7 +114,8 @@ void UpdatePodPath(TEntityPod* pod) {
   if ((pod->flags & (kEntityPlayer1 | kEntityPlayerLocal2 | kEntityNetwork)) && pod->nextCheckpoint != 2 &&
       IsIn(Checkpoint(1), pod))
     pod->nextCheckpoint = 1;
-  UpdateFinishZones(pod);
+  // A recorded track's finish puts the recording player back instead.
+  if (!gPathRecording) UpdateFinishZones(pod);
 }
 
 void UpdatePodIa(TEntityPod* pod) {

@@ -185,9 +185,9 @@ TEST_F(Race, TheArcadeRaceStartsOnTheDemoTrack) {
   EXPECT_EQ(pod->crashStage, 0);
 }
 
-// The demo track's path network follows the road once round; a pod put into checkpoint 1
-// after "go" has passed it.
-TEST_F(Race, OnTheDemoTrackAPodCountsTheCheckpointItIsPutInto) {
+// The demo track's path network follows the road once round. A pod put into each checkpoint in
+// turn after "go" counts them, and over the line again it has done its lap: the race's last.
+TEST_F(Race, OnTheDemoTrackAPodCountsItsCheckpointsAndItsLap) {
   START_DEMO_RACE("SetEtat(77)");
   GameFrame();
   ASSERT_NE(gTrack, nullptr);
@@ -197,6 +197,7 @@ TEST_F(Race, OnTheDemoTrackAPodCountsTheCheckpointItIsPutInto) {
   EXPECT_EQ(gTrack->startNode->Position().z, 0) << "the node on the start line";
   EXPECT_EQ(gTrack->lapLength, 520);
   EXPECT_EQ(gTrack->checkpoints.count, 4);
+  gTrack->lapCount = 1;
   auto* pod = static_cast<TEntityPod*>(gTEntityManager->player1);
   ASSERT_NE(pod, nullptr);
   clock.Advance(3600);
@@ -205,17 +206,27 @@ TEST_F(Race, OnTheDemoTrackAPodCountsTheCheckpointItIsPutInto) {
   EXPECT_NE(pod->nearestPathNode, nullptr) << "placed on the path at go";
   EXPECT_EQ(pod->nextCheckpoint, 1);
 
-  const gfx::V3d checkpoint = gTEntityManager->GetTrigger("check_1")->position[0];
-  gfx::Matrix m;
-  pod->phyObject->GetMatrix(&m);
-  m.pos = {checkpoint.x, m.pos.y, checkpoint.z};
-  pod->phyObject->SetMatrix(m);
-  for (int i = 0; i < 3; ++i) {
-    clock.Advance(20);
-    GameFrame();
+  // Each place given as a point on the road; the pod keeps its height and heading.
+  const auto putAt = [&](gfx::V3d place) {
+    gfx::Matrix m;
+    pod->phyObject->GetMatrix(&m);
+    m.pos = {place.x, m.pos.y, place.z};
+    pod->phyObject->SetMatrix(m);
+    for (int i = 0; i < 3; ++i) {
+      clock.Advance(20);
+      GameFrame();
+    }
+  };
+  for (int32_t number = 1; number <= 4; ++number) {
+    const std::string name = "check_" + std::to_string(number);
+    putAt(gTEntityManager->GetTrigger(name.c_str())->position[0]);
+    EXPECT_EQ(pod->nextCheckpoint, number + 1) << name;
+    EXPECT_EQ(pod->laps, 0) << name;
   }
-  EXPECT_EQ(pod->nextCheckpoint, 2);
-  EXPECT_EQ(pod->laps, 0);
+  putAt({60, 0, 6});  // just over the start line
+  EXPECT_EQ(pod->laps, 1);
+  EXPECT_EQ(pod->nextCheckpoint, 1);
+  EXPECT_EQ(pod->finished, 1);
 }
 
 TEST_F(Race, ATrackScriptThatStartsAnotherModeAtGoLeavesTheOldOneAlone) {
