@@ -83,4 +83,27 @@ TEST_F(DemoOpponents, ThreeComputerPodsWithBrainsStartOnTheOtherColumn) {
   }
 }
 
+TEST_F(DemoOpponents, AfterGoTheComputerPodsLeaveTheGrid) {
+  StartDemoRace();
+  ASSERT_TRUE(gTrack->HasPathNetwork());
+  const char* names[] = {"Player2", "Player3", "Player4"};
+  std::vector<gfx::V3d> grid;
+  for (const char* name : names) grid.push_back(Position(gTEntityManager->GetPod(name)));
+  clock.Advance(3600);
+  GameFrame();  // "go"
+  ASSERT_EQ(gTGameMode->countdownActive, 0);
+  for (int i = 0; i < 200; ++i) {
+    clock.Advance(20);
+    GameFrame();
+  }
+  for (size_t i = 0; i < grid.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    auto* pod = static_cast<TEntityPod*>(gTEntityManager->GetPod(names[i]));
+    const gfx::V3d now = Position(pod);
+    EXPECT_GT(now.z - grid[i].z, 20) << "up the start straight";
+    EXPECT_EQ(pod->crashStage, kCrashRacing);
+    EXPECT_NE(pod->nearestPathNode, nullptr);
+  }
+}
+
 }  // namespace
