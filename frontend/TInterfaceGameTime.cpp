@@ -68,12 +68,13 @@ void TInterfaceGame::UpdateTimer(bool flashing) {
   if (flashing) {
     timePulse.Start(1);
     timeFlash.Start(1);
-    if (gTSoundManager) gTSoundManager->Play2DSound("Timer", "timer_inst", 1, 0);
+    if (gTSoundManager) gTSoundManager->Play2DSound("Timer", "timer_inst", 1, -1);
     return;
   }
   timePulse.Stop();
   timeFlash.Stop();
-  if (gTSoundManager) gTSoundManager->StopSound("Timer", "timer_inst");
+  if (!gTSoundManager) return;
+  if (TSoundInstance* timer = gTSoundManager->GetSoundInst("Timer", "timer_inst")) gTSoundManager->StopSound(timer);
 }
 
 int TInterfaceGame::SetLimitTime(int32_t hours, int32_t minutes, int32_t seconds) {

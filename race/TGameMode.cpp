@@ -23,6 +23,7 @@
 #include "race/TRaceLink.h"
 #include "script/EntityNames.h"
 #include "script/ScriptFncPodCreation.h"
+#include "script/ScriptFncSound.h"
 #include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
 #include "sfx/TCamera.h"
@@ -284,12 +285,13 @@ struct TCountdownRow {
   uint8_t step;
   int32_t text;
   float fadeOut;
+  const char* voice;
 };
 constexpr TCountdownRow kCountdown[] = {
-    {3500, 4, 403, 1000},
-    {2500, 3, 400, 0},
-    {1500, 2, 401, 0},
-    {500, 1, 402, 0},
+    {3500, 4, 403, 1000, "go"},
+    {2500, 3, 400, 0, "one"},
+    {1500, 2, 401, 0, "two"},
+    {500, 1, 402, 0, "three"},
 };
 }  // namespace
 
@@ -300,6 +302,7 @@ void TGameMode::Update() {
       if (t <= row.after || countdownStep >= row.step) continue;
       countdownStep = row.step;
       gTInterfaceGame->SetFadeText(row.text, 40, gTInterfaceGame->countdownFont, 400, 600, row.fadeOut, -1, 330, 0);
+      if (gTSoundManager && !gTSoundManager->voicesOff) JoueSon2DNoInst(row.voice, 0, -1);
       if (row.step == 4) {
         // "go": the pods leave the grid.
         countdownActive = 0;

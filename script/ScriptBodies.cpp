@@ -13,6 +13,7 @@ void AttachScriptFncPodCreation();
 void AttachScriptFncRaceStats();
 void AttachScriptFncSFX();
 void AttachScriptFncSound();
+void AttachScriptFncSoundPlay();
 
 void AttachScriptBodies() {
   AttachScriptFncBonus();
@@ -27,4 +28,5 @@ void AttachScriptBodies() {
   AttachScriptFncRaceStats();
   AttachScriptFncSFX();
   AttachScriptFncSound();
+  AttachScriptFncSoundPlay();
 }

@@ -1,12 +1,12 @@
 #include "sound/TSoundManager.h"
 
+#include <string>
+
 #include "app/AppState.h"
 #include "app/DebugLog.h"
-#include "app/GameFrame.h"
+#include "app/NameHash.h"
 #include "app/TIniFile.h"
-#include "app/TRenderEngine.h"
-#include "gfx/Frame.h"
-#include "sfx/TCamera.h"
+#include "sound/ReadWav.h"
 
 TSoundManager* gTSoundManager = nullptr;
 TCommentatorProbs gCommentatorProbs;
@@ -15,6 +15,8 @@ namespace {
 
 // Open flags of the game: 3D mode, instances kept after they stop.
 constexpr uint32_t kGameOpenFlags = 0x100011;
+
+const char* Folder(int32_t voice) { return voice == 1 ? "VOICES\\" : "SONS\\"; }
 
 // The commentator's chances start at 1 and each key of "Setup.ini" that is present replaces one.
 void ReadCommentatorProbs() {
@@ -49,19 +51,16 @@ void ReadCommentatorProbs() {
   }
 }
 
-// The race camera in a race, the interface camera in the menus or when no race camera exists.
-TCamera* CurrentCamera() {
-  if (!gTRenderEngine) return nullptr;
-  if (gGameState == 1 || !gTRenderEngine->raceCamera) return gTRenderEngine->interfaceCamera;
-  return gTRenderEngine->raceCamera;
-}
-
 }  // namespace
 
 TSoundManager::TSoundManager() = default;
 
 // The library's own destructor closes the device.
-TSoundManager::~TSoundManager() = default;
+TSoundManager::~TSoundManager() {
+  ClearSoundNoInst();
+  ClearSounds();
+  ClearSoundGroups();
+}
 
 int TSoundManager::InitSoundManager() {
   TIniFile game;
@@ -93,79 +92,140 @@ int TSoundManager::InitSoundManager() {
 int TSoundManager::BeginFrame() { return 1; }
 
 int TSoundManager::UpdateFrame() {
-  // The listener is placed again on the camera of the moment, so that it follows the camera's
-  // moves and never outlives a camera that a race or a video-mode change replaced.
-  if (listenerOnCamera) PlaceListenerOnCamera();
+  Update();
   return 1;
 }
 
-void TSoundManager::SetCameraAsListener() { listenerOnCamera = PlaceListenerOnCamera(); }
+// --- loading -----------------------------------------------------------------------------------
 
-int TSoundManager::PlaceListenerOnCamera() {
-  TCamera* camera = CurrentCamera();
-  gfx::Frame* frame = camera ? camera->GetFrame() : nullptr;
-  if (!frame) {
-    DebugPrintf("SOUND ERROR in TSoundManager::SetCameraAsListener(): No camera !");
+TSound* TSoundManager::FindSound(const char* sound) const {
+  auto* node = sound ? sounds.Find(NameHash64(sound)) : nullptr;
+  return node ? node->value : nullptr;
+}
+
+TSound* TSoundManager::LoadSound(const char* name, int32_t voice) {
+  if (!name) {
+    DebugPrintf("SOUND ERROR in TSoundManager::LoadSound(): 'soundName' is NULL !");
+    return nullptr;
+  }
+  if (TSound* loaded = FindSound(name)) return loaded;
+  auto* sound = new TSound(this, name);
+  const std::string stem = std::string(Folder(voice)) + name;
+  ReadWavState reader;
+  if (LoadSoundUser((stem + ".apc").c_str(), &sound->record, ReadWavInfo, ReadWavDatas, ReadWavClose, &reader, 0)) {
+    sound->record.user = nullptr;  // the reader was this call's own and is closed
+  } else if (!LoadSoundFile((stem + ".wav").c_str(), &sound->record, 0)) {
+    DebugPrintf("SOUND ERROR in TSoundManager::LoadSound(%s): %s", name, GetLastErrorText());
+    delete sound;
+    return nullptr;
+  }
+  ReadSoundIniFile(sound, voice);
+  sounds.InsertUnique(NameHash64(name), sound);
+  return sound;
+}
+
+// "<name>.ini" beside the sound, else "SONS\default.ini"; a missing key keeps its default.
+void TSoundManager::ReadSoundIniFile(TSound* sound, int32_t voice) {
+  if (!sound) {
+    DebugPrintf("SOUND ERROR in TSoundManager::ReadSoundIniFile(): 'psound' is NULL !");
+    return;
+  }
+  TIniFile ini;
+  const std::string path = std::string(Folder(voice)) + sound->name + ".ini";
+  if (!ini.Load(path.c_str())) {
+    DebugPrintf("SOUND WARNING in TSoundManager::ReadSoundIniFile(): Can't load the ini file '%s' !", path.c_str());
+    if (!ini.Load("SONS\\default.ini")) {
+      DebugPrintf("SOUND ERROR in TSoundManager::ReadSoundIniFile(): Can't load the default ini file '%s' !",
+                  "SONS\\default.ini");
+      return;
+    }
+  }
+  auto read = [&ini](const char* key, float* value) {
+    float number = 0;
+    if (ini.Get(key, &number, nullptr)) *value = number;
+  };
+  read("Volume", &sound->Volume);
+  read("Min_distance", &sound->Min_distance);
+  read("Max_distance", &sound->Max_distance);
+  read("In_cone", &sound->In_cone);
+  read("Out_cone", &sound->Out_cone);
+  read("Outside_volume", &sound->Outside_volume);
+  read("Min_freq", &sound->Min_freq);
+  read("Max_freq", &sound->Max_freq);
+  if (sound->Volume < 0 || sound->Volume > 100) {
+    DebugPrintf("SOUND WARNING in TSoundManager::ReadSoundIniFile(): Internal volume '%d' (set to default value 100) "
+                "is out of range [0;100] !",
+                static_cast<int32_t>(sound->Volume));
+    sound->Volume = 100;
+  }
+  if (sound->Min_distance < 0) {
+    DebugPrintf("SOUND WARNING in TSoundManager::ReadSoundIniFile(): Minimal distance '%d' (set to default value 1) "
+                "is negative !",
+                static_cast<int32_t>(sound->Min_distance));
+    sound->Min_distance = 1;
+  }
+  if (sound->Max_distance < 0) {
+    DebugPrintf("SOUND WARNING in TSoundManager::ReadSoundIniFile(): Maximal distance '%d' (set to default value "
+                "100) is negative !",
+                static_cast<int32_t>(sound->Max_distance));
+    sound->Max_distance = 100;
+  }
+  if (sound->Outside_volume < 0 || sound->Outside_volume > 100) {
+    DebugPrintf("SOUND WARNING in TSoundManager::ReadSoundIniFile(): Out volume '%d' (set to default value 0) is out "
+                "of range [0;100] !",
+                static_cast<int32_t>(sound->Outside_volume));
+    sound->Outside_volume = 0;
+  }
+}
+
+// --- switches and clearing ---------------------------------------------------------------------
+
+int TSoundManager::SetSoundOn(int32_t on) {
+  soundOff = !on;
+  return on;
+}
+
+int TSoundManager::SetSoundVolume(int32_t volume) {
+  if (volume < 0 || volume > 100) {
+    DebugPrintf("SOUND ERROR in TSoundManager::SetSoundVolume(%d): The volume must be between 0 and 100 !", volume);
     return 0;
   }
-  const gfx::Matrix& world = frame->GetLTM();
-  // The kit's Y axis runs the other way round from the listener's orientation vectors.
-  const float front[3] = {world.at.x, -world.at.y, world.at.z};
-  const float top[3] = {world.up.x, -world.up.y, world.up.z};
-  const float position[3] = {world.pos.x, world.pos.y, world.pos.z};
-  const float still[3] = {0, 0, 0};
-  ResetListener();
-  if (!SetListenerOrientation(front, top) || !SetListenerPosition(position) || !SetListenerVelocity(still) ||
-      !CommitListener()) {
-    DebugPrintf("SOUND ERROR in TSoundManager::SetCameraAsListener(): %s", GetLastErrorText());
-    return 0;
+  soundVolume = volume;
+  for (auto* n = sounds.head; n; n = n->next)
+    SoundManager::SetSoundVolume(&n->value->record, static_cast<int32_t>(n->value->Volume) * volume / 100);
+  return 1;
+}
+
+int TSoundManager::ClearSounds() {
+  for (auto* n = sounds.head; n; n = n->next) delete n->value;
+  sounds.Clear();
+  return 1;
+}
+
+int TSoundManager::ClearSoundNoInst() {
+  for (auto it = anonymous.begin(); it != anonymous.end();) {
+    if (!GetInstance(it->index)) {  // its sound was freed with its buffers
+      it = anonymous.erase(it);
+      continue;
+    }
+    if (IsInstancePlaying(it->index) && !StopInstance(it->index))
+      DebugPrintf("SOUND ERROR in TSoundManager::ClearSoundNoInst(): Cannot stop the instance '%d' !", it->index);
+    if (!ReleaseInstance(it->index)) {
+      DebugPrintf("SOUND ERROR in TSoundManager::ClearSoundNoInst(): Cannot free the instance '%d' !", it->index);
+      ++it;
+      continue;
+    }
+    it = anonymous.erase(it);
   }
   return 1;
 }
 
-// Nothing is kept between races yet: sounds, groups and music come with the sound readers.
-void TSoundManager::ClearAll() {}
-
-int TSoundManager::LoadInternalSounds() {
-  DebugPrintf("Load internal sounds ...");
-  // No reader of sound files exists yet, so the fixed set cannot load.
-  DebugPrintf("SOUND ERROR in TSoundManager::LoadInternalSounds(): No sound reader !");
-  return 0;
-}
-
-int TSoundManager::Play3DSound(const char* sound, const char*, TEntity* entity, void*, int32_t, int32_t) {
-  if (!sound) {
-    DebugPrintf("SOUND ERROR in TSoundManager::Play3DSound(): 'soundName' is NULL !");
-    return 0;
-  }
-  if (!entity) {
-    DebugPrintf("SOUND ERROR in TSoundManager::Play3DSound(): 'pentity' is NULL !");
-    return 0;
-  }
-  // Sounds are never loaded on demand, and none can be loaded yet.
-  DebugPrintf("SOUND ERROR in Play3DSound(): The sound '%s' must be loaded !", sound);
-  return 0;
-}
-
-int TSoundManager::Play2DSound(const char* sound, const char*, int32_t, int32_t) {
-  if (!sound) {
-    DebugPrintf("SOUND ERROR in TSoundManager::Play2DSound(): 'soundName' is NULL !");
-    return 0;
-  }
-  DebugPrintf("SOUND ERROR in Play2DSound(): The sound '%s' must be loaded !", sound);
-  return 0;
-}
-
-int TSoundManager::PlaySoundGroup(const char* group, int32_t, int32_t, int32_t) {
-  // No group can be made yet.
-  DebugPrintf("SOUND ERROR in TSoundManager::PlaySoundGroup(): The group '%s' does not exist !",
-              group ? group : "(null)");
-  return 0;
-}
-
-int TSoundManager::StopSound(const char* sound, const char* instance) {
-  // Nothing plays yet, so no instance exists.
-  DebugPrintf("SOUND ERROR in TSoundManager::StopSound(): No instance '%s' of the sound '%s' !",
-              instance ? instance : "(null)", sound ? sound : "(null)");
-  return 0;
+// The anonymous instances go before the sounds: freeing a sound frees its buffers, whose
+// indices the pool may then give to other sounds.
+int TSoundManager::ClearAll() {
+  lastCommentatorSound = nullptr;
+  ClearSoundNoInst();
+  ClearSounds();
+  ClearSoundGroups();
+  return 1;
 }

@@ -1,12 +1,21 @@
 #pragma once
 #include <cstdint>
+#include <list>
 
+#include "app/TKeyedList.h"
+#include "sound/TSound.h"
+#include "sound/TSoundGroup.h"
 #include "sound/lib/SoundManager.h"
 
 class TEntity;
+namespace gfx {
+class Frame;
+}
 
 // The game's sound manager over the sound library: one instance in gTSoundManager, or null when
-// sound cannot start (every caller tests it first and then does without sound).
+// sound cannot start (every caller tests it first and then does without sound). It keeps the
+// loaded sounds by name with their named instances, the sounds played without a name, the sound
+// groups, the listener on a camera or an entity, and the switches and volumes.
 class TSoundManager : public SoundManager {
  public:
   TSoundManager();
@@ -15,37 +24,113 @@ class TSoundManager : public SoundManager {
   TSoundManager(const TSoundManager&) = delete;
   TSoundManager& operator=(const TSoundManager&) = delete;
 
+  using SoundManager::SetSoundVolume;
+  using SoundManager::StopSound;
+
   // Starts the sound library and reads the sound switches; 0 when sound cannot be used.
   int InitSoundManager();
   // First thing in every frame; 1.
   int BeginFrame();
-  // The per-frame update (listener, music, engine pitches), last in every menu and race frame; 1.
+  // Last in every menu and race frame: Update; 1.
   int UpdateFrame();
-  // Puts the 3D listener on the race camera, or on the interface camera in the menus or
-  // without a race camera.
-  void SetCameraAsListener();
-  // Stops and forgets music, sounds, groups and anonymous instances.
-  void ClearAll();
-  // The fixed set of race sounds and voices; non-zero when it loaded.
-  int LoadInternalSounds();
-  // Plays a loaded sound attached to the entity; a sound that is not loaded is refused (0).
-  int Play3DSound(const char* sound, const char* entityName, TEntity* entity, void* none, int32_t loop,
-                  int32_t channel);
-  // Plays a loaded sound in 2D under the instance name; a sound that is not loaded is refused (0).
-  int Play2DSound(const char* sound, const char* instance, int32_t loop, int32_t duration);
-  // Plays a sample of the named group; a group that does not exist is refused (0).
-  int PlaySoundGroup(const char* group, int32_t passes, int32_t gap, int32_t random);
-  // Stops the sound's instance of that name; 0 when there is no such instance.
-  int StopSound(const char* sound, const char* instance);
 
-  int32_t voicesOff = 0;  // "Game.ini" NoVoice 1: the countdown and the commentator stay silent
+  // Loading: from "VOICES\" when voice is 1, else "SONS\"; the APC file first, then the WAVE
+  // file, then the settings file. An already loaded sound is returned as it is; null on failure.
+  TSound* LoadSound(const char* sound, int32_t voice);
+  TSound* FindSound(const char* sound) const;
+  // The fixed race sounds, voices and groups; a sound that fails is only logged. 1.
+  int LoadInternalSounds();
+
+  // Plays a loaded sound (never loaded on demand). Without instance name the play is anonymous
+  // and the result null; with one, the sound when that instance plays (or already played).
+  // duration, in hundredths of a second, stretches the sound by its frequency; -1 keeps it.
+  TSound* Play2DSound(const char* sound, const char* instance, int32_t loop, int32_t duration);
+  // The same attached to the entity (at its named atomic); the instance name defaults to the
+  // entity's name.
+  TSound* Play3DSound(const char* sound, const char* instance, TEntity* entity, const char* atomic, int32_t loop,
+                      int32_t duration);
+  // The named instance of a loaded sound; "CURRENT" names the current entity's instance.
+  TSoundInstance* GetSoundInst(const char* sound, const char* instance);
+  int StopSound(TSoundInstance* instance);
+  int PauseSound(TSoundInstance* instance);
+  int ContinueSound(TSoundInstance* instance);
+  int IsSoundInstStopped(TSoundInstance* instance);
+  int UpdateSoundFreq(TSoundInstance* instance, float frequency);
+
+  // Listener: follows the current camera, or an entity, at every update.
+  int SetCameraAsListener();
+  int SetEntityAsListener(TEntity* entity);
+  int UpdateListener();
+  int Update3DSoundPos(TSoundInstance* instance);
+
+  // The per-frame work: listener, finished instances, 3D positions, engine pitch, groups.
+  int Update();
+  int PauseAll();
+  int ContinueAll();
+
+  int SetSoundOn(int32_t on);
+  int IsSoundOn() const { return !soundOff; }
+  int GetSoundVolume() const { return soundVolume; }
+  // 0 outside 0..100; else every loaded sound's volume follows.
+  int SetSoundVolume(int32_t volume);
+
+  int ClearSounds();
+  int ClearSoundNoInst();
+  // Forgets the commentator, then clears sounds, groups and anonymous instances. 1.
+  int ClearAll();
+
+  // Sound groups.
+  int AddSoundToGroup(const char* group, const char* sound, TEntity* entity, const char* instance, int32_t repeat);
+  int AddWhiteSoundToGroup(const char* group, int32_t time);
+  TSound* PlaySoundGroup(const char* group, int32_t passes, int32_t gap, int32_t random);
+  int PauseSoundGroup(const char* group);
+  int ContinueSoundGroup(const char* group);
+  int StopSoundGroup(const char* group);
+  int UpdateSoundGroup();
+  int ClearSoundGroups();
+  TSoundGroup* FindGroup(const char* group) const;
+
+  // The commentator speaks while its last remark has an instance.
+  int IsCommentatorSpeaking();
+
   int32_t soundVolume = 100;  // 0 to 100
+  int32_t musicVolume = 100;
+  int32_t musicOff = 0;
+  int32_t soundOff = 0;
+  int32_t voicesOff = 0;  // "Game.ini" NoVoice 1: the countdown and the commentator stay silent
+  TSound* lastCommentatorSound = nullptr;
 
  private:
-  // Places the listener on the camera of the moment; 1 on success.
-  int PlaceListenerOnCamera();
+  struct AnonymousInstance {
+    int32_t index;
+    int32_t paused;
+  };
 
-  int32_t listenerOnCamera = 0;  // the listener follows the camera at every update
+  void ReadSoundIniFile(TSound* sound, int32_t voice);
+  // Stops the instance in the library even while sound is off.
+  int StopNow(TSoundInstance* instance);
+  TSoundInstance* PrepareInstance(TSound* sound, const char* method, const char* name, TEntity* entity, bool* playing);
+  void ApplyPlayParameters(const TSound& sound);
+  void Stretch(const char* method, int32_t index, int32_t duration);
+  int Place3DInstance(TSoundInstance* instance, const char* method);
+  int PlaceListener(gfx::Frame* frame, const char* method);
+  void UpdateInstances(TSound* sound);
+  int ApplyEnginePitch(TSound* sound, TSoundInstance* instance);
+  int UpdateAnonymous();
+  TSound* StartEntry(TSoundGroupEntry& entry);
+  int EntryFinished(TSoundGroup& group);
+  TSoundGroup* ControlledGroup(const char* method, const char* name);
+  TSoundInstance* GroupInstance(const char* method, TSoundGroupEntry& entry);
+  std::list<TSoundGroupEntry>::iterator RandomEntry(TSoundGroup& group);
+  void StepGroup(TSoundGroup& group);
+
+  TKeyedList<TSound*> sounds;
+  TKeyedList<TSoundGroup*> soundGroups;
+  std::list<AnonymousInstance> anonymous;
+  // The listener follows the camera of the moment (cameras are replaced by races and video-mode
+  // changes), else the entity.
+  int32_t listenerOnCamera = 0;
+  TEntity* listenerEntity = nullptr;
 };
 
 // The commentator's probabilities, read from "Setup.ini" when the sound manager starts.

@@ -12,11 +12,7 @@ int32_t SoundManager::ResetListener() {
 
 // The listener exists only on a device opened in 3D mode.
 bool SoundManager::CheckListener() {
-  if (!CheckOpen()) return false;
-  if (!(openFlags_ & kOpen3D)) {
-    SetLastError(-1320, 0);
-    return false;
-  }
+  if (!Check3DMode()) return false;
   if (listener_.size != kSoundListenerRecordSize || !listener_.listener) {
     SetLastError(-1390, 0);
     return false;

@@ -4,6 +4,7 @@
 #include "app/Memory.h"
 #include "audio/Device.h"
 #include "sound/lib/SoundManager.h"
+#include "sound/lib/SoundRecords.h"
 #include "sound/lib/SoundText.h"
 
 namespace {
@@ -14,8 +15,6 @@ constexpr int32_t kMaxSoundBytes = 64 * 1024 * 1024;
 // Static buffer with frequency, pan and volume control and the precise play cursor.
 constexpr uint32_t kSoundBufferFlags = audio::kBufferStatic | audio::kBufferCtrlFrequency | audio::kBufferCtrlPan |
                                        audio::kBufferCtrlVolume | audio::kBufferPreciseCursor;
-
-bool IsSound(const SoundRecord* sound) { return sound && sound->size == kSoundRecordSize; }
 
 // Leaves a record whose loading failed empty.
 void DropRecord(SoundRecord* sound) {

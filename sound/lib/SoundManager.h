@@ -136,6 +136,34 @@ class SoundManager {
   int32_t GetBufferPosition(SoundInstanceRecord* buffer, uint32_t* position);
   int32_t StopInstance(int32_t index);
   int32_t IsInstancePlaying(int32_t index);
+  int32_t PauseBuffer(SoundInstanceRecord* buffer);
+  int32_t ContinueBuffer(SoundInstanceRecord* buffer);
+  int32_t PauseInstance(int32_t index);
+  int32_t ContinueInstance(int32_t index);
+  int32_t SetInstanceFrequency(int32_t index, int32_t frequency);
+  // The sound forms act on every buffer of the sound and stop at the first that fails.
+  int32_t StopSound(SoundRecord* sound);
+  int32_t SetSoundVolume(SoundRecord* sound, int32_t volume);
+  // The buffer's wave format and capabilities.
+  int32_t GetBufferInfo(SoundInstanceRecord* buffer, SoundBufferInfo* info);
+  int32_t GetInstanceInfo(int32_t index, SoundBufferInfo* info);
+
+  // 3D sound (3D mode only). Init3DParams fills a record with the defaults (omnidirectional,
+  // distances 1 to 1e9); the setters change one value of a record; applying sends it to a
+  // playing buffer.
+  int32_t Init3DParams(Sound3DParams* params);
+  int32_t Set3DPositionVector(Sound3DParams* params, const float* vector);
+  int32_t Set3DConeAngles(Sound3DParams* params, uint32_t inside, uint32_t outside);
+  int32_t Set3DConeOrientation(Sound3DParams* params, const float* vector);
+  int32_t Set3DConeOutsideVolume(Sound3DParams* params, int32_t volume);  // hundredths of a decibel
+  int32_t Set3DMinDistance(Sound3DParams* params, float distance);
+  int32_t Set3DMaxDistance(Sound3DParams* params, float distance);
+  int32_t Set3DMode(Sound3DParams* params, uint32_t mode);
+  int32_t Apply3DParamsToBuffer(SoundInstanceRecord* buffer, const Sound3DParams* params);
+  // An instance whose buffer is not 3D gives 0 without an error.
+  int32_t Apply3DParams(int32_t index, const Sound3DParams* params);
+  int32_t StartSound3D(SoundRecord* sound, const Sound3DParams* params, uint32_t flags);
+  int32_t PlaySound3D(SoundRecord* sound, const Sound3DParams* params, uint32_t flags, int32_t* instance);
 
   // Accessors.
   const char* GetDirectSoundVersionText() const { return dsVersionText_; }
@@ -165,6 +193,11 @@ class SoundManager {
   void ReleaseDevice();
   bool CheckOpen();
   bool CheckListener();
+  bool Check3DMode();
+  Sound3DParams* Editable3DParams(Sound3DParams* params);
+  // The instance's record when the device is open and the instance still available (the pool
+  // releases a finished one), else null with the error set.
+  SoundInstanceRecord* AvailableInstance(int32_t index);
   SoundInstanceRecord* FindSoundBuffer(SoundRecord* sound, uint32_t kind, bool idleOnly);
   bool MatchesRequest(SoundInstanceRecord* record, uint32_t kind);
   void ClearNotifyState(SoundInstanceRecord* record);

@@ -3,17 +3,12 @@
 #include "app/Timer.h"
 #include "audio/Device.h"
 #include "sound/lib/SoundManager.h"
-
-namespace {
-bool IsInstance(const SoundInstanceRecord* record) {
-  return record && record->size == kSoundInstanceRecordSize && record->buffer;
-}
-}  // namespace
+#include "sound/lib/SoundRecords.h"
 
 int32_t SoundManager::SetBufferVolume(SoundInstanceRecord* buffer, int32_t volume) {
   SetLastError(0, 0);
   if (!CheckOpen()) return 0;
-  if (!IsInstance(buffer)) {
+  if (!HasBuffer(buffer)) {
     SetLastError(-1360, 1);
     return 0;
   }
@@ -34,7 +29,7 @@ int32_t SoundManager::SetBufferVolume(SoundInstanceRecord* buffer, int32_t volum
 int32_t SoundManager::SetBufferPan(SoundInstanceRecord* buffer, int32_t pan) {
   SetLastError(0, 0);
   if (!CheckOpen()) return 0;
-  if (!IsInstance(buffer)) {
+  if (!HasBuffer(buffer)) {
     SetLastError(-1360, 1);
     return 0;
   }
@@ -56,7 +51,7 @@ int32_t SoundManager::SetBufferPan(SoundInstanceRecord* buffer, int32_t pan) {
 int32_t SoundManager::SetBufferFrequency(SoundInstanceRecord* buffer, int32_t frequency) {
   SetLastError(0, 0);
   if (!CheckOpen()) return 0;
-  if (!IsInstance(buffer)) {
+  if (!HasBuffer(buffer)) {
     SetLastError(-1360, 1);
     return 0;
   }
@@ -72,7 +67,7 @@ int32_t SoundManager::SetBufferFrequency(SoundInstanceRecord* buffer, int32_t fr
 int32_t SoundManager::SetBufferPosition(SoundInstanceRecord* buffer, uint32_t position) {
   SetLastError(0, 0);
   if (!CheckOpen()) return 0;
-  if (!IsInstance(buffer)) {
+  if (!HasBuffer(buffer)) {
     SetLastError(-1360, 1);
     return 0;
   }
@@ -88,7 +83,7 @@ int32_t SoundManager::SetBufferPosition(SoundInstanceRecord* buffer, uint32_t po
 int32_t SoundManager::GetBufferPosition(SoundInstanceRecord* buffer, uint32_t* position) {
   SetLastError(0, 0);
   if (!CheckOpen()) return 0;
-  if (!IsInstance(buffer)) {
+  if (!HasBuffer(buffer)) {
     SetLastError(-1360, 1);
     return 0;
   }
@@ -107,7 +102,7 @@ int32_t SoundManager::GetBufferPosition(SoundInstanceRecord* buffer, uint32_t* p
 int32_t SoundManager::PlayBuffer(SoundInstanceRecord* buffer, uint32_t flags, uint32_t keepMask) {
   SetLastError(0, 0);
   if (!CheckOpen()) return 0;
-  if (!IsInstance(buffer)) {
+  if (!HasBuffer(buffer)) {
     SetLastError(-1360, 1);
     return 0;
   }
@@ -138,7 +133,7 @@ int32_t SoundManager::PlayBuffer(SoundInstanceRecord* buffer, uint32_t flags, ui
 int32_t SoundManager::StartSound2D(SoundRecord* sound, uint32_t flags) {
   SetLastError(0, 0);
   if (!CheckOpen()) return 0;
-  if (!sound || sound->size != kSoundRecordSize) {
+  if (!IsSound(sound)) {
     SetLastError(-1360, 1);
     return 0;
   }
@@ -154,7 +149,7 @@ int32_t SoundManager::StartSound2D(SoundRecord* sound, uint32_t flags) {
 int32_t SoundManager::PlaySound2D(SoundRecord* sound, uint32_t flags, int32_t* instance) {
   SetLastError(0, 0);
   if (!CheckOpen()) return 0;
-  if (!sound || sound->size != kSoundRecordSize) {
+  if (!IsSound(sound)) {
     SetLastError(-1360, 1);
     return 0;
   }
@@ -171,7 +166,7 @@ int32_t SoundManager::PlaySound2D(SoundRecord* sound, uint32_t flags, int32_t* i
 int32_t SoundManager::StopBuffer(SoundInstanceRecord* buffer) {
   SetLastError(0, 0);
   if (!CheckOpen()) return 0;
-  if (!IsInstance(buffer)) {
+  if (!HasBuffer(buffer)) {
     SetLastError(-1360, 1);
     return 0;
   }

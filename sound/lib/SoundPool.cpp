@@ -5,6 +5,7 @@
 #include "app/Timer.h"
 #include "audio/Device.h"
 #include "sound/lib/SoundManager.h"
+#include "sound/lib/SoundRecords.h"
 #include "sound/lib/NotifyWatcher.h"
 
 bool SoundManager::ValidKind(uint32_t kind) {
@@ -15,8 +16,6 @@ bool SoundManager::ValidKind(uint32_t kind) {
 static bool IsInstance(const SoundInstanceRecord* record) {
   return record && record->size == kSoundInstanceRecordSize;
 }
-
-static bool IsSound(const SoundRecord* sound) { return sound && sound->size == kSoundRecordSize; }
 
 SoundInstanceRecord* SoundManager::GetInstance(int32_t index) const {
   std::lock_guard lock(poolLock_);

@@ -68,6 +68,12 @@ struct SoundBufferDesc {
   audio::WaveFormat* format = nullptr;  // owned by whoever built the description
 };
 
+// What GetBufferInfo reports of a buffer.
+struct SoundBufferInfo {
+  audio::WaveFormat format;
+  audio::BufferCaps caps;
+};
+
 struct Sound3DParams {
   int32_t size = 0;
   audio::Buffer3DParams params;

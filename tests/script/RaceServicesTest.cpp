@@ -46,9 +46,9 @@ TEST(RaceServices, CommentatorNeedsVoices) {
   EXPECT_EQ(PlayVantorComment("J_Vie"), 0);
   EXPECT_TRUE(log.Contains("SOUND ERROR in Play2DSound(): The sound 'J_Vie' must be loaded !"));
   EXPECT_EQ(JoueVantorRandomComment("cheering_shout_grp", 1, 0), 0);
-  EXPECT_TRUE(log.Contains("The group 'cheering_shout_grp' does not exist !"));
+  EXPECT_TRUE(log.Contains("Cannot find the group 'cheering_shout_grp' !"));
   EXPECT_EQ(StoppeSon("PodEngine", "Pod1"), 0);
-  EXPECT_TRUE(log.Contains("No instance 'Pod1' of the sound 'PodEngine' !"));
+  EXPECT_TRUE(log.Contains("SOUND ERROR in TSoundManager::GetSoundInst(): The sound 'PodEngine' must be loaded !"));
   gTSoundManager = nullptr;
 }
 

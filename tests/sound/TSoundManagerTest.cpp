@@ -21,30 +21,13 @@
 #include "support/TempDir.h"
 #include "support/WaveCapture.h"
 
+#include "sound/SoundManagerFixture.h"
 namespace {
+using namespace soundtest;
 using testsupport::LogCapture;
 using testsupport::ScopedCurrentDir;
 using testsupport::TempDir;
 
-// A game folder with loose settings files, the game window, and the mixer writing to a wave file.
-class SoundManagerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    testsupport::WaveCapture::Get();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    window = os::Window::Create("sound", 64, 64);
-    ASSERT_NE(window, nullptr);
-    gHWnd = window.get();
-    gCommentatorProbs = TCommentatorProbs{};
-    gCommentatorProbs.shooted = 0.5f;  // start-up must put every chance back to its default
-  }
-  void TearDown() override { gHWnd = nullptr; }
-
-  TempDir dir;
-  ScopedCurrentDir cd{dir.Path()};
-  std::unique_ptr<os::Window> window;
-  TSoundManager manager;
-};
 
 TEST_F(SoundManagerTest, StartsOnTheFirstDeviceInThreeDModeWithTheSwitchesOfGameIni) {
   dir.Write("Game.ini", "NoSound 0\nNoVoice 1\nCheckSndLib 1\n");
@@ -93,54 +76,26 @@ TEST_F(SoundManagerTest, SoundSwitchedOffOrNoWindowGivesZero) {
   }
 }
 
-TEST_F(SoundManagerTest, NoSoundIsLoadedSoEveryThreeDPlayIsRefused) {
+TEST_F(SoundManagerTest, ASoundThatIsNotLoadedIsRefusedAndNothingIsLoadedOnDemand) {
   ASSERT_EQ(manager.InitSoundManager(), 1);
   LogCapture log;
-  EXPECT_EQ(manager.LoadInternalSounds(), 0);
-  EXPECT_TRUE(log.Contains("Load internal sounds ..."));
   TEntity pod(kEntityPod, "Pod1", nullptr, nullptr, 0);
-  EXPECT_EQ(manager.Play3DSound("PodEngine", "Pod1", &pod, nullptr, 1, -1), 0);
+  EXPECT_EQ(manager.Play3DSound("PodEngine", "Pod1", &pod, nullptr, 1, -1), nullptr);
   EXPECT_TRUE(log.Contains("SOUND ERROR in Play3DSound(): The sound 'PodEngine' must be loaded !"));
-  EXPECT_EQ(manager.Play3DSound(nullptr, nullptr, &pod, nullptr, 0, -1), 0);
+  EXPECT_EQ(manager.Play2DSound("Timer", nullptr, 0, -1), nullptr);
+  EXPECT_TRUE(log.Contains("SOUND ERROR in Play2DSound(): The sound 'Timer' must be loaded !"));
+  EXPECT_EQ(manager.FindSound("Timer"), nullptr);
+  EXPECT_EQ(manager.Play3DSound(nullptr, nullptr, &pod, nullptr, 0, -1), nullptr);
   EXPECT_TRUE(log.Contains("SOUND ERROR in TSoundManager::Play3DSound(): 'soundName' is NULL !"));
-  EXPECT_EQ(manager.Play3DSound("Glisse", nullptr, nullptr, nullptr, 0, -1), 0);
+  EXPECT_EQ(manager.Play3DSound("Glisse", nullptr, nullptr, nullptr, 0, -1), nullptr);
   EXPECT_TRUE(log.Contains("SOUND ERROR in TSoundManager::Play3DSound(): 'pentity' is NULL !"));
-  manager.ClearAll();
+  EXPECT_EQ(manager.LoadSound("Missing", 0), nullptr);
+  EXPECT_TRUE(log.Contains("SOUND ERROR in TSoundManager::LoadSound(Missing): "));
+  EXPECT_EQ(manager.ClearAll(), 1);
   EXPECT_EQ(manager.BeginFrame(), 1);
   EXPECT_EQ(manager.UpdateFrame(), 1);
 }
 
-// The listener follows the camera of the moment: the race camera in a race, the interface
-// camera in the menus or when there is no race camera.
-class SoundListenerTest : public SoundManagerTest {
- protected:
-  void SetUp() override {
-    SoundManagerTest::SetUp();
-    gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
-    engine = std::make_unique<TRenderEngine>();
-    ASSERT_EQ(engine->Open(nullptr), 1);
-    ASSERT_EQ(engine->Start(), 1);
-    gTRenderEngine = engine.get();
-    engine->interfaceCamera = MakeCamera({1, 2, 3});
-    gGameState = 1;
-    ASSERT_EQ(manager.InitSoundManager(), 1);
-  }
-  // The engine deletes its cameras as it goes.
-  void TearDown() override {
-    gTRenderEngine = nullptr;
-    engine.reset();
-    gGameState = 0;
-    SoundManagerTest::TearDown();
-  }
-  static TCamera* MakeCamera(gfx::V3d position) {
-    auto* camera = new TCamera(nullptr, nullptr, nullptr);
-    camera->GetFrame()->Translate(position, gfx::CombineOp::Replace);
-    return camera;
-  }
-  audio::Vector3 Position() const { return manager.GetListener().params.position; }
-
-  std::unique_ptr<TRenderEngine> engine;
-};
 
 TEST_F(SoundListenerTest, TheCameraOfTheGameStateCarriesTheListener) {
   engine->interfaceCamera->GetFrame()->Rotate({1, 0, 0}, 90, gfx::CombineOp::Precombine);
