@@ -36,7 +36,7 @@ struct TPathSample {
   TTrackSegment* segment = nullptr;
 };
 
-// The recording lives for the whole run.
+// The state of the recording in the race.
 struct TPathRecorder {
   std::deque<TPathSample> history;  // the last samples, oldest first
   bool sampled = false;             // history.back() is the previous sample
@@ -90,20 +90,21 @@ TPathNode* AppendSample(const TPathSample& s, TPathNode* after) {
   return node;
 }
 
-// The network is written with each finished branch; writing it drops dead ends, which may take
-// the last node along, so no branch goes on from it.
-void EndBranch() {
+// A joined branch or a finished run is written: writing drops dead ends, which may take the last
+// node along, so no branch goes on from it.
+void EndBranch(bool write) {
   gRecorder.branch = false;
   gRecorder.branchNodes = 0;
   gRecorder.lastNode = nullptr;
-  if (gTGameMode && gTGameMode->trackName) SavePath(gTGameMode->trackName);
+  if (write && gTGameMode && gTGameMode->trackName) SavePath(gTGameMode->trackName);
 }
 
 // The branch came back within reach of a known node of its segment: joined on to it when long
 // enough, else taken away again back to the branch point.
 void EndBranchAt(TPathNode* known) {
   TPathNode* last = gRecorder.lastNode;
-  if (gRecorder.branchNodes >= kShortestBranch) {
+  const bool join = gRecorder.branchNodes >= kShortestBranch;
+  if (join) {
     DebugPrintf("On raccorde");
     LinkPathNodes(last, known->successors.head ? known->successors.head->value : known);
   } else {
@@ -115,7 +116,7 @@ void EndBranchAt(TPathNode* known) {
       node = branchPoint ? nullptr : before;
     }
   }
-  EndBranch();
+  EndBranch(join);
 }
 
 TPathNode* KnownNodeNear(const TPathSample& s) {
@@ -174,9 +175,8 @@ void PutBack() {
 
 void StartPathRecording() {
   gPathRecording = gCreatPathIA;
-  gRecorder.branch = true;
-  gRecorder.branchNodes = 0;
-  gRecorder.lastNode = nullptr;
+  // Nothing of another race's recording belongs to this track.
+  gRecorder = TPathRecorder{};
 }
 
 void RecordPathNetwork() {
@@ -187,7 +187,7 @@ void RecordPathNetwork() {
   if (gRecorder.sampled && gfx::Length(position - gRecorder.history.back().position) <= kSampleSpacing) return;
   if (gRecorder.finishSeen && ++gRecorder.afterFinish > kSamplesAfterFinish) {
     gRecorder.afterFinish = 0;
-    EndBranch();
+    EndBranch(true);
     PutBack();
   }
   const TPathSample sample = Sample(pod, position);

@@ -93,6 +93,37 @@ TEST_F(PathRecording, AShortLoopIsTakenAwayAgain) {
   EXPECT_EQ(gPathNodes.head, nullptr);
 }
 
+// Leaving a place with few nodes starts a branch from the nearest known node, with the recent
+// samples from the one nearest to it.
+TEST_F(PathRecording, LeavingTheKnownNodesStartsABranch) {
+  TPathNode* previous = nullptr;
+  for (int32_t i = 0; i < 5; ++i) {
+    TPathNode* node = CreatePathNode(i + 1, {10.0f * static_cast<float>(i), 0, 0}, {0, 1, 0}, 0, nullptr);
+    LinkPathNodes(previous, node);
+    previous = node;
+  }
+  const auto sampleAt = [&](gfx::V3d position) {
+    gfx::Matrix m = gfx::IdentityMatrix();
+    m.pos = position;
+    FrameSetWorldMatrix(player.clump->GetFrame(), &m);
+    RecordPathNetwork();
+  };
+  sampleAt({-100, 0, 0});  // a sample far away, so that the next one is taken
+  ASSERT_EQ(gPathNodes.count, 6);
+  sampleAt({0, 0, 5});  // known ground: the branch begun at the start ends there, too short
+  EXPECT_TRUE(log.Contains("On vire ce raccord car trop court"));
+  ASSERT_EQ(gPathNodes.count, 5);
+  sampleAt({0, 0, 16});
+  EXPECT_TRUE(log.Contains("Nouvel embranchement"));
+  const TPathNode* first = FindPathNode(1);
+  ASSERT_EQ(first->successors.count, 2);
+  const TPathNode* branch = first->successors.tail->value;
+  EXPECT_EQ(branch->Position(), (gfx::V3d{0, 0, 5}));
+  ASSERT_EQ(branch->successors.count, 1);
+  EXPECT_EQ(branch->successors.head->value->Position(), (gfx::V3d{0, 0, 16}));
+  EXPECT_EQ(gPathNodes.count, 7);
+}
+
 TEST_F(PathRecording, TheSwitchSetsTheFlagAtEachRaceStart) {
   gCreatPathIA = 1;
   StartPathRecording();
