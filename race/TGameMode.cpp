@@ -23,6 +23,7 @@
 #include "race/TRaceLink.h"
 #include "script/EntityNames.h"
 #include "script/ScriptFncPodCreation.h"
+#include "script/ScriptFncSFX.h"
 #include "script/ScriptFncSound.h"
 #include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
@@ -139,6 +140,17 @@ void InitModuleScripts() {
   }
 }
 
+// Every pod gets its two respawn effects, with the pod as CURRENT: the first shows while it is
+// crashed, the second after the respawn, until it ends.
+void LoadSpawnEffects() {
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
+    gTEntityManager->current = n->value;
+    loadSFX("CURRENT", (n->value->name + "spawn").c_str(), "sfx_spawn");
+    loadSFX("CURRENT", (n->value->name + "spawn2").c_str(), "sfx_spawn2");
+  }
+  gTEntityManager->current = nullptr;
+}
+
 // Every entity with a frame starts the race knowing its nearest path node.
 void FindNearestPathNodes() {
   for (auto* n = gTEntityManager->entities.head; n; n = n->next) {
@@ -250,6 +262,7 @@ int TGameMode::StartTrack() {
   InitModuleScripts();
   DrawLoadingScreen(80);
   gTEntityManager->InitScripts();
+  LoadSpawnEffects();
   DrawLoadingScreen(90);
   FindNearestPathNodes();
   if (camera) camera->SetTarget(gTEntityManager->player1);

@@ -6,3 +6,13 @@
 bool TSFX::IsReady() const {
   return endTime == 0 || TimeDiff(GetTimeMs(), static_cast<int32_t>(endTime)) < 0;
 }
+
+void TSFX::SetActive(int32_t on) {
+  active = on;
+  if (!on) {
+    Stop();
+    return;
+  }
+  if (!visible) SetVisible(1);
+  Start();
+}

@@ -1,6 +1,8 @@
 #include "sfx/TSFXManager.h"
 
 #include "app/AtomicRenderModes.h"
+#include "app/DebugLog.h"
+#include "app/GameFrame.h"
 #include "app/NameHash.h"
 #include "app/TRenderEngine.h"
 #include "gfx/Camera.h"
@@ -40,13 +42,33 @@ void FillFacingMatrix(const gfx::Matrix& camera) {
 
 TSFXManager::~TSFXManager() { DeleteAll(); }
 
-int TSFXManager::Add(TSFX* effect) {
-  if (!effect) return 0;
-  return effects.InsertUnique(NameHash64(effect->name.c_str()), effect) ? 1 : 0;
+int TSFXManager::AddSFX(const char* name, TSFX* effect) {
+  if (!effect || !name) return 0;
+  clipDistance = gGameState == 1 ? 650.0f : 500.0f;
+  if (!effect->enabled) return 0;
+  const uint64_t key = NameHash64(name);
+  if (auto* node = effects.Find(key)) return node->value == effect ? 1 : 0;
+  if (!effects.InsertUnique(key, effect)) return 0;
+  effect->Load();
+  if (effect->enabled) return 1;
+  effects.Remove(key);
+  return 0;
 }
 
+int TSFXManager::Add(TSFX* effect) { return effect ? AddSFX(effect->name.c_str(), effect) : 0; }
+
 void TSFXManager::DeleteAll() {
-  for (auto* node = effects.head; node; node = node->next) delete node->value;
+  for (auto* node = effects.head; node; node = node->next) node->value->Release();
+  // Every effect stops before any is deleted: child effects share their parent's mesh.
+  for (auto* node = effects.head; node; node = node->next) node->value->Stop();
+  for (auto* node = effects.head; node; node = node->next) {
+    TSFX* effect = node->value;
+    // Cleared first: a deleted parent tells the children the manager still owns from those
+    // it has to delete itself.
+    node->value = nullptr;
+    DebugPrintf("deleting %s...", effect->name.c_str());
+    delete effect;
+  }
   effects.Clear();
 }
 
@@ -62,7 +84,7 @@ void TSFXManager::Update() {
     TSFX* effect = node->value;
     if (!effect->active) continue;
     if (frame) effect->cameraDistance = gfx::Length(effect->Position() - cameraPosition);
-    if (effect->Update() == 0) effect->active = 0;
+    if (effect->Update() == 0) effect->SetActive(0);
   }
 }
 
@@ -70,7 +92,7 @@ void TSFXManager::Render(gfx::Frame*) {
   for (auto* node = effects.head; node; node = node->next) {
     TSFX* effect = node->value;
     if (!effect->active || !effect->visible) continue;
-    if (effect->clipDistance != 0 && effect->cameraDistance > effect->clipDistance) continue;
+    if (effect->clipTest && effect->clipDistance != 0 && effect->cameraDistance > effect->clipDistance) continue;
     effect->Render();
   }
 }
@@ -83,6 +105,6 @@ TSFX* TSFXManager::FindSFX(const char* name) const {
 
 bool TSFXManager::Owns(const void* effect) const {
   for (auto* node = effects.head; node; node = node->next)
-    if (node->value == effect) return true;
+    if (node->value && node->value == effect) return true;
   return false;
 }

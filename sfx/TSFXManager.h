@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "app/TKeyedList.h"
 
 class TSFX;
@@ -14,9 +16,13 @@ class TSFXManager {
   TSFXManager(const TSFXManager&) = delete;
   TSFXManager& operator=(const TSFXManager&) = delete;
 
-  // Takes the effect under its name; 0 (and the effect is not taken) when the name is in use.
+  // Takes the effect under the name and loads it: 1 when it is registered (already, or now and
+  // its load kept it enabled); 0 when it is null or disabled, when another effect has the name,
+  // or when its load failed. An effect that is not taken stays the caller's.
+  int AddSFX(const char* name, TSFX* effect);
+  // The same under the effect's own name.
   int Add(TSFX* effect);
-  // Releases and deletes every live effect.
+  // Releases every live effect, then stops and deletes each.
   void DeleteAll();
   // Before drawing: the billboard matrix from the current camera (the objects camera while a
   // track exists, else the interface camera), each active effect's distance to the camera, each
@@ -30,6 +36,11 @@ class TSFXManager {
   bool Owns(const void* effect) const;
 
   TKeyedList<TSFX*> effects;
+  // Child effects of scripted effects below this level are not made.
+  uint8_t detailLevel = 0;
+  // Set by every registration (650 in the menus, 500 in a race) and by the scripts; kept for
+  // them, no effect reads it.
+  float clipDistance = 550.0f;
 };
 
 extern TSFXManager* gTSFXManager;

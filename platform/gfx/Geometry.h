@@ -65,6 +65,9 @@ class Geometry : public Extensible {
   int32_t RefCount() const { return refCount_; }
 
   uint32_t Flags() const { return flags_; }
+  // Sets format bits (the texture-coordinate count bits excepted), e.g. to start modulating by
+  // the material colours.
+  void AddFlags(uint32_t flags) { flags_ |= flags & 0xFF00FFFF; }
   int32_t VertexCount() const { return vertexCount_; }
   int32_t TexCoordSetCount() const { return static_cast<int32_t>(texCoords.size()); }
 

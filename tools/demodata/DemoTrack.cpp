@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "demodata/DemoEffects.h"
 #include "demodata/DemoFiles.h"
 #include "demodata/DemoInterfaceGame.h"
 #include "demodata/DemoPath.h"
@@ -195,6 +196,7 @@ bool WriteDemoData(const std::string& folder) {
                                                    {"FlagDImmobilite", "1"},
                                                    {"GraviteY", "-9.81"}});
   return WriteDemoPod(folder) && WriteDemoSounds(folder) && WriteDemoInterfaceGame(folder) &&
+         WriteDemoEffects(folder) &&
          WriteFile(track / "Demo.INI", params) &&
          WriteFile(track / "DemomgrA.MGR", DemoPlacementFile()) &&
          WriteFile(track / "Demoche.che", DemoPathFile()) &&

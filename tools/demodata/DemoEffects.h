@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+namespace demodata {
+
+// The demo's effect meshes below folder: SFX\spawn_ring.dff, the flat ring (atomic "ring") that
+// the pods' respawn effect scripts colour and fade around a pod, lying in the pod's x-y plane
+// about its middle. False when it cannot be written.
+bool WriteDemoEffects(const std::string& folder);
+
+}  // namespace demodata
