@@ -1,4 +1,4 @@
-// Sound script functions for switches and volumes, loading, named instances, the listener and
+// Sound script functions for switches and volumes, music, loading, named instances, the listener and
 // sound groups. Without a sound manager each does nothing and gives 0.
 #include <cstring>
 
@@ -28,20 +28,29 @@ int8_t muteSound() {
   return 1;
 }
 
-int8_t SetMusicOn(int32_t flag) {
-  if (!gTSoundManager) return 0;
-  gTSoundManager->musicOff = !Flag(flag);
-  return static_cast<int8_t>(Flag(flag));
+int8_t SetMusicOn(int32_t flag) { return gTSoundManager ? static_cast<int8_t>(gTSoundManager->SetMusicOn(Flag(flag))) : 0; }
+
+int8_t IsMusicOn() { return gTSoundManager && gTSoundManager->IsMusicOn() ? 1 : 0; }
+
+int32_t GetVolumeMusique() { return gTSoundManager ? gTSoundManager->GetMusicVolume() : 0; }
+
+int8_t VolumeMusique(int32_t volume) { return gTSoundManager && gTSoundManager->SetMusicVolume(volume) ? 1 : 0; }
+
+// Fades are given in whole seconds.
+int8_t JoueFluxMusique(const char* music, int32_t fadeIn, int32_t loop) {
+  return gTSoundManager && gTSoundManager->PlayStreamMusic(music, fadeIn * 100, Flag(loop)) ? 1 : 0;
 }
 
-int8_t IsMusicOn() { return gTSoundManager && !gTSoundManager->musicOff ? 1 : 0; }
+int8_t StoppeFluxMusique(const char* music, int32_t fadeOut) {
+  return gTSoundManager && gTSoundManager->StopStreamMusic(music, fadeOut * 100) ? 1 : 0;
+}
 
-int32_t GetVolumeMusique() { return gTSoundManager ? gTSoundManager->musicVolume : 0; }
+int8_t PauseFluxMusique(const char* music) {
+  return gTSoundManager && gTSoundManager->PauseStreamMusic(music) ? 1 : 0;
+}
 
-int8_t VolumeMusique(int32_t volume) {
-  if (!gTSoundManager || volume < 0 || volume > 100) return 0;
-  gTSoundManager->musicVolume = volume;
-  return 1;
+int8_t ContinueFluxMusique(const char* music) {
+  return gTSoundManager && gTSoundManager->ContinueStreamMusic(music) ? 1 : 0;
 }
 
 int8_t SetSoundOn(int32_t flag) { return gTSoundManager ? static_cast<int8_t>(gTSoundManager->SetSoundOn(Flag(flag))) : 0; }
@@ -153,6 +162,10 @@ void AttachScriptFncSoundPlay() {
   SV_ATTACH_SCRIPT_BODY(IsMusicOn);
   SV_ATTACH_SCRIPT_BODY(GetVolumeMusique);
   SV_ATTACH_SCRIPT_BODY(VolumeMusique);
+  SV_ATTACH_SCRIPT_BODY(JoueFluxMusique);
+  SV_ATTACH_SCRIPT_BODY(StoppeFluxMusique);
+  SV_ATTACH_SCRIPT_BODY(PauseFluxMusique);
+  SV_ATTACH_SCRIPT_BODY(ContinueFluxMusique);
   SV_ATTACH_SCRIPT_BODY(SetSoundOn);
   SV_ATTACH_SCRIPT_BODY(IsSoundOn);
   SV_ATTACH_SCRIPT_BODY(GetVolumeSon);

@@ -57,6 +57,7 @@ TSoundManager::TSoundManager() = default;
 
 // The library's own destructor closes the device.
 TSoundManager::~TSoundManager() {
+  ClearMusicMap();
   ClearSoundNoInst();
   ClearSounds();
   ClearSoundGroups();
@@ -224,6 +225,7 @@ int TSoundManager::ClearSoundNoInst() {
 // indices the pool may then give to other sounds.
 int TSoundManager::ClearAll() {
   lastCommentatorSound = nullptr;
+  ClearMusicMap();
   ClearSoundNoInst();
   ClearSounds();
   ClearSoundGroups();

@@ -3,6 +3,7 @@
 #include <list>
 
 #include "app/TKeyedList.h"
+#include "sound/TMusique.h"
 #include "sound/TSound.h"
 #include "sound/TSoundGroup.h"
 #include "sound/lib/SoundManager.h"
@@ -24,6 +25,8 @@ class TSoundManager : public SoundManager {
   TSoundManager(const TSoundManager&) = delete;
   TSoundManager& operator=(const TSoundManager&) = delete;
 
+  using SoundManager::ContinueSound;
+  using SoundManager::PauseSound;
   using SoundManager::SetSoundVolume;
   using SoundManager::StopSound;
 
@@ -68,6 +71,21 @@ class TSoundManager : public SoundManager {
   int PauseAll();
   int ContinueAll();
 
+  // Music, streamed from "MUSIQUES\"; fades in hundredths of a second. With music off every
+  // start, pause and continue succeeds without effect.
+  int PlayStreamMusic(const char* music, int32_t fadeIn, int32_t loop);
+  int StopStreamMusic(const char* music, int32_t fadeOut);
+  int PauseStreamMusic(const char* music);
+  int ContinueStreamMusic(const char* music);
+  int SetMusicOn(int32_t on);
+  int IsMusicOn() const { return !musicOff; }
+  int GetMusicVolume() const { return musicVolume; }
+  // 0 outside 0..100; else every open stream takes the volume itself.
+  int SetMusicVolume(int32_t volume);
+  int ReadMusicIniFile(TMusique* music);
+  int ClearMusicMap();
+  TMusique* FindMusic(const char* music) const;
+
   int SetSoundOn(int32_t on);
   int IsSoundOn() const { return !soundOff; }
   int GetSoundVolume() const { return soundVolume; }
@@ -76,7 +94,7 @@ class TSoundManager : public SoundManager {
 
   int ClearSounds();
   int ClearSoundNoInst();
-  // Forgets the commentator, then clears sounds, groups and anonymous instances. 1.
+  // Forgets the commentator, then clears music, sounds, groups and anonymous instances. 1.
   int ClearAll();
 
   // Sound groups.
@@ -124,6 +142,10 @@ class TSoundManager : public SoundManager {
   std::list<TSoundGroupEntry>::iterator RandomEntry(TSoundGroup& group);
   void StepGroup(TSoundGroup& group);
 
+  TMusique* PlayedMusic(const char* method, const char* music);
+  int UpdateMusics();
+
+  TKeyedList<TMusique*> musics;
   TKeyedList<TSound*> sounds;
   TKeyedList<TSoundGroup*> soundGroups;
   std::list<AnonymousInstance> anonymous;

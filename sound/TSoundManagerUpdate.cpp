@@ -136,14 +136,17 @@ int TSoundManager::UpdateAnonymous() {
 
 int TSoundManager::Update() {
   UpdateListener();
+  int result = UpdateMusics();
   for (auto* n = sounds.head; n; n = n->next) UpdateInstances(n->value);
-  const int result = UpdateAnonymous();
+  if (!UpdateAnonymous()) result = 0;
   UpdateSoundGroup();
   return result;
 }
 
 int TSoundManager::PauseAll() {
   int result = 1;
+  for (auto* n = musics.head; n; n = n->next)
+    if (!PauseStreamMusic(n->value->name.c_str())) result = 0;
   for (auto* n = sounds.head; n; n = n->next)
     for (TSoundInstance& instance : n->value->instances)
       if (!instance.paused && instance.index != -1 && IsInstancePlaying(instance.index) && !PauseSound(&instance))
@@ -162,6 +165,8 @@ int TSoundManager::PauseAll() {
 
 int TSoundManager::ContinueAll() {
   int result = 1;
+  for (auto* n = musics.head; n; n = n->next)
+    if (!ContinueStreamMusic(n->value->name.c_str())) result = 0;
   for (auto* n = sounds.head; n; n = n->next)
     for (TSoundInstance& instance : n->value->instances)
       if (instance.paused && !ContinueSound(&instance)) result = 0;

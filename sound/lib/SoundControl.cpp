@@ -16,6 +16,16 @@ int32_t ForEachBuffer(const SoundManager& manager, SoundRecord* sound, Op op) {
 
 }  // namespace
 
+bool SoundManager::CheckSoundTarget(SoundRecord* sound) {
+  SetLastError(0, 0);
+  if (!CheckOpen()) return false;
+  if (!IsSound(sound)) {
+    SetLastError(-1360, 1);
+    return false;
+  }
+  return true;
+}
+
 SoundInstanceRecord* SoundManager::AvailableInstance(int32_t index) {
   SetLastError(0, 0);
   if (!CheckOpen()) return nullptr;
@@ -77,22 +87,28 @@ int32_t SoundManager::SetInstanceFrequency(int32_t index, int32_t frequency) {
 }
 
 int32_t SoundManager::StopSound(SoundRecord* sound) {
-  SetLastError(0, 0);
-  if (!CheckOpen()) return 0;
-  if (!IsSound(sound)) {
-    SetLastError(-1360, 1);
-    return 0;
-  }
+  if (!CheckSoundTarget(sound)) return 0;
   return ForEachBuffer(*this, sound, [this](SoundInstanceRecord* r) { return StopBuffer(r); });
 }
 
+int32_t SoundManager::PauseSound(SoundRecord* sound) {
+  if (!CheckSoundTarget(sound)) return 0;
+  return ForEachBuffer(*this, sound, [this](SoundInstanceRecord* r) { return PauseBuffer(r); });
+}
+
+int32_t SoundManager::ContinueSound(SoundRecord* sound) {
+  if (!CheckSoundTarget(sound)) return 0;
+  return ForEachBuffer(*this, sound, [this](SoundInstanceRecord* r) { return ContinueBuffer(r); });
+}
+
+// 1 as soon as one buffer of the sound plays.
+int32_t SoundManager::IsSoundPlaying(SoundRecord* sound) {
+  if (!CheckSoundTarget(sound)) return 0;
+  return ForEachBuffer(*this, sound, [this](SoundInstanceRecord* r) { return !IsBufferPlaying(r); }) ? 0 : 1;
+}
+
 int32_t SoundManager::SetSoundVolume(SoundRecord* sound, int32_t volume) {
-  SetLastError(0, 0);
-  if (!CheckOpen()) return 0;
-  if (!IsSound(sound)) {
-    SetLastError(-1360, 1);
-    return 0;
-  }
+  if (!CheckSoundTarget(sound)) return 0;
   if (volume < 0 || volume > 100) {
     SetLastError(-1360, 2);
     return 0;

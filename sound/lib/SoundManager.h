@@ -148,6 +148,25 @@ class SoundManager {
   int32_t GetBufferInfo(SoundInstanceRecord* buffer, SoundBufferInfo* info);
   int32_t GetInstanceInfo(int32_t index, SoundBufferInfo* info);
 
+  int32_t PauseSound(SoundRecord* sound);
+  int32_t ContinueSound(SoundRecord* sound);
+  int32_t IsSoundPlaying(SoundRecord* sound);
+
+  // Streams (SoundStream.h): a source longer than the stream buffer is played through a looping
+  // ring refilled segment by segment on its watcher thread; a shorter one as a plain sound.
+  int32_t OpenStream(const char* path, uint32_t flags, SoundStreamRecord** out, SoundInfoCallback info,
+                     SoundReadCallback read, SoundSeekCallback seek, SoundCloseCallback close, void* user);
+  // Stops the stream and frees it with its buffer.
+  int32_t CloseStream(SoundStreamRecord* stream);
+  int32_t StopStream(SoundStreamRecord* stream);
+  int32_t PauseStream(SoundStreamRecord* stream);
+  int32_t ContinueStream(SoundStreamRecord* stream);
+  int32_t IsStreamPlaying(SoundStreamRecord* stream);
+  int32_t SetStreamVolume(SoundStreamRecord* stream, int32_t volume);
+  // The watcher's callbacks at the end of each segment and where the data end.
+  static void StreamRefillCallback(SoundManager* manager, SoundInstanceRecord* buffer, int32_t position);
+  static void StreamEndCallback(SoundManager* manager, SoundInstanceRecord* buffer, int32_t position);
+
   // 3D sound (3D mode only). Init3DParams fills a record with the defaults (omnidirectional,
   // distances 1 to 1e9); the setters change one value of a record; applying sends it to a
   // playing buffer.
@@ -198,6 +217,13 @@ class SoundManager {
   // The instance's record when the device is open and the instance still available (the pool
   // releases a finished one), else null with the error set.
   SoundInstanceRecord* AvailableInstance(int32_t index);
+  // The open device and a valid target, else false with the error set.
+  bool CheckSoundTarget(SoundRecord* sound);
+  bool CheckStreamTarget(SoundStreamRecord* stream);
+  int32_t OpenShortStream(const char* path, uint32_t flags, SoundStreamRecord* stream);
+  int32_t OpenRingBuffer(SoundStreamRecord* stream, uint32_t flags, int32_t bufferBytes, int32_t rate, int32_t bits,
+                         int32_t channels);
+  int32_t DropRingBuffer(SoundStreamRecord* stream);
   SoundInstanceRecord* FindSoundBuffer(SoundRecord* sound, uint32_t kind, bool idleOnly);
   bool MatchesRequest(SoundInstanceRecord* record, uint32_t kind);
   void ClearNotifyState(SoundInstanceRecord* record);

@@ -16,6 +16,7 @@ class Listener;
 
 class SoundManager;
 struct SoundInstanceRecord;
+struct SoundStreamRecord;
 class NotifyWatcher;
 
 // Records that cross the sound library's interface. Each begins with a size field holding the

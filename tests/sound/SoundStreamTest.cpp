@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "sound/SoundFixture.h"
+#include "sound/lib/SoundStream.h"
+
+namespace {
+using namespace soundtest;
+using namespace std::chrono_literals;
+
+// A seekable source in memory behind the reader callbacks: a 16-byte header, then the PCM bytes.
+struct StreamSource {
+  std::vector<uint8_t> bytes;
+  size_t position = 0;
+  int opens = 0, closes = 0, rewinds = 0;
+  bool failInfo = false;
+  static constexpr int32_t kHeader = 16;
+
+  explicit StreamSource(const std::vector<uint8_t>& pcm) : bytes(kHeader, 0) {
+    bytes.insert(bytes.end(), pcm.begin(), pcm.end());
+  }
+  static int32_t Info(const char*, int32_t* size, int32_t* rate, int32_t* bits, int32_t* channels, void* user) {
+    auto* self = static_cast<StreamSource*>(user);
+    ++self->opens;
+    if (self->failInfo) return 0;
+    self->position = kHeader;
+    *size = static_cast<int32_t>(self->bytes.size()) - kHeader;
+    *rate = 22050;
+    *bits = 16;
+    *channels = 1;
+    return 1;
+  }
+  static int32_t Read(void* destination, int32_t count, void* user) {
+    auto* self = static_cast<StreamSource*>(user);
+    if (self->position + static_cast<size_t>(count) > self->bytes.size()) return 0;
+    std::memcpy(destination, self->bytes.data() + self->position, static_cast<size_t>(count));
+    self->position += static_cast<size_t>(count);
+    return 1;
+  }
+  static int32_t Seek(int32_t offset, int32_t origin, void* user) {
+    auto* self = static_cast<StreamSource*>(user);
+    if (origin == 1) {
+      self->position = static_cast<size_t>(offset);
+      ++self->rewinds;
+    } else if (origin == 2) {
+      self->position += static_cast<size_t>(offset);
+    } else {
+      return -1;
+    }
+    return static_cast<int32_t>(self->position);
+  }
+  static int32_t Close(void* user) {
+    ++static_cast<StreamSource*>(user)->closes;
+    return 1;
+  }
+};
+
+class SoundStreamTest : public OpenedSoundTest {
+ protected:
+  void SetUp() override { OpenWith(kGameFlags); }
+  SoundStreamRecord* Open(StreamSource& source, uint32_t flags) {
+    SoundStreamRecord* stream = nullptr;
+    EXPECT_EQ(manager_.OpenStream("music", flags, &stream, StreamSource::Info, StreamSource::Read,
+                                  StreamSource::Seek, StreamSource::Close, &source),
+              1)
+        << manager_.GetLastErrorText();
+    return stream;
+  }
+  // 22050 Hz mono: segments of 1380 bytes, a ring of 44160 bytes.
+  static constexpr int32_t kRing = 44160;
+};
+
+TEST_F(SoundStreamTest, AShortSourcePlaysAsAPlainSound) {
+  StreamSource source(Tone(300));
+  SoundStreamRecord* stream = Open(source, 0);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_NE(stream->sound, nullptr);
+  EXPECT_EQ(stream->instance, nullptr);
+  EXPECT_EQ(manager_.IsStreamPlaying(stream), 1);
+  EXPECT_EQ(manager_.PauseStream(stream), 1);
+  EXPECT_EQ(manager_.IsStreamPlaying(stream), 0);
+  EXPECT_EQ(manager_.ContinueStream(stream), 1);
+  EXPECT_EQ(manager_.SetStreamVolume(stream, 50), 1);
+  EXPECT_EQ(manager_.CloseStream(stream), 1);
+}
+
+// Two and a half rings: the end point fires three times, the third stops the stream.
+TEST_F(SoundStreamTest, ALongSourceIsRefilledUntilItsEnd) {
+  StreamSource source(Tone(2503));
+  const auto total = static_cast<int32_t>(source.bytes.size()) - StreamSource::kHeader;
+  SoundStreamRecord* stream = Open(source, 0);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_NE(stream->instance, nullptr);
+  EXPECT_EQ(stream->segmentSize, 1380);
+  EXPECT_EQ(stream->segmentCount * stream->segmentSize, kRing);
+  EXPECT_EQ(stream->dataStart, StreamSource::kHeader);
+  EXPECT_EQ(stream->passesLeft, total / kRing);
+  EXPECT_EQ(stream->deliveredBytes, kRing) << "the first fill";
+  for (int i = 0; i < 600 && manager_.IsStreamPlaying(stream); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(manager_.IsStreamPlaying(stream), 0) << "ended by itself";
+  EXPECT_EQ(stream->deliveredBytes, total);
+  EXPECT_EQ(stream->passesLeft, -1);
+  EXPECT_EQ(manager_.CloseStream(stream), 1);
+  EXPECT_EQ(source.closes, 1);
+}
+
+TEST_F(SoundStreamTest, ALoopingSourceWrapsToItsStart) {
+  StreamSource source(Tone(1500));
+  SoundStreamRecord* stream = Open(source, kStreamLoop);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(stream->flags & kStreamLooping);
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_EQ(manager_.IsStreamPlaying(stream), 1);
+  EXPECT_GE(source.rewinds, 1) << "the source was read again from its data start";
+  EXPECT_EQ(manager_.StopStream(stream), 1);
+  EXPECT_EQ(manager_.ContinueStream(stream), 0) << "a stopped stream cannot go on";
+  EXPECT_EQ(manager_.CloseStream(stream), 1);
+}
+
+TEST_F(SoundStreamTest, OpeningChecksItsArguments) {
+  StreamSource source(Tone(2000));
+  SoundStreamRecord* stream = nullptr;
+  EXPECT_EQ(manager_.OpenStream(nullptr, 0, &stream, StreamSource::Info, StreamSource::Read, StreamSource::Seek,
+                                StreamSource::Close, &source),
+            0);
+  ExpectError(-1360, 1);
+  EXPECT_EQ(manager_.OpenStream("music", 0, &stream, StreamSource::Info, StreamSource::Read, nullptr,
+                                StreamSource::Close, &source),
+            0);
+  ExpectError(-1360, 4);
+  source.failInfo = true;
+  EXPECT_EQ(manager_.OpenStream("music", 0, &stream, StreamSource::Info, StreamSource::Read, StreamSource::Seek,
+                                StreamSource::Close, &source),
+            0);
+  ExpectError(-1370, 0);
+  EXPECT_EQ(stream, nullptr);
+  EXPECT_EQ(manager_.CloseStream(nullptr), 0);
+  ExpectError(-1360, 1);
+}
+
+}  // namespace
