@@ -32,6 +32,7 @@
 #include "physics/TPhyObject.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
+#include "race/TGameMode.h"
 #include "race/TTrack.h"
 #include "support/TempDir.h"
 
@@ -46,8 +47,9 @@ struct ShownPictures {
   bool raceLoadedAtCapture = false;
   int pressUpAt = 0;              // the picture after which the Up key goes down; 0 never
   float player1Z = 0;             // the player's pod along the start straight at the close
-  int closeAfterMs = 0;           // closes the window this long after the first picture; 0 never
-  std::chrono::steady_clock::time_point first;
+  int closeAfterMs = 0;           // closes the window this long after the race's "go"; 0 never
+  bool going = false;             // a picture of the race after "go" was shown
+  std::chrono::steady_clock::time_point go;
 };
 inline ShownPictures gShown;
 
@@ -89,10 +91,14 @@ class WatchedGlDevice : public gfx::Device {
       gShown.height = raster.height;
       gShown.raceLoadedAtCapture = gTrack && gTrack->IsLoaded();
     }
-    if (gShown.shown == 1) gShown.first = std::chrono::steady_clock::now();
+    // Timed from "go", so that a slow race start on a busy machine leaves the race its time.
+    if (!gShown.going && gTGameMode && gTrack && gTrack->IsLoaded() && !gTGameMode->countdownActive) {
+      gShown.going = true;
+      gShown.go = std::chrono::steady_clock::now();
+    }
     if (gShown.shown == gShown.pressUpAt) PushKey(SDL_KEYDOWN, SDL_SCANCODE_UP);
-    const bool late = gShown.closeAfterMs &&
-                      std::chrono::steady_clock::now() - gShown.first > std::chrono::milliseconds(gShown.closeAfterMs);
+    const bool late = gShown.closeAfterMs && gShown.going &&
+                      std::chrono::steady_clock::now() - gShown.go > std::chrono::milliseconds(gShown.closeAfterMs);
     if (gShown.shown == gShown.closeAt || (late && gShown.closeAt == 0)) {
       gShown.closeAt = gShown.shown;
       gShown.player1Z = Player1Z();

@@ -44,7 +44,7 @@ TEST_F(WholeGame, TheUpKeyDrivesThePlayersPodUpTheStraight) {
   CopyDemoGame();
   // The key goes down during the countdown and stays down; the race runs for a few seconds.
   gShown.pressUpAt = 20;
-  gShown.closeAfterMs = 9000;
+  gShown.closeAfterMs = 5000;
   testsupport::ScopedCurrentDir cd(dir.Path());
   EXPECT_EQ(WinMain(0), 0);
   // Its grid place is at z = -30; the pod raced up the straight.
