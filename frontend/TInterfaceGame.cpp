@@ -5,6 +5,7 @@
 #include "app/NameHash.h"
 #include "app/TRenderEngine.h"
 #include "app/Timer.h"
+#include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"
@@ -12,6 +13,7 @@
 #include "gfx/Font2d.h"
 #include "gfx/Texture.h"
 #include "gfx/Toolkit2d.h"
+#include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 
 TInterfaceGame* gTInterfaceGame = nullptr;
@@ -19,6 +21,7 @@ TInterfaceGame* gTInterfaceGame = nullptr;
 namespace {
 
 constexpr const char* kDefaultFont = "AB16";
+constexpr const char* kInterfaceSet = "interface_game";
 
 constexpr gfx::Rgba kDefaultColours[kColourCount] = {
     {255, 0, 0, 255},     {255, 255, 70, 255},  {185, 200, 215, 255}, {255, 255, 70, 255}, {185, 200, 215, 255},
@@ -36,9 +39,33 @@ bool BindScreen(float box[4]) {
   return box[2] > 0 && box[3] > 0;
 }
 
+// The display's 3D part is the interface set "interface_game", held by the menu interface's
+// entity manager for the race; the interface world draws it, and the race draws the display's
+// texts only while that manager holds entities.
+// A set that cannot be loaded leaves no manager of its own behind, which nobody would delete.
+void LoadInterfaceSet() {
+  if (!gTInterfaceMenu) return;
+  const bool made = !gTInterfaceMenu->interfaceManager;
+  if (made) gTInterfaceMenu->interfaceManager = new TEntityManager;
+  if (gTInterfaceMenu->interfaceManager->LoadObj(kInterfaceSet)) return;
+  DebugPrintf("Pb dans LoadObj(%s)", kInterfaceSet);
+  if (!made) return;
+  delete gTInterfaceMenu->interfaceManager;
+  gTInterfaceMenu->interfaceManager = nullptr;
+}
+
+void ClearInterfaceSet() {
+  if (gTInterfaceMenu) {
+    delete gTInterfaceMenu->interfaceManager;
+    gTInterfaceMenu->interfaceManager = nullptr;
+  }
+  if (gTText) gTText->ClearTexts();
+}
+
 }  // namespace
 
 TInterfaceGame::TInterfaceGame() {
+  LoadInterfaceSet();
   negIconBlink.Start();
   for (int i = 0; i < kColourCount; ++i) colours[i] = kDefaultColours[i];
   brush = gfx::Brush2dCreate();
@@ -49,6 +76,7 @@ TInterfaceGame::TInterfaceGame() {
 }
 
 TInterfaceGame::~TInterfaceGame() {
+  ClearInterfaceSet();
   for (gfx::Texture* icon : bonusPointIcons)
     if (icon) gfx::Texture::Destroy(icon);
   gfx::Brush2dDestroy(brush);

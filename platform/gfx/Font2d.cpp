@@ -52,10 +52,13 @@ bool ReadMetrics(const std::string& path, Metrics& m) {
   return true;
 }
 
-// The kit's own glyphs, white on clear, in the debug character set's cells.
+// The kit's own glyphs, white on clear: each 5 x 7 glyph in a cell one glyph pixel wider and
+// higher, every glyph pixel kBuiltinScale texels square so that magnified text stays sharp.
+constexpr int kBuiltinScale = 4;
+
 bool BuiltinPicture(Image& image, Metrics& m) {
-  m.cellWidth = kCharsetCellWidth;
-  m.cellHeight = kCharsetCellHeight;
+  m.cellWidth = 6 * kBuiltinScale;
+  m.cellHeight = 8 * kBuiltinScale;
   m.first = kCharsetFirst;
   m.columns = 16;
   const int rows = (kCharsetLast - kCharsetFirst + m.columns) / m.columns;
@@ -65,7 +68,8 @@ bool BuiltinPicture(Image& image, Metrics& m) {
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
       const int cell = (y / m.cellHeight) * m.columns + x / m.cellWidth;
-      if (!CharsetGlyphPixel(kCharsetFirst + cell, x % m.cellWidth - 1, y % m.cellHeight)) continue;
+      const int column = x % m.cellWidth / kBuiltinScale, row = y % m.cellHeight / kBuiltinScale;
+      if (!CharsetGlyphPixel(kCharsetFirst + cell, column, row)) continue;
       std::memset(&image.pixels[(static_cast<size_t>(y) * image.width + x) * 4], 255, 4);
     }
   return true;

@@ -76,7 +76,7 @@ TEST_F(FontTest, ShownStringsAdvanceTheAnchorByTheirScaledWidth) {
   dir.Write("AB16.met", "image builtin\n");
   font = gfx::Font2dRead("AB16");
   ASSERT_NE(font, nullptr);
-  EXPECT_FLOAT_EQ(gfx::Font2dStringWidth(font, "12.5", 16), 64);
+  EXPECT_FLOAT_EQ(gfx::Font2dStringWidth(font, "12.5", 16), 48) << "the kit's glyphs are 6 x 8";
   gfx::Brush2d brush;
   gfx::V2d anchor{10, 20};
   ASSERT_TRUE(gfx::Font2dShow(font, "1 2", 16, &anchor, &brush));
@@ -84,8 +84,8 @@ TEST_F(FontTest, ShownStringsAdvanceTheAnchorByTheirScaledWidth) {
   ASSERT_EQ(glyphs.size(), 2u) << "a blank draws no glyph";
   EXPECT_FLOAT_EQ(glyphs[0].x, 10);
   EXPECT_FLOAT_EQ(glyphs[0].y, 20);
-  EXPECT_FLOAT_EQ(glyphs[1].x, 42);
-  EXPECT_FLOAT_EQ(anchor.x, 58);
+  EXPECT_FLOAT_EQ(glyphs[1].x, 34);
+  EXPECT_FLOAT_EQ(anchor.x, 46);
   EXPECT_FLOAT_EQ(anchor.y, 20);
 }
 
@@ -94,12 +94,12 @@ TEST_F(FontTest, FlowedStringsWrapAtBlanksAndKeepTheirJustification) {
   font = gfx::Font2dRead("AB16");
   ASSERT_NE(font, nullptr);
   gfx::Brush2d brush;
-  // Lines of at most three 10-unit glyphs, from the box's top down.
-  const float box[4] = {100, 0, 35, 100};
+  // Lines of at most three 7.5-unit glyphs, from the box's top down.
+  const float box[4] = {100, 0, 23, 100};
   struct Case {
     int justification;
     float secondLineX;
-  } const cases[] = {{0, 100}, {1, 107.5f}, {2, 115}};
+  } const cases[] = {{0, 100}, {1, 104}, {2, 108}};
   for (const Case& c : cases) {
     ASSERT_TRUE(gfx::Font2dFlowString(font, "ab cd e", 10, box, c.justification, &brush));
     const std::vector<gfx::V2d> glyphs = TakeGlyphs();

@@ -98,17 +98,17 @@ TEST_F(InterfaceGameTest, LapRankTimeAndSpeedSitAtTheirPlaces) {
   pod.stats.bestLapTime = 59990;
   pod.stats.bestLapSet = 1;
   ASSERT_EQ(display->Display(), 1);
-  // The kit's glyph cells are square: a string of n glyphs at size s is n x s wide.
+  // The kit's glyphs advance by three quarters of their height.
   struct Expected {
     const char* glyphs;
     float x, y, height;
   } const expected[] = {
-      {"2", 32, 428, 35},  {"/8", 67, 428, 25},                      // rank of 8, top left
-      {"0.", 32, 398, 25}, {"00", 82, 398, 15}, {"nmh", 187, 398, 15},  // speed, the unit after "999.99"
-      {"2", 523, 428, 35}, {"/3", 558, 428, 25},                     // lap of 3, ending at 640 - 32
-      {"1", 433, 398, 25}, {"'01", 458, 398, 25}, {".23", 533, 398, 25},  // race time
-      {"0", 503, 378, 15}, {"'59", 518, 378, 15}, {".99", 563, 378, 15},  // best lap below it
-      {"ATK", 542, 34, 32},                                               // attack module, centred on (590, 50)
+      {"2", 32, 428, 35},       {"/8", 58.25f, 428, 25},                             // rank of 8, top left
+      {"0.", 32, 398, 25},      {"00", 69.5f, 398, 15},   {"nmh", 148.25f, 398, 15},  // speed, unit after "999.99"
+      {"2", 544.25f, 428, 35},  {"/3", 570.5f, 428, 25},                             // lap of 3, ending at 608
+      {"1", 476.75f, 398, 25},  {"'01", 495.5f, 398, 25}, {".23", 551.75f, 398, 25},  // race time
+      {"0", 529.25f, 378, 15},  {"'59", 540.5f, 378, 15}, {".99", 574.25f, 378, 15},  // best lap below it
+      {"ATK", 554, 34, 32},                                                          // module, centred on (590, 50)
   };
   const std::vector<Drawn> drawn = TakeTexts();
   ASSERT_EQ(drawn.size(), std::size(expected));
@@ -221,7 +221,7 @@ TEST_F(InterfaceGameTest, FadeTextsFadeInShowAndFadeOutCentred) {
     }
     EXPECT_EQ(drawn[0].glyphs, "GO");
     EXPECT_NEAR(drawn[0].alpha, s.alpha, 1);
-    EXPECT_FLOAT_EQ(drawn[0].x, 280) << "centred: (640 - 2 x 40) / 2";
+    EXPECT_FLOAT_EQ(drawn[0].x, 290) << "centred: (640 - 2 x 30) / 2";
     EXPECT_FLOAT_EQ(drawn[0].y, 330);
   }
 }
@@ -295,7 +295,7 @@ TEST_F(InterfaceGameTest, NegativeBonusCountersStandUnderTheirIconsWhileTheyLive
     display->Display();
     std::vector<std::pair<std::string, float>> shown;  // glyphs and right edge
     for (const Drawn& d : TakeTexts())
-      if (d.y == 250) shown.emplace_back(d.glyphs, d.x + 16 * static_cast<float>(d.glyphs.size()));
+      if (d.y == 250) shown.emplace_back(d.glyphs, d.x + 12 * static_cast<float>(d.glyphs.size()));
     return shown;
   };
   using Shown = std::vector<std::pair<std::string, float>>;
@@ -348,7 +348,7 @@ TEST_F(InterfaceGameTest, NamesOfTheOtherPodsInFrontAndNearAreCentredOverThem) {
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].glyphs, "Ahead");
   const gfx::V2d at = CameraProjectPoint({0, 0, 10}, camera->camera);
-  EXPECT_FLOAT_EQ(names[0].x, at.x - 5 * 15 / 2.0f);
+  EXPECT_FLOAT_EQ(names[0].x, at.x - 5 * 11.25f / 2);
   EXPECT_FLOAT_EQ(names[0].y, 480 - at.y - 7.5f);
   for (auto& p : pods) {
     gfx::Clump::Destroy(p->clump);

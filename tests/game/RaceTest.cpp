@@ -262,11 +262,14 @@ TEST_F(Race, TheRaceStartDropsTheMenuSet) {
   ASSERT_EQ(InitGame(), 1);
   GameFrame();
   gTInterfaceMenu->interfaceManager = new TEntityManager;
+  ASSERT_NE(gTInterfaceMenu->interfaceManager->CreateEntity(3, "Button", nullptr, "Button", 0), nullptr);
   gTGameMode = new TGameMode(5);
   gTGameMode->SetTrackName("Nowhere");
   gGameState = 5;
   GameFrame();
-  EXPECT_EQ(gTInterfaceMenu->interfaceManager, nullptr);
+  // The in-game display's set (none in this data) takes the menu set's place.
+  const TEntityManager* set = gTInterfaceMenu->interfaceManager;
+  EXPECT_TRUE(!set || !set->GetEntity("Button"));
 }
 
 TEST_F(Race, CountdownRowsComeOnceEachAtTheFirstFrameAfterTheirTime) {
