@@ -48,6 +48,9 @@ struct ShownPictures {
   int pressUpAt = 0;              // the picture after which the Up key goes down; 0 never
   float player1Z = 0;             // the player's pod along the start straight at the close
   int closeAfterMs = 0;           // closes the window this long after the race's "go"; 0 never
+  // Closes the window as soon as the player's pod is beyond this place on the straight; NaN never.
+  // Waiting for the place, not for a time, keeps a slow machine from failing a working game.
+  float closeBeyondZ = std::nanf("");
   bool going = false;             // a picture of the race after "go" was shown
   std::chrono::steady_clock::time_point go;
 };
@@ -99,7 +102,8 @@ class WatchedGlDevice : public gfx::Device {
     if (gShown.shown == gShown.pressUpAt) PushKey(SDL_KEYDOWN, SDL_SCANCODE_UP);
     const bool late = gShown.closeAfterMs && gShown.going &&
                       std::chrono::steady_clock::now() - gShown.go > std::chrono::milliseconds(gShown.closeAfterMs);
-    if (gShown.shown == gShown.closeAt || (late && gShown.closeAt == 0)) {
+    const bool arrived = Player1Z() > gShown.closeBeyondZ;
+    if (gShown.shown == gShown.closeAt || ((late || arrived) && gShown.closeAt == 0)) {
       gShown.closeAt = gShown.shown;
       gShown.player1Z = Player1Z();
       os::PostWindowClose();

@@ -42,9 +42,11 @@ TEST_F(WholeGame, TheDemoGameRunsIntoItsRaceOnTheDemoTrack) {
 
 TEST_F(WholeGame, TheUpKeyDrivesThePlayersPodUpTheStraight) {
   CopyDemoGame();
-  // The key goes down during the countdown and stays down; the race runs for a few seconds.
+  // The key goes down during the countdown and stays down; the race runs until the pod is well up
+  // the straight, or for a minute when it never gets there.
   gShown.pressUpAt = 20;
-  gShown.closeAfterMs = 5000;
+  gShown.closeBeyondZ = -20.0f;
+  gShown.closeAfterMs = 60000;
   testsupport::ScopedCurrentDir cd(dir.Path());
   EXPECT_EQ(WinMain(0), 0);
   // Its grid place is at z = -30; the pod raced up the straight.
