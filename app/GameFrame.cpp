@@ -23,6 +23,7 @@
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
 #include "script/ScriptFncGameFlow.h"
+#include "script/ScriptFncPopup.h"
 #include "script/TScriptManager.h"
 #include "sfx/TCamera.h"
 #include "sound/TSoundManager.h"
@@ -159,6 +160,8 @@ bool ControlActive(int32_t control) { return gTInput && gTInput->GetControl(cont
 bool CountdownOver() { return !gTGameMode || !gTGameMode->countdownActive; }
 
 void RaceFrame() {
+  // The pause key opens the race's pause menu, which freezes the race while it is open.
+  if (ControlActive(37)) StartPopup("PopupInGame", 1);
   if (gTInterfaceMenu) gTInterfaceMenu->UpdatePopup();
   gTrack->CallScriptUpdate();
   gAiStopwatch.Start();

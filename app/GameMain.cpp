@@ -8,6 +8,7 @@
 #include "app/BfzFileFunctions.h"
 #include "app/CosTable.h"
 #include "app/DebugLog.h"
+#include "app/DeleteGlobal.h"
 #include "app/FileInterface.h"
 #include "app/TRenderEngine.h"
 #include "frontend/TBackupPC.h"
@@ -28,11 +29,6 @@
 #include "sound/TSoundManager.h"
 
 namespace {
-template <typename T>
-void DeleteGlobal(T*& global) {
-  delete global;
-  global = nullptr;
-}
 
 // Without sound the game runs silent.
 void CreateSoundManager() {

@@ -4,11 +4,36 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai/AiServices.h"
+#include "app/DebugLog.h"
+#include "app/DeleteGlobal.h"
+#include "app/GameMain.h"
 #include "app/NameHash.h"
 #include "app/TIniFile.h"
+#include "app/TRenderEngine.h"
+#include "frontend/TInterfaceGame.h"
+#include "frontend/TText.h"
 #include "gfx/Toolkit2d.h"
+#include "input/TInputPC.h"
+#include "physics/TPhyWorld.h"
+#include "race/TEntityManager.h"
+#include "race/TGameMode.h"
+#include "race/TTrack.h"
+#include "script/TScriptManager.h"
+#include "sfx/TSFXManager.h"
+#include "sound/TSoundManager.h"
 
 TInterfaceMenu* gTInterfaceMenu = nullptr;
+
+namespace {
+
+void ResetControls() {
+  if (gTInput) gTInput->ResetControls();
+}
+
+void CopyName(char (&to)[64], const char* from) { std::snprintf(to, sizeof to, "%s", from ? from : ""); }
+
+}  // namespace
 
 TInterfaceMenu::TInterfaceMenu() {
   timer.Start();
@@ -16,7 +41,11 @@ TInterfaceMenu::TInterfaceMenu() {
 }
 
 TInterfaceMenu::~TInterfaceMenu() {
+  ClosePopup();
+  ChangeInterface();
   DestroyDrawingObjects();
+  progressBars.Clear();
+  raceStatCount[0] = raceStatCount[1] = 0;
   for (auto* node = players.head; node; node = node->next) std::free(node->value);
   players.Clear();
 }
@@ -34,15 +63,76 @@ void TInterfaceMenu::DestroyDrawingObjects() {
   path = nullptr;
 }
 
-void TInterfaceMenu::SetInterface(const char* name) {
-  std::snprintf(requestedInterface, sizeof requestedInterface, "%s", name ? name : "");
+void TInterfaceMenu::SetInterface(const char* name) { CopyName(requestedInterface, name); }
+
+// Runs in the first menu frame after the race's end: the race's objects go in this order, the
+// physics world after the track and the entities that hold bodies in it.
+void TInterfaceMenu::TearDownRace() {
+  ClosePopup();
+  selectedEntity = nullptr;  // a script may have selected one of the race's entities
+  DeleteGlobal(gTInterfaceGame);
+  if (gTSoundManager) {
+    gTSoundManager->ClearAll();
+    gTSoundManager->SetCameraAsListener();
+  }
+  if (gTSFXManager) gTSFXManager->DeleteAll();
+  DeleteGlobal(gTEntityManager);
+  DeleteGlobal(gTrack);
+  ReleaseIa();
+  DeleteGlobal(gTPhyWorld);
+  if (gTScriptManager) {
+    gTScriptManager->Close();
+    ResetControls();
+    gTScriptManager->Init();
+  }
+  if (gTGameMode) gTGameMode->CreateModeScript();
 }
 
-// Interface sets and popups come with the front end; until then a requested set is taken as
-// loaded, and no popup is ever open.
-void TInterfaceMenu::Update() { requestedInterface[0] = '\0'; }
+// No cut-scene player exists, so a change of set never waits for a video.
+void TInterfaceMenu::Update() {
+  if (gTrack) TearDownRace();
+  if (!requestedInterface[0]) return;
+  PauseGame();
+  ChangeInterface();
+  if (restorePending) {
+    restorePending = 0;
+    StopAndRestart(restoreWidth, restoreHeight, restoreDepth, 0);
+  }
+  ResumeGame();
+  LoadObj(requestedInterface);
+  CopyName(previousInterface, currentInterface);
+  CopyName(currentInterface, requestedInterface);
+  requestedInterface[0] = '\0';
+  interfaceManager->InitScripts();
+}
 
-void TInterfaceMenu::UpdatePopup() {}
+void TInterfaceMenu::DropInterfaceSet() {
+  if (gTSFXManager) gTSFXManager->DeleteAll();
+  if (popupCallerManager && popupCallerManager == interfaceManager) {
+    popupCaller = nullptr;
+    popupCallerManager = nullptr;
+  }
+  DeleteGlobal(interfaceManager);
+  selectedEntity = nullptr;
+  popupSelectedEntity = nullptr;
+}
+
+void TInterfaceMenu::ChangeInterface() {
+  DropInterfaceSet();
+  ResetControls();
+}
+
+void TInterfaceMenu::ClearInterface() {
+  DropInterfaceSet();
+  popupCaller = nullptr;
+  popupCallerManager = nullptr;
+  if (gTText) gTText->ClearTexts();
+}
+
+void TInterfaceMenu::LoadObj(const char* name) {
+  if (!interfaceManager) interfaceManager = new TEntityManager;
+  if (!interfaceManager->LoadObj(name)) DebugPrintf("Pb dans LoadObj(%s)", name ? name : "(null)");
+}
 
 // Bars are given on the 640 x 480 screen with y from the top; the 2D toolkit counts from the
 // bottom in device pixels.

@@ -4,8 +4,10 @@
 #include "app/TKeyedList.h"
 #include "app/TList.h"
 #include "app/Timer.h"
+#include "race/TPodRaceStats.h"
 
 class TCamera;
+class TEntity;
 class TEntityManager;
 namespace gfx {
 struct Brush2d;
@@ -33,7 +35,24 @@ struct TProgressBar {
   float percent;
 };
 
-// The menu interface, as far as entity names are resolved through it and the frame drives it.
+// One pod's statistics as they stood when the race's results were stored.
+struct TRaceStatRow {
+  TNameKey key;  // name hash of the pod's entity name
+  TPodRaceStats stats;
+};
+
+// One pod of the finish order: its rank when the results were stored, and its name.
+struct TFinishRecord {
+  uint8_t rank;
+  char name[64];
+};
+
+// Rows kept of the last race's results.
+constexpr int32_t kMaxRaceStatRows = 8;
+
+// The menu interface: the current interface set (a placement file of entities driven by their
+// scripts), the modal popup over it, the competitors the race start reads and the last race's
+// results. It survives races and tears a finished race down when the menus come back.
 class TInterfaceMenu {
  public:
   // Starts the menus' timer and records the default competitor, so that a race started straight
@@ -54,22 +73,58 @@ class TInterfaceMenu {
   void AddDefaultPlayer();
   // Remembers the interface set that the next update loads.
   void SetInterface(const char* name);
-  // One menu frame: loads a requested interface set.
+  // One menu frame: tears down a race that has ended, then changes to a requested interface set.
   void Update();
-  // The open popup's frame.
+  // Deletes the effects and the current set, forgets both selections and resets the controls.
+  void ChangeInterface();
+  // Loads INTERFACES\<name>.MGR into the interface manager, made first when there is none.
+  void LoadObj(const char* name);
+  // Deletes the effects and the current set, forgets both selections and the popup's opener,
+  // and empties the normal text queue.
+  void ClearInterface();
+
+  // Opens the popup INTERFACES\<name>.MGR over the current screen with that value, unless one is
+  // open. Outside the menus it pauses the game until it closes.
+  void StartPopup(const char* name, int32_t value);
+  // The open popup's frame: its entities run, or it closes once it has been ended.
   void UpdatePopup();
+  // Destroys the open popup and calls the opener's script method named like the popup with
+  // (value, code).
+  void ClosePopup();
   bool HasPopup() const { return popupManager != nullptr; }
+  // True while the open popup's own scripts run: names, texts, keys and the selection are the
+  // popup's then.
+  bool PopupScriptsRunning() const { return popupManager && !mainInterfaceBlocked; }
+
+  // Copies every race pod's statistics and its rank into the result tables; 1.
+  int StoreRaceStats();
 
   TEntityManager* interfaceManager = nullptr;  // entities of the current interface set
   TEntityManager* popupManager = nullptr;      // entities of the open popup; null when none is open
+  int32_t popupRunning = 0;                    // cleared by ExitPopup; the popup closes at its next frame
+  int32_t popupValue = 0;
+  int32_t popupCode = 0;
   // 1 while a popup is open, except while the popup's own scripts run.
   int32_t mainInterfaceBlocked = 0;
+  TEntity* popupCaller = nullptr;               // the entity whose script opened the popup
+  TEntityManager* popupCallerManager = nullptr;  // the manager that holds it
+  TStopwatch popupStopwatch;
+  char popupName[128] = {};
+  int32_t popupPausedGame = 0;  // the popup paused the game and resumes it when it closes
   // The menus' own timer; the game's pause stops it.
   TStopwatch timer;
+  TEntity* selectedEntity = nullptr;       // of the current interface set
+  TEntity* popupSelectedEntity = nullptr;  // of the open popup
   char requestedInterface[64] = {};
+  char currentInterface[64] = {};
+  char previousInterface[64] = {};
   uint8_t interfaceState = 1;  // 1 menus, 3 race: pod creation then acts on the race
   TKeyedList<TPlayerSetup*> players;
-  int32_t raceStatCount[2] = {0, 0};
+  int32_t lastRaceWon = 0;
+  int32_t previousRaceWon = 1;
+  TRaceStatRow raceStats[kMaxRaceStatRows] = {};
+  TFinishRecord finishOrder[kMaxRaceStatRows] = {};
+  int32_t raceStatCount[2] = {0, 0};  // rows of raceStats, records of finishOrder
   gfx::Brush2d* brush = nullptr;
   gfx::Path2d* path = nullptr;
   TList<TProgressBar> progressBars;
@@ -78,6 +133,12 @@ class TInterfaceMenu {
   int32_t restoreWidth = 0;
   int32_t restoreHeight = 0;
   int32_t restoreDepth = 0;
+
+ private:
+  // Deletes the effects and the interface manager, and forgets what pointed into it.
+  void DropInterfaceSet();
+  // Deletes the race objects once a race has ended, and gives the menus a fresh interpreter.
+  void TearDownRace();
 };
 
 extern TInterfaceMenu* gTInterfaceMenu;

@@ -88,6 +88,9 @@ class TTrack {
   // Passes a race event (0 new lap, 1 death, 2 race start, 3 object event, 4 race stopped) to
   // the track's script object and then to its "GlobalTracks" object; 1 for a known kind, else 0.
   int NotifyRaceEvent(int32_t kind, const TRaceEventRecord& record);
+  // Ends the track script and sends the game back to the menus, whose next update tears the
+  // race down; 1.
+  int EndRace();
 
   TScriptObject* scriptObject = nullptr;
   TScriptObject* globalScriptObject = nullptr;  // "GlobalTracks"

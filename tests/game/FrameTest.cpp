@@ -89,13 +89,12 @@ TEST_F(Game, AMenuFrameRunsTheMenuSetsEntities) {
   WriteData("StartInterface 1\nNoVideo 1\n", {{"SCRIPTS\\Button.lua", "Button = {Update = function(self) QuitGame() end}"}});
   ASSERT_EQ(InitGame(), 1);
   GameFrame();
-  gTInterfaceMenu->interfaceManager = new TEntityManager;  // the shutdown deletes the menu, not its set
+  GameFrame();  // "menu_intro" is not in the data: an empty set
+  ASSERT_NE(gTInterfaceMenu->interfaceManager, nullptr);
   TEntity* button = gTInterfaceMenu->interfaceManager->CreateEntity(3, "Button", nullptr, "Button", 0);
   button->scriptObject = gTScriptManager->CreateScriptObject("Button", nullptr);
   GameFrame();
   EXPECT_EQ(gQuitRequested, 1);
-  delete gTInterfaceMenu->interfaceManager;
-  gTInterfaceMenu->interfaceManager = nullptr;
 }
 
 TEST_F(Game, FrameTimesComeFromTheFrameStopwatch) {

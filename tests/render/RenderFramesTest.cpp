@@ -74,8 +74,6 @@ class RenderFrames : public NullEngineFixture {
   void TearDown() override {
     delete gTInterfaceGame;
     gTInterfaceGame = nullptr;
-    delete gTInterfaceMenu->popupManager;
-    delete gTInterfaceMenu->interfaceManager;
     delete gTInterfaceMenu;
     gTInterfaceMenu = nullptr;
     delete gTrack;

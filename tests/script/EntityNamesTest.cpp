@@ -24,6 +24,12 @@ class EntityNamesTest : public ScriptTest {
     menuButton = screen.CreateEntity(kEntityObject, "Button", "b.dff", nullptr, 0);
     screen.current = menuButton;
   }
+  // The menu owns its sets; these are the test's.
+  void TearDown() override {
+    menu.interfaceManager = nullptr;
+    menu.popupManager = nullptr;
+    ScriptTest::TearDown();
+  }
   void StartRace() {
     gTEntityManager = new TEntityManager;
     pod1 = gTEntityManager->CreateEntity(kEntityPod, "Player1", "vul.dff", "vul", 0x01);

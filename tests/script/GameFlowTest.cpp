@@ -24,7 +24,6 @@ class GameFlowTest : public ScriptTest {
   void TearDown() override {
     delete gTGameMode;
     gTGameMode = nullptr;
-    if (gTInterfaceMenu) delete gTInterfaceMenu->interfaceManager;
     delete gTInterfaceMenu;
     gGameState = 0;
     gQuitRequested = 0;

@@ -162,6 +162,7 @@ TEST_F(HostTest, GetLuaObjectGivesTheEntityScriptTableOrNil) {
   EXPECT_EQ(Eval("GetLuaObject('Nobody')"), "nil");
   EXPECT_EQ(Run("GetLuaObject('Door1', 2)"),
             "error in function 'GetLuaObject'.\n     argument #2 is 'number'; '[no object]' expected.\n");
+  interface.interfaceManager = nullptr;  // the menu owns its set; this one is the test's
 }
 
 TEST_F(HostTest, ClosingFromInsideAScriptIsRefused) {

@@ -13,6 +13,7 @@
 #include "demodata/DemoInterfaceGame.h"
 #include "demodata/DemoPath.h"
 #include "demodata/DemoPlacement.h"
+#include "demodata/DemoPopup.h"
 #include "demodata/DemoPod.h"
 #include "demodata/DemoSounds.h"
 #include "tools/phyfixtures/PhyFixtures.h"
@@ -196,7 +197,7 @@ bool WriteDemoData(const std::string& folder) {
                                                    {"FlagDImmobilite", "1"},
                                                    {"GraviteY", "-9.81"}});
   return WriteDemoPod(folder) && WriteDemoSounds(folder) && WriteDemoInterfaceGame(folder) &&
-         WriteDemoEffects(folder) &&
+         WriteDemoEffects(folder) && WriteDemoPopup(folder) &&
          WriteFile(track / "Demo.INI", params) &&
          WriteFile(track / "DemomgrA.MGR", DemoPlacementFile()) &&
          WriteFile(track / "Demoche.che", DemoPathFile()) &&

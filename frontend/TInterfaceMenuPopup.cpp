@@ -1,0 +1,91 @@
+// The modal popup over the current screen: opened by a script, run once per frame, ended by a
+// script and closed at the next frame, when the opener's script hears of the result.
+#include <cstdio>
+
+#include "app/DebugLog.h"
+#include "app/GameFrame.h"
+#include "app/GameMain.h"
+#include "frontend/TInterfaceMenu.h"
+#include "frontend/TText.h"
+#include "input/TInputPC.h"
+#include "race/TEntity.h"
+#include "race/TEntityManager.h"
+#include "script/TScriptManager.h"
+#include "script/TScriptObject.h"
+
+namespace {
+
+void ResetControls() {
+  if (gTInput) gTInput->ResetControls();
+}
+
+// The opener may have been deleted while the popup was open, alone or with its whole manager:
+// only the race's and the screen's managers are still there.
+bool StillHeld(const TEntityManager* manager, const TEntity* entity, const TEntityManager* screen) {
+  if (!manager || !entity || (manager != gTEntityManager && manager != screen)) return false;
+  for (auto* node = manager->entities.head; node; node = node->next)
+    if (node->value == entity) return true;
+  return false;
+}
+
+}  // namespace
+
+void TInterfaceMenu::StartPopup(const char* name, int32_t value) {
+  if (popupManager) return;
+  ResetControls();
+  std::snprintf(popupName, sizeof popupName, "%s", name ? name : "");
+  popupManager = new TEntityManager;
+  popupRunning = 1;
+  if (!popupManager->LoadObj(popupName)) DebugPrintf("Pb dans StartPopup LoadObj(%s)", popupName);
+  // A popup during a race freezes the race until it closes.
+  if (gGameState != 1) {
+    PauseGame();
+    popupPausedGame = 1;
+  }
+  popupStopwatch.Start();
+  popupValue = value;
+  // Texts that the popup's scripts print while they start go to the popup's own queue.
+  mainInterfaceBlocked = 0;
+  popupManager->InitScripts();
+  mainInterfaceBlocked = 1;
+  UpdatePopup();
+}
+
+void TInterfaceMenu::UpdatePopup() {
+  if (!popupManager) return;
+  if (!popupRunning) {
+    ClosePopup();
+    return;
+  }
+  mainInterfaceBlocked = 0;
+  popupManager->Update(static_cast<float>(popupStopwatch.Elapsed()));
+  mainInterfaceBlocked = 1;
+}
+
+// A popup opened in a race is resumed by whatever closes it, also when the race has ended and
+// the game is back in the menus by then.
+void TInterfaceMenu::ClosePopup() {
+  if (!popupManager) return;
+  ResetControls();
+  delete popupManager;
+  popupManager = nullptr;
+  popupRunning = 0;
+  popupSelectedEntity = nullptr;
+  if (popupPausedGame) {
+    popupPausedGame = 0;
+    ResumeGame();
+  }
+  mainInterfaceBlocked = 0;
+  if (gTText) gTText->ClearPopupTexts();
+  TEntity* caller = popupCaller;
+  TEntityManager* callerManager = popupCallerManager;
+  popupCaller = nullptr;
+  popupCallerManager = nullptr;
+  if (!StillHeld(callerManager, caller, interfaceManager) || !caller->scriptObject || !gTScriptManager ||
+      !gTScriptManager->Owns(caller->scriptObject))
+    return;
+  TEntity* saved = callerManager->current;
+  callerManager->current = caller;
+  caller->scriptObject->Popup(popupValue, popupCode, popupName);
+  callerManager->current = saved;
+}

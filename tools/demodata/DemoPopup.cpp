@@ -1,0 +1,22 @@
+#include "demodata/DemoPopup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "demodata/DemoFiles.h"
+#include "placementwriter/PlacementWriter.h"
+
+namespace demodata {
+
+std::string DemoPopupPlacementFile() {
+  return placementwriter::PlacementFile({placementwriter::PlacementRecord::Object("PopupPause", "", {0, 0, 0})});
+}
+
+bool WriteDemoPopup(const std::string& folder) {
+  const std::filesystem::path interfaces = std::filesystem::path(folder) / "INTERFACES";
+  std::error_code error;
+  std::filesystem::create_directories(interfaces, error);
+  return !error && WriteFile(interfaces / "PopupInGame.MGR", DemoPopupPlacementFile());
+}
+
+}  // namespace demodata
