@@ -98,6 +98,17 @@ class TInterfaceMenu {
 
   // Copies every race pod's statistics and its rank into the result tables; 1.
   int StoreRaceStats();
+  // One stored statistic of the pod as text (kinds 0 to 11), in a buffer shared by every call
+  // and valid until the next; null for an unknown pod or kind.
+  const char* GetPodStat(const char* podName, int32_t kind);
+  // The stored audience; 0 for an unknown pod.
+  int32_t GetStatPodAudimat(const char* podName);
+  // The stored share of the race spent at rank 1 to 8; 0 for an unknown pod or position.
+  int32_t GetStatRankTime(const char* podName, int32_t position);
+  // The stored counts of negative bonuses (types 0 to 5) and of bonus points (types 0 to 4:
+  // loopings, spins, overtakings, kill series, shield hits); -1 for an unknown pod or type.
+  int32_t GetBonusNegNum(const char* podName, int32_t type);
+  int32_t GetBonusPlusNum(const char* podName, int32_t type);
 
   TEntityManager* interfaceManager = nullptr;  // entities of the current interface set
   TEntityManager* popupManager = nullptr;      // entities of the open popup; null when none is open
@@ -139,6 +150,8 @@ class TInterfaceMenu {
   void DropInterfaceSet();
   // Deletes the race objects once a race has ended, and gives the menus a fresh interpreter.
   void TearDownRace();
+  // The stored row of the pod, or null (logged with the reader's name) for a null or unknown name.
+  const TRaceStatRow* FindRaceStats(const char* podName, const char* reader) const;
 };
 
 extern TInterfaceMenu* gTInterfaceMenu;

@@ -196,4 +196,23 @@ TEST_F(Popup, WinningFromThePauseMenuStoresTheResultsAndTheNextFrameTearsTheRace
   EXPECT_EQ(gTrack, nullptr);
 }
 
+TEST_F(Popup, AbandoningKillsThePlayerWithoutAudienceAndLosingEndsTheRace) {
+  StartDemoRace({{"SCRIPTS\\Abandon.lua", "AbordTrack()"}, {"SCRIPTS\\Lose.lua", "LooseRace()"}});
+  TEntityPod* pod = Player();
+  pod->stats.rating = 50;
+  ASSERT_EQ(gTScriptManager->LoadScript("Abandon", nullptr, 1), 1);
+  EXPECT_EQ(pod->dead, 1);
+  EXPECT_EQ(pod->stats.rating, 0);
+  EXPECT_EQ(gGameState, 2) << "the race goes on until a script ends it";
+
+  gTInterfaceMenu->lastRaceWon = 1;
+  ASSERT_EQ(gTScriptManager->LoadScript("Lose", nullptr, 1), 1);
+  EXPECT_EQ(gTInterfaceMenu->previousRaceWon, 1);
+  EXPECT_EQ(gTInterfaceMenu->lastRaceWon, 0);
+  EXPECT_EQ(gGameState, 1);
+  EXPECT_EQ(gTInterfaceMenu->GetStatPodAudimat("Player1"), 0);
+  Frame();
+  EXPECT_EQ(gTrack, nullptr);
+}
+
 }  // namespace
