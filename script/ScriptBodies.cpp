@@ -13,6 +13,7 @@ void AttachScriptFncMenuKeys();
 void AttachScriptFncModules();
 void AttachScriptFncPodCreation();
 void AttachScriptFncPopup();
+void AttachScriptFncPrint();
 void AttachScriptFncRaceControl();
 void AttachScriptFncRaceResults();
 void AttachScriptFncRaceStats();
@@ -33,6 +34,7 @@ void AttachScriptBodies() {
   AttachScriptFncModules();
   AttachScriptFncPodCreation();
   AttachScriptFncPopup();
+  AttachScriptFncPrint();
   AttachScriptFncRaceControl();
   AttachScriptFncRaceResults();
   AttachScriptFncRaceStats();

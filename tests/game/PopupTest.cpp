@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "ai/AiServices.h"
 #include "app/GameMain.h"
 #include "app/NameHash.h"
 #include "app/Timer.h"
@@ -61,6 +60,7 @@ class Popup : public gametest::Game {
     std::vector<File> files = extra;
     files.push_back({"SCRIPTS\\Arcade.lua", "Arcade = {Init = function(self) StartRace('Demo') end}"});
     files.push_back({"TEXTES\\Textes.txt", "400\tONE\n401\tTWO\n402\tTHREE\n403\tGO\n"});
+    files.push_back({"TEXTES\\FONTS\\AB16.met", "image builtin\n"});
     WriteData("CompteARebourd 1\nDisplayInfo 0\n", files);
     gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
     ASSERT_EQ(CreateRenderEngine(), 1);
@@ -129,6 +129,37 @@ TEST_F(Popup, OverAMenuScreenTheFirstOpeningHoldsAndTheOpenerHearsTheResultOnThe
   EXPECT_EQ(GetGlobalVariable("screenEnter"), 0);
 }
 
+TEST_F(Popup, PrintFunctionsQueueWhatTheyCanAndRefuseTheRest) {
+  WriteData("StartInterface 1\nNoVideo 1\nDisplayInfo 0\n",
+            {{"TEXTES\\FONTS\\AB16.met", "image builtin\n"},
+             {"TEXTES\\Textes.txt", "400\tREADY\n"},
+             {"SCRIPTS\\Print.lua",
+              "SetGlobalVariable('at', PrintStringAt(10, 20, 'Hi', 'AB16', 16, 255, 255, 255, 511, 0, 0, 0, 255))\n"
+              "SetGlobalVariable('text', PrintTextAt(10, 40, 400, 'AB16', 16, 255, 255, 255, 255, 0, 0, 0, 255))\n"
+              "SetGlobalVariable('nofont', PrintStringAt(10, 20, 'Hi', 'NONE', 16, 0, 0, 0, 0, 0, 0, 0, 0))\n"
+              "SetGlobalVariable('noindex', PrintTextAt(10, 20, 999, 'AB16', 16, 0, 0, 0, 0, 0, 0, 0, 0))\n"
+              "SetGlobalVariable('noentity', PrintStringOn('Nobody', 'Hi', 'AB16', 16, 'CENTER', 0, 0, 0, 0, 0, 0, 0, 0))\n"}});
+  ASSERT_EQ(InitGame(), 1);
+  Frame();
+  testsupport::LogCapture log;
+  ASSERT_EQ(gTScriptManager->LoadScript("Print", nullptr, 1), 1);
+  EXPECT_EQ(GetGlobalVariable("at"), 1);
+  EXPECT_EQ(GetGlobalVariable("text"), 1);
+  EXPECT_EQ(GetGlobalVariable("nofont"), 0);
+  EXPECT_EQ(GetGlobalVariable("noindex"), 0);
+  EXPECT_EQ(GetGlobalVariable("noentity"), 0);
+  EXPECT_TRUE(log.Contains("SCRIPT ERROR in PrintStringAt: Can't add the string !"));
+  EXPECT_TRUE(log.Contains("SCRIPT ERROR in PrintTextAt: Can't add the text !"));
+  EXPECT_TRUE(log.Contains("SCRIPT ERROR in PrintStringOn: Can't get the entity 'Nobody' !"));
+  // Outside a popup both go to the normal queue; colour components keep their low 8 bits.
+  ASSERT_EQ(gTText->queue.count, 2);
+  const TTextRecord& hi = gTText->queue.head->value;
+  EXPECT_STREQ(hi.text, "Hi");
+  EXPECT_EQ(hi.size, 16);
+  EXPECT_EQ(hi.colour1, (gfx::Rgba{255, 255, 255, 255}));
+  EXPECT_EQ(gTText->queue.tail->value.index, 400);
+}
+
 TEST_F(Popup, ThePauseKeyFreezesTheRaceUntilTheDemoPauseMenuIsLeft) {
   StartDemoRace({});
   TEntityPod* pod = Player();
@@ -142,6 +173,11 @@ TEST_F(Popup, ThePauseKeyFreezesTheRaceUntilTheDemoPauseMenuIsLeft) {
   ASSERT_NE(gTInterfaceMenu->popupManager->GetEntity("PopupPause"), nullptr);
   EXPECT_EQ(gPaused, 1);
   EXPECT_EQ(pod->raceClock.stopped, 1);
+  // The pause menu's text waits in the popup's own queue until the popup is drawn.
+  gTInterfaceMenu->UpdatePopup();
+  ASSERT_NE(gTText->popupQueue.head, nullptr);
+  EXPECT_STREQ(gTText->popupQueue.head->value.text, "PAUSE");
+  EXPECT_EQ(gTText->queue.head, nullptr);
   const int32_t raceTime = pod->raceClock.Elapsed();
   Frame(100);  // the frame time still averages the last interval before the pause with 0
   const float physicsTime = gTPhyWorld->GetTime();
