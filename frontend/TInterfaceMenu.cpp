@@ -19,6 +19,7 @@
 #include "race/TEntityManager.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
+#include "script/ScriptFncSFX.h"
 #include "script/TScriptManager.h"
 #include "sfx/TSFXManager.h"
 #include "sound/TSoundManager.h"
@@ -76,6 +77,7 @@ void TInterfaceMenu::TearDownRace() {
     gTSoundManager->SetCameraAsListener();
   }
   if (gTSFXManager) gTSFXManager->DeleteAll();
+  initSFXScriptFnc();
   DeleteGlobal(gTEntityManager);
   DeleteGlobal(gTrack);
   ReleaseIa();
@@ -108,6 +110,7 @@ void TInterfaceMenu::Update() {
 
 void TInterfaceMenu::DropInterfaceSet() {
   if (gTSFXManager) gTSFXManager->DeleteAll();
+  initSFXScriptFnc();
   if (popupCallerManager && popupCallerManager == interfaceManager) {
     popupCaller = nullptr;
     popupCallerManager = nullptr;

@@ -12,3 +12,5 @@ void startSFX(const char* name);
 // Stops the running effect; one that was copied, or is a copy, is only hidden, so that its
 // copies, which share its mesh, go on.
 void stopSFX(const char* name);
+// The key functions name every atomic again ("all_atomics"), as after a change of screen.
+void initSFXScriptFnc();

@@ -5,16 +5,17 @@
 
 #include "app/DebugLog.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptFncSFX.h"
 #include "script/TScriptManager.h"
 #include "sfx/TSFXKey.h"
 #include "sfx/TSFXManager.h"
 #include "sfx/TSFX_Script.h"
 
+void initSFXScriptFnc() { std::snprintf(gSFXObjetName, sizeof gSFXObjetName, "%s", "all_atomics"); }
+
 namespace {
 
 const char* Text(const char* s) { return s ? s : ""; }
-
-void initSFXScriptFnc() { std::snprintf(gSFXObjetName, sizeof gSFXObjetName, "%s", "all_atomics"); }
 
 void mesh(const char* file) {
   if (gCurrentSFX) gCurrentSFX->SetMesh(Text(file));

@@ -1,9 +1,12 @@
 // The menu screens' interface sets: asked for by name, changed at the next menu update.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "frontend/TInterfaceMenu.h"
 #include "placementwriter/PlacementWriter.h"
 #include "race/TEntityManager.h"
+#include "sfx/TSFX_Script.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -37,7 +40,9 @@ TEST_F(InterfaceSets, TheLastSetAskedForInAFrameIsLoadedAndTheNamesMoveOn) {
   EXPECT_STREQ(menu.requestedInterface, "");
   menu.SetInterface("B");
   menu.SetInterface("C");
+  std::snprintf(gSFXObjetName, sizeof gSFXObjetName, "%s", "Wheel");
   menu.Update();
+  EXPECT_STREQ(gSFXObjetName, "all_atomics") << "effect scripts name every atomic again";
   EXPECT_FALSE(Holds("in_A"));
   EXPECT_FALSE(Holds("in_B"));
   EXPECT_TRUE(Holds("in_C"));

@@ -29,7 +29,7 @@ gfx::World* BuildDemoTrackWorld();
 // The demo game's generated files below folder, laid out as the data folder the game reads
 // (CIRCUITS\Demo\Demobsp.bsp, the track's collision file Democol.col, physics parameters
 // Demo.INI, Arcade placement file DemomgrA.MGR and path network Demoche.che, the demo pod under
-// PODS\vul\, the sounds of DemoSounds.h, the in-game display's set INTERFACES\interface_game.MGR
+// PODS\vul\, the sounds of DemoSounds.h, the in-game display's set INTERFACES\interface_game.MGR,
 // the effect meshes under SFX\ and the race's pause popup INTERFACES\PopupInGame.MGR). False when
 // one cannot be written.
 bool WriteDemoData(const std::string& folder);
