@@ -16,6 +16,7 @@ enum : uint8_t {
   kGameEventBonusTaken = 3,
   kGameEventBonusUsed = 4,
   kGameEventModuleFired = 5,
+  kGameEventMissileEnded = 64,  // a and b the missile's name key, c and d its target code
 };
 
 // The outgoing events wait in a ring of this many, the oldest overwritten.

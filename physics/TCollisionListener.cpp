@@ -1,6 +1,9 @@
 #include "physics/TCollisionListener.h"
 
+#include <cstring>
+
 #include "phys/Body.h"
+#include "physics/TPhyMissile.h"
 #include "physics/TPhyObject.h"
 #include "physics/TPhyRaceLink.h"
 
@@ -12,6 +15,15 @@ TEntity* EntityOf(const phys::Body* body) {
   return gTPhyRaceLink->GetEntityByKey(record->nameHash[0], record->nameHash[1]);
 }
 
+// A missile learns that it touched something; a floating one rides over "_down" parts.
+void MarkMissile(TEntity* entity, const phys::Body* other) {
+  TPhyObject* body = entity ? gTPhyRaceLink->GetPhysicalObject(entity) : nullptr;
+  if (!body || !body->IsMissile()) return;
+  auto* missile = static_cast<TPhyMissile*>(body);
+  if (missile->IsFloat() && other && std::strstr(other->Name(), "_down")) return;
+  missile->collided = 1;
+}
+
 }  // namespace
 
 void TCollisionListener::OnCollision(const phys::Contact& contact) {
@@ -20,4 +32,6 @@ void TCollisionListener::OnCollision(const phys::Contact& contact) {
   TEntity* b = EntityOf(contact.b);
   if (a) gTPhyRaceLink->NotifyWithPartner(a, b, 26, 0, 0);
   if (b) gTPhyRaceLink->NotifyWithPartner(b, a, 26, 0, 0);
+  MarkMissile(a, contact.b);
+  MarkMissile(b, contact.a);
 }

@@ -2,6 +2,19 @@
 
 #include <cmath>
 
+#include "phys/Body.h"
+
+phys::MotionSettings TPhyNetController::SettingsFor(const phys::Body& body) {
+  constexpr float kLimit = 981.00006f;
+  phys::MotionSettings s;
+  s.stiffness = 50.0f;
+  s.damping = 1.0f;
+  s.rotationFactor = 1.0f;
+  s.maxForce = phys::Vec3{1, 1, 1} * (kLimit * body.Mass());
+  s.maxTorque = phys::Vec3{1, 1, 1} * (kLimit * body.Inertia().y);
+  return s;
+}
+
 void TPhyNetController::SetTarget(const phys::Vec3& position, const phys::Vec3& velocity,
                                   const phys::Quat& orientation, double time) {
   statePosition = position;

@@ -9,6 +9,9 @@
 class TPhyNetController : public phys::MotionController {
  public:
   using MotionController::MotionController;
+  // The follower's law for the body: a gap closes within half a second, critically damped, and
+  // the limits leave it free to follow anything the body can do.
+  static phys::MotionSettings SettingsFor(const phys::Body& body);
   void Step(const phys::StepInfo& step) override;
 
   // The state: position and velocity (world axes) and orientation at the physics time `time`.

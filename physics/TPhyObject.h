@@ -109,6 +109,9 @@ class TPhyObject {
                                          float longueurRayons, float facteurRaideur, float facteurAmortissement,
                                          float ecartementRayons, float hauteurAuDepart, float vitesseDeHauteurMax,
                                          phys::Body* body);
+  // Four hover rays on the body from the bottom corners of the object's box, the corners
+  // spread by EcartementRayons; 0 when a ray cannot be made (the rays made so far are kept).
+  int CreateCornerRays(const TPhyRayParams& p, phys::Body* body, std::unique_ptr<TPhyRayController> rays[4]);
   TPhyForceFieldController* FindForceField(const char* name) const;
   int CreateForceField(const char* name, float force, float establishSpeed, int32_t central, float x, float y,
                        float z);

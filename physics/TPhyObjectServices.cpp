@@ -43,6 +43,21 @@ TPhyRayController* TPhyObject::CreateRayController(float dirX, float dirY, float
   return new (std::nothrow) TPhyRayController(this, t, p, *body);
 }
 
+int TPhyObject::CreateCornerRays(const TPhyRayParams& p, phys::Body* body, std::unique_ptr<TPhyRayController> rays[4]) {
+  const float sx = (box[1] - box[0]) * p.EcartementRayons, sy = (box[3] - box[2]) * p.EcartementRayons;
+  const float z = -(box[5] - box[4]) * 0.5f;
+  const float starts[4][2] = {{-sx / 2, -sy / 2}, {sx / 2, -sy / 2}, {-sx / 2, sy / 2}, {sx / 2, sy / 2}};
+  for (int i = 0; i < 4; ++i) {
+    rays[i].reset(CreateRayController(p.RayDirectionX, p.RayDirectionY, p.RayDirectionZ, starts[i][0], starts[i][1],
+                                      z, p.FlagPosOS, p.FlagDirOS, p.MaxForceRepulsive, p.MaxForceAdhesive,
+                                      p.HauteurFlottaison, p.LongueurRayons, p.FacteurRaideur,
+                                      p.FacteurAmortissement, p.EcartementRayons, p.HauteurAuDepart,
+                                      p.VitesseDeHauteurMax, body));
+    if (!rays[i]) return 0;
+  }
+  return 1;
+}
+
 TPhyForceFieldController* TPhyObject::FindForceField(const char* name) const {
   for (const auto& field : forceFields)
     if (std::strcmp(field->name, name) == 0) return field.get();

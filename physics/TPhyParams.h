@@ -138,7 +138,8 @@ struct TPhyMissileParams {
   float StrafeTourneCoef = 0;
   float VitesseMax = 0;
   float VitesseMaxVerticale = 0;
-  int32_t unused103[4] = {};
+  float launchDirection[3] = {};  // world axes, filled by the launcher
+  float launchSpeed = 0;           // km/h, filled by the launcher
   float TempsDAttenteLock = 0;
   float TempsDeVieMaximum = 0;
   float Portee = 0;

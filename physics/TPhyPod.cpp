@@ -222,21 +222,9 @@ void TPhyPod::BuildJunctions(int32_t flags) {
 }
 
 void TPhyPod::BuildRays() {
-  const TPhyRayParams& p = records[0].ray;
-  const float sx = (box[1] - box[0]) * p.EcartementRayons, sy = (box[3] - box[2]) * p.EcartementRayons;
-  const float z = -(box[5] - box[4]) * 0.5f;
-  const float starts[kPodRayCount][2] = {{-sx / 2, -sy / 2}, {sx / 2, -sy / 2}, {-sx / 2, sy / 2}, {sx / 2, sy / 2}};
-  for (int i = 0; i < kPodRayCount; ++i) {
-    rays[i].reset(CreateRayController(p.RayDirectionX, p.RayDirectionY, p.RayDirectionZ, starts[i][0], starts[i][1],
-                                      z, p.FlagPosOS, p.FlagDirOS, p.MaxForceRepulsive, p.MaxForceAdhesive,
-                                      p.HauteurFlottaison, p.LongueurRayons, p.FacteurRaideur,
-                                      p.FacteurAmortissement, p.EcartementRayons, p.HauteurAuDepart,
-                                      p.VitesseDeHauteurMax, hoverBody));
-    if (!rays[i]) {
-      DebugPrintf("ATTENTION !!! Pb lors de l'init physique de la flottaison - Ca sent pas bon");
-      return;
-    }
-  }
+  static_assert(kPodRayCount == 4);
+  if (!CreateCornerRays(records[0].ray, hoverBody, rays))
+    DebugPrintf("ATTENTION !!! Pb lors de l'init physique de la flottaison - Ca sent pas bon");
 }
 
 int TPhyPod::CreateActuators() {

@@ -13,17 +13,6 @@
 #include "physics/TPhyRayController.h"
 #include "physics/TPhyWorld.h"
 
-namespace {
-
-// The follower's law: a gap closes within half a second, critically damped; the limits leave it
-// free to follow anything a pod can do.
-constexpr float kNetStiffness = 50.0f;
-constexpr float kNetDamping = 1.0f;
-constexpr float kNetRotationFactor = 1.0f;
-constexpr float kNetLimit = 981.00006f;
-
-}  // namespace
-
 void TPhyPod::ClearInputs() {
   for (int32_t v = 0; v < kPodInputValueCount; ++v) SetValue(TPhyPodValue(v), 0);
   pitchSwing = 0;
@@ -53,13 +42,7 @@ int TPhyPod::StartNetworkControl(float) {
     SetElasticity(0.6f);
     SetFriction(0);
     SetTranslationDamping(1.0f);
-    phys::MotionSettings s;
-    s.stiffness = kNetStiffness;
-    s.damping = kNetDamping;
-    s.rotationFactor = kNetRotationFactor;
-    s.maxForce = phys::Vec3{1, 1, 1} * (kNetLimit * hull.Mass());
-    s.maxTorque = phys::Vec3{1, 1, 1} * (kNetLimit * hull.Inertia().y);
-    netController = std::make_unique<TPhyNetController>(hull, s);
+    netController = std::make_unique<TPhyNetController>(hull, TPhyNetController::SettingsFor(hull));
   }
   netController->SetTarget(pose.position, velocity, pose.orientation, now);
   netController->active = 1;

@@ -65,9 +65,11 @@ void MotionController::Step(const StepInfo& step) {
   const Transform& pose = body->StepPose();
   const float k = settings.stiffness;
   const float c = 2.0f * settings.damping * std::sqrt(std::max(k, 0.0f));
-  const Vec3 accel = (targetPosition - pose.position) * k - body->LinearVelocity() * c;
-  const Vec3 force = Clamp(accel * body->Mass(), settings.maxForce);
-  body->ApplyImpulse(pose.position, force * step.dt);
+  if (settings.followPosition) {
+    const Vec3 accel = (targetPosition - pose.position) * k - body->LinearVelocity() * c;
+    const Vec3 force = Clamp(accel * body->Mass(), settings.maxForce);
+    body->ApplyImpulse(pose.position, force * step.dt);
+  }
 
   const float kr = k * settings.rotationFactor;
   const float cr = 2.0f * settings.damping * std::sqrt(std::max(kr, 0.0f));

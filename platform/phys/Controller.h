@@ -67,6 +67,7 @@ struct MotionSettings {
   float rotationFactor = 1.0f;
   Vec3 maxForce{1e20f, 1e20f, 1e20f};
   Vec3 maxTorque{1e20f, 1e20f, 1e20f};
+  bool followPosition = true;  // false: an orientation follower that leaves the motion alone
 };
 
 class MotionController : public Controller {
