@@ -7,6 +7,7 @@
 #include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
 #include "race/TEntityBonus.h"
+#include "race/TEntityMissile.h"
 #include "race/TEntityObject.h"
 #include "race/TEntityPod.h"
 #include "race/TEntityTrigger.h"
@@ -35,6 +36,7 @@ TEntity* MakeEntity(uint8_t kind, const char* name, const char* model, const cha
     case kEntityPod: return new TEntityPod(kind, name, model, script, flags);
     case kEntityTrigger: return new TEntityTrigger(kind, name, nullptr, script, flags);
     case kEntityBonus: return new TEntityBonus(kind, name, model, script, flags);
+    case kEntityMissile: return new TEntityMissile(kind, name, model, script, flags);
     default: return new TEntity(kind, name, model, script, flags);
   }
 }

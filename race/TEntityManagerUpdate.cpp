@@ -5,6 +5,7 @@
 #include "race/TEntity.h"
 #include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"
+#include "race/TEntityMissile.h"
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"
 
@@ -36,12 +37,13 @@ void TEntityManager::StepPod(TEntityPod* pod, TRankingList& ranking) {
 }
 
 int TEntityManager::Update(float) {
-  // Missiles fly on their bodies; until those exist a missile only follows its frame.
-  for (TEntity* missile : Snapshot(missiles)) {
-    if (!Holds(missile) || !missile->visible) continue;
+  for (TEntity* entity : Snapshot(missiles)) {
+    if (!Holds(entity) || !entity->visible) continue;
+    auto* missile = static_cast<TEntityMissile*>(entity);
     current = missile;
     missile->SyncFrameFromPhysics();
     missile->UpdatePosition();
+    missile->Update();
   }
   TRankingList ranking;
   for (TEntity* entity : Snapshot(pods)) {

@@ -261,6 +261,7 @@ int TGameMode::StartTrack() {
   if (camera) camera->CreateCameraEffects();
   InitModuleScripts();
   DrawLoadingScreen(80);
+  gTrack->CreateMissilePools();
   gTEntityManager->InitScripts();
   LoadSpawnEffects();
   DrawLoadingScreen(90);

@@ -2,6 +2,7 @@
 
 #include "frontend/TInterfaceGame.h"
 #include "race/TEntityManager.h"
+#include "race/TEntityMissile.h"
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"
 
@@ -74,4 +75,5 @@ void TRaceLink::NotifyCrash(TEntity* entity, const gfx::Matrix* pose) {
 void InstallRaceLink() {
   static TRaceLink link;
   gTPhyRaceLink = &link;
+  InstallMissileLink();
 }

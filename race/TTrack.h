@@ -42,7 +42,7 @@ struct TRequestedMissileType {
   char name[64];
   uint16_t count;
 };
-// Filled by the scripts before the missile pools are made; emptied by every new track.
+// Filled by the scripts before the missile pools are made; emptied when they are made.
 extern TList<TRequestedMissileType> gRequestedMissileTypes;
 
 // What a race event carries to the track scripts.
@@ -84,6 +84,13 @@ class TTrack {
   int FindZones();
   // The pod count, and every pod's race statistics reset; 1.
   int ResetPodStats();
+  // The race's missiles, in pools by missile class: those of the bonuses placed on the track,
+  // the Catastrophe mode's, then those the scripts asked for (which empties their requests).
+  void CreateMissilePools();
+  // Appends count missile entities "MISSILE<pool>_<i>" of the class to its pool.
+  void CreateMissilePool(int32_t pool, int32_t count, const char* missileClass);
+  // 1 when a bonus of the race has that bonus type.
+  int HasBonusType(int8_t type) const;
 
   // Passes a race event (0 new lap, 1 death, 2 race start, 3 object event, 4 race stopped) to
   // the track's script object and then to its "GlobalTracks" object; 1 for a known kind, else 0.
@@ -128,6 +135,8 @@ class TTrack {
   // parameter file can be read.
   int CreateBody();
   void CreateObjectsWorld();
+  // Frees the pool lists (the entities are the manager's) and forgets the launched missiles.
+  void ReleaseMissilePools();
 
   std::string name;  // set by the first Load, which a second one then refuses
   // What this track put into the render engine; it destroys them again.

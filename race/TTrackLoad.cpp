@@ -198,6 +198,7 @@ TTrack::~TTrack() {
     gTrack = nullptr;
     ClearPathNetwork();
   }
+  ReleaseMissilePools();
   for (auto* n = startPositions.head; n; n = n->next) delete n->value;
   delete body;
   body = nullptr;

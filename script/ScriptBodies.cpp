@@ -10,6 +10,7 @@ void AttachScriptFncGameFlow();
 void AttachScriptFncGlobalVariables();
 void AttachScriptFncInterfaceSets();
 void AttachScriptFncMenuKeys();
+void AttachScriptFncMissiles();
 void AttachScriptFncModules();
 void AttachScriptFncPodCreation();
 void AttachScriptFncPopup();
@@ -31,6 +32,7 @@ void AttachScriptBodies() {
   AttachScriptFncGlobalVariables();
   AttachScriptFncInterfaceSets();
   AttachScriptFncMenuKeys();
+  AttachScriptFncMissiles();
   AttachScriptFncModules();
   AttachScriptFncPodCreation();
   AttachScriptFncPopup();

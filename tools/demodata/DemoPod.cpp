@@ -22,15 +22,6 @@ using gfx::V3d;
 constexpr V3d kHullMin{-1.2f, -2.5f, -0.4f};
 constexpr V3d kHullMax{1.2f, 2.5f, 0.4f};
 
-void AddBox(gfx::Clump& clump, gfx::Material* material, const char* name, V3d min, V3d max, Rgba colour) {
-  modelwriter::MeshSpec mesh = modelwriter::BoxMesh(min, max);
-  mesh.prelit.assign(mesh.vertices.size(), colour);
-  gfx::Geometry* geometry = modelwriter::BuildGeometry(mesh, {material});
-  modelwriter::AddAtomic(clump, clump.GetFrame(), geometry, name);
-  gfx::Geometry::Destroy(geometry);
-}
-
-
 // Hover rays straight down from the hull's corners, floating the hull about 1.2 above the road;
 // thrust, turning and brakes for a top speed of 180 km/h.
 std::string PodParams() {

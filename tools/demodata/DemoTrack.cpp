@@ -11,6 +11,7 @@
 #include "demodata/DemoEffects.h"
 #include "demodata/DemoFiles.h"
 #include "demodata/DemoInterfaceGame.h"
+#include "demodata/DemoMissile.h"
 #include "demodata/DemoPath.h"
 #include "demodata/DemoPlacement.h"
 #include "demodata/DemoPopup.h"
@@ -197,7 +198,7 @@ bool WriteDemoData(const std::string& folder) {
                                                    {"FlagDImmobilite", "1"},
                                                    {"GraviteY", "-9.81"}});
   return WriteDemoPod(folder) && WriteDemoSounds(folder) && WriteDemoInterfaceGame(folder) &&
-         WriteDemoEffects(folder) && WriteDemoPopup(folder) &&
+         WriteDemoEffects(folder) && WriteDemoPopup(folder) && WriteDemoMissile(folder) &&
          WriteFile(track / "Demo.INI", params) &&
          WriteFile(track / "DemomgrA.MGR", DemoPlacementFile()) &&
          WriteFile(track / "Demoche.che", DemoPathFile()) &&

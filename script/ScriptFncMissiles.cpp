@@ -1,0 +1,149 @@
+// Script functions of the missiles: launches from the track's pools, the missiles' names and
+// types, the extra missile classes a race needs, and what the missiles may hit.
+#include <cstring>
+
+#include "app/ClumpFind.h"
+#include "app/NameHash.h"
+#include "physics/TPhyMissile.h"
+#include "race/PodScriptCalls.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityMissile.h"
+#include "race/TEntityPod.h"
+#include "race/TPodModule.h"
+#include "race/TTrack.h"
+#include "script/EntityNames.h"
+#include "script/ScriptBinding.h"
+
+namespace {
+
+constexpr uint16_t kRequestedMissileCount = 5;
+
+// The first missile of the class's pool that is not flying, or null.
+TEntityMissile* FreeMissile(const char* missileClass) {
+  if (!gTrack || !missileClass) return nullptr;
+  auto* pool = gTrack->missilePools.Find(NameHash64(missileClass));
+  if (!pool) return nullptr;
+  for (auto* n = pool->value->head; n; n = n->next) {
+    auto* missile = static_cast<TEntityMissile*>(n->value);
+    TPhyMissile* body = missile ? missile->GetPhyMissile() : nullptr;
+    if (body && body->state == kMissileIdle) return missile;
+  }
+  return nullptr;
+}
+
+// A free missile of the class launched from the launcher, its life time in seconds (0: no
+// limit); once launched it is the last launched missile and its script's Update runs.
+void LaunchMissile(TEntity* launcher, const char* missileClass, float lifeTime, int32_t damage, const char* atom,
+                   const char* bonusName) {
+  TEntityMissile* missile = launcher ? FreeMissile(missileClass) : nullptr;
+  if (!missile) return;
+  // The body counts its lifetime in milliseconds.
+  missile->GetPhyMissile()->missileParams.TempsDeVieMaximum = lifeTime * 1000.0f;
+  missile->damage = damage;
+  missile->bonusName = bonusName ? bonusName : "";
+  if (!missile->Launch(launcher, atom)) return;
+  gLastMissileKey = NameHash64(missile->name.c_str());
+  TRaceCurrentScope scope(missile);
+  missile->CallScriptUpdate();
+}
+
+void StartMissile(const char* missileClass, float lifeTime, const char* atom) {
+  if (!gCurrentModule) return;
+  LaunchMissile(gCurrentModule->pod, missileClass, lifeTime, gCurrentModule->shotValue, atom, nullptr);
+}
+
+void EntityStartMissile(const char* launcher, const char* missileClass, float lifeTime, float damage,
+                        const char* atom) {
+  LaunchMissile(GetEntityByName(launcher), missileClass, lifeTime, static_cast<int32_t>(damage), atom, nullptr);
+}
+
+void StartBonusMissile(const char* bonus, const char* launcher, const char* missileClass, float lifeTime,
+                       const char*) {
+  LaunchMissile(gTEntityManager ? gTEntityManager->GetEntity(launcher) : nullptr, missileClass, lifeTime, 0, nullptr,
+                bonus);
+}
+
+TEntityMissile* MissileNamed(const char* name) {
+  TEntity* entity = GetMissileByName(name);
+  return entity && entity->kind == kEntityMissile ? static_cast<TEntityMissile*>(entity) : nullptr;
+}
+
+const char* GetMissileBonusName(const char* name) {
+  TEntityMissile* missile = MissileNamed(name);
+  return missile ? missile->bonusName.c_str() : nullptr;
+}
+
+const char* GetNameParentMissile(const char* name) {
+  TEntityMissile* missile = MissileNamed(name);
+  TPhyMissile* body = missile ? missile->GetPhyMissile() : nullptr;
+  return body && body->owner ? body->owner->name.c_str() : nullptr;
+}
+
+void SetMissileType(const char* name, int32_t flag1, int32_t flag2) {
+  TEntityMissile* missile = MissileNamed(name);
+  if (TPhyMissile* body = missile ? missile->GetPhyMissile() : nullptr)
+    body->typeValue = static_cast<uint16_t>(flag1 | flag2 * 2);
+}
+
+void CreatUsedMissileType(const char* name) {
+  for (auto* n = gRequestedMissileTypes.head; n; n = n->next)
+    if (std::strcmp(n->value.name, name) == 0) {
+      n->value.count = static_cast<uint16_t>(n->value.count + kRequestedMissileCount);
+      return;
+    }
+  TRequestedMissileType type{};
+  std::strncpy(type.name, name, sizeof type.name - 1);
+  type.count = kRequestedMissileCount;
+  gRequestedMissileTypes.Append(type);
+}
+
+// Applies the operation to every missile of the race for the entity's atomic of that name; 1,
+// or 0 when the entity or its atomic does not exist.
+template <class Operation>
+int8_t ForEveryMissile(const char* entityName, const char* atomName, Operation operation) {
+  TEntity* entity = GetEntityByName(entityName);
+  gfx::Atomic* atomic = entity && entity->clump ? ClumpFindAtomicByName(entity->clump, atomName) : nullptr;
+  if (!atomic) return 0;
+  if (gTEntityManager)
+    for (auto* n = gTEntityManager->missiles.head; n; n = n->next)
+      if (TPhyMissile* body = static_cast<TEntityMissile*>(n->value)->GetPhyMissile()) operation(*body, entity, atomic);
+  return 1;
+}
+
+int8_t InsertAtomicHitMissile(const char* entity, const char* atom) {
+  return ForEveryMissile(entity, atom, [](TPhyMissile& m, TEntity* e, gfx::Atomic* a) { m.InsertAtomicHit(e, a); });
+}
+
+int8_t RemoveAtomicHitMissile(const char* entity, const char* atom) {
+  return ForEveryMissile(entity, atom, [](TPhyMissile& m, TEntity* e, gfx::Atomic* a) { m.RemoveAtomicHit(e, a); });
+}
+
+int8_t ActivateAtomicHitMissile(const char* entity, const char* atom, int32_t flag) {
+  const auto active = static_cast<int8_t>(flag);
+  return ForEveryMissile(entity, atom, [active](TPhyMissile& m, TEntity* e, gfx::Atomic* a) {
+    m.ActivateAtomicHit(e, a, active);
+  });
+}
+
+int8_t SetFlagTestPhysicallyOnMissile(const char* name, int32_t value) {
+  TEntity* entity = GetEntityByName(name);
+  if (!entity || !entity->phyObject) return 0;
+  entity->phyObject->testedByMissiles = static_cast<int8_t>(value);
+  return 1;
+}
+
+}  // namespace
+
+void AttachScriptFncMissiles() {
+  SV_ATTACH_SCRIPT_BODY(StartMissile);
+  SV_ATTACH_SCRIPT_BODY(EntityStartMissile);
+  SV_ATTACH_SCRIPT_BODY(StartBonusMissile);
+  SV_ATTACH_SCRIPT_BODY(GetMissileBonusName);
+  SV_ATTACH_SCRIPT_BODY(GetNameParentMissile);
+  SV_ATTACH_SCRIPT_BODY(SetMissileType);
+  SV_ATTACH_SCRIPT_BODY(CreatUsedMissileType);
+  SV_ATTACH_SCRIPT_BODY(InsertAtomicHitMissile);
+  SV_ATTACH_SCRIPT_BODY(RemoveAtomicHitMissile);
+  SV_ATTACH_SCRIPT_BODY(ActivateAtomicHitMissile);
+  SV_ATTACH_SCRIPT_BODY(SetFlagTestPhysicallyOnMissile);
+}

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include "MissileFixture.h"
+#include "app/NameHash.h"
+#include "race/TPodModule.h"
+#include "race/TTrack.h"
+#include "script/TScriptManager.h"
+
+namespace {
+
+// The missile script functions with the script host running and the first pod's attack module
+// as the current module.
+class MissileScripts : public race_test::MissileRaceTest {
+ protected:
+  MissileScripts() {
+    gTScriptManager = new TScriptManager;
+    shooter_ = PodAt("Player1", {0, 0, 0});
+    manager_.player1 = shooter_;
+    module_ = new TPodModule("attack", shooter_);
+    module_->shotValue = 20;
+    shooter_->modules[kModuleAttack] = module_;
+    gCurrentModule = module_;
+  }
+  ~MissileScripts() override {
+    gCurrentModule = nullptr;
+    delete gTScriptManager;
+    gTScriptManager = nullptr;
+  }
+
+  // Runs the Lua text; the value of the global "result" as text afterwards.
+  std::string Lua(const std::string& text) {
+    lua_State* L = gTScriptManager->State();
+    EXPECT_EQ(luaL_dostring(L, ("result = nil\n" + text).c_str()), 0) << lua_tostring(L, -1);
+    lua_getglobal(L, "result");
+    const char* value = lua_tostring(L, -1);
+    std::string result = value ? value : "nil";
+    lua_pop(L, 1);
+    return result;
+  }
+
+  TPhyMissile* Body(const char* name) {
+    return static_cast<TEntityMissile*>(manager_.GetMissile(name))->GetPhyMissile();
+  }
+
+  TEntityPod* shooter_ = nullptr;
+  TPodModule* module_ = nullptr;
+};
+
+TEST_F(MissileScripts, StartMissileTakesTheFirstFreeMissileOfItsPoolAndGetsItBackAfterItsFlight) {
+  track_.CreateMissilePool(9, 2, "Rocket");
+  gLastMissileKey = 0;
+  Lua("StartMissile('Rocket', 0.05, '')");
+  EXPECT_EQ(gLastMissileKey, NameHash64("MISSILE9_0"));
+  EXPECT_EQ(Body("MISSILE9_0")->state, kMissileHovering);
+  EXPECT_EQ(Body("MISSILE9_0")->owner, shooter_);
+  EXPECT_FLOAT_EQ(Body("MISSILE9_0")->missileParams.TempsDeVieMaximum, 50) << "seconds become milliseconds";
+  EXPECT_EQ(manager_.GetMissile("MISSILE9_0")->damage, 20) << "the module's shot value";
+
+  Lua("StartMissile('Rocket', 0.05, '')");
+  EXPECT_EQ(gLastMissileKey, NameHash64("MISSILE9_1")) << "the first one flies";
+  gLastMissileKey = 0;
+  Lua("StartMissile('Rocket', 0.05, '')  StartMissile('NoSuchMissile', 1, '')");
+  EXPECT_EQ(gLastMissileKey, 0u) << "every missile of the pool flies; a class without a pool has none";
+
+  Frames(10, 0.01f);
+  EXPECT_EQ(Body("MISSILE9_0")->state, kMissileIdle);
+  EXPECT_EQ(Body("MISSILE9_1")->state, kMissileIdle);
+  Lua("StartMissile('Rocket', 0, '')");
+  EXPECT_EQ(gLastMissileKey, NameHash64("MISSILE9_0")) << "back in its pool";
+}
+
+TEST_F(MissileScripts, LaunchersNamesAndTypes) {
+  track_.CreateMissilePool(9, 2, "Rocket");
+  // A bonus's launcher is found by name among the race's entities.
+  manager_.entities.InsertUnique(NameHash64("Player1"), shooter_);
+  Lua("EntityStartMissile('Player1', 'Rocket', 1, 7.9, '')");
+  EXPECT_EQ(manager_.GetMissile("MISSILE9_0")->damage, 7) << "truncated";
+  EXPECT_EQ(Lua("result = GetNameParentMissile('MISSILE9_0')"), "Player1");
+  EXPECT_EQ(Lua("result = GetMissileBonusName('MISSILE9_0')"), "");
+
+  Lua("StartBonusMissile('steal', 'Player1', 'Rocket', 1, '')");
+  EXPECT_EQ(Lua("result = GetMissileBonusName('MISSILE9_1')"), "steal");
+  EXPECT_EQ(manager_.GetMissile("MISSILE9_1")->damage, 0);
+  EXPECT_EQ(Lua("result = GetNameParentMissile('Nobody')"), "nil");
+
+  Lua("SetMissileType('MISSILE9_1', 1, 1)");
+  EXPECT_EQ(Body("MISSILE9_1")->typeValue, 3);
+  EXPECT_EQ(Lua("result = SetFlagTestPhysicallyOnMissile('MISSILE9_1', 1)"), "1");
+  EXPECT_EQ(Body("MISSILE9_1")->testedByMissiles, 1);
+  EXPECT_EQ(Lua("result = InsertAtomicHitMissile('MISSILE9_1', 'body')"), "0") << "an entity without a model";
+  manager_.entities.Remove(NameHash64("Player1"));
+}
+
+TEST_F(MissileScripts, RequestedTypesAddUpByName) {
+  Lua("CreatUsedMissileType('X') CreatUsedMissileType('Y') CreatUsedMissileType('X')");
+  ASSERT_EQ(gRequestedMissileTypes.count, 2);
+  EXPECT_STREQ(gRequestedMissileTypes.head->value.name, "X");
+  EXPECT_EQ(gRequestedMissileTypes.head->value.count, 10);
+  EXPECT_EQ(gRequestedMissileTypes.tail->value.count, 5);
+  track_.CreateMissilePools();
+  auto* x = track_.missilePools.Find(NameHash64("X"));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->value->count, 10);
+  EXPECT_EQ(x->value->head->value->name, "MISSILE9_0");
+  EXPECT_EQ(track_.missilePools.Find(NameHash64("Y"))->value->head->value->name, "MISSILE10_0");
+}
+
+// The demo game's attack module: its Init asks for a pool of the demo rocket, and each shot
+// launches one from the pod.
+TEST_F(MissileScripts, TheDemoAttackModuleHasItsRocketsPooledAndFiresThem) {
+  const std::string module = "PODS/MODULES/Module01.lua";
+  std::filesystem::create_directories(dir_.Path() / "PODS/MODULES");
+  std::filesystem::copy_file(std::filesystem::path(SV_DEMO_DATA) / module, dir_.Path() / module);
+  auto* attack = new TPodModule("Module01", shooter_);
+  delete shooter_->modules[kModuleAttack];
+  shooter_->modules[kModuleAttack] = attack;
+  attack->CallScriptInit();
+  track_.CreateMissilePools();
+  auto* pool = track_.missilePools.Find(NameHash64("Rocket"));
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool->value->count, 5);
+
+  gCurrentModule = attack;
+  attack->Activate();
+  EXPECT_EQ(gLastMissileKey, NameHash64("MISSILE9_0"));
+  EXPECT_EQ(Body("MISSILE9_0")->owner, shooter_);
+  EXPECT_EQ(manager_.GetMissile("MISSILE9_0")->damage, 20) << "the module's shot value";
+  Frames(20, 0.01f);
+  gfx::V3d flown;
+  Body("MISSILE9_0")->GetPosition(&flown);
+  EXPECT_LT(flown.y, -1) << "away along the pod's nose";
+}
+
+}  // namespace
