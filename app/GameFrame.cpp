@@ -139,10 +139,7 @@ void RaceStart() {
   if (gVideoPlaying) return;
   // The menu set goes first. StartRace may have come from one of its entities' scripts, so it is
   // cleared here, where none of them runs.
-  if (gTInterfaceMenu && gTInterfaceMenu->interfaceManager) {
-    delete gTInterfaceMenu->interfaceManager;
-    gTInterfaceMenu->interfaceManager = nullptr;
-  }
+  if (gTInterfaceMenu) gTInterfaceMenu->ChangeInterface();
   TNetworkManager::gameInit();
   if (gTScriptManager) {
     gTScriptManager->Close();

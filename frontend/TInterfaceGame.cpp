@@ -13,7 +13,6 @@
 #include "gfx/Font2d.h"
 #include "gfx/Texture.h"
 #include "gfx/Toolkit2d.h"
-#include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 
 TInterfaceGame* gTInterfaceGame = nullptr;
@@ -39,33 +38,13 @@ bool BindScreen(float box[4]) {
   return box[2] > 0 && box[3] > 0;
 }
 
-// The display's 3D part is the interface set "interface_game", held by the menu interface's
-// entity manager for the race; the interface world draws it, and the race draws the display's
-// texts only while that manager holds entities.
-// A set that cannot be loaded leaves no manager of its own behind, which nobody would delete.
-void LoadInterfaceSet() {
-  if (!gTInterfaceMenu) return;
-  const bool made = !gTInterfaceMenu->interfaceManager;
-  if (made) gTInterfaceMenu->interfaceManager = new TEntityManager;
-  if (gTInterfaceMenu->interfaceManager->LoadObj(kInterfaceSet)) return;
-  DebugPrintf("Pb dans LoadObj(%s)", kInterfaceSet);
-  if (!made) return;
-  delete gTInterfaceMenu->interfaceManager;
-  gTInterfaceMenu->interfaceManager = nullptr;
-}
-
-void ClearInterfaceSet() {
-  if (gTInterfaceMenu) {
-    delete gTInterfaceMenu->interfaceManager;
-    gTInterfaceMenu->interfaceManager = nullptr;
-  }
-  if (gTText) gTText->ClearTexts();
-}
-
 }  // namespace
 
+// The display's 3D part is the interface set "interface_game", held by the menu interface for the
+// race; the interface world draws it, and the race draws the display's texts only while the set
+// holds entities.
 TInterfaceGame::TInterfaceGame() {
-  LoadInterfaceSet();
+  if (gTInterfaceMenu) gTInterfaceMenu->LoadObj(kInterfaceSet);
   negIconBlink.Start();
   for (int i = 0; i < kColourCount; ++i) colours[i] = kDefaultColours[i];
   brush = gfx::Brush2dCreate();
@@ -76,7 +55,7 @@ TInterfaceGame::TInterfaceGame() {
 }
 
 TInterfaceGame::~TInterfaceGame() {
-  ClearInterfaceSet();
+  if (gTInterfaceMenu) gTInterfaceMenu->ClearInterface();
   for (gfx::Texture* icon : bonusPointIcons)
     if (icon) gfx::Texture::Destroy(icon);
   gfx::Brush2dDestroy(brush);
