@@ -12,6 +12,7 @@ void AttachScriptFncInterfaceSets();
 void AttachScriptFncMenuKeys();
 void AttachScriptFncMissiles();
 void AttachScriptFncModules();
+void AttachScriptFncPodDynamics();
 void AttachScriptFncPodCreation();
 void AttachScriptFncPopup();
 void AttachScriptFncPrint();
@@ -34,6 +35,7 @@ void AttachScriptBodies() {
   AttachScriptFncMenuKeys();
   AttachScriptFncMissiles();
   AttachScriptFncModules();
+  AttachScriptFncPodDynamics();
   AttachScriptFncPodCreation();
   AttachScriptFncPopup();
   AttachScriptFncPrint();
