@@ -1,5 +1,7 @@
 #include "bfzpack/BfzWriter.h"
 
+#include "bytewriter/ByteWriter.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -11,9 +13,7 @@
 namespace bfz {
 namespace {
 
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+using bytewriter::PutU32;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "bigfilewriter/BigFileWriter.h"
 
+#include "bytewriter/ByteWriter.h"
+
 #include <fstream>
 
 #include "app/TPackFile.h"
@@ -7,9 +9,7 @@
 namespace bigfile {
 namespace {
 
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+using bytewriter::PutU32;
 
 std::vector<std::string> Split(std::string_view path) {
   std::vector<std::string> parts(1);

@@ -1,26 +1,18 @@
 #include "pathwriter/PathWriter.h"
 
+#include "bytewriter/ByteWriter.h"
+
 #include <cstring>
 
 namespace pathwriter {
 
 namespace {
 
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-void PutI32(std::string& out, int32_t v) { PutU32(out, static_cast<uint32_t>(v)); }
-void PutI16(std::string& out, int16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void PutFloats(std::string& out, const std::array<float, 3>& values) {
-  for (float v : values) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    PutU32(out, bits);
-  }
-}
+using bytewriter::PutFloats;
+using bytewriter::PutI16;
+using bytewriter::PutI32;
+using bytewriter::PutU32;
+
 void PutIds(std::string& out, const std::vector<int32_t>& ids) {
   PutI32(out, static_cast<int32_t>(ids.size()));
   for (int32_t id : ids) PutI32(out, id);

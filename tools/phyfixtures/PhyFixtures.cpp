@@ -1,18 +1,15 @@
 #include "tools/phyfixtures/PhyFixtures.h"
 
+#include "tools/bytewriter/ByteWriter.h"
+
 #include <cstring>
 
 namespace phyfixtures {
 namespace {
 
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(char(v >> (8 * i)));
-}
-void PutF32(std::string& out, float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  PutU32(out, bits);
-}
+using bytewriter::PutF32;
+using bytewriter::PutU32;
+
 void PutVec(std::string& out, phys::Vec3 v) {
   PutF32(out, v.x);
   PutF32(out, v.y);

@@ -1,24 +1,18 @@
 #include "placementwriter/PlacementWriter.h"
 
+#include "bytewriter/ByteWriter.h"
+
 #include <cstring>
 
 namespace placementwriter {
 
 namespace {
 
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-void PutI32(std::string& out, int32_t v) { PutU32(out, static_cast<uint32_t>(v)); }
-void PutF32(std::string& out, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  PutU32(out, bits);
-}
-template <size_t N>
-void PutFloats(std::string& out, const std::array<float, N>& values) {
-  for (float v : values) PutF32(out, v);
-}
+using bytewriter::PutF32;
+using bytewriter::PutFloats;
+using bytewriter::PutI32;
+using bytewriter::PutU32;
+
 // A NUL-terminated name in a 64-byte field; longer names are cut to 63 characters.
 void PutName(std::string& out, const std::string& name) {
   std::string field = name.substr(0, 63);
