@@ -11,9 +11,10 @@ cmake --build "$build" -j "${SV_JOBS:-$(nproc)}"
 jobs=${SV_JOBS:-$(nproc)}
 
 # Thread tests again under ThreadSanitizer, which cannot share a build with AddressSanitizer:
-# the middleware's threads, locks and events; the sound device and the sound library's watchers.
+# the middleware's threads, locks and events; the sound device and the sound library's watchers;
+# the lobby's threads.
 tsan="$root/build/tsan"
-tsan_tests=(netdup/test_netdup_threads netdup/test_netdup audio/test_audio sound/test_sound)
+tsan_tests=(netdup/test_netdup_threads netdup/test_netdup audio/test_audio sound/test_sound netgame/test_lobby)
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON
 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
 for t in "${tsan_tests[@]}"; do
@@ -29,6 +30,16 @@ cmake --build "$fuzz" -j "$jobs"
 mkdir -p "$fuzz/corpus"
 "$fuzz/netdup_message_fuzz" -max_total_time=20 "$fuzz/corpus" >"$fuzz/fuzz.log" 2>&1 || { tail -60 "$fuzz/fuzz.log"; exit 1; }
 echo "message fuzzing: no failure in 20 s"
+
+# The lobby's frame decoders under libFuzzer, likewise.
+lobbyfuzz="$root/build/fuzz-lobby"
+CC=clang CXX=clang++ cmake -S "$root/tests/netgame/fuzz" -B "$lobbyfuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)"
+cmake --build "$lobbyfuzz" -j "$jobs"
+mkdir -p "$lobbyfuzz/corpus"
+"$lobbyfuzz/lobby_frame_fuzz" -max_total_time=10 "$lobbyfuzz/corpus" >"$lobbyfuzz/fuzz.log" 2>&1 ||
+  { tail -60 "$lobbyfuzz/fuzz.log"; exit 1; }
+echo "lobby frame fuzzing: no failure in 10 s"
 
 # The whole suite last, so that CTest's summary closes the output.
 cd "$build"

@@ -1,0 +1,149 @@
+#include "net/Socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "net/SocketError.h"
+
+namespace net {
+namespace {
+
+sockaddr_in ToSystem(Ipv4Endpoint endpoint) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(endpoint.address);
+  address.sin_port = htons(endpoint.port);
+  return address;
+}
+
+Ipv4Endpoint FromSystem(const sockaddr_in& address) {
+  return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+}
+
+int Open(int type) {
+  int handle = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  if (handle < 0) SetLastErrorFromSystem();
+  return handle;
+}
+
+// A failed send or receive: would-block is no failure on a non-blocking socket.
+IoResult Failure() {
+  SetLastErrorFromSystem();
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return {IoStatus::kWouldBlock, 0};
+  return {IoStatus::kFailed, 0};
+}
+
+bool Check(int result) {
+  if (result < 0) SetLastErrorFromSystem();
+  return result >= 0;
+}
+
+}  // namespace
+
+Socket& Socket::operator=(Socket&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+Socket Socket::OpenTcp() { return Socket(Open(SOCK_STREAM)); }
+
+Socket Socket::OpenUdp() { return Socket(Open(SOCK_DGRAM)); }
+
+bool Socket::MakePair(Socket* first, Socket* second) {
+  int handles[2];
+  if (!Check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, handles))) return false;
+  *first = Socket(handles[0]);
+  *second = Socket(handles[1]);
+  return true;
+}
+
+bool Socket::SetReuseAddress() {
+  int on = 1;
+  return Check(::setsockopt(handle_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on));
+}
+
+bool Socket::SetNonBlocking() {
+  int flags = ::fcntl(handle_, F_GETFL);
+  return Check(flags) && Check(::fcntl(handle_, F_SETFL, flags | O_NONBLOCK));
+}
+
+bool Socket::Bind(Ipv4Endpoint local) {
+  sockaddr_in address = ToSystem(local);
+  return Check(::bind(handle_, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+}
+
+bool Socket::Listen(int backlog) { return Check(::listen(handle_, backlog)); }
+
+bool Socket::LocalEndpoint(Ipv4Endpoint* local) const {
+  sockaddr_in address{};
+  socklen_t size = sizeof address;
+  if (!Check(::getsockname(handle_, reinterpret_cast<sockaddr*>(&address), &size))) return false;
+  *local = FromSystem(address);
+  return true;
+}
+
+Socket Socket::Accept() {
+  int handle = ::accept4(handle_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (handle < 0) SetLastErrorFromSystem();
+  return Socket(handle);
+}
+
+ConnectStatus Socket::Connect(Ipv4Endpoint remote) {
+  sockaddr_in address = ToSystem(remote);
+  if (::connect(handle_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+    return ConnectStatus::kConnected;
+  SetLastErrorFromSystem();
+  return errno == EINPROGRESS ? ConnectStatus::kInProgress : ConnectStatus::kFailed;
+}
+
+int Socket::PendingError() {
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (::getsockopt(handle_, SOL_SOCKET, SO_ERROR, &error, &size) < 0) error = errno;
+  if (error == 0) return 0;
+  errno = error;
+  SetLastErrorFromSystem();
+  return LastError();
+}
+
+IoResult Socket::Send(const void* data, size_t size) {
+  ssize_t sent = ::send(handle_, data, size, MSG_NOSIGNAL);
+  if (sent < 0) return Failure();
+  return {IoStatus::kDone, static_cast<size_t>(sent)};
+}
+
+IoResult Socket::Receive(void* data, size_t size) {
+  ssize_t received = ::recv(handle_, data, size, 0);
+  if (received < 0) return Failure();
+  if (received == 0) return {IoStatus::kClosed, 0};
+  return {IoStatus::kDone, static_cast<size_t>(received)};
+}
+
+IoResult Socket::ReceiveFrom(void* data, size_t size, Ipv4Endpoint* from) {
+  sockaddr_in address{};
+  socklen_t addressSize = sizeof address;
+  ssize_t received = ::recvfrom(handle_, data, size, 0, reinterpret_cast<sockaddr*>(&address), &addressSize);
+  if (received < 0) return Failure();
+  if (from) *from = FromSystem(address);
+  return {IoStatus::kDone, static_cast<size_t>(received)};
+}
+
+void Socket::ShutdownSend() {
+  if (handle_ >= 0) ::shutdown(handle_, SHUT_WR);
+}
+
+void Socket::Close() {
+  if (handle_ >= 0) ::close(handle_);
+  handle_ = -1;
+}
+
+}  // namespace net

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstddef>
+
+#include "net/Ipv4.h"
+
+namespace net {
+
+// What a send or a receive did: kDone moved `count` bytes; kWouldBlock moved none
+// on a non-blocking socket; kClosed is the peer's orderly close (receives only); kFailed leaves
+// the cause in LastError.
+enum class IoStatus { kDone, kWouldBlock, kClosed, kFailed };
+struct IoResult {
+  IoStatus status;
+  size_t count;
+};
+
+enum class ConnectStatus { kConnected, kInProgress, kFailed };
+
+// One TCP or UDP socket, closed when the object goes. Every failing call returns its failure
+// and leaves the cause in LastError. Sends never raise a signal on a closed connection.
+class Socket {
+ public:
+  Socket() = default;
+  ~Socket() { Close(); }
+  Socket(Socket&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+  Socket& operator=(Socket&& other) noexcept;
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+
+  // A new socket, or a closed one when the system refuses.
+  static Socket OpenTcp();
+  static Socket OpenUdp();
+  // Two connected stream sockets of this process (tests feed readers through them).
+  static bool MakePair(Socket* first, Socket* second);
+
+  bool IsOpen() const { return handle_ >= 0; }
+  int Handle() const { return handle_; }
+
+  bool SetReuseAddress();
+  bool SetNonBlocking();
+  bool Bind(Ipv4Endpoint local);
+  bool Listen(int backlog);
+  bool LocalEndpoint(Ipv4Endpoint* local) const;
+  // The next waiting connection, or a closed socket (kErrorWouldBlock when none waits).
+  Socket Accept();
+  // On a non-blocking socket a TCP connect usually ends kInProgress: wait until the socket is
+  // writable, then PendingError tells the outcome. UDP sockets connect at once.
+  ConnectStatus Connect(Ipv4Endpoint remote);
+  // The error a background connect ended with, 0 when it succeeded.
+  int PendingError();
+
+  IoResult Send(const void* data, size_t size);
+  IoResult Receive(void* data, size_t size);
+  IoResult ReceiveFrom(void* data, size_t size, Ipv4Endpoint* from);
+
+  void ShutdownSend();
+  void Close();
+
+ private:
+  explicit Socket(int handle) : handle_(handle) {}
+  int handle_ = -1;
+};
+
+}  // namespace net
