@@ -73,7 +73,7 @@ void TEntityPod::EnterCrash(const gfx::Matrix* respawn) {
   crashClock.Start();
   if (respawn) respawnMatrixCopy = *respawn;
   respawnMatrix = respawn ? &respawnMatrixCopy : nullptr;
-  if (TCamera* camera = FollowingCamera()) camera->crash = 1;
+  if (TCamera* camera = FollowingCamera()) camera->frozen = 1;
   savedLeftDamage = leftDamage;
   savedRightDamage = rightDamage;
   leftDamage = rightDamage = 0.8f * maxLife;
@@ -89,7 +89,7 @@ void TEntityPod::EnterRespawn(const gfx::Matrix* respawn) {
   rightDamage = savedRightDamage;
   crashStage = kCrashRespawned;
   crashClock.Start();
-  if (TCamera* camera = FollowingCamera()) camera->crash = 0;
+  if (TCamera* camera = FollowingCamera()) camera->frozen = 0;
   PlaceAtRespawn(respawn);
   StopModule();
   SyncFrameFromPhysics();

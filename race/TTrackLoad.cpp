@@ -150,6 +150,8 @@ void TTrack::ReadSettings() {
   bonusHeight = ini.GetNumber("HauteurBonus");
   startHeight = ini.GetNumber("HauteurStart");
   restartHeight = ini.GetNumber("HauteurReStart");
+  lockCamOnPhantom = static_cast<int32_t>(ini.GetNumber("LockCamOnPhantom"));
+  if (camera) camera->lockOnPhysics = lockCamOnPhantom;
 }
 
 int TTrack::CreateBody() {

@@ -3,6 +3,7 @@
 // One attach function per family of script functions, each in its family's source.
 void AttachScriptFncBonus();
 void AttachScriptFncBonusStock();
+void AttachScriptFncCamera();
 void AttachScriptFncChance();
 void AttachScriptFncClocks();
 void AttachScriptFncEntityAnim();
@@ -26,6 +27,7 @@ void AttachScriptFncSoundPlay();
 void AttachScriptBodies() {
   AttachScriptFncBonus();
   AttachScriptFncBonusStock();
+  AttachScriptFncCamera();
   AttachScriptFncChance();
   AttachScriptFncClocks();
   AttachScriptFncEntityAnim();
