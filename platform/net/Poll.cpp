@@ -15,10 +15,12 @@ PollStatus Poll(std::span<PollItem> items, int timeoutMs) {
     handles[i].fd = items[i].handle;
     handles[i].events = static_cast<short>((items[i].wantRead ? POLLIN : 0) | (items[i].wantWrite ? POLLOUT : 0));
   }
-  int result = ::poll(handles.data(), handles.size(), timeoutMs);
+  int result;
+  while ((result = ::poll(handles.data(), handles.size(), timeoutMs)) < 0 && errno == EINTR) {
+  }
   if (result < 0) {
     SetLastErrorFromSystem();
-    return errno == EINTR ? PollStatus::kTimeout : PollStatus::kFailed;
+    return PollStatus::kFailed;
   }
   for (size_t i = 0; i < items.size(); ++i) {
     short events = handles[i].revents;

@@ -16,7 +16,7 @@ struct PollItem {
 enum class PollStatus { kReady, kTimeout, kFailed };
 
 // Waits until one item is ready or the time is up (a negative time waits without end).
-// An interrupted wait counts as a time-out, so callers look again; kFailed leaves LastError.
+// A wait interrupted by a signal starts again; kFailed leaves LastError.
 PollStatus Poll(std::span<PollItem> items, int timeoutMs);
 
 }  // namespace net
