@@ -1,3 +1,216 @@
 #include "frontend/TBackupPC.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/DebugLog.h"
+#include "app/FileInterface.h"
+#include "app/PlainName.h"
+#include "frontend/SaveFileLayout.h"
+#include "os/SaveFiles.h"
+
+namespace {
+
+constexpr const char* kGameFile = "SAVE\\game.dat";
+
+std::string PlayerSavePath(const char* name) { return std::string("SAVE\\") + name + ".sav"; }
+
+// Outcome of reading or writing a whole file through the file functions.
+enum class TFileStep { kDone, kOpenFailed, kCloseFailed, kBadContent };
+
+// Writes the bytes beside the file and puts them in its place once all are on disk, so that the
+// old file stays whole until the new one is.
+TFileStep WriteWhole(const std::string& path, const std::string& bytes) {
+  const std::string written = path + ".tmp";
+  void* file = gFileInterface->open(written.c_str(), "wb");
+  if (!file) return TFileStep::kOpenFailed;
+  const bool complete = gFileInterface->write(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = gFileInterface->close(file) == 0;
+  if (closed && complete && os::ReplaceFile(written, path)) return TFileStep::kDone;
+  os::RemoveFile(written);
+  return TFileStep::kCloseFailed;
+}
+
+// Reads a file of an expected size into `bytes`; a file of another size is bad content.
+TFileStep ReadWhole(const std::string& path, size_t expected, std::vector<uint8_t>& bytes, const char** why) {
+  void* file = gFileInterface->open(path.c_str(), "rb");
+  if (!file) return TFileStep::kOpenFailed;
+  const uint32_t length = GetFileLength(file);
+  bytes.assign(std::min<size_t>(length, expected), 0);
+  const size_t got = bytes.empty() ? 0 : gFileInterface->read(bytes.data(), 1, bytes.size(), file);
+  if (gFileInterface->close(file) != 0) return TFileStep::kCloseFailed;
+  if (length != expected || got != expected) {
+    *why = length > expected ? "the file is too long" : "the file is too short";
+    return TFileStep::kBadContent;
+  }
+  return TFileStep::kDone;
+}
+
+bool NameUsable(const char* name, const char* method) {
+  if (!name) {
+    DebugPrintf("BACKUP_PC ERROR in TBackupPC::%s(): 'fileName' is NULL !", method);
+    return false;
+  }
+  if (!IsPlainName(name) || std::strlen(name) >= kBackupNameSize) {
+    DebugPrintf("BACKUP_PC ERROR in TBackupPC::%s(): '%s' is not a save name !", method, name);
+    return false;
+  }
+  return true;
+}
+
+// Base names of the player saves in the folder: each file name up to its first '.'.
+std::vector<std::string> PlayerSaveBaseNames() {
+  std::vector<std::string> names;
+  for (const std::string& file : os::ListFolderFiles("SAVE", ".sav")) names.push_back(file.substr(0, file.find('.')));
+  return names;
+}
+
+}  // namespace
+
 int TBackupPC::Init() { return 1; }
+
+int TBackupPC::WriteGameSave() {
+  GetOptionsFromGame();
+  switch (WriteWhole(kGameFile, EncodeGameFile(*this))) {
+    case TFileStep::kDone: return 1;
+    case TFileStep::kOpenFailed:
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::WriteGameSave(): Cannot open the file '%s' in write mode !", kGameFile);
+      return -1;
+    default:
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::WriteGameSave(): Cannot close the file '%s' !", kGameFile);
+      return -1;
+  }
+}
+
+int TBackupPC::ReadGameSave() {
+  std::vector<uint8_t> bytes;
+  const char* why = nullptr;
+  switch (ReadWhole(kGameFile, kGameFileSize, bytes, &why)) {
+    case TFileStep::kOpenFailed:
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadGameSave(): Cannot open the file '%s' in read mode !", kGameFile);
+      return -5;
+    case TFileStep::kCloseFailed:
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadGameSave(): Cannot close the file '%s' !", kGameFile);
+      return -1;
+    default: break;
+  }
+  if (!why && DecodeGameFile(bytes.data(), bytes.size(), *this, &why)) {
+    ApplyOptionsToGame();
+    return 1;
+  }
+  DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadGameSave(): The file '%s' is damaged (%s) !", kGameFile, why);
+  return -1;
+}
+
+int TBackupPC::WritePlayerSave(const char* name) {
+  if (!NameUsable(name, "WritePlayerSave")) return -1;
+  ComputePlayerInfo();
+  const std::string path = PlayerSavePath(name);
+  switch (WriteWhole(path, EncodePlayerSave(*this))) {
+    case TFileStep::kDone: break;
+    case TFileStep::kOpenFailed:
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::WritePlayerSave(): Cannot open the file '%s' in write mode !",
+                  path.c_str());
+      return -1;
+    default:
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::WritePlayerSave(): Cannot close the file '%s' !", path.c_str());
+      return -1;
+  }
+  SetBackupName(lastGame, name);
+  return WriteGameSave();
+}
+
+int TBackupPC::LoadPlayerSave(const char* name) {
+  if (!NameUsable(name, "LoadPlayerSave")) return -1;
+  const std::string path = PlayerSavePath(name);
+  std::vector<uint8_t> bytes;
+  const char* why = nullptr;
+  switch (ReadWhole(path, kPlayerSaveSize, bytes, &why)) {
+    case TFileStep::kOpenFailed:
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::LoadPlayerSave(): Cannot open the file '%s' in read mode !",
+                  path.c_str());
+      return -1;
+    case TFileStep::kCloseFailed:
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::LoadPlayerSave(): Cannot close the file '%s' !", path.c_str());
+      return -1;
+    default: break;
+  }
+  if (why || !DecodePlayerSave(bytes.data(), bytes.size(), *this, &why)) {
+    DebugPrintf("BACKUP_PC ERROR in TBackupPC::LoadPlayerSave(): The file '%s' is damaged (%s) !", path.c_str(), why);
+    return -1;
+  }
+  SetBackupName(lastGame, name);
+  RestoreControlConfig();
+  return 1;
+}
+
+int TBackupPC::DeletePlayerSave(const char* name) {
+  if (!NameUsable(name, "DeletePlayerSave")) return -1;
+  return os::RemoveFile(PlayerSavePath(name)) ? 1 : -1;
+}
+
+int TBackupPC::IsPlayerSaveFree(const char* name) {
+  if (!NameUsable(name, "IsPlayerSaveFree")) return 0;
+  return os::FileExists(PlayerSavePath(name)) ? 0 : 1;
+}
+
+int TBackupPC::LoadPlayerSaveInfo(const char* name, TPlayerSaveInfo* info) {
+  if (!name) {
+    DebugPrintf("BACKUP_PC ERROR in TBackupPC::LoadPlayerSaveInfo(): 'fileName' is NULL !");
+    return 0;
+  }
+  if (!info) {
+    DebugPrintf("BACKUP_PC ERROR in TBackupPC::LoadPlayerSaveInfo(): 'backupInfo' is NULL !");
+    return 0;
+  }
+  const std::string path = PlayerSavePath(name);
+  std::vector<uint8_t> bytes;
+  const char* why = nullptr;
+  switch (ReadWhole(path, kPlayerSaveSize, bytes, &why)) {
+    case TFileStep::kOpenFailed:
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::LoadPlayerSaveInfo(): Cannot open the file '%s' in read mode !",
+                  path.c_str());
+      return 0;
+    case TFileStep::kCloseFailed:
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::LoadPlayerSaveInfo(): Cannot close the file '%s' !", path.c_str());
+      return 0;
+    default: break;
+  }
+  if (why || !DecodePlayerSaveSummary(bytes.data(), bytes.size(), *info, &why)) {
+    DebugPrintf("BACKUP_PC ERROR in TBackupPC::LoadPlayerSaveInfo(): The file '%s' is damaged (%s) !", path.c_str(),
+                why);
+    return 0;
+  }
+  SetBackupName(info->saveName, name);
+  return 1;
+}
+
+int TBackupPC::BuildPlayerSaveList(uint8_t) {
+  ClearPlayerSaveList();
+  for (const std::string& base : PlayerSaveBaseNames()) {
+    // A base name that a save name cannot hold would name another save.
+    if (base.size() >= kBackupNameSize) continue;
+    TPlayerSaveInfo info{};
+    if (!LoadPlayerSaveInfo(base.c_str(), &info)) continue;
+    if (!saveList.Append(info)) {
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::BuildPlayerSaveList(): Cannot allocate memory for a new player backup "
+                  "info !");
+      break;
+    }
+  }
+  currentSave = saveList.head;
+  return saveList.count;
+}
+
+int TBackupPC::MakeBackupName() {
+  long long highest = 0;
+  for (const std::string& base : PlayerSaveBaseNames()) {
+    const char* digits = base.c_str();
+    if (*digits < '0' || *digits > '9') continue;
+    highest = std::max(highest, std::min(std::strtoll(digits, nullptr, 10), static_cast<long long>(INT32_MAX - 1)));
+  }
+  return static_cast<int>(highest + 1);
+}

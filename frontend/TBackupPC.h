@@ -1,9 +1,24 @@
 #pragma once
 #include "frontend/TBackup.h"
 
-// The saved data kept in files under "SAVE\".
+// The saved data kept in files under "SAVE\": one game file "game.dat" and one "<name>.sav"
+// per player save. Files are replaced whole, never rewritten in place.
 class TBackupPC : public TBackup {
  public:
   // Files need no preparing: 1.
   int Init() override;
+  int WriteGameSave() override;
+  int ReadGameSave() override;
+  int SetSaveMode() override { return 1; }
+  int WritePlayerSave(const char* name) override;
+  int SetLoadMode() override { return 1; }
+  int LoadPlayerSave(const char* name) override;
+  int SetDelMode() override { return 1; }
+  int DeletePlayerSave(const char* name) override;
+  int BuildPlayerSaveList(uint8_t flag) override;
+  int IsPlayerSaveFree(const char* name) override;
+  int MakeBackupName() override;
+
+  // Fills a list record from the summary of the named save; 1, or 0 when it cannot be read.
+  int LoadPlayerSaveInfo(const char* name, TPlayerSaveInfo* info);
 };

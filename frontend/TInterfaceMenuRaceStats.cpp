@@ -3,6 +3,7 @@
 
 #include "app/DebugLog.h"
 #include "app/NameHash.h"
+#include "frontend/DurationText.h"
 #include "frontend/TInterfaceMenu.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
@@ -15,8 +16,7 @@ constexpr int32_t kBonusPointTypes = 5;
 char gPodStatText[64];
 
 const char* FormatDuration(uint32_t ms) {
-  std::snprintf(gPodStatText, sizeof gPodStatText, "%d:%02d:%02d.%03d", static_cast<int>(ms / 3600000),
-                static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
+  ::FormatDuration(gPodStatText, sizeof gPodStatText, ms);
   return gPodStatText;
 }
 

@@ -1,6 +1,7 @@
 #include "script/ScriptBodies.h"
 
 // One attach function per family of script functions, each in its family's source.
+void AttachScriptFncBackup();
 void AttachScriptFncBonus();
 void AttachScriptFncBonusStock();
 void AttachScriptFncCamera();
@@ -25,6 +26,7 @@ void AttachScriptFncSound();
 void AttachScriptFncSoundPlay();
 
 void AttachScriptBodies() {
+  AttachScriptFncBackup();
   AttachScriptFncBonus();
   AttachScriptFncBonusStock();
   AttachScriptFncCamera();

@@ -1,4 +1,5 @@
 // Script functions that end a race: won, lost, or abandoned by the player.
+#include "frontend/TBackup.h"
 #include "frontend/TInterfaceMenu.h"
 #include "netgame/TNetworkManager.h"
 #include "race/TEntityManager.h"
@@ -16,6 +17,7 @@ void EndRaceWith(int32_t won) {
     gTInterfaceMenu->lastRaceWon = won;
     gTInterfaceMenu->StoreRaceStats();
   }
+  if (gTBackup) gTBackup->UpdateTrackBest();
   if (gTrack) gTrack->EndRace();
   if (gTSoundManager) gTSoundManager->ClearAll();
 }

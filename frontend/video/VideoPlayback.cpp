@@ -4,6 +4,7 @@
 #include "os/Events.h"
 
 int gVideoDisabled = 0;
+int gVideoTextDisabled = 0;
 
 int setVideo(const char*, const char*) { return 0; }
 

@@ -9,6 +9,8 @@ struct Message;
 
 // Set by Game.ini "NoVideo": videos are neither queued nor played.
 extern int gVideoDisabled;
+// The subtitles of the cut-scenes are off (an option of the saved data).
+extern int gVideoTextDisabled;
 
 // Queues "<gVideoPath><video>.wmv" (with "VIDEOS\<sound>.wav" when a sound is named) for the
 // menu interface's next update; non-zero when queued.

@@ -14,7 +14,7 @@
 #include "app/MessageLoop.h"
 #include "app/Resources.h"
 #include "app/TRenderEngine.h"
-#include "frontend/TBackup.h"
+#include "frontend/TBackupPC.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
@@ -195,7 +195,7 @@ TEST_F(StartAndExit, ExitInARaceTearsTheRaceDownFirst) {
 }
 
 // A save object whose storage answers Init with a chosen result.
-class ProbeBackup : public TBackup {
+class ProbeBackup : public TBackupPC {
  public:
   ProbeBackup(int result, bool* deleted) : result(result), deleted(deleted) {}
   ~ProbeBackup() override { *deleted = true; }

@@ -1,0 +1,69 @@
+#include "os/SaveFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "os/Path.h"
+
+namespace os {
+namespace {
+
+bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  name.remove_prefix(name.size() - suffix.size());
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    const auto a = static_cast<unsigned char>(name[i]), b = static_cast<unsigned char>(suffix[i]);
+    if ((a >= 'A' && a <= 'Z' ? a + 32 : a) != (b >= 'A' && b <= 'Z' ? b + 32 : b)) return false;
+  }
+  return true;
+}
+
+bool SyncPath(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::vector<std::string> ListFolderFiles(std::string_view gameFolder, std::string_view suffix) {
+  std::vector<std::string> names;
+  const std::string folder = ResolvePath(gameFolder);
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir)) {
+    struct stat st{};
+    const std::string full = folder + "/" + entry->d_name;
+    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    std::string name = Utf8ToCp1252(entry->d_name);
+    if (EndsWithNoCase(name, suffix)) names.push_back(std::move(name));
+  }
+  closedir(dir);
+  return names;
+}
+
+bool ReplaceFile(std::string_view writtenGamePath, std::string_view gamePath) {
+  const std::string from = ResolvePath(writtenGamePath);
+  const std::string to = ResolvePath(gamePath);
+  if (!SyncPath(from, O_RDONLY) || std::rename(from.c_str(), to.c_str()) != 0) return false;
+  // The folder holds the rename: flush it too, or a crash could bring the old entry back.
+  const std::string folder = std::filesystem::path(to).parent_path().string();
+  SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+  return true;
+}
+
+bool RemoveFile(std::string_view gamePath) { return std::remove(ResolvePath(gamePath).c_str()) == 0; }
+
+bool FileExists(std::string_view gamePath) {
+  struct stat st{};
+  return stat(ResolvePath(gamePath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace os
