@@ -7,6 +7,9 @@ uint8_t TNetworkManager::outgoingNext = 0;
 int32_t gNetLocalPlayer = 1;
 int32_t gNetGameType = 0;
 int32_t gNetHasFlag = 0;
+int32_t gNetFlagHolder = 0;
+int32_t gNetFlagProtection = 0;
+TStopwatch gNetFlagStopwatch;
 
 int TNetworkManager::isInitialized() { return 0; }
 

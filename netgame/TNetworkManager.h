@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "app/Timer.h"
+
 // A game event that the race world posts for every station to apply.
 struct TGameEvent {
   uint8_t player = 0;  // set by addEvent to the local player number
@@ -16,6 +18,7 @@ enum : uint8_t {
   kGameEventBonusTaken = 3,
   kGameEventBonusUsed = 4,
   kGameEventModuleFired = 5,
+  kGameEventGetFlag = 6,        // b the network number of the pod that takes the flag
   kGameEventMissileEnded = 64,  // a and b the missile's name key, c and d its target code
 };
 
@@ -44,3 +47,7 @@ class TNetworkManager {
 extern int32_t gNetLocalPlayer;  // 1 to 8
 extern int32_t gNetGameType;     // 1 SOLO, 2 TEAM, 3 FLAG, 4 FOX
 extern int32_t gNetHasFlag;      // 1 while the local player holds the flag
+extern int32_t gNetFlagHolder;   // network number of the pod that holds the flag
+// While positive the flag cannot be taken from its holder.
+extern int32_t gNetFlagProtection;
+extern TStopwatch gNetFlagStopwatch;  // runs while the local player holds the flag

@@ -13,6 +13,9 @@ constexpr int32_t kPhyEntityPlayer1 = 0x01;   // the first local player's pod
 constexpr int32_t kPhyEntityComputer = 0x02;  // a computer-driven pod
 constexpr int32_t kPhyEntityPlayer2 = 0x20;   // the second local player's pod
 constexpr int32_t kPhyEntityNetwork = 0x40;   // a pod driven by another station
+// Entity kinds the contacts tell apart.
+constexpr int32_t kPhyEntityKindPod = 1;
+constexpr int32_t kPhyEntityKindMissile = 6;
 
 // What the physics asks of the race world. The race world sits above the physics, so it
 // installs its answers here when a race starts and removes them when the race ends; without
@@ -47,6 +50,17 @@ class TPhyRaceLink {
   virtual int GetPathAngle(TEntity* pod, float* angle) = 0;
   // Message 12 (crash) to the pod, with the pose to respawn at, or none.
   virtual void NotifyCrash(TEntity* pod, const gfx::Matrix* pose) = 0;
+  virtual int32_t GetEntityKind(TEntity* entity) = 0;
+  // The damage value and multiplier the entity deals in a contact.
+  virtual void GetContactDamage(TEntity* entity, int32_t* damage, int32_t* multiplier) = 0;
+  // Stops the pod's current module when it is in action.
+  virtual void StopModuleInAction(TEntity* pod) = 0;
+  // A pod inside a jump trigger whose track event is a jump leaves the jump and enters it again,
+  // as it does when it lands on the track in the air: 1. Otherwise 0 and nothing changes.
+  virtual int ReenterJump(TEntity* pod) = 0;
+  // The entity's falling-objects track event notes that the entity touched something: 1 when it
+  // hangs on one.
+  virtual int TouchFallingObject(TEntity* entity) = 0;
 };
 
 extern TPhyRaceLink* gTPhyRaceLink;

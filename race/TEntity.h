@@ -148,6 +148,7 @@ class TEntity {
   TEntityAnim anim;
   int32_t animFinished = 1;   // no animation runs, or the last one has ended
   TEvent* event = nullptr;    // the scripted track event attached to the entity
+  int32_t inJump = 0;         // a pod inside a jump track event's trigger
   TPathNode* nearestPathNode = nullptr;
   uint8_t levelCount = 0;
   gfx::Clump* levels[kEntityMaxLevels] = {};

@@ -1,5 +1,7 @@
 #include "race/TEntityManager.h"
 
+#include "race/TEvent.h"
+
 #include <initializer_list>
 
 #include "app/DebugLog.h"
@@ -49,6 +51,8 @@ bool TEntityManager::Holds(const TEntity* entity) const {
 }
 
 TEntityManager::~TEntityManager() {
+  // Track events hold entities of their manager and may delete some.
+  DeleteEventsOf(this);
   // An End script may delete entities of this manager: walk a copy, and skip those gone.
   for (TEntity* entity : Snapshot(entities)) {
     if (!Holds(entity)) continue;

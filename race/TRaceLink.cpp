@@ -4,6 +4,8 @@
 #include "race/TEntityManager.h"
 #include "race/TEntityMissile.h"
 #include "race/TEntityPod.h"
+#include "race/TEventJump.h"
+#include "race/TPodModule.h"
 #include "race/TTrack.h"
 
 namespace {
@@ -71,6 +73,30 @@ int TRaceLink::GetPathAngle(TEntity* entity, float* angle) {
 void TRaceLink::NotifyCrash(TEntity* entity, const gfx::Matrix* pose) {
   if (TEntityPod* pod = AsPod(entity)) pod->NotifyCrash(pose);
 }
+
+int32_t TRaceLink::GetEntityKind(TEntity* entity) { return entity ? entity->kind : -1; }
+
+void TRaceLink::GetContactDamage(TEntity* entity, int32_t* damage, int32_t* multiplier) {
+  *damage = entity ? entity->damage : 0;
+  *multiplier = entity ? entity->damageMult : 0;
+}
+
+void TRaceLink::StopModuleInAction(TEntity* entity) {
+  TEntityPod* pod = AsPod(entity);
+  if (!pod) return;
+  const TPodModule* module = pod->modules[pod->activeModule];
+  if (module && module->active) pod->StopModule();
+}
+
+int TRaceLink::ReenterJump(TEntity* entity) {
+  if (!entity || !entity->inJump || !entity->event || entity->event->kind != kEventJump) return 0;
+  auto* jump = static_cast<TEventJump*>(entity->event);
+  jump->RemoveEntity(entity);
+  jump->InsertEntity(entity);
+  return 1;
+}
+
+int TRaceLink::TouchFallingObject(TEntity*) { return 0; }
 
 void InstallRaceLink() {
   static TRaceLink link;

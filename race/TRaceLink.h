@@ -20,6 +20,11 @@ class TRaceLink : public TPhyRaceLink {
   int GetCrashStage(TEntity* pod) override;
   int GetPathAngle(TEntity* pod, float* angle) override;
   void NotifyCrash(TEntity* pod, const gfx::Matrix* pose) override;
+  int32_t GetEntityKind(TEntity* entity) override;
+  void GetContactDamage(TEntity* entity, int32_t* damage, int32_t* multiplier) override;
+  void StopModuleInAction(TEntity* pod) override;
+  int ReenterJump(TEntity* pod) override;
+  int TouchFallingObject(TEntity* entity) override;
 };
 
 // Installs the race world's link for the physics (once; later calls change nothing).

@@ -114,9 +114,14 @@ void LoadPodConfig(const char* podName) {
   if (TEntityPod* pod = PodNamed(podName)) pod->LoadPodConfig();
 }
 
+void LoadPodProperties(const char* name, const char* file) {
+  if (TEntityPod* pod = PodNamed(name)) pod->LoadPodProperties(file);
+}
+
 }  // namespace
 
 void AttachScriptFncModules() {
+  SV_ATTACH_SCRIPT_BODY(LoadPodProperties);
   SV_ATTACH_SCRIPT_BODY(SetModuleType);
   SV_ATTACH_SCRIPT_BODY(GetModuleType);
   SV_ATTACH_SCRIPT_BODY(SetModuleChargingType);

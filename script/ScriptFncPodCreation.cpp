@@ -14,6 +14,7 @@
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
 #include "physics/TPhyObject.h"
+#include "race/EntitySnapshot.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TGameMode.h"
@@ -215,7 +216,17 @@ void CreatePodIa(const char* name, const char* model, const char* params, int32_
   SetIaDeplacement(name, driving);
 }
 
+// The message to the named entity, or to every selected one for "SELECTED".
+void NotifyToEntity(const char* name, int32_t id, int32_t value) {
+  if (std::strcmp(name, "SELECTED") == 0) {
+    for (TEntity* entity : Snapshot(gSelectedEntities)) entity->notify(id, value, 0);
+  } else if (TEntity* entity = GetEntityByName(name)) {
+    entity->notify(id, value, 0);
+  }
+}
+
 void AttachScriptFncPodCreation() {
+  SV_ATTACH_SCRIPT_BODY(NotifyToEntity);
   SV_ATTACH_SCRIPT_BODY(CreatePodPlayer);
   SV_ATTACH_SCRIPT_BODY(CreatePodIa);
   SV_ATTACH_SCRIPT_BODY(PlacePodGrille);

@@ -36,13 +36,15 @@ class DemoOpponents : public gametest::Game {
     gTGameMode = nullptr;
   }
 
-  // The demo's own Arcade script and behaviour files, the countdown texts, and the demo track.
+  // The demo's own Arcade and track scripts, pod properties and behaviour files, the countdown
+  // texts, and the demo track.
   void StartDemoRace() {
     std::vector<std::pair<std::string, std::string>> files = {
         {"TEXTES\\Textes.txt", "400\tONE\n401\tTWO\n402\tTHREE\n403\tGO\n"},
         {"CIRCUITS\\Demo\\Track.ini", "HauteurStart 1.0\n"},
     };
-    for (const char* file : {"SCRIPTS/Arcade.lua", "IA/script.txt", "IA/IA_Neutre.txt", "IA/Moden.txt"}) {
+    for (const char* file : {"SCRIPTS/Arcade.lua", "CIRCUITS/Demo/Demolua.lua", "PODS/Pod.ini", "IA/script.txt",
+                             "IA/IA_Neutre.txt", "IA/Moden.txt"}) {
       std::string path = file;
       std::replace(path.begin(), path.end(), '/', '\\');
       files.emplace_back(path, DemoFile(file));

@@ -72,6 +72,11 @@ struct FakeRace : TPhyRaceLink {
   void NotifyCrash(TEntity* e, const gfx::Matrix* pose) override {
     crashes.push_back({FromEntity(e)->name, pose != nullptr, pose ? *pose : gfx::Matrix{}});
   }
+  int32_t GetEntityKind(TEntity*) override { return 0; }
+  void GetContactDamage(TEntity*, int32_t* damage, int32_t* multiplier) override { *damage = 0, *multiplier = 1; }
+  void StopModuleInAction(TEntity*) override {}
+  int ReenterJump(TEntity*) override { return 0; }
+  int TouchFallingObject(TEntity*) override { return 0; }
   struct Crash {
     std::string pod;
     bool hasPose;

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,8 @@ class PodEntityTest : public ::testing::Test {
       TPhyPodParams records[kPodShapeRecords];
       for (TPhyPodParams& r : records) {
         r.object.Masse = 1;
+        // As the entity gives it, so that contacts find the pod by its name.
+        std::strncpy(r.object.name, pod->name.c_str(), sizeof r.object.name - 1);
         r.JumpTimeMax = 0.7f;
         r.JumpMasse = 1;
         r.ray.RayDirectionZ = -1;

@@ -16,6 +16,11 @@ function Demolua.Init(self)
     cloneCameraConfig(0, event)
   end
   setCamEffectOnTurbo(1)
+  -- Every pod starts with the demo's properties, full of life (message 35 with -1).
+  for i = 1, 4 do
+    LoadPodProperties("Player" .. i, "PODS\\Pod.ini")
+    NotifyToEntity("Player" .. i, 35, -1)
+  end
 end
 
 function Demolua.Update(self)

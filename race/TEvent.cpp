@@ -1,0 +1,83 @@
+#include "race/TEvent.h"
+
+#include <algorithm>
+
+#include "app/NameHash.h"
+#include "app/TKeyedList.h"
+#include "race/TEntity.h"
+#include "race/TEntityManager.h"
+
+namespace {
+
+TKeyedList<TEvent*>& Registry() {
+  static TKeyedList<TEvent*> events;
+  return events;
+}
+
+}  // namespace
+
+TEvent::TEvent(const char* eventName, int32_t eventKind, TEntity* eventOwner)
+    : name(eventName), kind(eventKind), owner(eventOwner) {
+  Hold(owner);
+}
+
+TEvent::~TEvent() { Release(owner); }
+
+void TEvent::Hold(TEntity* entity) {
+  if (entity) entity->event = this;
+}
+
+void TEvent::Release(TEntity* entity) {
+  if (entity && entity->event == this) entity->event = nullptr;
+}
+
+int32_t IndexOf(const std::vector<TEntity*>& list, const TEntity* entity) {
+  const auto it = std::find(list.begin(), list.end(), entity);
+  return it == list.end() ? -1 : static_cast<int32_t>(it - list.begin());
+}
+
+TEvent* FindEvent(const char* name) {
+  auto* node = name ? Registry().Find(NameHash64(name)) : nullptr;
+  return node ? node->value : nullptr;
+}
+
+TEvent* FindEvent(const char* name, int32_t kind) {
+  TEvent* event = FindEvent(name);
+  return event && event->kind == kind ? event : nullptr;
+}
+
+int RegisterEvent(TEvent* event) {
+  if (Registry().InsertUnique(NameHash64(event->name.c_str()), event)) return 1;
+  delete event;
+  return 0;
+}
+
+int DeleteEvent(const char* name, TEntityManager* manager) {
+  auto* node = name ? Registry().Find(NameHash64(name)) : nullptr;
+  if (!node) return 0;
+  TEvent* event = node->value;
+  Registry().Remove(node->key);
+  if (manager)
+    for (auto* n = manager->entities.head; n; n = n->next)
+      if (n->value->event == event) n->value->event = nullptr;
+  delete event;
+  return 1;
+}
+
+void DeleteEventsOf(const TEntityManager* manager) {
+  for (auto* node = Registry().head; node;) {
+    TEvent* event = node->value;
+    if (event->owner && event->owner->manager == manager) {
+      node = Registry().Remove(node->key);
+      delete event;
+    } else {
+      node = node->next;
+    }
+  }
+}
+
+std::vector<TEvent*> RegisteredEvents() {
+  std::vector<TEvent*> events;
+  for (auto* n = Registry().head; n; n = n->next) events.push_back(n->value);
+  return events;
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TEntity;
+class TEntityManager;
+
+// Kinds of scripted track events.
+enum : int32_t {
+  kEventRotativeObject = 0,
+  kEventForceField = 1,
+  kEventJump = 2,
+  kEventAlternateCollision = 3,
+  kEventTranslation = 4,
+  kEventFallingObjects = 5,
+  kEventPichnette = 6,
+  kEventJumper = 7,
+};
+
+// A named scripted track event: it attaches entities of the race and makes them move, fall, push,
+// vanish or throw pods. Scripts create events by kind and keep them in one registry keyed by the
+// creation name; every entity's event field points at the event that owns or holds it.
+class TEvent {
+ public:
+  TEvent(const char* name, int32_t kind, TEntity* owner);
+  // Clears the owner's event field when it still points here.
+  virtual ~TEvent();
+  TEvent(const TEvent&) = delete;
+  TEvent& operator=(const TEvent&) = delete;
+
+  virtual void Start() {}
+  virtual void Stop() {}
+  virtual void ReInit() {}
+  void Rename(const char* newName) { name = newName; }
+
+  std::string name;
+  int32_t kind;
+  int32_t active = 0;
+  TEntity* owner;  // the trigger or entity named at creation
+
+ protected:
+  // Points the entity's event field here, or clears it when it points here.
+  void Hold(TEntity* entity);
+  void Release(TEntity* entity);
+};
+
+// Index of the entity in the list, or -1.
+int32_t IndexOf(const std::vector<TEntity*>& list, const TEntity* entity);
+
+// The registry of the events scripts create, keyed by the creation name.
+// Null when no event bears the name.
+TEvent* FindEvent(const char* name);
+// The event of that name with that kind, or null.
+TEvent* FindEvent(const char* name, int32_t kind);
+// Registers the event under the name, taking it over: 0 (and the event deleted) when the name is
+// taken.
+int RegisterEvent(TEvent* event);
+// Clears every event field of the manager's entities that points at the event, deletes it and
+// drops it from the registry; 0 when no event bears the name.
+int DeleteEvent(const char* name, TEntityManager* manager);
+// Deletes every event whose owner belongs to the manager, before the manager's entities go.
+void DeleteEventsOf(const TEntityManager* manager);
+// Every registered event, in creation order.
+std::vector<TEvent*> RegisteredEvents();

@@ -1,0 +1,74 @@
+#include "race/TEventJump.h"
+
+#include "app/DebugLog.h"
+#include "app/TRenderEngine.h"
+#include "gfx/Frame.h"
+#include "physics/TPhyPod.h"
+#include "race/TEntityPod.h"
+#include "race/TTrack.h"
+#include "sfx/TCamera.h"
+
+TEventJump::TEventJump(const char* name, TEntity* trigger, int32_t useDefault, int32_t flag, float jumpGravity,
+                       const float jumpDirection[3], int32_t camera)
+    : TEvent(name, kEventJump, trigger),
+      useDefaultJump(useDefault),
+      directionFlag(flag),
+      gravity(jumpGravity),
+      direction{jumpDirection[0], jumpDirection[1], jumpDirection[2]},
+      cameraSetting(camera) {}
+
+TEventJump::~TEventJump() {
+  for (TEntity* pod : pods) {
+    pod->inJump = 0;
+    Release(pod);
+  }
+}
+
+void TEventJump::TellCamera(TEntity* pod, int32_t setting) const {
+  if ((pod->flags & kEntityPlayer1) && gTRenderEngine && gTRenderEngine->raceCamera)
+    gTRenderEngine->raceCamera->jumpSetting = setting;
+}
+
+int TEventJump::InsertEntity(TEntity* entity) {
+  TPhyPod* phyPod = entity && entity->phyObject && entity->phyObject->IsPod() ? static_cast<TPhyPod*>(entity->phyObject)
+                                                                               : nullptr;
+  if (!phyPod) return 0;
+  DebugPrintf("%s enter in trigger jump ", entity->name.c_str());
+  entity->inJump = 1;
+  if (useDefaultJump != 1) {
+    if (directionFlag == 1) phyPod->SetJumpGravity(directionFlag, gravity, direction[0], direction[1], direction[2]);
+    else phyPod->SetJumpGravity(directionFlag, gravity, 0, 0, 0);
+  }
+  TellCamera(entity, cameraSetting);
+  Hold(entity);
+  if (IndexOf(pods, entity) < 0) pods.push_back(entity);
+  return 0;
+}
+
+int TEventJump::RemoveEntity(TEntity* entity) {
+  const int32_t index = IndexOf(pods, entity);
+  if (index < 0) return 0;
+  DebugTrace("%s quit trigger jump ", entity->name.c_str());
+  entity->inJump = 0;
+  if (entity->phyObject && entity->phyObject->IsPod()) {
+    auto* phyPod = static_cast<TPhyPod*>(entity->phyObject);
+    phyPod->takeOffTime = phyPod->clock;
+    phyPod->ResetJumpGravity();
+    // Leaving the trigger in the air misses the jump.
+    if (phyPod->airborne) {
+      gfx::Matrix pose;
+      phyPod->GetRespawnMatrix(&pose);
+      TEntity* restart = (entity->flags & kEntityComputer) && restartTriggerIA ? restartTriggerIA : restartTrigger;
+      if (restart && restart->triggerFrame) {
+        pose = restart->triggerFrame->GetLTM();
+        const float height = gTrack ? gTrack->restartHeight : 0;
+        pose.pos = pose.pos + pose.at * height;
+      }
+      phyPod->SignalCrash(&pose);
+    }
+  }
+  TellCamera(entity, 0);
+  Release(entity);
+  pods.erase(pods.begin() + index);
+  return 1;
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "race/TEvent.h"
+
+class TEntityPod;
+
+// A jump: pods inside its trigger fly under the jump's own gravity; a pod that leaves the trigger
+// in the air has missed the jump and crashes, to respawn at the restart trigger.
+class TEventJump : public TEvent {
+ public:
+  TEventJump(const char* name, TEntity* trigger, int32_t useDefaultJump, int32_t directionFlag, float gravity,
+             const float direction[3], int32_t cameraSetting);
+  ~TEventJump() override;
+
+  void Start() override { started = 1; }
+  void Stop() override { started = 0; }
+  void ReInit() override {
+    if (started) Stop();
+  }
+  // A pod enters the jump; anything else is ignored. Always 0.
+  int InsertEntity(TEntity* entity);
+  // The pod leaves the jump: 1, or 0 when it was not in it.
+  int RemoveEntity(TEntity* entity);
+
+  TEntity* restartTrigger = nullptr;
+  TEntity* restartTriggerIA = nullptr;
+  std::vector<TEntity*> pods;
+  int32_t useDefaultJump;
+  int32_t directionFlag;
+  float gravity;
+  float direction[3];
+  int32_t cameraSetting;
+  int32_t started = 0;
+
+ private:
+  void TellCamera(TEntity* pod, int32_t setting) const;
+};

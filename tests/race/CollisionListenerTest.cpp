@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PodEntityFixture.h"
+#include "app/TRenderEngine.h"
+#include "gfx/Engine.h"
+#include "gfx/null/NullDevice.h"
+#include "netgame/TNetworkManager.h"
+#include "phys/Body.h"
+#include "physics/TCollisionListener.h"
+#include "physics/TPhyMissileLink.h"
+#include "physics/TPhyRaceLink.h"
+#include "physics/TPhyTrack.h"
+#include "race/TRaceLink.h"
+#include "sfx/TCamera.h"
+
+namespace {
+
+using phyfixtures::ColPart;
+
+// Contacts of real pods against the track's wall and against entities, handed to the race's
+// listener as the physics kit reports them, with a race camera to shake.
+class Contacts : public race_test::PodEntityTest {
+ protected:
+  Contacts() {
+    InstallRaceLink();
+    gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
+    engine_ = std::make_unique<TRenderEngine>();
+    gTRenderEngine = engine_.get();
+    camera_ = new TCamera(nullptr, nullptr, nullptr);
+    engine_->raceCamera = camera_;
+    // Two parts, so that the bodies are named after them with "_Object"; the wall is a hover part.
+    dir_.Write("track.COL", phyfixtures::ColFile({ColPart::Box("wall", {-50, 5, -5}, {50, 6, 5}, 1, -1),
+                                                 ColPart::Box("floor", {-50, -50, -6}, {50, 50, -5}, 0, -1)}));
+    TPhyTrackParams params;
+    params.CoefChocConstant = 0.25f;
+    track_body_ = std::make_unique<TPhyTrack>(params, "track.COL", gTPhyWorld, nullptr);
+  }
+  ~Contacts() override {
+    for (const std::string& name : entities_) manager_.entities.Remove(NameHash64(name.c_str()));
+    for (const std::string& name : blocks_) manager_.DeleteEntity(name.c_str());
+    track_body_.reset();
+    engine_->raceCamera = nullptr;
+    camera_->Destroy();
+    delete camera_;
+    gTRenderEngine = nullptr;
+    engine_.reset();
+    gTPhyRaceLink = nullptr;
+    gTPhyMissileLink = nullptr;
+    gNetGameType = 0;
+    gNetHasFlag = 0;
+  }
+
+  // A pod of the race, found by its name key, with a box for body and collision damage 1.
+  TEntityPod* RacePod(const char* name, uint16_t flags = 0) {
+    TEntityPod* pod = Pod(name, flags);
+    Physics(pod);
+    pod->collisionDamageFactor = 1;
+    manager_.entities.InsertUnique(NameHash64(name), pod);
+    entities_.push_back(name);
+    return pod;
+  }
+  // An object of the race with a box for body and its damage values.
+  TEntity* Block(const char* name, int32_t damage, int32_t multiplier, uint8_t kind = kEntityObject) {
+    TEntity* block = manager_.CreateEntity(kind, name, nullptr, nullptr, 0);
+    dir_.Write(std::string(name) + ".COL", phyfixtures::ColFile({ColPart::Box(name, {-1, -1, -1}, {1, 1, 1})}));
+    TPhyObjectParams params;
+    params.Masse = 1;
+    std::strncpy(params.name, name, sizeof params.name - 1);
+    block->phyObject = new TPhyObject(params, (std::string(name) + ".COL").c_str(), gTPhyWorld, block);
+    block->damage = damage;
+    block->damageMult = multiplier;
+    blocks_.push_back(name);
+    return block;
+  }
+  static phys::Body* BodyOf(TEntity* entity) { return entity->phyObject->parts.front(); }
+  phys::Body* Wall() const { return track_body_->FindPart("wall_Object"); }
+
+  // The pod runs into the other body along its normal at speed units per second; the contact
+  // point lies on the pod's side x.
+  void Hit(TEntity* pod, phys::Body* other, float speed, float x = 0) {
+    phys::Contact contact;
+    contact.normal = {0, 1, 0};
+    contact.relativeVelocity = {0, -speed, 0};
+    contact.point = {x, 0, 0};
+    contact.a = BodyOf(pod);
+    contact.b = other;
+    gTPhyWorld->collisionListener->OnCollision(contact);
+  }
+
+  std::unique_ptr<TRenderEngine> engine_;
+  TCamera* camera_ = nullptr;
+  std::unique_ptr<TPhyTrack> track_body_;
+  std::vector<std::string> entities_;
+  std::vector<std::string> blocks_;
+};
+
+TEST_F(Contacts, APodLosesTheImpactSpeedAgainstTheTrackAndTheOtherPartysMultipliedSpeedPlusDamage) {
+  struct Case {
+    const char* what;
+    int32_t damage, multiplier;
+    uint8_t kind;
+    float expectedLife;
+  } cases[] = {
+      {"track wall", 0, 0, 0, 100 - 36},
+      {"entity x2 + 5", 5, 2, kEntityObject, 100 - 77},
+      {"missile", 5, 2, kEntityMissile, 100},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string name = "P" + std::to_string(index++);
+    TEntityPod* pod = RacePod(name.c_str());
+    phys::Body* other = c.kind == 0 && c.damage == 0 ? Wall() : BodyOf(Block(("B" + name).c_str(), c.damage, c.multiplier, c.kind));
+    Hit(pod, other, 10, 0.5f);  // 10 units/s is 36 km/h
+    EXPECT_FLOAT_EQ(pod->life, c.expectedLife) << c.what;
+    EXPECT_EQ(pod->lastHitSide, kSideLeft) << c.what << ": the point lies on +x";
+  }
+}
+
+TEST_F(Contacts, TheFirstPlayersPodShakesTheRaceCameraByTheImpactSpeedOtherPodsDoNot) {
+  TEntityPod* other = RacePod("Player2");
+  Hit(other, Wall(), 5);
+  EXPECT_EQ(camera_->eventCode, 0);
+  TEntityPod* player = RacePod("Player1", kEntityPlayer1);
+  Hit(player, Wall(), 5);
+  EXPECT_EQ(camera_->eventCode, 1);
+  EXPECT_FLOAT_EQ(camera_->eventValue, 18);
+}
+
+TEST_F(Contacts, AShockKeepsWhatTheSurfacesCoefficientsLeaveAndMarksAScrape) {
+  TEntityPod* pod = RacePod("P");
+  TPhyPod* phy = pod->GetPhyPod();
+  phy->hoverBody->SetLinearVelocity({20, 0, 0});
+  // The normal across the pod's nose: only the wall's constant slows it.
+  phys::Contact contact;
+  contact.normal = {1, 0, 0};
+  contact.relativeVelocity = {20, 0, 0};
+  contact.a = BodyOf(pod);
+  contact.b = Wall();
+  gTPhyWorld->collisionListener->OnCollision(contact);
+  EXPECT_NEAR(phy->hoverBody->LinearVelocity().x, 15, 1e-3);
+  EXPECT_EQ(phy->scrape.pending, 1);
+}
+
+TEST_F(Contacts, TheFirstPodOfTwoIsDamagedWithTheOtherAsAttackerTheSecondOnlyHearsOfTheContact) {
+  TEntityPod* a = RacePod("A");
+  TEntityPod* b = RacePod("B");
+  Hit(a, BodyOf(b), 10);
+  EXPECT_FLOAT_EQ(a->life, 64);
+  EXPECT_FLOAT_EQ(b->life, 100);
+  EXPECT_EQ(a->lastAttacker, nullptr) << "the attacker counts only while the damage is dealt";
+  EXPECT_EQ(a->lastEntityHit, nullptr) << "the partner is restored after each message";
+  // A blow that kills credits the other pod with the kill.
+  Hit(a, BodyOf(b), 30);
+  EXPECT_EQ(a->dead, 1);
+  EXPECT_EQ(b->stats.kills, 1u);
+}
+
+TEST_F(Contacts, AContactStopsTheModuleInAction) {
+  TEntityPod* pod = RacePod("P");
+  Defence(pod);
+  pod->activeModule = kModuleDefence;
+  pod->moduleState = kModuleRunning;
+  Hit(pod, Wall(), 1);
+  EXPECT_EQ(pod->moduleState, kModuleStopping);
+}
+
+TEST_F(Contacts, AnAirbornePodHittingAHoverPartCrashesUnlessItIsCrashedAlready) {
+  TEntityPod* pod = RacePod("P");
+  pod->GetPhyPod()->airborne = 1;
+  clock_.Advance(2000);  // past the delay a new crash waits after the last one
+  Hit(pod, track_body_->FindPart("floor_Object"), 1);
+  EXPECT_EQ(pod->crashStage, kCrashRacing) << "the floor is no hover part";
+  Hit(pod, Wall(), 1);
+  EXPECT_EQ(pod->crashStage, kCrashCrashed);
+  pod->GetPhyPod()->airborne = 0;
+  TEntityPod* grounded = RacePod("G");
+  Hit(grounded, Wall(), 1);
+  EXPECT_EQ(grounded->crashStage, kCrashRacing);
+}
+
+TEST_F(Contacts, TheLocalPlayerLosesTheFlagToTheNetworkPodItTouchesOnceItsProtectionIsOver) {
+  TEntityPod* player = RacePod("Player1", kEntityPlayer1);
+  TEntityPod* net = RacePod("POD_NET3");
+  gNetGameType = 3;
+  gNetHasFlag = 1;
+  gNetFlagProtection = 5;
+  const uint8_t before = TNetworkManager::outgoingNext;
+  Hit(player, BodyOf(net), 1);
+  EXPECT_EQ(gNetHasFlag, 1) << "still protected";
+  gNetFlagProtection = 0;
+  Hit(player, BodyOf(net), 1);
+  EXPECT_EQ(gNetHasFlag, 0);
+  EXPECT_EQ(gNetFlagHolder, 3);
+  EXPECT_EQ(static_cast<uint8_t>(TNetworkManager::outgoingNext - before), 1);
+  const TGameEvent& event = TNetworkManager::outgoing[before];
+  EXPECT_EQ(event.kind, kGameEventGetFlag);
+  EXPECT_EQ(event.values[1], 3);
+}
+
+}  // namespace
