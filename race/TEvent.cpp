@@ -52,7 +52,7 @@ int RegisterEvent(TEvent* event) {
   return 0;
 }
 
-int DeleteEvent(const char* name, TEntityManager* manager) {
+int DestroyEvent(const char* name, TEntityManager* manager) {
   auto* node = name ? Registry().Find(NameHash64(name)) : nullptr;
   if (!node) return 0;
   TEvent* event = node->value;

@@ -58,7 +58,7 @@ TEvent* FindEvent(const char* name, int32_t kind);
 int RegisterEvent(TEvent* event);
 // Clears every event field of the manager's entities that points at the event, deletes it and
 // drops it from the registry; 0 when no event bears the name.
-int DeleteEvent(const char* name, TEntityManager* manager);
+int DestroyEvent(const char* name, TEntityManager* manager);
 // Deletes every event whose owner belongs to the manager, before the manager's entities go.
 void DeleteEventsOf(const TEntityManager* manager);
 // Every registered event, in creation order.

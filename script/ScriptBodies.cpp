@@ -24,6 +24,8 @@ void AttachScriptFncRaceStats();
 void AttachScriptFncSFX();
 void AttachScriptFncSound();
 void AttachScriptFncSoundPlay();
+void AttachScriptFncTrackEvents();
+void AttachScriptFncTrackEventsPhysics();
 
 void AttachScriptBodies() {
   AttachScriptFncBackup();
@@ -49,4 +51,6 @@ void AttachScriptBodies() {
   AttachScriptFncSFX();
   AttachScriptFncSound();
   AttachScriptFncSoundPlay();
+  AttachScriptFncTrackEvents();
+  AttachScriptFncTrackEventsPhysics();
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PodEntityFixture.h"
+#include "RaceBodiesFixture.h"
 #include "app/TRenderEngine.h"
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
@@ -24,10 +24,9 @@ using phyfixtures::ColPart;
 
 // Contacts of real pods against the track's wall and against entities, handed to the race's
 // listener as the physics kit reports them, with a race camera to shake.
-class Contacts : public race_test::PodEntityTest {
+class Contacts : public race_test::RaceBodiesTest {
  protected:
   Contacts() {
-    InstallRaceLink();
     gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
     engine_ = std::make_unique<TRenderEngine>();
     gTRenderEngine = engine_.get();
@@ -41,43 +40,23 @@ class Contacts : public race_test::PodEntityTest {
     track_body_ = std::make_unique<TPhyTrack>(params, "track.COL", gTPhyWorld, nullptr);
   }
   ~Contacts() override {
-    for (const std::string& name : entities_) manager_.entities.Remove(NameHash64(name.c_str()));
-    for (const std::string& name : blocks_) manager_.DeleteEntity(name.c_str());
     track_body_.reset();
     engine_->raceCamera = nullptr;
     camera_->Destroy();
     delete camera_;
     gTRenderEngine = nullptr;
     engine_.reset();
-    gTPhyRaceLink = nullptr;
-    gTPhyMissileLink = nullptr;
     gNetGameType = 0;
     gNetHasFlag = 0;
   }
 
-  // A pod of the race, found by its name key, with a box for body and collision damage 1.
-  TEntityPod* RacePod(const char* name, uint16_t flags = 0) {
-    TEntityPod* pod = Pod(name, flags);
-    Physics(pod);
-    pod->collisionDamageFactor = 1;
-    manager_.entities.InsertUnique(NameHash64(name), pod);
-    entities_.push_back(name);
-    return pod;
-  }
-  // An object of the race with a box for body and its damage values.
-  TEntity* Block(const char* name, int32_t damage, int32_t multiplier, uint8_t kind = kEntityObject) {
-    TEntity* block = manager_.CreateEntity(kind, name, nullptr, nullptr, 0);
-    dir_.Write(std::string(name) + ".COL", phyfixtures::ColFile({ColPart::Box(name, {-1, -1, -1}, {1, 1, 1})}));
-    TPhyObjectParams params;
-    params.Masse = 1;
-    std::strncpy(params.name, name, sizeof params.name - 1);
-    block->phyObject = new TPhyObject(params, (std::string(name) + ".COL").c_str(), gTPhyWorld, block);
+  // An object with the damage values it deals.
+  TEntity* Block(const char* name, int32_t damage, int32_t multiplier, uint8_t kind) {
+    TEntity* block = RaceBodiesTest::Block(name, {}, kind);
     block->damage = damage;
     block->damageMult = multiplier;
-    blocks_.push_back(name);
     return block;
   }
-  static phys::Body* BodyOf(TEntity* entity) { return entity->phyObject->parts.front(); }
   phys::Body* Wall() const { return track_body_->FindPart("wall_Object"); }
 
   // The pod runs into the other body along its normal at speed units per second; the contact
@@ -95,8 +74,6 @@ class Contacts : public race_test::PodEntityTest {
   std::unique_ptr<TRenderEngine> engine_;
   TCamera* camera_ = nullptr;
   std::unique_ptr<TPhyTrack> track_body_;
-  std::vector<std::string> entities_;
-  std::vector<std::string> blocks_;
 };
 
 TEST_F(Contacts, APodLosesTheImpactSpeedAgainstTheTrackAndTheOtherPartysMultipliedSpeedPlusDamage) {

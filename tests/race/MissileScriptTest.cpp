@@ -3,10 +3,7 @@
 #include <filesystem>
 #include <string>
 
-extern "C" {
-#include <lauxlib.h>
-}
-
+#include "LuaResult.h"
 #include "MissileFixture.h"
 #include "app/NameHash.h"
 #include "race/TPodModule.h"
@@ -34,16 +31,7 @@ class MissileScripts : public race_test::MissileRaceTest {
     gTScriptManager = nullptr;
   }
 
-  // Runs the Lua text; the value of the global "result" as text afterwards.
-  std::string Lua(const std::string& text) {
-    lua_State* L = gTScriptManager->State();
-    EXPECT_EQ(luaL_dostring(L, ("result = nil\n" + text).c_str()), 0) << lua_tostring(L, -1);
-    lua_getglobal(L, "result");
-    const char* value = lua_tostring(L, -1);
-    std::string result = value ? value : "nil";
-    lua_pop(L, 1);
-    return result;
-  }
+  static std::string Lua(const std::string& text) { return race_test::LuaResult(text); }
 
   TPhyMissile* Body(const char* name) {
     return static_cast<TEntityMissile*>(manager_.GetMissile(name))->GetPhyMissile();

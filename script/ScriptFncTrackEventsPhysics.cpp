@@ -1,0 +1,147 @@
+// The script functions of jumps and force fields: each finds its event by name and kind; an
+// unknown name, an event of another kind or a name that gives no entity does nothing and gives 0.
+#include "race/EntitySnapshot.h"
+#include "race/TEntity.h"
+#include "race/TEventForceField.h"
+#include "race/TEventJump.h"
+#include "script/EntityNames.h"
+#include "script/ScriptBinding.h"
+#include "script/ScriptFncEvents.h"
+
+namespace {
+
+// Integer flags reach the events as one byte.
+int32_t Byte(int32_t value) { return value & 0xFF; }
+
+TEventJump* Jump(const char* name) { return EventNamed<TEventJump, kEventJump>(name); }
+TEventForceField* Field(const char* name) { return EventNamed<TEventForceField, kEventForceField>(name); }
+
+int8_t JumpCreateEvent(const char* name, const char* triggerName, int32_t noJump, int32_t jumpFlag, float value,
+                       float x, float y, float z, int32_t camera) {
+  if (FindEvent(name)) return 0;
+  TEntity* trigger = GetTriggerByName(triggerName);
+  if (!trigger) return 0;
+  const float direction[3] = {x, y, z};
+  return static_cast<int8_t>(
+      RegisterEvent(new TEventJump(name, trigger, Byte(noJump), Byte(jumpFlag), value, direction, Byte(camera))));
+}
+
+int8_t JumpInsertEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventJump, kEventJump, &TEventJump::InsertEntity>(name, entity);
+}
+int8_t JumpRemoveEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventJump, kEventJump, &TEventJump::RemoveEntity>(name, entity);
+}
+
+void InsertSelectedIntoJump(const char* name) {
+  for (TEntity* entity : Snapshot(gSelectedEntities)) JumpInsertEntity(name, entity->name.c_str());
+}
+
+void RemoveSelectedFromJump(const char* name) {
+  for (TEntity* entity : Snapshot(gSelectedEntities)) JumpRemoveEntity(name, entity->name.c_str());
+}
+
+int8_t SetRestart(const char* name, const char* triggerName, TEntity* TEventJump::*restart) {
+  TEventJump* jump = Jump(name);
+  TEntity* trigger = GetTriggerByName(triggerName);
+  if (!jump || !trigger) return 0;
+  jump->*restart = trigger;
+  return 1;
+}
+int8_t JumpSetRestartTrigger(const char* name, const char* trigger) {
+  return SetRestart(name, trigger, &TEventJump::restartTrigger);
+}
+int8_t JumpSetRestartTriggerIA(const char* name, const char* trigger) {
+  return SetRestart(name, trigger, &TEventJump::restartTriggerIA);
+}
+
+int8_t ForceFieldCreateEvent(const char* name, const char* triggerName, float force, float establishSpeed,
+                             int32_t central, float x, float y, float z, int32_t mask) {
+  if (FindEvent(name)) return 0;
+  TEntity* trigger = GetTriggerByName(triggerName);
+  if (!trigger) return 0;
+  float vector[3] = {x, y, z};
+  // A central field pushes from its trigger.
+  if (Byte(central) == 1) {
+    vector[0] = trigger->position[0].x;
+    vector[1] = trigger->position[0].y;
+    vector[2] = trigger->position[0].z;
+  }
+  return static_cast<int8_t>(
+      RegisterEvent(new TEventForceField(name, trigger, force, establishSpeed, Byte(central), vector, mask)));
+}
+
+int8_t ForceFieldInsertEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventForceField, kEventForceField, &TEventForceField::InsertEntity>(name, entity);
+}
+int8_t ForceFieldRemoveEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventForceField, kEventForceField, &TEventForceField::RemoveEntity>(name, entity);
+}
+int8_t ForceFieldControlEntityWithMask(const char* name, const char* entity) {
+  return OnEventEntity<TEventForceField, kEventForceField, &TEventForceField::ControlEntityWithMask>(name, entity);
+}
+void ForceFieldCheckSelectedInto(const char* name) {
+  for (TEntity* entity : Snapshot(gSelectedEntities)) ForceFieldInsertEntity(name, entity->name.c_str());
+}
+void ForceFieldCheckSelectedOutOf(const char* name) {
+  for (TEntity* entity : Snapshot(gSelectedEntities)) ForceFieldRemoveEntity(name, entity->name.c_str());
+}
+
+int32_t ForceFieldGetForceFieldMask(const char* name) {
+  const TEventForceField* field = Field(name);
+  return field ? field->mask : 0;
+}
+void ForceFieldSetForceFieldMask(const char* name, int32_t mask) {
+  if (TEventForceField* field = Field(name)) field->SetForceFieldMask(mask);
+}
+float ForceFieldGetForceValue(const char* name) {
+  const TEventForceField* field = Field(name);
+  return field ? field->force : 0.0f;
+}
+void ForceFieldSetForceValue(const char* name, float value) {
+  if (TEventForceField* field = Field(name)) field->SetForceValue(value);
+}
+float ForceFieldGetEstablishSpeed(const char* name) {
+  const TEventForceField* field = Field(name);
+  return field ? field->establishSpeed : 0.0f;
+}
+void ForceFieldSetEstablishSpeed(const char* name, float value) {
+  if (TEventForceField* field = Field(name)) field->SetEstablishSpeed(value);
+}
+int8_t ForceFieldGetFlagDirectionCentral(const char* name) {
+  const TEventForceField* field = Field(name);
+  return field ? static_cast<int8_t>(field->central) : 0;
+}
+void ForceFieldSetFlagDirectionCentral(const char* name, int32_t flag) {
+  if (TEventForceField* field = Field(name)) field->SetFlagDirectionCentral(Byte(flag));
+}
+void ForceFieldSetForceFieldDirection(const char* name, float x, float y, float z) {
+  if (TEventForceField* field = Field(name)) field->SetForceFieldDirection(x, y, z);
+}
+
+}  // namespace
+
+void AttachScriptFncTrackEventsPhysics() {
+  SV_ATTACH_SCRIPT_BODY(JumpCreateEvent);
+  SV_ATTACH_SCRIPT_BODY(JumpInsertEntity);
+  SV_ATTACH_SCRIPT_BODY(JumpRemoveEntity);
+  SV_ATTACH_SCRIPT_BODY(InsertSelectedIntoJump);
+  SV_ATTACH_SCRIPT_BODY(RemoveSelectedFromJump);
+  SV_ATTACH_SCRIPT_BODY(JumpSetRestartTrigger);
+  SV_ATTACH_SCRIPT_BODY(JumpSetRestartTriggerIA);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldCreateEvent);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldInsertEntity);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldRemoveEntity);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldControlEntityWithMask);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldCheckSelectedInto);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldCheckSelectedOutOf);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldGetForceFieldMask);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldSetForceFieldMask);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldGetForceValue);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldSetForceValue);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldGetEstablishSpeed);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldSetEstablishSpeed);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldGetFlagDirectionCentral);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldSetFlagDirectionCentral);
+  SV_ATTACH_SCRIPT_BODY(ForceFieldSetForceFieldDirection);
+}
