@@ -19,24 +19,24 @@ class EventLog {
     std::lock_guard lock(mutex_);
     return events_;
   }
-  // True once a line starting with `prefix` is there (within a few seconds).
-  bool WaitFor(const std::string& prefix) {
+  // True once `count` lines starting with `prefix` are there (within a few seconds).
+  bool WaitFor(const std::string& prefix, int count = 1) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(5), [&] {
-      for (const std::string& event : events_)
-        if (event.rfind(prefix, 0) == 0) return true;
-      return false;
-    });
+    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return CountLocked(prefix) >= count; });
   }
   // How many lines start with `prefix`.
   int Count(const std::string& prefix) const {
     std::lock_guard lock(mutex_);
+    return CountLocked(prefix);
+  }
+
+ private:
+  int CountLocked(const std::string& prefix) const {
     int count = 0;
     for (const std::string& event : events_) count += event.rfind(prefix, 0) == 0;
     return count;
   }
 
- private:
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> events_;

@@ -97,6 +97,33 @@ class LobbyPeer {
   orvo_ipd::FrameReceiver receiver_{orvo_ipd::kMaxListPayload};
 };
 
+// A meta server's announce port on loopback: catches the datagrams a game server sends it.
+class AnnounceCatcher {
+ public:
+  AnnounceCatcher() : socket_(net::Socket::OpenUdp()) {
+    EXPECT_TRUE(socket_.Bind({net::kLoopbackAddress, 0}));
+    EXPECT_TRUE(socket_.SetNonBlocking());
+    EXPECT_TRUE(socket_.LocalEndpoint(&endpoint_));
+  }
+  uint16_t Port() const { return endpoint_.port; }
+
+  // The next datagram, empty when none came in time.
+  std::vector<uint8_t> Next(int timeoutMs = kWaitMs) {
+    net::PollItem item;
+    item.handle = socket_.Handle();
+    item.wantRead = true;
+    if (net::Poll(std::span(&item, 1), timeoutMs) != net::PollStatus::kReady) return {};
+    std::vector<uint8_t> bytes(512);
+    net::IoResult result = socket_.ReceiveFrom(bytes.data(), bytes.size(), nullptr);
+    bytes.resize(result.status == net::IoStatus::kDone ? result.count : 0);
+    return bytes;
+  }
+
+ private:
+  net::Socket socket_;
+  net::Ipv4Endpoint endpoint_;
+};
+
 // A port on loopback where nothing listens: bound, so that nobody else takes it meanwhile.
 class ClosedPort {
  public:

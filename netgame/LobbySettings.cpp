@@ -1,0 +1,9 @@
+#include "netgame/LobbySettings.h"
+
+#include "app/TIniFile.h"
+
+std::string LobbyPasswordSetting(const TIniFile* networkIni) {
+  const char* text = nullptr;
+  if (networkIni && networkIni->Get(kLobbyPasswordKey, nullptr, &text) && text && *text) return text;
+  return kLobbyPasswordDefault;
+}
