@@ -42,6 +42,20 @@ TEST(GameClient, ConnectFailuresCarryTheirTextAndCode) {
   }
 }
 
+// A server whose queue is full never answers: a disconnect ends the waiting connect at once.
+TEST(GameClient, DisconnectEndsAConnectThatGetsNoAnswer) {
+  LobbyPeer server = LobbyPeer::Listening(0);
+  LobbyPeer filler = LobbyPeer::Connected(server.Endpoint().port);
+  ClientRecorder recorder;
+  {
+    GameClient client;
+    ASSERT_TRUE(client.connect("127.0.0.1", server.Endpoint().port, &recorder));
+    client.login(kPassword, "Al");
+    client.disconnect();
+  }
+  EXPECT_TRUE(recorder.log.Events().empty());
+}
+
 TEST(GameClient, AFrameQueuedBeforeTheConnectionGoesOutOnceConnected) {
   LobbyPeer peer = LobbyPeer::Listening();
   ClientRecorder recorder;

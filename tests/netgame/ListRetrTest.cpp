@@ -137,6 +137,26 @@ TEST(ListRetr, AClosedPortGivesTheConnectFailureWithItsCode) {
   EXPECT_EQ(recorder.log.Events(), std::vector<std::string>{"failed Cannot connect TCP socket (Error code 10061)"});
 }
 
+// A meta server whose queue is full never answers the connect: the time-out ends the connect,
+// and a kill does not wait for the network at all.
+TEST(ListRetr, AConnectThatGetsNoAnswerTimesOutOrEndsAtAKill) {
+  LobbyPeer meta = LobbyPeer::Listening(0);
+  LobbyPeer filler = LobbyPeer::Connected(meta.Endpoint().port);
+  {
+    Recorder recorder;
+    ListRetr retrieval(meta.Endpoint(), &recorder);
+    retrieval.setTimeout(std::chrono::milliseconds(200));
+    auto thread = KThread::create(ListRetr::run, &retrieval);
+    ASSERT_TRUE(recorder.log.WaitFor("failed"));
+    EXPECT_EQ(recorder.log.Events(), std::vector<std::string>{"failed Cannot connect TCP socket (Error code 10060)"});
+  }
+  Recorder recorder;
+  ListRetr retrieval(meta.Endpoint(), &recorder);
+  auto thread = KThread::create(ListRetr::run, &retrieval);
+  thread->kill();
+  EXPECT_TRUE(recorder.log.Events().empty());
+}
+
 TEST(ListRetr, AKillWhileWaitingEndsTheThreadWithoutCallbackAndClosesTheConnection) {
   Retrieval r;
   r.meta.Send(Greeting());

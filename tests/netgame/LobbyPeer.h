@@ -17,12 +17,13 @@ constexpr int kWaitMs = 5000;  // the bound of every wait in these tests
 // server that listens on loopback, or a raw client. It speaks frames or plain bytes.
 class LobbyPeer {
  public:
-  // Listens on a free loopback port.
-  static LobbyPeer Listening() {
+  // Listens on a free loopback port. With a backlog of 0, one connection that is never
+  // accepted fills the queue, and later connects wait unanswered.
+  static LobbyPeer Listening(int backlog = 3) {
     LobbyPeer peer;
     peer.listener_ = net::Socket::OpenTcp();
     EXPECT_TRUE(peer.listener_.Bind({net::kLoopbackAddress, 0}));
-    EXPECT_TRUE(peer.listener_.Listen(3));
+    EXPECT_TRUE(peer.listener_.Listen(backlog));
     return peer;
   }
   // A raw client connected to a loopback port.
