@@ -25,6 +25,7 @@
 #include "physics/TPhyPod.h"
 #include "physics/TPhyWorld.h"
 #include "race/EntityFolders.h"
+#include "race/TEvent.h"
 #include "script/EntityNames.h"
 #include "script/TScriptManager.h"
 
@@ -165,6 +166,7 @@ void TEntity::CreatePhysicalObject(const char* modelPath) {
 }
 
 TEntity::~TEntity() {
+  ForgetEntityInEvents(this);
   if (gTScriptManager) gTScriptManager->RemoveClocks(this);
   if (gTText) gTText->RemoveEntityTexts(this);
   RemoveSelectedEntity(this);

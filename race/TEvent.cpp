@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include "app/FrameHelpers.h"
 #include "app/NameHash.h"
 #include "app/TKeyedList.h"
+#include "gfx/Clump.h"
+#include "gfx/Frame.h"
+#include "gfx/Matrix.h"
+#include "physics/TPhyObject.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
 
@@ -17,7 +22,7 @@ TKeyedList<TEvent*>& Registry() {
 }  // namespace
 
 TEvent::TEvent(const char* eventName, int32_t eventKind, TEntity* eventOwner)
-    : name(eventName), kind(eventKind), owner(eventOwner) {
+    : name(eventName), kind(eventKind), owner(eventOwner), manager(eventOwner ? eventOwner->manager : nullptr) {
   Hold(owner);
 }
 
@@ -29,6 +34,27 @@ void TEvent::Hold(TEntity* entity) {
 
 void TEvent::Release(TEntity* entity) {
   if (entity && entity->event == this) entity->event = nullptr;
+}
+
+gfx::Matrix EntityWorldMatrix(TEntity* entity) {
+  gfx::Matrix m = gfx::IdentityMatrix();
+  if (!entity) return m;
+  if (entity->kind == kEntityTrigger && entity->triggerFrame) return *FrameGetWorldMatrix(entity->triggerFrame);
+  if (entity->phyObject && entity->phyObject->GetMatrix(&m)) return m;
+  if (entity->clump && entity->clump->GetFrame()) return *FrameGetWorldMatrix(entity->clump->GetFrame());
+  m.pos = entity->position[0];
+  return m;
+}
+
+void PlaceEntity(TEntity* entity, const gfx::Matrix& matrix) {
+  if (!entity) return;
+  if (entity->phyObject) {
+    entity->phyObject->SetMatrix(matrix);
+  } else if (entity->kind == kEntityTrigger && entity->triggerFrame) {
+    entity->triggerFrame->Transform(matrix, gfx::CombineOp::Replace);
+    entity->UpdateInvLtm();
+  }
+  entity->position[0] = matrix.pos;
 }
 
 int32_t IndexOf(const std::vector<TEntity*>& list, const TEntity* entity) {
@@ -67,13 +93,17 @@ int DestroyEvent(const char* name, TEntityManager* manager) {
 void DeleteEventsOf(const TEntityManager* manager) {
   for (auto* node = Registry().head; node;) {
     TEvent* event = node->value;
-    if (event->owner && event->owner->manager == manager) {
+    if (event->manager == manager) {
       node = Registry().Remove(node->key);
       delete event;
     } else {
       node = node->next;
     }
   }
+}
+
+void ForgetEntityInEvents(TEntity* entity) {
+  for (auto* n = Registry().head; n; n = n->next) n->value->Forget(entity);
 }
 
 std::vector<TEvent*> RegisteredEvents() {

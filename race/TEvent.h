@@ -33,17 +33,33 @@ class TEvent {
   virtual void Stop() {}
   virtual void ReInit() {}
   void Rename(const char* newName) { name = newName; }
+  // The entity is being deleted: the event lets go of it wherever it holds it.
+  virtual void Forget(TEntity* entity) {
+    if (owner == entity) owner = nullptr;
+  }
 
   std::string name;
   int32_t kind;
   int32_t active = 0;
   TEntity* owner;  // the trigger or entity named at creation
+  // The manager of the owner's race: the event goes with it.
+  const TEntityManager* manager;
 
  protected:
   // Points the entity's event field here, or clears it when it points here.
   void Hold(TEntity* entity);
   void Release(TEntity* entity);
 };
+
+namespace gfx {
+struct Matrix;
+}
+
+// The entity's world matrix: a trigger's frame, the physical object's pose, the model's frame,
+// or its last position.
+gfx::Matrix EntityWorldMatrix(TEntity* entity);
+// Moves the entity there: its physical object, or a trigger's frame.
+void PlaceEntity(TEntity* entity, const gfx::Matrix& matrix);
 
 // Index of the entity in the list, or -1.
 int32_t IndexOf(const std::vector<TEntity*>& list, const TEntity* entity);
@@ -61,5 +77,7 @@ int RegisterEvent(TEvent* event);
 int DestroyEvent(const char* name, TEntityManager* manager);
 // Deletes every event whose owner belongs to the manager, before the manager's entities go.
 void DeleteEventsOf(const TEntityManager* manager);
+// Every registered event lets go of the entity, which is being deleted.
+void ForgetEntityInEvents(TEntity* entity);
 // Every registered event, in creation order.
 std::vector<TEvent*> RegisteredEvents();

@@ -18,6 +18,10 @@ class TEventForceField : public TEvent {
 
   void Start() override;
   void Stop() override;
+  void Forget(TEntity* entity) override {
+    if (const int32_t index = IndexOf(entities, entity); index >= 0) entities.erase(entities.begin() + index);
+    TEvent::Forget(entity);
+  }
   void ReInit() override {
     if (active) Stop();
   }

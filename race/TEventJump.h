@@ -13,6 +13,10 @@ class TEventJump : public TEvent {
 
   void Start() override { started = 1; }
   void Stop() override { started = 0; }
+  void Forget(TEntity* entity) override {
+    if (const int32_t index = IndexOf(pods, entity); index >= 0) pods.erase(pods.begin() + index);
+    TEvent::Forget(entity);
+  }
   void ReInit() override {
     if (started) Stop();
   }

@@ -4,6 +4,7 @@
 #include "race/TEntityManager.h"
 #include "race/TEntityMissile.h"
 #include "race/TEntityPod.h"
+#include "race/TEventFallingObjects.h"
 #include "race/TEventJump.h"
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
@@ -39,8 +40,10 @@ int TRaceLink::NotifyWithPartner(TEntity* entity, TEntity* partner, int32_t id, 
   return result;
 }
 
-// No scripted track events exist in this program yet, so no entity is attached to one.
-const char* TRaceLink::GetAlternateCollisionEventName(TEntity*) { return nullptr; }
+const char* TRaceLink::GetAlternateCollisionEventName(TEntity* entity) {
+  return entity && entity->event && entity->event->kind == kEventAlternateCollision ? entity->event->name.c_str()
+                                                                                    : nullptr;
+}
 
 void TRaceLink::NotifyRaceEvent(int32_t kind, const char* name) {
   if (gTrack) gTrack->NotifyRaceEvent(kind, TRaceEventRecord{name, 0});
@@ -96,7 +99,11 @@ int TRaceLink::ReenterJump(TEntity* entity) {
   return 1;
 }
 
-int TRaceLink::TouchFallingObject(TEntity*) { return 0; }
+int TRaceLink::TouchFallingObject(TEntity* entity) {
+  if (!entity || !entity->event || entity->event->kind != kEventFallingObjects) return 0;
+  static_cast<TEventFallingObjects*>(entity->event)->OnContact(entity);
+  return 1;
+}
 
 void InstallRaceLink() {
   static TRaceLink link;

@@ -53,6 +53,19 @@ class RaceBodiesTest : public PodEntityTest {
     made_.push_back(name);
     return block;
   }
+  // An object of the race made from its model's name, whose collision file is a box of half size
+  // h, placed at the position: as the placement files make them, so that copies can be made.
+  TEntity* Object(const char* name, const char* model, gfx::V3d at, float h = 1) {
+    const std::string stem = std::string(model).substr(0, std::strlen(model) - 4);
+    dir_.Write("OBJETS3D/" + stem + ".COL", phyfixtures::ColFile({phyfixtures::ColPart::Box(stem, {-h, -h, -h}, {h, h, h})}));
+    TEntity* object = manager_.CreateEntity(kEntityObject, name, model, nullptr, 0);
+    EXPECT_NE(object->phyObject, nullptr) << name;
+    gfx::Matrix m = gfx::IdentityMatrix();
+    m.pos = at;
+    PlaceEntity(object, m);
+    made_.push_back(name);
+    return object;
+  }
   // A box trigger of edges size at the position.
   TEntityTrigger* Trigger(const char* name, gfx::V3d at, gfx::V3d size = {4, 4, 4}) {
     auto* trigger = static_cast<TEntityTrigger*>(manager_.CreateEntity(kEntityTrigger, name, nullptr, nullptr, 0));

@@ -6,7 +6,10 @@
 #include "RaceBodiesFixture.h"
 #include "app/FrameTime.h"
 #include "physics/TPhyController.h"
+#include "race/TEventAlternateCollision.h"
+#include "race/TEventFallingObjects.h"
 #include "race/TEventForceField.h"
+#include "phys/Body.h"
 #include "race/TEventJump.h"
 #include "script/EntityNames.h"
 #include "script/TScriptManager.h"
@@ -99,6 +102,24 @@ TEST_F(TrackEvents, AForceFieldPushesOnlyTheKindsItsMaskNamesAndOnlyWhileItRuns)
   EXPECT_EQ(pod->phyObject->FindForceField("Wind"), nullptr);
 }
 
+TEST_F(TrackEvents, AnEntityDeletedWhileEventsHoldItIsLetGoByEach) {
+  Trigger("Zone", {0, 0, 0});
+  Object("Door", "door.dff", {0, 5, 0});
+  Block("Crate", {0, 9, 0});
+  Lua("ForceFieldCreateEvent('Wind', 'Zone', 5, 0, 0, 1, 0, 0, 4) ForceFieldInsertEntity('Wind', 'Crate')"
+      " CreateEventAlternateCollision('Alt', 'Zone', 0) StartEvent('Alt') AlternateCollisionAttachEntity('Alt', 'Door')");
+  manager_.DeleteEntity("Crate");
+  manager_.DeleteEntity("Door");
+  manager_.DeleteEntity("Zone");
+  std::erase(made_, "Crate");
+  std::erase(made_, "Door");
+  std::erase(made_, "Zone");
+  EXPECT_EQ(manager_.GetEntity("Door_Phantom"), nullptr) << "the twin goes with its object";
+  Lua("StartEvent('Wind') ForceFieldSetForceValue('Wind', 9) EnableCollisions('Alt', 1) AlternateCollisionUpdate('Alt')");
+  EXPECT_TRUE(static_cast<TEventForceField*>(FindEvent("Wind"))->entities.empty());
+  EXPECT_EQ(FindEvent("Wind")->owner, nullptr);
+}
+
 TEST_F(TrackEvents, ACentralForceFieldTakesItsTriggersPlaceAndItsSettersReachTheFields) {
   Trigger("Core", {3, 4, 5});
   RacePod("Pod");
@@ -149,6 +170,94 @@ TEST_F(TrackEvents, APodLeavingAJumpOnTheGroundIsReleasedInTheAirItCrashesAtTheR
   ASSERT_NE(pod->respawnMatrix, nullptr);
   EXPECT_FLOAT_EQ(pod->respawnMatrix->pos.y, 50);
   EXPECT_FLOAT_EQ(pod->respawnMatrix->pos.z, 2) << "raised along the trigger's at axis";
+}
+
+TEST_F(TrackEvents, AnAlternatingWallIsPassableUntilItsCollisionsComeBackAndThenKillsTheFirstPodCaught) {
+  TEntity* gate = Object("Gate", "gate.dff", {0, -10, 0});
+  TEntityPod* first = RacePod("First");
+  TEntityPod* second = RacePod("Second");
+  EXPECT_EQ(Lua("result = CreateEventAlternateCollision('Alt', 'Gate', 0)"), "1");
+  EXPECT_EQ(Lua("result = AlternateCollisionAttachEntity('Alt', 'Gate')"), "1");
+  TEntity* twin = manager_.GetEntity("Gate_Phantom");
+  ASSERT_NE(twin, nullptr);
+  EXPECT_TRUE(twin->phyObject->parts.front()->IsPhantom());
+  EXPECT_EQ(gate->phyObject->IsCollisionDetectionEnabled(), 0) << "the selector starts at 0: passable";
+  EXPECT_EQ(Lua("result = IsCollisionEnable('Alt') .. IsCollisionEnable('Nothing')"), "01");
+
+  EXPECT_EQ(Lua("result = EnableCollisions('Alt', 1)"), "0") << "a stopped event changes nothing";
+  Lua("StartEvent('Alt')");
+  for (TEntityPod* pod : {first, second}) {
+    gfx::Matrix m = gfx::IdentityMatrix();
+    m.pos = {0, -10, 0};
+    pod->GetPhyPod()->SetMatrix(m);
+    Frames(2);
+    Lua("AlternateCollisionUpdate('Alt')");
+  }
+  auto* event = static_cast<TEventAlternateCollision*>(FindEvent("Alt"));
+  ASSERT_EQ(event->intruders.size(), 2u);
+  EXPECT_EQ(Lua("result = EnableCollisions('Alt', 1)"), "1");
+  EXPECT_NE(gate->phyObject->IsCollisionDetectionEnabled(), 0);
+  EXPECT_EQ(first->dead, 1);
+  EXPECT_EQ(second->dead, 0) << "one caught entity per call";
+  EXPECT_EQ(Lua("result = AlternateCollisionSwitchCollisions('Alt') .. IsCollisionEnable('Alt')"), "00");
+  EXPECT_EQ(Lua("result = EnableCollisions('Alt', 1)"), "1");
+  EXPECT_EQ(second->dead, 1);
+
+  EXPECT_EQ(Lua("result = AlternateCollisionDetachEntity('Alt', 'Gate') .. AlternateCollisionDetachEntity('Alt', 'Gate')"),
+            "10");
+  EXPECT_EQ(manager_.GetEntity("Gate_Phantom"), nullptr);
+  EXPECT_EQ(gate->event, nullptr);
+}
+
+TEST_F(TrackEvents, FallingObjectsLaunchAtTheirRateTouchTheFloorParkAsTriggersAndComeBack) {
+  Trigger("Sky", {0, 20, 0}, {8, 2, 8});
+  Object("Rock", "rock.dff", {100, 0, 0}, 0.5f);
+  TEntity* floor = Block("Floor", {0, -31, 0}, kEntityObject, 30);  // its top at y = -1
+  floor->phyObject->SetImmobile(1);
+  EXPECT_EQ(Lua("result = CreateEventFallingObjects('Rain', 'Sky', 'Rock', 'NoMarker', 3)"), "1");
+  auto* rain = static_cast<TEventFallingObjects*>(FindEvent("Rain"));
+  ASSERT_EQ(rain->records.size(), 3u);
+  TEntity* rock0 = manager_.GetEntity("RockFallingObjects_0");
+  ASSERT_NE(rock0, nullptr);
+  EXPECT_EQ(rock0->event, rain);
+  EXPECT_EQ(Lua("result = FallingObjectsGetLaunchPptiesLaunchRate('Rain') .. ' ' .."
+                " FallingObjectsGetTouchPptiesFlagStayTrigger('Rain') .. ' ' .."
+                " FallingObjectsGetGravityValue('Rain', 'Sky')"),
+            "2 1 1000000");
+  EXPECT_EQ(Lua("FallingObjectsSetLaunchPptiesGenerationStyle('Rain', 300)"
+                " result = FallingObjectsGetLaunchPptiesGenerationStyle('Rain')"),
+            "44");
+  Lua("FallingObjectsSetLaunchPptiesGenerationStyle('Rain', 0) FallingObjectsChangeGravityValue('Rain', 'Sky', 40)");
+
+  Lua("StartEvent('Rain')");
+  const auto step = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      Frames(1, 0.1f);
+      Lua("FallingObjectsUpdate('Rain')");
+    }
+  };
+  step(1);
+  EXPECT_EQ(rain->totalLaunched, 1) << "one in the first half second of the window";
+  step(2);
+  EXPECT_EQ(rain->totalLaunched, 1) << "still one at 0.3 s";
+  step(3);
+  EXPECT_EQ(rain->totalLaunched, 2) << "two from the half second";
+  const gfx::V3d launched = Where(rock0);
+  EXPECT_NEAR(launched.x, 0, 4.01f);
+  EXPECT_NEAR(launched.z, 0, 4.01f);
+  EXPECT_EQ(rain->records[0].state, kFallingFalling);
+
+  step(17);  // two seconds: the rock has fallen on the floor
+  EXPECT_EQ(rain->records[0].state, kFallingTrigger) << "parked as a trigger";
+  EXPECT_NEAR(Where(rock0).x, 100, 1e-3) << "at the template's place";
+  step(25);  // past the trigger's life: recycled and launched again
+  EXPECT_GT(rain->totalLaunched, 3);
+
+  Lua("StopEvent('Rain')");
+  EXPECT_EQ(Lua("result = IsEventActivated('Rain')"), "0");
+  EXPECT_EQ(rock0->phyObject->IsCollisionDetectionEnabled(), 0);
+  Lua("DeleteEvent('Rain')");
+  EXPECT_EQ(manager_.GetEntity("RockFallingObjects_0"), nullptr) << "the copies go with the event";
 }
 
 }  // namespace

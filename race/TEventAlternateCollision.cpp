@@ -1,0 +1,118 @@
+#include "race/TEventAlternateCollision.h"
+
+#include <algorithm>
+
+#include "gfx/Matrix.h"
+#include "phys/Body.h"
+#include "physics/TPhyObject.h"
+#include "race/TEntity.h"
+#include "race/TEntityManager.h"
+
+namespace {
+
+constexpr int32_t kMsgCrash = 12;
+constexpr int32_t kMsgImpact = 13;
+
+}  // namespace
+
+TEventAlternateCollision::TEventAlternateCollision(const char* eventName, TEntity* owner, uint8_t how)
+    : TEvent(eventName, kEventAlternateCollision, owner), reaction(how) {}
+
+TEventAlternateCollision::~TEventAlternateCollision() {
+  while (!entities.empty()) DetachEntity(entities.back());
+}
+
+void TEventAlternateCollision::ReInit() {
+  while (!entities.empty()) DetachEntity(entities.back());
+  EnableCollisions(0);
+  if (active) Stop();
+}
+
+void TEventAlternateCollision::Forget(TEntity* entity) {
+  const int32_t index = IndexOf(entities, entity);
+  if (index >= 0) {
+    DeleteTwin(static_cast<size_t>(index));
+    entities.erase(entities.begin() + index);
+  }
+  const int32_t twin = IndexOf(twins, entity);
+  if (twin >= 0) {
+    twins[static_cast<size_t>(twin)] = nullptr;
+  }
+  TEvent::Forget(entity);
+}
+
+void TEventAlternateCollision::DeleteTwin(size_t index) {
+  TEntity* twin = twins[index];
+  twins.erase(twins.begin() + static_cast<std::ptrdiff_t>(index));
+  if (twin && twin->manager) twin->manager->DeleteEntity(twin->name.c_str());
+}
+
+int TEventAlternateCollision::AttachEntity(TEntity* entity) {
+  TEntityManager* manager = entity->manager;
+  if (!manager || !entity->phyObject) return 0;
+  TEntity* twin = manager->CreateEntity(entity->kind, (entity->name + "_Phantom").c_str(),
+                                        entity->modelFile.empty() ? nullptr : entity->modelFile.c_str(),
+                                        entity->scriptName.empty() ? nullptr : entity->scriptName.c_str(),
+                                        entity->flags);
+  if (!twin || !twin->phyObject) return 0;
+  gfx::Matrix place;
+  entity->phyObject->GetMatrix(&place);
+  twin->phyObject->SetMatrix(place);
+  twin->phyObject->parts.front()->ConvertToPhantom(nullptr);
+  twin->phyObject->EnableCollisions(1);
+  twin->phyObject->EnableSimulation(1);
+  Hold(twin);
+  entity->phyObject->EnableCollisions(selector);
+  entities.push_back(entity);
+  twins.push_back(twin);
+  Hold(entity);
+  return 1;
+}
+
+int TEventAlternateCollision::DetachEntity(TEntity* entity) {
+  const int32_t index = IndexOf(entities, entity);
+  if (index < 0) return 0;
+  Release(entity);
+  DeleteTwin(static_cast<size_t>(index));
+  entities.erase(entities.begin() + index);
+  return 1;
+}
+
+int TEventAlternateCollision::SwitchCollisions() { return active ? EnableCollisions(selector ? 0 : 1) : 0; }
+
+int TEventAlternateCollision::EnableCollisions(int32_t on) {
+  if (!active) return 0;
+  selector = on;
+  for (TEntity* entity : entities) entity->phyObject->EnableCollisions(on);
+  if (!on || reaction > kAlternateDamage) return 0;
+  TEntityManager* manager = owner ? owner->manager : nullptr;
+  for (auto it = intruders.begin(); manager && it != intruders.end(); ++it) {
+    TEntity* caught = manager->GetEntity(it->c_str());
+    if (!caught || !caught->phyObject) continue;
+    intruders.erase(it);
+    if (reaction == kAlternateDeath) {
+      caught->notify(kMsgDeath, 0, 0);
+    } else if (reaction == kAlternateCrash) {
+      caught->notify(kMsgCrash, 0, 0);
+    } else {
+      const float damage = caught->phyObject->GetSpeed() * static_cast<float>(caught->damageMult) +
+                           static_cast<float>(caught->damage);
+      caught->notify(kMsgImpact, static_cast<int32_t>(damage), 0);
+    }
+    return 1;
+  }
+  return 0;
+}
+
+void TEventAlternateCollision::Update() {
+  if (!active) return;
+  TEntityManager* manager = owner ? owner->manager : nullptr;
+  for (TEntity* twin : twins) {
+    if (!twin || !twin->phyObject || !manager) continue;
+    for (const phys::Body* body : twin->phyObject->parts.front()->Intruders()) {
+      const TEntity* inside = manager->GetEntity(body->Name());
+      if (inside && std::find(intruders.begin(), intruders.end(), inside->name) == intruders.end())
+        intruders.push_back(inside->name);
+    }
+  }
+}
