@@ -1,4 +1,5 @@
 #include "audio/Device.h"
+#include "sound/lib/SoundBuffers.h"
 #include "sound/lib/SoundManager.h"
 #include "sound/lib/SoundRecords.h"
 
@@ -26,6 +27,14 @@ int32_t SoundManager::Init3DParams(Sound3DParams* params) {
   return 1;
 }
 
+int32_t SoundManager::Init3DParamsCone(Sound3DParams* params) {
+  if (!Init3DParams(params)) return 0;
+  params->params.insideConeAngle = 0;
+  params->params.outsideConeAngle = 0;
+  params->params.coneOrientation = {1, 0, 0};
+  return 1;
+}
+
 Sound3DParams* SoundManager::Editable3DParams(Sound3DParams* params) {
   SetLastError(0, 0);
   if (!Check3DMode()) return nullptr;
@@ -36,9 +45,25 @@ Sound3DParams* SoundManager::Editable3DParams(Sound3DParams* params) {
   return params;
 }
 
+int32_t SoundManager::Set3DPosition(Sound3DParams* params, float x, float y, float z) {
+  const float vector[3] = {x, y, z};
+  return Set3DPositionVector(params, vector);
+}
+
 int32_t SoundManager::Set3DPositionVector(Sound3DParams* params, const float* vector) {
-  if (!Editable3DParams(params)) return 0;
-  params->params.position = {vector[0], vector[1], vector[2]};
+  if (!Editable3DParams(params) || MissingVector(vector, 2)) return 0;
+  params->params.position = ConvertVector(vector);
+  return 1;
+}
+
+int32_t SoundManager::Set3DVelocity(Sound3DParams* params, float x, float y, float z) {
+  const float vector[3] = {x, y, z};
+  return Set3DVelocityVector(params, vector);
+}
+
+int32_t SoundManager::Set3DVelocityVector(Sound3DParams* params, const float* vector) {
+  if (!Editable3DParams(params) || MissingVector(vector, 2)) return 0;
+  params->params.velocity = ConvertVector(vector);
   return 1;
 }
 
@@ -49,15 +74,26 @@ int32_t SoundManager::Set3DConeAngles(Sound3DParams* params, uint32_t inside, ui
   return 1;
 }
 
+int32_t SoundManager::Set3DConeOrientationXYZ(Sound3DParams* params, float x, float y, float z) {
+  const float vector[3] = {x, y, z};
+  return Set3DConeOrientation(params, vector);
+}
+
 int32_t SoundManager::Set3DConeOrientation(Sound3DParams* params, const float* vector) {
-  if (!Editable3DParams(params)) return 0;
-  params->params.coneOrientation = {vector[0], vector[1], vector[2]};
+  if (!Editable3DParams(params) || MissingVector(vector, 2)) return 0;
+  params->params.coneOrientation = ConvertVector(vector);
   return 1;
 }
 
 int32_t SoundManager::Set3DConeOutsideVolume(Sound3DParams* params, int32_t volume) {
   if (!Editable3DParams(params)) return 0;
   params->params.coneOutsideVolume = volume;
+  return 1;
+}
+
+int32_t SoundManager::Set3DConeOutsideVolumePercent(Sound3DParams* params, int32_t percent) {
+  if (!Editable3DParams(params)) return 0;
+  params->params.coneOutsideVolume = VolumeToDecibels(0, 100, percent);
   return 1;
 }
 
@@ -84,8 +120,8 @@ int32_t SoundManager::Set3DMode(Sound3DParams* params, uint32_t mode) {
 int32_t SoundManager::Apply3DParamsToBuffer(SoundInstanceRecord* buffer, const Sound3DParams* params) {
   SetLastError(0, 0);
   if (!Check3DMode()) return 0;
-  // Only a buffer made with its 3D part can take a position.
-  if (!HasBuffer(buffer) || !buffer->buffer3D) {
+  // Only a buffer made with its 3D part, or for software 3D, can take a position.
+  if (!HasBuffer(buffer) || !(SoftwareMode() ? (buffer->flags & kInstanceSoftware3D) : buffer->buffer3D != nullptr)) {
     SetLastError(-1360, 1);
     return 0;
   }
@@ -94,6 +130,10 @@ int32_t SoundManager::Apply3DParamsToBuffer(SoundInstanceRecord* buffer, const S
     return 0;
   }
   buffer->params3D = *params;
+  if (SoftwareMode()) {
+    ComputeSoftware3D(buffer);
+    return 1;
+  }
   buffer->buffer3D->SetAllParameters(params->params);
   return 1;
 }
@@ -115,6 +155,33 @@ int32_t SoundManager::Apply3DParams(int32_t index, const Sound3DParams* params) 
   return Apply3DParamsToBuffer(record, params);
 }
 
+int32_t SoundManager::Apply3DParamsToSound(SoundRecord* sound, const Sound3DParams* params) {
+  SetLastError(0, 0);
+  if (!Check3DMode()) return 0;
+  if (!IsSound(sound)) {
+    SetLastError(-1360, 1);
+    return 0;
+  }
+  if (!Is3DParams(params)) {
+    SetLastError(-1360, 2);
+    return 0;
+  }
+  return ForEachBuffer(*this, sound, [this, params](SoundInstanceRecord* r) {
+    return IsBuffer3D(r) && Apply3DParamsToBuffer(r, params);
+  });
+}
+
+// A stream that plays as a plain sound places that sound's buffers.
+int32_t SoundManager::Apply3DParamsToStream(SoundStreamRecord* stream, const Sound3DParams* params) {
+  SetLastError(0, 0);
+  if (!Check3DMode()) return 0;
+  if (!stream || stream->size != kSoundStreamRecordSize) {
+    SetLastError(-1360, 1);
+    return 0;
+  }
+  return stream->sound ? Apply3DParamsToSound(stream->sound, params) : Apply3DParamsToBuffer(stream->instance, params);
+}
+
 // --- playing -----------------------------------------------------------------------------------
 
 int32_t SoundManager::StartSound3D(SoundRecord* sound, const Sound3DParams* params, uint32_t flags) {
@@ -130,8 +197,11 @@ int32_t SoundManager::StartSound3D(SoundRecord* sound, const Sound3DParams* para
   }
   if (!Check3DMode()) return 0;
   DebugTrace("Playing 3D sound %s", sound->name);
-  SoundInstanceRecord* buffer = GetFreeBuffer(sound, kRequest3D);
-  if (!buffer || !Apply3DParamsToBuffer(buffer, params) || !CommitListener() || !PlayBuffer(buffer, flags, 0))
+  // Software 3D plays on a 2D buffer whose computed volume and pan the play keeps.
+  const bool software = SoftwareMode();
+  SoundInstanceRecord* buffer = GetFreeBuffer(sound, software ? kRequest2D | kRequestSoftware3D : kRequest3D);
+  if (!buffer || !Apply3DParamsToBuffer(buffer, params) || !CommitListener() ||
+      !PlayBuffer(buffer, flags, software ? 0x3 : 0))
     return 0;
   lastInstance_ = GetInstanceIndex(buffer);
   DebugTrace("Playing DS 3D sound buffer at %p. Sound instance=%d", static_cast<void*>(buffer->buffer.get()),

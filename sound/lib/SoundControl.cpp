@@ -1,20 +1,7 @@
 #include "audio/Device.h"
+#include "sound/lib/SoundBuffers.h"
 #include "sound/lib/SoundManager.h"
 #include "sound/lib/SoundRecords.h"
-
-namespace {
-
-// Applies op to every buffer of the sound in slot order, stopping at the first failure.
-template <class Op>
-int32_t ForEachBuffer(const SoundManager& manager, SoundRecord* sound, Op op) {
-  for (int32_t i = 0; i < sound->slotCount; ++i) {
-    if (sound->slots[i] == -1) continue;
-    if (SoundInstanceRecord* record = manager.GetInstance(sound->slots[i]); record && !op(record)) return 0;
-  }
-  return 1;
-}
-
-}  // namespace
 
 bool SoundManager::CheckSoundTarget(SoundRecord* sound) {
   SetLastError(0, 0);
@@ -148,4 +135,50 @@ int32_t SoundManager::GetInstanceInfo(int32_t index, SoundBufferInfo* info) {
   }
   SoundInstanceRecord* record = AvailableInstance(index);
   return record ? GetBufferInfo(record, info) : 0;
+}
+
+int32_t SoundManager::SetSoundFrequency(SoundRecord* sound, int32_t frequency) {
+  if (!CheckSoundTarget(sound)) return 0;
+  return ForEachBuffer(*this, sound,
+                       [this, frequency](SoundInstanceRecord* r) { return SetBufferFrequency(r, frequency); });
+}
+
+int32_t SoundManager::SetSoundPan(SoundRecord* sound, int32_t pan) {
+  if (!CheckSoundTarget(sound)) return 0;
+  if (pan < -100 || pan > 100) {
+    SetLastError(-1360, 2);
+    return 0;
+  }
+  return ForEachBuffer(*this, sound, [this, pan](SoundInstanceRecord* r) { return SetBufferPan(r, pan); });
+}
+
+int32_t SoundManager::SetSoundPosition(SoundRecord* sound, uint32_t position) {
+  if (!CheckSoundTarget(sound)) return 0;
+  return ForEachBuffer(*this, sound,
+                       [this, position](SoundInstanceRecord* r) { return SetBufferPosition(r, position); });
+}
+
+int32_t SoundManager::SetInstanceVolume(int32_t index, int32_t volume) {
+  SoundInstanceRecord* record = AvailableInstance(index);
+  return record ? SetBufferVolume(record, volume) : 0;
+}
+
+int32_t SoundManager::SetInstancePan(int32_t index, int32_t pan) {
+  SoundInstanceRecord* record = AvailableInstance(index);
+  return record ? SetBufferPan(record, pan) : 0;
+}
+
+int32_t SoundManager::SetInstancePosition(int32_t index, uint32_t position) {
+  SoundInstanceRecord* record = AvailableInstance(index);
+  return record ? SetBufferPosition(record, position) : 0;
+}
+
+int32_t SoundManager::GetInstancePosition(int32_t index, uint32_t* position) {
+  SoundInstanceRecord* record = AvailableInstance(index);
+  if (!record) return 0;
+  if (!position) {
+    SetLastError(-1360, 2);
+    return 0;
+  }
+  return GetBufferPosition(record, position);
 }

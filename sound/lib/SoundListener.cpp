@@ -20,39 +20,78 @@ bool SoundManager::CheckListener() {
   return true;
 }
 
-namespace {
-audio::Vector3 ToVector(const float* v) { return {v[0], v[1], v[2]}; }
-}  // namespace
-
-int32_t SoundManager::SetListenerPosition(const float* vector) {
+// Every listener setter: clears the error, needs the listener, and marks the values pending.
+int32_t SoundManager::StoreListenerValue() {
   SetLastError(0, 0);
   if (!CheckListener()) return 0;
-  listener_.params.position = ToVector(vector);
   listenerPending_ = 1;
   return 1;
+}
+
+// A vector argument that is missing: refused with its number.
+int32_t SoundManager::MissingVector(const float* vector, int32_t argument) {
+  if (vector) return 0;
+  SetLastError(-1360, argument);
+  return 1;
+}
+
+int32_t SoundManager::SetListenerPosition(const float* vector) {
+  if (!StoreListenerValue() || MissingVector(vector, 1)) return 0;
+  listener_.params.position = ConvertVector(vector);
+  return 1;
+}
+
+int32_t SoundManager::SetListenerPositionXYZ(float x, float y, float z) {
+  const float vector[3] = {x, y, z};
+  return SetListenerPosition(vector);
 }
 
 int32_t SoundManager::SetListenerVelocity(const float* vector) {
-  SetLastError(0, 0);
-  if (!CheckListener()) return 0;
-  listener_.params.velocity = ToVector(vector);
-  listenerPending_ = 1;
+  if (!StoreListenerValue() || MissingVector(vector, 1)) return 0;
+  listener_.params.velocity = ConvertVector(vector);
   return 1;
 }
 
+int32_t SoundManager::SetListenerVelocityXYZ(float x, float y, float z) {
+  const float vector[3] = {x, y, z};
+  return SetListenerVelocity(vector);
+}
+
 int32_t SoundManager::SetListenerOrientation(const float* front, const float* top) {
-  SetLastError(0, 0);
-  if (!CheckListener()) return 0;
-  listener_.params.front = ToVector(front);
-  listener_.params.top = ToVector(top);
-  listenerPending_ = 1;
+  if (!StoreListenerValue() || MissingVector(front, 1) || MissingVector(top, 2)) return 0;
+  listener_.params.front = ConvertVector(front);
+  listener_.params.top = ConvertVector(top);
+  return 1;
+}
+
+int32_t SoundManager::SetListenerOrientationXYZ(float frontX, float frontY, float frontZ, float topX, float topY,
+                                                float topZ) {
+  const float front[3] = {frontX, frontY, frontZ}, top[3] = {topX, topY, topZ};
+  return SetListenerOrientation(front, top);
+}
+
+int32_t SoundManager::SetListenerDistanceFactor(float factor) {
+  if (!StoreListenerValue()) return 0;
+  listener_.params.distanceFactor = factor;
+  return 1;
+}
+
+int32_t SoundManager::SetListenerRolloffFactor(float factor) {
+  if (!StoreListenerValue()) return 0;
+  listener_.params.rolloffFactor = factor;
+  return 1;
+}
+
+int32_t SoundManager::SetListenerDopplerFactor(float factor) {
+  if (!StoreListenerValue()) return 0;
+  listener_.params.dopplerFactor = factor;
   return 1;
 }
 
 int32_t SoundManager::CommitListener() {
   SetLastError(0, 0);
   if (!CheckListener()) return 0;
-  if (openFlags_ & kOpenSoftware3D) return 1;  // software 3D works from the stored values
+  if (SoftwareMode()) return ComputeAllSoftware3D();  // nothing goes to the device
   if (listenerPending_) {
     listener_.listener->SetAllParameters(listener_.params);
     listenerPending_ = 0;

@@ -20,10 +20,13 @@ SoundManager::SoundManager() {
   memoryLimit_ = 0x200000;
   masterVolume_ = 100;
   debugMode_ = 0;
+  SetArchive(nullptr);
+  InstallArchiveIOProc();  // a failure leaves a usable object that cannot read archives
 }
 
 SoundManager::~SoundManager() {
   SetLastError(0, 0);
+  RemoveArchiveIOProc();
   MemFree(dsVersionText_);
   dsVersionText_ = nullptr;
   FreeDevices();

@@ -5,11 +5,13 @@
 #include <mutex>
 #include <vector>
 
+#include "sound/lib/SoundStream.h"
 #include "sound/lib/SoundTypes.h"
 
 namespace audio {
 class Device;
 }
+class CBigFile;
 
 using CoordinateConverter = void (*)(float* vector);
 
@@ -70,16 +72,36 @@ class SoundManager {
   int32_t ResetStreamSegments();
   SoundManager* SetInvertPan(int32_t invert);
   int32_t SetMasterVolume(int32_t volume);
+  // Kind 2 negates the y of every vector handed in, kind 4 hands it to the converter, any other
+  // kind leaves vectors alone.
+  int32_t SetCoordinateSystem(int32_t kind, CoordinateConverter converter);
 
   // Listener (3D mode). The setters store their values for the next commit; vectors are three
   // floats.
   int32_t SetListenerPosition(const float* vector);
   int32_t SetListenerVelocity(const float* vector);
   int32_t SetListenerOrientation(const float* front, const float* top);
+  int32_t SetListenerPositionXYZ(float x, float y, float z);
+  int32_t SetListenerVelocityXYZ(float x, float y, float z);
+  int32_t SetListenerOrientationXYZ(float frontX, float frontY, float frontZ, float topX, float topY, float topZ);
+  int32_t SetListenerDistanceFactor(float factor);
+  int32_t SetListenerRolloffFactor(float factor);
+  int32_t SetListenerDopplerFactor(float factor);
   int32_t ResetListener();
+  // Sends the pending listener and reverb values; in software 3D recomputes every 3D buffer.
   int32_t CommitListener();
   int32_t ProbeEAX(SoundInstanceRecord* buffer);
   int32_t GetEAXLevel() const;
+
+  // Room reverb of the listener, sent at the next commit, and each buffer's share of it.
+  int32_t SetEAXReverb(const audio::ReverbProperties* reverb);
+  int32_t SetEAXEnvironment(uint32_t environment);
+  int32_t SetEAXVolume(float volume);
+  int32_t SetEAXDecayTime(float seconds);
+  int32_t SetEAXDamping(float damping);
+  int32_t SetBufferReverbMix(SoundInstanceRecord* buffer, float mix);
+  int32_t SetInstanceReverbMix(int32_t index, float mix);
+  int32_t SetSoundReverbMix(SoundRecord* sound, float mix);
 
   // Loading.
   int32_t LoadSoundUser(const char* path, SoundRecord* sound, SoundInfoCallback info, SoundReadCallback read,
@@ -151,11 +173,49 @@ class SoundManager {
   int32_t PauseSound(SoundRecord* sound);
   int32_t ContinueSound(SoundRecord* sound);
   int32_t IsSoundPlaying(SoundRecord* sound);
+  int32_t SetSoundFrequency(SoundRecord* sound, int32_t frequency);
+  int32_t SetSoundPan(SoundRecord* sound, int32_t pan);
+  int32_t SetSoundPosition(SoundRecord* sound, uint32_t position);
+  int32_t SetInstanceVolume(int32_t index, int32_t volume);
+  int32_t SetInstancePan(int32_t index, int32_t pan);
+  int32_t SetInstancePosition(int32_t index, uint32_t position);
+  int32_t GetInstancePosition(int32_t index, uint32_t* position);
+
+  // Plays a sound that frees itself once it has played to its end.
+  int32_t PlaySoundOnceUser(const char* path, SoundInfoCallback info, SoundReadCallback read, SoundCloseCallback close,
+                            void* user);
+  int32_t PlaySoundOnceFile(const char* path);
 
   // Streams (SoundStream.h): a source longer than the stream buffer is played through a looping
   // ring refilled segment by segment on its watcher thread; a shorter one as a plain sound.
   int32_t OpenStream(const char* path, uint32_t flags, SoundStreamRecord** out, SoundInfoCallback info,
                      SoundReadCallback read, SoundSeekCallback seek, SoundCloseCallback close, void* user);
+  // The same on a 3D buffer placed by the parameters (3D mode only).
+  int32_t OpenStream3D(const char* path, const Sound3DParams* params, uint32_t flags, SoundStreamRecord** out,
+                       SoundInfoCallback info, SoundReadCallback read, SoundSeekCallback seek,
+                       SoundCloseCallback close, void* user);
+  // Open, then keep the stream's end, loop and refill callbacks.
+  int32_t OpenStreamWithCallbacks(const StreamCallbacks* callbacks, const char* path, uint32_t flags,
+                                  SoundStreamRecord** out, SoundInfoCallback info, SoundReadCallback read,
+                                  SoundSeekCallback seek, SoundCloseCallback close, void* user);
+  int32_t OpenStream3DWithCallbacks(const StreamCallbacks* callbacks, const char* path, const Sound3DParams* params,
+                                    uint32_t flags, SoundStreamRecord** out, SoundInfoCallback info,
+                                    SoundReadCallback read, SoundSeekCallback seek, SoundCloseCallback close,
+                                    void* user);
+  // The stream forms over a RIFF WAVE file; the stream owns the reader's state.
+  int32_t OpenStreamFile(const char* path, uint32_t flags, SoundStreamRecord** out);
+  int32_t OpenStream3DFile(const char* path, const Sound3DParams* params, uint32_t flags, SoundStreamRecord** out);
+  int32_t OpenStreamFileWithCallbacks(const StreamCallbacks* callbacks, const char* path, uint32_t flags,
+                                      SoundStreamRecord** out);
+  int32_t OpenStream3DFileWithCallbacks(const StreamCallbacks* callbacks, const char* path,
+                                        const Sound3DParams* params, uint32_t flags, SoundStreamRecord** out);
+  int32_t GetStreamTotalBytes(SoundStreamRecord* stream, int32_t* bytes);
+  // Bytes handed to the buffer so far: ahead of what is heard by up to one buffer.
+  int32_t GetStreamPosition(SoundStreamRecord* stream, int32_t* bytes);
+  int32_t SetStreamReader(SoundStreamRecord* stream, const StreamReaderDesc* reader);
+  int32_t SetStreamFrequency(SoundStreamRecord* stream, int32_t frequency);
+  int32_t SetStreamPan(SoundStreamRecord* stream, int32_t pan);
+  int32_t GetStreamInfo(SoundStreamRecord* stream, SoundBufferInfo* info);
   // Stops the stream and frees it with its buffer.
   int32_t CloseStream(SoundStreamRecord* stream);
   int32_t StopStream(SoundStreamRecord* stream);
@@ -171,7 +231,14 @@ class SoundManager {
   // distances 1 to 1e9); the setters change one value of a record; applying sends it to a
   // playing buffer.
   int32_t Init3DParams(Sound3DParams* params);
+  // The same with a closed cone pointing along x.
+  int32_t Init3DParamsCone(Sound3DParams* params);
+  int32_t Set3DPosition(Sound3DParams* params, float x, float y, float z);
   int32_t Set3DPositionVector(Sound3DParams* params, const float* vector);
+  int32_t Set3DVelocity(Sound3DParams* params, float x, float y, float z);
+  int32_t Set3DVelocityVector(Sound3DParams* params, const float* vector);
+  int32_t Set3DConeOrientationXYZ(Sound3DParams* params, float x, float y, float z);
+  int32_t Set3DConeOutsideVolumePercent(Sound3DParams* params, int32_t percent);
   int32_t Set3DConeAngles(Sound3DParams* params, uint32_t inside, uint32_t outside);
   int32_t Set3DConeOrientation(Sound3DParams* params, const float* vector);
   int32_t Set3DConeOutsideVolume(Sound3DParams* params, int32_t volume);  // hundredths of a decibel
@@ -181,6 +248,21 @@ class SoundManager {
   int32_t Apply3DParamsToBuffer(SoundInstanceRecord* buffer, const Sound3DParams* params);
   // An instance whose buffer is not 3D gives 0 without an error.
   int32_t Apply3DParams(int32_t index, const Sound3DParams* params);
+  // Every buffer of the sound; one that is not 3D ends the call with 0.
+  int32_t Apply3DParamsToSound(SoundRecord* sound, const Sound3DParams* params);
+  int32_t Apply3DParamsToStream(SoundStreamRecord* stream, const Sound3DParams* params);
+  // Software 3D: the buffer's volume and pan from its position seen by the listener.
+  int32_t ComputeSoftware3D(SoundInstanceRecord* buffer);
+  int32_t ComputeAllSoftware3D();
+
+  // Sound files read out of a BigFile archive. The archive setting is process-wide: while one is
+  // set, file paths are rewritten so that the archive I/O procedure opens them as its members.
+  int32_t InstallArchiveIOProc();
+  int32_t RemoveArchiveIOProc();
+  int32_t SetArchive(CBigFile* archive);
+  // The archive path of source ("SONS\boom.wav" becomes "SONS\boom.OBFM+wav") while an archive
+  // is set, else a copy; destination holds at least kSoundPathMax bytes.
+  int32_t MakeArchivePath(const char* source, char* destination);
   int32_t StartSound3D(SoundRecord* sound, const Sound3DParams* params, uint32_t flags);
   int32_t PlaySound3D(SoundRecord* sound, const Sound3DParams* params, uint32_t flags, int32_t* instance);
 
@@ -194,6 +276,11 @@ class SoundManager {
   uint32_t GetOpenFlags() const { return openFlags_; }
   audio::Listener* GetListenerInterface() const { return listener_.listener; }
   SoundInstanceRecord* GetInstance(int32_t index) const;
+  // The device interfaces of an instance's buffer; null for a free slot.
+  audio::Buffer* GetInstanceBuffer(int32_t index) const;
+  audio::Buffer3D* GetInstance3DBuffer(int32_t index) const;
+  audio::Notify* GetInstanceNotify(int32_t index) const;
+  audio::PropertySet* GetInstancePropertySet(int32_t index) const;
   int32_t IsOpened() const { return opened_; }
   int32_t GetStreamSegmentCount() const { return streamSegmentCount_; }
   int32_t GetStreamSegmentSize() const { return streamSegmentSize_; }
@@ -220,9 +307,25 @@ class SoundManager {
   // The open device and a valid target, else false with the error set.
   bool CheckSoundTarget(SoundRecord* sound);
   bool CheckStreamTarget(SoundStreamRecord* stream);
-  int32_t OpenShortStream(const char* path, uint32_t flags, SoundStreamRecord* stream);
-  int32_t OpenRingBuffer(SoundStreamRecord* stream, uint32_t flags, int32_t bufferBytes, int32_t rate, int32_t bits,
-                         int32_t channels);
+  // The opening every stream form shares; params is null for a 2D stream. The event callbacks are
+  // in place before the first refill can call them.
+  int32_t OpenStreamWith(const char* path, const Sound3DParams* params, const StreamCallbacks* callbacks,
+                         uint32_t flags, SoundStreamRecord** out, SoundInfoCallback info, SoundReadCallback read,
+                         SoundSeekCallback seek, SoundCloseCallback close, void* user);
+  // Open device in 3D mode and a parameter record as the second argument.
+  bool Check3DStreamParams(const Sound3DParams* params);
+  int32_t OpenShortStream(const char* path, const Sound3DParams* params, uint32_t flags, SoundStreamRecord* stream);
+  int32_t OpenRingBuffer(SoundStreamRecord* stream, const Sound3DParams* params, uint32_t flags, int32_t bufferBytes,
+                         int32_t rate, int32_t bits, int32_t channels);
+  int32_t OpenStreamFileWith(const char* path, const Sound3DParams* params, const StreamCallbacks* callbacks,
+                             uint32_t flags, SoundStreamRecord** out);
+  // A vector handed in, in the library's convention.
+  audio::Vector3 ConvertVector(const float* vector) const;
+  int32_t MissingVector(const float* vector, int32_t argument);
+  int32_t PlayOnce(SoundRecord* sound);
+  bool SoftwareMode() const { return (openFlags_ & kOpenSoftware3D) != 0; }
+  int32_t StoreListenerValue();
+  int32_t StoreEAXValue();
   int32_t DropRingBuffer(SoundStreamRecord* stream);
   SoundInstanceRecord* FindSoundBuffer(SoundRecord* sound, uint32_t kind, bool idleOnly);
   bool MatchesRequest(SoundInstanceRecord* record, uint32_t kind);
@@ -238,7 +341,6 @@ class SoundManager {
   const char* libraryName_ = nullptr;
   char* dsVersionText_ = nullptr;
   int32_t dsVersion_[4] = {0, 0, 0, 0};
-  std::mutex lock_;  // guards the process-wide archive setting
   void* window_ = nullptr;
   int32_t opened_ = 0;
   int32_t debugMode_ = 0;

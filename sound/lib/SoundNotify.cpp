@@ -107,6 +107,10 @@ void SoundManager::ClearNotifyState(SoundInstanceRecord* buffer) {
 }
 
 int32_t SoundManager::StopNotifyThread(SoundInstanceRecord* buffer) {
+  if (!buffer || buffer->size != kSoundInstanceRecordSize) {
+    SetLastError(-1360, 1);
+    return 0;
+  }
   std::shared_ptr<NotifyWatcher> watcher;
   {
     std::lock_guard lock(buffer->lock);

@@ -23,6 +23,28 @@ SoundInstanceRecord* SoundManager::GetInstance(int32_t index) const {
   return instances_[static_cast<size_t>(index)];
 }
 
+audio::Buffer* SoundManager::GetInstanceBuffer(int32_t index) const {
+  SoundInstanceRecord* record = GetInstance(index);
+  return record ? record->buffer.get() : nullptr;
+}
+
+audio::Buffer3D* SoundManager::GetInstance3DBuffer(int32_t index) const {
+  SoundInstanceRecord* record = GetInstance(index);
+  return record ? record->buffer3D : nullptr;
+}
+
+audio::Notify* SoundManager::GetInstanceNotify(int32_t index) const {
+  SoundInstanceRecord* record = GetInstance(index);
+  if (!record) return nullptr;
+  std::lock_guard lock(record->lock);
+  return record->notify;
+}
+
+audio::PropertySet* SoundManager::GetInstancePropertySet(int32_t index) const {
+  SoundInstanceRecord* record = GetInstance(index);
+  return record ? record->propertySet : nullptr;
+}
+
 int32_t SoundManager::GetInstanceCount() const {
   std::lock_guard lock(poolLock_);
   return static_cast<int32_t>(instances_.size());
@@ -212,6 +234,7 @@ int32_t SoundManager::IsBufferIdle(SoundInstanceRecord* record) {
 }
 
 int32_t SoundManager::IsBuffer3D(const SoundInstanceRecord* record) const {
+  if (!record) return 0;
   return record->buffer3D || (record->flags & kInstanceSoftware3D) ? 1 : 0;
 }
 

@@ -37,7 +37,8 @@ void StopFromWatcher(SoundInstanceRecord* buffer) {
 }  // namespace
 
 // A source that fits one buffer: loaded whole and played as a plain sound.
-int32_t SoundManager::OpenShortStream(const char* path, uint32_t flags, SoundStreamRecord* stream) {
+int32_t SoundManager::OpenShortStream(const char* path, const Sound3DParams* params, uint32_t flags,
+                                      SoundStreamRecord* stream) {
   auto* sound = new (std::nothrow) SoundRecord;
   if (!sound) {
     SetLastError(-1120, 0);
@@ -48,9 +49,11 @@ int32_t SoundManager::OpenShortStream(const char* path, uint32_t flags, SoundStr
     return 0;
   }
   if (flags & kStreamLooping) flags |= kPlayLooping;
-  if (!StartSound2D(sound, flags)) {
+  if (!(params ? StartSound3D(sound, params, flags) : StartSound2D(sound, flags))) {
+    const int32_t code = GetLastError(), detail = GetLastErrorDetail();
     FreeSound(sound);
     delete sound;
+    SetLastError(code, detail);
     return 0;
   }
   stream->sound = sound;
@@ -60,6 +63,30 @@ int32_t SoundManager::OpenShortStream(const char* path, uint32_t flags, SoundStr
 int32_t SoundManager::OpenStream(const char* path, uint32_t flags, SoundStreamRecord** out, SoundInfoCallback info,
                                  SoundReadCallback read, SoundSeekCallback seek, SoundCloseCallback close,
                                  void* user) {
+  return OpenStreamWith(path, nullptr, nullptr, flags, out, info, read, seek, close, user);
+}
+
+bool SoundManager::Check3DStreamParams(const Sound3DParams* params) {
+  SetLastError(0, 0);
+  if (!Check3DMode()) return false;
+  if (!Is3DParams(params)) {
+    SetLastError(-1360, 2);
+    return false;
+  }
+  return true;
+}
+
+int32_t SoundManager::OpenStream3D(const char* path, const Sound3DParams* params, uint32_t flags,
+                                   SoundStreamRecord** out, SoundInfoCallback info, SoundReadCallback read,
+                                   SoundSeekCallback seek, SoundCloseCallback close, void* user) {
+  if (!Check3DStreamParams(params)) return 0;
+  return OpenStreamWith(path, params, nullptr, flags, out, info, read, seek, close, user);
+}
+
+int32_t SoundManager::OpenStreamWith(const char* path, const Sound3DParams* params, const StreamCallbacks* callbacks,
+                                     uint32_t flags, SoundStreamRecord** out, SoundInfoCallback info,
+                                     SoundReadCallback read, SoundSeekCallback seek, SoundCloseCallback close,
+                                     void* user) {
   SetLastError(0, 0);
   if (!CheckOpen()) return 0;
   if (!path) {
@@ -78,6 +105,11 @@ int32_t SoundManager::OpenStream(const char* path, uint32_t flags, SoundStreamRe
   stream->seek = seek;
   stream->close = close;
   stream->user = user;
+  if (callbacks) {
+    stream->onEnd = callbacks->onEnd;
+    stream->onLoop = callbacks->onLoop;
+    stream->onRefill = callbacks->onRefill;
+  }
   int32_t bytes = 0, rate = 0, bits = 0, channels = 0;
   if (!info(path, &bytes, &rate, &bits, &channels, user)) {
     SetLastError(-1370, 0);
@@ -101,23 +133,26 @@ int32_t SoundManager::OpenStream(const char* path, uint32_t flags, SoundStreamRe
   stream->bufferMs = static_cast<uint32_t>(int64_t{bufferBytes} * 1000 / perSecond);
   if (bufferBytes > stream->totalBytes) {
     close(user);
-    if (!OpenShortStream(path, flags, stream.get())) return 0;
+    if (!OpenShortStream(path, params, flags, stream.get())) return 0;
     *out = stream.release();
     return 1;
   }
-  if (!OpenRingBuffer(stream.get(), flags, bufferBytes, rate, bits, channels)) {
+  if (!OpenRingBuffer(stream.get(), params, flags, bufferBytes, rate, bits, channels)) {
     close(user);
     return 0;
   }
   *out = stream.release();
-  DebugTrace("Streaming file %s : %p", path, static_cast<void*>((*out)->instance));
+  if (!params) DebugTrace("Streaming file %s : %p", path, static_cast<void*>((*out)->instance));
   return 1;
 }
 
 // The looping ring buffer with a point at the end of every segment and one where the data end.
-int32_t SoundManager::OpenRingBuffer(SoundStreamRecord* stream, uint32_t flags, int32_t bufferBytes, int32_t rate,
-                                     int32_t bits, int32_t channels) {
-  SoundInstanceRecord* buffer = CreateRawBuffer(bufferBytes, rate, bits, channels, kRequest2D | kRequestPrivate);
+int32_t SoundManager::OpenRingBuffer(SoundStreamRecord* stream, const Sound3DParams* params, uint32_t flags,
+                                     int32_t bufferBytes, int32_t rate, int32_t bits, int32_t channels) {
+  const uint32_t kind = !params          ? kRequest2D | kRequestPrivate
+                        : SoftwareMode() ? kRequest2D | kRequestPrivate | kRequestSoftware3D
+                                         : kRequest3D | kRequestPrivate;
+  SoundInstanceRecord* buffer = CreateRawBuffer(bufferBytes, rate, bits, channels, kind);
   if (!buffer) return 0;
   buffer->flags |= kInstanceStream | kInstanceReserved;
   stream->instance = buffer;
@@ -162,9 +197,12 @@ int32_t SoundManager::OpenRingBuffer(SoundStreamRecord* stream, uint32_t flags, 
     stream->flags |= kStreamLooping;
     buffer->flags |= kStreamLooping;
   }
+  if (params && (!CommitListener() || !Apply3DParamsToBuffer(buffer, params))) return DropRingBuffer(stream);
   stream->lastRefill = static_cast<uint32_t>(GetTimeMs());
-  // The ring always loops; whether the data do is the stream's own flag.
-  if (!PlayBuffer(buffer, flags | kPlayLooping, 0)) return DropRingBuffer(stream);
+  // The ring always loops; whether the data do is the stream's own flag. In software 3D the
+  // volume and pan just computed from the position stay.
+  const uint32_t keep = params && SoftwareMode() ? 0x3 : 0;
+  if (!PlayBuffer(buffer, flags | kPlayLooping, keep)) return DropRingBuffer(stream);
   return 1;
 }
 
@@ -283,4 +321,14 @@ int32_t SoundManager::IsStreamPlaying(SoundStreamRecord* stream) {
 int32_t SoundManager::SetStreamVolume(SoundStreamRecord* stream, int32_t volume) {
   if (!CheckStreamTarget(stream)) return 0;
   return stream->sound ? SetSoundVolume(stream->sound, volume) : SetBufferVolume(stream->instance, volume);
+}
+
+int32_t SoundManager::SetStreamFrequency(SoundStreamRecord* stream, int32_t frequency) {
+  if (!CheckStreamTarget(stream)) return 0;
+  return stream->sound ? SetSoundFrequency(stream->sound, frequency) : SetBufferFrequency(stream->instance, frequency);
+}
+
+int32_t SoundManager::SetStreamPan(SoundStreamRecord* stream, int32_t pan) {
+  if (!CheckStreamTarget(stream)) return 0;
+  return stream->sound ? SetSoundPan(stream->sound, pan) : SetBufferPan(stream->instance, pan);
 }

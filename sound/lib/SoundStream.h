@@ -14,6 +14,28 @@ constexpr uint32_t kStreamLoop = 0x1;
 constexpr uint32_t kStreamLooping = 0x8;
 constexpr uint32_t kStreamManagerSegments = 0x20;
 
+// The stream's event callbacks, each none or called on the stream's watcher thread.
+struct StreamCallbacks {
+  StreamEventCallback onEnd = nullptr;
+  StreamEventCallback onLoop = nullptr;
+  StreamEventCallback onRefill = nullptr;
+};
+
+// A reader put in place of a stream's own.
+struct StreamReaderDesc {
+  int32_t dataStart = 0;
+  int32_t totalBytes = 0;
+  int32_t deliveredBytes = 0;
+  SoundInfoCallback info = nullptr;
+  SoundReadCallback read = nullptr;
+  SoundSeekCallback seek = nullptr;
+  SoundCloseCallback close = nullptr;
+  StreamEventCallback onEnd = nullptr;
+  StreamEventCallback onLoop = nullptr;
+  StreamEventCallback onRefill = nullptr;
+  void* user = nullptr;
+};
+
 // A long sound played through one looping buffer of about a second, cut into segments that the
 // watcher refills from the reader as they are played. A source that fits one buffer plays as a
 // plain sound instead. The refill runs on the buffer's watcher thread; the counters it shares

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,9 @@ constexpr int32_t kSound3DParamsSize = 68;
 constexpr int32_t kSoundListenerRecordSize = 88;
 constexpr int32_t kSoundRecordSize = 96;
 constexpr int32_t kSoundInstanceRecordSize = 128;
+
+// Room for a sound file's path, its terminating NUL included.
+constexpr size_t kSoundPathMax = 260;
 
 // Reader callbacks; `user` is the caller's pointer, handed back unchanged.
 using SoundInfoCallback = int32_t (*)(const char* name, int32_t* bytes, int32_t* rate, int32_t* bits,

@@ -3,13 +3,22 @@
 
 #include "audio/AudioTypes.h"
 
+class CBigFile;
+struct SoundFileIO;
+
 // The library's own reader callbacks: RIFF WAVE files of 8- or 16-bit PCM, mono or stereo,
-// opened through the game's file functions (loose files or archive members).
+// opened through the game's file functions (loose files or archive members), or through the
+// I/O procedure their path names.
 struct WaveFileState {
   void* file = nullptr;  // open file, or null
+  const SoundFileIO* io = nullptr;  // how the open file is read
   uint32_t dataStart = 0;
   uint32_t dataSize = 0;
   audio::WaveFormat format;
+  // The archive setting in force at the first open: a deferred sound reads the same archive on
+  // every re-open, whatever the setting has become since.
+  CBigFile* archive = nullptr;
+  bool firstOpen = true;
 };
 
 // Info callback: 1 with the file at the first data byte; a refused file is closed again.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "audio/Device.h"
 #include "sound/SoundFixture.h"
 #include "sound/lib/SoundStream.h"
 
@@ -140,6 +142,71 @@ TEST_F(SoundStreamTest, OpeningChecksItsArguments) {
   EXPECT_EQ(stream, nullptr);
   EXPECT_EQ(manager_.CloseStream(nullptr), 0);
   ExpectError(-1360, 1);
+}
+
+// A tone of 1.8 s through a ring of 8 segments of 4096 bytes (0.74 s): heard whole, once, and
+// the stream's callbacks told of each refill and of its end.
+TEST_F(SoundStreamTest, AStreamWithCallbacksPlaysAGeneratedToneWhole) {
+  StreamSource source(Tone(1800));
+  const auto total = static_cast<int32_t>(source.bytes.size()) - StreamSource::kHeader;
+  static std::atomic<int> ends, refills;
+  ends = 0;
+  refills = 0;
+  const StreamCallbacks callbacks{[](SoundManager*, SoundStreamRecord*, void*) { ++ends; }, nullptr,
+                                  [](SoundManager*, SoundStreamRecord*, void*) { ++refills; }};
+  ASSERT_EQ(manager_.SetStreamSegments(8, 4096), 1);
+  SoundStreamRecord* stream = nullptr;
+  ASSERT_EQ(manager_.OpenStreamWithCallbacks(&callbacks, "music", kStreamManagerSegments, &stream, StreamSource::Info,
+                                             StreamSource::Read, StreamSource::Seek, StreamSource::Close, &source),
+            1)
+      << manager_.GetLastErrorText();
+  EXPECT_EQ(stream->segmentCount * stream->segmentSize, 32768);
+  int32_t bytes = 0;
+  ASSERT_EQ(manager_.GetStreamTotalBytes(stream, &bytes), 1);
+  EXPECT_EQ(bytes, total);
+  for (int i = 0; i < 400 && manager_.IsStreamPlaying(stream); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(manager_.GetStreamPosition(stream, &bytes), 1);
+  EXPECT_EQ(bytes, total);
+  EXPECT_EQ(ends, 1);
+  EXPECT_GE(refills, (total - 32768) / 4096);
+  EXPECT_EQ(manager_.GetStreamPosition(stream, nullptr), 0);
+  ExpectError(-1360, 2);
+  EXPECT_EQ(manager_.CloseStream(stream), 1);
+  manager_.Close();
+  const auto mix = testsupport::WaveCapture::Get().Read();
+  const auto bursts = testsupport::FindBursts(mix.left, 0.05f, 2000);
+  ASSERT_EQ(bursts.size(), 1u);
+  EXPECT_NEAR(double(bursts[0].Length()) / testsupport::WaveCapture::kRate, 1.8, 0.05);
+}
+
+TEST_F(SoundStreamTest, AThreeDStreamMovesWithItsParameters) {
+  StreamSource source(Tone(2000));
+  Sound3DParams params;
+  ASSERT_EQ(manager_.Init3DParams(&params), 1);
+  ASSERT_EQ(manager_.Set3DPosition(&params, 0, 0, 5), 1);
+  SoundStreamRecord* stream = nullptr;
+  ASSERT_EQ(manager_.OpenStream3D("music", &params, 0, &stream, StreamSource::Info, StreamSource::Read,
+                                  StreamSource::Seek, StreamSource::Close, &source),
+            1)
+      << manager_.GetLastErrorText();
+  ASSERT_NE(stream->instance, nullptr);
+  ASSERT_NE(stream->instance->buffer3D, nullptr);
+  ASSERT_EQ(manager_.Set3DPosition(&params, 3, 0, 0), 1);
+  ASSERT_EQ(manager_.Apply3DParamsToStream(stream, &params), 1);
+  audio::Buffer3DParams placed;
+  ASSERT_FALSE(audio::Failed(stream->instance->buffer3D->GetAllParameters(&placed)));
+  EXPECT_FLOAT_EQ(placed.position.x, 3);
+  SoundBufferInfo info;
+  ASSERT_EQ(manager_.GetStreamInfo(stream, &info), 1);
+  EXPECT_EQ(info.format.samplesPerSec, 22050u);
+  EXPECT_EQ(manager_.SetStreamPan(stream, 101), 0);
+  ExpectError(-1360, 2);
+  EXPECT_EQ(manager_.SetStreamFrequency(stream, 44100), 1);
+  EXPECT_EQ(manager_.CloseStream(stream), 1);
+  EXPECT_EQ(manager_.OpenStream3D("music", nullptr, 0, &stream, StreamSource::Info, StreamSource::Read,
+                                  StreamSource::Seek, StreamSource::Close, &source),
+            0);
+  ExpectError(-1360, 2);
 }
 
 }  // namespace
