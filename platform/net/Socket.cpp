@@ -1,12 +1,14 @@
 #include "net/Socket.h"
 
 #include <arpa/inet.h>
+#include <linux/errqueue.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "net/SocketError.h"
 
@@ -135,6 +137,71 @@ IoResult Socket::ReceiveFrom(void* data, size_t size, Ipv4Endpoint* from) {
   if (received < 0) return Failure();
   if (from) *from = FromSystem(address);
   return {IoStatus::kDone, static_cast<size_t>(received)};
+}
+
+IoResult Socket::ReceiveDatagram(void* data, size_t size, Ipv4Endpoint* from) {
+  sockaddr_in address{};
+  socklen_t addressSize = sizeof address;
+  ssize_t received =
+      ::recvfrom(handle_, data, size, MSG_TRUNC, reinterpret_cast<sockaddr*>(&address), &addressSize);
+  if (received < 0) return Failure();
+  if (from) *from = FromSystem(address);
+  return {IoStatus::kDone, static_cast<size_t>(received)};
+}
+
+IoResult Socket::SendTo(const void* data, size_t size, Ipv4Endpoint to) {
+  sockaddr_in address = ToSystem(to);
+  ssize_t sent =
+      ::sendto(handle_, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  if (sent < 0) {
+    // A full system queue is a wait, not a failure.
+    if (errno == ENOBUFS) errno = EAGAIN;
+    return Failure();
+  }
+  return {IoStatus::kDone, static_cast<size_t>(sent)};
+}
+
+bool Socket::SetBroadcast(bool on) {
+  int value = on ? 1 : 0;
+  return Check(::setsockopt(handle_, SOL_SOCKET, SO_BROADCAST, &value, sizeof value));
+}
+
+bool Socket::SetSendBufferSize(int bytes) {
+  return Check(::setsockopt(handle_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes));
+}
+
+bool Socket::EnableErrorQueue() {
+  int on = 1;
+  return Check(::setsockopt(handle_, IPPROTO_IP, IP_RECVERR, &on, sizeof on));
+}
+
+bool Socket::ReadError(ErrorReport* report) {
+  sockaddr_in offender{};
+  char control[512];
+  char data[64];
+  iovec part{data, sizeof data};
+  msghdr message{};
+  message.msg_name = &offender;
+  message.msg_namelen = sizeof offender;
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  if (::recvmsg(handle_, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) return false;
+  *report = ErrorReport{};
+  report->offender = FromSystem(offender);
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) continue;
+    sock_extended_err extended;
+    std::memcpy(&extended, CMSG_DATA(c), sizeof extended);
+    report->fromIcmp = extended.ee_origin == SO_EE_ORIGIN_ICMP;
+    report->type = extended.ee_type;
+    report->code = extended.ee_code;
+    errno = static_cast<int>(extended.ee_errno);
+    SetLastErrorFromSystem();
+    report->error = LastError();
+  }
+  return true;
 }
 
 void Socket::ShutdownSend() {

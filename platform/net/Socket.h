@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "net/Ipv4.h"
 
@@ -15,6 +16,15 @@ struct IoResult {
 };
 
 enum class ConnectStatus { kConnected, kInProgress, kFailed };
+
+// One error that the system queued on a UDP socket with EnableErrorQueue.
+struct ErrorReport {
+  bool fromIcmp = false;  // it came in an ICMP message: type and code are set
+  uint8_t type = 0;
+  uint8_t code = 0;
+  int error = 0;          // in the layer's numbering
+  Ipv4Endpoint offender;  // where the datagram that provoked it was going
+};
 
 // One TCP or UDP socket, closed when the object goes. Every failing call returns its failure
 // and leaves the cause in LastError. Sends never raise a signal on a closed connection.
@@ -52,6 +62,18 @@ class Socket {
   IoResult Send(const void* data, size_t size);
   IoResult Receive(void* data, size_t size);
   IoResult ReceiveFrom(void* data, size_t size, Ipv4Endpoint* from);
+  // One datagram into size bytes; `count` is its whole size, larger than size when it was cut.
+  IoResult ReceiveDatagram(void* data, size_t size, Ipv4Endpoint* from);
+  IoResult SendTo(const void* data, size_t size, Ipv4Endpoint to);
+
+  bool SetBroadcast(bool on);
+  bool SetSendBufferSize(int bytes);
+  // Asks the system to queue the ICMP errors that this UDP socket's datagrams provoke; without it an
+  // unconnected socket never hears of them. While one is queued the socket polls readable, and a receive
+  // may fail with the error (kErrorConnectionRefused for an unreachable port).
+  bool EnableErrorQueue();
+  // Takes the next queued error; false when none is queued.
+  bool ReadError(ErrorReport* report);
 
   void ShutdownSend();
   void Close();

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Eventually.h"
 #include "TraceCapture.h"
 #include "Utility/Callback.h"
 #include "Utility/CriticalSection.h"
@@ -20,19 +21,10 @@
 
 namespace {
 
+using netduptest::Eventually;
 using netduptest::TraceCapture;
 using namespace std::chrono_literals;
 
-// Waits (with a generous bound) for a condition another thread makes true.
-template <class F>
-bool Eventually(F fCondition) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!fCondition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
   CriticalSection cs;

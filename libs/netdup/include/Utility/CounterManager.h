@@ -2,24 +2,21 @@
 #include <cstdint>
 #include <list>
 
+#include "Utility/Callback.h"
 #include "Utility/CriticalSection.h"
+#include "Utility/RateCounter.h"
+#include "Utility/Stopwatch.h"
 
-// A counter measured per sampling period.
-class RateCounter {
- public:
-  virtual ~RateCounter() = default;
-  // Closes one sampling period.
-  virtual void Sample() = 0;
-  virtual void Trace(std::uint32_t ulFlags) = 0;
-};
+class ScheduledTask;
+class TaskScheduler;
 
-// The process's rate counters, sampled once a second by a task of the utility subsystem's scheduler,
-// which calls Refresh.
+// The process's rate counters, sampled once a second by a task of the given scheduler (without one, the
+// owner calls Refresh itself).
 class CounterManager {
  public:
   static constexpr std::uint32_t REFRESH_PERIOD = 1000;
 
-  CounterManager();
+  explicit CounterManager(TaskScheduler* pScheduler = nullptr);
   ~CounterManager();
   CounterManager(const CounterManager&) = delete;
   CounterManager& operator=(const CounterManager&) = delete;
@@ -32,8 +29,15 @@ class CounterManager {
   void EnableReports(std::uint32_t ulFlags);
   // Samples every counter in registration order and, when reports are on, traces them.
   void Refresh();
+  // Milliseconds since the manager was made.
+  std::int32_t GetElapsed() const { return m_oStopwatch.GetElapsed(); }
 
  private:
+  static CallbackValue OnRefresh(CallbackValue pTask, CallbackValue context);
+
+  Stopwatch m_oStopwatch;
+  TaskScheduler* m_pScheduler;
+  ScheduledTask* m_pRefreshTask = nullptr;
   std::uint32_t m_ulReportFlags = 0;
   std::list<RateCounter*> m_listCounters;
   CriticalSection m_cs;

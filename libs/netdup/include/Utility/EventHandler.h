@@ -49,6 +49,9 @@ class EventHandler {
 
   // Waits for any event; false with SYSTEMERROR_GEN_TIMEOUT when none came in time.
   bool Wait(std::uint32_t ulMilliseconds, Event** ppEvent);
+  // Called after every signal, on the signalling thread: lets a waiter that sleeps elsewhere than in Wait
+  // (in a wait on sockets) hear of the events too. Set before the events are used.
+  void SetSignalHook(const Callback& cbHook) { m_cbSignalHook = cbHook; }
 
  private:
   friend class Event;
@@ -65,4 +68,5 @@ class EventHandler {
   std::unique_ptr<bool[]> m_abSignaled;
   std::unique_ptr<Event*[]> m_apEvents;
   std::uint16_t m_usNbEvents = 0;
+  Callback m_cbSignalHook;
 };

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "Utility/SystemCheck.h"
+#include "Utility/TaskScheduler.h"
 
 namespace {
 
@@ -11,9 +12,16 @@ std::atomic<CounterManager*> s_pInstance{nullptr};
 
 }  // namespace
 
-CounterManager::CounterManager() { s_pInstance = this; }
+CounterManager::CounterManager(TaskScheduler* pScheduler) : m_pScheduler(pScheduler) {
+  SYSTEMCHECK_TEXT(m_oStopwatch.Start(), "false");
+  if (m_pScheduler != nullptr)
+    m_pRefreshTask = m_pScheduler->ScheduleTask(&CounterManager::OnRefresh, reinterpret_cast<CallbackValue>(this),
+                                                REFRESH_PERIOD, ScheduledTask::UNLIMITED);
+  s_pInstance = this;
+}
 
 CounterManager::~CounterManager() {
+  if (m_pRefreshTask != nullptr) m_pScheduler->CancelTask(m_pRefreshTask);
   CounterManager* pThis = this;
   s_pInstance.compare_exchange_strong(pThis, nullptr);
 }
@@ -38,6 +46,11 @@ void CounterManager::Unregister(RateCounter* pCounter) {
 void CounterManager::EnableReports(std::uint32_t ulFlags) {
   ScopedCS lock(m_cs);
   m_ulReportFlags |= ulFlags;
+}
+
+CallbackValue CounterManager::OnRefresh(CallbackValue, CallbackValue context) {
+  reinterpret_cast<CounterManager*>(context)->Refresh();
+  return 0;
 }
 
 void CounterManager::Refresh() {

@@ -63,7 +63,9 @@ void EventHandler::SetSignal(const Event* pEvent, bool bSignaled) {
     if (usSlot == m_usMaxNbEvents) return;
     m_abSignaled[usSlot] = bSignaled;
   }
-  if (bSignaled) m_cvSignaled.notify_all();
+  if (!bSignaled) return;
+  m_cvSignaled.notify_all();
+  if (m_cbSignalHook.IsDefined()) m_cbSignalHook.Invoke(0);
 }
 
 bool EventHandler::TestAndReset(const Event* pEvent) {

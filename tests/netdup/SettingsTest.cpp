@@ -1,0 +1,152 @@
+// The network settings, the subsystem's process-wide objects, the rate counters and the emulated line.
+#include <gtest/gtest.h>
+
+#include "Network/LinkSettings.h"
+#include "Network/NetworkSubsystem.h"
+#include "Network/PacketCompression.h"
+#include "Network/PacketEncryption.h"
+#include "Network/TransportCounters.h"
+#include "Utility/CounterManager.h"
+#include "Utility/LocalClock.h"
+#include "Utility/SystemError.h"
+
+namespace {
+
+TEST(NetworkSettings, ChangeOnlyWhileTheSubsystemDoesNotExist) {
+  ASSERT_TRUE(NetworkSubsystem::ResetSettings());
+  EXPECT_EQ(NetworkSubsystem::GetSilenceTimeout(), 5000u);
+  EXPECT_EQ(NetworkSubsystem::GetDefaultPort(), 9103);
+  EXPECT_EQ(NetworkSubsystem::GetWindowSize(), 8);
+  EXPECT_EQ(NetworkSubsystem::GetTickPeriod(), 10u);
+  EXPECT_TRUE(NetworkSubsystem::SetSilenceTimeout(30000));
+  {
+    CounterManager oManager;
+    NetworkSubsystem oSubsystem;
+    EXPECT_TRUE(NetworkSubsystem::IsStarted());
+    SystemError::ClearLast();
+    EXPECT_FALSE(NetworkSubsystem::SetSilenceTimeout(1));
+    EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_NET_ALREADY_INITIALIZED);
+    NetworkSubsystem::SetTickPeriod(50);  // refused silently
+    EXPECT_FALSE(NetworkSubsystem::SetCompressionKind(2));
+    EXPECT_FALSE(NetworkSubsystem::ResetSettings());
+    EXPECT_EQ(NetworkSubsystem::GetSilenceTimeout(), 30000u);
+    EXPECT_EQ(NetworkSubsystem::GetTickPeriod(), 10u);
+  }
+  EXPECT_FALSE(NetworkSubsystem::IsStarted());
+  EXPECT_TRUE(NetworkSubsystem::SetSilenceTimeout(5000));
+  EXPECT_TRUE(NetworkSubsystem::ResetSettings());
+}
+
+TEST(NetworkSettings, TheSubsystemBuildsItsObjectsFromTheSwitches) {
+  ASSERT_TRUE(NetworkSubsystem::ResetSettings());
+  CounterManager oManager;
+  {
+    NetworkSubsystem oSubsystem;
+    EXPECT_NE(NetworkSubsystem::GetCounters(), nullptr);
+    EXPECT_NE(NetworkSubsystem::GetEncryption(), nullptr);
+    EXPECT_NE(NetworkSubsystem::GetCompression(), nullptr);
+    EXPECT_EQ(NetworkSubsystem::GetInputLinkSettings(), nullptr);  // no emulation by default
+  }
+  EXPECT_EQ(NetworkSubsystem::GetCounters(), nullptr);
+  ASSERT_TRUE(NetworkSubsystem::DisableEncryption());
+  ASSERT_TRUE(NetworkSubsystem::DisableCompression());
+  ASSERT_TRUE(NetworkSubsystem::EnableEmulation());
+  {
+    NetworkSubsystem oSubsystem;
+    EXPECT_EQ(NetworkSubsystem::GetEncryption(), nullptr);
+    EXPECT_EQ(NetworkSubsystem::GetCompression(), nullptr);
+    EXPECT_NE(NetworkSubsystem::GetInputLinkSettings(), nullptr);
+    EXPECT_NE(NetworkSubsystem::GetOutputLinkSettings(), nullptr);
+  }
+  EXPECT_FALSE(NetworkSubsystem::SetCompressionKind(4));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_INVALID_PARAMETER);
+  EXPECT_FALSE(NetworkSubsystem::IsGlobalBroadcastEnabled());
+  ASSERT_TRUE(NetworkSubsystem::EnableGlobalBroadcast());
+  ASSERT_TRUE(NetworkSubsystem::ResetSettings());
+  EXPECT_TRUE(NetworkSubsystem::IsGlobalBroadcastEnabled());  // reset leaves it
+  EXPECT_TRUE(NetworkSubsystem::IsEncryptionEnabled());
+  EXPECT_FALSE(NetworkSubsystem::IsEmulationEnabled());
+}
+
+TEST(NetworkSettings, EachStartHasAFreshDefaultKeyUnlessOneWasSet) {
+  ASSERT_TRUE(NetworkSubsystem::ResetSettings());
+  CounterManager oManager;
+  auto encrypt = [] {
+    NetworkSubsystem oSubsystem;
+    Buffer oBuffer(16);
+    oBuffer.Write("same bytes", 10);
+    NetworkSubsystem::GetEncryption()->EncryptBuffer(oBuffer);
+    return std::string(reinterpret_cast<const char*>(oBuffer.GetData()), oBuffer.GetContentSize());
+  };
+  const std::string sDefault = encrypt();
+  ASSERT_TRUE(NetworkSubsystem::SetEncryptionKey(1, 2, 3, 4, 5));
+  const std::string sOwn = encrypt();
+  EXPECT_NE(sOwn, sDefault);
+  EXPECT_EQ(encrypt(), sDefault);  // the set key went with the subsystem
+}
+
+TEST(RateCounter, SamplesPerPeriodAndNeverGoesBelowZero) {
+  RateCounter oCounter;
+  EXPECT_STREQ(oCounter.GetName(), "Unnamed");
+  oCounter.Add(10);
+  oCounter.Sample();
+  oCounter.Add(20);
+  oCounter.Sample();
+  EXPECT_EQ(oCounter.GetValue(RateCounter::CURRENT), 20u);
+  EXPECT_EQ(oCounter.GetValue(RateCounter::TOTAL), 30u);
+  EXPECT_EQ(oCounter.GetValue(RateCounter::AVERAGE), 15u);
+  EXPECT_EQ(oCounter.GetValue(RateCounter::MINIMUM), 10u);
+  EXPECT_EQ(oCounter.GetValue(RateCounter::MAXIMUM), 20u);
+  oCounter.Add(1);
+  oCounter.Decrement();  // from this period first
+  oCounter.Sample();
+  EXPECT_EQ(oCounter.GetCurrent(), 0u);
+  oCounter.Decrement();
+  EXPECT_EQ(oCounter.GetCurrent(), 0u);
+}
+
+TEST(TransportCounters, NamesIndexesAndTheLossRatio) {
+  CounterManager oManager;
+  TransportCounters oCounters;
+  EXPECT_STREQ(oCounters.Get(TransportCounters::PACKET_LOST)->GetName(), "Packet Lost");
+  EXPECT_EQ(oCounters.Get(5), nullptr);
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_PARAMETER_OUT_OF_RANGE);
+  EXPECT_EQ(oCounters.GetValue(7, 1), 0u);
+  EXPECT_DOUBLE_EQ(oCounters.GetLossRatio(), 0);
+  oCounters.Get(TransportCounters::PACKET_RECV)->Add(1000);
+  oCounters.Get(TransportCounters::PACKET_LOST)->Add(21);
+  oManager.Refresh();  // the counters are registered
+  EXPECT_EQ(oCounters.GetValue(TransportCounters::PACKET_RECV, RateCounter::CURRENT), 1000u);
+  EXPECT_DOUBLE_EQ(oCounters.GetLossRatio(), 0.021);
+}
+
+TEST(LinkSettings, ThePacerSpacesDatagramsByTheirSizeAndCarriesFractions) {
+  LinkSettings oLink;
+  const Time tNow = LocalClock::GetInstance()->GetTime();
+  EXPECT_LE(oLink.GetPacer().NextIOTime(1000) - tNow, 1);  // unlimited: now
+  oLink.SetBandwidth(64000);
+  oLink.SetOverhead(28);
+  const Time t1 = oLink.GetPacer().NextIOTime(972);
+  const Time t2 = oLink.GetPacer().NextIOTime(972);
+  EXPECT_EQ(t2 - t1, 125);
+  EXPECT_GE(t1 - tNow, 125);
+  LinkSettings oHalf;
+  oHalf.SetBandwidth(64000);
+  const Time a = oHalf.GetPacer().NextIOTime(100);  // 12.5 ms
+  const Time b = oHalf.GetPacer().NextIOTime(100);
+  EXPECT_EQ(b - a, 13);
+}
+
+TEST(LinkSettings, TheRouterCapacityAndTheLossProbabilityAreChecked) {
+  LinkSettings oLink;
+  EXPECT_TRUE(oLink.Reserve(3000));
+  EXPECT_FALSE(oLink.Reserve(1500));
+  oLink.Release(3000);
+  EXPECT_TRUE(oLink.Reserve(1500));
+  EXPECT_FALSE(oLink.SetLossProbability(1.5));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_PARAMETER_OUT_OF_RANGE);
+  EXPECT_TRUE(oLink.SetLossProbability(0.25));
+  EXPECT_DOUBLE_EQ(oLink.GetLossProbability(), 0.25);
+}
+
+}  // namespace
