@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "race/TEvent.h"
 #include "script/EntityNames.h"
@@ -12,11 +13,17 @@ Event* EventNamed(const char* name) {
   return static_cast<Event*>(FindEvent(name, Kind));
 }
 
-// An event operation on the entity a script names: the operation's result, or 0 when the event
-// or the entity is missing.
-template <class Event, int32_t Kind, int (Event::*Operation)(TEntity*)>
-int8_t OnEventEntity(const char* name, const char* entityName) {
+// An event operation on the entity a script names, with the further arguments: the operation's
+// result (1 for an operation without one), or 0 when the event or the entity is missing.
+template <class Event, int32_t Kind, auto Operation, class Result = int8_t, class... Args>
+Result OnEventEntity(const char* name, const char* entityName, Args... args) {
   Event* event = EventNamed<Event, Kind>(name);
   TEntity* entity = GetEntityByName(entityName);
-  return event && entity ? static_cast<int8_t>((event->*Operation)(entity)) : 0;
+  if (!event || !entity) return Result{};
+  if constexpr (std::is_void_v<decltype((event->*Operation)(entity, args...))>) {
+    (event->*Operation)(entity, args...);
+    return Result{1};
+  } else {
+    return static_cast<Result>((event->*Operation)(entity, args...));
+  }
 }

@@ -76,20 +76,14 @@ int8_t FallingObjectsPause(const char* name) {
   event->Pause();
   return 1;
 }
-float FallingObjectsChangeGravityDirection(const char* name, const char* entityName, float x, float y, float z) {
-  TEventFallingObjects* event = Falling(name);
-  TEntity* entity = GetEntityByName(entityName);
-  return event && entity ? static_cast<float>(event->ChangeGravityDirection(entity, x, y, z)) : 0.0f;
+float FallingObjectsChangeGravityDirection(const char* name, const char* entity, float x, float y, float z) {
+  return OnEventEntity<TEventFallingObjects, kEventFallingObjects, &TEventFallingObjects::ChangeGravityDirection, float>(name, entity, x, y, z);
 }
-float FallingObjectsGetGravityValue(const char* name, const char* entityName) {
-  TEventFallingObjects* event = Falling(name);
-  TEntity* entity = GetEntityByName(entityName);
-  return event && entity ? event->GetGravityValue(entity) : 0.0f;
+float FallingObjectsGetGravityValue(const char* name, const char* entity) {
+  return OnEventEntity<TEventFallingObjects, kEventFallingObjects, &TEventFallingObjects::GetGravityValue, float>(name, entity);
 }
-float FallingObjectsChangeGravityValue(const char* name, const char* entityName, float value) {
-  TEventFallingObjects* event = Falling(name);
-  TEntity* entity = GetEntityByName(entityName);
-  return event && entity ? static_cast<float>(event->ChangeGravityValue(entity, value)) : 0.0f;
+float FallingObjectsChangeGravityValue(const char* name, const char* entity, float value) {
+  return OnEventEntity<TEventFallingObjects, kEventFallingObjects, &TEventFallingObjects::ChangeGravityValue, float>(name, entity, value);
 }
 
 // Each property of a falling-objects event: its getter gives it (0 for an unknown event), its

@@ -1,9 +1,11 @@
-// The script functions of jumps and force fields: each finds its event by name and kind; an
+// The script functions of jumps, force fields, translations and rotating objects: each finds its event by name and kind; an
 // unknown name, an event of another kind or a name that gives no entity does nothing and gives 0.
 #include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
 #include "race/TEventForceField.h"
 #include "race/TEventJump.h"
+#include "race/TEventRotativeObject.h"
+#include "race/TEventTranslation.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptFncEvents.h"
@@ -119,9 +121,104 @@ void ForceFieldSetForceFieldDirection(const char* name, float x, float y, float 
   if (TEventForceField* field = Field(name)) field->SetForceFieldDirection(x, y, z);
 }
 
+// Translations.
+TEventTranslation* Slide(const char* name) { return EventNamed<TEventTranslation, kEventTranslation>(name); }
+
+int8_t CreateEventTranslation(const char* name, const char* entityName) {
+  if (FindEvent(name)) return 0;
+  TEntity* owner = GetEntityByName(entityName);
+  return owner ? static_cast<int8_t>(RegisterEvent(new TEventTranslation(name, owner))) : 0;
+}
+int8_t TranslationRestart(const char* name) {
+  TEventTranslation* event = Slide(name);
+  if (!event) return 0;
+  event->Restart();
+  return 1;
+}
+int8_t TranslationStartEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventTranslation, kEventTranslation, &TEventTranslation::StartEntity>(name, entity);
+}
+int8_t TranslationStopEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventTranslation, kEventTranslation, &TEventTranslation::StopEntity>(name, entity);
+}
+int8_t TranslationRestartEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventTranslation, kEventTranslation, &TEventTranslation::RestartEntity>(name, entity);
+}
+int8_t TranslationDetachEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventTranslation, kEventTranslation, &TEventTranslation::DetachEntity>(name, entity);
+}
+int8_t TranslationAttachEntity(const char* name, const char* entity, float force, float x, float y, float z) {
+  return OnEventEntity<TEventTranslation, kEventTranslation, &TEventTranslation::AttachEntity>(name, entity, force, x, y, z);
+}
+float TranslationGetForceValue(const char* name, const char* entity) {
+  return OnEventEntity<TEventTranslation, kEventTranslation, &TEventTranslation::GetForceValue, float>(name, entity);
+}
+int8_t TranslationChangeForceValue(const char* name, const char* entity, float force) {
+  return OnEventEntity<TEventTranslation, kEventTranslation, &TEventTranslation::ChangeForceValue>(name, entity, force);
+}
+int8_t TranslationChangeForceDirection(const char* name, const char* entity, float x, float y, float z) {
+  return OnEventEntity<TEventTranslation, kEventTranslation, &TEventTranslation::ChangeForceDirection>(name, entity, x, y, z);
+}
+int8_t TranslationAddKeyFrame(const char* name, float force, float x, float y, float z, float duration,
+                              int32_t stop) {
+  TEventTranslation* event = Slide(name);
+  if (!event) return 0;
+  event->AddKeyFrame(force, x, y, z, duration, stop);
+  return 1;
+}
+
+// Rotating objects.
+TEventRotativeObject* Spin(const char* name) {
+  return EventNamed<TEventRotativeObject, kEventRotativeObject>(name);
+}
+
+int8_t CreateEventRotativeObject(const char* name, const char* entityName, float x, float y, float z) {
+  if (FindEvent(name)) return 0;
+  TEntity* pivot = GetEntityByName(entityName);
+  const float axis[3] = {x, y, z};
+  return pivot ? static_cast<int8_t>(RegisterEvent(new TEventRotativeObject(name, pivot, axis))) : 0;
+}
+int8_t RotativeObjectStartEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::StartEntity>(name, entity);
+}
+int8_t RotativeObjectStopEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::StopEntity>(name, entity);
+}
+int8_t RotativeObjectDetachEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::DetachEntity>(name,
+                                                                                                       entity);
+}
+int8_t RotativeObjectAttachEntity(const char* name, const char* entity, float value) {
+  return OnEventEntity<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::AttachEntity>(name, entity, value);
+}
+float RotativeObjectGetForceValue(const char* name, const char* entity) {
+  return OnEventEntity<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::GetForceValue, float>(name, entity);
+}
+int8_t RotativeObjectSetForceValue(const char* name, const char* entity, float value) {
+  return OnEventEntity<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::SetForceValue>(name, entity, value);
+}
+
 }  // namespace
 
 void AttachScriptFncTrackEventsPhysics() {
+  SV_ATTACH_SCRIPT_BODY(CreateEventTranslation);
+  SV_ATTACH_SCRIPT_BODY(TranslationRestart);
+  SV_ATTACH_SCRIPT_BODY(TranslationStartEntity);
+  SV_ATTACH_SCRIPT_BODY(TranslationStopEntity);
+  SV_ATTACH_SCRIPT_BODY(TranslationRestartEntity);
+  SV_ATTACH_SCRIPT_BODY(TranslationAttachEntity);
+  SV_ATTACH_SCRIPT_BODY(TranslationDetachEntity);
+  SV_ATTACH_SCRIPT_BODY(TranslationGetForceValue);
+  SV_ATTACH_SCRIPT_BODY(TranslationChangeForceValue);
+  SV_ATTACH_SCRIPT_BODY(TranslationChangeForceDirection);
+  SV_ATTACH_SCRIPT_BODY(TranslationAddKeyFrame);
+  SV_ATTACH_SCRIPT_BODY(CreateEventRotativeObject);
+  SV_ATTACH_SCRIPT_BODY(RotativeObjectStartEntity);
+  SV_ATTACH_SCRIPT_BODY(RotativeObjectStopEntity);
+  SV_ATTACH_SCRIPT_BODY(RotativeObjectAttachEntity);
+  SV_ATTACH_SCRIPT_BODY(RotativeObjectDetachEntity);
+  SV_ATTACH_SCRIPT_BODY(RotativeObjectGetForceValue);
+  SV_ATTACH_SCRIPT_BODY(RotativeObjectSetForceValue);
   SV_ATTACH_SCRIPT_BODY(JumpCreateEvent);
   SV_ATTACH_SCRIPT_BODY(JumpInsertEntity);
   SV_ATTACH_SCRIPT_BODY(JumpRemoveEntity);

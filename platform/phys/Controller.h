@@ -13,6 +13,14 @@ struct StepInfo {
   double time;      // the time the step ends at
 };
 
+// An environment-wide callback run once per internal step, before the controllers. It is
+// registered with Environment::AddStepListener and must be removed before it goes.
+class StepListener {
+ public:
+  virtual ~StepListener() = default;
+  virtual void OnStep(const StepInfo& step) = 0;
+};
+
 // A per-body callback run once per internal step, before the step integrates. Controllers of
 // higher priority run first; equal priorities run in the order they were made. Constructing a
 // controller registers it with its body's environment; destroying it unregisters it. When the

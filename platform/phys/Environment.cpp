@@ -94,6 +94,17 @@ Environment::~Environment() {
     if (c) c->body_ = nullptr;
 }
 
+void Environment::AddStepListener(StepListener* listener) {
+  if (listener && std::find(impl_->stepListeners.begin(), impl_->stepListeners.end(), listener) ==
+                      impl_->stepListeners.end())
+    impl_->stepListeners.push_back(listener);
+}
+
+void Environment::RemoveStepListener(StepListener* listener) {
+  for (StepListener*& l : impl_->stepListeners)
+    if (l == listener) l = nullptr;
+}
+
 void Environment::SetGravity(Vec3 gravity) { impl_->world->setGravity(ToBt(gravity)); }
 Vec3 Environment::Gravity() const { return FromBt(impl_->world->getGravity()); }
 double Environment::Time() const { return impl_->time; }
@@ -111,6 +122,9 @@ void Environment::Impl::Step() {
   const float dt = kStepSeconds;
   for (auto& body : bodies) body->State().previous = body->State().current;
   const StepInfo info{dt, 1.0f / dt, double(stepCount + 1) / kStepsPerSecond};
+  for (size_t i = 0; i < stepListeners.size(); ++i)
+    if (StepListener* l = stepListeners[i]) l->OnStep(info);
+  std::erase(stepListeners, nullptr);
   RunControllers(info);
   ApplyDamping(dt);
   for (auto& body : bodies) {

@@ -15,6 +15,7 @@ class HingeJoint;
 class Joint;
 class Material;
 class SliderJoint;
+class StepListener;
 struct CompactSurface;
 
 enum class ShapeKind {
@@ -67,6 +68,9 @@ class Environment {
   Body* CreateBallBody(const BodySettings& settings, float radius);
   void DestroyBody(Body* body);
 
+  // Listeners told of every step, in the order they were added; removing one during a step is safe.
+  void AddStepListener(StepListener* listener);
+  void RemoveStepListener(StepListener* listener);
   // Named values: null when the name is taken (or, for a difference value, when a source has no
   // name here). Removing a value leaves the objects that read it reading its last value.
   ControlValue* CreateControlValue(const char* name, float value = 0);

@@ -71,6 +71,7 @@ struct Environment::Impl {
   std::vector<std::unique_ptr<Body>> bodies;  // in creation order
   uint32_t nextBodyId = 1;
   std::vector<Controller*> controllers;  // sorted by priority when not dirty
+  std::vector<StepListener*> stepListeners;  // a removed one leaves null until the step ends
   bool controllersDirty = false;
   uint64_t nextControllerOrder = 0;
   std::set<std::pair<uint32_t, uint32_t>> touching;

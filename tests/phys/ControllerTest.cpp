@@ -123,3 +123,46 @@ TEST(MotionController, ForceLimitBoundsTheAcceleration) {
 }
 
 }  // namespace
+
+namespace {
+
+// Step listeners run before every controller, once per step, until removed; one may remove
+// another during a step.
+struct StepCounter : phys::StepListener {
+  StepCounter(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
+  void OnStep(const phys::StepInfo&) override {
+    log_->push_back(name_);
+    if (victim) env->RemoveStepListener(victim);
+  }
+  phys::Environment* env = nullptr;
+  phys::StepListener* victim = nullptr;
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+TEST(Controllers, StepListenersRunBeforeTheControllersUntilRemoved) {
+  phys::Environment env({0, 0, 0});
+  phys::Body* a = Cube(env, {});
+  std::vector<std::string> log;
+  Recorder controller(*a, 500, "controller", &log);
+  StepCounter first(&log, "first");
+  StepCounter second(&log, "second");
+  env.AddStepListener(&first);
+  env.AddStepListener(&second);
+  env.AddStepListener(&first);  // once only
+  env.SimulateUntil(0, 0.01);
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "controller"}));
+  log.clear();
+  first.env = &env;
+  first.victim = &second;
+  env.SimulateUntil(0, 0.03);
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "controller", "first", "controller"}));
+  env.RemoveStepListener(&first);
+  log.clear();
+  env.SimulateUntil(0, 0.04);
+  EXPECT_EQ(log, (std::vector<std::string>{"controller"}));
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "race/TEventAlternateCollision.h"
 #include "race/TEventFallingObjects.h"
 #include "race/TEventForceField.h"
+#include "race/TEventTranslation.h"
 #include "phys/Body.h"
 #include "race/TEventJump.h"
 #include "script/EntityNames.h"
@@ -258,6 +259,62 @@ TEST_F(TrackEvents, FallingObjectsLaunchAtTheirRateTouchTheFloorParkAsTriggersAn
   EXPECT_EQ(rock0->phyObject->IsCollisionDetectionEnabled(), 0);
   Lua("DeleteEvent('Rain')");
   EXPECT_EQ(manager_.GetEntity("RockFallingObjects_0"), nullptr) << "the copies go with the event";
+}
+
+TEST_F(TrackEvents, ARotatingObjectTurnsAtItsValueWhileTheEventRunsAndKeepsAValueSetWhileStopped) {
+  Block("Pivot", {0, 0, 0});
+  TEntity* blade = Block("Blade", {0, 0, 10});
+  EXPECT_EQ(Lua("result = CreateEventRotativeObject('Mill', 'Pivot', 0, 0, 1)"), "1");
+  EXPECT_EQ(manager_.GetEntity("Pivot")->phyObject->IsCollisionDetectionEnabled(), 0);
+  EXPECT_EQ(Lua("result = RotativeObjectAttachEntity('Mill', 'Blade', 2)"), "1");
+  EXPECT_EQ(Lua("result = RotativeObjectSetForceValue('Mill', 'Blade', 3) .. RotativeObjectGetForceValue('Mill', 'Blade')"),
+            "13");
+  Frames(10);
+  EXPECT_NEAR(blade->phyObject->parts.front()->AngularVelocity().z, 0, 1e-3) << "still until the event starts";
+
+  Lua("StartEvent('Mill')");
+  Frames(25);
+  EXPECT_NEAR(blade->phyObject->parts.front()->AngularVelocity().z, 3, 0.05) << "the value stored while stopped";
+  EXPECT_NEAR(Where(blade).z, 10, 1e-2) << "turning about its own centre";
+  Lua("RotativeObjectSetForceValue('Mill', 'Blade', -1)");
+  Frames(10);
+  EXPECT_NEAR(blade->phyObject->parts.front()->AngularVelocity().z, -1, 0.05);
+  EXPECT_EQ(Lua("result = RotativeObjectStartEntity('Mill', 'Blade')"), "0") << "running already";
+  Lua("StopEvent('Mill')");
+  EXPECT_EQ(Lua("result = IsEventActivated('Mill') .. RotativeObjectStartEntity('Wind', 'Blade')"), "00");
+  EXPECT_EQ(Lua("result = RotativeObjectDetachEntity('Mill', 'Blade') .. RotativeObjectDetachEntity('Mill', 'Blade')"),
+            "10");
+}
+
+TEST_F(TrackEvents, ASlidingObjectPushesWithItsForceThenWithEachKeyFrameInTurn) {
+  Trigger("Rail", {0, 0, 0});
+  TEntity* slab = Block("Slab", {0, 0, 0});
+  EXPECT_EQ(Lua("result = CreateEventTranslation('Slide', 'Rail')"), "1");
+  EXPECT_EQ(Lua("result = TranslationAttachEntity('Slide', 'Slab', 20, 1, 0, 0)"), "1");
+  // A for 1 s, then B pushes back along -x for 1 s, then C stops it dead and pushes along +z.
+  Lua("TranslationAddKeyFrame('Slide', 99, 1, 0, 0, 1, 0)"
+      " TranslationAddKeyFrame('Slide', 20, -1, 0, 0, 1, 0)"
+      " TranslationAddKeyFrame('Slide', 5, 0, 0, 1, 1, 1)");
+  Lua("StartEvent('Slide')");
+  Frames(50);  // one second with the attachment's force
+  const phys::Vec3 v1 = slab->phyObject->parts.front()->LinearVelocity();
+  EXPECT_NEAR(v1.x, 20, 1) << "20 per second per second for a second, on a mass of 1";
+  EXPECT_NEAR(v1.y, 0, 1e-3) << "held on its rail";
+  Frames(50);  // B: back along -x
+  EXPECT_NEAR(slab->phyObject->parts.front()->LinearVelocity().x, 0, 1);
+  EXPECT_EQ(Lua("result = TranslationGetForceValue('Slide', 'Slab')"), "20");
+  Frames(10);  // C: stopped dead, then pushed along z on a rail turned that way
+  const phys::Vec3 v3 = slab->phyObject->parts.front()->LinearVelocity();
+  EXPECT_NEAR(v3.x, 0, 0.1);
+  EXPECT_GT(v3.z, 0);
+
+  Lua("StopEvent('Slide')");
+  EXPECT_NEAR(slab->phyObject->parts.front()->LinearVelocity().z, 0, 1e-3);
+  Lua("TranslationRestart('Slide')");
+  EXPECT_NEAR(Where(slab).x, 0, 1e-3) << "back at its place of attachment";
+  EXPECT_EQ(Lua("result = TranslationStopEntity('Slide', 'Rail') .. IsEventActivated('Slide')"), "00");
+  EXPECT_EQ(Lua("result = TranslationDetachEntity('Slide', 'Slab') .. TranslationDetachEntity('Slide', 'Slab')"),
+            "10");
 }
 
 }  // namespace
