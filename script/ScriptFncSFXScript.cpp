@@ -2,6 +2,7 @@
 // runs (gCurrentSFX) and does nothing without one.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/DebugLog.h"
 #include "script/ScriptBinding.h"
@@ -9,6 +10,7 @@
 #include "script/TScriptManager.h"
 #include "sfx/TSFXKey.h"
 #include "sfx/TSFXManager.h"
+#include "sfx/TSFX_ParticleSystem.h"
 #include "sfx/TSFX_Script.h"
 
 void initSFXScriptFnc() { std::snprintf(gSFXObjetName, sizeof gSFXObjetName, "%s", "all_atomics"); }
@@ -132,6 +134,13 @@ void script(int32_t startFrame, const char* name) {
   if (!gCurrentSFX->AddChildSFX(startFrame, child, 2)) delete child;
 }
 
+// A particle emitter on an atomic of the effect's mesh (else of the clump it hangs on).
+void particules(int32_t startFrame, const char* emitter, const char* file, int32_t detailLevel) {
+  if (!gCurrentSFX || !emitter || !file) return;
+  auto* child = new TSFX_ParticleSystem(nullptr, (std::string(file) + ".ini").c_str(), emitter);
+  if (!gCurrentSFX->AddChildSFX(startFrame, child, static_cast<uint8_t>(detailLevel & 255))) delete child;
+}
+
 }  // namespace
 
 void AttachScriptFncSFXScript() {
@@ -158,4 +167,5 @@ void AttachScriptFncSFXScript() {
   SV_ATTACH_SCRIPT_BODY(mapAnimRandom);
   SV_ATTACH_SCRIPT_BODY(changeMap);
   SV_ATTACH_SCRIPT_BODY(script);
+  SV_ATTACH_SCRIPT_BODY(particules);
 }

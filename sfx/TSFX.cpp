@@ -1,6 +1,14 @@
 #include "sfx/TSFX.h"
 
 #include "app/Timer.h"
+#include "gfx/Clump.h"
+#include "gfx/Frame.h"
+
+gfx::V3d TSFX::GetPosition() const {
+  gfx::Clump* at = clump ? clump : parentClump;
+  if (at && at->GetFrame()) return at->GetFrame()->GetLTM().pos;
+  return {100000, 100000, 100000};
+}
 
 // The base effect has no drawing resources of its own: only its end time can keep it back.
 bool TSFX::IsReady() const {

@@ -49,10 +49,30 @@ int TSFXManager::AddSFX(const char* name, TSFX* effect) {
   const uint64_t key = NameHash64(name);
   if (auto* node = effects.Find(key)) return node->value == effect ? 1 : 0;
   if (!effects.InsertUnique(key, effect)) return 0;
+  ++registeredCount;
   effect->Load();
-  if (effect->enabled) return 1;
+  if (effect->enabled) {
+    effect->owned = 1;
+    return 1;
+  }
   effects.Remove(key);
+  --registeredCount;
   return 0;
+}
+
+int TSFXManager::AddShadow(const char* name, TSFX* shadow) {
+  if (!shadow || !name) return 0;
+  if (!shadow->enabled || FindSFX(name)) return 1;
+  if (shadowCount >= kMaxShadows) return 0;
+  ++registeredCount;
+  shadow->Load();
+  if (!shadow->enabled) {
+    --registeredCount;
+    return 0;
+  }
+  shadow->owned = 1;
+  shadows[shadowCount++] = shadow;
+  return 1;
 }
 
 int TSFXManager::Add(TSFX* effect) { return effect ? AddSFX(effect->name.c_str(), effect) : 0; }
@@ -70,6 +90,12 @@ void TSFXManager::DeleteAll() {
     delete effect;
   }
   effects.Clear();
+  for (uint32_t i = 0; i < shadowCount; ++i) {
+    delete shadows[i];
+    shadows[i] = nullptr;
+  }
+  shadowCount = 0;
+  registeredCount = 0;
 }
 
 void TSFXManager::Update() {
@@ -80,21 +106,26 @@ void TSFXManager::Update() {
     FillFacingMatrix(camera);
     cameraPosition = camera.pos;
   }
-  for (auto* node = effects.head; node; node = node->next) {
-    TSFX* effect = node->value;
-    if (!effect->active) continue;
-    if (frame) effect->cameraDistance = gfx::Length(effect->Position() - cameraPosition);
-    if (effect->Update() == 0) effect->SetActive(0);
-  }
+  const auto step = [&](TSFX* effect) {
+    if (!effect->active) return;
+    if (frame) effect->cameraDistance = gfx::Length(effect->GetPosition() - cameraPosition);
+    const int32_t near = effect->clipTest && effect->cameraDistance <= effect->clipDistance ? 1 : 0;
+    if (effect->Update(near) == 0) effect->SetActive(0);
+  };
+  for (auto* node = effects.head; node; node = node->next) step(node->value);
+  // Shadows render their caster into their texture at their step, before the frame is drawn.
+  for (uint32_t i = 0; i < shadowCount; ++i) step(shadows[i]);
 }
 
-void TSFXManager::Render(gfx::Frame*) {
-  for (auto* node = effects.head; node; node = node->next) {
-    TSFX* effect = node->value;
-    if (!effect->active || !effect->visible) continue;
-    if (effect->clipTest && effect->clipDistance != 0 && effect->cameraDistance > effect->clipDistance) continue;
-    effect->Render();
-  }
+void TSFXManager::Render(gfx::Frame* cameraFrame) {
+  if (cameraFrame) cameraPosition = cameraFrame->GetLTM().pos;
+  const auto draw = [&](TSFX* effect) {
+    if (!effect->active || !effect->visible) return;
+    if (effect->clipTest && effect->cameraDistance > effect->clipDistance) return;
+    effect->Render(cameraFrame);
+  };
+  for (auto* node = effects.head; node; node = node->next) draw(node->value);
+  for (uint32_t i = 0; i < shadowCount; ++i) draw(shadows[i]);
 }
 
 TSFX* TSFXManager::FindSFX(const char* name) const {

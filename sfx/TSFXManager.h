@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "app/TKeyedList.h"
+#include "gfx/Vector.h"
 
 class TSFX;
 namespace gfx {
@@ -22,6 +23,10 @@ class TSFXManager {
   int AddSFX(const char* name, TSFX* effect);
   // The same under the effect's own name.
   int Add(TSFX* effect);
+  // Takes a pod shadow into the shadow table and loads it: 1 when stored (or when the name is
+  // one of the named effects'); 0 when the table is full or its load failed (the shadow stays
+  // the caller's). Shadows are stepped and drawn with the named effects.
+  int AddShadow(const char* name, TSFX* shadow);
   // Releases every live effect, then stops and deletes each.
   void DeleteAll();
   // Before drawing: the billboard matrix from the current camera (the objects camera while a
@@ -35,12 +40,21 @@ class TSFXManager {
   // owner that may have outlived it.
   bool Owns(const void* effect) const;
 
+  static constexpr int kMaxShadows = 8;
+
   TKeyedList<TSFX*> effects;
+  // Grows with every effect loaded at registration (shadows included), back down when the load
+  // fails; wraps at 256.
+  uint8_t registeredCount = 0;
+  // The camera frame's position at the last Render (read by the markers).
+  gfx::V3d cameraPosition{};
   // Child effects of scripted effects below this level are not made.
   uint8_t detailLevel = 0;
   // Set by every registration (650 in the menus, 500 in a race) and by the scripts; kept for
   // them, no effect reads it.
   float clipDistance = 550.0f;
+  TSFX* shadows[kMaxShadows] = {};  // the pod shadows
+  uint32_t shadowCount = 0;
 };
 
 extern TSFXManager* gTSFXManager;

@@ -9,14 +9,8 @@ class TSFXObject : public TSFX {
  public:
   using TSFX::TSFX;
 
-  gfx::Clump* GetClump() const { return clump; }
-  gfx::Clump* GetParentClump() const { return parentClump; }
-  // The graphics of the effect, without the attachment a derived class makes in SetClump.
-  void SetOwnClump(gfx::Clump* own) { clump = own; }
+  virtual int32_t GetObjectFlag() const { return 0; }
+  virtual void SetObjectValue(int32_t) {}
 
   int32_t startFrame = 0;
-
- protected:
-  gfx::Clump* clump = nullptr;        // the effect's own graphics
-  gfx::Clump* parentClump = nullptr;  // the clump the effect is attached to
 };

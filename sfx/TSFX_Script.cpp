@@ -58,7 +58,7 @@ TSFX_Script::~TSFX_Script() {
   }
   for (auto* node = children.head; node; node = node->next)
     if (node->value && !(gTSFXManager && gTSFXManager->Owns(node->value))) delete node->value;
-  for (gfx::Texture* texture : maps)
+  for (gfx::Texture* texture : textures)
     if (texture) gfx::Texture::Destroy(texture);
   if (gCurrentSFX == this) gCurrentSFX = nullptr;
 }
@@ -145,7 +145,7 @@ void TSFX_Script::LoadChildren() {
                    [](const TSFXObject* a, const TSFXObject* b) { return a->startFrame < b->startFrame; });
   children.Clear();
   for (TSFXObject* child : ordered) {
-    if (gfx::Clump* parent = childMesh ? parentClump : TargetClump()) child->SetClump(parent);
+    if (gfx::Clump* parent = childMesh ? parentClump : TargetClump()) child->SetParentClumpField(parent);
     if (clump) child->SetOwnClump(clump);
     child->clipTest = clipTest;
     child->clipDistance = clipDistance;
@@ -221,7 +221,7 @@ void TSFX_Script::Start() {
       for (gfx::Atomic* atomic : target->Atomics()) ApplyMapTexture(atomic);
 }
 
-int TSFX_Script::Update() {
+int TSFX_Script::Update(int32_t) {
   if (!enabled) return 0;
   if (pendingFrames >= 1.0f) {
     const float whole = std::trunc(pendingFrames);
@@ -265,7 +265,7 @@ void TSFX_Script::StepMaps() {
   }
 }
 
-void TSFX_Script::Render() {
+void TSFX_Script::Render(gfx::Frame*) {
   if (!enabled || mapCount <= 0) return;
   if (gfx::Clump* target = TargetClump())
     for (gfx::Atomic* atomic : target->Atomics()) ApplyMapTexture(atomic);
@@ -278,12 +278,12 @@ void TSFX_Script::ApplyMapTexture(gfx::Atomic* atomic) const {
   if (!geometry) return;
   gfx::Texture* texture = nullptr;
   if (singleMap) {
-    texture = maps[mapIndex];
+    texture = textures[mapIndex];
   } else {
     const char* atomicName = RpAtomicGetName(atomic);
     const auto* offset = atomicName ? mapOffsets.Find(NameHash64(atomicName)) : nullptr;
     if (!offset) return;
-    texture = maps[(mapIndex + offset->value) % mapCount];
+    texture = textures[(mapIndex + offset->value) % mapCount];
   }
   if (!texture) return;
   for (gfx::Material* material : geometry->Materials()) material->SetTexture(texture);
@@ -310,17 +310,6 @@ void TSFX_Script::SetVisible(int32_t on) {
   for (auto* node = children.head; node; node = node->next)
     if (ChildAlive(node->value)) node->value->SetVisible(on);
   visible = on;
-}
-
-// Its atomics are drawn while the effect runs and shows, within its clip distance when tested.
-bool TSFX_Script::IsReady() const {
-  return active && visible && (!clipTest || cameraDistance <= clipDistance);
-}
-
-gfx::V3d TSFX_Script::Position() const {
-  gfx::Clump* at = TargetClump();
-  if (at && at->GetFrame()) return at->GetFrame()->GetLTM().pos;
-  return {100000, 100000, 100000};
 }
 
 TAtomicEffectSettings& TSFX_Script::Record() {

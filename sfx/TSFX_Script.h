@@ -29,10 +29,9 @@ class TSFX_Script : public TSFXObject {
   void Stop() override;
   void Release() override;
   void SetClump(gfx::Clump* clump) override;
-  int Update() override;
-  void Render() override;
-  bool IsReady() const override;
-  gfx::V3d Position() const override;
+  int Update(int32_t near) override;
+  void Render(gfx::Frame* camera) override;
+  bool IsReady() const override { return ShownNow(); }
   void SetVisible(int32_t on) override;
 
   // The effect-script vocabulary.
@@ -68,7 +67,6 @@ class TSFX_Script : public TSFXObject {
   void ChangeMap(const char* texture);
 
   int32_t endFrame = -1;  // the effect ends when the frame count reaches it; 0 or less: never
-  uint16_t frameRate = 25;
   float frameCount = 0;  // frames since Start
   int32_t mapCount = 0;
   int32_t mapIndex = 0;
@@ -104,14 +102,11 @@ class TSFX_Script : public TSFXObject {
   int32_t ownsClump = 0;
   int32_t childMesh = 0;
   gfx::Atomic* childAtomic = nullptr;
-  int32_t loaded = 0;
 
   float framesThisUpdate = 0;
   float lastStep = 0;
   float pendingFrames = 0;
 
-  static constexpr int kMapTableSize = 100;  // the maps, then the mesh's own texture
-  gfx::Texture* maps[kMapTableSize] = {};
   TKeyedList<int32_t> mapOffsets;  // per atomic name, added to the map index
   int32_t mapLoop = 1;
   int32_t mapFinished = 0;

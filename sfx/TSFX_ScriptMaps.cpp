@@ -24,8 +24,8 @@ gfx::Texture* TSFX_Script::ReadMap(const char* mapName, const char* function) {
 }
 
 void TSFX_Script::SetMap(int index, gfx::Texture* texture) {
-  if (maps[index]) gfx::Texture::Destroy(maps[index]);
-  maps[index] = texture;
+  if (textures[index]) gfx::Texture::Destroy(textures[index]);
+  textures[index] = texture;
 }
 
 void TSFX_Script::MapAnim(const char* base, int32_t count, int32_t loop) {
@@ -34,8 +34,8 @@ void TSFX_Script::MapAnim(const char* base, int32_t count, int32_t loop) {
     return;
   }
   // The table keeps one entry after the maps for the mesh's own texture.
-  if (count < 1 || count >= kMapTableSize) {
-    DebugPrintf("TScriptFncSFX: mapAnim() %s: %d maps, 1 to %d allowed.", base, count, kMapTableSize - 1);
+  if (count < 1 || count >= kTextureTableSize) {
+    DebugPrintf("TScriptFncSFX: mapAnim() %s: %d textures, 1 to %d allowed.", base, count, kTextureTableSize - 1);
     return;
   }
   for (int32_t i = 0; i < count; ++i) {

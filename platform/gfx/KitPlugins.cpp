@@ -2,6 +2,7 @@
 
 #include "gfx/AnimHierarchy.h"
 #include "gfx/Morph.h"
+#include "gfx/Particles.h"
 #include "gfx/Plugin.h"
 
 namespace gfx {
@@ -19,7 +20,7 @@ bool SkinPluginAttach() { return Attach(kSkinPluginId); }
 bool RandomPluginAttach() { return Attach(kRandomPluginId); }
 bool CollisionPluginAttach() { return Attach(kCollisionPluginId); }
 bool LODAtomicPluginAttach() { return Attach(kLODAtomicPluginId); }
-bool ParticlesAtomicPluginAttach() { return Attach(kParticlesAtomicPluginId); }
+bool ParticlesAtomicPluginAttach() { return Attach(kParticlesAtomicPluginId) && ParticleDataPluginAttach(); }
 bool MorphPluginAttach() { return Attach(kMorphPluginId) && MorphDataPluginAttach(); }
 bool UserDataPluginAttach() { return Attach(kUserDataPluginId); }
 bool PVSPluginAttach() { return Attach(kPVSPluginId); }

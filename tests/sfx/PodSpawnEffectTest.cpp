@@ -24,7 +24,7 @@ TEST_F(EffectScriptTest, ARespawnedPodRacesAgainWhenItsSpawnEffectEnds) {
   gTEntityManager->current = nullptr;
   TSFX* crashed = manager.FindSFX("Pod1spawn");
   TSFX* respawned = manager.FindSFX("Pod1spawn2");
-  testsupport::ExpectNear(respawned->Position(), {5, 1, 0});
+  testsupport::ExpectNear(respawned->GetPosition(), {5, 1, 0});
 
   clock.Advance(2000);
   pod->NotifyCrash(nullptr);

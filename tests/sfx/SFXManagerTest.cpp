@@ -123,25 +123,75 @@ TEST_F(SFXManagerTest, RaceUpdateMeasuresFromTheObjectsCameraAndFacesAwayFromIt)
 TEST_F(SFXManagerTest, RenderDrawsActiveVisibleEffectsWithinTheirClipDistance) {
   struct Case {
     const char* name;
-    int32_t active, visible;
+    int32_t active, visible, clipTest;
     float clipDistance;
     int renders;
+    int32_t near;  // as the step was told
   };
   // Every effect lies 10 units from the interface camera.
   const Case cases[] = {
-      {"drawn", 1, 1, 20, 1},     {"at the limit", 1, 1, 10, 1}, {"too far", 1, 1, 9, 0},
-      {"no limit", 1, 1, 0, 1},   {"inactive", 0, 1, 20, 0},     {"hidden", 1, 0, 20, 0},
+      {"drawn", 1, 1, 1, 20, 1, 1},      {"at the limit", 1, 1, 1, 10, 1, 1}, {"too far", 1, 1, 1, 9, 0, 0},
+      {"no clip test", 1, 1, 0, 5, 1, 0}, {"inactive", 0, 1, 1, 20, 0, -1},   {"hidden", 1, 0, 1, 20, 0, 1},
   };
   std::vector<TestEffect*> effects;
   for (const Case& c : cases) {
     TestEffect* e = Add(c.name, {0, 0, 0}, c.active);
     e->visible = c.visible;
+    e->clipTest = c.clipTest;
     e->clipDistance = c.clipDistance;
     effects.push_back(e);
   }
   manager->Update();
   manager->Render(interfaceCamera->GetFrame());
-  for (size_t i = 0; i < effects.size(); ++i) EXPECT_EQ(effects[i]->renders, cases[i].renders) << cases[i].name;
+  for (size_t i = 0; i < effects.size(); ++i) {
+    EXPECT_EQ(effects[i]->renders, cases[i].renders) << cases[i].name;
+    EXPECT_EQ(effects[i]->lastNear, cases[i].near) << cases[i].name;
+  }
+  ExpectNear(manager->cameraPosition, {0, 0, -10});
+}
+
+TEST_F(SFXManagerTest, AnEffectStartsAtTheClipDistanceOfARaceAndFarAwayWithoutAClump) {
+  TSFX plain("plain");
+  EXPECT_FLOAT_EQ(plain.clipDistance, 500.0f);
+  ExpectNear(plain.GetPosition(), {100000, 100000, 100000});
+}
+
+TEST_F(SFXManagerTest, RegistrationCountsLoadsAndOwnsOnlyWhatLoaded) {
+  TestEffect* kept = Add("kept", {});
+  EXPECT_EQ(kept->owned, 1);
+  EXPECT_EQ(manager->registeredCount, 1);
+  TestEffect failing("failing");
+  failing.failLoad = true;
+  EXPECT_EQ(manager->Add(&failing), 0);
+  EXPECT_EQ(failing.owned, 0);
+  EXPECT_EQ(manager->registeredCount, 1) << "a failed load is taken back";
+  EXPECT_EQ(manager->FindSFX("failing"), nullptr);
+}
+
+TEST_F(SFXManagerTest, ShadowsHaveATableOfEightSteppedAndDrawnWithTheEffects) {
+  std::vector<TestEffect*> shadows;
+  for (int i = 0; i < TSFXManager::kMaxShadows; ++i) {
+    auto* shadow = new TestEffect("shadow", &deletions);
+    shadow->active = 1;
+    ASSERT_EQ(manager->AddShadow(("Pod" + std::to_string(i) + "_shadow").c_str(), shadow), 1);
+    shadows.push_back(shadow);
+  }
+  TestEffect ninth("ninth");
+  EXPECT_EQ(manager->AddShadow("Pod9_shadow", &ninth), 0) << "the table is full";
+  EXPECT_EQ(manager->registeredCount, 8);
+  manager->Update();
+  manager->Render(interfaceCamera->GetFrame());
+  EXPECT_EQ(shadows[0]->updates, 1);
+  EXPECT_EQ(shadows[7]->renders, 1);
+
+  manager->DeleteAll();
+  EXPECT_EQ(deletions, 8);
+  EXPECT_EQ(manager->shadowCount, 0u);
+  EXPECT_EQ(manager->registeredCount, 0);
+  TestEffect failing("failing");
+  failing.failLoad = true;
+  EXPECT_EQ(manager->AddShadow("Pod1_shadow", &failing), 0);
+  EXPECT_EQ(manager->shadowCount, 0u);
 }
 
 }  // namespace

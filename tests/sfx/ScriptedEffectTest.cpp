@@ -40,7 +40,7 @@ TEST_F(EffectScriptTest, LoadedEffectHangsOnItsEntityRunsAndEnds) {
   EXPECT_EQ(effect->active, 0) << "it waits for startSFX";
   ASSERT_NE(Ring(effect), nullptr);
   EXPECT_STREQ(RpAtomicGetName(Ring(effect)), "ring");
-  ExpectNear(effect->Position(), {10, 0, 0});
+  ExpectNear(effect->GetPosition(), {10, 0, 0});
   const RpAtomicExtInfos* record = RpAtomicExtInfosGetData(Ring(effect));
   EXPECT_EQ(record->renderMode, kRenderModeEffect);
   EXPECT_EQ(record->alpha, 1) << "additive";
@@ -87,7 +87,7 @@ TEST_F(EffectScriptTest, ANameLoadedAgainGivesNumberedCopies) {
   EXPECT_EQ(original->cloneCounter, 3);
   EXPECT_NE(copy->GetClump(), original->GetClump());
   EXPECT_EQ(Ring(copy)->GetGeometry(), Ring(original)->GetGeometry());
-  ExpectNear(copy->Position(), {-10, 0, 0});
+  ExpectNear(copy->GetPosition(), {-10, 0, 0});
 
   startSFX("glow");
   startSFX("glow2");

@@ -1,0 +1,199 @@
+#include "gfx/Particles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "gfx/Atomic.h"
+#include "gfx/KitPlugins.h"
+#include "gfx/Material.h"
+#include "gfx/Plugin.h"
+#include "gfx/Render.h"
+#include "gfx/Texture.h"
+
+namespace gfx {
+namespace {
+
+struct Particle {
+  V3d position;
+  V3d velocity;
+  float age = 0;
+};
+
+// Particles keep a random sequence of their own, so that emitting never moves the game's.
+struct ParticleState {
+  ParticleSettings settings;
+  Material* material = nullptr;
+  std::vector<Particle> particles;  // the live ones
+  int32_t capacity = 0;
+  float pendingBirths = 0;
+  uint32_t seed = 0x2545F491u;
+
+  ~ParticleState() {
+    if (material) Material::Destroy(material);
+  }
+  // Uniform in [0, 1).
+  float Uniform() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  }
+};
+
+ParticleState** Slot(const Atomic* atomic) {
+  const int32_t offset = GetPluginOffset(PluginClass::Atomic, kParticlesAtomicPluginId);
+  if (!atomic || offset <= 0) return nullptr;
+  return static_cast<ParticleState**>(const_cast<Atomic*>(atomic)->PluginData(offset));
+}
+
+ParticleState* State(const Atomic* atomic) {
+  ParticleState** slot = Slot(atomic);
+  return slot ? *slot : nullptr;
+}
+
+Extensible* Construct(Extensible* object, int32_t offset, int32_t) {
+  new (object->PluginData(offset)) ParticleState*(nullptr);
+  return object;
+}
+
+Extensible* Destruct(Extensible* object, int32_t offset, int32_t) {
+  delete *static_cast<ParticleState**>(object->PluginData(offset));
+  return object;
+}
+
+// A copied atomic shares the geometry but not the particles: it is no particle atomic.
+Extensible* Copy(Extensible* destination, const Extensible*, int32_t offset, int32_t) {
+  *static_cast<ParticleState**>(destination->PluginData(offset)) = nullptr;
+  return destination;
+}
+
+V3d Rotate(const Matrix& m, V3d v) { return m.right * v.x + m.up * v.y + m.at * v.z; }
+
+void Emit(ParticleState& s, const Matrix& frame) {
+  const ParticleSettings& p = s.settings;
+  Particle particle;
+  const V3d local{(s.Uniform() - 0.5f) * p.emitterSize.x, (s.Uniform() - 0.5f) * p.emitterSize.y, 0};
+  particle.position = frame.pos + Rotate(frame, local);
+  const float tilt = s.Uniform() * p.emitterAngle * 0.017453292f;
+  const float turn = s.Uniform() * 6.2831855f;
+  const V3d direction{std::sin(tilt) * std::cos(turn), std::sin(tilt) * std::sin(turn), std::cos(tilt)};
+  particle.velocity = Normalize(Rotate(frame, direction)) * (p.speed + s.Uniform() * p.speedVariation);
+  s.particles.push_back(particle);
+}
+
+uint8_t Mix(uint8_t a, uint8_t b, float t) { return static_cast<uint8_t>(std::lround(a + (b - a) * t)); }
+
+// Every live particle as one quad facing the camera, all in one batch.
+Atomic* DrawParticles(Atomic* atomic) {
+  ParticleState* s = State(atomic);
+  const CameraView* camera = CurrentCamera();
+  if (!s || s->particles.empty() || !camera) return atomic;
+  // The view matrix's rows are the camera's right and up axes in world space.
+  const float* v = camera->view.m;
+  const V3d right{v[0], v[4], v[8]}, up{v[1], v[5], v[9]};
+  const ParticleSettings& p = s->settings;
+  static thread_local std::vector<Vertex> vertices;
+  static thread_local std::vector<uint32_t> indices;
+  vertices.clear();
+  indices.clear();
+  static constexpr float kCorner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (const Particle& particle : s->particles) {
+    const float t = std::clamp(particle.age / p.flightTime, 0.0f, 1.0f);
+    const float half = 0.5f * p.size * (1 + (p.growth - 1) * t);
+    const Rgba color{Mix(p.startColor.red, p.endColor.red, t), Mix(p.startColor.green, p.endColor.green, t),
+                     Mix(p.startColor.blue, p.endColor.blue, t), Mix(p.startColor.alpha, p.endColor.alpha, t)};
+    const auto base = static_cast<uint32_t>(vertices.size());
+    for (const auto& c : kCorner) {
+      const V3d at = particle.position + right * (c[0] * half * p.aspect) + up * (c[1] * half);
+      Vertex vertex;
+      vertex.x = at.x;
+      vertex.y = at.y;
+      vertex.z = at.z;
+      vertex.color = color;
+      vertex.u = 0.5f * (c[0] + 1);
+      vertex.v = 0.5f * (1 - c[1]);
+      vertices.push_back(vertex);
+    }
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
+  }
+  DrawBatch batch;
+  batch.vertices = vertices.data();
+  batch.vertexCount = static_cast<int>(vertices.size());
+  batch.indices = indices.data();
+  batch.indexCount = static_cast<int>(indices.size());
+  const Texture* texture = s->material ? s->material->GetTexture() : nullptr;
+  batch.texture = texture ? texture->GetRaster() : nullptr;
+  Draw(batch);
+  return atomic;
+}
+
+}  // namespace
+
+bool ParticleDataPluginAttach() {
+  return RegisterPlugin(PluginClass::Atomic, sizeof(ParticleState*), kParticlesAtomicPluginId, Construct, Destruct,
+                        Copy) > 0;
+}
+
+Atomic* ParticleAtomicCreate(int32_t capacity, Material* material) {
+  if (capacity <= 0) return nullptr;
+  Atomic* atomic = Atomic::Create();
+  ParticleState** slot = Slot(atomic);
+  if (!slot) {
+    Atomic::Destroy(atomic);
+    return nullptr;
+  }
+  auto* state = new ParticleState;
+  state->capacity = capacity;
+  state->particles.reserve(static_cast<size_t>(capacity));
+  if (material) {
+    material->AddRef();
+    state->material = material;
+  }
+  *slot = state;
+  atomic->SetRenderCallback(DrawParticles);
+  return atomic;
+}
+
+ParticleSettings* ParticleAtomicGetSettings(Atomic* atomic) {
+  ParticleState* s = State(atomic);
+  return s ? &s->settings : nullptr;
+}
+
+Material* ParticleAtomicGetMaterial(Atomic* atomic) {
+  ParticleState* s = State(atomic);
+  return s ? s->material : nullptr;
+}
+
+void ParticleAtomicAdvance(Atomic* atomic, float seconds) {
+  ParticleState* s = State(atomic);
+  if (!s || !(seconds > 0)) return;
+  const ParticleSettings& p = s->settings;
+  const float keep = std::max(0.0f, 1.0f - p.damping * seconds);
+  for (Particle& particle : s->particles) {
+    particle.velocity = (particle.velocity + p.force * seconds) * keep;
+    particle.position = particle.position + particle.velocity * seconds;
+    particle.age += seconds;
+  }
+  std::erase_if(s->particles, [&](const Particle& particle) { return !(particle.age < p.flightTime); });
+  if (!(p.flightTime > 0)) return;
+  // Enough births a second to keep the atomic full over one flight.
+  s->pendingBirths += static_cast<float>(s->capacity) / p.flightTime * seconds;
+  const Frame* frame = atomic->GetFrame();
+  const Matrix place = frame ? const_cast<Frame*>(frame)->GetLTM() : Matrix{};
+  while (s->pendingBirths >= 1.0f) {
+    s->pendingBirths -= 1.0f;
+    if (static_cast<int32_t>(s->particles.size()) < s->capacity) Emit(*s, place);
+  }
+}
+
+int32_t ParticleAtomicGetCount(const Atomic* atomic) {
+  const ParticleState* s = State(atomic);
+  return s ? static_cast<int32_t>(s->particles.size()) : 0;
+}
+
+int32_t ParticleAtomicGetCapacity(const Atomic* atomic) {
+  const ParticleState* s = State(atomic);
+  return s ? s->capacity : 0;
+}
+
+}  // namespace gfx
