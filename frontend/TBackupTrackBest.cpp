@@ -64,12 +64,18 @@ int TBackup::UpdateTrackBest() {
   const int32_t values[kBestSlots] = {static_cast<int32_t>(pod->stats.bestLapTime),
                                       static_cast<int32_t>(pod->stats.raceTime),
                                       static_cast<int32_t>(pod->stats.kills), pod->stats.rating, pod->rank};
+  // A pod that never completed a lap has no lap time, and one that did not finish (a race left
+  // from the pause menu) no race time: their counters would read as unbeatable times.
+  const bool known[kBestSlots] = {pod->stats.bestLapSet != 0, pod->finished != 0, true, true, true};
   bool fresh = false;
   if (TTrackBest* record = FindRecord(table, count, track, &fresh)) {
     if (fresh) SetBackupName(record->trackName, track);
     for (int slot = 0; slot < kBestSlots; ++slot) {
       TTrackBestSlot& s = record->slots[slot];
-      if (!fresh && !Better(slot, values[slot], s.value)) continue;
+      if (!known[slot]) continue;
+      // A time slot nobody holds yet is free, whatever a fresh record left in it.
+      const bool free = fresh || ((slot == kBestLap || slot == kBestRaceTime) && s.playerName[0] == '\0');
+      if (!free && !Better(slot, values[slot], s.value)) continue;
       SetBackupName(s.playerName, playerInfo.playerName);
       s.value = values[slot];
     }

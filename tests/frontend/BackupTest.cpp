@@ -97,7 +97,9 @@ class TrackBest : public ::testing::Test {
     gTGameMode = &gameMode;
     gTrack = &track;
     pod.stats.bestLapTime = lap;
+    pod.stats.bestLapSet = lap != kNoLapTime;
     pod.stats.raceTime = time;
+    pod.finished = time != 0;
     pod.stats.kills = kills;
     pod.stats.rating = audience;
     pod.rank = rank;
@@ -128,6 +130,11 @@ TEST_F(TrackBest, TheFirstRaceFillsEverySlotAndLaterOnesOnlyStrictlyBetterValues
   ASSERT_EQ(Race(2, "Ring", kNoLapTime, 200000, 0, 0, 8), 1);
   EXPECT_EQ(backup.bestArcade[0].slots[kBestLap].value, 80000);
   EXPECT_EQ(backup.bestArcade[0].slots[kBestRaceTime].value, 200000);
+  // A race left unfinished gives no race time; the next finished one takes the free slot.
+  ASSERT_EQ(Race(2, "Left", kNoLapTime, 0, 1, 1, 8), 1);
+  EXPECT_EQ(Holder(backup.bestArcade[1]), ":0 :0 Bob:1 Bob:1 Bob:8 ");
+  ASSERT_EQ(Race(2, "Left", 99000, 500000, 0, 0, 8), 1);
+  EXPECT_EQ(Holder(backup.bestArcade[1]), "Bob:99000 Bob:500000 Bob:1 Bob:1 Bob:8 ");
   EXPECT_STREQ(backup.bestCareer[0].trackName, "");  // other modes untouched
 }
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -53,6 +55,7 @@ struct ShownPictures {
   float closeBeyondZ = std::nanf("");
   bool going = false;             // a picture of the race after "go" was shown
   std::chrono::steady_clock::time_point go;
+  std::function<void()> onShown;  // called as each picture is shown, before it is counted as closing
 };
 inline ShownPictures gShown;
 
@@ -100,6 +103,7 @@ class WatchedGlDevice : public gfx::Device {
       gShown.go = std::chrono::steady_clock::now();
     }
     if (gShown.shown == gShown.pressUpAt) PushKey(SDL_KEYDOWN, SDL_SCANCODE_UP);
+    if (gShown.onShown) gShown.onShown();
     const bool late = gShown.closeAfterMs && gShown.going &&
                       std::chrono::steady_clock::now() - gShown.go > std::chrono::milliseconds(gShown.closeAfterMs);
     const bool arrived = Player1Z() > gShown.closeBeyondZ;
@@ -186,6 +190,24 @@ class WholeGame : public ::testing::Test {
     std::filesystem::create_directories(dir.Path() / "BIGFILES");
     for (const char* file : {"BIGFILES/DATA.BFZ", "BIGFILES/LOC.BFZ", "config.ini"})
       std::filesystem::copy_file(game / file, dir.Path() / file);
+  }
+
+  // The demo game started straight in its race, with the debug display, as the cases that look
+  // at the race want it: its data packed again with those two switches of Game.ini changed.
+  void CopyDemoRace() {
+    CopyDemoGame();
+    const std::filesystem::path stage = SV_DEMO_STAGE;
+    std::ifstream in(stage / "Game.ini");
+    std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ini = std::regex_replace(ini, std::regex("StartInterface 1"), "StartInterface 0");
+    ini = std::regex_replace(ini, std::regex("DisplayInfo 0"), "DisplayInfo 1");
+    const std::filesystem::path folder = dir.Path() / "stage";
+    std::filesystem::copy(stage, folder, std::filesystem::copy_options::recursive);
+    std::ofstream(folder / "Game.ini", std::ios::binary) << ini;
+    bfz::BfzWriter data;
+    bfz::AddFolder(data, folder);
+    ASSERT_TRUE(data.Write(dir.Path() / "BIGFILES/DATA.BFZ"));
+    std::filesystem::remove_all(folder);
   }
 
   testsupport::TempDir dir;

@@ -24,7 +24,7 @@ TEST_F(WholeGame, RunsHundredsOfMenuFramesWithTheFpsTextUntilTheWindowIsClosed) 
 }
 
 TEST_F(WholeGame, TheDemoGameRunsIntoItsRaceOnTheDemoTrack) {
-  CopyDemoGame();
+  CopyDemoRace();
   // The loading screen's pictures come first; the race frames follow.
   EXPECT_EQ(Run(120, 150), 0);
   EXPECT_EQ(gShown.shown, 150);
@@ -41,7 +41,7 @@ TEST_F(WholeGame, TheDemoGameRunsIntoItsRaceOnTheDemoTrack) {
 }
 
 TEST_F(WholeGame, TheUpKeyDrivesThePlayersPodUpTheStraight) {
-  CopyDemoGame();
+  CopyDemoRace();
   // The key goes down during the countdown and stays down; the race runs until the pod is well up
   // the straight, or for a minute when it never gets there.
   gShown.pressUpAt = 20;

@@ -19,7 +19,7 @@ class WholeGameHud : public WholeGame {
 };
 
 TEST_F(WholeGameHud, TheDemoRaceShowsRankLapTimeAndSpeedOverItsPicture) {
-  CopyDemoGame();
+  CopyDemoRace();
   EXPECT_EQ(Run(120, 121), 0);
   ExpectEverythingEnded();
   ASSERT_TRUE(gShown.raceLoadedAtCapture);

@@ -1,0 +1,33 @@
+-- The demo's main menu: play (through the profile screen when no player is chosen yet), the
+-- profiles, the options, and quitting the game.
+MainMenu = {}
+
+function MainMenu.Init(self)
+  LoadSavedDataOnce()
+  self.menu = Menu.New("SKYVOLTA DEMO", {
+    {text = "PLAY", go = "play"},
+    {text = "PROFILE", go = "menu_profile"},
+    {text = "OPTIONS", go = "menu_options"},
+    {text = "QUIT", go = "quit"},
+  })
+end
+
+function MainMenu.Update(self)
+  local player = GetPlayerName()
+  if player ~= nil and player ~= "" then
+    PrintStringAt(40, 60, "PILOT: " .. player, "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
+  end
+  Menu.Draw(self.menu, 220, 380)
+  local line = Menu.Step(self.menu)
+  if line == nil then return end
+  if line.go == "quit" then
+    QuitGame()
+  elseif line.go == "play" then
+    if player == nil or player == "" then LoadInterface("menu_profile") else LoadInterface("menu_track") end
+  else
+    LoadInterface(line.go)
+  end
+end
+
+function MainMenu.End(self)
+end

@@ -1,0 +1,42 @@
+-- Options: sound and music volumes and the commentator's voice, changed with Left and Right,
+-- kept in the game file when the screen is left.
+OptionsMenu = {}
+
+function OptionsMenu.Init(self)
+  self.menu = Menu.New("OPTIONS", {
+    {text = "", what = "sound"},
+    {text = "", what = "music"},
+    {text = "", what = "voice"},
+    {text = "CONTROLS: ARROWS, ESC PAUSES", what = "none"},
+    {text = "BACK", what = "back"},
+  })
+  self.sideArmed = 0
+end
+
+function OptionsMenu.Update(self)
+  local lines = self.menu.lines
+  lines[1].text = "SOUND VOLUME  " .. GetVolumeSon()
+  lines[2].text = "MUSIC VOLUME  " .. GetVolumeMusique()
+  if IsVoiceOn() == 1 then lines[3].text = "VOICE  ON" else lines[3].text = "VOICE  OFF" end
+  Menu.Draw(self.menu, 160, 400)
+  local left, right = PushLeft() == 1, PushRight() == 1
+  if not (left or right) then
+    self.sideArmed = 1
+  elseif self.sideArmed == 1 then
+    self.sideArmed = 0
+    local step = 10
+    if left then step = -10 end
+    local what = lines[self.menu.chosen].what
+    if what == "sound" then VolumeSon(math.max(0, math.min(100, GetVolumeSon() + step))) end
+    if what == "music" then VolumeMusique(math.max(0, math.min(100, GetVolumeMusique() + step))) end
+    if what == "voice" then SetVoice(1 - IsVoiceOn()) end
+  end
+  local line, key = Menu.Step(self.menu)
+  if line ~= nil and key == "enter" and line.what == "back" then
+    SaveGameData()
+    LoadInterface("menu_intro")
+  end
+end
+
+function OptionsMenu.End(self)
+end

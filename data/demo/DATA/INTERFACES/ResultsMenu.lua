@@ -1,0 +1,43 @@
+-- After a race: the finish, the player's times and the track's best race time in the mode,
+-- kept on disk at once; Enter goes back to the main menu.
+ResultsMenu = {}
+
+function ResultsMenu.Init(self)
+  self.mode = GetGlobalVariable("RaceMode")
+  self.won = GetGlobalVariable("RaceWon") == 1
+  SaveGameData()
+  local save = GetLastGameName()
+  if save ~= nil and save ~= "" then
+    SetSaveMode()
+    SavePlayerGame(save)
+  end
+  self.menu = Menu.New("RESULTS", {{text = "MAIN MENU"}})
+end
+
+function ResultsMenu.Update(self)
+  local white = 255
+  if self.won then
+    PrintStringAt(160, 330, "RACE WON", "AB16", 24, 255, 255, 70, 255, 255, 255, 70, 255)
+  else
+    PrintStringAt(160, 330, "RACE OVER", "AB16", 24, 255, 255, 70, 255, 255, 255, 70, 255)
+  end
+  PrintStringAt(160, 290, "RACE TIME  " .. (GetPodStat("Player1", 10) or "-"), "AB16", 16, white, white, white, 255,
+                white, white, white, 255)
+  PrintStringAt(160, 266, "BEST LAP   " .. (GetPodStat("Player1", 1) or "-"), "AB16", 16, white, white, white, 255,
+                white, white, white, 255)
+  -- The track's best race time once a race was finished there, else its best final rank.
+  local slot, label = 1, "TRACK BEST "
+  local holder = GetTrackBestName(1, self.mode, "Demo")
+  if holder == nil or holder == "" then slot, label = 4, "TRACK BEST RANK " end
+  local best = GetTrackBestValue(slot, self.mode, "Demo")
+  if best ~= nil then
+    PrintStringAt(160, 230, label .. best .. "  " .. GetTrackBestName(slot, self.mode, "Demo"), "AB16", 16,
+                  185, 200, 215, 255, 185, 200, 215, 255)
+  end
+  Menu.Draw(self.menu, 160, 180)
+  local line, key = Menu.Step(self.menu)
+  if line ~= nil and key == "enter" then LoadInterface("menu_intro") end
+end
+
+function ResultsMenu.End(self)
+end

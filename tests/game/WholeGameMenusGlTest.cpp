@@ -1,0 +1,142 @@
+// The demo game from its main menu, played with the keyboard as a player would: a new profile,
+// the race, the result screen with the track's best time, back to the main menu and out; the
+// best time is in the game file afterwards.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <deque>
+
+#include "frontend/SaveFileLayout.h"
+#include "frontend/TBackupPC.h"
+#include "frontend/TInterfaceMenu.h"
+#include "game/WholeGameFixture.h"
+
+namespace {
+
+// Keys given to the game one picture after another: each goes down, then up a few pictures later.
+class KeyPlayer {
+ public:
+  void Tap(SDL_Scancode key, int holdPictures = 3) { steps.push_back({key, holdPictures}); }
+  bool Idle() const { return steps.empty() && !held; }
+  void OnPicture() {
+    if (held) {
+      if (--holdLeft <= 0) {
+        PushKey(SDL_KEYUP, heldKey);
+        held = false;
+        gapLeft = 4;
+      }
+      return;
+    }
+    if (gapLeft > 0 || steps.empty()) {
+      --gapLeft;
+      return;
+    }
+    heldKey = steps.front().key;
+    holdLeft = steps.front().hold;
+    steps.pop_front();
+    PushKey(SDL_KEYDOWN, heldKey);
+    held = true;
+  }
+
+ private:
+  struct Step {
+    SDL_Scancode key;
+    int hold;
+  };
+  std::deque<Step> steps;
+  bool held = false;
+  SDL_Scancode heldKey = SDL_SCANCODE_UNKNOWN;
+  int holdLeft = 0;
+  int gapLeft = 10;
+};
+
+std::string Screen() { return gTInterfaceMenu ? gTInterfaceMenu->currentInterface : ""; }
+
+class WholeGameMenus : public WholeGame {
+ protected:
+  // What the player did and saw, screen by screen.
+  std::vector<std::string> screens;
+  int resultPictures = 0;
+};
+
+TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProgram) {
+  CopyDemoGame();
+  KeyPlayer keys;
+  bool raced = false, quitting = false;
+  gShown.onShown = [&] {
+    keys.OnPicture();
+    if (gShown.shown == 3000) os::PostWindowClose();  // a game that lost its way ends all the same
+    const std::string screen = gGameState == 1 ? Screen() : "race";
+    if (screens.empty() || screens.back() != screen) screens.push_back(screen);
+    if (!keys.Idle()) return;
+    if (screen == "menu_intro" && !raced) {
+      keys.Tap(SDL_SCANCODE_RETURN);  // PLAY: no profile yet, so the profile screen
+    } else if (screen == "menu_profile") {
+      keys.Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE
+    } else if (screen == "menu_track") {
+      keys.Tap(SDL_SCANCODE_DOWN);    // ARCADE ALONE
+      keys.Tap(SDL_SCANCODE_RETURN);
+    } else if (screen == "race" && gShown.going && !raced) {
+      raced = true;
+      keys.Tap(SDL_SCANCODE_UP, 90);  // up the straight
+      keys.Tap(SDL_SCANCODE_ESCAPE);  // the pause menu
+      keys.Tap(SDL_SCANCODE_DOWN);    // QUIT RACE
+      keys.Tap(SDL_SCANCODE_RETURN);
+    } else if (screen == "menu_results") {
+      if (++resultPictures == 20) {
+        gShown.captureAt = gShown.shown + 1;
+        keys.Tap(SDL_SCANCODE_RETURN);  // MAIN MENU
+      }
+    } else if (screen == "menu_intro" && raced && !quitting) {
+      quitting = true;
+      for (int i = 0; i < 3; ++i) keys.Tap(SDL_SCANCODE_DOWN);
+      keys.Tap(SDL_SCANCODE_RETURN);  // QUIT
+    }
+  };
+  // Nothing reaches standard error while the game runs: the debug log is silent in this build.
+  // The sound library's search for a device on this machine would speak there, so it is given
+  // its silent device.
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  const std::filesystem::path errors = dir.Path() / "stderr.txt";
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, 2);
+  int status;
+  {
+    testsupport::ScopedCurrentDir cd(dir.Path());
+    status = WinMain(0);
+  }
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  close(file);
+  gShown.onShown = nullptr;
+  EXPECT_EQ(status, 0);
+  ExpectEverythingEnded();
+  EXPECT_EQ(screens, (std::vector<std::string>{"menu_intro", "menu_profile", "menu_track", "race", "menu_results",
+                                               "menu_intro"}));
+  EXPECT_EQ(std::filesystem::file_size(errors), 0u);
+
+  // The result screen showed the track's best time, in its own colour on the line below the times.
+  ASSERT_EQ(gShown.picture.size(), static_cast<size_t>(gShown.width * gShown.height * 4));
+  int bestPixels = 0;
+  for (int y = 225; y < 260; ++y)
+    for (int x = 160; x < 600; ++x) bestPixels += Near(Pixel(x, y), {185, 200, 215});
+  EXPECT_GT(bestPixels, 50);
+
+  // The profile and the track's best race time are on disk for the next run.
+  testsupport::ScopedCurrentDir cd(dir.Path());
+  TBackupPC next;
+  ASSERT_EQ(next.ReadGameSave(), 1);
+  EXPECT_STREQ(next.lastGame, "1");
+  EXPECT_STREQ(next.bestArcade[0].trackName, "Demo");
+  // The race was left from the pause menu: its rank counts, but it has no race time to keep.
+  EXPECT_STREQ(next.bestArcade[0].slots[kBestRank].playerName, "PILOT 1");
+  EXPECT_EQ(next.bestArcade[0].slots[kBestRank].value, 1);
+  EXPECT_STREQ(next.bestArcade[0].slots[kBestRaceTime].playerName, "");
+  ASSERT_EQ(next.LoadPlayerSave("1"), 1);
+  EXPECT_STREQ(next.playerInfo.playerName, "PILOT 1");
+}
+
+}  // namespace
