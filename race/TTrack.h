@@ -68,6 +68,8 @@ class TTrack {
   // when the track already has a name or its world cannot be read.
   int Load(const char* trackName);
   bool IsLoaded() const { return world != nullptr; }
+  // The loaded track's name, which is also its folder's; empty before a load.
+  const std::string& Name() const { return name; }
   // The track's script objects' Init (the global one first) and the track script's Update.
   int CallScriptInit();
   int CallScriptUpdate();

@@ -1,14 +1,17 @@
 // The track-event registry as scripts see it (start, stop, re-initialise, test, rename, delete
-// and select by event name), falling objects and alternating collisions. An unknown name, or an
+// and select by event name), flicks, jumpers, falling objects and alternating collisions. An unknown name, or an
 // event of another kind, does nothing and gives 0.
 #include <cstring>
 
+#include "app/PlainName.h"
 #include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
 #include "race/TEvent.h"
 #include "race/TEventAlternateCollision.h"
 #include "race/TEventFallingObjects.h"
+#include "race/TEventJumper.h"
+#include "race/TEventPichnette.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptFncEvents.h"
@@ -167,9 +170,109 @@ int8_t IsCollisionEnable(const char* name) {
   return event ? static_cast<int8_t>(event->selector) : 1;
 }
 
+// Flicks.
+TEventPichnette* Flicks(const char* name) { return EventNamed<TEventPichnette, kEventPichnette>(name); }
+
+// The trigger a flick or a jumper hangs on: an entity of the trigger kind.
+TEntity* OwnerTrigger(const char* name) {
+  TEntity* trigger = GetEntityByName(name);
+  return trigger && trigger->kind == kEntityTrigger ? trigger : nullptr;
+}
+
+int8_t CreateEventPichnette(const char* name, const char* triggerName, float x, float y, float z, float value) {
+  if (FindEvent(name)) return 0;
+  TEntity* trigger = OwnerTrigger(triggerName);
+  const float push[3] = {x, y, z};
+  return trigger ? static_cast<int8_t>(RegisterEvent(new TEventPichnette(name, trigger, push, value))) : 0;
+}
+int8_t PichnetteStart(const char* name, const char* entity) {
+  return OnEventEntity<TEventPichnette, kEventPichnette, &TEventPichnette::StartEntity>(name, entity);
+}
+int8_t PichnetteStop(const char* name, const char* entity) {
+  return OnEventEntity<TEventPichnette, kEventPichnette, &TEventPichnette::StopEntity>(name, entity);
+}
+// A flick has nothing to set back.
+int8_t PichnetteReInit(const char* name, const char* entityName) {
+  return Flicks(name) && GetEntityByName(entityName) ? 1 : 0;
+}
+int8_t PichnetteInsertEntity(const char* name, const char* entityName, float x, float y, float z, float speed,
+                             const char* referenceName, const char* atomName, float period, float maxAngle,
+                             float spread) {
+  TEventPichnette* event = Flicks(name);
+  TEntity* entity = GetEntityByName(entityName);
+  if (!event || !entity) return 0;
+  const float direction[3] = {x, y, z};
+  event->InsertEntity(entity, direction, speed, GetEntityByName(referenceName), atomName, period, maxAngle, spread);
+  return 1;
+}
+int8_t PichnetteRemoveEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventPichnette, kEventPichnette, &TEventPichnette::RemoveEntity>(name, entity);
+}
+int8_t PichnetteUpdate(const char* name) {
+  TEventPichnette* event = Flicks(name);
+  if (!event) return 0;
+  event->Update();
+  return 1;
+}
+
+// Jumpers.
+TEventJumper* Jumper(const char* name) { return EventNamed<TEventJumper, kEventJumper>(name); }
+
+int8_t CreateEventJumper(const char* name, const char* triggerName, const char* splineFile, float duration,
+                         int32_t stopAtEnd, float f1, float f2, float f3, float f4, float f5) {
+  if (FindEvent(name)) return 0;
+  TEntity* trigger = OwnerTrigger(triggerName);
+  if (!trigger || !IsPlainName(splineFile)) return 0;
+  const float params[TEventJumper::kParamCount] = {duration, static_cast<float>(Byte(stopAtEnd)), f1, f2, f3, f4, f5};
+  return static_cast<int8_t>(RegisterEvent(new TEventJumper(name, trigger, splineFile, params)));
+}
+int8_t JumperUpdate(const char* name) {
+  TEventJumper* event = Jumper(name);
+  if (!event) return 0;
+  event->Update();
+  return 1;
+}
+int8_t JumperInsertEntity(const char* name, const char* entity) {
+  return OnEventEntity<TEventJumper, kEventJumper, &TEventJumper::InsertEntity>(name, entity);
+}
+int8_t JumperInsertSelected(const char* name) {
+  TEventJumper* event = Jumper(name);
+  if (!event) return 0;
+  for (TEntity* entity : Snapshot(gSelectedEntities)) event->InsertEntity(entity);
+  return 1;
+}
+int32_t JumperGetNumAnimatedPod(const char* name) {
+  const TEventJumper* event = Jumper(name);
+  return event ? event->GetNumAnimatedPod() : 0;
+}
+float JumperGetDuration(const char* name) {
+  const TEventJumper* event = Jumper(name);
+  return event ? event->params[0] : 0.0f;
+}
+int8_t JumperSetDuration(const char* name, float duration) {
+  TEventJumper* event = Jumper(name);
+  if (!event) return 0;
+  event->params[0] = duration;
+  return 1;
+}
+
 }  // namespace
 
 void AttachScriptFncTrackEvents() {
+  SV_ATTACH_SCRIPT_BODY(CreateEventPichnette);
+  SV_ATTACH_SCRIPT_BODY(PichnetteStart);
+  SV_ATTACH_SCRIPT_BODY(PichnetteStop);
+  SV_ATTACH_SCRIPT_BODY(PichnetteReInit);
+  SV_ATTACH_SCRIPT_BODY(PichnetteInsertEntity);
+  SV_ATTACH_SCRIPT_BODY(PichnetteRemoveEntity);
+  SV_ATTACH_SCRIPT_BODY(PichnetteUpdate);
+  SV_ATTACH_SCRIPT_BODY(CreateEventJumper);
+  SV_ATTACH_SCRIPT_BODY(JumperUpdate);
+  SV_ATTACH_SCRIPT_BODY(JumperInsertEntity);
+  SV_ATTACH_SCRIPT_BODY(JumperInsertSelected);
+  SV_ATTACH_SCRIPT_BODY(JumperGetNumAnimatedPod);
+  SV_ATTACH_SCRIPT_BODY(JumperGetDuration);
+  SV_ATTACH_SCRIPT_BODY(JumperSetDuration);
   SV_ATTACH_SCRIPT_BODY(CreateEventFallingObjects);
   SV_ATTACH_SCRIPT_BODY(FallingObjectsUpdate);
   SV_ATTACH_SCRIPT_BODY(FallingObjectsPause);

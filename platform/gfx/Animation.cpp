@@ -48,14 +48,7 @@ Animation* ReadAnimation(Stream& s, uint32_t chunkSize) {
   return animation;
 }
 
-Animation* ReadAnimationFile(const char* path) {
-  Stream* s = path ? Stream::OpenFile(path, Stream::Access::Read) : nullptr;
-  if (!s) return nullptr;
-  ChunkHeader header;
-  Animation* animation = s->FindChunk(kChunkAnimation, &header) ? ReadAnimation(*s, header.size) : nullptr;
-  Stream::Close(s);
-  return animation;
-}
+Animation* ReadAnimationFile(const char* path) { return ReadFirstChunkOfFile(path, kChunkAnimation, ReadAnimation); }
 
 bool WriteAnimation(Stream& s, const Animation& a) {
   const auto count = static_cast<uint32_t>(a.keyFrames.size());

@@ -51,4 +51,16 @@ bool WriteExtensionChunk(ChunkBuilder& out, const Extensible& object);
 // a bad count from allocating more than the data can hold.
 bool CountFits(const Stream& stream, int64_t count, size_t elementSize);
 
+// What the reader makes of the first chunk of the type in the file; null when the file cannot
+// be opened or holds no such chunk.
+template <class T>
+T* ReadFirstChunkOfFile(const char* path, uint32_t type, T* (*reader)(Stream&, uint32_t)) {
+  Stream* s = path ? Stream::OpenFile(path, Stream::Access::Read) : nullptr;
+  if (!s) return nullptr;
+  ChunkHeader header;
+  T* object = s->FindChunk(type, &header) ? reader(*s, header.size) : nullptr;
+  Stream::Close(s);
+  return object;
+}
+
 }  // namespace gfx

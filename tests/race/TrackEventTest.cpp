@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "LuaResult.h"
 #include "RaceBodiesFixture.h"
@@ -9,6 +11,10 @@
 #include "race/TEventAlternateCollision.h"
 #include "race/TEventFallingObjects.h"
 #include "race/TEventForceField.h"
+#include "race/TEventJumper.h"
+#include "race/TEventPichnette.h"
+#include "gfx/Spline.h"
+#include "gfx/Stream.h"
 #include "race/TEventTranslation.h"
 #include "phys/Body.h"
 #include "race/TEventJump.h"
@@ -315,6 +321,99 @@ TEST_F(TrackEvents, ASlidingObjectPushesWithItsForceThenWithEachKeyFrameInTurn) 
   EXPECT_EQ(Lua("result = TranslationStopEntity('Slide', 'Rail') .. IsEventActivated('Slide')"), "00");
   EXPECT_EQ(Lua("result = TranslationDetachEntity('Slide', 'Slab') .. TranslationDetachEntity('Slide', 'Slab')"),
             "10");
+}
+
+// The spline file of a jumper, in the objects' folder.
+void WriteSpline(testsupport::TempDir& dir, const char* file, const gfx::Spline& spline) {
+  std::vector<uint8_t> bytes;
+  gfx::Stream* w = gfx::Stream::OpenMemoryWrite(&bytes);
+  ASSERT_TRUE(gfx::WriteSpline(*w, spline));
+  gfx::Stream::Close(w);
+  dir.Write(std::string("OBJETS3D/") + file, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(TrackEvents, AJumperCarriesAPodAlongItsSplineForItsDurationThenReleasesItStoppedDead) {
+  Trigger("Launcher", {0, 0, 0});
+  TEntityPod* pod = RacePod("Pod");
+  WriteSpline(dir_, "arc.spl", {gfx::kSplineOpen, {{0, 0, 0}, {0, -20, 10}, {0, -40, 0}}});
+  // Duration 2 s, stop at the end; follow with rotation factor 1, damping 1, stiffness 400 and
+  // generous limits.
+  EXPECT_EQ(Lua("result = CreateEventJumper('Hop', 'Launcher', 'arc.spl', 2000, 1, 1, 1, 400, 100000, 100000)"), "1");
+  EXPECT_EQ(Lua("result = JumperGetDuration('Hop')"), "2000");
+  EXPECT_EQ(Lua("result = JumperInsertEntity('Hop', 'Pod') .. JumperGetNumAnimatedPod('Hop')"), "11");
+  EXPECT_EQ(pod->event, FindEvent("Hop"));
+  for (int i = 0; i < 50; ++i) {
+    clock_.Advance(20);
+    Lua("JumperUpdate('Hop')");
+    Frames(1);
+  }
+  const gfx::V3d middle = Where(pod);
+  EXPECT_NEAR(middle.y, -20, 3) << "half way along the path after half its time";
+  EXPECT_NEAR(middle.z, 10, 3);
+  for (int i = 0; i < 50; ++i) {
+    clock_.Advance(20);
+    Lua("JumperUpdate('Hop')");
+    Frames(1);
+  }
+  EXPECT_EQ(Lua("result = JumperGetNumAnimatedPod('Hop')"), "0") << "released at 2 s";
+  EXPECT_EQ(pod->event, nullptr);
+  EXPECT_NEAR(Where(pod).y, -40, 4);
+  const phys::Vec3 v = pod->phyObject->parts.front()->LinearVelocity();
+  EXPECT_LT(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 0.5f) << "stopped dead at the end";
+  EXPECT_EQ(pod->GetPhyPod()->motionController->active, 0);
+
+  // A jumper whose spline cannot be read exists but takes nobody.
+  EXPECT_EQ(Lua("result = CreateEventJumper('Lame', 'Launcher', 'missing.spl', 2000, 1, 1, 1, 400, 1, 1)"), "1");
+  EXPECT_EQ(Lua("result = JumperInsertEntity('Lame', 'Pod') .. IsEventActivated('Lame')"), "00");
+  dir_.Write("OBJETS3D/short.spl", std::string("\x0c\0\0\0\x20\0\0\0", 8));  // a header cut short
+  EXPECT_EQ(Lua("result = CreateEventJumper('Short', 'Launcher', 'short.spl', 2000, 1, 1, 1, 400, 1, 1) .."
+                " JumperInsertEntity('Short', 'Pod')"),
+            "10");
+  EXPECT_EQ(Lua("result = CreateEventJumper('Out', 'Launcher', '..\\\\arc.spl', 2000, 1, 1, 1, 400, 1, 1)"), "0")
+      << "a spline is a plain file name";
+  EXPECT_EQ(Lua("result = CreateEventJumper('NoTrigger', 'Pod', 'arc.spl', 2000, 1, 1, 1, 400, 1, 1)"), "0");
+}
+
+TEST_F(TrackEvents, AFlickThrowsAlongItsDirectionAgainEachPeriodAndItsStoppedObjectsDropOut) {
+  Trigger("Catapult", {0, 0, 0});
+  TEntity* stone = Block("Stone", {0, 0, 0});
+  EXPECT_EQ(Lua("result = CreateEventPichnette('Flick', 'Catapult', 0, 0, -1, 0)"), "1");
+  EXPECT_EQ(Lua("result = CreateEventPichnette('Other', 'Stone', 0, 0, -1, 0)"), "0") << "not a trigger";
+  // Along x at 12, from no reference, every 1.5 s, no angle, no spread.
+  EXPECT_EQ(Lua("result = PichnetteInsertEntity('Flick', 'Stone', 1, 0, 0, 12, '', '', 1500, 0, 0)"), "1");
+  EXPECT_TRUE(stone->phyObject->parts.front()->IsPhantom());
+  Lua("StartEvent('Flick')");
+  phys::Vec3 v = stone->phyObject->parts.front()->LinearVelocity();
+  EXPECT_NEAR(v.x, 12, 1e-4);
+  EXPECT_NEAR(v.y, 0, 1e-4);
+  clock_.Advance(1500);
+  Lua("PichnetteUpdate('Flick')");
+  EXPECT_NEAR(stone->phyObject->parts.front()->LinearVelocity().x, 12, 1e-4) << "not yet more than 1.5 s";
+  clock_.Advance(1);
+  Lua("PichnetteUpdate('Flick')");
+  EXPECT_NEAR(stone->phyObject->parts.front()->LinearVelocity().x, 24, 1e-4) << "thrown again";
+  EXPECT_EQ(Lua("result = PichnetteStop('Flick', 'Stone') .. PichnetteStart('Jump', 'Stone')"), "10");
+  Lua("PichnetteUpdate('Flick')");
+  EXPECT_FALSE(stone->phyObject->parts.front()->IsSimulated());
+  EXPECT_EQ(Lua("result = PichnetteRemoveEntity('Flick', 'Stone') .. PichnetteRemoveEntity('Flick', 'Stone')"), "10");
+}
+
+TEST_F(TrackEvents, AFlickSpreadsItsSpeedInHundredthsAndTurnsItsDirectionByAtMostItsAngle) {
+  Trigger("Catapult", {0, 0, 0});
+  TEntity* stone = Block("Stone", {0, 0, 0});
+  Lua("CreateEventPichnette('Flick', 'Catapult', 0, 0, -1, 0)"
+      " PichnetteInsertEntity('Flick', 'Stone', 1, 0, 0, 50, '', '', 1500, 30, 0.2)");
+  auto* flick = static_cast<TEventPichnette*>(FindEvent("Flick"));
+  for (int i = 0; i < 40; ++i) {
+    stone->phyObject->parts.front()->SetLinearVelocity({0, 0, 0});
+    flick->Flick(flick->records[0]);
+    const phys::Vec3 v = stone->phyObject->parts.front()->LinearVelocity();
+    const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    EXPECT_GE(speed, 40 - 1e-3);
+    EXPECT_LE(speed, 59.8f + 1e-3);
+    EXPECT_NEAR(std::fmod(speed - 40 + 1e-3f, 0.2f), 0, 2e-3) << "in steps of 0.2";
+    EXPECT_GE(v.x / speed, std::cos(30 * 3.14159265f / 180) - 1e-4) << "within 30 degrees of x";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#include "race/TEventJumper.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/DebugLog.h"
+#include "gfx/Spline.h"
+#include "physics/TPhyObject.h"
+#include "race/TEntity.h"
+#include "race/TTrack.h"
+
+namespace {
+
+constexpr int32_t kMsgReleased = 37;
+
+}  // namespace
+
+TEventJumper::TEventJumper(const char* eventName, TEntity* trigger, const char* splineFile,
+                           const float settings[kParamCount])
+    : TEvent(eventName, kEventJumper, trigger) {
+  std::copy(settings, settings + kParamCount, params);
+  const std::string track = gTrack ? gTrack->Name() : std::string();
+  const std::string path = "OBJETS3D\\" + (track.empty() ? std::string() : track + "\\") + splineFile;
+  spline.reset(gfx::ReadSplineFile(path.c_str()));
+  if (!spline) DebugPrintf("ERROR in TEventJumper::TEventJumper(%s): cannot read the spline %s", eventName, path.c_str());
+}
+
+TEventJumper::~TEventJumper() {
+  for (Carried& c : carried) TEvent::Release(c.entity);
+}
+
+void TEventJumper::Forget(TEntity* entity) {
+  std::erase_if(carried, [&](const Carried& c) { return c.entity == entity; });
+  TEvent::Forget(entity);
+}
+
+int TEventJumper::InsertEntity(TEntity* entity) {
+  // Without its path the jumper would draw the pod toward nowhere.
+  if (!entity->phyObject || !spline) return 0;
+  entity->phyObject->StartMotionControl(params);
+  entity->phyObject->SetMotionTarget(spline->PointAt(0));
+  Hold(entity);
+  Carried c{entity, {}};
+  c.stopwatch.Start();
+  carried.push_back(c);
+  return 1;
+}
+
+void TEventJumper::Update() {
+  const float duration = params[0];
+  for (size_t i = 0; i < carried.size();) {
+    Carried& c = carried[i];
+    const auto t = static_cast<float>(c.stopwatch.Elapsed());
+    if (t >= duration) {
+      Release(c.entity);  // erases the record
+      continue;
+    }
+    if (c.entity->phyObject) c.entity->phyObject->SetMotionTarget(spline->PointAt(t / duration));
+    ++i;
+  }
+}
+
+int TEventJumper::Release(TEntity* entity) {
+  const auto it = std::find_if(carried.begin(), carried.end(), [&](const Carried& c) { return c.entity == entity; });
+  if (it == carried.end()) return 0;
+  carried.erase(it);
+  if (TPhyObject* body = entity->phyObject) {
+    body->StopMotionControl();
+    if (static_cast<int32_t>(params[1]) == 1) body->Slow(1.0f);
+  }
+  TEvent::Release(entity);
+  entity->notify(kMsgReleased, 0, 0);
+  return 1;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+
+#include "app/Timer.h"
+#include "race/TEvent.h"
+
+namespace gfx {
+struct Spline;
+}
+
+// A jumper: the pods it takes follow its spline, from its start to its end over its duration,
+// drawn along by their pose follower; then they go free (stopped dead, when so set).
+class TEventJumper : public TEvent {
+ public:
+  // Parameters: duration (ms), stop at end, and the five follow settings of the pose follower.
+  static constexpr int kParamCount = 7;
+  struct Carried {
+    TEntity* entity;
+    TStopwatch stopwatch;
+  };
+
+  // Reads the spline from the loaded track's folder under "OBJETS3D\"; a spline that cannot be
+  // read leaves the jumper without one (logged), and it then takes no pod.
+  TEventJumper(const char* name, TEntity* trigger, const char* splineFile, const float params[kParamCount]);
+  ~TEventJumper() override;
+
+  void ReInit() override {
+    if (active) Stop();
+  }
+  void Forget(TEntity* entity) override;
+  // 1, or 0 without a body or a spline.
+  int InsertEntity(TEntity* entity);
+  // Once per frame: each pod to its point on the spline, or free at the end.
+  void Update();
+  // 1, or 0 when the entity is not carried.
+  int Release(TEntity* entity);
+  uint16_t GetNumAnimatedPod() const { return static_cast<uint16_t>(carried.size()); }
+
+  std::unique_ptr<gfx::Spline> spline;
+  float params[kParamCount];  // params[0] the duration in ms, params[1] the stop flag
+  std::vector<Carried> carried;
+};
