@@ -24,6 +24,7 @@ void AttachScriptFncRaceStats();
 void AttachScriptFncSFX();
 void AttachScriptFncSound();
 void AttachScriptFncSoundPlay();
+void AttachScriptFncPhysics();
 void AttachScriptFncTrackEvents();
 void AttachScriptFncTrackEventsPhysics();
 
@@ -51,6 +52,7 @@ void AttachScriptBodies() {
   AttachScriptFncSFX();
   AttachScriptFncSound();
   AttachScriptFncSoundPlay();
+  AttachScriptFncPhysics();
   AttachScriptFncTrackEvents();
   AttachScriptFncTrackEventsPhysics();
 }
