@@ -4,9 +4,9 @@
 
 #include "ai/AiDriving.h"
 #include "ai/TPathNode.h"
-#include "app/DebugLog.h"
-#include "app/FrameHelpers.h"
-#include "app/TRenderEngine.h"
+#include "core/DebugLog.h"
+#include "render/FrameHelpers.h"
+#include "render/TRenderEngine.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "gfx/Quat.h"

@@ -1,7 +1,7 @@
 #include "ai/AiServices.h"
 
-#include "app/DebugLog.h"
-#include "app/TIniFile.h"
+#include "core/DebugLog.h"
+#include "core/TIniFile.h"
 
 int32_t gCheckPPInSegments = 0;
 int32_t gCreatPathIA = 0;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/DebugLog.h"
-#include "app/FileInterface.h"
+#include "core/DebugLog.h"
+#include "core/FileInterface.h"
 
 namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

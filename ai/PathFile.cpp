@@ -9,9 +9,9 @@
 
 #include "ai/AiServices.h"
 #include "ai/TPathNode.h"
-#include "app/ByteReader.h"
-#include "app/DebugLog.h"
-#include "app/FileInterface.h"
+#include "core/ByteReader.h"
+#include "core/DebugLog.h"
+#include "core/FileInterface.h"
 #include "race/TTrack.h"
 
 namespace {

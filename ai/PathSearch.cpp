@@ -1,6 +1,6 @@
 // Searches of the path network: nearest nodes, linked nodes, the segment a point lies in.
 #include "ai/TPathNode.h"
-#include "app/ClumpHelpers.h"
+#include "render/ClumpHelpers.h"
 #include "race/TTrack.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "ai/AiServices.h"
 #include "ai/PodBrain.h"
 #include "ai/TPodAI.h"
-#include "app/FrameHelpers.h"
+#include "render/FrameHelpers.h"
 #include "gfx/Random.h"
 #include "race/TEntityBonus.h"
 #include "race/TEntityPod.h"

@@ -5,7 +5,7 @@
 #include "ai/PodBrain.h"
 #include "ai/TPathNode.h"
 #include "ai/TPodAI.h"
-#include "app/FrameHelpers.h"
+#include "render/FrameHelpers.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "physics/TPhyPod.h"

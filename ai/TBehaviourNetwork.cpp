@@ -5,7 +5,7 @@
 #include "ai/TBehaviourFile.h"
 #include "ai/TBehaviourLink.h"
 #include "ai/TBehaviourModule.h"
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 
 TBehaviourNetworkBase::TBehaviourNetworkBase(TBehaviourNetwork* owner, int32_t id)
     : TPropertyNode(owner, id, nullptr) {}

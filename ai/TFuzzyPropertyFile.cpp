@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ai/GroupText.h"
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 
 namespace {
 using Tokens = std::vector<std::string>;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/TList.h"
+#include "core/TList.h"
 #include "gfx/Vector.h"
 
 struct TTrackSegment;

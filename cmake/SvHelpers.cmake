@@ -1,6 +1,6 @@
 # sv_library(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
 # A static library of one folder; its folder's parent is on the include path, so that
-# code includes "os/Clock.h", "app/TIniFile.h", "ObjDup/Message.h" and so on.
+# code includes "os/Clock.h", "core/TIniFile.h", "ObjDup/Message.h" and so on.
 function(sv_library name)
   cmake_parse_arguments(SV "" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
   add_library(${name} STATIC ${SV_SOURCES})

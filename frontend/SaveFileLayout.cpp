@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "app/ByteReader.h"
+#include "core/ByteReader.h"
 #include "frontend/TBackup.h"
 
 namespace {

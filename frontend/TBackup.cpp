@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "frontend/video/VideoPlayback.h"
 #include "input/TInputPC.h"
 #include "sound/TSoundManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/TList.h"
+#include "core/TList.h"
 
 inline constexpr int kBackupNameSize = 64;  // every saved name: at most 63 bytes and a NUL
 inline constexpr int kBestSlots = 5;

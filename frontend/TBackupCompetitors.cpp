@@ -2,7 +2,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "frontend/TBackup.h"
 
 int TBackup::ResetCompetitorTab() {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/DebugLog.h"
-#include "app/FileInterface.h"
-#include "app/PlainName.h"
+#include "core/DebugLog.h"
+#include "core/FileInterface.h"
+#include "core/PlainName.h"
 #include "frontend/SaveFileLayout.h"
 #include "os/SaveFiles.h"
 

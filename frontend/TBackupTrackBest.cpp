@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "frontend/TBackup.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"

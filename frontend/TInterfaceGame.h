@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "app/TKeyedList.h"
-#include "app/TList.h"
-#include "app/Timer.h"
+#include "core/TKeyedList.h"
+#include "core/TList.h"
+#include "core/Timer.h"
 #include "frontend/TInterfaceGamePulse.h"
 #include "gfx/Vector.h"
 

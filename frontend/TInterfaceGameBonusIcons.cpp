@@ -1,6 +1,6 @@
-#include "app/DebugLog.h"
-#include "app/TRenderEngine.h"
-#include "app/TextureHelpers.h"
+#include "core/DebugLog.h"
+#include "render/TRenderEngine.h"
+#include "render/TextureHelpers.h"
 #include "frontend/TInterfaceGame.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "app/DebugLog.h"
-#include "app/NameHash.h"
+#include "core/DebugLog.h"
+#include "core/NameHash.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TText.h"
 #include "gfx/Font2d.h"

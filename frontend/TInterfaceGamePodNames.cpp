@@ -1,5 +1,5 @@
-#include "app/ClumpHelpers.h"
-#include "app/TRenderEngine.h"
+#include "render/ClumpHelpers.h"
+#include "render/TRenderEngine.h"
 #include "frontend/TInterfaceGame.h"
 #include "gfx/Camera.h"
 #include "gfx/Font2d.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 
 // A pulse of the display's texts: the factor 1 + amplitude x t, where t rises from 0 to 1 over the
 // first half of the period and falls back over the second. A repeating pulse runs until stopped.

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceGameFormat.h"
 #include "frontend/TText.h"

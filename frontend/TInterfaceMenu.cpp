@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "ai/AiServices.h"
-#include "app/DebugLog.h"
-#include "app/DeleteGlobal.h"
-#include "app/GameMain.h"
-#include "app/NameHash.h"
-#include "app/TIniFile.h"
-#include "app/TRenderEngine.h"
+#include "core/DebugLog.h"
+#include "core/DeleteGlobal.h"
+#include "game/GameMain.h"
+#include "core/NameHash.h"
+#include "core/TIniFile.h"
+#include "render/TRenderEngine.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TText.h"
 #include "gfx/Toolkit2d.h"

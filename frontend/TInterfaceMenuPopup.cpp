@@ -2,9 +2,9 @@
 // script and closed at the next frame, when the opener's script hears of the result.
 #include <cstdio>
 
-#include "app/DebugLog.h"
-#include "app/GameFrame.h"
-#include "app/GameMain.h"
+#include "core/DebugLog.h"
+#include "game/GameFrame.h"
+#include "game/GameMain.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
 #include "input/TInputPC.h"

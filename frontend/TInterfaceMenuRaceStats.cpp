@@ -1,8 +1,8 @@
 // The last race's results, kept by the menus for the result screens after the race is gone.
 #include <cstdio>
 
-#include "app/DebugLog.h"
-#include "app/NameHash.h"
+#include "core/DebugLog.h"
+#include "core/NameHash.h"
 #include "frontend/DurationText.h"
 #include "frontend/TInterfaceMenu.h"
 #include "race/TEntityManager.h"

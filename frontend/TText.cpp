@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/DebugLog.h"
-#include "app/FileInterface.h"
-#include "app/Memory.h"
-#include "app/NameHash.h"
-#include "app/AtomicRenderModes.h"
-#include "app/TIniFile.h"
+#include "core/DebugLog.h"
+#include "core/FileInterface.h"
+#include "core/Memory.h"
+#include "core/NameHash.h"
+#include "render/AtomicRenderModes.h"
+#include "core/TIniFile.h"
 #include "frontend/TInterfaceMenu.h"
 #include "gfx/Camera.h"
 #include "gfx/Font2d.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "app/TKeyedList.h"
-#include "app/TList.h"
+#include "core/TKeyedList.h"
+#include "core/TList.h"
 #include "gfx/Vector.h"
 
 class TCamera;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 
 constexpr int32_t kControlCount = 54;
 

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "input/TInputPC.h"
 #include "input/lib/CInputEx.h"
 

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/DebugLog.h"
-#include "app/ListLinks.h"
+#include "core/DebugLog.h"
+#include "core/ListLinks.h"
 #include "frontend/TBackup.h"
 #include "input/TInputPC.h"
 #include "input/lib/CInputEx.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "input/lib/CInputEx.h"
 
 TInputPC* gTInput = nullptr;

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "input/TInputPC.h"
 #include "input/lib/CInputEx.h"
 #include "input/lib/KeyNames.h"

@@ -1,6 +1,6 @@
 #include "netgame/LobbySettings.h"
 
-#include "app/TIniFile.h"
+#include "core/TIniFile.h"
 
 std::string LobbyPasswordSetting(const TIniFile* networkIni) {
   const char* text = nullptr;

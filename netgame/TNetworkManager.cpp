@@ -1,6 +1,6 @@
 #include "netgame/TNetworkManager.h"
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 
 TGameEvent TNetworkManager::outgoing[kGameEventRingSize];
 uint8_t TNetworkManager::outgoingNext = 0;

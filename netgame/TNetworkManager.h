@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 
 // A game event that the race world posts for every station to apply.
 struct TGameEvent {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/DebugLog.h"
-#include "app/TRenderEngine.h"
+#include "core/DebugLog.h"
+#include "render/TRenderEngine.h"
 #include "netgame/TNetworkManager.h"
 #include "phys/Body.h"
 #include "physics/TPhyMissile.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/ByteReader.h"
-#include "app/DebugLog.h"
-#include "app/FileInterface.h"
-#include "app/Memory.h"
+#include "core/ByteReader.h"
+#include "core/DebugLog.h"
+#include "core/FileInterface.h"
+#include "core/Memory.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/DebugLog.h"
-#include "app/FrameTime.h"
-#include "app/NameHash.h"
+#include "core/DebugLog.h"
+#include "core/FrameTime.h"
+#include "core/NameHash.h"
 #include "netgame/TNetworkManager.h"
 #include "phys/Body.h"
 #include "phys/Environment.h"

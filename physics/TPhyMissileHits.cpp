@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "app/CosTable.h"
-#include "app/DebugLog.h"
+#include "render/CosTable.h"
+#include "core/DebugLog.h"
 #include "gfx/Atomic.h"
 #include "gfx/Frame.h"
 #include "phys/Body.h"

@@ -2,7 +2,7 @@
 // thrust, grip, flight gravity, drag and rays silenced.
 #include <cmath>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "phys/Body.h"
 #include "phys/Values.h"
 #include "physics/TPhyController.h"

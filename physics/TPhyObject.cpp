@@ -5,8 +5,8 @@
 #include <string>
 #include <cstring>
 
-#include "app/DebugLog.h"
-#include "app/NameHash.h"
+#include "core/DebugLog.h"
+#include "core/NameHash.h"
 #include "phys/Body.h"
 #include "phys/Environment.h"
 #include "physics/TCollisionListener.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/TIniFile.h"
+#include "core/TIniFile.h"
 
 namespace {
 

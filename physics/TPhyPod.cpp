@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/CosTable.h"
-#include "app/DebugLog.h"
-#include "app/NameHash.h"
+#include "render/CosTable.h"
+#include "core/DebugLog.h"
+#include "core/NameHash.h"
 #include "phys/Body.h"
 #include "phys/Environment.h"
 #include "phys/Joints.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "phys/Body.h"
 #include "phys/Environment.h"
 #include "phys/Values.h"

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/CosTable.h"
-#include "app/DebugLog.h"
-#include "app/FrameTime.h"
+#include "render/CosTable.h"
+#include "core/DebugLog.h"
+#include "core/FrameTime.h"
 #include "phys/Body.h"
 #include "phys/Values.h"
 #include "physics/TPhyPod.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CosTable.h"
-#include "app/DebugLog.h"
-#include "app/PlainName.h"
+#include "render/CosTable.h"
+#include "core/DebugLog.h"
+#include "core/PlainName.h"
 #include "gfx/Im3d.h"
 #include "phys/Body.h"
 #include "physics/TPhyController.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/CosTable.h"
+#include "render/CosTable.h"
 #include "phys/Body.h"
 #include "phys/Environment.h"
 #include "physics/TPhyPod.h"

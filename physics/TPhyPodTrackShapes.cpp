@@ -1,9 +1,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/CosTable.h"
-#include "app/DebugLog.h"
-#include "app/TRenderEngine.h"
+#include "render/CosTable.h"
+#include "core/DebugLog.h"
+#include "render/TRenderEngine.h"
 #include "phys/Body.h"
 #include "phys/Values.h"
 #include "physics/TPhyController.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 #include "phys/Body.h"
 #include "phys/Environment.h"
 #include "physics/TPhyObject.h"

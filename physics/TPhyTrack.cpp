@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "phys/Body.h"
 #include "phys/Environment.h"
 #include "physics/TPhyWorld.h"

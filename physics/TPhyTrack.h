@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/TKeyedList.h"
+#include "core/TKeyedList.h"
 #include "physics/TPhyObject.h"
 
 namespace gfx {

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string>
 
-#include "app/RpNamePlugins.h"
-#include "app/SegmentCast.h"
+#include "render/RpNamePlugins.h"
+#include "render/SegmentCast.h"
 #include "gfx/World.h"
 #include "gfx/WorldSector.h"
 #include "phys/Body.h"

@@ -1,6 +1,6 @@
 #include "race/EntityFolders.h"
 
-#include "app/AtomicRenderModes.h"
+#include "render/AtomicRenderModes.h"
 #include "race/TEntity.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/TKeyedList.h"
+#include "core/TKeyedList.h"
 
 class TEntity;
 

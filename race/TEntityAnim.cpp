@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/DebugLog.h"
-#include "app/NameHash.h"
+#include "core/DebugLog.h"
+#include "core/NameHash.h"
 #include "gfx/AnimHierarchy.h"
 #include "gfx/Animation.h"
 #include "gfx/Atomic.h"

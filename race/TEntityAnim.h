@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/TKeyedList.h"
+#include "core/TKeyedList.h"
 
 namespace gfx {
 class AnimHierarchy;

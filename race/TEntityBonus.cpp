@@ -5,11 +5,11 @@
 #include <string>
 
 #include "ai/TPathNode.h"
-#include "app/DebugLog.h"
-#include "app/FrameHelpers.h"
-#include "app/NameHash.h"
-#include "app/TRenderEngine.h"
-#include "app/TextureHelpers.h"
+#include "core/DebugLog.h"
+#include "render/FrameHelpers.h"
+#include "core/NameHash.h"
+#include "render/TRenderEngine.h"
+#include "render/TextureHelpers.h"
 #include "frontend/TInterfaceGame.h"
 #include "gfx/Clump.h"
 #include "gfx/Intersect.h"

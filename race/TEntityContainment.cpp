@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ClumpHelpers.h"
-#include "app/DebugLog.h"
-#include "app/FrameHelpers.h"
+#include "render/ClumpHelpers.h"
+#include "core/DebugLog.h"
+#include "render/FrameHelpers.h"
 #include "ai/TPathNode.h"
 #include "gfx/Clump.h"
 #include "gfx/Intersect.h"

@@ -4,8 +4,8 @@
 
 #include <initializer_list>
 
-#include "app/DebugLog.h"
-#include "app/NameHash.h"
+#include "core/DebugLog.h"
+#include "core/NameHash.h"
 #include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
 #include "race/TEntityBonus.h"

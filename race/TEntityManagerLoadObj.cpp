@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ByteReader.h"
-#include "app/DebugLog.h"
-#include "app/FileInterface.h"
-#include "app/PlainName.h"
-#include "app/TRenderEngine.h"
+#include "core/ByteReader.h"
+#include "core/DebugLog.h"
+#include "core/FileInterface.h"
+#include "core/PlainName.h"
+#include "render/TRenderEngine.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "gfx/Matrix.h"

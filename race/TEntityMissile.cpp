@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "ai/TPathNode.h"
-#include "app/ClumpFind.h"
-#include "app/DebugLog.h"
-#include "app/FrameHelpers.h"
-#include "app/NameHash.h"
+#include "render/ClumpFind.h"
+#include "core/DebugLog.h"
+#include "render/FrameHelpers.h"
+#include "core/NameHash.h"
 #include "gfx/Atomic.h"
 #include "gfx/Clump.h"
 #include "physics/TPhyColFile.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/TKeyedList.h"
+#include "core/TKeyedList.h"
 #include "gfx/Matrix.h"
 #include "race/TEntity.h"
 

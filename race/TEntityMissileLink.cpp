@@ -1,6 +1,6 @@
 // The race world's answers to its missiles: the lists they go through and the missile entity's
 // own fields.
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "physics/TPhyMissileLink.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityMissile.h"

@@ -1,6 +1,6 @@
 #include "race/TEntityObject.h"
 
-#include "app/ClumpHelpers.h"
+#include "render/ClumpHelpers.h"
 
 TEntityObject::TEntityObject(uint8_t kind, const char* name, const char* modelFile, const char* scriptName,
                              uint16_t flags)

@@ -1,9 +1,9 @@
 #include <cstring>
 
-#include "app/ClumpHelpers.h"
-#include "app/FrameHelpers.h"
-#include "app/FrameTime.h"
-#include "app/TRenderEngine.h"
+#include "render/ClumpHelpers.h"
+#include "render/FrameHelpers.h"
+#include "core/FrameTime.h"
+#include "render/TRenderEngine.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "physics/TPhyObject.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "ai/TPodDriving.h"
-#include "app/TList.h"
-#include "app/Timer.h"
+#include "core/TList.h"
+#include "core/Timer.h"
 #include "gfx/Matrix.h"
 #include "race/TEntity.h"
 #include "race/TPodModule.h"

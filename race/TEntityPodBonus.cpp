@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "frontend/TInterfaceGame.h"
 #include "netgame/TNetworkManager.h"
 #include "race/TEntityBonus.h"

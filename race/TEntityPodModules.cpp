@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/FrameTime.h"
-#include "app/NameHash.h"
-#include "app/TRenderEngine.h"
+#include "core/FrameTime.h"
+#include "core/NameHash.h"
+#include "render/TRenderEngine.h"
 #include "frontend/TInterfaceGame.h"
 #include "gfx/Random.h"
 #include "input/TInputPC.h"

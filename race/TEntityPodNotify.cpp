@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "app/DebugLog.h"
-#include "app/GameFrame.h"
+#include "core/DebugLog.h"
+#include "game/GameFrame.h"
 #include "frontend/TInterfaceGame.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyPod.h"

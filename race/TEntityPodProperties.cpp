@@ -1,5 +1,5 @@
-#include "app/DebugLog.h"
-#include "app/TIniFile.h"
+#include "core/DebugLog.h"
+#include "core/TIniFile.h"
 #include "race/TEntityPod.h"
 
 namespace {

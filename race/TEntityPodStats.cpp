@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "ai/TPathNode.h"
-#include "app/DebugLog.h"
-#include "app/FrameHelpers.h"
+#include "core/DebugLog.h"
+#include "render/FrameHelpers.h"
 #include "frontend/TInterfaceGame.h"
 #include "gfx/Clump.h"
 #include "physics/TPhyPod.h"

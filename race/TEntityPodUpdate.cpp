@@ -3,9 +3,9 @@
 #include <string>
 
 #include "ai/TPathNode.h"
-#include "app/DebugLog.h"
-#include "app/FrameHelpers.h"
-#include "app/TRenderEngine.h"
+#include "core/DebugLog.h"
+#include "render/FrameHelpers.h"
+#include "render/TRenderEngine.h"
 #include "gfx/Random.h"
 #include "physics/TPhyPod.h"
 #include "race/PodScriptCalls.h"

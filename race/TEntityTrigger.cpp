@@ -1,7 +1,7 @@
 #include "race/TEntityTrigger.h"
 
-#include "app/DebugLog.h"
-#include "app/FrameHelpers.h"
+#include "core/DebugLog.h"
+#include "render/FrameHelpers.h"
 #include "gfx/Frame.h"
 
 TEntityTrigger::TEntityTrigger(uint8_t kind, const char* name, const char*, const char* scriptName, uint16_t flags)

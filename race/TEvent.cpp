@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/FrameHelpers.h"
-#include "app/NameHash.h"
-#include "app/TKeyedList.h"
+#include "render/FrameHelpers.h"
+#include "core/NameHash.h"
+#include "core/TKeyedList.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "gfx/Matrix.h"

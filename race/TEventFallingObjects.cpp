@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/FrameTime.h"
+#include "core/FrameTime.h"
 #include "gfx/Matrix.h"
 #include "gfx/Random.h"
 #include "phys/Body.h"

@@ -1,7 +1,7 @@
 #include "race/TEventJump.h"
 
-#include "app/DebugLog.h"
-#include "app/TRenderEngine.h"
+#include "core/DebugLog.h"
+#include "render/TRenderEngine.h"
 #include "gfx/Frame.h"
 #include "physics/TPhyPod.h"
 #include "race/TEntityPod.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "gfx/Spline.h"
 #include "physics/TPhyObject.h"
 #include "race/TEntity.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 #include "race/TEvent.h"
 
 namespace gfx {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/ClumpFind.h"
-#include "app/FrameHelpers.h"
+#include "render/ClumpFind.h"
+#include "render/FrameHelpers.h"
 #include "gfx/Atomic.h"
 #include "gfx/Matrix.h"
 #include "gfx/Random.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 #include "race/TEvent.h"
 
 // A flick: objects thrown again and again, each along its direction at its speed with a random

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 
 class TScriptObject;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/PodScriptCalls.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 
 // Lap times before the first lap: 14 days in milliseconds.
 constexpr uint32_t kNoLapTime = 1209600000u;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/TKeyedList.h"
-#include "app/TList.h"
+#include "core/TKeyedList.h"
+#include "core/TList.h"
 
 class TCamera;
 class TEntity;

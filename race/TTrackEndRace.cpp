@@ -1,4 +1,4 @@
-#include "app/GameFrame.h"
+#include "game/GameFrame.h"
 #include "frontend/TInterfaceMenu.h"
 #include "race/TTrack.h"
 #include "script/TScriptManager.h"

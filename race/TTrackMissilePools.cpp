@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/GameFrame.h"
-#include "app/NameHash.h"
+#include "game/GameFrame.h"
+#include "core/NameHash.h"
 #include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityMissile.h"

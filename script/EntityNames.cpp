@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/ClumpFind.h"
-#include "app/DebugLog.h"
-#include "app/Memory.h"
-#include "app/NameHash.h"
+#include "render/ClumpFind.h"
+#include "core/DebugLog.h"
+#include "core/Memory.h"
+#include "core/NameHash.h"
 #include "frontend/TInterfaceMenu.h"
 #include "gfx/Clump.h"
 #include "race/TEntity.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "frontend/DurationText.h"
 #include "frontend/TBackup.h"
 #include "script/ScriptBinding.h"

@@ -1,5 +1,5 @@
 // Script functions of the bonuses on the track.
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "race/TEntityBonus.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"

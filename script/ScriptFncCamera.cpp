@@ -1,7 +1,7 @@
 // The camera script functions: they tune the race camera's configurations, its scripted view,
 // shake and speed-module zoom; without a race camera they do nothing.
-#include "app/DebugLog.h"
-#include "app/TRenderEngine.h"
+#include "core/DebugLog.h"
+#include "render/TRenderEngine.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
 #include "sfx/TCamera.h"

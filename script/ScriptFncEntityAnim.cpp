@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/DebugLog.h"
-#include "app/PlainName.h"
+#include "core/DebugLog.h"
+#include "core/PlainName.h"
 #include "race/EntityFolders.h"
 #include "race/TEntity.h"
 #include "script/EntityNames.h"

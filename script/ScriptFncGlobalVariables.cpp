@@ -1,4 +1,4 @@
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptGlobalVariables.h"
 

@@ -1,6 +1,6 @@
 // Script functions of the menu screens' interface sets: ask for the next one, and name the
 // current and the previous.
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "frontend/TInterfaceMenu.h"
 #include "script/ScriptBinding.h"
 

@@ -1,7 +1,7 @@
 // Script functions of the menu screens: the navigation keys and the selected entity of the
 // screen or of the open popup. While a popup is open only its own scripts see the keys, and the
 // selection is the popup's while its scripts run.
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "frontend/TInterfaceMenu.h"
 #include "input/TInputPC.h"
 #include "race/TEntity.h"

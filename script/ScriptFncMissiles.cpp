@@ -2,8 +2,8 @@
 // types, the extra missile classes a race needs, and what the missiles may hit.
 #include <cstring>
 
-#include "app/ClumpFind.h"
-#include "app/NameHash.h"
+#include "render/ClumpFind.h"
+#include "core/NameHash.h"
 #include "physics/TPhyMissile.h"
 #include "race/PodScriptCalls.h"
 #include "race/TEntityManager.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "ai/TPodAI.h"
-#include "app/DebugLog.h"
-#include "app/NameHash.h"
-#include "app/PlainName.h"
+#include "core/DebugLog.h"
+#include "core/NameHash.h"
+#include "core/PlainName.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
 #include "physics/TPhyObject.h"

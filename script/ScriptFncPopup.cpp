@@ -1,5 +1,5 @@
 // Script functions of the menus' popup: open it, read and change its value, end it.
-#include "app/GameFrame.h"
+#include "game/GameFrame.h"
 #include "frontend/TInterfaceMenu.h"
 #include "race/TEntityManager.h"
 #include "script/ScriptBinding.h"

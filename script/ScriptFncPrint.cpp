@@ -2,7 +2,7 @@
 // flowed over an entity. The scripts of an open popup print into the popup's queue.
 #include <cstring>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "frontend/TText.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"

@@ -1,6 +1,6 @@
 // Script functions of the result screens: the last race's finish order and statistics, as the
 // menus stored them when the race ended.
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "frontend/TInterfaceMenu.h"
 #include "script/ScriptBinding.h"
 

@@ -1,6 +1,6 @@
 // Script functions of the pods' race statistics: the end of the race, the bonus-point settings,
 // negative bonuses and the live statistics.
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "frontend/TInterfaceGame.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "race/TEntity.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"

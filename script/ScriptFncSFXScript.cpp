@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptFncSFX.h"
 #include "script/TScriptManager.h"

@@ -2,7 +2,7 @@
 // sound groups. Without a sound manager each does nothing and gives 0.
 #include <cstring>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
 #include "script/EntityNames.h"

@@ -3,7 +3,7 @@
 // event of another kind, does nothing and gives 0.
 #include <cstring>
 
-#include "app/PlainName.h"
+#include "core/PlainName.h"
 #include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/DebugLog.h"
-#include "app/FileInterface.h"
-#include "app/Memory.h"
-#include "app/PlainName.h"
-#include "app/NameHash.h"
+#include "core/DebugLog.h"
+#include "core/FileInterface.h"
+#include "core/Memory.h"
+#include "core/PlainName.h"
+#include "core/NameHash.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
 #include "script/EntityNames.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "script/ScriptLua.h"
 #include "script/TScriptManager.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/PlainName.h"
-#include "app/TIniFile.h"
+#include "core/PlainName.h"
+#include "core/TIniFile.h"
 
 namespace {
 

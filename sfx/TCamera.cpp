@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/DebugLog.h"
-#include "app/FrameHelpers.h"
-#include "app/FrameTime.h"
-#include "app/GameFrame.h"
-#include "app/TIniFile.h"
-#include "app/TextureHelpers.h"
+#include "core/DebugLog.h"
+#include "render/FrameHelpers.h"
+#include "core/FrameTime.h"
+#include "game/GameFrame.h"
+#include "core/TIniFile.h"
+#include "render/TextureHelpers.h"
 #include "gfx/Camera.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"

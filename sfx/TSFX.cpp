@@ -1,6 +1,6 @@
 #include "sfx/TSFX.h"
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 

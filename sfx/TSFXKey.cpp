@@ -1,6 +1,6 @@
 #include "sfx/TSFXKey.h"
 
-#include "app/RpNamePlugins.h"
+#include "render/RpNamePlugins.h"
 #include "gfx/Atomic.h"
 #include "gfx/Clump.h"
 #include "gfx/Geometry.h"

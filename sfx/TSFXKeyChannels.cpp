@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "sfx/TSFXKey.h"
 
 int32_t gSFXKeyCounter = 0;

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/ApplyEffectSettings.h"
-#include "app/TKeyedList.h"
+#include "render/ApplyEffectSettings.h"
+#include "core/TKeyedList.h"
 #include "sfx/TSFXKeyChannels.h"
 #include "sfx/TSFXObject.h"
 

@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/DebugLog.h"
-#include "app/NameHash.h"
-#include "app/PlainName.h"
-#include "app/TRenderEngine.h"
-#include "app/TextureHelpers.h"
+#include "core/DebugLog.h"
+#include "core/NameHash.h"
+#include "core/PlainName.h"
+#include "render/TRenderEngine.h"
+#include "render/TextureHelpers.h"
 #include "gfx/Random.h"
 #include "gfx/Texture.h"
 #include "sfx/TSFX_Script.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/DebugLog.h"
-#include "app/FileInterface.h"
-#include "app/Memory.h"
+#include "core/DebugLog.h"
+#include "core/FileInterface.h"
+#include "core/Memory.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 #include "sound/ReadWav.h"
 
 class TSoundManager;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "sound/TSoundManager.h"
 
 TSound::TSound(TSoundManager* manager, const char* name) : manager(manager), name(name) {}

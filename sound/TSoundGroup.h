@@ -3,7 +3,7 @@
 #include <list>
 #include <string>
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 
 class TEntity;
 

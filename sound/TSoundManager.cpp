@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/AppState.h"
-#include "app/DebugLog.h"
-#include "app/NameHash.h"
-#include "app/TIniFile.h"
+#include "core/AppState.h"
+#include "core/DebugLog.h"
+#include "core/NameHash.h"
+#include "core/TIniFile.h"
 #include "sound/ReadWav.h"
 
 TSoundManager* gTSoundManager = nullptr;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <list>
 
-#include "app/TKeyedList.h"
+#include "core/TKeyedList.h"
 #include "sound/TMusique.h"
 #include "sound/TSound.h"
 #include "sound/TSoundGroup.h"

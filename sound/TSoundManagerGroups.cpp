@@ -1,7 +1,7 @@
 #include <iterator>
 
-#include "app/DebugLog.h"
-#include "app/NameHash.h"
+#include "core/DebugLog.h"
+#include "core/NameHash.h"
 #include "gfx/Random.h"
 #include "race/TEntity.h"
 #include "sound/TSoundManager.h"

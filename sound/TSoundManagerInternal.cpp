@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "sound/TSoundManager.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "app/DebugLog.h"
-#include "app/NameHash.h"
-#include "app/TIniFile.h"
+#include "core/DebugLog.h"
+#include "core/NameHash.h"
+#include "core/TIniFile.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
 #include "sound/TSoundManager.h"

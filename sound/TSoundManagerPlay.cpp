@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "gfx/Frame.h"
 #include "race/TEntity.h"
 #include "script/EntityNames.h"

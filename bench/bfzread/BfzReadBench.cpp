@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "app/FileInterface.h"
+#include "core/FileInterface.h"
 #include "bfzpack/BfzWriter.h"
 #include "os/Compression.h"
 #include "support/MountedArchives.h"

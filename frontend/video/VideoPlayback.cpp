@@ -1,6 +1,6 @@
 #include "frontend/video/VideoPlayback.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "os/Events.h"
 
 int gVideoDisabled = 0;

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "net/Poll.h"
 #include "net/Socket.h"
 #include "net/SocketError.h"

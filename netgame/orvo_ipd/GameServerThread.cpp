@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "net/Poll.h"
 #include "net/SocketError.h"
 #include "netgame/orvo_ipd/LobbyDecode.h"

@@ -1,6 +1,6 @@
 #include "netgame/orvo_ipd/ListRetr.h"
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "net/Socket.h"
 #include "net/SocketError.h"
 #include "netgame/orvo_ipd/FrameReceiver.h"

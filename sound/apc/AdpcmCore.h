@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/ByteReader.h"
+#include "core/ByteReader.h"
 #include "sound/apc/Adpcm.h"
 
 // What the encoder and the decoders share: the library flag, the step law and the header.

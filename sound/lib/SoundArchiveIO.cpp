@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "app/CBigFile.h"
+#include "core/CBigFile.h"
 #include "sound/lib/SoundFileIO.h"
 #include "sound/lib/SoundManager.h"
 

@@ -1,7 +1,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "sound/lib/SoundManager.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FileInterface.h"
+#include "core/FileInterface.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "app/DebugLog.h"
-#include "app/Memory.h"
+#include "core/DebugLog.h"
+#include "core/Memory.h"
 #include "audio/Device.h"
 #include "sound/lib/SoundManager.h"
 #include "sound/lib/SoundRecords.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Memory.h"
+#include "core/Memory.h"
 #include "audio/Device.h"
 #include "os/MessageBox.h"
 #include "sound/lib/SoundText.h"

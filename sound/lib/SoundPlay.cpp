@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 #include "audio/Device.h"
 #include "sound/lib/SoundManager.h"
 #include "sound/lib/SoundRecords.h"

@@ -1,8 +1,8 @@
 #include <new>
 
-#include "app/DebugLog.h"
-#include "app/Memory.h"
-#include "app/Timer.h"
+#include "core/DebugLog.h"
+#include "core/Memory.h"
+#include "core/Timer.h"
 #include "audio/Device.h"
 #include "sound/lib/SoundManager.h"
 #include "sound/lib/SoundRecords.h"

@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "app/Memory.h"
-#include "app/Timer.h"
+#include "core/Memory.h"
+#include "core/Timer.h"
 #include "audio/Device.h"
 #include "sound/lib/NotifyWatcher.h"
 #include "sound/lib/SoundManager.h"

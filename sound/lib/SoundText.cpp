@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/Memory.h"
+#include "core/Memory.h"
 
 char* CopyText(const char* text) {
   const size_t length = std::strlen(text) + 1;

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "app/ByteReader.h"
-#include "app/DebugLog.h"
-#include "app/Memory.h"
+#include "core/ByteReader.h"
+#include "core/DebugLog.h"
+#include "core/Memory.h"
 #include "sound/lib/SoundFileIO.h"
 #include "sound/lib/SoundManager.h"
 

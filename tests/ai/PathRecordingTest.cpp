@@ -8,7 +8,7 @@
 #include "ai/AiServices.h"
 #include "ai/PathRecording.h"
 #include "ai/TPathNode.h"
-#include "app/FrameHelpers.h"
+#include "render/FrameHelpers.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "race/TEntityManager.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "frontend/TInterfaceMenu.h"
 #include "support/LogCapture.h"
 

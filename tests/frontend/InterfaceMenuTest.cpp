@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "frontend/TInterfaceMenu.h"
 #include "support/TempDir.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 #include <string>
 
-#include "app/FileInterface.h"
+#include "core/FileInterface.h"
 #include "frontend/SaveFileLayout.h"
 #include "frontend/TBackupPC.h"
 #include "support/LogCapture.h"

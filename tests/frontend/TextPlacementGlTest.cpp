@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "FontData.h"
-#include "app/TRenderEngine.h"
-#include "app/Timer.h"
+#include "render/TRenderEngine.h"
+#include "core/Timer.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TText.h"
 #include "gfx/Camera.h"

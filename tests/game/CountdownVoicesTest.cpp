@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameFrame.h"
-#include "app/GameMain.h"
+#include "game/GameFrame.h"
+#include "game/GameMain.h"
 #include "demodata/DemoSounds.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"

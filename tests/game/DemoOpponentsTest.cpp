@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ai/TPodAI.h"
-#include "app/TRenderEngine.h"
+#include "render/TRenderEngine.h"
 #include "demodata/DemoTrack.h"
 #include "game/GameFixture.h"
 #include "physics/TPhyObject.h"

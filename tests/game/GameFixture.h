@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/FileInterface.h"
-#include "app/FrameTime.h"
-#include "app/GameFrame.h"
-#include "app/GameMain.h"
-#include "app/TBfzFileSystem.h"
+#include "core/AppState.h"
+#include "core/FileInterface.h"
+#include "core/FrameTime.h"
+#include "game/GameFrame.h"
+#include "game/GameMain.h"
+#include "core/TBfzFileSystem.h"
 #include "bfzpack/BfzWriter.h"
 #include "frontend/video/VideoPlayback.h"
 #include "game/ProgramGlobals.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/GameMain.h"
-#include "app/NameHash.h"
-#include "app/Timer.h"
+#include "game/GameMain.h"
+#include "core/NameHash.h"
+#include "core/Timer.h"
 #include "demodata/DemoTrack.h"
 #include "game/GameFixture.h"
 #include "gfx/Engine.h"

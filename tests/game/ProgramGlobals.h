@@ -1,11 +1,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "app/AppState.h"
-#include "app/FrameTime.h"
-#include "app/GameFrame.h"
-#include "app/GameMain.h"
-#include "app/TRenderEngine.h"
+#include "core/AppState.h"
+#include "core/FrameTime.h"
+#include "game/GameFrame.h"
+#include "game/GameMain.h"
+#include "render/TRenderEngine.h"
 #include "frontend/TBackup.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"

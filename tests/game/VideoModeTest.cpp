@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/AppState.h"
-#include "app/VideoModeSelect.h"
+#include "core/AppState.h"
+#include "game/VideoModeSelect.h"
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
 #include "support/TempDir.h"

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/FileInterface.h"
-#include "app/GameFrame.h"
-#include "app/WinMain.h"
+#include "core/AppState.h"
+#include "core/FileInterface.h"
+#include "game/GameFrame.h"
+#include "game/WinMain.h"
 #include "bfzpack/BfzWriter.h"
 #include "game/ProgramGlobals.h"
 #include "gfx/CharsetFont.h"

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "game/GameFixture.h"
 #include "os/Window.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/TIniFile.h"
+#include "core/TIniFile.h"
 #include "netgame/LobbySettings.h"
 
 TEST(LobbySettings, ThePasswordComesFromNetworkIniElseItsDefault) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "PhysicsFixture.h"
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "physics/TPhyColFile.h"
 #include "support/LogCapture.h"
 

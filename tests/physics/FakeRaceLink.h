@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "gfx/Matrix.h"
 #include "physics/TPhyRaceLink.h"
 

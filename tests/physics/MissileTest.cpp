@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CosTable.h"
-#include "app/FrameTime.h"
-#include "app/NameHash.h"
+#include "render/CosTable.h"
+#include "core/FrameTime.h"
+#include "core/NameHash.h"
 #include "netgame/TNetworkManager.h"
 #include "phys/Body.h"
 #include "phys/Values.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "PodHandlingFixture.h"
-#include "app/CosTable.h"
-#include "app/FrameTime.h"
-#include "app/GameFrame.h"
-#include "app/TRenderEngine.h"
+#include "render/CosTable.h"
+#include "core/FrameTime.h"
+#include "game/GameFrame.h"
+#include "render/TRenderEngine.h"
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
 #include "phys/Body.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "PodHandlingFixture.h"
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "phys/Values.h"
 #include "physics/TCollisionListener.h"
 #include "physics/TPhyController.h"

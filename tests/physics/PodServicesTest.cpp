@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "PodFixture.h"
-#include "app/CosTable.h"
-#include "app/FrameTime.h"
+#include "render/CosTable.h"
+#include "core/FrameTime.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"
 #include "gfx/Engine.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "PodFixture.h"
-#include "app/CosTable.h"
+#include "render/CosTable.h"
 #include "phys/Body.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "PodFixture.h"
-#include "app/CosTable.h"
-#include "app/RpNamePlugins.h"
+#include "render/CosTable.h"
+#include "render/RpNamePlugins.h"
 #include "gfx/Material.h"
 #include "gfx/World.h"
 #include "modelwriter/ModelWriter.h"

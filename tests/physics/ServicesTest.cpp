@@ -5,7 +5,7 @@
 
 #include "FakeRaceLink.h"
 #include "PhysicsFixture.h"
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "physics/TPhyController.h"
 #include "physics/TPhyRaceLink.h"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "physics/TPhyRayController.h"
 #include "physics/TPhyTrack.h"
 #include "physics/TPhyTrackSegmentTester.h"
-#include "app/RpNamePlugins.h"
+#include "render/RpNamePlugins.h"
 #include "gfx/Material.h"
 #include "gfx/World.h"
 #include "modelwriter/ModelWriter.h"

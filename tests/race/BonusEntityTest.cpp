@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ai/TPathNode.h"
-#include "app/NameHash.h"
-#include "app/TRenderEngine.h"
+#include "core/NameHash.h"
+#include "render/TRenderEngine.h"
 #include "frontend/TInterfaceGame.h"
 #include "gfx/Atomic.h"
 #include "gfx/Clump.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "RaceBodiesFixture.h"
-#include "app/TRenderEngine.h"
+#include "render/TRenderEngine.h"
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
 #include "netgame/TNetworkManager.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/TRenderEngine.h"
+#include "core/AppState.h"
+#include "render/TRenderEngine.h"
 #include "demodata/DemoTrack.h"
 #include "gfx/Device.h"
 #include "gfx/Engine.h"

@@ -5,7 +5,7 @@ extern "C" {
 }
 
 #include "EntityFixture.h"
-#include "app/FrameTime.h"
+#include "core/FrameTime.h"
 #include "gfx/AnimHierarchy.h"
 #include "gfx/Animation.h"
 #include "gfx/Geometry.h"

@@ -6,7 +6,7 @@ extern "C" {
 
 #include "EntityFixture.h"
 #include "ai/TPathNode.h"
-#include "app/ClumpHelpers.h"
+#include "render/ClumpHelpers.h"
 #include "gfx/Camera.h"
 #include "gfx/KitPtr.h"
 #include "gfx/Raster.h"

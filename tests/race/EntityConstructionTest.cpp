@@ -1,11 +1,11 @@
 #include <filesystem>
 
 #include "EntityFixture.h"
-#include "app/AtomicRenderModes.h"
-#include "app/GameFrame.h"
-#include "app/NameHash.h"
-#include "app/RpAtomicExtInfos.h"
-#include "app/TRwObject.h"
+#include "render/AtomicRenderModes.h"
+#include "game/GameFrame.h"
+#include "core/NameHash.h"
+#include "render/RpAtomicExtInfos.h"
+#include "render/TRwObject.h"
 #include "gfx/Atomic.h"
 #include "phyfixtures/PhyFixtures.h"
 #include "physics/TPhyObject.h"

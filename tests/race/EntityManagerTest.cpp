@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ai/TPathNode.h"
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "race/TEntity.h"
 #include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "MissileFixture.h"
-#include "app/GameFrame.h"
-#include "app/NameHash.h"
+#include "game/GameFrame.h"
+#include "core/NameHash.h"
 #include "netgame/TNetworkManager.h"
 #include "race/TEntityBonus.h"
 #include "race/TTrack.h"

@@ -3,8 +3,8 @@
 
 #include "PodEntityFixture.h"
 #include "ai/TPathNode.h"
-#include "app/CosTable.h"
-#include "app/FrameTime.h"
+#include "render/CosTable.h"
+#include "core/FrameTime.h"
 #include "demodata/DemoMissile.h"
 #include "physics/TPhyMissile.h"
 #include "physics/TPhyMissileLink.h"

@@ -5,7 +5,7 @@
 
 #include "LuaResult.h"
 #include "MissileFixture.h"
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
 #include "script/TScriptManager.h"

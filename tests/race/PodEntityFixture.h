@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "physics/TPhyPod.h"
 #include "physics/TPhyWorld.h"
 #include "race/TEntityManager.h"

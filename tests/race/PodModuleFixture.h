@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/FrameTime.h"
-#include "app/NameHash.h"
+#include "core/FrameTime.h"
+#include "core/NameHash.h"
 #include "frontend/TInterfaceGame.h"
 #include "input/TInputPC.h"
 #include "input/InputSystem.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ai/TPathNode.h"
-#include "app/Timer.h"
+#include "core/Timer.h"
 #include "frontend/TInterfaceGame.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/NameHash.h"
-#include "app/Timer.h"
+#include "core/NameHash.h"
+#include "core/Timer.h"
 #include "frontend/TInterfaceGame.h"
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"

@@ -6,7 +6,7 @@
 
 #include "LuaResult.h"
 #include "RaceBodiesFixture.h"
-#include "app/FrameTime.h"
+#include "core/FrameTime.h"
 #include "physics/TPhyController.h"
 #include "race/TEventAlternateCollision.h"
 #include "race/TEventFallingObjects.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/SectorRenderCallBack.h"
+#include "render/SectorRenderCallBack.h"
 #include "demodata/DemoTrack.h"
 #include "frontend/TBackupPC.h"
 #include "gfx/Camera.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ai/TPathNode.h"
-#include "app/GameFrame.h"
+#include "game/GameFrame.h"
 #include "gfx/Matrix.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "app/ApplyEffectSettings.h"
-#include "app/AtomicRenderModes.h"
-#include "app/NameHash.h"
-#include "app/RpAtomicExtInfos.h"
-#include "app/RpNamePlugins.h"
-#include "app/TRenderEngine.h"
+#include "render/ApplyEffectSettings.h"
+#include "render/AtomicRenderModes.h"
+#include "core/NameHash.h"
+#include "render/RpAtomicExtInfos.h"
+#include "render/RpNamePlugins.h"
+#include "render/TRenderEngine.h"
 #include "gfx/Atomic.h"
 #include "gfx/Engine.h"
 #include "gfx/KitPtr.h"

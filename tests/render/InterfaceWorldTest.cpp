@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "NullEngineFixture.h"
-#include "app/AppState.h"
-#include "app/GameFrame.h"
+#include "core/AppState.h"
+#include "game/GameFrame.h"
 #include "gfx/Atomic.h"
 #include "gfx/Camera.h"
 #include "gfx/Clump.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/TRenderEngine.h"
+#include "render/TRenderEngine.h"
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
 

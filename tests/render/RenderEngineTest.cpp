@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameFrame.h"
-#include "app/TRenderEngine.h"
+#include "game/GameFrame.h"
+#include "render/TRenderEngine.h"
 #include "gfx/Atomic.h"
 #include "gfx/Engine.h"
 #include "gfx/FileFunctions.h"

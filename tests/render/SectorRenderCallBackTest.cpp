@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/SectorRenderCallBack.h"
+#include "render/SectorRenderCallBack.h"
 #include "gfx/WorldSector.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/BfzFileFunctions.h"
-#include "app/FileInterface.h"
-#include "app/GameFrame.h"
-#include "app/NameHash.h"
-#include "app/TRenderEngine.h"
-#include "app/TSortedAtomics.h"
+#include "core/AppState.h"
+#include "core/BfzFileFunctions.h"
+#include "core/FileInterface.h"
+#include "game/GameFrame.h"
+#include "core/NameHash.h"
+#include "render/TRenderEngine.h"
+#include "render/TSortedAtomics.h"
 #include "bfzpack/BfzWriter.h"
 #include "frontend/TBackupPC.h"
 #include "frontend/TInterfaceMenu.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "NullEngineFixture.h"
-#include "app/TRwObject.h"
+#include "render/TRwObject.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "modelwriter/ModelWriter.h"

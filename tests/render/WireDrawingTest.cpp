@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/TRenderEngine.h"
-#include "app/WireDrawing.h"
+#include "render/TRenderEngine.h"
+#include "render/WireDrawing.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"
 #include "gfx/Engine.h"

@@ -1,7 +1,7 @@
 #include "script/EntityNames.h"
 
-#include "app/ClumpFind.h"
-#include "app/RpNamePlugins.h"
+#include "render/ClumpFind.h"
+#include "render/RpNamePlugins.h"
 #include "gfx/Atomic.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"

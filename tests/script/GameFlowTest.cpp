@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "app/AppState.h"
-#include "app/GameFrame.h"
+#include "core/AppState.h"
+#include "game/GameFrame.h"
 #include "race/TEntity.h"
 #include "race/TGameMode.h"
 #include "script/ScriptFixture.h"

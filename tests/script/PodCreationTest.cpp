@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/NameHash.h"
+#include "core/NameHash.h"
 #include "frontend/TInterfaceMenu.h"
 #include "script/ScriptFixture.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "EffectScriptFixture.h"
-#include "app/GameFrame.h"
-#include "app/TRenderEngine.h"
+#include "game/GameFrame.h"
+#include "render/TRenderEngine.h"
 #include "sfx/TCamera.h"
 #include "support/VectorExpect.h"
 

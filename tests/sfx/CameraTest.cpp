@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "SfxFixture.h"
-#include "app/FrameHelpers.h"
-#include "app/FrameTime.h"
-#include "app/GameFrame.h"
+#include "render/FrameHelpers.h"
+#include "core/FrameTime.h"
+#include "game/GameFrame.h"
 #include "gfx/Camera.h"
 #include "race/TEntity.h"
 #include "sfx/TCamera.h"

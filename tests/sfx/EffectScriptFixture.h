@@ -5,8 +5,8 @@
 #include <string>
 
 #include "SfxFixture.h"
-#include "app/FrameTime.h"
-#include "app/NameHash.h"
+#include "core/FrameTime.h"
+#include "core/NameHash.h"
 #include "demodata/DemoEffects.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "SfxFixture.h"
-#include "app/RpAtomicExtInfos.h"
-#include "app/TIniFile.h"
+#include "render/RpAtomicExtInfos.h"
+#include "core/TIniFile.h"
 #include "gfx/Atomic.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"

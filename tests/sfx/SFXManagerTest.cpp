@@ -4,7 +4,7 @@
 
 #include "SfxFixture.h"
 #include "TestEffect.h"
-#include "app/AtomicRenderModes.h"
+#include "render/AtomicRenderModes.h"
 #include "gfx/Camera.h"
 #include "race/TTrack.h"
 #include "sfx/TCamera.h"

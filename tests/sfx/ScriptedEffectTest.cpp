@@ -4,9 +4,9 @@
 #include <string>
 
 #include "EffectScriptFixture.h"
-#include "app/AtomicRenderModes.h"
-#include "app/RpAtomicExtInfos.h"
-#include "app/RpNamePlugins.h"
+#include "render/AtomicRenderModes.h"
+#include "render/RpAtomicExtInfos.h"
+#include "render/RpNamePlugins.h"
 #include "gfx/Atomic.h"
 #include "gfx/Clump.h"
 #include "gfx/Geometry.h"

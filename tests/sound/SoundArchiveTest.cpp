@@ -4,7 +4,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/CBigFile.h"
+#include "core/CBigFile.h"
 #include "bigfilewriter/BigFileWriter.h"
 #include "sound/SoundFixture.h"
 #include "sound/WaveFiles.h"

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "app/AppState.h"
-#include "app/GameFrame.h"
-#include "app/TRenderEngine.h"
+#include "core/AppState.h"
+#include "game/GameFrame.h"
+#include "render/TRenderEngine.h"
 #include "gfx/Engine.h"
 #include "gfx/Frame.h"
 #include "gfx/null/NullDevice.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "app/AppState.h"
-#include "app/GameFrame.h"
-#include "app/TRenderEngine.h"
+#include "core/AppState.h"
+#include "game/GameFrame.h"
+#include "render/TRenderEngine.h"
 #include "frontend/TText.h"
 #include "gfx/Engine.h"
 #include "gfx/Frame.h"

@@ -1,9 +1,9 @@
 #pragma once
 #include <filesystem>
 
-#include "app/BfzFileFunctions.h"
-#include "app/FileInterface.h"
-#include "app/TBfzFileSystem.h"
+#include "core/BfzFileFunctions.h"
+#include "core/FileInterface.h"
+#include "core/TBfzFileSystem.h"
 #include "bfzpack/BfzWriter.h"
 #include "gfx/FileFunctions.h"
 

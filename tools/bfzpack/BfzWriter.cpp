@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/TBfzArchive.h"
+#include "core/TBfzArchive.h"
 #include "os/Compression.h"
 #include "os/Path.h"
 

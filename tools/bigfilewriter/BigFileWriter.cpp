@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "app/TPackFile.h"
+#include "core/TPackFile.h"
 
 namespace bigfile {
 namespace {

@@ -1,6 +1,6 @@
 #include "modelwriter/ModelWriter.h"
 
-#include "app/RpNamePlugins.h"
+#include "render/RpNamePlugins.h"
 #include "gfx/Atomic.h"
 #include "gfx/Clump.h"
 #include "gfx/ClumpStream.h"

@@ -1,7 +1,0 @@
-#include "app/PlainName.h"
-
-#include <cstring>
-
-bool IsPlainName(const char* name) {
-  return name && *name && !std::strpbrk(name, "\\/:") && !std::strstr(name, "..");
-}

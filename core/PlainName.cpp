@@ -1,0 +1,7 @@
+#include "core/PlainName.h"
+
+#include <cstring>
+
+bool IsPlainName(const char* name) {
+  return name && *name && !std::strpbrk(name, "\\/:") && !std::strstr(name, "..");
+}

@@ -1,0 +1,27 @@
+#include "game/ConfigIni.h"
+
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "core/AppState.h"
+#include "os/Path.h"
+
+int ReadConfigIni() {
+  std::ifstream in(os::ResolvePath(".\\config.ini"));
+  if (!in) return 0;
+  std::string token;
+  int32_t number = 0;
+  while (in >> token) {
+    if (token[0] == '#') {
+      in.ignore(1000, '\n');
+    } else if (token == "DeviceSelected" || token == "VideoModeSelected") {
+      // A number that cannot be read ends the file; what was read so far stands.
+      if (!(in >> number)) break;
+      (token == "DeviceSelected" ? gDeviceSelected : gVideoModeSelected) = number;
+    } else {
+      return 0;
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,39 @@
+#include "game/GameMain.h"
+#include "core/Timer.h"
+#include "frontend/TInterfaceMenu.h"
+#include "input/TInputPC.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
+
+int32_t gPaused = 0;
+
+namespace {
+
+// A pod that died keeps its chronos as they stood when it died.
+void ForEachLivingPod(void (TEntityPod::*step)()) {
+  if (!gTEntityManager) return;
+  for (auto* n = gTEntityManager->entities.head; n; n = n->next)
+    if (n->value->kind == kEntityPod && !n->value->dead) (static_cast<TEntityPod*>(n->value)->*step)();
+}
+
+}  // namespace
+
+void PauseGame() {
+  if (gPaused) return;
+  gPaused = 1;
+  gFrameStopwatch.Stop();
+  gFpsStopwatch.Stop();
+  if (gTInput) gTInput->updateClock.Stop();
+  ForEachLivingPod(&TEntityPod::PauseChronos);
+  if (gTInterfaceMenu) gTInterfaceMenu->timer.Stop();
+}
+
+void ResumeGame() {
+  if (!gPaused) return;
+  gPaused = 0;
+  gFrameStopwatch.Resume();
+  gFpsStopwatch.Resume();
+  if (gTInput) gTInput->updateClock.Resume();
+  ForEachLivingPod(&TEntityPod::ResumeChronos);
+  if (gTInterfaceMenu) gTInterfaceMenu->timer.Resume();
+}

@@ -1,0 +1,192 @@
+#include "render/AtomicRenderModes.h"
+#include "render/RenderPasses.h"
+#include "render/SortedPass.h"
+#include "render/TRenderEngine.h"
+#include "render/TSortedAtomics.h"
+#include "core/Timer.h"
+#include "frontend/TInterfaceGame.h"
+#include "frontend/TInterfaceMenu.h"
+#include "frontend/TText.h"
+#include "gfx/Camera.h"
+#include "gfx/CameraRender.h"
+#include "gfx/Clump.h"
+#include "gfx/World.h"
+#include "race/TEntity.h"
+#include "race/TEntityManager.h"
+#include "race/TTrack.h"
+#include "sfx/TCamera.h"
+#include "sfx/TSFXManager.h"
+
+int32_t gSkipNextFlip = 0;
+uint32_t gObjectCountBeforePvs = 0;
+uint32_t gObjectCountAfterPvs = 0;
+
+namespace {
+
+// Times one phase of the race picture for the profiling display.
+class Phase {
+ public:
+  explicit Phase(TStopwatch& stopwatch) : stopwatch_(stopwatch) { stopwatch_.Start(); }
+  ~Phase() { stopwatch_.Stop(); }
+  Phase(const Phase&) = delete;
+  Phase& operator=(const Phase&) = delete;
+
+ private:
+  TStopwatch& stopwatch_;
+};
+
+void SetFog(uint32_t on) { SetRenderState(gfx::kRenderStateFogEnable, on); }
+
+bool MenuHoldsEntities() {
+  const TEntityManager* manager = gTInterfaceMenu ? gTInterfaceMenu->interfaceManager : nullptr;
+  return manager && manager->entities.count > 0;
+}
+
+}  // namespace
+
+int TRenderEngine::RenderRace() {
+  gfx::Camera* race = KitCamera(raceCamera);
+  gfx::Camera* interface = KitCamera(interfaceCamera);
+  gfx::Frame* raceFrame = raceCamera ? raceCamera->GetFrame() : nullptr;
+
+  // Only the sectors visible from the camera's place are handed to the kit.
+  if (trackWorld && raceFrame) trackWorld->SetViewPosition(raceFrame->GetLTM().pos);
+
+  {
+    Phase phase(gRenderSfxUpdateStopwatch);
+    if (gTSFXManager) gTSFXManager->Update();
+  }
+
+  {
+    Phase phase(gRenderWarpStopwatch);
+    const gfx::Rgba fog{fogColour[0], fogColour[1], fogColour[2], fogColour[3]};
+    TEntity* background = gTrack ? gTrack->background : nullptr;
+    if (background) {
+      // The background covers the whole picture, far beyond the track's clip distance.
+      gfx::CameraClear(race, fog, gfx::kClearZ);
+      if (race) race->farPlane = 100000;
+      if (gfx::CameraBeginUpdate(race)) {
+        SetRenderState(gfx::kRenderStateShadeMode, gfx::kShadeGouraud);
+        SetDepthStates(1, 1);
+        SetFog(0);
+        if (background->clump) background->clump->Render();
+        gfx::CameraEndUpdate(race);
+      }
+    } else {
+      gfx::CameraClear(race, fog, gfx::kClearImage | gfx::kClearZ);
+    }
+  }
+
+  if (race) race->farPlane = clipDistance;
+  if (objectsCamera) objectsCamera->farPlane = clipDistance;
+
+  {
+    Phase phase(gRenderInfoStopwatch);
+    if (gfx::CameraBeginUpdate(race)) {
+      SetRenderState(gfx::kRenderStateShadeMode, gfx::kShadeGouraud);
+      SetDepthStates(1, 1);
+      gfx::CameraEndUpdate(race);
+    }
+  }
+
+  {
+    Phase phase(gRenderSfxDisplayStopwatch);
+    if (gTSFXManager) gTSFXManager->Render(raceFrame);
+  }
+
+  {
+    Phase phase(gRenderWorldRenderStopwatch);
+    if (race) race->fogPlane = fogDistance;
+    bool begun = false;
+    {
+      Phase begin(gRenderBeginUpdateStopwatch);
+      begun = gfx::CameraBeginUpdate(race);
+    }
+    if (begun) {
+      if (trackWorld) {
+        SetRenderState(gfx::kRenderStateVertexAlphaEnable, 0);
+        SetAlphaBlending();
+        SetDepthStates(1, 1);
+        SetFog(1);
+        SetRenderState(gfx::kRenderStateFogType, gfx::kFogLinear);
+        SetRenderState(gfx::kRenderStateFogColor, 0xFF000000u | uint32_t{fogColour[0]} << 16 |
+                                                      uint32_t{fogColour[1]} << 8 | fogColour[2]);
+        trackWorld->Render();
+        SetFog(0);
+      }
+      gfx::CameraEndUpdate(race);
+    }
+  }
+
+  {
+    Phase phase(gRenderWorldObjetStopwatch);
+    if (gfx::CameraBeginUpdate(objectsCamera)) {
+      gRenderCounters[0] = gRenderCounters[1] = 0;
+      if (objectsWorld) {
+        gSortBias = 0.01f;
+        gSortedAtomics.Clear();
+        SetRenderState(gfx::kRenderStateVertexAlphaEnable, 1);
+        SetAlphaBlending();
+        objectsWorld->Render();
+        DrawSortedAtomics(SortedPassVariant::kObjects);
+      }
+      if (raceCamera && raceCamera->effectClump) raceCamera->effectClump->Render();
+      gObjectCountBeforePvs = gRenderCounters[0];
+      gObjectCountAfterPvs = gRenderCounters[1];
+      gfx::CameraEndUpdate(objectsCamera);
+    }
+  }
+
+  {
+    Phase phase(gRenderInterfaceGameStopwatch);
+    gSortedAtomics.Clear();
+    if (gTInterfaceGame) gTInterfaceGame->UpdateIG();
+    if (interface) interface->farPlane = 5000;
+    if (gfx::CameraBeginUpdate(interface)) {
+      // Without interface objects of its own the menu draws nothing over the race, not even the
+      // texts.
+      if (interfaceWorld && MenuHoldsEntities()) {
+        SetFog(0);
+        SetDepthStates(0, 0);
+        SetAlphaBlending();
+        interfaceWorld->Render();
+        DrawSortedInterfaceAtomics();
+        if (gTInterfaceGame) gTInterfaceGame->Display();
+        if (gTText) gTText->PrintTextOnCamera(interfaceCamera);
+        DrawTexts();
+      }
+      gfx::CameraEndUpdate(interface);
+    }
+  }
+
+  if (interfaceWorld && gTInterfaceMenu && gTInterfaceMenu->HasPopup()) {
+    if (gfx::CameraBeginUpdate(interface)) {
+      SetFog(0);
+      SetDepthStates(1, 1);
+      SetAlphaBlending();
+      RenderWorldWithout(interfaceWorld, gTInterfaceMenu->interfaceManager);
+      if (gTText) gTText->PrintPopupTextOnCamera(interfaceCamera);
+      gfx::CameraEndUpdate(interface);
+    }
+  }
+  // Texts this picture did not draw are not kept: each frame queues its own again.
+  ClearTexts();
+
+  {
+    Phase phase(gRenderTextStopwatch);
+    if (gfx::CameraBeginUpdate(race)) {
+      SetFog(0);
+      SetDepthStates(0, 0);
+      SetAlphaBlending();
+      gfx::CameraEndUpdate(race);
+    }
+  }
+
+  Phase phase(gRenderShowRasterStopwatch);
+  if (gSkipNextFlip) {
+    gSkipNextFlip = 0;
+    return 1;
+  }
+  ShowPicture(race);
+  return 1;
+}

@@ -1,0 +1,167 @@
+#include "render/AtomicRenderModes.h"
+
+#include <cstring>
+
+#include "game/GameFrame.h"
+#include "render/RpAtomicExtInfos.h"
+#include "render/RpNamePlugins.h"
+#include "render/TSortedAtomics.h"
+#include "render/TextureHelpers.h"
+#include "gfx/Atomic.h"
+#include "gfx/Camera.h"
+#include "gfx/CameraRender.h"
+#include "gfx/Clump.h"
+#include "gfx/Engine.h"
+#include "gfx/Frame.h"
+#include "gfx/Geometry.h"
+#include "gfx/Light.h"
+#include "sfx/TSFX.h"
+#include "sfx/TSFXManager.h"
+
+uint32_t gRenderCounters[2] = {0, 0};
+gfx::Matrix gSFXFacingMatrix;
+
+namespace {
+
+gfx::Frame* CameraFrame() {
+  gfx::Camera* camera = gfx::CurrentCameraObject();
+  return camera ? camera->GetFrame() : nullptr;
+}
+
+// Distance from the camera in its update to the atomic, both in world space.
+float CameraDistance(gfx::Atomic* atomic) {
+  gfx::Frame* camera = CameraFrame();
+  gfx::Frame* frame = atomic->GetFrame();
+  if (!camera || !frame) return 0;
+  return gfx::Length(frame->GetLTM().pos - camera->GetLTM().pos);
+}
+
+void Insert(gfx::Atomic* atomic, float key) { gSortedAtomics.Insert(key, atomic); }
+
+// An effect atomic's owner is taken only while it is one of the manager's live effects, so
+// that an atomic outliving its effect is never drawn through a dangling owner.
+bool OwnerEffectReady(const void* owner) {
+  if (!owner || !gTSFXManager || !gTSFXManager->Owns(owner)) return false;
+  return static_cast<const TSFX*>(owner)->IsReady();
+}
+
+bool HasTransparentMaterial(const gfx::Atomic* atomic) {
+  const gfx::Geometry* g = atomic->GetGeometry();
+  if (!g) return false;
+  for (const gfx::Material* m : g->Materials())
+    if (MaterialIsTransparent(m)) return true;
+  return false;
+}
+
+}  // namespace
+
+void SetRenderState(int state, uint32_t value) { gfx::SetRenderState(state, value); }
+
+void SetAlphaBlending() {
+  ::SetRenderState(gfx::kRenderStateSrcBlend, gfx::kBlendSrcAlpha);
+  ::SetRenderState(gfx::kRenderStateDestBlend, gfx::kBlendInvSrcAlpha);
+}
+
+void SetDepthStates(uint32_t write, uint32_t test) {
+  ::SetRenderState(gfx::kRenderStateZWriteEnable, write);
+  ::SetRenderState(gfx::kRenderStateZTestEnable, test);
+}
+
+gfx::Atomic* AtomicSetRenderMode(gfx::Atomic* atomic, int32_t mode) {
+  RpAtomicExtInfos* record = RpAtomicExtInfosGetData(atomic);
+  if (!record) return atomic;
+  const bool first = record->renderMode == 0;
+  record->renderMode = mode;
+  if (mode == kRenderModeTransparent) record->flags |= kExtInfosNoDepthWrite;
+  if (first) {
+    record->savedRenderCallback = atomic->GetRenderCallback();
+    atomic->SetRenderCallback(AtomicRenderCallBack);
+  }
+  return atomic;
+}
+
+void ClumpSetRenderMode(gfx::Clump* clump, int32_t mode) {
+  if (!clump) return;
+  for (gfx::Atomic* atomic : clump->Atomics()) {
+    if (mode != kRenderModeOpaque && mode != kRenderModeBillboard && mode != kRenderModeInterface) {
+      AtomicSetRenderMode(atomic, mode);
+      continue;
+    }
+    RpAtomicExtInfos* record = RpAtomicExtInfosGetData(atomic);
+    if (!record) continue;
+    const bool transparent = HasTransparentMaterial(atomic);
+    int32_t chosen = mode;
+    if (mode == kRenderModeOpaque) chosen = transparent ? kRenderModeTransparent : kRenderModeOpaque;
+    if (mode == kRenderModeInterface && !transparent && gGameState == 1) chosen = kRenderModeOpaque;
+    if (mode != kRenderModeBillboard || record->renderMode == 0) AtomicSetRenderMode(atomic, chosen);
+    record->flags = transparent ? (record->flags | kExtInfosNoDepthWrite) : (record->flags & ~kExtInfosNoDepthWrite);
+  }
+}
+
+void AtomicSetWorldAxes(gfx::Atomic* atomic, gfx::V3d right, gfx::V3d up, gfx::V3d at) {
+  gfx::Frame* frame = atomic->GetFrame();
+  if (!frame) return;
+  gfx::Matrix world = frame->GetLTM();
+  world.right = right;
+  world.up = up;
+  world.at = at;
+  gfx::UpdateMatrixFlags(world);
+  // The frame's own matrix is that world matrix seen from its parent.
+  gfx::Matrix modelling = world;
+  if (gfx::Frame* parent = frame->Parent()) {
+    gfx::Matrix inverse;
+    if (!gfx::Invert(inverse, parent->GetLTM())) return;
+    modelling = gfx::Multiply(world, inverse);
+  }
+  frame->Transform(modelling, gfx::CombineOp::Replace);
+}
+
+void AtomicFaceCamera(gfx::Atomic* atomic) {
+  gfx::Frame* camera = CameraFrame();
+  if (!camera) return;
+  const gfx::Matrix& view = camera->GetLTM();
+  AtomicSetWorldAxes(atomic, view.right, gSFXFacingMatrix.up, view.up);
+}
+
+gfx::Atomic* AtomicRenderCallBack(gfx::Atomic* atomic) {
+  ++gRenderCounters[0];
+  ++gRenderCounters[1];
+  RpAtomicExtInfos* record = RpAtomicExtInfosGetData(atomic);
+  if (!record || !record->savedRenderCallback) return atomic;
+  if (gGameState == 1) {
+    // The menus' background is drawn with the world, never sorted.
+    const char* name = RpAtomicGetName(atomic);
+    if (name && std::strcmp(name, "Fond") == 0) {
+      record->savedRenderCallback(atomic);
+      return atomic;
+    }
+    if (record->renderMode == kRenderModeOpaque) record->renderMode = kRenderModeInterface;
+  }
+  switch (record->renderMode) {
+    case kRenderModeOpaque:
+      record->savedRenderCallback(atomic);
+      break;
+    case kRenderModePod:
+      if (record->flags & kExtInfosSorted) {
+        auto* light = static_cast<gfx::Light*>(record->owner);
+        if (light) light->flags = gfx::kLightLightAtomics;
+        record->savedRenderCallback(atomic);
+        if (light) light->flags = 4;
+      }
+      break;
+    case kRenderModeEffect:
+      if ((record->flags & kExtInfosSorted) && OwnerEffectReady(record->owner)) Insert(atomic, CameraDistance(atomic));
+      break;
+    case kRenderModeBillboard:
+      AtomicFaceCamera(atomic);
+      Insert(atomic, CameraDistance(atomic) + 0.5f);
+      break;
+    case kRenderModeTransparent:
+    case kRenderModeInterface:
+      Insert(atomic, CameraDistance(atomic));
+      break;
+    default:
+      break;
+  }
+  return atomic;
+}

@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+
+#include "core/TKeyedList.h"
+#include "core/TList.h"
+#include "gfx/Vector.h"
+
+namespace gfx {
+class Camera;
+struct Charset;
+class Light;
+struct Raster;
+class TexDictionary;
+class World;
+}  // namespace gfx
+
+class TCamera;
+class TRwObject;
+
+// One queued debug text; the text is a copy the queue owns until it is drawn.
+struct TDebugText {
+  char* text;
+  int32_t x;
+  int32_t y;
+  int32_t charset;  // 0 white, 1 red; others only through the in-game display
+};
+
+// Owner of the graphics kit's life cycle and of what several subsystems draw with.
+class TRenderEngine {
+ public:
+  TRenderEngine();
+  ~TRenderEngine();
+  TRenderEngine(const TRenderEngine&) = delete;
+  TRenderEngine& operator=(const TRenderEngine&) = delete;
+
+  // window: the platform window the kit draws on (null: a hidden one of the back end's own).
+  int Open(void* window);
+  int Start();
+
+  // The menus' world with its camera and lights; 1, or 0 when the world cannot be made.
+  int CreateInterfaceWorld();
+
+  // One menu picture and one race picture; both always 1.
+  int RenderMenu();
+  int RenderRace();
+
+  int PrintText(const char* text, int32_t x, int32_t y, int32_t charset);
+  // Draws the queued texts inside the camera update in progress and empties the queue; 1.
+  int DrawTexts();
+  // Drops the queued texts without drawing them.
+  void ClearTexts();
+
+  TKeyedList<TRwObject*> modelCache;
+  TList<TDebugText> textQueue;
+  gfx::TexDictionary* texDictionary = nullptr;
+  gfx::TexDictionary* texDictionaryCopy = nullptr;
+  gfx::V3d trackOrigin;      // new race models are placed here
+  gfx::V3d interfaceOrigin;  // new interface models are placed here
+  gfx::Raster* cameraRaster = nullptr;  // window-sized rasters every camera draws into
+  gfx::Raster* depthRaster = nullptr;
+  gfx::World* trackWorld = nullptr;      // set by the track's load
+  gfx::World* interfaceWorld = nullptr;  // the menus' world
+  gfx::World* objectsWorld = nullptr;    // the track's placed objects, set by the track
+  TCamera* raceCamera = nullptr;         // set by the track's load
+  TCamera* interfaceCamera = nullptr;
+  gfx::Camera* objectsCamera = nullptr;  // set by the track
+  gfx::Light* directionalLight = nullptr;
+  gfx::Light* ambientLight = nullptr;
+  float baseClipDistance = 500;
+  float clipDistance = 500;
+  float fogDistance = 500.0f * 2 / 3;
+  uint8_t fogColour[4] = {0, 0, 0, 1};
+
+  // Teardown shared by the destructor and the video-mode change.
+  // The engine's dictionary; its textures stay with the materials that still use them.
+  void ReleaseTexDictionary();
+  // Any dictionary in the same way.
+  static void ReleaseTexDictionary(gfx::TexDictionary* dictionary);
+  // The three worlds, each with its camera taken out and its clumps' atomics and lights removed;
+  // then the cameras, the interface lights and the rasters.
+  void DestroyWorlds();
+  // The character sets, the 2D toolkit and the texture-read hook; then the kit stops (open still).
+  void StopKit();
+};
+
+// The full-screen video-mode change: stops the kit and starts it again in that mode, rebuilding
+// the worlds, cameras, texts and effects. fullRestart also forgets the player saves' list.
+// Always 1; in a window nothing changes.
+int StopAndRestart(int32_t width, int32_t height, int32_t depth, int32_t fullRestart);
+
+// The loading screen at progress 0 to 100 (a percentage), shown at once.
+void DrawLoadingScreen(float progress);
+
+extern TRenderEngine* gTRenderEngine;
+// Keeps the next race picture from being shown (the first one of a network race).
+extern int32_t gSkipNextFlip;
+// The profiling display's object counts of the last race render.
+extern uint32_t gObjectCountBeforePvs;
+extern uint32_t gObjectCountAfterPvs;
+extern gfx::Charset* gCharsetWhite;
+extern gfx::Charset* gCharsetRed;
