@@ -1,7 +1,7 @@
 #include "frontend/TInterfaceGame.h"
 
 #include "core/DebugLog.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "core/NameHash.h"
 #include "render/TRenderEngine.h"
 #include "core/Timer.h"
@@ -38,12 +38,20 @@ bool BindScreen(float box[4]) {
   return box[2] > 0 && box[3] > 0;
 }
 
+// The render engine's debug texts go out in the display's font while there is a display.
+bool DrawDebugText(const char* text, int32_t x, int32_t y) {
+  if (!gTInterfaceGame) return false;
+  gTInterfaceGame->DrawTextAt(text, 20.0f, {192, 192, 192, 255}, static_cast<float>(x), static_cast<float>(y));
+  return true;
+}
+
 }  // namespace
 
 // The display's 3D part is the interface set "interface_game", held by the menu interface for the
 // race; the interface world draws it, and the race draws the display's texts only while the set
 // holds entities.
 TInterfaceGame::TInterfaceGame() {
+  gRenderCallbacks.DrawDisplayText = DrawDebugText;
   if (gTInterfaceMenu) gTInterfaceMenu->LoadObj(kInterfaceSet);
   negIconBlink.Start();
   for (int i = 0; i < kColourCount; ++i) colours[i] = kDefaultColours[i];

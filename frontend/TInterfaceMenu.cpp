@@ -7,7 +7,7 @@
 #include "ai/AiServices.h"
 #include "core/DebugLog.h"
 #include "core/DeleteGlobal.h"
-#include "game/GameMain.h"
+#include "core/GameState.h"
 #include "core/NameHash.h"
 #include "core/TIniFile.h"
 #include "render/TRenderEngine.h"
@@ -94,13 +94,13 @@ void TInterfaceMenu::TearDownRace() {
 void TInterfaceMenu::Update() {
   if (gTrack) TearDownRace();
   if (!requestedInterface[0]) return;
-  PauseGame();
+  gGameTop.PauseGame();
   ChangeInterface();
   if (restorePending) {
     restorePending = 0;
-    StopAndRestart(restoreWidth, restoreHeight, restoreDepth, 0);
+    gGameTop.StopAndRestart(restoreWidth, restoreHeight, restoreDepth, 0);
   }
-  ResumeGame();
+  gGameTop.ResumeGame();
   LoadObj(requestedInterface);
   CopyName(previousInterface, currentInterface);
   CopyName(currentInterface, requestedInterface);

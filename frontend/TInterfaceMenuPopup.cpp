@@ -3,8 +3,7 @@
 #include <cstdio>
 
 #include "core/DebugLog.h"
-#include "game/GameFrame.h"
-#include "game/GameMain.h"
+#include "core/GameState.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
 #include "input/TInputPC.h"
@@ -39,7 +38,7 @@ void TInterfaceMenu::StartPopup(const char* name, int32_t value) {
   if (!popupManager->LoadObj(popupName)) DebugPrintf("Pb dans StartPopup LoadObj(%s)", popupName);
   // A popup during a race freezes the race until it closes.
   if (gGameState != 1) {
-    PauseGame();
+    gGameTop.PauseGame();
     popupPausedGame = 1;
   }
   popupStopwatch.Start();
@@ -73,7 +72,7 @@ void TInterfaceMenu::ClosePopup() {
   popupSelectedEntity = nullptr;
   if (popupPausedGame) {
     popupPausedGame = 0;
-    ResumeGame();
+    gGameTop.ResumeGame();
   }
   mainInterfaceBlocked = 0;
   if (gTText) gTText->ClearPopupTexts();

@@ -1,17 +1,11 @@
 #pragma once
 #include <cstdint>
 
-// The game state: 0 set-up (first frame), 1 menus, 2 to 14 a race of that game-mode code,
-// 15 race over. Every value from 2 to 127 runs as a race; negative values only the common part.
-extern int8_t gGameState;
+#include "core/GameState.h"
 
 // The intro sequence's step (0 to 6) and whether the second logo was queued in step 1.
 extern int8_t gIntroStep;
 extern int32_t gIntroLogoQueued;
-
-// Game.ini switches read on the first frame.
-extern int32_t gDisplayInfo;
-extern int32_t gHideInterfaceGame;
 
 // One step of the whole game.
 void GameFrame();

@@ -10,11 +10,13 @@
 #include "core/DebugLog.h"
 #include "core/DeleteGlobal.h"
 #include "core/FileInterface.h"
+#include "core/GameState.h"
 #include "render/TRenderEngine.h"
 #include "frontend/TBackupPC.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
+#include "game/StopAndRestart.h"
 #include "gfx/FileFunctions.h"
 #include "input/TInputPC.h"
 #include "os/Window.h"
@@ -35,14 +37,19 @@ void CreateSoundManager() {
   gTSoundManager = new (std::nothrow) TSoundManager;
   if (gTSoundManager && !gTSoundManager->InitSoundManager()) DeleteGlobal(gTSoundManager);
 }
+int RenderRacePicture() { return gTRenderEngine ? gTRenderEngine->RenderRace() : 1; }
+
 }  // namespace
 
 int CreateRenderEngine() {
   gTRenderEngine = new TRenderEngine;
+  // The effects light a pod with one light from the start.
+  gTSFX_PodLightCount = 1;
   return gTRenderEngine != nullptr;
 }
 
 int InitGame() {
+  gGameTop = {PauseGame, ResumeGame, StopAndRestart, RenderRacePicture};
   if (!MountArchives()) return 0;
   gFileInterface = gfx::GetFileFunctions();
   if (!(gTScriptManager = new (std::nothrow) TScriptManager)) return 0;

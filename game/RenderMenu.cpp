@@ -1,5 +1,6 @@
 #include "render/AtomicRenderModes.h"
 #include "render/RenderPasses.h"
+#include "game/RenderWorldWithout.h"
 #include "render/SortedPass.h"
 #include "render/TRenderEngine.h"
 #include "render/TSortedAtomics.h"

@@ -1,5 +1,6 @@
 #include "render/AtomicRenderModes.h"
 #include "render/RenderPasses.h"
+#include "game/RenderWorldWithout.h"
 #include "render/SortedPass.h"
 #include "render/TRenderEngine.h"
 #include "render/TSortedAtomics.h"
@@ -16,10 +17,6 @@
 #include "race/TTrack.h"
 #include "sfx/TCamera.h"
 #include "sfx/TSFXManager.h"
-
-int32_t gSkipNextFlip = 0;
-uint32_t gObjectCountBeforePvs = 0;
-uint32_t gObjectCountAfterPvs = 0;
 
 namespace {
 

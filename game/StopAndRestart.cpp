@@ -1,3 +1,5 @@
+#include "game/StopAndRestart.h"
+
 #include "core/AppState.h"
 #include "core/BfzFileFunctions.h"
 #include "core/DebugLog.h"

@@ -8,7 +8,7 @@
 #include "core/DebugLog.h"
 #include "core/FileInterface.h"
 #include "core/NameHash.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "core/PlainName.h"
 #include "render/RpAtomicExtInfos.h"
 #include "render/RpNamePlugins.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "core/DebugLog.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "frontend/TInterfaceGame.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyPod.h"

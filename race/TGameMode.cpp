@@ -8,6 +8,7 @@
 #include "ai/PathRecording.h"
 #include "ai/PodProgress.h"
 #include "core/DebugLog.h"
+#include "core/GameState.h"
 #include "render/FrameHelpers.h"
 #include "core/TIniFile.h"
 #include "render/TRenderEngine.h"
@@ -213,7 +214,8 @@ int TGameMode::StartTrack() {
   if (gTSoundManager) gTSoundManager->ClearAll();
   if (gTInterfaceMenu && gTInterfaceMenu->restorePending) {
     gTInterfaceMenu->restorePending = 0;
-    StopAndRestart(gTInterfaceMenu->restoreWidth, gTInterfaceMenu->restoreHeight, gTInterfaceMenu->restoreDepth, 0);
+    gGameTop.StopAndRestart(gTInterfaceMenu->restoreWidth, gTInterfaceMenu->restoreHeight,
+                            gTInterfaceMenu->restoreDepth, 0);
   }
   DrawLoadingScreen(0);
   if (gTInterfaceMenu) gTInterfaceMenu->raceStatCount[0] = gTInterfaceMenu->raceStatCount[1] = 0;
@@ -280,7 +282,7 @@ int TGameMode::StartTrack() {
   StartEngineSounds();
   if (TNetworkManager::isInitialized()) gSkipNextFlip = 1;
   if (camera) camera->Update();
-  if (gTRenderEngine) gTRenderEngine->RenderRace();
+  if (gTRenderEngine) gGameTop.RenderRace();
 
   countdownClock.Start();
   DebugPrintf("%s", "");

@@ -1,4 +1,4 @@
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "frontend/TInterfaceMenu.h"
 #include "race/TTrack.h"
 #include "script/TScriptManager.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "ai/TPathNode.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "gfx/Matrix.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"

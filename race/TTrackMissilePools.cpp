@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "core/NameHash.h"
 #include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "render/RpAtomicExtInfos.h"
 #include "render/RpNamePlugins.h"
+#include "render/TRenderEngine.h"
 #include "render/TSortedAtomics.h"
 #include "render/TextureHelpers.h"
 #include "gfx/Atomic.h"
@@ -15,8 +16,6 @@
 #include "gfx/Frame.h"
 #include "gfx/Geometry.h"
 #include "gfx/Light.h"
-#include "sfx/TSFX.h"
-#include "sfx/TSFXManager.h"
 
 uint32_t gRenderCounters[2] = {0, 0};
 gfx::Matrix gSFXFacingMatrix;
@@ -38,11 +37,10 @@ float CameraDistance(gfx::Atomic* atomic) {
 
 void Insert(gfx::Atomic* atomic, float key) { gSortedAtomics.Insert(key, atomic); }
 
-// An effect atomic's owner is taken only while it is one of the manager's live effects, so
-// that an atomic outliving its effect is never drawn through a dangling owner.
+// An effect atomic's owner is asked only through the effects, which take it only while it is
+// one of their live effects: an atomic outliving its effect is never drawn through a dangling owner.
 bool OwnerEffectReady(const void* owner) {
-  if (!owner || !gTSFXManager || !gTSFXManager->Owns(owner)) return false;
-  return static_cast<const TSFX*>(owner)->IsReady();
+  return owner && gRenderCallbacks.EffectReady && gRenderCallbacks.EffectReady(owner);
 }
 
 bool HasTransparentMaterial(const gfx::Atomic* atomic) {

@@ -1,13 +1,14 @@
 #include "core/AppState.h"
 #include "core/DebugLog.h"
+#include "render/CameraFocal.h"
 #include "render/FrameHelpers.h"
+#include "render/RenderPasses.h"
 #include "render/TRenderEngine.h"
 #include "gfx/Camera.h"
 #include "gfx/Light.h"
 #include "gfx/Raster.h"
 #include "gfx/Toolkit2d.h"
 #include "gfx/World.h"
-#include "sfx/TCamera.h"
 
 namespace {
 
@@ -48,12 +49,17 @@ int TRenderEngine::CreateInterfaceWorld() {
   }
   interfaceOrigin = interfaceWorld->Origin();
 
-  interfaceCamera = new TCamera(interfaceWorld, cameraRaster, depthRaster);
-  gfx::Camera* camera = interfaceCamera->camera;
+  if (gRenderCallbacks.CreateCamera)
+    interfaceCamera = gRenderCallbacks.CreateCamera(interfaceWorld, cameraRaster, depthRaster);
+  gfx::Camera* camera = KitCamera(interfaceCamera);
+  if (!camera) {
+    DebugPrintf(" Erreur: pas de camera pour l'interface !!!");
+    return 0;
+  }
 
-  interfaceCamera->SetFocalFromSetup("Camera_Interface_Focal");
+  SetCameraFocalFromSetup(camera, "Camera_Interface_Focal");
 
-  gfx::Frame* frame = interfaceCamera->GetFrame();
+  gfx::Frame* frame = camera->GetFrame();
   frame->Translate(interfaceOrigin, gfx::CombineOp::Replace);
   frame->Translate({0, 0, kCameraDistance}, gfx::CombineOp::Postcombine);
   FrameLookAt(frame, interfaceOrigin);

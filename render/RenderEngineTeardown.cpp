@@ -1,13 +1,13 @@
 #include <vector>
 
-#include "render/TRenderEngine.h"
 #include "gfx/Camera.h"
 #include "gfx/Clump.h"
 #include "gfx/Light.h"
 #include "gfx/Raster.h"
 #include "gfx/TexDictionary.h"
 #include "gfx/World.h"
-#include "sfx/TCamera.h"
+#include "render/RenderPasses.h"
+#include "render/TRenderEngine.h"
 
 namespace {
 
@@ -27,9 +27,8 @@ void DestroyWorld(gfx::World* world, gfx::Camera* camera) {
 }
 
 void DeleteCamera(TCamera*& camera) {
-  if (!camera) return;
-  camera->Destroy();
-  delete camera;
+  // A camera exists only once its library has installed the calls that delete it.
+  if (camera && gRenderCallbacks.DeleteCamera) gRenderCallbacks.DeleteCamera(camera);
   camera = nullptr;
 }
 
@@ -57,8 +56,8 @@ void TRenderEngine::ReleaseTexDictionary() {
 }
 
 void TRenderEngine::DestroyWorlds() {
-  DestroyWorld(trackWorld, raceCamera ? raceCamera->camera : nullptr);
-  DestroyWorld(interfaceWorld, interfaceCamera ? interfaceCamera->camera : nullptr);
+  DestroyWorld(trackWorld, KitCamera(raceCamera));
+  DestroyWorld(interfaceWorld, KitCamera(interfaceCamera));
   DestroyWorld(objectsWorld, objectsCamera);
   trackWorld = interfaceWorld = objectsWorld = nullptr;
   DeleteCamera(raceCamera);

@@ -2,17 +2,10 @@
 
 #include "core/AppState.h"
 #include "gfx/CameraRender.h"
-#include "gfx/World.h"
-#include "race/TEntityManager.h"
-#include "sfx/TCamera.h"
+#include "render/TRenderEngine.h"
 
-gfx::Camera* KitCamera(const TCamera* camera) { return camera ? camera->camera : nullptr; }
-
-void RenderWorldWithout(gfx::World* world, TEntityManager* hidden) {
-  if (!world) return;
-  if (hidden) hidden->SetAllVisible(0);
-  world->Render();
-  if (hidden) hidden->RestoreVisibility();
+gfx::Camera* KitCamera(const TCamera* camera) {
+  return camera && gRenderCallbacks.GetKitCamera ? gRenderCallbacks.GetKitCamera(camera) : nullptr;
 }
 
 void ShowPicture(gfx::Camera* camera) { gfx::CameraShowRaster(camera, gFullScreen != 0); }

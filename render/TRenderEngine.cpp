@@ -3,12 +3,11 @@
 #include <cstdlib>
 
 #include "core/DebugLog.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "core/Memory.h"
 #include "render/RpAtomicExtInfos.h"
 #include "render/RpNamePlugins.h"
 #include "render/TSortedAtomics.h"
-#include "frontend/TInterfaceGame.h"
 #include "gfx/Charset.h"
 #include "gfx/Engine.h"
 #include "gfx/Image.h"
@@ -18,9 +17,12 @@
 #include "gfx/Texture.h"
 #include "gfx/Toolkit2d.h"
 #include "gfx/gl/GlDevice.h"
-#include "sfx/TSFXManager.h"
 
 TRenderEngine* gTRenderEngine = nullptr;
+TRenderCallbacks gRenderCallbacks{};
+int32_t gSkipNextFlip = 0;
+uint32_t gObjectCountBeforePvs = 0;
+uint32_t gObjectCountAfterPvs = 0;
 gfx::Charset* gCharsetWhite = nullptr;
 gfx::Charset* gCharsetRed = nullptr;
 
@@ -71,7 +73,6 @@ TRenderEngine::TRenderEngine() {
   if (!gfx::GetDeviceFactory()) gfx::SetDeviceFactory(gfx::gl::CreateGlDevice);
   if (!gfx::EngineInit(&kMemory)) DebugPrintf(" Erreur: RwEngineInit  !!!");
   gSortBias = 0.01f;
-  gTSFX_PodLightCount = 1;
 }
 
 int TRenderEngine::Open(void* window) {
@@ -121,10 +122,8 @@ int TRenderEngine::PrintText(const char* text, int32_t x, int32_t y, int32_t cha
 int TRenderEngine::DrawTexts() {
   for (auto* node = textQueue.head; node; node = node->next) {
     const TDebugText& t = node->value;
-    if (gTInterfaceGame) {
-      gTInterfaceGame->DrawTextAt(t.text, 20.0f, {192, 192, 192, 255}, static_cast<float>(t.x),
-                                  static_cast<float>(t.y));
-    } else if (t.charset == 0) {
+    if (gRenderCallbacks.DrawDisplayText && gRenderCallbacks.DrawDisplayText(t.text, t.x, t.y)) continue;
+    if (t.charset == 0) {
       gfx::CharsetPrint(gCharsetWhite, t.text, t.x, t.y);
     } else if (t.charset == 1) {
       gfx::CharsetPrint(gCharsetRed, t.text, t.x, t.y);

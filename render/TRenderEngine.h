@@ -40,7 +40,8 @@ class TRenderEngine {
   // The menus' world with its camera and lights; 1, or 0 when the world cannot be made.
   int CreateInterfaceWorld();
 
-  // One menu picture and one race picture; both always 1.
+  // One menu picture and one race picture; both always 1. They draw what the subsystems hold,
+  // so they are built with the game's top (game/RenderMenu.cpp, game/RenderRace.cpp).
   int RenderMenu();
   int RenderRace();
 
@@ -83,13 +84,25 @@ class TRenderEngine {
   void StopKit();
 };
 
-// The full-screen video-mode change: stops the kit and starts it again in that mode, rebuilding
-// the worlds, cameras, texts and effects. fullRestart also forgets the player saves' list.
-// Always 1; in a window nothing changes.
-int StopAndRestart(int32_t width, int32_t height, int32_t depth, int32_t fullRestart);
-
 // The loading screen at progress 0 to 100 (a percentage), shown at once.
 void DrawLoadingScreen(float progress);
+
+// What the engine needs from the layers above it, handed over by them. The game's camera follows
+// entities and lives with the effects, which install the camera calls and the effect check; the
+// in-game display installs its text drawing. A call left null is a missing service: no camera,
+// no ready effect, texts in the engine's own character sets.
+struct TRenderCallbacks {
+  // A camera drawing into the rasters, added to the world.
+  TCamera* (*CreateCamera)(gfx::World* world, gfx::Raster* raster, gfx::Raster* zRaster);
+  // Destroys the camera's kit parts, then the camera.
+  void (*DeleteCamera)(TCamera* camera);
+  gfx::Camera* (*GetKitCamera)(const TCamera* camera);
+  // Whether an atomic's owner is a live effect that is ready to be drawn.
+  bool (*EffectReady)(const void* owner);
+  // Draws one debug text in the in-game display's font; false when there is no display.
+  bool (*DrawDisplayText)(const char* text, int32_t x, int32_t y);
+};
+extern TRenderCallbacks gRenderCallbacks;
 
 extern TRenderEngine* gTRenderEngine;
 // Keeps the next race picture from being shown (the first one of a network race).

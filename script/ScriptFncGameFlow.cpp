@@ -1,6 +1,6 @@
 #include "core/AppState.h"
 #include "core/DebugLog.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "race/TGameMode.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptFncGameFlow.h"

@@ -1,5 +1,5 @@
 // Script functions of the menus' popup: open it, read and change its value, end it.
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "frontend/TInterfaceMenu.h"
 #include "race/TEntityManager.h"
 #include "script/ScriptBinding.h"

@@ -3,6 +3,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+# Lower layers never include higher ones; the check first proves it catches a wrong include.
+python3 "$root/scripts/check-layers.py" --self-check
+python3 "$root/scripts/check-layers.py" "$root"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 build="$root/build/test"

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/DebugLog.h"
+#include "render/CameraFocal.h"
 #include "render/FrameHelpers.h"
 #include "core/FrameTime.h"
-#include "game/GameFrame.h"
-#include "core/TIniFile.h"
+#include "core/GameState.h"
 #include "render/TextureHelpers.h"
 #include "gfx/Camera.h"
 #include "gfx/Clump.h"
@@ -17,6 +17,7 @@
 #include "physics/TPhyPod.h"
 #include "race/TEntity.h"
 #include "script/TScriptObject.h"
+#include "sfx/SfxRenderCallbacks.h"
 #include "sfx/TSFXObject.h"
 
 float TCamera::previousDistance = 0;
@@ -55,6 +56,8 @@ float TargetPitch(const TEntity* entity) {
 }  // namespace
 
 TCamera::TCamera(gfx::World* inWorld, gfx::Raster* raster, gfx::Raster* zRaster) : world(inWorld) {
+  // The render engine frees the cameras it keeps through the calls that come with them.
+  InstallSfxRenderCallbacks();
   camera = gfx::Camera::Create();
   frame = gfx::Frame::Create();
   followFrame = gfx::Frame::Create();
@@ -311,9 +314,4 @@ int TCamera::SetAspect(int32_t wide) {
 
 gfx::Frame* TCamera::GetFrame() const { return frame; }
 
-void TCamera::SetFocalFromSetup(const char* key) {
-  TIniFile setup;
-  if (!setup.Load("Setup.ini")) DebugPrintf("Impossible de loader %s", "Setup.ini");
-  float focal = 0;
-  if (setup.Get(key, &focal, nullptr) && camera) camera->viewWindow = {focal, 0.75f * focal};
-}
+void TCamera::SetFocalFromSetup(const char* key) { SetCameraFocalFromSetup(camera, key); }

@@ -1,6 +1,6 @@
 // The seven effects seen on the race camera's lens.
 #include "core/DebugLog.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "script/TScriptManager.h"
 #include "sfx/TCamera.h"
 #include "sfx/TSFXManager.h"

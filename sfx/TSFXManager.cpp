@@ -2,13 +2,14 @@
 
 #include "render/AtomicRenderModes.h"
 #include "core/DebugLog.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "core/NameHash.h"
 #include "render/TRenderEngine.h"
 #include "gfx/Camera.h"
 #include "gfx/Frame.h"
 #include "race/TTrack.h"
 #include "sfx/TCamera.h"
+#include "sfx/SfxRenderCallbacks.h"
 #include "sfx/TSFX.h"
 
 TSFXManager* gTSFXManager = nullptr;
@@ -39,6 +40,8 @@ void FillFacingMatrix(const gfx::Matrix& camera) {
 }
 
 }  // namespace
+
+TSFXManager::TSFXManager() { InstallSfxRenderCallbacks(); }
 
 TSFXManager::~TSFXManager() { DeleteAll(); }
 

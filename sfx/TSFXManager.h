@@ -12,7 +12,8 @@ class Frame;
 // Owner of the live effects, by name; updates and draws them once per render.
 class TSFXManager {
  public:
-  TSFXManager() = default;
+  // Hands the render engine the effects' and cameras' calls (InstallSfxRenderCallbacks).
+  TSFXManager();
   ~TSFXManager();
   TSFXManager(const TSFXManager&) = delete;
   TSFXManager& operator=(const TSFXManager&) = delete;

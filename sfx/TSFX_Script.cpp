@@ -8,7 +8,7 @@
 #include "render/ClumpHelpers.h"
 #include "core/DebugLog.h"
 #include "core/FrameTime.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "core/NameHash.h"
 #include "core/PlainName.h"
 #include "render/RpAtomicExtInfos.h"

@@ -1,5 +1,5 @@
 #include "core/AppState.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "core/DebugLog.h"
 #include "render/TRenderEngine.h"
 #include "gfx/Clump.h"

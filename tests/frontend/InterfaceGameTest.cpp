@@ -8,7 +8,7 @@
 
 #include "FontData.h"
 #include "GlyphScreenFixture.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "render/ClumpHelpers.h"
 #include "core/NameHash.h"
 #include "core/Timer.h"

@@ -11,7 +11,7 @@
 #include "PodHandlingFixture.h"
 #include "render/CosTable.h"
 #include "core/FrameTime.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "render/TRenderEngine.h"
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"

@@ -14,6 +14,7 @@
 #include "gfx/Raster.h"
 #include "gfx/gl/GlDevice.h"
 #include "race/TTrack.h"
+#include "sfx/SfxRenderCallbacks.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -35,6 +36,7 @@ class DemoPicture : public ::testing::Test {
     ASSERT_EQ(engine->Open(nullptr), 1);
     ASSERT_EQ(engine->Start(), 1);
     gTRenderEngine = engine.get();
+    InstallSfxRenderCallbacks();
     ASSERT_EQ(engine->CreateInterfaceWorld(), 1);
   }
   void TearDown() override {

@@ -2,7 +2,7 @@
 
 #include "EntityFixture.h"
 #include "render/AtomicRenderModes.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "core/NameHash.h"
 #include "render/RpAtomicExtInfos.h"
 #include "render/TRwObject.h"

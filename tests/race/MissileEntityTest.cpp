@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MissileFixture.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "core/NameHash.h"
 #include "netgame/TNetworkManager.h"
 #include "race/TEntityBonus.h"

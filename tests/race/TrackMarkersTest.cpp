@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ai/TPathNode.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "gfx/Matrix.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"

@@ -4,7 +4,7 @@
 
 #include "NullEngineFixture.h"
 #include "core/AppState.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "gfx/Atomic.h"
 #include "gfx/Camera.h"
 #include "gfx/Clump.h"
@@ -12,6 +12,8 @@
 #include "gfx/Raster.h"
 #include "gfx/Toolkit2d.h"
 #include "gfx/World.h"
+#include "game/GameMain.h"
+#include "sfx/SfxRenderCallbacks.h"
 #include "sfx/TCamera.h"
 #include "sfx/TSFXManager.h"
 #include "support/LogCapture.h"
@@ -25,8 +27,13 @@ using testsupport::ExpectNear;
 using testsupport::ScopedCurrentDir;
 using testsupport::TempDir;
 
+// The interface camera comes from the effects' library, as in the game.
 class InterfaceWorld : public NullEngineFixture {
  protected:
+  void SetUp() override {
+    InstallSfxRenderCallbacks();
+    NullEngineFixture::SetUp();
+  }
   void TearDown() override {
     NullEngineFixture::TearDown();
     gWindowWidth = 640;
@@ -144,6 +151,7 @@ TEST(RenderEngineTeardown, ReleasesWorldsCamerasAndTheKitButNotTheirContents) {
     loose = gfx::Atomic::Create();
     light = gfx::Light::Create(gfx::Light::Type::Point);
     gTRenderEngine = &engine;
+    InstallSfxRenderCallbacks();
     ASSERT_EQ(engine.CreateInterfaceWorld(), 1);
     const gfx::BBox box{{100, 100, 100}, {-100, -100, -100}};
     engine.trackWorld = gfx::World::Create(box);
@@ -170,11 +178,13 @@ TEST(RenderEngineTeardown, ReleasesWorldsCamerasAndTheKitButNotTheirContents) {
   gfx::Light::Destroy(light);
 }
 
-TEST(RenderEngineTeardown, TheConstructorCountsOnePodLight) {
+TEST(RenderEngineTeardown, MakingTheGamesEngineCountsOnePodLight) {
   gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
   gTSFX_PodLightCount = 5;
-  TRenderEngine engine;
+  ASSERT_EQ(CreateRenderEngine(), 1);
   EXPECT_EQ(gTSFX_PodLightCount, 1);
+  delete gTRenderEngine;
+  gTRenderEngine = nullptr;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "render/TRenderEngine.h"
 #include "gfx/Atomic.h"
 #include "gfx/Engine.h"

@@ -8,7 +8,7 @@
 #include "NullEngineFixture.h"
 #include "SquareAtomic.h"
 #include "render/AtomicRenderModes.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "render/RpAtomicExtInfos.h"
 #include "render/TRenderEngine.h"
 #include "render/TSortedAtomics.h"

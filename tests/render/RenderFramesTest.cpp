@@ -11,7 +11,7 @@
 #include "render/AtomicRenderModes.h"
 #include "render/ClumpHelpers.h"
 #include "render/SectorRenderCallBack.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "render/TSortedAtomics.h"
 #include "core/Timer.h"
 #include "frontend/TInterfaceGame.h"

@@ -5,7 +5,7 @@
 #include "NullEngineFixture.h"
 #include "SquareAtomic.h"
 #include "render/AtomicRenderModes.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "render/RpAtomicExtInfos.h"
 #include "render/RpNamePlugins.h"
 #include "render/SortedPass.h"

@@ -8,8 +8,9 @@
 #include "core/AppState.h"
 #include "core/BfzFileFunctions.h"
 #include "core/FileInterface.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "core/NameHash.h"
+#include "game/StopAndRestart.h"
 #include "render/TRenderEngine.h"
 #include "render/TSortedAtomics.h"
 #include "bfzpack/BfzWriter.h"
@@ -27,6 +28,7 @@
 #include "gfx/World.h"
 #include "gfx/null/NullDevice.h"
 #include "script/EntityNames.h"
+#include "sfx/SfxRenderCallbacks.h"
 #include "sfx/TCamera.h"
 #include "sfx/TSFXManager.h"
 #include "support/LogCapture.h"
@@ -64,6 +66,7 @@ class Restart : public ::testing::Test {
     ASSERT_EQ(engine->Start(), 1);
     gTRenderEngine = engine.get();
     archives.emplace(dir.Path(), nullptr, nullptr);
+    InstallSfxRenderCallbacks();
     ASSERT_EQ(engine->CreateInterfaceWorld(), 1);
     gTSFXManager = new TSFXManager;
     gTText = new TText;

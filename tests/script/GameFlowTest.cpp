@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "core/AppState.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "race/TEntity.h"
 #include "race/TGameMode.h"
 #include "script/ScriptFixture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EffectScriptFixture.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "render/TRenderEngine.h"
 #include "sfx/TCamera.h"
 #include "support/VectorExpect.h"

@@ -5,7 +5,7 @@
 #include "SfxFixture.h"
 #include "render/FrameHelpers.h"
 #include "core/FrameTime.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "gfx/Camera.h"
 #include "race/TEntity.h"
 #include "sfx/TCamera.h"

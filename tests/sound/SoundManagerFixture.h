@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/AppState.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
 #include "render/TRenderEngine.h"
 #include "gfx/Engine.h"
 #include "gfx/Frame.h"

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "core/AppState.h"
-#include "game/GameFrame.h"
+#include "core/GameState.h"
+#include "game/StopAndRestart.h"
 #include "render/TRenderEngine.h"
 #include "frontend/TText.h"
 #include "gfx/Engine.h"
