@@ -73,6 +73,9 @@ class TTrack {
   // The track's script objects' Init (the global one first) and the track script's Update.
   int CallScriptInit();
   int CallScriptUpdate();
+  // Builds the segment graph from the segment clump's named atomics: one segment each, linked to
+  // the neighbours their frames' user data name, with the tolerance it gives.
+  void BuildSegmentGraph();
   // Whether the track has a path network for the pods' progress.
   bool HasPathNetwork() const;
 
@@ -139,6 +142,9 @@ class TTrack {
   void CreateObjectsWorld();
   // Frees the pool lists (the entities are the manager's) and forgets the launched missiles.
   void ReleaseMissilePools();
+  // The segment file's clump and the graph of its segments; a missing file is skipped.
+  void ReadSegments(const std::string& path);
+  void ReleaseSegments();
 
   std::string name;  // set by the first Load, which a second one then refuses
   // What this track put into the render engine; it destroys them again.

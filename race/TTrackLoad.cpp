@@ -118,6 +118,7 @@ int TTrack::Load(const char* trackName) {
   gSavedSectorRenderCallBack = world->GetSectorRenderCallback();
   world->SetSectorRenderCallback(SectorRenderCallBack);
   ReadSettings();
+  ReadSegments(folder + name + "seg.dff");
   if (FileOpens(folder + name + "war.dff") && gTEntityManager)
     background = gTEntityManager->CreateEntity(2, "warp_de_fond", (name + "war.dff").c_str(), "warp_de_fond", 4);
   collisionWorld = ReadOptionalWorld(folder + name + "col.bsp");
@@ -202,6 +203,7 @@ TTrack::~TTrack() {
   }
   ReleaseMissilePools();
   for (auto* n = startPositions.head; n; n = n->next) delete n->value;
+  ReleaseSegments();
   delete body;
   body = nullptr;
   if (collisionWorld) gfx::World::Destroy(collisionWorld);

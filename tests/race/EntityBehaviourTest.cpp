@@ -192,6 +192,7 @@ TEST_F(EntityBehaviour, TheSegmentFilterWantsTheSameOrANeighbouringSegment) {
 
   delete nodeA->successors.head->value;
   delete nodeA;
+  track.segmentGraph.Clear();  // the nodes and segments were the test's own
 }
 
 TEST_F(EntityBehaviour, TheScreenBoxIsTheProjectedModelBoxInFractionsOfTheRaster) {

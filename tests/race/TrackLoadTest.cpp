@@ -4,11 +4,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ai/TPathNode.h"
+#include "core/NameHash.h"
 #include "render/SectorRenderCallBack.h"
 #include "demodata/DemoTrack.h"
 #include "frontend/TBackupPC.h"
 #include "gfx/Camera.h"
+#include "gfx/Clump.h"
+#include "gfx/Frame.h"
+#include "gfx/Geometry.h"
+#include "gfx/Material.h"
+#include "modelwriter/ModelWriter.h"
 #include "gfx/Raster.h"
 #include "gfx/World.h"
 #include "phys/Environment.h"
@@ -272,6 +280,86 @@ TEST_F(TrackLoad, ThePhysicsBodyStandsOnTheWorldAndNeedsAParameterFile) {
   EXPECT_EQ(bare.body, nullptr);
   EXPECT_EQ(bare.scriptObject, nullptr);
   EXPECT_TRUE(log.Contains("Pas de fichier par d\xE9" "faut pour le track nomm\xE9 TPhyTrackParams.ini. DANGER !!!!!!!!!!"));
+}
+
+// A segment file: one box atomic per segment along x, each on its own frame with the user
+// strings given, and one atomic without a name.
+struct SegmentSpec {
+  const char* name;
+  std::vector<std::string> strings;
+};
+std::string SegmentBytes(const std::vector<SegmentSpec>& segments) {
+  gfx::Clump* clump = gfx::Clump::Create();
+  gfx::Frame* root = gfx::Frame::Create();
+  clump->SetFrame(root);
+  gfx::Material* material = modelwriter::BuildMaterial("seg", {255, 255, 255, 255});
+  float x = 0;
+  for (const SegmentSpec& spec : segments) {
+    gfx::Frame* frame = gfx::Frame::Create();
+    root->AddChild(frame);
+    if (!spec.strings.empty()) {
+      gfx::UserDataArray array;
+      array.name = "links";
+      array.strings = spec.strings;
+      frame->UserData().push_back(array);
+    }
+    gfx::Geometry* geometry = modelwriter::BuildGeometry(modelwriter::BoxMesh({x, -5, -5}, {x + 10, 5, 5}), {material});
+    modelwriter::AddAtomic(*clump, frame, geometry, spec.name);
+    gfx::Geometry::Destroy(geometry);
+    x += 10;
+  }
+  gfx::Material::Destroy(material);
+  std::string bytes = modelwriter::ClumpBytes(*clump);
+  gfx::Clump::Destroy(clump);
+  return bytes;
+}
+
+TEST_F(TrackLoad, TheSegmentFileMakesAGraphOfTheSegmentsItsUserDataLinksWithTheirTolerances) {
+  Write("CIRCUITS/Demo/Demoseg.dff", SegmentBytes({{"seg_a", {"seg_b", "Tolerance 300"}},
+                                                   {"seg_b", {"seg_c", "tol\xE9rence 7"}},
+                                                   {"seg_c", {"seg_a", "seg_c", "seg_a", "nowhere"}},
+                                                   {"seg_d", {}},
+                                                   {nullptr, {"seg_a"}}}));
+  TTrack& t = Load();
+  ASSERT_TRUE(t.IsLoaded());
+  ASSERT_NE(t.segmentsClump, nullptr);
+  ASSERT_EQ(t.segmentGraph.count, 4u);
+  const auto node = [&](const char* name) { return t.segmentGraph.Find(NameHash64(name))->value; };
+  const auto names = [](const TList<TTrackSegmentNode*>& list) {
+    std::string text;
+    for (auto* n = list.head; n; n = n->next) text += n->value->segment->name + " ";
+    return text;
+  };
+  EXPECT_EQ(t.firstSegment, node("seg_a"));
+  EXPECT_EQ(names(node("seg_a")->successors), "seg_b ");
+  EXPECT_EQ(names(node("seg_a")->predecessors), "seg_c ");
+  EXPECT_EQ(names(node("seg_c")->successors), "seg_a ") << "itself, twice-named and unknown names are left out";
+  EXPECT_EQ(names(node("seg_d")->successors), "");
+  EXPECT_EQ(node("seg_a")->segment->tolerance, 44) << "300 keeps its low byte";
+  EXPECT_EQ(node("seg_b")->segment->tolerance, 7);
+  EXPECT_EQ(node("seg_c")->segment->tolerance, 10);
+  EXPECT_EQ(Count("Pb dans fichier seg: Segment sans nom !!! "), 1);
+  EXPECT_EQ(Count("Pb dans fichier seg: Segment seg_d export\xE9 sans UserData coch\xE9!!! "), 1);
+  // The segments stand where the world's origin puts them: a point 15 along x lies in seg_b.
+  const TTrackSegment* found = FindSegmentAt(kDemoOrigin + gfx::V3d{15, 0, 0});
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->name, "seg_b");
+}
+
+TEST_F(TrackLoad, ABadOrEmptySegmentFileIsRefusedWithItsTextAndTheTrackLoadsWithoutSegments) {
+  std::string bad = SegmentBytes({{"seg_a", {"seg_b"}}, {"seg_b", {"seg_a"}}});
+  // The clump's struct: its atomic count, right after the clump and struct headers.
+  bad[24] = '\x7F';
+  Write("CIRCUITS/Demo/Demoseg.dff", bad);
+  TTrack& t = Load();
+  ASSERT_TRUE(t.IsLoaded());
+  EXPECT_EQ(t.segmentsClump, nullptr);
+  EXPECT_EQ(t.segmentGraph.count, 0u);
+  EXPECT_EQ(Count("ERROR in TTrack::Load(Demo): the segment file CIRCUITS\\Demo\\Demoseg.dff is refused !"), 1);
+  track.reset();
+  Write("CIRCUITS/Demo/Demoseg.dff", std::string(12, '\0'));
+  EXPECT_TRUE(Load().IsLoaded());
+  EXPECT_EQ(Count("Pas de fichier segment nomm\xE9 CIRCUITS\\Demo\\Demoseg.dff "), 1);
 }
 
 TEST_F(TrackLoad, TheDemoGamesOwnTrackFilesLoadWithoutErrors) {
