@@ -17,7 +17,7 @@ jobs=${SV_JOBS:-$(nproc)}
 # the middleware's threads, locks and events; the sound device and the sound library's watchers;
 # the lobby's threads.
 tsan="$root/build/tsan"
-tsan_tests=(netdup/test_netdup_threads netdup/test_netdup audio/test_audio sound/test_sound netgame/test_lobby)
+tsan_tests=(netdup/test_netdup_threads netdup/test_netdup netdup/test_netdup_transport audio/test_audio sound/test_sound netgame/test_lobby)
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON
 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
 for t in "${tsan_tests[@]}"; do
@@ -25,7 +25,7 @@ for t in "${tsan_tests[@]}"; do
     timeout 300 "./${t##*/}" --gtest_brief=1)
 done
 
-# The middleware's message reader under libFuzzer (clang only), for a bounded time.
+# The middleware's message and datagram readers under libFuzzer (clang only), for a bounded time.
 fuzz="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root/tests/netdup/fuzz" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)"
@@ -33,6 +33,10 @@ cmake --build "$fuzz" -j "$jobs"
 mkdir -p "$fuzz/corpus"
 "$fuzz/netdup_message_fuzz" -max_total_time=20 "$fuzz/corpus" >"$fuzz/fuzz.log" 2>&1 || { tail -60 "$fuzz/fuzz.log"; exit 1; }
 echo "message fuzzing: no failure in 20 s"
+mkdir -p "$fuzz/corpus-datagram"
+"$fuzz/netdup_datagram_fuzz" -max_total_time=20 "$fuzz/corpus-datagram" >"$fuzz/fuzz-datagram.log" 2>&1 ||
+  { tail -60 "$fuzz/fuzz-datagram.log"; exit 1; }
+echo "datagram fuzzing: no failure in 20 s"
 
 # The lobby's frame decoders under libFuzzer, likewise.
 lobbyfuzz="$root/build/fuzz-lobby"

@@ -1,0 +1,54 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "Network/SocketAddress.h"
+#include "Utility/Buffer.h"
+#include "Utility/Time.h"
+
+class Connection;
+class EndPoint;
+
+// What a transport hands every delivered payload to: the channel above it.
+class TransportReceiver {
+ public:
+  virtual ~TransportReceiver() = default;
+  // On the transport's thread; the payload is the receiver's to keep (AddRef) or leave.
+  virtual void Receive(Buffer* pPayload, const SocketAddress& oSender, Time tReceived) = 0;
+};
+
+// The abstract transport of a channel: a count of endpoints that reached CONNECTED beside the operations.
+class Transport {
+ public:
+  explicit Transport(TransportReceiver* pChannel) : m_pChannel(pChannel) {}
+  virtual ~Transport() = default;
+  Transport(const Transport&) = delete;
+  Transport& operator=(const Transport&) = delete;
+
+  virtual bool Send(EndPoint* pEndPoint, Buffer* pPayload, bool bReliable) = 0;
+  virtual bool Listen(std::uint16_t usRequestedPort, std::uint16_t& usPort) = 0;
+  virtual Connection* CreateConnection(const SocketAddress& oAddress) = 0;
+  virtual void DeleteConnection(Connection* pConnection) = 0;
+
+  void IncrementNbConnected() { ++m_ulNbConnected; }
+  std::uint32_t GetNbConnected() const { return m_ulNbConnected; }
+
+ protected:
+  TransportReceiver* m_pChannel;
+
+ private:
+  std::atomic<std::uint32_t> m_ulNbConnected{0};
+};
+
+// A connection of a transport to one peer, over its endpoint.
+class Connection {
+ public:
+  Connection(Transport* pTransport, EndPoint* pEndPoint) : m_pTransport(pTransport), m_pEndPoint(pEndPoint) {}
+  Transport* GetTransport() const { return m_pTransport; }
+  EndPoint* GetEndPoint() const { return m_pEndPoint; }
+  bool Send(Buffer* pPayload, bool bReliable) { return m_pTransport->Send(m_pEndPoint, pPayload, bReliable); }
+
+ private:
+  Transport* m_pTransport;
+  EndPoint* m_pEndPoint;
+};

@@ -1,0 +1,74 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "Network/SocketAddress.h"
+#include "Network/UDPQueuingDevice.h"
+#include "net/Socket.h"
+
+class CallbackDispatcher;
+class PacketCompression;
+class PacketEncryption;
+class PacketIn;
+class PacketOut;
+
+// One non-blocking UDP socket of a transport and its queuing device. Every operation runs on the
+// transport's dispatcher thread: the dispatcher watches the socket and calls OnReadable and OnWritable.
+class UDPSocket {
+ public:
+  // What the socket heard from the system about a datagram it sent: an ICMP report or another error.
+  struct ErrorReport {
+    SocketAddress oOffender;
+    bool bPortUnreachable;
+    std::uint32_t ulError;  // the socket layer's error number
+  };
+  static constexpr std::uint32_t MAX_READS_PER_WAKE = 256;
+
+  explicit UDPSocket(CallbackDispatcher* pDispatcher);
+  ~UDPSocket();
+  UDPSocket(const UDPSocket&) = delete;
+  UDPSocket& operator=(const UDPSocket&) = delete;
+
+  // Creates, makes non-blocking and binds (port 0: one the system chooses); with bErrorQueue the system's
+  // ICMP reports about sent datagrams are kept for OnReadable. False with SYSTEMERROR_NET_SOCKET_CREATION.
+  bool Open(std::uint16_t usPort, bool bErrorQueue);
+  void Close();
+  bool IsOpen() const { return m_oSocket.IsOpen(); }
+  int GetHandle() const { return m_oSocket.Handle(); }
+  const SocketAddress& GetLocalAddress() const { return m_oLocal; }
+
+  // Queues the packet through the device and sends what may leave; false when the device dropped it.
+  bool Send(PacketOut& oPacket);
+  // Sends every datagram that may leave now, until the system would block.
+  void TrySend();
+  void OnWritable() { TrySend(); }
+  // Takes the error reports and then the datagrams the system holds, into the device's receive side.
+  void OnReadable(std::vector<ErrorReport>& vecReports);
+  // The next received packet, decoded and checked; datagrams that do not parse are dropped and counted.
+  PacketIn* NextReceived();
+  // Decrypts, decompresses (each when given) and parses one datagram into the packet; false for a datagram
+  // that does not decode or parse, with the last error set. Reads nothing beyond the datagram.
+  static bool Decode(Buffer& oDatagram, PacketIn& oPacket, PacketEncryption* pEncryption,
+                     PacketCompression* pCompression);
+
+  std::size_t OutputBacklog() const { return m_oDevice.OutputBacklog(); }
+  bool IsCongested() const { return m_oDevice.Backlog(); }
+  // Datagrams dropped on arrival: cut (longer than a receive buffer), undecodable or malformed.
+  std::uint32_t GetNbInvalid() const { return m_ulNbInvalid; }
+  // Datagrams dropped on their way out: their coded form did not fit, or the send queue was full.
+  std::uint32_t GetNbUnsent() const { return m_ulNbUnsent; }
+
+ private:
+  bool Fail(const char* szWhat);
+
+  CallbackDispatcher* m_pDispatcher;
+  net::Socket m_oSocket;
+  SocketAddress m_oLocal;
+  UDPQueuingDevice m_oDevice;
+  RefPtr<Buffer> m_pPendingBuffer;  // a datagram the system would not take yet
+  SocketAddress m_oPendingAddress;
+  bool m_bWantWrite = false;
+  std::atomic<std::uint32_t> m_ulNbInvalid{0};
+  std::atomic<std::uint32_t> m_ulNbUnsent{0};
+};

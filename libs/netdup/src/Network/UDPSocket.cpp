@@ -1,0 +1,151 @@
+#include "Network/UDPSocket.h"
+
+#include <cstdlib>
+
+#include "Network/LinkSettings.h"
+#include "Network/NetworkSubsystem.h"
+#include "Network/PacketCompression.h"
+#include "Network/PacketEncryption.h"
+#include "Network/TransportCounters.h"
+#include "Network/UDPPacket.h"
+#include "Utility/CallbackDispatcher.h"
+#include "Utility/SystemError.h"
+#include "Utility/Trace.h"
+#include "net/SocketError.h"
+
+namespace {
+
+constexpr std::uint32_t TRACE_SOCKETS = 8;
+constexpr std::uint8_t ICMP_DEST_UNREACHABLE = 3;
+constexpr std::uint8_t ICMP_PORT_UNREACHABLE = 3;
+
+void Count(std::uint32_t ulIndex, std::uint32_t ulAmount) {
+  if (TransportCounters* pCounters = NetworkSubsystem::GetCounters()) pCounters->Get(ulIndex)->Add(ulAmount);
+}
+
+}  // namespace
+
+UDPSocket::UDPSocket(CallbackDispatcher* pDispatcher) : m_pDispatcher(pDispatcher) {}
+
+UDPSocket::~UDPSocket() { Close(); }
+
+bool UDPSocket::Fail(const char* szWhat) {
+  const int iError = net::LastError();
+  Trace::GetInstance()->Output(TRACE_SOCKETS, "%s failed with error %d", szWhat, iError);
+  SystemError::SetLast(SYSTEMERROR_NET_SOCKET_CREATION, std::uint32_t(iError));
+  m_oSocket.Close();
+  return false;
+}
+
+bool UDPSocket::Open(std::uint16_t usPort, bool bErrorQueue) {
+  m_oSocket = net::Socket::OpenUdp();
+  if (!m_oSocket.IsOpen()) return Fail("Socket()");
+  if (!m_oSocket.SetNonBlocking()) return Fail("SetNonBlocking");
+  if (bErrorQueue && !m_oSocket.EnableErrorQueue()) return Fail("SetErrorQueue");
+  if (!m_oSocket.Bind(net::Ipv4Endpoint{net::kAnyAddress, usPort})) return Fail("bind()");
+  net::Ipv4Endpoint oLocal;
+  if (!m_oSocket.LocalEndpoint(&oLocal)) return Fail("getsockname()");
+  m_oLocal = SocketAddress(oLocal);
+  return true;
+}
+
+void UDPSocket::Close() {
+  if (!m_oSocket.IsOpen()) return;
+  m_oSocket.Close();
+  m_pPendingBuffer = RefPtr<Buffer>();
+}
+
+bool UDPSocket::Send(PacketOut& oPacket) {
+  const bool bQueued = m_oDevice.Send(oPacket);
+  if (!bQueued) ++m_ulNbUnsent;
+  TrySend();
+  return bQueued;
+}
+
+void UDPSocket::TrySend() {
+  while (m_oSocket.IsOpen()) {
+    if (!m_pPendingBuffer && !m_oDevice.NextToSend(m_pPendingBuffer, m_oPendingAddress)) break;
+    const net::IoResult oResult = m_oSocket.SendTo(m_pPendingBuffer->GetData(), m_pPendingBuffer->GetContentSize(),
+                                                   m_oPendingAddress.GetEndpoint());
+    if (oResult.status == net::IoStatus::kWouldBlock) {
+      if (!m_bWantWrite) m_pDispatcher->SetWriteInterest(m_oSocket.Handle(), m_bWantWrite = true);
+      return;
+    }
+    if (oResult.status == net::IoStatus::kDone) {
+      Count(TransportCounters::BPS_SENT, std::uint32_t(oResult.count) * 8);
+      Count(TransportCounters::PACKET_SENT, 1);
+    } else {
+      // A failed send loses its datagram; the next one is tried.
+      Trace::GetInstance()->Output(TRACE_SOCKETS, "Send error %d on %p", net::LastError(), static_cast<void*>(this));
+    }
+    m_pPendingBuffer = RefPtr<Buffer>();
+  }
+  if (m_bWantWrite) m_pDispatcher->SetWriteInterest(m_oSocket.Handle(), m_bWantWrite = false);
+}
+
+void UDPSocket::OnReadable(std::vector<ErrorReport>& vecReports) {
+  net::ErrorReport oReport;
+  while (m_oSocket.IsOpen() && m_oSocket.ReadError(&oReport)) {
+    const bool bPortUnreachable =
+        oReport.fromIcmp && oReport.type == ICMP_DEST_UNREACHABLE && oReport.code == ICMP_PORT_UNREACHABLE;
+    vecReports.push_back(ErrorReport{SocketAddress(oReport.offender), bPortUnreachable, std::uint32_t(oReport.error)});
+  }
+  const bool bEmulation = NetworkSubsystem::IsEmulationEnabled();
+  LinkSettings* pInput = NetworkSubsystem::GetInputLinkSettings();
+  std::uint8_t aucDatagram[UDPPacket::DATAGRAM_SIZE];
+  for (std::uint32_t ul = 0; ul < MAX_READS_PER_WAKE && m_oSocket.IsOpen(); ++ul) {
+    net::Ipv4Endpoint oFrom;
+    const net::IoResult oResult = m_oSocket.ReceiveDatagram(aucDatagram, sizeof aucDatagram, &oFrom);
+    if (oResult.status != net::IoStatus::kDone) {
+      // An error the system kept from a report already read is no datagram; would-block ends the reads.
+      if (oResult.status == net::IoStatus::kWouldBlock || net::LastError() != net::kErrorConnectionRefused) break;
+      continue;
+    }
+    if (oResult.count > UDPPacket::DATAGRAM_SIZE || oResult.count == 0) {
+      ++m_ulNbInvalid;  // empty, or cut by the receive buffer: lost
+      continue;
+    }
+    if (bEmulation && pInput != nullptr && pInput->GetLossProbability() > double(std::rand()) / 32767.0) continue;
+    RefPtr<Buffer> pBuffer = RefPtr<Buffer>::Adopt(new Buffer(UDPPacket::DATAGRAM_SIZE));
+    pBuffer->Write(aucDatagram, std::uint32_t(oResult.count));
+    if (!m_oDevice.Received(pBuffer.Get(), SocketAddress(oFrom))) ++m_ulNbInvalid;
+  }
+}
+
+bool UDPSocket::Decode(Buffer& oDatagram, PacketIn& oPacket, PacketEncryption* pEncryption,
+                       PacketCompression* pCompression) {
+  if (pEncryption != nullptr) pEncryption->DecryptBuffer(oDatagram);
+  if (pCompression != nullptr && !pCompression->DecompressBuffer(oDatagram)) {
+    SystemError::SetLast(SYSTEMERROR_NET_INVALID_PACKET);
+    return false;
+  }
+  return oPacket.Parse(oDatagram);
+}
+
+PacketIn* UDPSocket::NextReceived() {
+  VirtualQueuingDevice& oEnd = m_oDevice.GetReceiveEnd();
+  for (;;) {
+    const DeviceData* pData = oEnd.Peek();
+    if (pData == nullptr) return nullptr;
+    Buffer& oDatagram = *pData->pBuffer;
+    Count(TransportCounters::BPS_RECV, oDatagram.GetContentSize() * 8);
+    Count(TransportCounters::PACKET_RECV, 1);
+    PacketIn* pPacket = new PacketIn();
+    PacketEncryption* pEncryption = NetworkSubsystem::IsEncryptionEnabled() ? NetworkSubsystem::GetEncryption() : nullptr;
+    PacketCompression* pCompression =
+        NetworkSubsystem::IsCompressionEnabled() ? NetworkSubsystem::GetCompression() : nullptr;
+    const bool bValid = Decode(oDatagram, *pPacket, pEncryption, pCompression);
+    const SocketAddress oSource = pData->oAddress;
+    const std::uint32_t ulError = pData->ulError;
+    oEnd.Pop();
+    if (bValid) {
+      pPacket->SetAddress(oSource);
+      pPacket->SetError(ulError);
+      pPacket->SetIOTime(VirtualQueuingDevice::Now());
+      return pPacket;
+    }
+    ++m_ulNbInvalid;
+    SystemError::TraceLast(1);
+    pPacket->Release();
+  }
+}

@@ -1,0 +1,363 @@
+#include "Network/UDPTransport.h"
+
+#include <chrono>
+
+#include "Network/NetworkSubsystem.h"
+#include "Network/UDPEndPoint.h"
+#include "Network/UDPPacket.h"
+#include "Network/UDPSocket.h"
+#include "Utility/LocalClock.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
+#include "Utility/Trace.h"
+
+namespace {
+
+constexpr std::uint32_t TRACE_SOCKETS = 8;
+constexpr std::uint32_t TRACE_DELETION = 0x200;
+constexpr std::uint32_t TRACE_RETRANSMISSION = 0x200000;
+constexpr std::uint32_t TRACE_TRANSPORT = 0x10000000;
+
+CallbackValue SlotContext(std::uint8_t ucSocket) { return CallbackValue(ucSocket); }
+
+}  // namespace
+
+UDPTransport::UDPTransport(TransportReceiver* pChannel)
+    : Transport(pChannel), m_pDispatcher(std::make_unique<CallbackDispatcher>(CallbackValue(this))) {
+  m_pDispatcher->SetIdleCallback(&UDPTransport::OnTick, 0, NetworkSubsystem::GetTickPeriod());
+  m_pDispatcher->SetPriority(THREAD_PRIORITY_HIGHEST);
+  Trace::GetInstance()->Output(TRACE_TRANSPORT, "UDPTransport %p started callback dispatcher", static_cast<void*>(this));
+}
+
+UDPTransport::~UDPTransport() {
+  Trace* pTrace = Trace::GetInstance();
+  pTrace->Output(TRACE_DELETION, "Deleting UDPTransport %p", static_cast<void*>(this));
+  if (!m_pDispatcher->Stop(5000)) SystemError::TraceLast(1);
+  for (auto& pSocket : m_apSocket)
+    if (pSocket) m_pDispatcher->UnwatchSocket(pSocket->GetHandle());
+  pTrace->Output(TRACE_DELETION, "Deleting Endpoints in ~UDPTransport %p", static_cast<void*>(this));
+  for (auto& [ui64Key, pEndPoint] : m_mapEndPoints) delete pEndPoint;
+  m_mapEndPoints.clear();
+  {
+    ScopedCS lock(m_csTimers);
+    m_oTimers.Clear();
+  }
+  for (auto& pSocket : m_apSocket) pSocket.reset();
+  m_pDispatcher.reset();
+  pTrace->Output(TRACE_DELETION, "UDPTransport %p Deleted", static_cast<void*>(this));
+}
+
+CallbackValue UDPTransport::OnTick(CallbackValue subject, CallbackValue) {
+  reinterpret_cast<UDPTransport*>(subject)->Tick();
+  return 0;
+}
+
+CallbackValue UDPTransport::OnReadable(CallbackValue subject, CallbackValue context) {
+  UDPTransport* pThis = reinterpret_cast<UDPTransport*>(subject);
+  const std::uint8_t ucSocket = std::uint8_t(context);
+  std::vector<UDPSocket::ErrorReport> vecReports;
+  pThis->m_apSocket[ucSocket]->OnReadable(vecReports);
+  for (const UDPSocket::ErrorReport& oReport : vecReports)
+    pThis->OnSocketError(oReport.oOffender, oReport.bPortUnreachable ? EndPoint::PORT_UNREACHABLE : oReport.ulError);
+  pThis->ProcessReceived(ucSocket);
+  return 0;
+}
+
+CallbackValue UDPTransport::OnWritable(CallbackValue subject, CallbackValue context) {
+  reinterpret_cast<UDPTransport*>(subject)->m_apSocket[std::uint8_t(context)]->OnWritable();
+  return 0;
+}
+
+bool UDPTransport::Listen(std::uint16_t usRequestedPort, std::uint16_t& usPort) {
+  Trace::GetInstance()->Output(TRACE_SOCKETS, "Trying to listen on port %d", usRequestedPort);
+  if (m_ucNbSockets >= MAX_SOCKETS) {
+    SystemError::SetLast(SYSTEMERROR_NET_MAX_LISTENING_PORTS);
+    return false;
+  }
+  const std::uint8_t ucSocket = m_ucNbSockets;
+  SYSTEMCHECK_TEXT(!m_apSocket[ucSocket], "m_apSocket[bySocketNo]==NULL");
+  auto pSocket = std::make_unique<UDPSocket>(m_pDispatcher.get());
+  if (!pSocket->Open(usRequestedPort, NetworkSubsystem::GetUseICMP())) {
+    Trace::GetInstance()->Output(TRACE_SOCKETS, "Failed Listening on port %d", usRequestedPort);
+    SystemError::TraceLast(TRACE_SOCKETS);
+    return false;
+  }
+  const int hSocket = pSocket->GetHandle();
+  m_apSocket[ucSocket] = std::move(pSocket);
+  ++m_ucNbSockets;
+  m_pDispatcher->WatchSocket(hSocket, Callback(&UDPTransport::OnReadable, SlotContext(ucSocket)),
+                             Callback(&UDPTransport::OnWritable, SlotContext(ucSocket)));
+  Trace::GetInstance()->Output(TRACE_SOCKETS, "Listening on port %d", m_apSocket[ucSocket]->GetLocalAddress().GetPort());
+  usPort = m_apSocket[0]->GetLocalAddress().GetPort();
+  return true;
+}
+
+const SocketAddress& UDPTransport::GetLocalAddress(std::uint8_t ucSocket) const {
+  static const SocketAddress s_oNone;
+  return ucSocket < m_ucNbSockets ? m_apSocket[ucSocket]->GetLocalAddress() : s_oNone;
+}
+
+std::uint32_t UDPTransport::GetNbInvalidDatagrams() const {
+  std::uint32_t ul = 0;
+  for (std::uint8_t uc = 0; uc < m_ucNbSockets; ++uc) ul += m_apSocket[uc]->GetNbInvalid();
+  return ul;
+}
+
+std::size_t UDPTransport::GetNbEndPoints() {
+  std::size_t ui = 0;
+  m_pDispatcher->CallSynchronously(
+      [](CallbackValue subject, CallbackValue context) -> CallbackValue {
+        *reinterpret_cast<std::size_t*>(context) = reinterpret_cast<UDPTransport*>(subject)->m_mapEndPoints.size();
+        return 0;
+      },
+      CallbackValue(&ui));
+  return ui;
+}
+
+void UDPTransport::SetProbeAnswer(Buffer* pAnswer) {
+  std::lock_guard lock(m_mutexProbe);
+  m_pProbeAnswer = RefPtr<Buffer>(pAnswer);
+}
+
+bool UDPTransport::Send(EndPoint* pEndPoint, Buffer* pPayload, bool bReliable) {
+  if (pPayload->GetContentSize() > UDPPacket::MAX_PAYLOAD) {
+    SystemError::SetLast(SYSTEMERROR_NET_BUFFER_TOO_LARGE);
+    return false;
+  }
+  struct Request {
+    PacketOut* pPacket;
+    bool bQueued = false;
+    std::uint32_t ulError = 0;
+  } oRequest{new PacketOut(pPayload, bReliable)};
+  oRequest.pPacket->SetEndPoint(static_cast<UDPEndPoint*>(pEndPoint));
+  const bool bRan = m_pDispatcher->CallSynchronously(
+      [](CallbackValue, CallbackValue context) -> CallbackValue {
+        Request* p = reinterpret_cast<Request*>(context);
+        p->bQueued = p->pPacket->GetEndPoint()->QueuePacket(p->pPacket);
+        if (!p->bQueued) p->ulError = SystemError::GetLast();
+        return 0;
+      },
+      CallbackValue(&oRequest));
+  oRequest.pPacket->Release();
+  // The refusal was noted on the dispatcher thread; the caller's thread is the one to hear of it.
+  if (bRan && !oRequest.bQueued) SystemError::SetLast(oRequest.ulError);
+  return bRan && oRequest.bQueued;
+}
+
+void UDPTransport::NotifyStateChange() {
+  {
+    std::lock_guard lock(m_mutexState);
+    ++m_ui64StateChanges;
+  }
+  m_cvState.notify_all();
+}
+
+template <class F>
+bool UDPTransport::WaitForState(std::uint32_t ulMs, F fCondition) {
+  std::unique_lock lock(m_mutexState);
+  return m_cvState.wait_for(lock, std::chrono::milliseconds(ulMs), fCondition);
+}
+
+Connection* UDPTransport::CreateConnection(const SocketAddress& oAddress) {
+  Trace::GetInstance()->Output(TRACE_TRANSPORT, "Creating Connection to %d", oAddress.GetPort());
+  struct Request {
+    SocketAddress oAddress;
+    UDPEndPoint* pEndPoint = nullptr;
+  } oRequest{oAddress};
+  m_pDispatcher->CallSynchronously(
+      [](CallbackValue subject, CallbackValue context) -> CallbackValue {
+        UDPTransport* pThis = reinterpret_cast<UDPTransport*>(subject);
+        Request* p = reinterpret_cast<Request*>(context);
+        if (pThis->m_ucNbSockets == 0) return 0;
+        UDPEndPoint* pEndPoint = pThis->FindEndPoint(p->oAddress);
+        if (pEndPoint == nullptr) {
+          pEndPoint = new UDPEndPoint(pThis, 0, p->oAddress);
+          pThis->m_mapEndPoints[p->oAddress.GetKey()] = pEndPoint;
+        }
+        pEndPoint->SetHasConnection(true);
+        pEndPoint->Connect();
+        p->pEndPoint = pEndPoint;
+        return 0;
+      },
+      CallbackValue(&oRequest));
+  if (oRequest.pEndPoint == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_NET_CONNECT);
+    return nullptr;
+  }
+  UDPEndPoint* pEndPoint = oRequest.pEndPoint;
+  Connection* pConnection = new Connection(this, pEndPoint);
+  WaitForState(m_ulConnectTimeout, [pEndPoint] { return !pEndPoint->Connecting(); });
+  if (!pEndPoint->IsConnected()) {
+    DeleteConnection(pConnection);
+    SystemError::SetLast(SYSTEMERROR_NET_CONNECT);
+    return nullptr;
+  }
+  return pConnection;
+}
+
+void UDPTransport::DeleteConnection(Connection* pConnection) {
+  UDPEndPoint* pEndPoint = static_cast<UDPEndPoint*>(pConnection->GetEndPoint());
+  m_pDispatcher->CallSynchronously(
+      [](CallbackValue, CallbackValue context) -> CallbackValue {
+        reinterpret_cast<UDPEndPoint*>(context)->PrepareToDisconnect();
+        return 0;
+      },
+      CallbackValue(pEndPoint));
+  Trace::GetInstance()->Output(TRACE_TRANSPORT, "Waiting for disconnect readyness of EndPoint %p",
+                               static_cast<void*>(pEndPoint));
+  if (!WaitForState(CONNECT_TIMEOUT, [pEndPoint] { return pEndPoint->ReadyToDisconnect(); })) {
+    SystemError::SetLast(SYSTEMERROR_GEN_TIMEOUT);
+    SystemError::TraceLast(1);
+  }
+  delete pConnection;
+  m_pDispatcher->CallSynchronously(
+      [](CallbackValue subject, CallbackValue context) -> CallbackValue {
+        reinterpret_cast<UDPTransport*>(subject)->DeleteEndPoint(reinterpret_cast<UDPEndPoint*>(context));
+        return 0;
+      },
+      CallbackValue(pEndPoint));
+  Trace::GetInstance()->Output(TRACE_TRANSPORT, "Connection %p deleted", static_cast<void*>(pConnection));
+}
+
+UDPEndPoint* UDPTransport::FindEndPoint(const SocketAddress& oAddress) {
+  auto it = m_mapEndPoints.find(oAddress.GetKey());
+  return it != m_mapEndPoints.end() ? it->second : nullptr;
+}
+
+void UDPTransport::DeleteEndPoint(UDPEndPoint* pEndPoint) {
+  pEndPoint->Disconnect();
+  m_mapEndPoints.erase(pEndPoint->GetAddress().GetKey());
+  delete pEndPoint;
+}
+
+void UDPTransport::SendPacket(std::uint8_t ucSocket, PacketOut* pPacket) {
+  if (!SYSTEMCHECK_TEXT(pPacket != nullptr, "pPacket!=NULL") ||
+      !SYSTEMCHECK_TEXT(pPacket->Valid(), "pPacket->Valid()==true"))
+    return;
+  if (UDPTimeout* pTimeout = pPacket->GetTimeout()) {
+    Trace::GetInstance()->Output(TRACE_RETRANSMISSION, "Scheduling Timeout in %dms for PacketID %u",
+                                 pTimeout->GetDelay(), pPacket->GetSeqId());
+    ScheduleTimeout(pTimeout);
+  }
+  if (ucSocket < m_ucNbSockets) m_apSocket[ucSocket]->Send(*pPacket);
+}
+
+void UDPTransport::ScheduleTimeout(UDPTimeout* pTimeout) {
+  ScopedCS lock(m_csTimers);
+  m_oTimers.Schedule(pTimeout);
+}
+
+void UDPTransport::CancelTimeout(UDPTimeout* pTimeout) {
+  ScopedCS lock(m_csTimers);
+  m_oTimers.Cancel(pTimeout);
+}
+
+std::size_t UDPTransport::GetSocketBacklog(std::uint8_t ucSocket) const {
+  return ucSocket < m_ucNbSockets ? m_apSocket[ucSocket]->OutputBacklog() : 0;
+}
+
+bool UDPTransport::IsSocketCongested(std::uint8_t ucSocket) const {
+  return ucSocket < m_ucNbSockets && m_apSocket[ucSocket]->IsCongested();
+}
+
+std::size_t UDPTransport::NbHalfOpen() const {
+  std::size_t ui = 0;
+  for (const auto& [ui64Key, pEndPoint] : m_mapEndPoints)
+    if (!pEndPoint->HasConnection()) ++ui;
+  return ui;
+}
+
+void UDPTransport::ProcessReceived(std::uint8_t ucSocket) {
+  while (PacketIn* pPacket = m_apSocket[ucSocket]->NextReceived()) {
+    ProcessPacket(ucSocket, pPacket);
+    pPacket->Release();
+  }
+  DropUnwantedEndPoints();
+}
+
+void UDPTransport::ProcessPacket(std::uint8_t ucSocket, PacketIn* pPacket) {
+  UDPEndPoint* pEndPoint = FindEndPoint(pPacket->GetAddress());
+  if (pPacket->GetError() != 0) {
+    Trace::GetInstance()->Output(TRACE_TRANSPORT, "Received a packet with error = %x", pPacket->GetError());
+    if (pEndPoint != nullptr && NetworkSubsystem::GetUseICMP()) pEndPoint->Fault(pPacket->GetError());
+    return;
+  }
+  if (pEndPoint == nullptr) {
+    if (pPacket->GetType() == PROBE && !pPacket->HasFlag(ACK)) {
+      Trace::GetInstance()->Output(TRACE_SOCKETS, "Received a probe...");
+      AnswerProbe(ucSocket, pPacket->GetAddress());
+      return;
+    }
+    if (pPacket->GetType() != CONNECT || NbHalfOpen() >= MAX_HALF_OPEN) return;
+    pPacket->GetAddress().Trace(TRACE_TRANSPORT);
+    pEndPoint = new UDPEndPoint(this, ucSocket, pPacket->GetAddress());
+    m_mapEndPoints[pPacket->GetAddress().GetKey()] = pEndPoint;
+    pEndPoint->WatchSilence();
+  }
+  if (pEndPoint->IsDisconnected()) return;
+  if (pEndPoint->ProcessPacket(pPacket)) {
+    Deliver(pPacket);
+    return;
+  }
+  while (PacketIn* pReleased = pEndPoint->PopDispatched()) {
+    Deliver(pReleased);
+    pEndPoint->RemoveDispatched(pReleased);
+  }
+}
+
+void UDPTransport::Deliver(PacketIn* pPacket) {
+  if (m_pChannel != nullptr) m_pChannel->Receive(pPacket->GetPayload(), pPacket->GetAddress(), pPacket->GetIOTime());
+}
+
+void UDPTransport::AnswerProbe(std::uint8_t ucSocket, const SocketAddress& oSender) {
+  RefPtr<Buffer> pAnswer;
+  {
+    std::lock_guard lock(m_mutexProbe);
+    pAnswer = m_pProbeAnswer;
+  }
+  if (!pAnswer || pAnswer->GetContentSize() > UDPPacket::MAX_PAYLOAD) return;
+  PacketOut* pPacket = new PacketOut(pAnswer.Get(), false);
+  pPacket->SetFlag(RELIABLE | ACK_REQUESTED, false);
+  pPacket->SetType(PROBE);
+  pPacket->SetTag(0);
+  pPacket->SetAddress(oSender);
+  m_apSocket[ucSocket]->Send(*pPacket);
+  pPacket->Release();
+}
+
+void UDPTransport::OnSocketError(const SocketAddress& oOffender, std::uint32_t ulReason) {
+  if (!NetworkSubsystem::GetUseICMP()) return;
+  if (UDPEndPoint* pEndPoint = FindEndPoint(oOffender)) pEndPoint->Fault(ulReason);
+}
+
+void UDPTransport::DropUnwantedEndPoints() {
+  // Endpoints that no connection of this side uses go when their peer left or fell silent: a CONNECT
+  // from an unknown address never leaves an endpoint behind for good.
+  for (auto it = m_mapEndPoints.begin(); it != m_mapEndPoints.end();) {
+    UDPEndPoint* pEndPoint = it->second;
+    if (!pEndPoint->HasConnection() && (pEndPoint->IsDisconnected() || pEndPoint->IsAbandoned())) {
+      it = m_mapEndPoints.erase(it);
+      delete pEndPoint;
+    } else {
+      ++it;
+    }
+  }
+}
+
+void UDPTransport::Tick() {
+  for (;;) {
+    UDPTimeout* pTimeout;
+    {
+      ScopedCS lock(m_csTimers);
+      pTimeout = NetworkSubsystem::AreTimeoutsEnabled() ? m_oTimers.PopExpired(LocalClock::GetInstance()->GetTime())
+                                                        : nullptr;
+    }
+    if (pTimeout == nullptr) break;
+    pTimeout->GetEndPoint()->OnTimeout(pTimeout);
+  }
+  if (NetworkSubsystem::IsEmulationEnabled()) {
+    for (std::uint8_t uc = 0; uc < m_ucNbSockets; ++uc) m_apSocket[uc]->TrySend();
+    for (std::uint8_t uc = 0; uc < m_ucNbSockets; ++uc) ProcessReceived(uc);
+  }
+  DropUnwantedEndPoints();
+}

@@ -1,0 +1,344 @@
+// The UDP transport on the wire: its packet bytes against a raw socket, connection, data, keep-alives,
+// disconnection, faults and malformed datagrams.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "Network/PacketCompression.h"
+#include "Network/PacketEncryption.h"
+#include "Network/TransportCounters.h"
+#include "Network/UDPPacket.h"
+#include "Network/UDPEndPoint.h"
+#include "TransportFixture.h"
+#include "Utility/LocalClock.h"
+#include "Utility/SystemError.h"
+
+namespace {
+
+using namespace netduptest;
+using namespace std::chrono_literals;
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Buffer* NewPayload(const Bytes& bytes) {
+  Buffer* p = new Buffer(4096);
+  p->Write(bytes.data(), std::uint32_t(bytes.size()));
+  return p;
+}
+
+bool SendBytes(Connection* pConnection, const Bytes& bytes, bool bReliable) {
+  Buffer* pPayload = NewPayload(bytes);
+  const bool b = pConnection->Send(pPayload, bReliable);
+  pPayload->Release();
+  return b;
+}
+
+// Encoders off, so that the bytes on the wire are the packets themselves.
+class PlainTransportTest : public NetworkTest {
+ protected:
+  void SetUp() override {
+    NetworkTest::SetUp();
+    NetworkSubsystem::DisableEncryption();
+    NetworkSubsystem::DisableCompression();
+  }
+};
+
+// The raw side answers CONNECT with its ACK, so that the transport's connection comes up.
+Connection* ConnectToRaw(UDPTransport& oTransport, RawPeer& oRaw, std::uint8_t* pucTag = nullptr) {
+  auto future = std::async(std::launch::async, [&] { return oTransport.CreateConnection(oRaw.Address()); });
+  const Bytes connect = oRaw.Receive();
+  EXPECT_EQ(connect.size(), 9u);
+  if (connect.size() != 9) return future.get();
+  EXPECT_EQ(connect, PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, connect[1], 1));
+  if (pucTag != nullptr) *pucTag = connect[1];
+  oRaw.SendTo(PlainPacket(CONNECT | ACK, connect[1], 1), SocketAddress(0x7F000001, oTransport.GetLocalAddress(0).GetPort()));
+  return future.get();
+}
+
+TEST_F(PlainTransportTest, SpeaksThePacketBytesToARawPeer) {
+  StartListening();
+  ASSERT_NE(usPort, 0);
+  RawPeer oRaw;
+
+  // A CONNECT from the raw side is acknowledged: type 0 with ACK, same tag and sequence number.
+  oRaw.SendTo(PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 0x5A, 1), Loopback(usPort));
+  EXPECT_EQ(oRaw.Receive(), PlainPacket(CONNECT | ACK, 0x5A, 1));
+
+  // This side connects: CONNECT with flags 0x30, sequence 1; it is up once the ACK is in.
+  Connection* pConnection = ConnectToRaw(*pTransport, oRaw);
+  ASSERT_NE(pConnection, nullptr);
+
+  // Reliable DATA is numbered from 2 with tag 0; unreliable DATA from 0 on its own count.
+  ASSERT_TRUE(SendBytes(pConnection, Text("hi"), true));
+  EXPECT_EQ(oRaw.Receive(), PlainPacket(DATA | RELIABLE | ACK_REQUESTED, 0, 2, Text("hi")));
+  oRaw.SendTo(PlainPacket(DATA | ACK, 0, 2), Loopback(usPort));
+  ASSERT_TRUE(SendBytes(pConnection, Text("u"), false));
+  EXPECT_EQ(oRaw.Receive(), PlainPacket(DATA, 0, 0, Text("u")));
+
+  // Reliable DATA from the raw side is acknowledged and delivered.
+  oRaw.SendTo(PlainPacket(DATA | RELIABLE | ACK_REQUESTED, 0, 2, Text("yo")), Loopback(usPort));
+  EXPECT_EQ(oRaw.Receive(), PlainPacket(DATA | ACK, 0, 2));
+  ASSERT_TRUE(oInbox.WaitFor(1));
+  EXPECT_EQ(oInbox.Payloads()[0], Text("yo"));
+
+  // Deleting the connection sends DISCONNECT: type 2, no flags, sequence 0.
+  pTransport->DeleteConnection(pConnection);
+  const Bytes disconnect = oRaw.Receive();
+  ASSERT_EQ(disconnect.size(), 9u);
+  EXPECT_EQ(disconnect, PlainPacket(DISCONNECT, disconnect[1], 0));
+}
+
+TEST_F(NetworkTest, EncodesEveryPacketWithTheCompressionThenTheEncryption) {
+  Start();  // both encoders on, as by default
+  Inbox oInbox;
+  std::uint16_t usPort = 0;
+  auto pTransport = Listening(&oInbox, usPort);
+  RawPeer oRaw;
+  auto encode = [](Bytes bytes) {
+    Buffer o(4096);
+    o.Write(bytes.data(), std::uint32_t(bytes.size()));
+    NetworkSubsystem::GetCompression()->CompressBuffer(o);
+    NetworkSubsystem::GetEncryption()->EncryptBuffer(o);
+    return Bytes(o.GetData(), o.GetData() + o.GetContentSize());
+  };
+  oRaw.SendTo(encode(PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 0x21, 1)), Loopback(usPort));
+  EXPECT_EQ(oRaw.Receive(), encode(PlainPacket(CONNECT | ACK, 0x21, 1)));
+  // The plain packet is not understood by a transport that encodes.
+  oRaw.SendTo(PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 0x22, 1), Loopback(usPort));
+  EXPECT_TRUE(oRaw.Receive(300).empty());
+}
+
+TEST_F(NetworkTest, TwoTransportsExchangeDataKeepAliveAndDisconnect) {
+  NetworkSubsystem::SetKeepAlivePeriod(100);
+  Start();
+  auto pPair = ConnectedPair();
+  auto& [oInboxA, oInboxB, usPortA, usPortB, pA, pB, pAtoB] = *pPair;
+  ASSERT_NE(pAtoB, nullptr);
+  Connection* pBtoA = pB->CreateConnection(Loopback(usPortA));
+  ASSERT_NE(pBtoA, nullptr);
+  FaultLog oFaultsB;
+  pBtoA->GetEndPoint()->RegisterFaultCallback(&FaultLog::Record, CallbackValue(&oFaultsB));
+
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(SendBytes(pAtoB, Text("m" + std::to_string(i)), true));
+  ASSERT_TRUE(SendBytes(pAtoB, Text("loose"), false));
+  ASSERT_TRUE(SendBytes(pBtoA, Text("back"), true));
+  ASSERT_TRUE(oInboxB.WaitFor(201));
+  ASSERT_TRUE(oInboxA.WaitFor(1));
+  std::vector<Bytes> vecReliable;
+  for (const Bytes& b : oInboxB.Payloads())
+    if (b != Text("loose")) vecReliable.push_back(b);
+  ASSERT_EQ(vecReliable.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(vecReliable[std::size_t(i)], Text("m" + std::to_string(i)));
+  EXPECT_EQ(oInboxA.Payloads()[0], Text("back"));
+
+  // A quiet line sends KEEPALIVEs, whose acknowledgements measure the round trip (the start value is 250).
+  auto* pEndPoint = static_cast<UDPEndPoint*>(pAtoB->GetEndPoint());
+  std::this_thread::sleep_for(400ms);
+  EXPECT_LT(pEndPoint->GetRTTEstimate().GetLastSample(), 100);
+  EXPECT_TRUE(pEndPoint->IsConnected());
+  EXPECT_EQ(pB->GetNbConnected(), 1u);
+
+  // A deletes its connection: B hears DISCONNECT and reports fault 1.
+  pA->DeleteConnection(pAtoB);
+  ASSERT_TRUE(oFaultsB.WaitFor(1));
+  EXPECT_EQ(oFaultsB.reasons[0], EndPoint::PEER_DISCONNECTED);
+  EXPECT_TRUE(static_cast<UDPEndPoint*>(pBtoA->GetEndPoint())->IsDisconnected());
+  pB->DeleteConnection(pBtoA);
+  EXPECT_EQ(oFaultsB.reasons.size(), 1u);  // a fault is reported once
+}
+
+TEST_F(PlainTransportTest, ASilentPeerFaultsAfterTheSilenceTimeout) {
+  NetworkSubsystem::SetKeepAlivePeriod(100);
+  NetworkSubsystem::SetSilenceTimeout(400);
+  StartListening();
+  RawPeer oRaw;
+  Connection* pConnection = ConnectToRaw(*pTransport, oRaw);
+  ASSERT_NE(pConnection, nullptr);
+  FaultLog oFaults;
+  pConnection->GetEndPoint()->RegisterFaultCallback(&FaultLog::Record, CallbackValue(&oFaults));
+  const Time tStart = LocalClock::GetInstance()->GetTime();
+  // The quiet line carries KEEPALIVEs (flag 0x20) that the silent peer never answers.
+  const Bytes keepAlive = oRaw.Receive();
+  ASSERT_EQ(keepAlive.size(), 9u);
+  EXPECT_EQ(keepAlive[0], KEEPALIVE | ACK_REQUESTED);
+  ASSERT_TRUE(oFaults.WaitFor(1));
+  EXPECT_EQ(oFaults.reasons[0], EndPoint::PEER_SILENT);
+  EXPECT_GE(LocalClock::GetInstance()->GetTime() - tStart, 300);
+  pTransport->DeleteConnection(pConnection);
+}
+
+TEST_F(PlainTransportTest, RetransmitsAReliablePacketUntilItsAckAndNotAfter) {
+  NetworkSubsystem::SetKeepAlivePeriod(5000);  // no keep-alive meanwhile
+  StartListening();
+  RawPeer oRaw;
+  Connection* pConnection = ConnectToRaw(*pTransport, oRaw);
+  ASSERT_NE(pConnection, nullptr);
+  ASSERT_TRUE(SendBytes(pConnection, Text("again"), true));
+  const Bytes first = oRaw.Receive();
+  const Bytes second = oRaw.Receive();
+  EXPECT_EQ(first, PlainPacket(DATA | RELIABLE | ACK_REQUESTED, 0, 2, Text("again")));
+  EXPECT_EQ(second, first);  // the same packet again: no acknowledgement came
+  oRaw.SendTo(PlainPacket(DATA | ACK, 0, 2), Loopback(usPort));
+  EXPECT_TRUE(oRaw.Receive(600).empty());  // nothing more of it
+  EXPECT_GE(static_cast<UDPEndPoint*>(pConnection->GetEndPoint())->GetRetransmissions(), 1u);
+  pTransport->DeleteConnection(pConnection);
+}
+
+TEST_F(PlainTransportTest, CountsLostUnreliablePacketsAndTheLateOnes) {
+  StartListening();
+  RawPeer oRaw;
+  oRaw.SendTo(PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 1, 1), Loopback(usPort));
+  ASSERT_FALSE(oRaw.Receive().empty());
+  for (std::uint32_t ulSeqId : {0u, 1u, 4u}) oRaw.SendTo(PlainPacket(DATA, 0, ulSeqId, Text("x")), Loopback(usPort));
+  ASSERT_TRUE(oInbox.WaitFor(3));
+  RateCounter* pLost = NetworkSubsystem::GetCounters()->Get(TransportCounters::PACKET_LOST);
+  m_pManager->Refresh();
+  EXPECT_EQ(pLost->GetCurrent(), 2u);  // 2 and 3 missing
+  oRaw.SendTo(PlainPacket(DATA, 0, 2, Text("late")), Loopback(usPort));
+  ASSERT_TRUE(oInbox.WaitFor(4));
+  EXPECT_EQ(pLost->GetCurrent(), 1u);
+}
+
+TEST_F(PlainTransportTest, OutOfOrderReliableDataIsHeldBackAndReleasedInOrder) {
+  StartListening();
+  RawPeer oRaw;
+  oRaw.SendTo(PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 1, 1), Loopback(usPort));
+  ASSERT_FALSE(oRaw.Receive().empty());
+  oRaw.SendTo(PlainPacket(DATA | RELIABLE | ACK_REQUESTED, 0, 3, Text("three")), Loopback(usPort));
+  EXPECT_EQ(oRaw.Receive(), PlainPacket(DATA | ACK, 0, 3));
+  EXPECT_FALSE(oInbox.WaitFor(1, 200ms));  // held back until 2 comes
+  oRaw.SendTo(PlainPacket(DATA | RELIABLE | ACK_REQUESTED, 0, 2, Text("two")), Loopback(usPort));
+  ASSERT_TRUE(oInbox.WaitFor(2));
+  EXPECT_EQ(oInbox.Payloads(), (std::vector<Bytes>{Text("two"), Text("three")}));
+  // A retransmission of a released packet is acknowledged again and not delivered twice.
+  oRaw.SendTo(PlainPacket(DATA | RELIABLE | ACK_REQUESTED, 0, 2, Text("two")), Loopback(usPort));
+  EXPECT_EQ(oRaw.Receive(), PlainPacket(DATA | ACK, 0, 2));
+  EXPECT_FALSE(oInbox.WaitFor(3, 200ms));
+}
+
+TEST_F(PlainTransportTest, DropsAndCountsMalformedDatagramsAndReadsNoneBeyondItsEnd) {
+  StartListening();
+  RawPeer oRaw;
+  Bytes badChecksum = PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 7, 1);
+  badChecksum.back() ^= 0xFF;
+  Bytes badLength = PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 7, 1, Text("abc"));
+  badLength[2] = 200;  // says more than came
+  badLength.back() = 0;
+  {
+    Buffer o(64);
+    o.Write(badLength.data(), std::uint32_t(badLength.size() - 1));
+    badLength.back() = o.ComputeChecksum();
+  }
+  const std::vector<Bytes> vecBad = {{}, {0x30, 0x07, 0x09}, badChecksum, badLength, Bytes(5000, 0x30)};
+  for (const Bytes& b : vecBad) oRaw.SendTo(b, Loopback(usPort));
+  // A sound packet after them is still served.
+  oRaw.SendTo(PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 8, 1), Loopback(usPort));
+  EXPECT_EQ(oRaw.Receive(), PlainPacket(CONNECT | ACK, 8, 1));
+  EXPECT_EQ(pTransport->GetNbInvalidDatagrams(), vecBad.size());
+}
+
+TEST_F(PlainTransportTest, UnknownPeersGetNoAnswerAndLeaveNoEndpointBehind) {
+  NetworkSubsystem::SetKeepAlivePeriod(100);
+  NetworkSubsystem::SetSilenceTimeout(300);
+  StartListening();
+  RawPeer oRaw;
+  oRaw.SendTo(PlainPacket(DATA | RELIABLE | ACK_REQUESTED, 0, 2, Text("who")), Loopback(usPort));
+  oRaw.SendTo(PlainPacket(KEEPALIVE | ACK_REQUESTED, 3, 0), Loopback(usPort));
+  oRaw.SendTo(PlainPacket(PROBE, 3, 0), Loopback(usPort));  // no probe answer is set
+  EXPECT_TRUE(oRaw.Receive(300).empty());
+  EXPECT_EQ(pTransport->GetNbEndPoints(), 0u);
+  // A CONNECT makes a half-open endpoint; silence takes it away again.
+  oRaw.SendTo(PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 4, 1), Loopback(usPort));
+  ASSERT_FALSE(oRaw.Receive().empty());
+  EXPECT_EQ(pTransport->GetNbEndPoints(), 1u);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (pTransport->GetNbEndPoints() != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(pTransport->GetNbEndPoints(), 0u);
+}
+
+TEST_F(PlainTransportTest, AnswersProbesWhenItHasAnAnswer) {
+  StartListening();
+  Buffer* pAnswer = NewPayload(Text("signature"));
+  pTransport->SetProbeAnswer(pAnswer);
+  pAnswer->Release();
+  RawPeer oRaw;
+  oRaw.SendTo(PlainPacket(PROBE, 9, 0), Loopback(usPort));
+  EXPECT_EQ(oRaw.Receive(), PlainPacket(PROBE, 0, 0, Text("signature")));
+}
+
+TEST_F(NetworkTest, APortWithNothingBehindItFaultsTheConnectionAtOnce) {
+  StartListening();
+  Inbox oInboxPeer;
+  std::uint16_t usPeer = 0;
+  std::uint16_t usClosed;
+  {
+    net::Socket oGone = net::Socket::OpenUdp();
+    oGone.Bind(net::Ipv4Endpoint{net::kLoopbackAddress, 0});
+    net::Ipv4Endpoint oLocal;
+    oGone.LocalEndpoint(&oLocal);
+    usClosed = oLocal.port;
+  }
+  const Time tStart = LocalClock::GetInstance()->GetTime();
+  SystemError::ClearLast();
+  EXPECT_EQ(pTransport->CreateConnection(Loopback(usClosed)), nullptr);
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_NET_CONNECT);
+  EXPECT_LT(LocalClock::GetInstance()->GetTime() - tStart, 5000);  // long before the connect time-out
+
+  // A connected peer whose port goes away: the next packet brings the report, and fault 0.
+  auto pPeer = Listening(&oInboxPeer, usPeer);
+  Connection* pConnection = pTransport->CreateConnection(Loopback(usPeer));
+  ASSERT_NE(pConnection, nullptr);
+  FaultLog oFaults;
+  pConnection->GetEndPoint()->RegisterFaultCallback(&FaultLog::Record, CallbackValue(&oFaults));
+  pPeer.reset();
+  ASSERT_TRUE(SendBytes(pConnection, Text("anyone?"), true));
+  ASSERT_TRUE(oFaults.WaitFor(1));
+  EXPECT_EQ(oFaults.reasons[0], EndPoint::PORT_UNREACHABLE);
+  pTransport->DeleteConnection(pConnection);
+}
+
+TEST_F(PlainTransportTest, AConnectAttemptToASilentPeerRetriesThenGivesUpWithItsCode) {
+  StartListening();
+  EXPECT_EQ(pTransport->GetConnectTimeout(), 30000u);
+  pTransport->SetConnectTimeout(1700);
+  RawPeer oRaw;
+  auto future = std::async(std::launch::async, [&] { return pTransport->CreateConnection(oRaw.Address()); });
+  // CONNECT at about 0, 250, 750 and 1500 ms: each wait one RTO longer than the last.
+  std::vector<TimeInterval> vecTimes;
+  const Time tStart = LocalClock::GetInstance()->GetTime();
+  for (Bytes b = oRaw.Receive(); !b.empty(); b = oRaw.Receive(1000))
+    if (b[0] == (CONNECT | RELIABLE | ACK_REQUESTED)) vecTimes.push_back(LocalClock::GetInstance()->GetTime() - tStart);
+  SystemError::ClearLast();
+  EXPECT_EQ(future.get(), nullptr);
+  ASSERT_EQ(vecTimes.size(), 4u);
+  const TimeInterval aExpected[] = {0, 250, 750, 1500};
+  for (std::size_t ui = 0; ui < 4; ++ui) {
+    EXPECT_GE(vecTimes[ui], aExpected[ui] - 5);
+    EXPECT_LT(vecTimes[ui], aExpected[ui] + 150);
+  }
+}
+
+TEST_F(NetworkTest, RefusesAPayloadTooLargeForOnePacket) {
+  Start();
+  auto pPair = ConnectedPair();
+  auto& [oInboxA, oInboxPeer, usPortA, usPeer, pSender, pPeer, pConnection] = *pPair;
+  ASSERT_NE(pConnection, nullptr);
+  EXPECT_FALSE(SendBytes(pConnection, Bytes(4088, 1), true));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_NET_BUFFER_TOO_LARGE);
+  // The largest payload goes through the encoders when it compresses.
+  EXPECT_TRUE(SendBytes(pConnection, Bytes(4087, 1), true));
+  ASSERT_TRUE(oInboxPeer.WaitFor(1));
+  EXPECT_EQ(oInboxPeer.Payloads()[0], Bytes(4087, 1));
+  std::uint16_t usThird = 0;
+  EXPECT_TRUE(pSender->Listen(0, usThird));
+  EXPECT_EQ(usThird, usPortA);  // the first socket's port
+  EXPECT_FALSE(pSender->Listen(0, usThird));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_NET_MAX_LISTENING_PORTS);
+  pSender->DeleteConnection(pConnection);
+}
+
+}  // namespace
