@@ -86,6 +86,7 @@ void SetMissileType(const char* name, int32_t flag1, int32_t flag2) {
 }
 
 void CreatUsedMissileType(const char* name) {
+  if (!name || !*name) return;  // no type to pool
   for (auto* n = gRequestedMissileTypes.head; n; n = n->next)
     if (std::strcmp(n->value.name, name) == 0) {
       n->value.count = static_cast<uint16_t>(n->value.count + kRequestedMissileCount);

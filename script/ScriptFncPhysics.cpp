@@ -4,6 +4,7 @@
 // and gives 0 (-1 for the heights and the speed).
 #include <string>
 
+#include "core/PlainName.h"
 #include "phys/Body.h"
 #include "physics/TPhyObject.h"
 #include "physics/TPhyPod.h"
@@ -108,7 +109,7 @@ void SignalCrash(const char* name) {
 void LoadDynamicINI(const char* name, const char* file) {
   TEntityPod* pod = PodNamed(name);
   TPhyPod* phy = pod ? pod->GetPhyPod() : nullptr;
-  if (!phy || pod->modelFile.size() < 4) return;
+  if (!phy || pod->modelFile.size() < 4 || !IsPlainName(file)) return;
   phy->LoadDynamicINI((pod->modelFile.substr(0, pod->modelFile.size() - 4) + "\\" + file).c_str());
 }
 

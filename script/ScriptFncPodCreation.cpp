@@ -47,8 +47,11 @@ TEntityPod* RacePod(const char* name) {
 // references are looked up again afterwards.
 TEntityPod* CreateRacePod(const char* name, const char* model, const char* params, uint16_t flags) {
   if (!gTEntityManager || !name) return nullptr;
-  if (gTEntityManager->GetEntity(name)) gTEntityManager->DeleteEntity(name);
+  TEntity* old = gTEntityManager->GetEntity(name);
+  if (old) gTEntityManager->DeleteEntity(name);
   TEntity* entity = gTEntityManager->CreateEntity(kEntityPod, name, model, params, flags);
+  // The in-game display follows the new pod in place of the one it replaces.
+  if (old && gTInterfaceGame && gTInterfaceGame->pod == old) gTInterfaceGame->pod = entity;
   gTEntityManager->player1 = gTEntityManager->GetPod(gPlayer1Name);
   gTEntityManager->playerLocal2 = gTEntityManager->GetPod("PlayerLocal2");
   return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
@@ -218,6 +221,7 @@ void CreatePodIa(const char* name, const char* model, const char* params, int32_
 
 // The message to the named entity, or to every selected one for "SELECTED".
 void NotifyToEntity(const char* name, int32_t id, int32_t value) {
+  if (!name) return;
   if (std::strcmp(name, "SELECTED") == 0) {
     for (TEntity* entity : Snapshot(gSelectedEntities)) entity->notify(id, value, 0);
   } else if (TEntity* entity = GetEntityByName(name)) {

@@ -16,6 +16,7 @@ gfx::Rgba Colour(int32_t red, int32_t green, int32_t blue, int32_t alpha) {
 
 // "CENTER" centres and "RIGHT" aligns right, both as written; anything else aligns left.
 int32_t Justification(const char* justif) {
+  if (!justif) return 0;
   if (std::strcmp(justif, "CENTER") == 0) return 1;
   if (std::strcmp(justif, "RIGHT") == 0) return 2;
   return 0;

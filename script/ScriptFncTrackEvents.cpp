@@ -36,7 +36,7 @@ int8_t IsEventActivated(const char* name) {
 // The registry keeps the event under its creation name; only the selection sees the new one.
 int8_t RenameEvent(const char* name, const char* newName) {
   TEvent* event = FindEvent(name);
-  if (!event) return 0;
+  if (!event || !newName) return 0;
   event->Rename(newName);
   return 1;
 }
@@ -45,7 +45,7 @@ int8_t DeleteEvent(const char* name) { return static_cast<int8_t>(DestroyEvent(n
 
 int8_t SelectEntityFromEvent(const char* name) {
   gSelectedEntities.Clear();
-  if (!gTEntityManager) return 0;
+  if (!gTEntityManager || !name) return 0;
   int8_t selected = 0;
   for (TEntity* entity : Snapshot(gTEntityManager->entities))
     if (entity->event && entity->event->name == name) selected |= AddSelectedEntity(entity) ? 1 : 0;
@@ -60,7 +60,7 @@ TEventFallingObjects* Falling(const char* name) { return EventNamed<TEventFallin
 
 int8_t CreateEventFallingObjects(const char* name, const char* areaName, const char* templateName,
                                  const char* markerName, int32_t count) {
-  if (FindEvent(name)) return 0;
+  if (!name || FindEvent(name)) return 0;
   TEntity* area = GetEntityByName(areaName);
   TEntity* objectTemplate = GetEntityByName(templateName);
   if (!area || !objectTemplate) return 0;
@@ -137,7 +137,7 @@ TEventAlternateCollision* Alternate(const char* name) {
 }
 
 int8_t CreateEventAlternateCollision(const char* name, const char* entityName, int32_t mode) {
-  if (FindEvent(name)) return 0;
+  if (!name || FindEvent(name)) return 0;
   TEntity* owner = GetEntityByName(entityName);
   if (!owner) return 0;
   return static_cast<int8_t>(RegisterEvent(new TEventAlternateCollision(name, owner, Byte(mode))));
@@ -180,7 +180,7 @@ TEntity* OwnerTrigger(const char* name) {
 }
 
 int8_t CreateEventPichnette(const char* name, const char* triggerName, float x, float y, float z, float value) {
-  if (FindEvent(name)) return 0;
+  if (!name || FindEvent(name)) return 0;
   TEntity* trigger = OwnerTrigger(triggerName);
   const float push[3] = {x, y, z};
   return trigger ? static_cast<int8_t>(RegisterEvent(new TEventPichnette(name, trigger, push, value))) : 0;
@@ -220,7 +220,7 @@ TEventJumper* Jumper(const char* name) { return EventNamed<TEventJumper, kEventJ
 
 int8_t CreateEventJumper(const char* name, const char* triggerName, const char* splineFile, float duration,
                          int32_t stopAtEnd, float f1, float f2, float f3, float f4, float f5) {
-  if (FindEvent(name)) return 0;
+  if (!name || FindEvent(name)) return 0;
   TEntity* trigger = OwnerTrigger(triggerName);
   if (!trigger || !IsPlainName(splineFile)) return 0;
   const float params[TEventJumper::kParamCount] = {duration, static_cast<float>(Byte(stopAtEnd)), f1, f2, f3, f4, f5};

@@ -20,7 +20,7 @@ TEventForceField* Field(const char* name) { return EventNamed<TEventForceField, 
 
 int8_t JumpCreateEvent(const char* name, const char* triggerName, int32_t noJump, int32_t jumpFlag, float value,
                        float x, float y, float z, int32_t camera) {
-  if (FindEvent(name)) return 0;
+  if (!name || FindEvent(name)) return 0;
   TEntity* trigger = GetTriggerByName(triggerName);
   if (!trigger) return 0;
   const float direction[3] = {x, y, z};
@@ -59,7 +59,7 @@ int8_t JumpSetRestartTriggerIA(const char* name, const char* trigger) {
 
 int8_t ForceFieldCreateEvent(const char* name, const char* triggerName, float force, float establishSpeed,
                              int32_t central, float x, float y, float z, int32_t mask) {
-  if (FindEvent(name)) return 0;
+  if (!name || FindEvent(name)) return 0;
   TEntity* trigger = GetTriggerByName(triggerName);
   if (!trigger) return 0;
   float vector[3] = {x, y, z};
@@ -125,7 +125,7 @@ void ForceFieldSetForceFieldDirection(const char* name, float x, float y, float 
 TEventTranslation* Slide(const char* name) { return EventNamed<TEventTranslation, kEventTranslation>(name); }
 
 int8_t CreateEventTranslation(const char* name, const char* entityName) {
-  if (FindEvent(name)) return 0;
+  if (!name || FindEvent(name)) return 0;
   TEntity* owner = GetEntityByName(entityName);
   return owner ? static_cast<int8_t>(RegisterEvent(new TEventTranslation(name, owner))) : 0;
 }
@@ -173,7 +173,7 @@ TEventRotativeObject* Spin(const char* name) {
 }
 
 int8_t CreateEventRotativeObject(const char* name, const char* entityName, float x, float y, float z) {
-  if (FindEvent(name)) return 0;
+  if (!name || FindEvent(name)) return 0;
   TEntity* pivot = GetEntityByName(entityName);
   const float axis[3] = {x, y, z};
   return pivot ? static_cast<int8_t>(RegisterEvent(new TEventRotativeObject(name, pivot, axis))) : 0;

@@ -11,7 +11,7 @@
 #include "core/NameHash.h"
 #include "core/Timer.h"
 #include "demodata/DemoTrack.h"
-#include "game/GameFixture.h"
+#include "game/DemoRaceFixture.h"
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
 #include "placementwriter/PlacementWriter.h"
@@ -62,11 +62,8 @@ class Popup : public gametest::Game {
     files.push_back({"TEXTES\\Textes.txt", "400\tONE\n401\tTWO\n402\tTHREE\n403\tGO\n"});
     files.push_back({"TEXTES\\FONTS\\AB16.met", "image builtin\n"});
     WriteData("CompteARebourd 1\nDisplayInfo 0\n", files);
-    gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
-    ASSERT_EQ(CreateRenderEngine(), 1);
-    ASSERT_EQ(gTRenderEngine->Open(nullptr), 1);
-    ASSERT_EQ(gTRenderEngine->Start(), 1);
-    ASSERT_TRUE(demodata::WriteDemoData(dir.Path().string()));
+    gametest::StartNullEngineWithDemoData(dir.Path().string());
+    if (HasFatalFailure()) return;
     std::ifstream script(SV_DEMO_DATA "/INTERFACES/PopupPause.lua");
     std::stringstream text;
     text << script.rdbuf();

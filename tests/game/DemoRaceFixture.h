@@ -1,0 +1,91 @@
+#pragma once
+// The demo's Arcade race on the null back end at a fake clock: the demo's own scripts, pod
+// properties and behaviour files, the countdown texts and the demo track.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "demodata/DemoTrack.h"
+#include "game/GameFixture.h"
+#include "physics/TPhyObject.h"
+#include "race/TEntity.h"
+#include "race/TEntityManager.h"
+#include "race/TGameMode.h"
+#include "race/TTrack.h"
+#include "render/NullEngineFixture.h"
+#include "render/TRenderEngine.h"
+
+namespace gametest {
+
+inline std::string DemoFile(const std::string& relative) {
+  std::ifstream in(std::string(SV_DEMO_DATA) + "/" + relative, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The render engine on the null graphics device, and the demo's generated track in the folder.
+inline void StartNullEngineWithDemoData(const std::string& folder) {
+  gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
+  ASSERT_EQ(CreateRenderEngine(), 1);
+  ASSERT_EQ(gTRenderEngine->Open(nullptr), 1);
+  ASSERT_EQ(gTRenderEngine->Start(), 1);
+  ASSERT_TRUE(demodata::WriteDemoData(folder));
+}
+
+class DemoRace : public Game {
+ protected:
+  void TearDown() override {
+    Game::TearDown();
+    delete gTGameMode;
+    gTGameMode = nullptr;
+  }
+
+  void StartDemoRace(const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"TEXTES\\Textes.txt", "400\tONE\n401\tTWO\n402\tTHREE\n403\tGO\n"},
+        {"CIRCUITS\\Demo\\Track.ini", "HauteurStart 1.0\n"},
+    };
+    for (const char* file : {"SCRIPTS/Arcade.lua", "CIRCUITS/Demo/Demolua.lua", "PODS/Pod.ini", "IA/script.txt",
+                             "IA/IA_Neutre.txt", "IA/Moden.txt"}) {
+      std::string path = file;
+      std::replace(path.begin(), path.end(), '/', '\\');
+      files.emplace_back(path, DemoFile(file));
+    }
+    files.insert(files.end(), extra.begin(), extra.end());
+    WriteData("CompteARebourd 1\nDisplayInfo 0\n", files);
+    StartNullEngineWithDemoData(dir.Path().string());
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(InitGame(), 1);
+    GameFrame();  // the Arcade mode records its competitors
+    GameFrame();  // the race start makes them
+    ASSERT_NE(gTrack, nullptr);
+    ASSERT_NE(gTEntityManager, nullptr);
+  }
+
+  // Runs the countdown to its "go".
+  void Go() {
+    clock.Advance(3600);
+    GameFrame();
+  }
+
+  void Frames(int n, int ms = 20) {
+    for (int i = 0; i < n; ++i) {
+      clock.Advance(ms);
+      GameFrame();
+    }
+  }
+
+  static gfx::V3d Position(const TEntity* pod) {
+    gfx::V3d at;
+    pod->phyObject->GetPosition(&at);
+    return at;
+  }
+};
+
+}  // namespace gametest
