@@ -129,7 +129,7 @@ class TInterfaceGame {
   TEntity* pod = nullptr;  // the pod the display follows
   int32_t podChanged = 0;  // the next update redraws for a new pod
   char countdownFont[16] = "AB16";
-  int32_t wrongWayAllowed = 0;
+  int32_t wrongWayAllowed = 1;
   gfx::Texture* negativeBonusIcons[6] = {};  // no-turn, top-speed, blind, block-module, inverse-command, steal
   gfx::Texture* bonusPointIcons[kBonusPointCount] = {};  // one reference each, dropped with the display
   TNegIconSlot negIconSlots[3];

@@ -31,9 +31,11 @@ void TInput::Update() {
   updateClock.Start();
   for (int32_t i = 0; i < kControlCount; ++i) {
     TControl& c = controls[i];
-    if (c.primary) c.value = ApplyBinding(i, *c.primary, false, dt, step);
-    // A held key wins: the joystick is not read for a control the keyboard already drives.
-    if (c.secondary && c.value == 0) c.value = ApplyBinding(i, *c.secondary, true, dt, step);
+    uint16_t keyboard = 0;
+    if (c.primary) keyboard = c.value = ApplyBinding(i, *c.primary, false, dt, step);
+    // A held key wins: the joystick is not read for a control the keyboard already drives. A
+    // control bound to the joystick alone follows the stick back to 0.
+    if (c.secondary && keyboard == 0) c.value = ApplyBinding(i, *c.secondary, true, dt, step);
   }
   UpdateAcquisition();
 }

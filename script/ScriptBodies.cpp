@@ -9,6 +9,7 @@ void AttachScriptFncChance();
 void AttachScriptFncClocks();
 void AttachScriptFncEntityAnim();
 void AttachScriptFncGameFlow();
+void AttachScriptFncGeneral();
 void AttachScriptFncGlobalVariables();
 void AttachScriptFncInterfaceSets();
 void AttachScriptFncMenuKeys();
@@ -37,6 +38,7 @@ void AttachScriptBodies() {
   AttachScriptFncClocks();
   AttachScriptFncEntityAnim();
   AttachScriptFncGameFlow();
+  AttachScriptFncGeneral();
   AttachScriptFncGlobalVariables();
   AttachScriptFncInterfaceSets();
   AttachScriptFncMenuKeys();

@@ -165,6 +165,29 @@ TEST(TInputPCTest, JoystickDeflectionAndKeyboardPrecedence) {
   EXPECT_EQ(in.GetBindingValue(3, 7, 0), 0);
 }
 
+TEST(TInputPCTest, AControlBoundToTheJoystickAloneLetsGoWhenTheStickIsCentred) {
+  testsupport::RigDevices d;
+  InputManagerRig rig(d.All());
+  TInputPC& in = *rig.manager;
+  TInputConfig* pad = in.GetConfigAt(0);
+  pad->actions[3] = kSourceRight;
+  pad->actions[7] = 2;
+  in.chosenConfig[kPlayer1] = pad;
+  ASSERT_EQ(in.AssignPlayersControls(), 1);
+  in.controls[3].primary.reset();
+  in.controls[6].primary.reset();
+  d.pad->SetAxis(0, 128);
+  d.pad->SetButton(2, true);
+  rig.Frame();
+  EXPECT_EQ(rig.Control(3), 255);
+  EXPECT_EQ(rig.Control(6), 255);
+  d.pad->SetAxis(0, 0);
+  d.pad->SetButton(2, false);
+  rig.Frame();
+  EXPECT_EQ(rig.Control(3), 0);
+  EXPECT_EQ(rig.Control(6), 0);
+}
+
 TEST(TInputPCTest, RampBindingFollowsTheUpdateClock) {
   testsupport::RigDevices d;
   InputManagerRig rig(d.All());
