@@ -27,6 +27,7 @@ void AttachScriptFncSound();
 void AttachScriptFncSoundPlay();
 void AttachScriptFncPhysics();
 void AttachScriptFncTrackEvents();
+void AttachScriptFncTriggers();
 void AttachScriptFncTrackEventsPhysics();
 
 void AttachScriptBodies() {
@@ -56,5 +57,6 @@ void AttachScriptBodies() {
   AttachScriptFncSoundPlay();
   AttachScriptFncPhysics();
   AttachScriptFncTrackEvents();
+  AttachScriptFncTriggers();
   AttachScriptFncTrackEventsPhysics();
 }
