@@ -1,0 +1,171 @@
+#include "Cluster/ClusterClock.h"
+
+#include <atomic>
+#include <cinttypes>
+
+#include "Utility/LocalClock.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
+#include "Utility/Trace.h"
+
+namespace {
+constexpr std::uint32_t TRACE_CLOCK = 0x2000000;
+
+std::atomic<std::int32_t> s_lNbInitialSyncs{10};
+std::atomic<std::int32_t> s_lResyncPeriod{10000};
+std::atomic<std::int32_t> s_lNbFastSyncs{25};
+
+Time LocalNow() { return LocalClock::GetInstance()->GetTime(); }
+
+// The clock's offsets are 32-bit: differences of times taken modulo 2^32, read as signed.
+std::int32_t Low32Difference(std::uint64_t ui64A, std::uint64_t ui64B) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(ui64A) - static_cast<std::uint32_t>(ui64B));
+}
+
+bool Refuse() {
+  SystemError::SetLast(SYSTEMERROR_GEN_PARAMETER_OUT_OF_RANGE);
+  return false;
+}
+}  // namespace
+
+Time ClusterClock::CorrectedTime(Time tSent, Time tPrimary, std::uint32_t ulPrimaryWait, Time tReceived, Time tNow) {
+  const std::int32_t lWaitHere = Low32Difference(tNow.GetUInt64(), tReceived.GetUInt64());
+  const std::int32_t lRoundTrip = Low32Difference(tNow.GetUInt64(), tSent.GetUInt64());
+  SYSTEMCHECK(lRoundTrip >= 0);
+  const std::int64_t i64Correction = lWaitHere + (std::int64_t(lRoundTrip) - lWaitHere - std::int64_t(ulPrimaryWait)) / 2;
+  SYSTEMCHECK(i64Correction >= 0);
+  const Time tCorrected = tPrimary + static_cast<std::int32_t>(i64Correction);
+  Trace::GetInstance()->Output(TRACE_CLOCK, "Time synch: Sent at %" PRIu64 ", received at %" PRIu64, tSent.GetUInt64(),
+                               tNow.GetUInt64());
+  Trace::GetInstance()->Output(TRACE_CLOCK, "Corrected time = %" PRIu64 " + %d = %" PRIu64, tPrimary.GetUInt64(),
+                               static_cast<int>(i64Correction), tCorrected.GetUInt64());
+  return tCorrected;
+}
+
+Time ClusterClock::ReadAt(Time tLocal) const {
+  SYSTEMCHECK(m_bSet);
+  const Time tTime = tLocal.Scale(m_dRate) + static_cast<std::int32_t>(m_dOffset);
+  // 0 means "no time" to the callers: the cluster time never reads 0.
+  return tTime.GetUInt64() == 0 ? Time(1) : tTime;
+}
+
+Time ClusterClock::GetTime() const { return GetTimeAt(LocalNow()); }
+
+Time ClusterClock::GetTimeAt(Time tLocal) const {
+  ScopedCS lock(m_cs);
+  return ReadAt(tLocal);
+}
+
+void ClusterClock::SetTime(Time tTime) { SetTimeAt(tTime, LocalNow()); }
+
+void ClusterClock::SetTimeAt(Time tTime, Time tLocal) {
+  ScopedCS lock(m_cs);
+  SetTimeLocked(tTime, tLocal);
+}
+
+void ClusterClock::SetTimeLocked(Time tTime, Time tLocal) {
+  m_dOffset = Low32Difference(tTime.GetUInt64(), tLocal.Scale(m_dRate).GetUInt64());
+  m_bSet = true;
+}
+
+void ClusterClock::SyncPulse(Time tDesired) { SyncPulseAt(tDesired, LocalNow()); }
+
+void ClusterClock::SyncPulseAt(Time tDesired, Time tLocal) {
+  ScopedCS lock(m_cs);
+  if (!m_bSet) {
+    SetTimeLocked(tDesired, tLocal);
+    return;
+  }
+  const Time tBefore = ReadAt(tLocal);
+  const double dSample = static_cast<double>(static_cast<std::int32_t>(
+      static_cast<double>(tDesired.GetUInt64()) - static_cast<double>(tLocal.GetUInt64()) * m_dRate));
+  const std::int32_t lWindow = s_lNbFastSyncs.load();
+  const double dAlpha = 1.0 / lWindow;
+  const std::uint32_t ulPulse = ++m_ulNbPulses;
+  if (ulPulse < static_cast<std::uint32_t>(lWindow)) {
+    // Until the window is full the offset is the plain mean of the samples so far.
+    const double dWeight = 1.0 / ulPulse;
+    m_dOffset = (1 - dWeight) * m_dOffset + dWeight * dSample;
+  } else {
+    m_dOffset = (1 - dAlpha) * m_dOffset + dAlpha * dSample;
+  }
+  Trace::GetInstance()->Output(TRACE_CLOCK, "Sync pulse effect: Before: %" PRIu64 ".  Desired: %" PRIu64 ".  After: %" PRIu64,
+                               tBefore.GetUInt64(), tDesired.GetUInt64(), ReadAt(tLocal).GetUInt64());
+}
+
+bool ClusterClock::SetRate(double dRate) {
+  if (dRate < 0) return Refuse();
+  ScopedCS lock(m_cs);
+  if (!m_bSet) {
+    m_dRate = dRate;
+    return true;
+  }
+  const Time tLocal = LocalNow();
+  const Time tNow = ReadAt(tLocal);
+  m_dRate = dRate;
+  SetTimeLocked(tNow, tLocal);
+  return true;
+}
+
+bool ClusterClock::Pause() {
+  ScopedCS lock(m_cs);
+  if (m_bPaused) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_OPERATION);
+    return false;
+  }
+  m_dSavedRate = m_dRate;
+  m_bPaused = true;
+  return SetRate(0);
+}
+
+bool ClusterClock::Resume() {
+  ScopedCS lock(m_cs);
+  if (!m_bPaused) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_OPERATION);
+    return false;
+  }
+  m_bPaused = false;
+  return SetRate(m_dSavedRate);
+}
+
+bool ClusterClock::IsSet() const {
+  ScopedCS lock(m_cs);
+  return m_bSet;
+}
+
+std::uint32_t ClusterClock::GetNbPulses() const {
+  ScopedCS lock(m_cs);
+  return m_ulNbPulses;
+}
+
+double ClusterClock::GetOffset() const {
+  ScopedCS lock(m_cs);
+  return m_dOffset;
+}
+
+bool ClusterClockSettings::SetNbInitialSyncs(std::int32_t lCount) {
+  if (lCount <= 0) return Refuse();
+  s_lNbInitialSyncs = lCount;
+  return true;
+}
+std::int32_t ClusterClockSettings::GetNbInitialSyncs() { return s_lNbInitialSyncs; }
+
+bool ClusterClockSettings::SetResyncPeriod(std::int32_t lMs) {
+  if (lMs <= 0 && lMs != NEVER) return Refuse();
+  s_lResyncPeriod = lMs;
+  return true;
+}
+std::int32_t ClusterClockSettings::GetResyncPeriod() { return s_lResyncPeriod; }
+
+bool ClusterClockSettings::SetNbFastSyncs(std::int32_t lCount) {
+  if (lCount <= 0) return Refuse();
+  s_lNbFastSyncs = lCount;
+  return true;
+}
+std::int32_t ClusterClockSettings::GetNbFastSyncs() { return s_lNbFastSyncs; }
+
+void ClusterClockSettings::ResetDefaults() {
+  s_lNbInitialSyncs = 10;
+  s_lResyncPeriod = 10000;
+  s_lNbFastSyncs = 25;
+}
