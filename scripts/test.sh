@@ -37,6 +37,10 @@ mkdir -p "$fuzz/corpus-datagram"
 "$fuzz/netdup_datagram_fuzz" -max_total_time=20 "$fuzz/corpus-datagram" >"$fuzz/fuzz-datagram.log" 2>&1 ||
   { tail -60 "$fuzz/fuzz-datagram.log"; exit 1; }
 echo "datagram fuzzing: no failure in 20 s"
+mkdir -p "$fuzz/corpus-cluster"
+"$fuzz/netdup_cluster_fuzz" -max_total_time=10 "$fuzz/corpus-cluster" >"$fuzz/fuzz-cluster.log" 2>&1 ||
+  { tail -60 "$fuzz/fuzz-cluster.log"; exit 1; }
+echo "cluster message fuzzing: no failure in 10 s"
 
 # The lobby's frame decoders under libFuzzer, likewise.
 lobbyfuzz="$root/build/fuzz-lobby"
