@@ -1,0 +1,106 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "Network/MessageParts.h"
+#include "Network/NetworkRef.h"
+#include "Network/Transport.h"
+#include "Utility/Callback.h"
+#include "Utility/CriticalSection.h"
+
+class ChannelConnection;
+class UDPTransport;
+
+// What a channel hands its whole messages to, on the channel's "DispatchManager" thread, in arrival order.
+class MessageHandler {
+ public:
+  virtual ~MessageHandler() = default;
+  // The handler keeps the message by moving it out of oMessage.pMessage; otherwise the channel deletes it.
+  virtual void HandleMessage(AssembledMessage& oMessage) = 0;
+};
+
+// One numbered channel of a node: a UDP transport with its listening ports, the reassembly of the parts it
+// receives, and the thread that hands whole messages to the channel's handler one at a time.
+class Channel : public TransportReceiver {
+ public:
+  // The port the channel listens on is written into pLocalRef under its number.
+  Channel(std::uint16_t usNumber, MessageHandler* pHandler, NetworkRef* pLocalRef);
+  ~Channel() override;
+
+  // Port 0: one the system chooses. A second Listen opens the transport's second socket (the primary
+  // port); the recorded port stays the first.
+  bool Listen(std::uint16_t usPort);
+  // Null when the node at that reference does not answer (the transport's error).
+  ChannelConnection* CreateConnection(const NetworkRef& oRef);
+  void CloseConnection(ChannelConnection* pConnection);
+  // A message made on this node, handled as if received (no sender).
+  void ReceiveLocal(const Message& oMessage);
+
+  std::uint16_t GetNumber() const { return m_usNumber; }
+  std::uint16_t GetPort() const { return m_usPort; }
+  UDPTransport& GetTransport() { return *m_pTransport; }
+  std::uint32_t GetNbDroppedMessages() const;
+
+  // From the transport's thread.
+  void Receive(Buffer* pPayload, const SocketAddress& oSender, Time tReceived) override;
+
+ private:
+  void ReceivePart(const Buffer& oPart, const SocketAddress* pSender, Time tReceived);
+  void DispatchManager();
+
+  std::uint16_t m_usNumber;
+  MessageHandler* m_pHandler;
+  NetworkRef* m_pLocalRef;
+  std::uint16_t m_usPort = 0;
+  std::unique_ptr<UDPTransport> m_pTransport;
+  mutable std::mutex m_mutexAssembly;  // the transport's thread and local hand-overs
+  MessageAssembler m_oAssembler;
+  std::mutex m_mutexQueue;
+  std::condition_variable m_cvQueue;
+  std::deque<AssembledMessage> m_queue;
+  bool m_bStop = false;
+  std::mutex m_mutexConnections;
+  std::set<ChannelConnection*> m_setConnections;
+  std::thread m_thread;
+};
+
+// A channel's reliable link to one remote node: whole messages out, cut into parts when large, and the
+// endpoint's faults passed on to whoever registered for them.
+class ChannelConnection {
+ public:
+  enum State : std::uint32_t { CONNECTED = 0, CLOSED = 1, FAULTED = 2 };
+
+  ChannelConnection(Connection* pConnection, Channel* pChannel);
+  ~ChannelConnection();
+  ChannelConnection(const ChannelConnection&) = delete;
+  ChannelConnection& operator=(const ChannelConnection&) = delete;
+
+  // False with SYSTEMERROR_NET_NOT_CONNECTED once closed or faulted, with the message's own error for a
+  // message that failed to build, or with the transport's error (an unreliable message above one packet:
+  // SYSTEMERROR_NET_BUFFER_TOO_LARGE). The parts of one message leave back to back.
+  bool Send(const Message& oMessage, bool bReliable);
+  bool IsConnected() const { return m_ulState == CONNECTED; }
+  std::uint32_t GetState() const { return m_ulState; }
+  // One callback per connection; it receives this connection and must not block.
+  void RegisterFaultCallback(CallbackFunction pfFunction, CallbackValue context);
+  void UnregisterFaultCallback();
+  void Close();
+  const SocketAddress& GetAddress() const;
+  Connection* GetTransportConnection() const { return m_pConnection; }
+
+ private:
+  static CallbackValue DispatchFault(CallbackValue reason, CallbackValue context);
+
+  Connection* m_pConnection;
+  Channel* m_pChannel;
+  std::atomic<std::uint32_t> m_ulState{CONNECTED};
+  CriticalSection m_csSend;
+  std::mutex m_mutexFault;
+  CallbackFunction m_pfFault = nullptr;
+  CallbackValue m_faultContext = 0;
+};

@@ -1,0 +1,163 @@
+#include "Network/Channel.h"
+
+#include "Network/EndPoint.h"
+#include "Network/UDPTransport.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
+#include "Utility/Trace.h"
+
+namespace {
+constexpr std::uint32_t TRACE_CHANNEL = 0x1000000;
+}
+
+Channel::Channel(std::uint16_t usNumber, MessageHandler* pHandler, NetworkRef* pLocalRef)
+    : m_usNumber(usNumber), m_pHandler(pHandler), m_pLocalRef(pLocalRef),
+      m_pTransport(std::make_unique<UDPTransport>(this)) {
+  m_thread = std::thread([this] { DispatchManager(); });
+}
+
+Channel::~Channel() {
+  Trace::GetInstance()->Output(TRACE_CHANNEL, "Deleting Channel %p, Id %d", static_cast<void*>(this), m_usNumber);
+  {
+    std::lock_guard lock(m_mutexQueue);
+    m_bStop = true;
+  }
+  m_cvQueue.notify_all();
+  m_thread.join();
+  std::set<ChannelConnection*> setLeft;
+  {
+    std::lock_guard lock(m_mutexConnections);
+    setLeft.swap(m_setConnections);
+  }
+  // The endpoint's callback goes with the channel's connection, before the transport's connection goes.
+  for (ChannelConnection* pConnection : setLeft) {
+    Connection* pTransportConnection = pConnection->GetTransportConnection();
+    delete pConnection;
+    m_pTransport->DeleteConnection(pTransportConnection);
+  }
+  m_pTransport.reset();
+  Trace::GetInstance()->Output(TRACE_CHANNEL, "Channel should be deleted now !");
+}
+
+bool Channel::Listen(std::uint16_t usPort) {
+  Trace::GetInstance()->Output(TRACE_CHANNEL, "Channel %d Trying to listen on port %d", m_usNumber, usPort);
+  std::uint16_t usOpened = 0;
+  if (!m_pTransport->Listen(usPort, usOpened)) return false;
+  if (m_usPort == 0) {
+    m_usPort = usOpened;
+    if (m_pLocalRef != nullptr) m_pLocalRef->SetPort(m_usNumber, m_usPort);
+  }
+  Trace::GetInstance()->Output(TRACE_CHANNEL, "Channel %d Listening on port %d,%d", m_usNumber, m_usPort, usPort);
+  return true;
+}
+
+ChannelConnection* Channel::CreateConnection(const NetworkRef& oRef) {
+  Connection* pConnection = m_pTransport->CreateConnection(oRef.GetSocketAddress(m_usNumber));
+  if (pConnection == nullptr) return nullptr;
+  auto* pChannelConnection = new ChannelConnection(pConnection, this);
+  std::lock_guard lock(m_mutexConnections);
+  m_setConnections.insert(pChannelConnection);
+  return pChannelConnection;
+}
+
+void Channel::CloseConnection(ChannelConnection* pConnection) {
+  if (pConnection == nullptr) return;
+  {
+    std::lock_guard lock(m_mutexConnections);
+    if (m_setConnections.erase(pConnection) == 0) return;
+  }
+  Connection* pTransportConnection = pConnection->GetTransportConnection();
+  delete pConnection;
+  m_pTransport->DeleteConnection(pTransportConnection);
+}
+
+void Channel::ReceiveLocal(const Message& oMessage) {
+  if (oMessage.GetBuffer() != nullptr) ReceivePart(*oMessage.GetBuffer(), nullptr, Time(0));
+}
+
+void Channel::Receive(Buffer* pPayload, const SocketAddress& oSender, Time tReceived) {
+  if (pPayload != nullptr) ReceivePart(*pPayload, &oSender, tReceived);
+}
+
+void Channel::ReceivePart(const Buffer& oPart, const SocketAddress* pSender, Time tReceived) {
+  AssembledMessage oDone;
+  {
+    std::lock_guard lock(m_mutexAssembly);
+    oDone = m_oAssembler.Add(oPart, pSender, tReceived);
+  }
+  if (!oDone.pMessage) return;
+  {
+    std::lock_guard lock(m_mutexQueue);
+    m_queue.push_back(std::move(oDone));
+  }
+  m_cvQueue.notify_one();
+}
+
+std::uint32_t Channel::GetNbDroppedMessages() const {
+  std::lock_guard lock(m_mutexAssembly);
+  return m_oAssembler.GetNbDropped();
+}
+
+void Channel::DispatchManager() {
+  std::unique_lock lock(m_mutexQueue);
+  for (;;) {
+    m_cvQueue.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+    if (m_bStop) return;
+    // Messages queued while one is handled are handled in the same round, in order.
+    while (!m_queue.empty() && !m_bStop) {
+      AssembledMessage oMessage = std::move(m_queue.front());
+      m_queue.pop_front();
+      lock.unlock();
+      if (m_pHandler != nullptr) m_pHandler->HandleMessage(oMessage);
+      lock.lock();
+    }
+  }
+}
+
+ChannelConnection::ChannelConnection(Connection* pConnection, Channel* pChannel)
+    : m_pConnection(pConnection), m_pChannel(pChannel) {
+  Trace::GetInstance()->Output(TRACE_CHANNEL, "Creating connection");
+  m_pConnection->GetEndPoint()->RegisterFaultCallback(&ChannelConnection::DispatchFault, CallbackValue(this));
+}
+
+ChannelConnection::~ChannelConnection() {
+  if (SYSTEMCHECK_TEXT(m_pConnection->GetEndPoint() != nullptr, "Deleting NULL endpoint"))
+    m_pConnection->GetEndPoint()->UnregisterFaultCallback();
+}
+
+bool ChannelConnection::Send(const Message& oMessage, bool bReliable) {
+  if (oMessage.GetError() != 0) {
+    SystemError::SetLast(oMessage.GetError());
+    return false;
+  }
+  ScopedCS lock(m_csSend);
+  if (m_ulState != CONNECTED) {
+    SystemError::SetLast(SYSTEMERROR_NET_NOT_CONNECTED);
+    return false;
+  }
+  for (const RefPtr<Buffer>& pPart : CutIntoParts(oMessage, bReliable))
+    if (!m_pConnection->Send(pPart.Get(), bReliable)) return false;
+  return true;
+}
+
+void ChannelConnection::RegisterFaultCallback(CallbackFunction pfFunction, CallbackValue context) {
+  std::lock_guard lock(m_mutexFault);
+  m_pfFault = pfFunction;
+  m_faultContext = context;
+}
+
+void ChannelConnection::UnregisterFaultCallback() { RegisterFaultCallback(nullptr, 0); }
+
+void ChannelConnection::Close() { m_ulState = CLOSED; }
+
+const SocketAddress& ChannelConnection::GetAddress() const { return m_pConnection->GetEndPoint()->GetAddress(); }
+
+CallbackValue ChannelConnection::DispatchFault(CallbackValue reason, CallbackValue context) {
+  auto* pThis = reinterpret_cast<ChannelConnection*>(context);
+  pThis->m_ulState = FAULTED;
+  Trace::GetInstance()->Output(TRACE_CHANNEL, "DispatchFault: Error %u occured on connection %p", unsigned(reason),
+                               static_cast<void*>(pThis));
+  std::lock_guard lock(pThis->m_mutexFault);
+  if (pThis->m_pfFault != nullptr) pThis->m_pfFault(CallbackValue(pThis), pThis->m_faultContext);
+  return 0;
+}
