@@ -174,6 +174,8 @@ class TEntityPod : public TEntity {
   float aiDriving = 0;               // the computer driving's percentage (SetIaDeplacement)
   TPodDriving driving;               // what the AI keeps to drive the pod
   int32_t lastHitSide = 0;           // side of the last hit (1 left, 2 right, 0 both), set by contacts
+  uint8_t wallSide = 0;              // side touching a wall (1 left, 2 right), 0 none; sparks follow it
+  int32_t receivedDamageState = 0;   // a remote pod's damage levels from the network: left + 4 x right
   uint8_t crashStage = kCrashRacing;
   TStopwatch crashClock;
   gfx::Matrix* respawnMatrix = nullptr;  // &respawnMatrixCopy when the crash came with a place

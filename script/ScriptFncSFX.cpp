@@ -1,8 +1,27 @@
 #include "script/ScriptFncSFX.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/DebugLog.h"
+#include "core/GameState.h"
+#include "core/PlainName.h"
+#include "render/RpNamePlugins.h"
+#include "render/TRenderEngine.h"
+#include "render/TextureHelpers.h"
+#include "gfx/Atomic.h"
+#include "gfx/Clump.h"
+#include "gfx/Material.h"
+#include "gfx/TexDictionary.h"
+#include "gfx/Texture.h"
+#include "gfx/World.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
+#include "sfx/SFXMaterialEffects.h"
+#include "sfx/TSFX_Damages.h"
+#include "sfx/TSFX_Envmap.h"
+#include "sfx/TSFX_PodLight.h"
+#include "sfx/TSFX_Sparks.h"
 #include "race/TEntity.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
@@ -20,6 +39,111 @@ std::string gLoadedName;
 void SFXClippingDist(float distance) {
   if (gTSFXManager) gTSFXManager->clipDistance = distance;
 }
+
+// Registers the effect under its name and starts it; one the manager refuses is deleted.
+bool RegisterAndStart(TSFX* effect) {
+  if (gTSFXManager && gTSFXManager->AddSFX(effect->name.c_str(), effect)) {
+    effect->SetActive(1);
+    return true;
+  }
+  delete effect;
+  return false;
+}
+
+TEntityPod* Pod(const char* name, const char* function) {
+  TEntity* pod = GetPodByName(name);
+  if (!pod) DebugPrintf("TScriptFncSFX: %s() entity is NULL.", function);
+  return static_cast<TEntityPod*>(pod);
+}
+
+void sparks(const char* podName, const char* script) {
+  if (TEntityPod* pod = Pod(podName, "sparks")) RegisterAndStart(new TSFX_Sparks(pod, script ? script : ""));
+}
+
+void damages(const char* podName, const char* base) {
+  if (TEntityPod* pod = Pod(podName, "damages")) RegisterAndStart(new TSFX_Damages(pod, base ? base : ""));
+}
+
+// In the menus for any entity, in a race for the first player's pod only.
+void envmap(const char* entityName, const char* texture) {
+  TEntity* entity = GetEntityByName(entityName);
+  if (!entity) {
+    DebugPrintf("TScriptFncSFX: envmap() entity is NULL.");
+    return;
+  }
+  if (gTEntityManager && entity != gTEntityManager->player1) return;
+  RegisterAndStart(new TSFX_Envmap(entity, texture));
+}
+
+void podlight(const char* entityName) {
+  TEntity* entity = GetEntityByName(entityName);
+  if (!entity) {
+    DebugPrintf("TScriptFncSFX: light() entity is NULL.");
+    return;
+  }
+  RegisterAndStart(new TSFX_PodLight(entity));
+}
+
+void bumpmap(const char* podName, const char* texture) {
+  TEntity* pod = GetPodByName(podName);
+  if (!pod) {
+    DebugPrintf("TScriptFncSFX: envmap() entity is NULL.");
+    return;
+  }
+  if (pod->levelCount < 2) {
+    ApplyBumpMap(pod->clump, texture);
+  } else {
+    for (int i = 0; i < pod->levelCount; ++i) ApplyBumpMap(pod->levels[i], texture);
+  }
+}
+
+void HideAtomic(const char* entityName, const char* atomicName, int32_t hide) {
+  TEntity* entity = GetEntityByName(entityName);
+  if (!entity) {
+    DebugPrintf("TScriptFncSFX: HideAtomic() entity is NULL.");
+    return;
+  }
+  if (!entity->clump || !atomicName || !gTRenderEngine) return;
+  gfx::World* shown = gGameState == 1 ? gTRenderEngine->interfaceWorld : gTRenderEngine->objectsWorld;
+  for (gfx::Atomic* atomic : entity->clump->Atomics()) {
+    const char* own = RpAtomicGetName(atomic);
+    if (!own || std::strcmp(own, atomicName) != 0) continue;
+    if (hide) {
+      if (gfx::World* world = atomic->GetWorld()) world->RemoveAtomic(atomic);
+    } else if (!atomic->GetWorld() && shown) {
+      shown->AddAtomic(atomic);
+    }
+  }
+}
+
+// Makes a track texture available in the main dictionary.
+void loadMap(const char* texture) {
+  gfx::TexDictionary* dictionary = gTRenderEngine ? gTRenderEngine->texDictionary : nullptr;
+  gfx::Texture* found =
+      texture && IsPlainName(texture) ? TexDictionaryAcquire("CIRCUITS\\TEXTURES\\", texture, dictionary) : nullptr;
+  if (!found) {
+    DebugPrintf("TScriptFncSFX: loadMap() texture %s not found.", texture ? texture : "(null)");
+    return;
+  }
+  found->filter = gfx::TextureFilter::Linear;
+  gfx::Texture::Destroy(found);  // the dictionary keeps it
+}
+
+void replaceMap(const char* oldName, const char* newName) {
+  gfx::TexDictionary* dictionary = gTRenderEngine ? gTRenderEngine->texDictionary : nullptr;
+  gfx::World* track = gTRenderEngine ? gTRenderEngine->trackWorld : nullptr;
+  gfx::Texture* from = dictionary && oldName ? dictionary->Find(oldName) : nullptr;
+  gfx::Texture* to = dictionary && newName ? dictionary->Find(newName) : nullptr;
+  if (!from || !to) {
+    DebugPrintf("TScriptFncSFX: replaceMap() texture %s not found.", !from ? oldName : newName);
+    return;
+  }
+  if (!track) return;
+  for (gfx::Material* material : track->Materials())
+    if (material->GetTexture() == from) material->SetTexture(to);
+}
+
+void initLOD(const char*) {}
 
 }  // namespace
 
@@ -71,5 +195,14 @@ void AttachScriptFncSFX() {
   SV_ATTACH_SCRIPT_BODY(startSFX);
   SV_ATTACH_SCRIPT_BODY(stopSFX);
   SV_ATTACH_SCRIPT_BODY(SFXClippingDist);
+  SV_ATTACH_SCRIPT_BODY(sparks);
+  SV_ATTACH_SCRIPT_BODY(damages);
+  SV_ATTACH_SCRIPT_BODY(envmap);
+  SV_ATTACH_SCRIPT_BODY(podlight);
+  SV_ATTACH_SCRIPT_BODY(bumpmap);
+  SV_ATTACH_SCRIPT_BODY(HideAtomic);
+  SV_ATTACH_SCRIPT_BODY(loadMap);
+  SV_ATTACH_SCRIPT_BODY(replaceMap);
+  SV_ATTACH_SCRIPT_BODY(initLOD);
   AttachScriptFncSFXScript();
 }

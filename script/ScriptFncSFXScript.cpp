@@ -10,6 +10,9 @@
 #include "script/TScriptManager.h"
 #include "sfx/TSFXKey.h"
 #include "sfx/TSFXManager.h"
+#include "sfx/TSFX_Anim.h"
+#include "sfx/TSFX_Flare.h"
+#include "sfx/TSFX_Light.h"
 #include "sfx/TSFX_ParticleSystem.h"
 #include "sfx/TSFX_Script.h"
 
@@ -63,9 +66,13 @@ void scale(float x, float y, float z) {
   if (gCurrentSFX) gCurrentSFX->SetScale(x, y, z);
 }
 
-// A second texture pass is not drawn by this renderer; the call is accepted so that the rest of
-// the script still describes the effect.
-void enableMultiPassUV(const char*) {}
+void enableMultiPassUV(const char* texture) {
+  if (gCurrentSFX && texture) gCurrentSFX->EnableMultiPassUV(texture);
+}
+
+void mesh_envmap(const char* texture) {
+  if (gCurrentSFX && texture) gCurrentSFX->SetMeshEnvmap(texture);
+}
 
 void clipping(int32_t on) {
   if (gCurrentSFX) gCurrentSFX->clipTest = on;
@@ -141,6 +148,28 @@ void particules(int32_t startFrame, const char* emitter, const char* file, int32
   if (!gCurrentSFX->AddChildSFX(startFrame, child, static_cast<uint8_t>(detailLevel & 255))) delete child;
 }
 
+// A point light on an atomic of the effect's mesh, from one colour and radius to others.
+void light(int32_t startFrame, int32_t frames, const char* atomic, float radiusBegin, float radiusEnd, int32_t r0,
+           int32_t g0, int32_t b0, int32_t r1, int32_t g1, int32_t b1, int32_t detailLevel) {
+  if (!gCurrentSFX || !atomic) return;
+  const auto f = [](int32_t v) { return static_cast<float>(v); };
+  auto* child = new TSFX_Light(frames < 0 ? 0u : static_cast<uint32_t>(frames), atomic, radiusBegin, radiusEnd,
+                               {f(r0), f(g0), f(b0), 0}, {f(r1), f(g1), f(b1), 0});
+  if (!gCurrentSFX->AddChildSFX(startFrame, child, static_cast<uint8_t>(detailLevel))) delete child;
+}
+
+void flare(int32_t startFrame, const char* atomic, const char* texture, const char* unused, int32_t detailLevel) {
+  if (!gCurrentSFX || !atomic) return;
+  auto* child = new TSFX_Flare(atomic, texture, unused);
+  if (!gCurrentSFX->AddChildSFX(startFrame, child, static_cast<uint8_t>(detailLevel))) delete child;
+}
+
+void playAnim(int32_t startFrame, const char* file, float startValue, int32_t loop) {
+  if (!gCurrentSFX || !file) return;
+  auto* child = new TSFX_Anim(file, startValue, loop);
+  if (!gCurrentSFX->AddChildSFX(startFrame, child, 2)) delete child;
+}
+
 }  // namespace
 
 void AttachScriptFncSFXScript() {
@@ -168,4 +197,8 @@ void AttachScriptFncSFXScript() {
   SV_ATTACH_SCRIPT_BODY(changeMap);
   SV_ATTACH_SCRIPT_BODY(script);
   SV_ATTACH_SCRIPT_BODY(particules);
+  SV_ATTACH_SCRIPT_BODY(light);
+  SV_ATTACH_SCRIPT_BODY(flare);
+  SV_ATTACH_SCRIPT_BODY(playAnim);
+  SV_ATTACH_SCRIPT_BODY(mesh_envmap);
 }

@@ -48,7 +48,7 @@ class TSFX {
   virtual bool IsReady() const;
 
   // Switches the effect on (shown first when hidden, then started) or off (stopped).
-  void SetActive(int32_t on);
+  virtual void SetActive(int32_t on);
   // The effect's own graphics.
   virtual gfx::Clump* GetClump() const { return clump; }
   gfx::Clump* GetParentClump() const { return parentClump; }

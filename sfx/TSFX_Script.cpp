@@ -23,6 +23,7 @@
 #include "race/TEntity.h"
 #include "script/EntityNames.h"
 #include "script/TScriptManager.h"
+#include "sfx/SFXMaterialEffects.h"
 #include "sfx/TSFXKey.h"
 #include "sfx/TSFXManager.h"
 
@@ -107,6 +108,7 @@ void TSFX_Script::Load() {
   channels.Attach(TargetClump());
   LoadChildren();
   childCursor = children.head;
+  if (meshEnvmap) ApplyEnvMap(TargetClump(), meshEnvmapTexture.c_str());
   if (singleMap || mapCount > 0) {
     KeepOriginalTexture();
     mapFinished = 1;
@@ -357,4 +359,10 @@ void TSFX_Script::SetKeyTransparence(float alpha) {
 
 void TSFX_Script::SetKeyUVTranslation(float u, float v, float w) {
   if (channels.lastKey) channels.lastKey->scrollSpeed = {u, v, w};
+}
+
+TSFXObject* TSFX_Script::Child(int32_t index) const {
+  auto* node = children.head;
+  for (; node && index > 0; --index) node = node->next;
+  return node && index == 0 ? node->value : nullptr;
 }

@@ -55,6 +55,16 @@ class TSFX_Script : public TSFXObject {
   void SetMesh(const char* file) { meshName = file; }
   void SetChildMesh(const char* file, const char* atomicName);
   void SetEntity(const char* entity) { entityName = entity; }
+  // The mesh gets an environment map of the texture when it loads.
+  void SetMeshEnvmap(const char* texture) {
+    meshEnvmapTexture = texture;
+    meshEnvmap = 1;
+  }
+  // Kept for the texture-scroll keys; this renderer draws one texture pass.
+  void EnableMultiPassUV(const char* texture) {
+    multiPassTexture = texture;
+    multiPassUV = 1;
+  }
   void SetRenderMode(int32_t mode);
   void SetSprite(int32_t value);
   void SetScale(float x, float y, float z);
@@ -65,6 +75,9 @@ class TSFX_Script : public TSFXObject {
   void SetRandomMapStart() { randomMapStart = 1; }
   // One texture on every material of the mesh.
   void ChangeMap(const char* texture);
+
+  // The child effect at a place of the start order (once loaded), or null.
+  TSFXObject* Child(int32_t index) const;
 
   int32_t endFrame = -1;  // the effect ends when the frame count reaches it; 0 or less: never
   float frameCount = 0;  // frames since Start
@@ -98,6 +111,10 @@ class TSFX_Script : public TSFXObject {
   std::string entityName = "no entity";
   std::string objetName = "all_atomics";
   std::string childAtomicName;
+  std::string meshEnvmapTexture = "no envmap";
+  int32_t meshEnvmap = 0;
+  std::string multiPassTexture = "no map";
+  int32_t multiPassUV = 0;
 
   int32_t ownsClump = 0;
   int32_t childMesh = 0;

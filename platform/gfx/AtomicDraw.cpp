@@ -5,6 +5,7 @@
 #include "gfx/Atomic.h"
 #include "gfx/Geometry.h"
 #include "gfx/Light.h"
+#include "gfx/MatFX.h"
 #include "gfx/Morph.h"
 #include "gfx/Projection.h"
 #include "gfx/Render.h"
@@ -94,7 +95,7 @@ std::vector<LightInfo> WorldLights(const World* world) {
 }
 
 void DrawBatches(const DrawData& data, uint32_t flags, const std::vector<Material*>& materials, const World* world,
-              const Mat4& placement) {
+              const Mat4& placement, bool matFX = false) {
   if (data.vertices.empty()) return;
   const std::vector<LightInfo> lights = (flags & kGeometryLight) ? WorldLights(world) : std::vector<LightInfo>{};
   DrawBatch batch;
@@ -114,6 +115,10 @@ void DrawBatches(const DrawData& data, uint32_t flags, const std::vector<Materia
     batch.materialColor = (flags & kGeometryModulateMaterialColor) ? material->color : Rgba{255, 255, 255, 255};
     batch.ambient = material->surface.ambient;
     batch.diffuse = material->surface.diffuse;
+    const MatFXData* fx = matFX ? MaterialGetMatFX(material) : nullptr;
+    const bool env = fx && fx->kind == MatFXKind::kEnvMap && fx->texture;
+    batch.envMap = env ? fx->texture->GetRaster() : nullptr;
+    batch.envCoefficient = env ? fx->coefficient : 0;
     batch.indices = indices.data();
     batch.indexCount = static_cast<int>(indices.size());
     Draw(batch);
@@ -132,7 +137,7 @@ void DrawAtomic(Atomic* atomic) {
   if (MorphAtomicGetBlend(atomic, &positions, &normals)) {
     const auto blended =
         Build({positions, normals, g->prelit, g->texCoords, g->triangles, g->Materials().size()}, g->Revision());
-    DrawBatches(*blended, g->Flags(), g->Materials(), atomic->GetWorld(), placement);
+    DrawBatches(*blended, g->Flags(), g->Materials(), atomic->GetWorld(), placement, AtomicMatFXEnabled(atomic));
     return;
   }
   auto* data = dynamic_cast<DrawData*>(g->device.get());
@@ -142,7 +147,7 @@ void DrawAtomic(Atomic* atomic) {
                       g->Revision());
     data = static_cast<DrawData*>(g->device.get());
   }
-  DrawBatches(*data, g->Flags(), g->Materials(), atomic->GetWorld(), placement);
+  DrawBatches(*data, g->Flags(), g->Materials(), atomic->GetWorld(), placement, AtomicMatFXEnabled(atomic));
 }
 
 void DrawSector(WorldSector* sector) {

@@ -104,6 +104,9 @@ struct DrawBatch {
   float ambient = 1.0f, diffuse = 1.0f;
   const LightInfo* lights = nullptr;
   int lightCount = 0;
+  // Environment map: the texture reflected by the eye-space normals, added at this strength.
+  const Raster* envMap = nullptr;
+  float envCoefficient = 0;
 };
 
 struct VideoMode {

@@ -1,6 +1,7 @@
 #include "gfx/KitPlugins.h"
 
 #include "gfx/AnimHierarchy.h"
+#include "gfx/MatFX.h"
 #include "gfx/Morph.h"
 #include "gfx/Particles.h"
 #include "gfx/Plugin.h"
@@ -14,7 +15,7 @@ bool Attach(uint32_t id) { return RegisterEnginePlugin(0, id, nullptr, nullptr) 
 
 bool WorldPluginAttach() { return Attach(kWorldPluginId); }
 bool SplinePluginAttach() { return Attach(kSplinePluginId); }
-bool MatFXPluginAttach() { return Attach(kMatFXPluginId); }
+bool MatFXPluginAttach() { return Attach(kMatFXPluginId) && MatFXDataPluginAttach(); }
 bool HAnimPluginAttach() { return Attach(kHAnimPluginId) && AnimHierarchyPluginAttach(); }
 bool SkinPluginAttach() { return Attach(kSkinPluginId); }
 bool RandomPluginAttach() { return Attach(kRandomPluginId); }

@@ -375,6 +375,15 @@ class GlDevice : public Device {
       texture = nullptr;
     }
     glUniform1i(Uniform("uTextured"), texture != nullptr);
+    const Raster* env = batch.envMap && batch.envMap->type == RasterType::kTexture ? batch.envMap : nullptr;
+    glUniform1i(Uniform("uEnvMapped"), env != nullptr);
+    if (env) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, env->deviceHandle);
+      glActiveTexture(GL_TEXTURE0);
+      glUniform1i(Uniform("uEnvTexture"), 1);
+      glUniform1f(Uniform("uEnvCoef"), batch.envCoefficient);
+    }
     glUniform1i(Uniform("uFlipV"), flipV);
     glUniform1f(Uniform("uAlphaRef"), states_.value[kRenderStateAlphaTestRef] / 255.0f);
     const bool fog = states_.value[kRenderStateFogEnable] && !batch.screenSpace;

@@ -29,6 +29,7 @@ uniform float uLightRadius[8];
 uniform bool uFlipV;
 out vec4 vColor;
 out vec2 vUV;
+out vec2 vEnvUV;
 out float vEyeDistance;
 void main() {
   vec4 world = uWorld * vec4(aPos, 1.0);
@@ -60,14 +61,21 @@ void main() {
   if (!uPrelit && !uLit) color = vec3(1.0);
   vColor = vec4(min(color, vec3(1.0)), alpha) * uMaterial;
   vUV = uFlipV ? vec2(aUV.x, 1.0 - aUV.y) : aUV;
+  vec3 eyeNormal = mat3(uView) * mat3(uWorld) * aNormal;
+  float eyeLength = length(eyeNormal);
+  vEnvUV = eyeLength > 0.0 ? eyeNormal.xy / eyeLength * 0.5 + 0.5 : vec2(0.5);
 }
 )";
 
 const char* kFragmentSource = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUV;
+in vec2 vEnvUV;
 in float vEyeDistance;
 uniform sampler2D uTexture;
+uniform sampler2D uEnvTexture;
+uniform bool uEnvMapped;
+uniform float uEnvCoef;
 uniform bool uTextured;
 uniform float uAlphaRef;
 uniform bool uFog;
@@ -77,6 +85,7 @@ out vec4 oColor;
 void main() {
   vec4 c = vColor;
   if (uTextured) c *= texture(uTexture, vUV);
+  if (uEnvMapped) c.rgb = min(c.rgb + texture(uEnvTexture, vEnvUV).rgb * uEnvCoef, vec3(1.0));
   if (c.a < uAlphaRef) discard;
   if (uFog) {
     float span = max(uFogRange.y - uFogRange.x, 0.0001);

@@ -1,0 +1,87 @@
+#include "gfx/MatFX.h"
+
+#include <new>
+
+#include "gfx/Atomic.h"
+#include "gfx/KitPlugins.h"
+#include "gfx/Material.h"
+#include "gfx/Plugin.h"
+#include "gfx/Texture.h"
+
+namespace gfx {
+namespace {
+
+MatFXData* Data(const Material* material) {
+  const int32_t offset = GetPluginOffset(PluginClass::Material, kMatFXPluginId);
+  if (!material || offset <= 0) return nullptr;
+  return static_cast<MatFXData*>(const_cast<Material*>(material)->PluginData(offset));
+}
+
+void SetTexture(MatFXData& d, Texture* texture) {
+  if (texture) texture->AddRef();
+  if (d.texture) Texture::Destroy(d.texture);
+  d.texture = texture;
+}
+
+Extensible* Construct(Extensible* object, int32_t offset, int32_t) {
+  new (object->PluginData(offset)) MatFXData();
+  return object;
+}
+
+Extensible* Destruct(Extensible* object, int32_t offset, int32_t) {
+  auto* d = static_cast<MatFXData*>(object->PluginData(offset));
+  if (d->texture) Texture::Destroy(d->texture);
+  d->~MatFXData();
+  return object;
+}
+
+Extensible* Copy(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
+  auto* to = static_cast<MatFXData*>(destination->PluginData(offset));
+  const auto* from = static_cast<const MatFXData*>(source->PluginData(offset));
+  SetTexture(*to, from->texture);
+  to->kind = from->kind;
+  to->frame = from->frame;
+  to->coefficient = from->coefficient;
+  to->frameBufferAlpha = from->frameBufferAlpha;
+  return destination;
+}
+
+}  // namespace
+
+bool MatFXDataPluginAttach() {
+  return RegisterPlugin(PluginClass::Material, sizeof(MatFXData), kMatFXPluginId, Construct, Destruct, Copy) > 0;
+}
+
+void AtomicEnableMatFX(Atomic* atomic) {
+  if (atomic) atomic->flags |= kAtomicMatFX;
+}
+
+bool AtomicMatFXEnabled(const Atomic* atomic) { return atomic && (atomic->flags & kAtomicMatFX); }
+
+const MatFXData* MaterialGetMatFX(const Material* material) { return Data(material); }
+
+void MaterialSetMatFXKind(Material* material, MatFXKind kind) {
+  if (MatFXData* d = Data(material)) d->kind = kind;
+}
+
+void MaterialSetEnvMap(Material* material, Texture* texture, Frame* frame, bool frameBufferAlpha, float coefficient) {
+  MatFXData* d = Data(material);
+  if (!d) return;
+  d->kind = MatFXKind::kEnvMap;
+  SetTexture(*d, texture);
+  d->frame = frame;
+  d->frameBufferAlpha = frameBufferAlpha;
+  d->coefficient = coefficient;
+}
+
+void MaterialSetBumpMap(Material* material, Texture* texture, Frame* frame, float coefficient) {
+  MatFXData* d = Data(material);
+  if (!d) return;
+  d->kind = MatFXKind::kBumpMap;
+  SetTexture(*d, texture);
+  d->frame = frame;
+  d->coefficient = coefficient;
+  d->frameBufferAlpha = false;
+}
+
+}  // namespace gfx

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "EffectScriptFixture.h"
+#include "game/GameFrame.h"
+#include "render/RpAtomicExtInfos.h"
+#include "gfx/Atomic.h"
+#include "gfx/Camera.h"
+#include "gfx/CameraRender.h"
+#include "gfx/Geometry.h"
+#include "gfx/Image.h"
+#include "gfx/Light.h"
+#include "gfx/MatFX.h"
+#include "gfx/Material.h"
+#include "gfx/PngImage.h"
+#include "gfx/Texture.h"
+#include "gfx/null/NullDevice.h"
+#include "race/TEntityPod.h"
+#include "script/ScriptFncSFX.h"
+#include "sfx/TSFX_Damages.h"
+#include "sfx/TSFX_Envmap.h"
+#include "sfx/TSFX_Flare.h"
+#include "sfx/TSFX_Light.h"
+#include "sfx/TSFX_ParticleSystem.h"
+#include "sfx/TSFX_PodLight.h"
+#include "sfx/TSFX_Sparks.h"
+#include "support/VectorExpect.h"
+#include "tools/modelwriter/ModelWriter.h"
+
+namespace {
+
+using testsupport::ExpectNear;
+
+gfx::Geometry* Box(const char* material = "hull") {
+  gfx::Material* m = modelwriter::BuildMaterial(material, {255, 255, 255, 255});
+  gfx::Geometry* g = modelwriter::BuildGeometry(modelwriter::BoxMesh({0, 0, 0}, {1, 1, 1}), {m});
+  gfx::Material::Destroy(m);
+  return g;
+}
+
+// A race with the pod "Pod1" at the origin carrying the atomics "lamp" and "emitter_left" and
+// "emitter_right", the track world as the fixture's world.
+class WorldEffectsTest : public EffectScriptTest {
+ protected:
+  void SetUp() override {
+    EffectScriptTest::SetUp();
+    engine->trackWorld = world;
+    gGameState = 2;
+    pod = new TEntityPod(kEntityPod, "Pod1", nullptr, nullptr, 0);
+    pod->clump = ClumpAt({0, 0, 0});
+    pod->maxLife = 100;
+    gTEntityManager->entities.InsertUnique(NameHash64("Pod1"), pod);
+    gTEntityManager->pods.InsertUnique(NameHash64("Pod1"), pod);
+    for (const char* name : {"lamp", "emitter_left", "emitter_right"}) {
+      gfx::Frame* f = gfx::Frame::Create();
+      pod->clump->GetFrame()->AddChild(f);
+      gfx::Geometry* g = Box();
+      modelwriter::AddAtomic(*pod->clump, f, g, name);
+      gfx::Geometry::Destroy(g);
+    }
+  }
+  void TearDown() override {
+    manager.DeleteAll();
+    engine->trackWorld = nullptr;
+    gGameState = 0;
+    EffectScriptTest::TearDown();
+  }
+
+  // Runs a game script line by line.
+  void Lua(const std::string& text) {
+    WriteEffectScript("game_line", text);
+    ASSERT_TRUE(gTScriptManager->LoadScript("game_line", "SFX\\", 1));
+  }
+
+  TEntityPod* pod = nullptr;
+};
+
+TEST_F(WorldEffectsTest, ALightStepsToItsEndValuesInItsFramesAndGoesOut) {
+  auto* light = new TSFX_Light(4, "lamp", 1.0f, 3.0f, {0, 0, 0, 0}, {8, 4, 2, 0});
+  light->SetClump(pod->clump);
+  ASSERT_EQ(manager.AddSFX("lamp", light), 1);
+  EXPECT_EQ(light->light->GetWorld(), world);
+  light->SetActive(1);
+  gFrameTime = 0.02f;  // half a frame at 25 frames a second
+  int updates = 0;
+  while (light->active && updates < 100) {
+    manager.Update();
+    manager.Render(nullptr);
+    ++updates;
+  }
+  EXPECT_EQ(updates, 9) << "four frames, then the end";
+  EXPECT_FLOAT_EQ(light->colour.red, 8);
+  EXPECT_FLOAT_EQ(light->colour.green, 4);
+  EXPECT_FLOAT_EQ(light->radius, 3);
+  EXPECT_EQ(light->light->flags, 0) << "switched off in a race";
+
+  auto* lost = new TSFX_Light(4, "nose", 1, 1, {}, {});
+  lost->SetClump(pod->clump);
+  EXPECT_EQ(manager.AddSFX("lost", lost), 0) << "no such atomic";
+  delete lost;
+}
+
+TEST_F(WorldEffectsTest, AFlareStripTrailsItsAtomicWiderTheFasterItMoves) {
+  // The strip: ten vertices in triangles whose first ten indices name them in order.
+  modelwriter::MeshSpec strip;
+  for (int i = 0; i < 10; ++i) strip.vertices.push_back({0, 0, 0});
+  for (uint16_t i = 0; i + 2 < 12; i += 3)
+    strip.triangles.push_back({{i, static_cast<uint16_t>(std::min(i + 1, 9)), static_cast<uint16_t>(std::min(i + 2, 9))}, 0});
+  gfx::Material* m = modelwriter::BuildMaterial("flare", {255, 255, 255, 255});
+  gfx::Geometry* g = modelwriter::BuildGeometry(strip, {m});
+  gfx::Material::Destroy(m);
+  gfx::Clump* flareClump = ClumpAt({0, 0, 0});
+  modelwriter::AddAtomic(*flareClump, flareClump->GetFrame(), g, "strip");
+  gfx::Geometry::Destroy(g);
+  ASSERT_TRUE(modelwriter::WriteClumpFile("SFX/flare.dff", *flareClump));
+
+  auto* flare = new TSFX_Flare("lamp", "none", "");
+  flare->SetClump(pod->clump);
+  ASSERT_EQ(manager.AddSFX("flare", flare), 1);
+  EXPECT_EQ(flare->GetClassCode(), 2);
+  EXPECT_EQ(RpAtomicExtInfosGetData(flare->flareAtomic)->alpha, 1) << "additive";
+  flare->SetActive(1);
+  EXPECT_EQ(flare->Update(1), 1);
+  EXPECT_FLOAT_EQ(flare->width, 0) << "standing still";
+  pod->clump->GetFrame()->Translate({0, 0, 3}, gfx::CombineOp::Postcombine);
+  flare->Update(1);
+  EXPECT_FLOAT_EQ(flare->width, 1.0f) << "a third of the way moved";
+  const auto& v = flare->flareAtomic->GetGeometry()->morphTargets[0].vertices;
+  ExpectNear(v[1], {0.5f, 0, 0});
+  ExpectNear(v[0], {-0.5f, 0, 0});
+  ExpectNear(v[3], {0.5f, 0, -3});  // the place before, in the atomic's space
+
+  auto* lost = new TSFX_Flare("nose", "none", "");
+  lost->SetClump(pod->clump);
+  EXPECT_EQ(manager.AddSFX("lost", lost), 0);
+  EXPECT_TRUE(log.Contains("Atomic nose not found in the clump."));
+  delete lost;
+}
+
+TEST_F(WorldEffectsTest, DamageLevelsFollowEachSideAndTheNetworkState) {
+  for (const char* level : {"1Left", "1Right", "2Left", "2Right", "3Left", "3Right"})
+    WriteEffectScript(std::string("sfx_dmg") + level, "frameRate(25)\n");
+  Lua(R"(damages("Pod1", "sfx_dmg"))");
+  auto* look = dynamic_cast<TSFX_Damages*>(manager.FindSFX("damages_Pod1_no name"));
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(look->active, 1);
+  struct Case {
+    float left, right;
+    const TSFX_Script* wantLeft;
+    const TSFX_Script* wantRight;
+  };
+  const float above = std::nextafter(25.0f, 100.0f);
+  const Case cases[] = {
+      {25, 0, nullptr, nullptr},
+      {above, 0, look->levels[TSFX_Damages::k1Left], nullptr},
+      {48, 71, look->levels[TSFX_Damages::k2Left], look->levels[TSFX_Damages::k3Right]},
+      {0, 0, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    pod->leftDamage = c.left;
+    pod->rightDamage = c.right;
+    EXPECT_EQ(look->Update(1), 1);
+    EXPECT_EQ(look->current[0], c.wantLeft) << c.left;
+    EXPECT_EQ(look->current[1], c.wantRight) << c.right;
+    for (TSFX_Script* level : look->levels)
+      EXPECT_EQ(level->active, level == c.wantLeft || level == c.wantRight ? 1 : 0) << c.left << " " << c.right;
+  }
+  look->network = 1;
+  pod->remote = 1;
+  pod->receivedDamageState = 5;
+  look->Update(1);
+  EXPECT_EQ(look->current[0], look->levels[TSFX_Damages::k1Left]);
+  EXPECT_EQ(look->current[1], look->levels[TSFX_Damages::k1Right]);
+  pod->dead = 1;
+  EXPECT_EQ(look->Update(1), 0);
+  EXPECT_EQ(look->current[0], nullptr);
+
+  Lua(R"(damages("Nobody", "sfx_dmg"))");
+  EXPECT_TRUE(log.Contains("TScriptFncSFX: damages() entity is NULL."));
+}
+
+TEST_F(WorldEffectsTest, SparksStartTheEmitterOfTheTouchingSideOncePerChange) {
+  dir.Write("SFX/spark.ini", "kind 1\nvelocityK1 1\nmax_particles 20\nduration 10\nbegin_size 0.1\nend_size 0.1\n");
+  WriteEffectScript("sfx_sparks", R"(
+    particules(0, "emitter_left", "spark", 0)
+    particules(0, "emitter_right", "spark", 0)
+  )");
+  Lua(R"(sparks("Pod1", "sfx_sparks"))");
+  auto* s = dynamic_cast<TSFX_Sparks*>(manager.FindSFX("sparks_Pod1_no name"));
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->sides[0], nullptr);
+  EXPECT_EQ(s->sides[0]->shownWhileRunning, 0);
+  pod->wallSide = 1;
+  s->Update(1);
+  EXPECT_EQ(s->sides[0]->active, 1);
+  EXPECT_EQ(s->sides[0]->shownWhileRunning, 1);
+  EXPECT_EQ(s->sides[1]->shownWhileRunning, 0);
+  s->sides[0]->shownWhileRunning = 0;
+  s->Update(1);
+  EXPECT_EQ(s->sides[0]->shownWhileRunning, 0) << "the same side starts nothing again";
+  pod->wallSide = 0;
+  s->Update(1);
+  EXPECT_EQ(s->sides[0]->loopCounter, 0) << "left to run out";
+  pod->dead = 1;
+  EXPECT_EQ(s->Update(1), 0);
+
+  WriteEffectScript("sfx_one", R"(particules(0, "emitter_left", "spark", 0))");
+  Lua(R"(sparks("Pod1", "sfx_one"))");
+  EXPECT_EQ(manager.FindSFX("sparks_Pod1_no name"), s) << "one child is not enough: refused";
+}
+
+TEST_F(WorldEffectsTest, AnEnvironmentMapIsDrawnWithTheMaterialsOfThePlayersPod) {
+  gfx::Image image;
+  image.width = image.height = 2;
+  image.pixels.assign(16, 200);
+  std::filesystem::create_directories(dir.Path() / "SFX" / "TEXTURES");
+  ASSERT_TRUE(gfx::WritePngImage((dir.Path() / "SFX" / "TEXTURES" / "chrome.png").c_str(), image));
+  gTEntityManager->player1 = pod;
+  gfx::Material* hull = pod->clump->Atomics()[0]->GetGeometry()->Materials()[0];
+  hull->SetTexture(nullptr);
+  Lua(R"(envmap("Pod1", "chrome"))");
+  ASSERT_NE(manager.FindSFX("Pod1_envmap"), nullptr);
+  EXPECT_EQ(gfx::MaterialGetMatFX(hull)->kind, gfx::MatFXKind::kNone) << "untextured materials are left alone";
+  EXPECT_TRUE(gfx::AtomicMatFXEnabled(pod->clump->Atomics()[0]));
+
+  Lua(R"(envmap("Pod1", "missing"))");
+  EXPECT_TRUE(log.Contains("Texture missing not found."));
+  // A textured material reflects the map; its draw carries it.
+  gfx::Texture* own = gfx::Texture::Create(nullptr);
+  hull->SetTexture(own);
+  gfx::Texture::Destroy(own);
+  manager.DeleteAll();
+  Lua(R"(envmap("Pod1", "chrome"))");
+  const gfx::MatFXData* fx = gfx::MaterialGetMatFX(hull);
+  ASSERT_EQ(fx->kind, gfx::MatFXKind::kEnvMap);
+  EXPECT_FLOAT_EQ(fx->coefficient, 0.5f);
+  ASSERT_NE(fx->texture, nullptr);
+  EXPECT_EQ(fx->texture->Name(), "chrome");
+
+  gfx::Camera* camera = gfx::Camera::Create();
+  camera->SetFrame(gfx::Frame::Create());
+  camera->raster = raster;
+  gfx::null::NullDevice* device = gfx::null::CurrentNullDevice();
+  ASSERT_TRUE(gfx::CameraBeginUpdate(camera));
+  device->calls.clear();
+  pod->clump->Atomics()[0]->Render();
+  gfx::CameraEndUpdate(camera);
+  bool reflected = false;
+  for (const auto& call : device->calls)
+    if (call.kind == gfx::null::Call::Kind::kDraw && call.batch.envMap == fx->texture->GetRaster()) reflected = true;
+  EXPECT_TRUE(reflected);
+  gfx::Frame* f = camera->GetFrame();
+  gfx::Camera::Destroy(camera);
+  gfx::Frame::Destroy(f);
+
+  pod->dead = 1;
+  manager.Update();
+  EXPECT_EQ(manager.FindSFX("Pod1_envmap")->active, 0) << "it ends with its entity";
+}
+
+TEST_F(WorldEffectsTest, APodLightTakesTheColourOfThePreLitTrackUnderThePod) {
+  Lua(R"(podlight("Pod1"))");
+  auto* light = dynamic_cast<TSFX_PodLight*>(manager.FindSFX("Pod1_podlight"));
+  ASSERT_NE(light, nullptr);
+  EXPECT_FLOAT_EQ(light->clipDistance, 100.0f);
+  EXPECT_EQ(RpAtomicExtInfosGetData(pod->clump->Atomics()[0])->owner, light->light);
+  light->Update(1);
+  EXPECT_FLOAT_EQ(light->light->color.red, 255.0f) << "no track under it: the first colour stays";
+  EXPECT_EQ(light->updateRequest, 0);
+
+  // Ground below the pod (its top is +z): red on one side, blue on the other.
+  modelwriter::WorldSpec spec;
+  spec.vertices = {{-10, -10, -2}, {10, -10, -2}, {0, 10, -2}};
+  spec.prelit = {{255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}};
+  spec.triangles = {{{0, 1, 2}, 0}};
+  spec.materials = {modelwriter::BuildMaterial("road", {255, 255, 255, 255})};
+  gfx::World* ground = modelwriter::BuildWorld(spec, 8);
+  gfx::Material::Destroy(spec.materials[0]);
+  engine->trackWorld = ground;
+  manager.Render(nullptr);  // asks for the next update
+  light->Update(1);
+  EXPECT_NEAR(light->light->color.red, 5 * 0.5f, 1e-4f);  // halfway between the red edge and the blue corner
+  EXPECT_NEAR(light->light->color.blue, 5 * 0.5f, 1e-4f);
+  ExpectNear(light->light->GetFrame()->GetLTM().pos, {0, 0, 2.5f});
+  ExpectNear(light->light->GetFrame()->GetLTM().at, {0, 0, -1});  // shining down on the pod
+  engine->trackWorld = world;
+  gfx::World::Destroy(ground);
+}
+
+}  // namespace
