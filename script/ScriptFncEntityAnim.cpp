@@ -50,7 +50,41 @@ void StartEntityAnim(const char* entityName, const char* animation, int32_t, int
   entity->animFinished = 0;
 }
 
+namespace {
+
+// The entity's animation block under the operation; an unknown name does nothing.
+template <class Operation>
+void OnAnim(const char* entityName, Operation operation) {
+  if (TEntity* entity = GetEntityByName(entityName)) operation(*entity);
+}
+
+void SetAnimFinishMode(const char* name, int32_t mode) {
+  OnAnim(name, [mode](TEntity& e) { e.anim.SetFinishMode(mode); });
+}
+void StartEntityTimedAnim(const char* name, const char* animation, int32_t, int32_t loops, float duration) {
+  OnAnim(name, [&](TEntity& e) {
+    e.anim.StartTimed(animation, duration, loops);
+    e.animFinished = 0;
+  });
+}
+void StopEntityAnim(const char* name, const char*) {
+  OnAnim(name, [](TEntity& e) { e.anim.Stop(); });
+}
+void PauseEntityAnim(const char* name) {
+  OnAnim(name, [](TEntity& e) { e.anim.Pause(); });
+}
+void ResumeEntityAnim(const char* name) {
+  OnAnim(name, [](TEntity& e) { e.anim.Resume(); });
+}
+
+}  // namespace
+
 void AttachScriptFncEntityAnim() {
   SV_ATTACH_SCRIPT_BODY(LoadEntityAnim);
   SV_ATTACH_SCRIPT_BODY(StartEntityAnim);
+  SV_ATTACH_SCRIPT_BODY(SetAnimFinishMode);
+  SV_ATTACH_SCRIPT_BODY(StartEntityTimedAnim);
+  SV_ATTACH_SCRIPT_BODY(StopEntityAnim);
+  SV_ATTACH_SCRIPT_BODY(PauseEntityAnim);
+  SV_ATTACH_SCRIPT_BODY(ResumeEntityAnim);
 }

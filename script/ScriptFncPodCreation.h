@@ -15,3 +15,5 @@ int8_t AttacheModule2(const char* pod, const char* module);
 int8_t AttacheModule3(const char* pod, const char* module);
 int8_t AttacheComportement(const char* pod, const char* behaviour1, const char* behaviour2);
 int8_t SetIaDeplacement(const char* pod, int32_t value);
+// The message to the named entity, or to every selected one for "SELECTED".
+void NotifyToEntity(const char* name, int32_t id, int32_t value);

@@ -4,13 +4,9 @@
 
 #include <string>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
-
 #include "frontend/TInterfaceGame.h"
 #include "game/DemoRaceFixture.h"
+#include "game/ScriptEval.h"
 #include "input/TInput.h"
 #include "physics/TPhyRaceLink.h"
 #include "race/TEntityPod.h"
@@ -26,21 +22,13 @@ class WrongWay : public gametest::DemoRace {
     gTInput->controls[6].secondary.reset();
     gTInput->controls[6].value = 255;
   }
-  static float Eval(const std::string& expression) {
-    lua_State* L = gTScriptManager->State();
-    EXPECT_EQ(luaL_dostring(L, ("return " + expression).c_str()), LUA_OK);
-    const float value = static_cast<float>(lua_tonumber(L, -1));
-    lua_settop(L, 0);
-    return value;
-  }
-  static void Run(const std::string& text) { EXPECT_EQ(luaL_dostring(gTScriptManager->State(), text.c_str()), LUA_OK); }
 };
 
 TEST_F(WrongWay, TheTurnedPodKeepsItsDriveUntilAScriptForbidsIt) {
   StartDemoRace();
   Go();
   auto* pod = static_cast<TEntityPod*>(gTEntityManager->player1);
-  EXPECT_EQ(Eval("PLayerInWrongWay()"), 0);
+  EXPECT_EQ(gametest::EvalNumber("PLayerInWrongWay()"), 0);
   gfx::Matrix m;
   pod->phyObject->GetMatrix(&m);
   // A pod model faces along its frame's -up, its at pointing to the sky: the half turn is
@@ -52,16 +40,16 @@ TEST_F(WrongWay, TheTurnedPodKeepsItsDriveUntilAScriptForbidsIt) {
   const gfx::V3d start = Position(pod);
   Frames(150);
   EXPECT_EQ(pod->wrongWay, 1);
-  EXPECT_EQ(Eval("PLayerInWrongWay()"), 1);
+  EXPECT_EQ(gametest::EvalNumber("PLayerInWrongWay()"), 1);
   EXPECT_EQ(gTInterfaceGame->wrongWayShown, 1) << "the display shows \"wrong way\"";
   EXPECT_EQ(gTPhyRaceLink->IsWrongWayBlocked(pod), 0);
   const gfx::V3d driven = Position(pod);
   const float along = -((driven.x - start.x) * m.up.x + (driven.z - start.z) * m.up.z);
   EXPECT_GT(along, 5) << "driven the way it faces";
 
-  Run("AutoriseWrongWay(0)");
+  gametest::RunLua("AutoriseWrongWay(0)");
   EXPECT_EQ(gTPhyRaceLink->IsWrongWayBlocked(pod), 1);
-  Run("AutoriseWrongWay(1) AfficheWrongWay(0)");
+  gametest::RunLua("AutoriseWrongWay(1) AfficheWrongWay(0)");
   EXPECT_EQ(gTPhyRaceLink->IsWrongWayBlocked(pod), 0);
   EXPECT_EQ(gTInterfaceGame->wrongWayText, 0);
 }

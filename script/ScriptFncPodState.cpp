@@ -1,0 +1,295 @@
+// Script functions of the entities' and pods' state: names and the selection walk, distances
+// and containment, attaching and moving, bonus effects, damage, laps, ranks and progress,
+// death and revival.
+#include <algorithm>
+#include <cmath>
+
+#include "ai/AiRoute.h"
+#include "ai/TPathNode.h"
+#include "core/DebugLog.h"
+#include "gfx/Atomic.h"
+#include "gfx/Clump.h"
+#include "gfx/Frame.h"
+#include "physics/TPhyObject.h"
+#include "race/PodScriptCalls.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
+#include "race/TPodModule.h"
+#include "race/TTrack.h"
+#include "render/ClumpFind.h"
+#include "script/EntityNames.h"
+#include "script/ScriptBinding.h"
+#include "script/TScriptObject.h"
+#include "sound/TSoundManager.h"
+
+namespace {
+
+TEntityPod* PodNamed(const char* name) {
+  TEntity* entity = GetPodByName(name);
+  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
+}
+
+TEntityPod* RacePod(const char* name) {
+  TEntity* entity = gTEntityManager && name ? gTEntityManager->GetPod(name) : nullptr;
+  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
+}
+
+const char* NameOf(const TEntity* entity) { return entity ? entity->name.c_str() : nullptr; }
+
+float Distance(gfx::V3d a, gfx::V3d b) {
+  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+  return std::sqrt(x * x + y * y + z * z);
+}
+
+int8_t EntityGoToEntity(const char* pod, const char* target) {
+  TEntityPod* p = PodNamed(pod);
+  TEntity* t = GetEntityByName(target);
+  return p && t && IaGoToEntity(p, t) ? 1 : 0;
+}
+
+const char* GetEntityName() { return NameOf(GetEntityByName("CURRENT")); }
+
+const char* GetNamePlayer1() {
+  if (!gTEntityManager) return "Player1";
+  return NameOf(gTEntityManager->player1);
+}
+const char* GetNamePlayer2() { return gTEntityManager ? NameOf(gTEntityManager->playerLocal2) : nullptr; }
+
+int8_t IsAPlayer(const char* name) {
+  TEntity* entity = GetEntityByName(name);
+  return entity && gTEntityManager && (entity == gTEntityManager->player1 || entity == gTEntityManager->playerLocal2)
+             ? 1
+             : 0;
+}
+
+float DistanceEntityToEntity(const char* a, const char* b) {
+  gfx::Frame* fa = GetEntityFrame(GetEntityByName(a), nullptr);
+  gfx::Frame* fb = GetEntityFrame(GetEntityByName(b), nullptr);
+  if (!fa || !fb) return 0;
+  return Distance(fa->GetLTM().pos, fb->GetLTM().pos);
+}
+
+// The walk of the selection; a removed entity ends it.
+TKeyedList<TEntity*>::Node* gSelectionWalk = nullptr;
+
+const char* GetFirstSelectedEntity() {
+  gSelectionWalk = gSelectedEntities.head;
+  return gSelectionWalk ? NameOf(gSelectionWalk->value) : nullptr;
+}
+const char* GetNextSelectedEntity() {
+  bool inList = false;
+  for (auto* n = gSelectedEntities.head; n && !inList; n = n->next) inList = n == gSelectionWalk;
+  gSelectionWalk = inList ? gSelectionWalk->next : nullptr;
+  return gSelectionWalk ? NameOf(gSelectionWalk->value) : nullptr;
+}
+
+// The entity's frame moves under the parent's (or its atomic's) without moving in the world.
+int8_t LinkEntities(const char* name, const char* parentName, const char* atomic) {
+  if (!name || !parentName || !atomic) return 0;
+  TEntity* entity = GetEntityByName(name);
+  gfx::Frame* frame = GetEntityFrame(entity, nullptr);
+  gfx::Frame* parent = GetEntityFrame(GetEntityByName(parentName), *atomic ? atomic : nullptr);
+  if (!frame || !parent || frame == parent) return 0;
+  const gfx::Matrix world = frame->GetLTM();
+  if (!parent->AddChild(frame)) return 0;
+  gfx::Matrix parentInverse;
+  if (!gfx::Invert(parentInverse, parent->GetLTM())) return 0;
+  frame->Transform(gfx::Multiply(world, parentInverse), gfx::CombineOp::Replace);
+  return 1;
+}
+
+int8_t MoveEntity(const char* name, const char* referenceName, const char* atomic, float dx, float dy, float dz) {
+  if (!name || !referenceName || !atomic) return 0;
+  TEntity* entity = GetEntityByName(name);
+  gfx::Frame* reference = GetEntityFrame(GetEntityByName(referenceName), *atomic ? atomic : nullptr);
+  if (!entity || !reference) return 0;
+  gfx::Matrix target = reference->GetLTM();
+  target.pos = {target.pos.x + dx, target.pos.y + dy, target.pos.z + dz};
+  if (entity->kind == kEntityPod && entity->phyObject) {
+    entity->phyObject->SetMatrix(target);
+    entity->SyncFrameFromPhysics();
+  } else if (gfx::Frame* frame = GetEntityFrame(entity, nullptr)) {
+    if (gfx::Frame* parent = frame->Parent()) {
+      gfx::Matrix parentInverse;
+      if (gfx::Invert(parentInverse, parent->GetLTM())) target = gfx::Multiply(target, parentInverse);
+    }
+    frame->Transform(target, gfx::CombineOp::Replace);
+  } else {
+    return 0;
+  }
+  entity->UpdatePosition();
+  entity->UpdateInvLtm();
+  return 1;
+}
+
+void BonusCancel(const char* name) {
+  if (TEntityPod* pod = RacePod(name)) {
+    pod->usedBonusCount = 0;
+    pod->malus = TPodBonusRecord{};
+  }
+}
+
+void SetInvisibility(const char* name, int32_t flag) {
+  if (TEntityPod* pod = RacePod(name)) pod->invisible = flag != 0;
+}
+
+// An entity's integer value, -1 for an unknown entity; its setter gives 1, or 0.
+template <int32_t TEntity::*Field>
+int32_t GetEntityValue(const char* name) {
+  TEntity* entity = GetEntityByName(name);
+  return entity ? entity->*Field : -1;
+}
+template <int32_t TEntity::*Field>
+int8_t SetEntityValue(const char* name, int32_t value) {
+  TEntity* entity = GetEntityByName(name);
+  if (!entity) return 0;
+  entity->*Field = value;
+  return 1;
+}
+int32_t GetEntityDamage(const char* name) { return GetEntityValue<&TEntity::damage>(name); }
+int8_t SetEntityDamage(const char* name, int32_t value) { return SetEntityValue<&TEntity::damage>(name, value); }
+int32_t GetEntityDamageMult(const char* name) { return GetEntityValue<&TEntity::damageMult>(name); }
+int8_t SetEntityDamageMult(const char* name, int32_t value) { return SetEntityValue<&TEntity::damageMult>(name, value); }
+
+int32_t GetPodCurrentLap(const char* name) {
+  TEntityPod* pod = PodNamed(name);
+  if (!pod) {
+    DebugPrintf("SCRIPT ERROR in GetPodCurrentLap: Can't find the pod '%s' !", name ? name : "");
+    return -1;
+  }
+  return pod->laps;
+}
+// A byte result: ranks go to Lua sign-extended, as -1 does.
+int8_t GetPodClassement(const char* name) {
+  TEntityPod* pod = PodNamed(name);
+  return pod ? static_cast<int8_t>(pod->rank) : -1;
+}
+int8_t GetPodRank(const char* name) {
+  TEntityPod* pod = PodNamed(name);
+  if (!pod) {
+    DebugPrintf("SCRIPT ERROR in GetPodRank: Can't find the pod '%s' !", name ? name : "");
+    return -1;
+  }
+  return static_cast<int8_t>(pod->rank);
+}
+
+// The laps done and the progress along the path, out of the race's whole length.
+float GetPodPercentAvancement(const char* name) {
+  TEntity* entity = GetEntityByName(name);
+  if (!entity || !gTrack || gTrack->lapLength == 0 || gTrack->lapCount == 0) return 0;
+  double progress = entity->nearestPathNode ? entity->nearestPathNode->progress : 0;
+  if (entity->kind == kEntityPod) progress += static_cast<double>(static_cast<TEntityPod*>(entity)->laps) * gTrack->lapLength;
+  const double percent = progress / (static_cast<double>(gTrack->lapLength) * gTrack->lapCount) * 100.0;
+  return static_cast<float>(std::clamp(percent, 0.0, 100.0));
+}
+
+int32_t GetPodPercentLife(const char* name) {
+  TEntity* entity = GetEntityByName(name);
+  if (!entity || entity->maxLife <= 0) return 0;
+  return static_cast<int32_t>(std::trunc(entity->life / entity->maxLife * 100.0f));
+}
+
+int8_t IsEntityInAtomic(const char* name, const char* atomicName, const char* containerName) {
+  TEntity* entity = GetEntityByName(name);
+  TEntity* container = GetEntityByName(containerName);
+  if (!entity || !container || !container->clump || !atomicName) return 0;
+  gfx::Atomic* atomic = ClumpFindAtomicByName(container->clump, atomicName);
+  gfx::Frame* frame = atomic ? atomic->GetFrame() : nullptr;
+  if (!frame) return 0;
+  return Distance(entity->position[0], frame->GetLTM().pos) < atomic->GetBoundingSphere().radius ? 1 : 0;
+}
+
+int8_t IsEntityIn(const char* name, const char* containerName) {
+  TEntity* entity = GetEntityByName(name);
+  TEntity* container = GetEntityByName(containerName);
+  if (!entity || !container || !container->boundingSphere) return 0;
+  return Distance(entity->position[0], container->position[0]) < container->boundingSphere->radius ? 1 : 0;
+}
+
+// Each module of the pod, as current module, has the method run in its two scripts.
+void ForEachModuleScript(TEntityPod* pod, void (TScriptObject::*method)()) {
+  for (TPodModule* module : pod->modules) {
+    if (!module) continue;
+    TPodModule* saved = gCurrentModule;
+    gCurrentModule = module;
+    if (IsLiveScript(module->moduleScript)) (module->moduleScript->*method)();
+    if (IsLiveScript(module->effectScript)) (module->effectScript->*method)();
+    gCurrentModule = saved;
+  }
+}
+
+void RunScript(TEntity* entity, void (TScriptObject::*method)()) {
+  if (!IsLiveScript(entity->scriptObject)) return;
+  TRaceCurrentScope scope(entity);
+  (entity->scriptObject->*method)();
+}
+
+void KillEntityRespawn(const char* name, int32_t keepStats) {
+  TEntity* entity = GetEntityByName(name);
+  if (!entity) return;
+  if (entity->phyObject) {
+    entity->phyObject->EnableCollisions(0);
+    entity->phyObject->EnableSimulation(0);
+  }
+  entity->SetVisible(0);
+  entity->dead = 1;
+  RunScript(entity, &TScriptObject::Fnc1);
+  if (entity->kind != kEntityPod) return;
+  auto* pod = static_cast<TEntityPod*>(entity);
+  if ((keepStats & 0xFF) == 0) {
+    pod->PauseChronos();
+    pod->UpdateMaxChrono();
+    pod->ResetStatMarks();
+  }
+  ForEachModuleScript(pod, &TScriptObject::KillSfx);
+}
+
+void KillEntity(const char* name) { KillEntityRespawn(name, 0); }
+
+void ResurectEntity(const char* name, int32_t collisions, int32_t keepChronos) {
+  TEntity* entity = GetEntityByName(name);
+  if (!entity) return;
+  if (entity->phyObject) {
+    entity->phyObject->EnableCollisions(collisions);
+    entity->phyObject->EnableSimulation(1);
+  }
+  entity->SetVisible(1);
+  entity->dead = 0;
+  RunScript(entity, &TScriptObject::ReInit);
+  if (entity->kind != kEntityPod) return;
+  auto* pod = static_cast<TEntityPod*>(entity);
+  if ((keepChronos & 0xFF) == 0) pod->StartChronos();
+  ForEachModuleScript(pod, &TScriptObject::ReInit);
+  if (gTSoundManager) gTSoundManager->Play3DSound("PodEngine", pod->name.c_str(), pod, nullptr, 1, -1);
+}
+
+}  // namespace
+
+void AttachScriptFncPodState() {
+  SV_ATTACH_SCRIPT_BODY(EntityGoToEntity);
+  SV_ATTACH_SCRIPT_BODY(GetEntityName);
+  SV_ATTACH_SCRIPT_BODY(GetNamePlayer1);
+  SV_ATTACH_SCRIPT_BODY(GetNamePlayer2);
+  SV_ATTACH_SCRIPT_BODY(IsAPlayer);
+  SV_ATTACH_SCRIPT_BODY(DistanceEntityToEntity);
+  SV_ATTACH_SCRIPT_BODY(GetFirstSelectedEntity);
+  SV_ATTACH_SCRIPT_BODY(GetNextSelectedEntity);
+  SV_ATTACH_SCRIPT_BODY(LinkEntities);
+  SV_ATTACH_SCRIPT_BODY(MoveEntity);
+  SV_ATTACH_SCRIPT_BODY(BonusCancel);
+  SV_ATTACH_SCRIPT_BODY(SetInvisibility);
+  SV_ATTACH_SCRIPT_BODY(GetEntityDamage);
+  SV_ATTACH_SCRIPT_BODY(SetEntityDamage);
+  SV_ATTACH_SCRIPT_BODY(GetEntityDamageMult);
+  SV_ATTACH_SCRIPT_BODY(SetEntityDamageMult);
+  SV_ATTACH_SCRIPT_BODY(GetPodCurrentLap);
+  SV_ATTACH_SCRIPT_BODY(GetPodClassement);
+  SV_ATTACH_SCRIPT_BODY(GetPodRank);
+  SV_ATTACH_SCRIPT_BODY(GetPodPercentAvancement);
+  SV_ATTACH_SCRIPT_BODY(GetPodPercentLife);
+  SV_ATTACH_SCRIPT_BODY(IsEntityInAtomic);
+  SV_ATTACH_SCRIPT_BODY(IsEntityIn);
+  SV_ATTACH_SCRIPT_BODY(KillEntityRespawn);
+  SV_ATTACH_SCRIPT_BODY(KillEntity);
+  SV_ATTACH_SCRIPT_BODY(ResurectEntity);
+}

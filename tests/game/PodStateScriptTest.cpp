@@ -1,0 +1,92 @@
+// The entity and pod-state script functions in the demo race: names, ranks, life, damage,
+// distances, moving, hiding, death and revival, the selection walk.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/DemoRaceFixture.h"
+#include "game/ScriptEval.h"
+#include "race/TEntityPod.h"
+#include "script/EntityNames.h"
+
+namespace {
+
+using PodStateScripts = gametest::DemoRace;
+using gametest::EvalNumber;
+using gametest::EvalText;
+using gametest::RunLua;
+
+TEST_F(PodStateScripts, NamesRanksLifeAndDamage) {
+  StartDemoRace();
+  Go();
+  Frames(10);
+  EXPECT_EQ(EvalText("GetNamePlayer1()"), "Player1");
+  EXPECT_EQ(EvalText("GetNamePlayer2()"), "nil");
+  EXPECT_EQ(EvalNumber("IsAPlayer('Player1')"), 1);
+  EXPECT_EQ(EvalNumber("IsAPlayer('Player2')"), 0);
+  EXPECT_EQ(EvalText("GetEntityName()"), "nil") << "no script runs";
+  for (const char* pod : {"Player1", "Player2", "Player3", "Player4"}) {
+    SCOPED_TRACE(pod);
+    const float rank = EvalNumber(std::string("GetPodRank('") + pod + "')");
+    EXPECT_GE(rank, 1);
+    EXPECT_LE(rank, 4);
+    EXPECT_EQ(EvalNumber(std::string("GetPodClassement('") + pod + "')"), rank);
+    EXPECT_EQ(EvalNumber(std::string("GetPodPercentLife('") + pod + "')"), 100);
+    const float progress = EvalNumber(std::string("GetPodPercentAvancement('") + pod + "')");
+    EXPECT_GE(progress, 0);
+    EXPECT_LE(progress, 100);
+  }
+  struct Case {
+    const char* expression;
+    float value;
+  };
+  for (const Case& c : {Case{"GetPodRank('nobody')", -1}, Case{"GetPodCurrentLap('nobody')", -1},
+                        Case{"GetEntityDamage('nobody')", -1}, Case{"SetEntityDamage('nobody', 3)", 0},
+                        Case{"SetEntityDamage('Player2', 7)", 1}, Case{"GetEntityDamage('Player2')", 7},
+                        Case{"SetEntityDamageMult('Player2', 3)", 1}, Case{"GetEntityDamageMult('Player2')", 3},
+                        Case{"GetPodPercentLife('nobody')", 0}, Case{"IsEntityIn('Player1', 'nobody')", 0},
+                        Case{"DistanceEntityToEntity('Player1', 'Player1')", 0},
+                        Case{"SetPodIaRatrappage('Player2', 10, 20)", 1}, Case{"HideEntity('nobody')", 0}}) {
+    EXPECT_EQ(EvalNumber(c.expression), c.value) << c.expression;
+  }
+  EXPECT_GT(EvalNumber("DistanceEntityToEntity('Player1', 'Player2')"), 1);
+  EXPECT_FALSE(EvalText("GetNameTypeEntitee('Player2')").empty());
+  EXPECT_EQ(EvalText("GetNameTypeEntitee('nobody')"), "nil");
+}
+
+TEST_F(PodStateScripts, MovingHidingKillingAndReviving) {
+  StartDemoRace();
+  Go();
+  auto* pod = static_cast<TEntityPod*>(gTEntityManager->GetPod("Player3"));
+  EXPECT_EQ(EvalNumber("MoveEntity('Player3', 'Player1', '', 0, 0, 0)"), 1);
+  EXPECT_NEAR(EvalNumber("DistanceEntityToEntity('Player1', 'Player3')"), 0, 0.01f);
+  EXPECT_EQ(EvalNumber("MoveEntity('Player3', 'Player1', nil, 0, 0, 0)"), 0);
+  EXPECT_EQ(EvalNumber("HideEntity('Player3')"), 1);
+  EXPECT_EQ(pod->visible, 0);
+  EXPECT_EQ(EvalNumber("ShowEntity('Player3')"), 1);
+  EXPECT_EQ(pod->visible, 1);
+  RunLua("KillEntity('Player3')");
+  EXPECT_EQ(pod->dead, 1);
+  EXPECT_EQ(pod->visible, 0);
+  Frames(5);
+  RunLua("ResurectEntity('Player3', 1, 0)");
+  EXPECT_EQ(pod->dead, 0);
+  EXPECT_EQ(pod->visible, 1);
+  Frames(5);
+}
+
+TEST_F(PodStateScripts, TheSelectionWalkEndsAtItsLastEntity) {
+  StartDemoRace();
+  EXPECT_EQ(EvalText("GetFirstSelectedEntity()"), "nil");
+  AddSelectedEntity(gTEntityManager->GetPod("Player2"));
+  AddSelectedEntity(gTEntityManager->GetPod("Player4"));
+  EXPECT_EQ(EvalText("GetFirstSelectedEntity()"), "Player2");
+  EXPECT_EQ(EvalText("GetNextSelectedEntity()"), "Player4");
+  EXPECT_EQ(EvalText("GetNextSelectedEntity()"), "nil");
+  EXPECT_EQ(EvalText("GetNextSelectedEntity()"), "nil");
+  EXPECT_EQ(EvalText("GetFirstSelectedEntity()"), "Player2");
+  gSelectedEntities.Clear();
+  EXPECT_EQ(EvalText("GetNextSelectedEntity()"), "nil") << "a walk over a cleared selection ends";
+}
+
+}  // namespace
