@@ -6,6 +6,7 @@
 #include "core/DebugLog.h"
 #include "gfx/Spline.h"
 #include "physics/TPhyObject.h"
+#include "physics/TPhyPod.h"
 #include "race/TEntity.h"
 #include "race/TTrack.h"
 
@@ -37,8 +38,13 @@ void TEventJumper::Forget(TEntity* entity) {
 int TEventJumper::InsertEntity(TEntity* entity) {
   // Without its path the jumper would draw the pod toward nowhere.
   if (!entity->phyObject || !spline) return 0;
-  entity->phyObject->StartMotionControl(params);
-  entity->phyObject->SetMotionTarget(spline->PointAt(0));
+  // A pod's own hover, drag and grip would hold it against its follower: they rest meanwhile.
+  if (entity->phyObject->IsPod()) {
+    static_cast<TPhyPod*>(entity->phyObject)->StartScriptedMotion(params, spline->PointAt(0));
+  } else {
+    entity->phyObject->StartMotionControl(params);
+    entity->phyObject->SetMotionTarget(spline->PointAt(0));
+  }
   Hold(entity);
   Carried c{entity, {}};
   c.stopwatch.Start();
@@ -65,7 +71,8 @@ int TEventJumper::Release(TEntity* entity) {
   if (it == carried.end()) return 0;
   carried.erase(it);
   if (TPhyObject* body = entity->phyObject) {
-    body->StopMotionControl();
+    if (body->IsPod()) static_cast<TPhyPod*>(body)->StopScriptedMotion();
+    else body->StopMotionControl();
     if (static_cast<int32_t>(params[1]) == 1) body->Slow(1.0f);
   }
   TEvent::Release(entity);

@@ -168,10 +168,6 @@ int8_t TranslationAddKeyFrame(const char* name, float force, float x, float y, f
 }
 
 // Rotating objects.
-TEventRotativeObject* Spin(const char* name) {
-  return EventNamed<TEventRotativeObject, kEventRotativeObject>(name);
-}
-
 int8_t CreateEventRotativeObject(const char* name, const char* entityName, float x, float y, float z) {
   if (!name || FindEvent(name)) return 0;
   TEntity* pivot = GetEntityByName(entityName);

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "LuaResult.h"
+#include "support/LuaResult.h"
 #include "MissileFixture.h"
 #include "core/NameHash.h"
 #include "race/TPodModule.h"
@@ -31,7 +31,7 @@ class MissileScripts : public race_test::MissileRaceTest {
     gTScriptManager = nullptr;
   }
 
-  static std::string Lua(const std::string& text) { return race_test::LuaResult(text); }
+  static std::string Lua(const std::string& text) { return testsupport::LuaResult(text); }
 
   TPhyMissile* Body(const char* name) {
     return static_cast<TEntityMissile*>(manager_.GetMissile(name))->GetPhyMissile();

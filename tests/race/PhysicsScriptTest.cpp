@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "LuaResult.h"
+#include "support/LuaResult.h"
 #include "RaceBodiesFixture.h"
 #include "phys/Body.h"
 #include "physics/TPhyController.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-using race_test::LuaResult;
+using testsupport::LuaResult;
 
 // The physics script functions on real pods and objects of a race without gravity.
 class PhysicsScripts : public race_test::RaceBodiesTest {

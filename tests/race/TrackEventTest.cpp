@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "LuaResult.h"
+#include "support/LuaResult.h"
 #include "RaceBodiesFixture.h"
 #include "core/FrameTime.h"
 #include "physics/TPhyController.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-using race_test::LuaResult;
+using testsupport::LuaResult;
 
 // Track events made and driven by scripts in a race without gravity, stepped frame by frame.
 class TrackEvents : public race_test::RaceBodiesTest {

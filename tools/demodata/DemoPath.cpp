@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/NameHash.h"
+#include "demodata/DemoEvents.h"
 #include "demodata/DemoTrack.h"
 #include "pathwriter/PathWriter.h"
 
@@ -28,6 +30,9 @@ std::string DemoPathFile() {
     node.speed = line[static_cast<size_t>(i)].outward.z == 0 ? kStraightSpeed : kBendSpeed;
     node.predecessors = {(i + count - 1) % count + 1};
     node.successors = {(i + 1) % count + 1};
+    const uint64_t segment = NameHash64(DemoSegmentName(static_cast<size_t>(i)).c_str());
+    node.segmentLow = static_cast<uint32_t>(segment);
+    node.segmentHigh = static_cast<uint32_t>(segment >> 32);
     nodes.push_back(node);
   }
   return pathwriter::PathFile(nodes);

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "demodata/DemoEvents.h"
 #include "placementwriter/PlacementWriter.h"
 
 namespace demodata {
@@ -42,6 +43,7 @@ std::string DemoPlacementFile() {
       {"check_4", {-60, kRoad + 3, kLine - 160}, {12, 6, 20}},
   };
   for (const auto& c : checkpoints) records.push_back(PlacementRecord::Trigger(c.name, 0, c.position, c.size));
+  for (PlacementRecord& r : DemoEventPlacements()) records.push_back(r);
   return placementwriter::PlacementFile(records);
 }
 

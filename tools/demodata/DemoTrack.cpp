@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demodata/DemoEffects.h"
+#include "demodata/DemoEvents.h"
 #include "demodata/DemoFiles.h"
 #include "demodata/DemoInterfaceGame.h"
 #include "demodata/DemoMissile.h"
@@ -198,7 +199,7 @@ bool WriteDemoData(const std::string& folder) {
                                                    {"FlagDImmobilite", "1"},
                                                    {"GraviteY", "-9.81"}});
   return WriteDemoPod(folder) && WriteDemoSounds(folder) && WriteDemoInterfaceGame(folder) &&
-         WriteDemoEffects(folder) && WriteDemoPopup(folder) && WriteDemoMissile(folder) &&
+         WriteDemoEffects(folder) && WriteDemoPopup(folder) && WriteDemoMissile(folder) && WriteDemoEvents(folder) &&
          WriteFile(track / "Demo.INI", params) &&
          WriteFile(track / "DemomgrA.MGR", DemoPlacementFile()) &&
          WriteFile(track / "Demoche.che", DemoPathFile()) &&

@@ -21,9 +21,71 @@ function Demolua.Init(self)
     LoadPodProperties("Player" .. i, "PODS\\Pod.ini")
     NotifyToEntity("Player" .. i, 35, -1)
   end
+  Demolua.CreateEvents()
+end
+
+-- The track's events: a push for the pods up the start straight's far end; on the back straight
+-- a mill sweeping half the road, rocks dropping once a pod comes near, a jump, a block sliding
+-- across the road and a gate that lets pods through every other two seconds.
+function Demolua.CreateEvents()
+  ForceFieldCreateEvent("Wind", "wind_zone", 30, 0, 0, 0, 0, 1, 1)
+  StartEvent("Wind")
+
+  CreateEventRotativeObject("Mill", "mill_pivot", 0, 1, 0)
+  RotativeObjectAttachEntity("Mill", "mill", 1.5)
+  StartEvent("Mill")
+
+  CreateEventFallingObjects("Rocks", "rock_sky", "rock", "", 4)
+  FallingObjectsChangeGravityValue("Rocks", "rock_sky", 10)
+  FallingObjectsSetLaunchPptiesLaunchRate("Rocks", 1)
+  FallingObjectsSetLaunchPptiesLifeTime("Rocks", 4000)
+  ReviveInSimulation("rock", 0)
+  EnableCollisionDetection("rock", 0)
+
+  CreateEventJumper("Jump", "jump_zone", "jump.spl", 1500, 0, 1, 1, 300, 200, 300)
+
+  -- Back and forth: each key frame after the first turns the push round.
+  CreateEventTranslation("Slider", "slider_rail")
+  TranslationAttachEntity("Slider", "slider", 8, 1, 0, 0)
+  TranslationAddKeyFrame("Slider", 8, 1, 0, 0, 1, 0)
+  for i = 1, 30 do
+    TranslationAddKeyFrame("Slider", 8, -1, 0, 0, 2, 0)
+    TranslationAddKeyFrame("Slider", 8, 1, 0, 0, 2, 0)
+  end
+  StartEvent("Slider")
+  StartClockTrack(120, 2)
+
+  CreateEventAlternateCollision("Gate", "gate", 2)
+  AlternateCollisionAttachEntity("Gate", "gate")
+  StartEvent("Gate")
+  StartClockTrack(2, 3)
 end
 
 function Demolua.Update(self)
+  if SelectEntityEnterInTrigger("wind_zone", "ALL_PODS", "") == 1 then ForceFieldCheckSelectedInto("Wind") end
+  if SelectEntityLeaveTrigger("wind_zone", "ALL_PODS", "") == 1 then ForceFieldCheckSelectedOutOf("Wind") end
+  if SelectEntityEnterInTrigger("jump_zone", "ALL_PODS", "") == 1 then JumperInsertSelected("Jump") end
+  JumperUpdate("Jump")
+  if SelectEntityEnterInTrigger("rock_trigger", "ALL_PODS", "") == 1 and IsEventActivated("Rocks") == 0 then
+    StartEvent("Rocks")
+    StartClockTrack(6, 1)
+  end
+  FallingObjectsUpdate("Rocks")
+  AlternateCollisionUpdate("Gate")
+end
+
+-- 1: the rocks stop; 2: the slider starts its key frames again; 3: the gate turns.
+function Demolua.Clock(self, param)
+  if param == 1 then
+    StopEvent("Rocks")
+  elseif param == 2 then
+    TranslationRestart("Slider")
+    StartEvent("Slider")
+    StartClockTrack(120, 2)
+  elseif param == 3 then
+    AlternateCollisionSwitchCollisions("Gate")
+    StartClockTrack(2, 3)
+  end
 end
 
 function Demolua.Notify(self, event, param)

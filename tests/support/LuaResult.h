@@ -9,7 +9,7 @@ extern "C" {
 
 #include "script/TScriptManager.h"
 
-namespace race_test {
+namespace testsupport {
 
 // Runs the Lua text in the script host; the value of the global "result" as text afterwards
 // ("nil" when it has none).
@@ -23,4 +23,4 @@ inline std::string LuaResult(const std::string& text) {
   return result;
 }
 
-}  // namespace race_test
+}  // namespace testsupport
