@@ -11,7 +11,6 @@ char gDataArchivePath[256] = "BIGFILES\\DATA.BFZ";
 char gVideoPath[256] = "VIDEOS\\";
 
 namespace {
-constexpr const char* kLocalVideoFolder = "VIDEOS\\";
 
 bool Opens(const std::string& path) {
   std::FILE* file = std::fopen(os::ResolvePath(path).c_str(), "rb");

@@ -5,22 +5,28 @@
 #include <cstring>
 
 #include "ai/AiServices.h"
+#include "core/AppState.h"
 #include "core/DebugLog.h"
 #include "core/DeleteGlobal.h"
 #include "core/GameState.h"
 #include "core/NameHash.h"
 #include "core/TIniFile.h"
-#include "render/TRenderEngine.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TText.h"
+#include "frontend/video/VideoPlayback.h"
+#include "gfx/Camera.h"
+#include "gfx/Engine.h"
 #include "gfx/Toolkit2d.h"
 #include "input/TInputPC.h"
 #include "physics/TPhyWorld.h"
 #include "race/TEntityManager.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
+#include "render/TRenderEngine.h"
 #include "script/ScriptFncSFX.h"
+#include "script/ScriptFncSound.h"
 #include "script/TScriptManager.h"
+#include "sfx/TCamera.h"
 #include "sfx/TSFXManager.h"
 #include "sound/TSoundManager.h"
 
@@ -43,7 +49,9 @@ TInterfaceMenu::TInterfaceMenu() {
 
 TInterfaceMenu::~TInterfaceMenu() {
   ClosePopup();
+  gVideoQueued = 0;
   ChangeInterface();
+  StopVideo();
   DestroyDrawingObjects();
   progressBars.Clear();
   raceStatCount[0] = raceStatCount[1] = 0;
@@ -90,17 +98,22 @@ void TInterfaceMenu::TearDownRace() {
   if (gTGameMode) gTGameMode->CreateModeScript();
 }
 
-// No cut-scene player exists, so a change of set never waits for a video.
+// A change of set plays the queued video first; the set is loaded in the first menu frame after it.
 void TInterfaceMenu::Update() {
   if (gTrack) TearDownRace();
   if (!requestedInterface[0]) return;
   gGameTop.PauseGame();
-  ChangeInterface();
+  if (!gVideoPlaying) ChangeInterface();
+  if (gVideoPlaying) return;
   if (restorePending) {
     restorePending = 0;
     gGameTop.StopAndRestart(restoreWidth, restoreHeight, restoreDepth, 0);
   }
   gGameTop.ResumeGame();
+  if (soundsPausedForVideo) {
+    Continue();
+    soundsPausedForVideo = 0;
+  }
   LoadObj(requestedInterface);
   CopyName(previousInterface, currentInterface);
   CopyName(currentInterface, requestedInterface);
@@ -123,6 +136,27 @@ void TInterfaceMenu::DropInterfaceSet() {
 void TInterfaceMenu::ChangeInterface() {
   DropInterfaceSet();
   ResetControls();
+  if (gVideoQueued) PlayQueuedVideo();
+}
+
+// The game's sounds wait while the video plays. The first intro video and every later one play in
+// the 640 x 480 mode, the mode of the moment coming back after them.
+void TInterfaceMenu::PlayQueuedVideo() {
+  if (Pause()) soundsPausedForVideo = 1;
+  restorePending = 1;
+  gVideoQueued = 0;
+  if (gIntroStep == 1 || gIntroStep > 5) {
+    gfx::VideoMode mode;
+    gfx::EngineGetVideoModeInfo(&mode, gfx::EngineGetCurrentVideoMode());
+    restoreWidth = mode.width;
+    restoreHeight = mode.height;
+    restoreDepth = mode.depth;
+    gGameTop.StopAndRestart(640, 480, 16, 0);
+  }
+  gVideoTargetCamera = gTRenderEngine && gTRenderEngine->interfaceCamera ? gTRenderEngine->interfaceCamera->camera : nullptr;
+  gVideoTargetRaster = gVideoTargetCamera ? gVideoTargetCamera->raster : nullptr;
+  PlayVideo(gQueuedVideoName, gQueuedSoundName[0] ? gQueuedSoundName : nullptr);
+  gQueuedVideoName[0] = gQueuedSoundName[0] = '\0';
 }
 
 void TInterfaceMenu::ClearInterface() {

@@ -75,7 +75,8 @@ class TInterfaceMenu {
   void SetInterface(const char* name);
   // One menu frame: tears down a race that has ended, then changes to a requested interface set.
   void Update();
-  // Deletes the effects and the current set, forgets both selections and resets the controls.
+  // Deletes the effects and the current set, forgets both selections and resets the controls;
+  // then plays the queued video, if any.
   void ChangeInterface();
   // Loads INTERFACES\<name>.MGR into the interface manager, made first when there is none.
   void LoadObj(const char* name);
@@ -144,8 +145,10 @@ class TInterfaceMenu {
   int32_t restoreWidth = 0;
   int32_t restoreHeight = 0;
   int32_t restoreDepth = 0;
+  int32_t soundsPausedForVideo = 0;  // the game's sounds wait for the end of the video
 
  private:
+  void PlayQueuedVideo();
   // Deletes the effects and the interface manager, and forgets what pointed into it.
   void DropInterfaceSet();
   // Deletes the race objects once a race has ended, and gives the menus a fresh interpreter.

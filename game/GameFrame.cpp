@@ -24,11 +24,11 @@
 #include "race/TTrack.h"
 #include "script/ScriptFncGameFlow.h"
 #include "script/ScriptFncPopup.h"
+#include "script/ScriptFncVideo.h"
 #include "script/TScriptManager.h"
 #include "sfx/TCamera.h"
 #include "sound/TSoundManager.h"
 
-int8_t gIntroStep = 0;
 int32_t gIntroLogoQueued = 0;
 
 namespace {
@@ -138,8 +138,9 @@ void MenuFrame() {
 void RaceStart() {
   if (gVideoPlaying) return;
   // The menu set goes first. StartRace may have come from one of its entities' scripts, so it is
-  // cleared here, where none of them runs.
+  // cleared here, where none of them runs. A queued video plays before the race.
   if (gTInterfaceMenu) gTInterfaceMenu->ChangeInterface();
+  if (gVideoPlaying) return;
   TNetworkManager::gameInit();
   if (gTScriptManager) {
     gTScriptManager->Close();

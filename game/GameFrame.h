@@ -3,8 +3,8 @@
 
 #include "core/GameState.h"
 
-// The intro sequence's step (0 to 6) and whether the second logo was queued in step 1.
-extern int8_t gIntroStep;
+// Whether the second logo was queued in the intro sequence's step 1 (its step, gIntroStep, is
+// the video side's).
 extern int32_t gIntroLogoQueued;
 
 // One step of the whole game.

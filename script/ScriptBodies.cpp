@@ -31,6 +31,7 @@ void AttachScriptFncPhysics();
 void AttachScriptFncTrackEvents();
 void AttachScriptFncTriggers();
 void AttachScriptFncTrackEventsPhysics();
+void AttachScriptFncVideo();
 
 void AttachScriptBodies() {
   AttachScriptFncBackup();
@@ -63,4 +64,5 @@ void AttachScriptBodies() {
   AttachScriptFncTrackEvents();
   AttachScriptFncTriggers();
   AttachScriptFncTrackEventsPhysics();
+  AttachScriptFncVideo();
 }
