@@ -132,9 +132,12 @@ void TGameVideoPlayer::DrawFirstFrame(const uint8_t* pixels, int /*bytesPerRow*/
 
 int TGameVideoPlayer::DrawFrame(double /*position*/, const uint8_t* pixels, void* context) {
   TGameVideoPlayer& self = Self(context);
-  if (!self.ready_ || !self.firstFrameDone_) return 0;
-  self.CopyFrame(pixels);
-  self.ShowPicture();
+  if (!self.ready_) return 0;
+  // Without a camera to draw on, the video still runs its time and can be skipped.
+  if (self.firstFrameDone_) {
+    self.CopyFrame(pixels);
+    self.ShowPicture();
+  }
   // The skip control is read with every picture; the message loop stops the video.
   gVideoSkipRequested = 0;
   if (gTInput) {

@@ -15,8 +15,9 @@
 #include "gfx/Raster.h"
 #include "gfx/gl/GlDevice.h"
 #include "os/Events.h"
-#include "sfx/TCamera.h"
+#include "support/GlCameraTarget.h"
 #include "support/LogCapture.h"
+#include "support/StepVideoClock.h"
 #include "support/TempDir.h"
 #include "support/WaveCapture.h"
 
@@ -73,37 +74,19 @@ class ReadingGlDevice : public gfx::Device {
   std::unique_ptr<gfx::Device> gl_ = gfx::gl::CreateGlDevice();
 };
 
-// A clock that stands where the test puts it.
-class StepClock : public CVideoClock {
- public:
-  double now = 0;
-  double Now() override { return now; }
-  void Run() override {}
-  void Pause() override {}
-};
-
 class VideoPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::WaveCapture::Get();  // a sound device that writes to a file
-    static const gfx::MemoryFunctions memory{std::malloc, std::free, std::realloc, std::calloc};
-    gfx::SetDeviceFactory([]() -> std::unique_ptr<gfx::Device> { return std::make_unique<ReadingGlDevice>(); });
-    ASSERT_TRUE(gfx::EngineInit(&memory));
-    ASSERT_TRUE(gfx::EngineOpen(nullptr));
-    ASSERT_TRUE(gfx::EngineStart());
-    frame = gfx::RasterCreate(kWidth, kHeight, 32, gfx::RasterType::kCamera);
-    depth = gfx::RasterCreate(kWidth, kHeight, 24, gfx::RasterType::kZBuffer);
-    camera = std::make_unique<TCamera>(nullptr, frame, depth);
+    target = std::make_unique<testsupport::GlCameraTarget>(
+        kWidth, kHeight, []() -> std::unique_ptr<gfx::Device> { return std::make_unique<ReadingGlDevice>(); });
+    ASSERT_TRUE(target->started);
+    frame = target->frame;
     gShownPictures.clear();
   }
   void TearDown() override {
     player.reset();
-    camera->Destroy();
-    gfx::RasterDestroy(frame);
-    gfx::RasterDestroy(depth);
-    gfx::EngineStop();
-    gfx::EngineClose();
-    gfx::EngineTerm();
+    target.reset();
   }
 
   // Writes the clip as VIDEOS\<name>.wmv in the working folder; its game path.
@@ -116,7 +99,7 @@ class VideoPlayer : public ::testing::Test {
   }
   bool Open(const std::string& path, const char* sound = nullptr) {
     player = std::make_unique<TGameVideoPlayer>();
-    return player->OpenOnRaster(path.c_str(), sound, 0, camera->camera, frame, &clock);
+    return player->OpenOnRaster(path.c_str(), sound, 0, target->camera->camera, frame, &clock);
   }
   // The clock to t, and the wake-up that brings the player to it; the player's answer.
   int Step(double t) {
@@ -126,10 +109,9 @@ class VideoPlayer : public ::testing::Test {
 
   testsupport::TempDir dir;
   testsupport::ScopedCurrentDir cd{dir.Path()};
+  std::unique_ptr<testsupport::GlCameraTarget> target;
   gfx::Raster* frame = nullptr;
-  gfx::Raster* depth = nullptr;
-  std::unique_ptr<TCamera> camera;
-  StepClock clock;
+  testsupport::StepVideoClock clock;
   std::unique_ptr<TGameVideoPlayer> player;
 };
 

@@ -29,6 +29,9 @@ inline void ResetProgramStart() {
   gIntroLogoQueued = 0;
   gFrameTimeSampleCount = 0;
   gVideoDisabled = 0;
+  gVideoTextDisabled = 0;
+  gVideoQueued = 0;
+  gQueuedVideoName[0] = gQueuedSoundName[0] = 0;
   gDisplayInfo = 1;
   gAppActive = 1;
   gQuitRequested = 0;

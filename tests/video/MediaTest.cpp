@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "MemoryInput.h"
 #include "clipwriter/BarsClip.h"
+#include "support/MemoryInput.h"
 #include "support/TempDir.h"
 #include "video/Media.h"
 

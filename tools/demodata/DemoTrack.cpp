@@ -18,6 +18,7 @@
 #include "demodata/DemoPopup.h"
 #include "demodata/DemoPod.h"
 #include "demodata/DemoSounds.h"
+#include "demodata/DemoVideos.h"
 #include "tools/phyfixtures/PhyFixtures.h"
 #include "gfx/KitPtr.h"
 #include "gfx/Material.h"
@@ -200,6 +201,7 @@ bool WriteDemoData(const std::string& folder) {
                                                    {"GraviteY", "-9.81"}});
   return WriteDemoPod(folder) && WriteDemoSounds(folder) && WriteDemoInterfaceGame(folder) &&
          WriteDemoEffects(folder) && WriteDemoPopup(folder) && WriteDemoMissile(folder) && WriteDemoEvents(folder) &&
+         WriteDemoVideos(folder) &&
          WriteFile(track / "Demo.INI", params) &&
          WriteFile(track / "DemomgrA.MGR", DemoPlacementFile()) &&
          WriteFile(track / "Demoche.che", DemoPathFile()) &&
