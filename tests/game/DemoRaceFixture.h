@@ -58,7 +58,8 @@ class DemoRace : public Game {
       files.emplace_back(path, DemoFile(file));
     }
     files.insert(files.end(), extra.begin(), extra.end());
-    WriteData("CompteARebourd 1\nDisplayInfo 0\n", files);
+    // Without the clip that the demo plays before its race.
+    WriteData("CompteARebourd 1\nDisplayInfo 0\nNoVideo 1\n", files);
     StartNullEngineWithDemoData(dir.Path().string());
     if (HasFatalFailure()) return;
     ASSERT_EQ(InitGame(), 1);

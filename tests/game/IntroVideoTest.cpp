@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/AppState.h"
-#include "app/GameFrame.h"
-#include "app/GameMain.h"
+#include "core/AppState.h"
+#include "game/GameFrame.h"
+#include "game/GameMain.h"
 #include "clipwriter/BarsClip.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/video/TGameVideoPlayer.h"

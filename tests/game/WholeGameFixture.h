@@ -192,8 +192,8 @@ class WholeGame : public ::testing::Test {
       std::filesystem::copy_file(game / file, dir.Path() / file);
   }
 
-  // The demo game started straight in its race, with the debug display, as the cases that look
-  // at the race want it: its data packed again with those two switches of Game.ini changed.
+  // The demo game started straight in its race, with the debug display and without its clips, as
+  // the cases that look at the race want it: its data packed again with those switches changed.
   void CopyDemoRace() {
     CopyDemoGame();
     const std::filesystem::path stage = SV_DEMO_STAGE;
@@ -201,6 +201,7 @@ class WholeGame : public ::testing::Test {
     std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ini = std::regex_replace(ini, std::regex("StartInterface 1"), "StartInterface 0");
     ini = std::regex_replace(ini, std::regex("DisplayInfo 0"), "DisplayInfo 1");
+    ini = std::regex_replace(ini, std::regex("NoVideo 0"), "NoVideo 1");
     const std::filesystem::path folder = dir.Path() / "stage";
     std::filesystem::copy(stage, folder, std::filesystem::copy_options::recursive);
     std::ofstream(folder / "Game.ini", std::ios::binary) << ini;

@@ -1,6 +1,6 @@
-// The demo game from its main menu, played with the keyboard as a player would: a new profile,
-// the race, the result screen with the track's best time, back to the main menu and out; the
-// best time is in the game file afterwards.
+// The demo game from its intro and main menu, played with the keyboard as a player would: a new
+// profile, the race after its clip, the result screen with the track's best time, back to the main
+// menu and out; the best time is in the game file afterwards.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -66,7 +66,7 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   gShown.onShown = [&] {
     keys.OnPicture();
     if (gShown.shown == 3000) os::PostWindowClose();  // a game that lost its way ends all the same
-    const std::string screen = gGameState == 1 ? Screen() : "race";
+    const std::string screen = gVideoPlaying ? "video" : gGameState == 1 ? Screen() : "race";
     if (screens.empty() || screens.back() != screen) screens.push_back(screen);
     if (!keys.Idle()) return;
     if (screen == "menu_intro" && !raced) {
@@ -114,9 +114,14 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   gShown.onShown = nullptr;
   EXPECT_EQ(status, 0);
   ExpectEverythingEnded();
-  EXPECT_EQ(screens, (std::vector<std::string>{"menu_intro", "menu_profile", "menu_track", "race", "menu_results",
-                                               "menu_intro"}));
-  EXPECT_EQ(std::filesystem::file_size(errors), 0u);
+  // The intro comes first; the race menu's clip plays between the frame that asked for the race and
+  // the race.
+  EXPECT_EQ(screens, (std::vector<std::string>{"video", "menu_intro", "menu_profile", "menu_track", "race", "video",
+                                               "race", "menu_results", "menu_intro"}));
+  EXPECT_EQ(std::filesystem::file_size(errors), 0u) << [&] {
+    std::ifstream in(errors);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
 
   // The result screen showed the track's best time, in its own colour on the line below the times.
   ASSERT_EQ(gShown.picture.size(), static_cast<size_t>(gShown.width * gShown.height * 4));

@@ -11,6 +11,8 @@ function Arcade.Init(self)
     CreatePodIa("Player3", "vul.dff", "vul", 3, "Module01", "Module02", "Module03", "IA_Neutre", "Moden", 0)
     CreatePodIa("Player4", "vul.dff", "vul", 5, "Module01", "Module02", "Module03", "IA_Neutre", "Moden", 0)
   end
+  -- The race menu's clip plays before the race, when videos are on.
+  setVideo("menu", "menu")
   StartRace("Demo")
 end
 
