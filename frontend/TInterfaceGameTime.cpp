@@ -1,4 +1,9 @@
 #include "frontend/TInterfaceGame.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "frontend/TInterfaceGameFormat.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
@@ -77,12 +82,17 @@ void TInterfaceGame::UpdateTimer(bool flashing) {
   if (TSoundInstance* timer = gTSoundManager->GetSoundInst("Timer", "timer_inst")) gTSoundManager->StopSound(timer);
 }
 
+namespace {
+// Script times far beyond a race stop at the ends of the millisecond range.
+int32_t ClampedMs(int64_t ms) { return static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX)); }
+}  // namespace
+
 int TInterfaceGame::SetLimitTime(int32_t hours, int32_t minutes, int32_t seconds) {
   if (hours == 0 && minutes == 0 && seconds == 0) {
     limitSet = 0;
     return 0;
   }
-  limitTime = (hours * 3600 + minutes * 60 + seconds) * 1000;
+  limitTime = ClampedMs((static_cast<int64_t>(hours) * 3600 + static_cast<int64_t>(minutes) * 60 + seconds) * 1000);
   const auto* player1 = gTEntityManager ? static_cast<const TEntityPod*>(gTEntityManager->player1) : nullptr;
   limitStart = player1 ? player1->raceClock.Elapsed() : 0;
   limitSet = 1;
@@ -90,6 +100,6 @@ int TInterfaceGame::SetLimitTime(int32_t hours, int32_t minutes, int32_t seconds
 }
 
 int TInterfaceGame::SetFinishTime(int32_t seconds) {
-  finishTime = seconds * 1000;
+  finishTime = ClampedMs(static_cast<int64_t>(seconds) * 1000);
   return 1;
 }
