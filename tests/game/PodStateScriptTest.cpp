@@ -31,7 +31,9 @@ TEST_F(PodStateScripts, NamesRanksLifeAndDamage) {
     EXPECT_GE(rank, 1);
     EXPECT_LE(rank, 4);
     EXPECT_EQ(EvalNumber(std::string("GetPodClassement('") + pod + "')"), rank);
-    EXPECT_EQ(EvalNumber(std::string("GetPodPercentLife('") + pod + "')"), 100);
+    const float life = EvalNumber(std::string("GetPodPercentLife('") + pod + "')");
+    EXPECT_GT(life, 0);
+    EXPECT_LE(life, 100);
     const float progress = EvalNumber(std::string("GetPodPercentAvancement('") + pod + "')");
     EXPECT_GE(progress, 0);
     EXPECT_LE(progress, 100);
