@@ -16,7 +16,10 @@ constexpr size_t kPathSize = 128;
 // The file opens through the game's file functions (archives first, then loose files).
 bool FileThere(const char* path) {
   void* file = gFileInterface->open(path, "rb");
-  if (!file) return false;
+  if (!file) {
+    DebugPrintf("setVideo: %s not found, the video is skipped", path);
+    return false;
+  }
   gFileInterface->close(file);
   return true;
 }

@@ -105,6 +105,7 @@ TEST_F(IntroVideo, ADamagedIntroIsSkippedWithItsLogLine) {
 TEST_F(IntroVideo, SetVideoQueuesOnlyPresentFilesWithVideosOn) {
   WriteData("StartInterface 1\n", {{"VIDEOS\\movie.wmv", "x"}, {"VIDEOS\\track.wav", "x"}});
   ASSERT_EQ(InitGame(), 1);
+  testsupport::LogCapture log;
   const struct {
     const char* video;
     const char* sound;
@@ -125,6 +126,7 @@ TEST_F(IntroVideo, SetVideoQueuesOnlyPresentFilesWithVideosOn) {
       EXPECT_STREQ(gQueuedSoundName, c.sound ? c.sound : "");
     }
   }
+  EXPECT_TRUE(log.Contains("setVideo: VIDEOS\\none.wmv not found"));
   // Only exactly 1 switches the videos and their texts on.
   for (int on : {1, 0, 2, -1}) {
     setVideoActive(on);
