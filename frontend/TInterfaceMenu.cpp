@@ -140,12 +140,13 @@ void TInterfaceMenu::ChangeInterface() {
 }
 
 // The game's sounds wait while the video plays. The first intro video and every later one play in
-// the 640 x 480 mode, the mode of the moment coming back after them.
+// the 640 x 480 mode, the mode of the moment coming back after them; only a mode that was left is
+// restored.
 void TInterfaceMenu::PlayQueuedVideo() {
   if (Pause()) soundsPausedForVideo = 1;
-  restorePending = 1;
   gVideoQueued = 0;
   if (gIntroStep == 1 || gIntroStep > 5) {
+    restorePending = 1;
     gfx::VideoMode mode;
     gfx::EngineGetVideoModeInfo(&mode, gfx::EngineGetCurrentVideoMode());
     restoreWidth = mode.width;

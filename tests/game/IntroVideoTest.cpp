@@ -13,6 +13,9 @@
 #include "frontend/video/TGameVideoPlayer.h"
 #include "frontend/video/VideoPlayback.h"
 #include "game/GameFixture.h"
+#include "gfx/Engine.h"
+#include "gfx/null/NullDevice.h"
+#include "render/TRenderEngine.h"
 #include "input/TInputPC.h"
 #include "os/Events.h"
 #include "script/ScriptFncVideo.h"
@@ -86,6 +89,32 @@ TEST_F(IntroVideo, TheSkipControlEndsTheIntro) {
   EXPECT_GE(steps, 1);  // within a few pictures, long before the clip's end
   EXPECT_EQ(gVideoPlaying, 0);
   EXPECT_EQ(gVideoPlayer, nullptr);
+}
+
+// In full screen the intro plays in 640 x 480 with 16 bits, and the mode of the game comes back
+// once it is over.
+TEST_F(IntroVideo, InFullScreenTheIntroPlaysIn640x480AndTheModeComesBackAfterIt) {
+  WriteData("StartInterface 1\n", {{"VIDEOS\\logo0.wmv", Clip(0.5)}});
+  gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
+  constexpr uint32_t kFull = gfx::kVideoModeExclusive;
+  gfx::SetVideoModeTable({{"Display", {{640, 480, 32, 0}, {800, 600, 32, kFull}, {640, 480, 16, kFull}}}});
+  ASSERT_EQ(CreateRenderEngine(), 1);  // the shutdown deletes it
+  ASSERT_EQ(gTRenderEngine->Open(nullptr), 1);
+  ASSERT_TRUE(gfx::EngineSetVideoMode(1));
+  gFullScreen = 1;
+  ASSERT_EQ(gTRenderEngine->Start(), 1);
+  ASSERT_EQ(InitGame(), 1);
+  GameFrame();
+  GameFrame();
+  ASSERT_EQ(gVideoPlaying, 1);
+  EXPECT_EQ(gfx::EngineGetCurrentVideoMode(), 2);
+  EXPECT_GE(PlayOn(), 0);
+  GameFrame();
+  EXPECT_EQ(gfx::EngineGetCurrentVideoMode(), 1);
+  EXPECT_STREQ(gTInterfaceMenu->currentInterface, "menu_intro");
+  ExitGame();
+  gfx::SetVideoModeTable({});
+  gFullScreen = 0;
 }
 
 // A damaged clip is named in the log and skipped, and the menu goes on in the same frame.
