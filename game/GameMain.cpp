@@ -26,6 +26,7 @@
 #include "race/TEntityManager.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
+#include "script/ScriptFncControls.h"
 #include "script/TScriptManager.h"
 #include "sfx/TSFXManager.h"
 #include "sound/TSoundManager.h"
@@ -59,6 +60,7 @@ int InitGame() {
   if (!gTInput &&
       !(gTInput = new (std::nothrow) TInputPC(os::ProgramInstance(), gHWnd ? gHWnd->NativeHandle() : nullptr)))
     return 0;
+  gTextGrabEndHook = NotifyScriptsOfTextGrabEnd;
   CreateSoundManager();
   if (TBackupPC* backup = new (std::nothrow) TBackupPC) TakeSaveObject(backup);
   if (!(gTSFXManager = new (std::nothrow) TSFXManager)) return 0;

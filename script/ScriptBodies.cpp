@@ -7,6 +7,7 @@ void AttachScriptFncBonusStock();
 void AttachScriptFncCamera();
 void AttachScriptFncChance();
 void AttachScriptFncClocks();
+void AttachScriptFncControls();
 void AttachScriptFncEntityAnim();
 void AttachScriptFncEntities();
 void AttachScriptFncGameFlow();
@@ -42,6 +43,7 @@ void AttachScriptBodies() {
   AttachScriptFncCamera();
   AttachScriptFncChance();
   AttachScriptFncClocks();
+  AttachScriptFncControls();
   AttachScriptFncEntityAnim();
   AttachScriptFncEntities();
   AttachScriptFncGameFlow();
