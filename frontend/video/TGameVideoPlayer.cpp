@@ -101,7 +101,7 @@ void TGameVideoPlayer::ShowPicture() {
     const uint32_t zWrite = gfx::GetRenderState(gfx::kRenderStateZWriteEnable);
     const uint32_t zTest = gfx::GetRenderState(gfx::kRenderStateZTestEnable);
     SetDepthStates(0, 0);
-    gfx::Set2dCamera(camera_->raster);
+    gfx::Set2dCamera(raster_ ? raster_ : camera_->raster);
     float width = 0, height = 0;
     gfx::Get2dClipSize(&width, &height);
     brush_->texture = picture_;

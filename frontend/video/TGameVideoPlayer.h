@@ -43,7 +43,7 @@ class TGameVideoPlayer final : public CVideoPlayer {
   void FreeDrawing();
 
   gfx::Camera* camera_ = nullptr;
-  gfx::Raster* raster_ = nullptr;
+  gfx::Raster* raster_ = nullptr;  // the camera's frame buffer, which the picture covers
   gfx::Raster* picture_ = nullptr;
   gfx::Brush2d* brush_ = nullptr;
   gfx::Path2d* path_ = nullptr;
