@@ -129,6 +129,7 @@ void TInterfaceMenu::DropInterfaceSet() {
     popupCallerManager = nullptr;
   }
   DeleteGlobal(interfaceManager);
+  progressBars.Clear();  // a bar may stand over an entity of the set
   selectedEntity = nullptr;
   popupSelectedEntity = nullptr;
 }
@@ -174,21 +175,6 @@ void TInterfaceMenu::LoadObj(const char* name) {
 
 // Bars are given on the 640 x 480 screen with y from the top; the 2D toolkit counts from the
 // bottom in device pixels.
-void TInterfaceMenu::PrintProgressBarOnCamera(TCamera* camera) {
-  if (camera && brush && path) {
-    float width = 0, height = 0;
-    gfx::Get2dClipSize(&width, &height);
-    const float sx = width / 640.0f, sy = height / 480.0f;
-    for (auto* node = progressBars.head; node; node = node->next) {
-      const TProgressBar& bar = node->value;
-      const float filled = bar.width * bar.percent * 0.01f;
-      gfx::Path2dRect(path, bar.x * sx, height - (bar.y + bar.height) * sy, filled * sx, bar.height * sy);
-      gfx::Path2dFill(path, brush);
-    }
-  }
-  progressBars.Clear();
-}
-
 void TInterfaceMenu::AddDefaultPlayer() {
   if (players.Find(NameHash64("Player1"))) return;
   auto* setup = static_cast<TPlayerSetup*>(std::calloc(1, sizeof(TPlayerSetup)));

@@ -4,6 +4,7 @@
 #include "core/TKeyedList.h"
 #include "core/TList.h"
 #include "core/Timer.h"
+#include "gfx/Vector.h"
 #include "race/TPodRaceStats.h"
 
 class TCamera;
@@ -29,10 +30,13 @@ struct TPlayerSetup {
   int16_t aiDriving;
 };
 
-// One queued progress bar: a rectangle of the 640 x 480 screen filled to a percentage.
+// One queued progress bar: a rectangle of the 640 x 480 screen (y up from the bottom edge), or
+// the screen box of an entity, filled to a percentage.
 struct TProgressBar {
+  TEntity* entity;  // null: at its rectangle
   float x, y, width, height;
   float percent;
+  gfx::Rgba background, fill, end;
 };
 
 // One pod's statistics as they stood when the race's results were stored.
@@ -66,8 +70,19 @@ class TInterfaceMenu {
   int InitInterfaceMenu();
   // Destroys the brush and the path (before the kit stops for a video-mode change).
   void DestroyDrawingObjects();
-  // Draws the queued progress bars on the camera and empties the queue.
-  void PrintProgressBarOnCamera(TCamera* camera);
+  // Queues a bar for this frame's drawing; 1, 0 when memory runs out.
+  int AddProgressBar(TEntity* entity, float percent, float x, float y, float width, float height,
+                     gfx::Rgba background, gfx::Rgba fill, gfx::Rgba end);
+  // Draws a bar on the camera: its background, then the fill up to the percentage, which runs
+  // from the fill colour at the middle of the bar to the end colour at the end of the fill; 1, or
+  // 0 for a value out of range or missing drawing objects.
+  int DrawProgressBar(TCamera* camera, float percent, float x, float y, float width, float height,
+                      gfx::Rgba background, gfx::Rgba fill, gfx::Rgba end);
+  // The same over the entity's box on the camera.
+  int DrawProgressBarOn(TCamera* camera, TEntity* entity, float percent, gfx::Rgba background, gfx::Rgba fill,
+                        gfx::Rgba end);
+  // Draws the queued progress bars on the camera and empties the queue; 0 for a null camera.
+  int PrintProgressBarOnCamera(TCamera* camera);
   // Adds the default "Player1" record when the player list has none ("Game.ini" PlayerIA makes it
   // computer-driven).
   void AddDefaultPlayer();

@@ -68,6 +68,7 @@ void TInterfaceMenu::ClosePopup() {
   ResetControls();
   delete popupManager;
   popupManager = nullptr;
+  progressBars.Clear();  // a bar may stand over an entity of the popup
   popupRunning = 0;
   popupSelectedEntity = nullptr;
   if (popupPausedGame) {

@@ -10,6 +10,7 @@
 #include "core/NameHash.h"
 #include "render/AtomicRenderModes.h"
 #include "core/TIniFile.h"
+#include "frontend/Camera2d.h"
 #include "frontend/TInterfaceMenu.h"
 #include "gfx/Camera.h"
 #include "gfx/Font2d.h"
@@ -62,15 +63,6 @@ void PaintBrush(gfx::Brush2d* brush, gfx::Rgba colour1, gfx::Rgba colour2) {
   brush->texture = nullptr;
   brush->colors[0] = brush->colors[3] = colour1;
   brush->colors[1] = brush->colors[2] = colour2;
-}
-
-// Binds the 2D toolkit to the camera's frame buffer; false without one.
-bool BindCamera(TCamera* camera, float* width, float* height) {
-  const gfx::Raster* raster = camera && camera->camera ? camera->camera->raster : nullptr;
-  if (!raster) return false;
-  gfx::Set2dCamera(raster);
-  gfx::Get2dClipSize(width, height);
-  return *width > 0 && *height > 0;
 }
 
 // Whether the entity's frame lies in front of the camera: a box behind it would project mirrored.
@@ -196,7 +188,7 @@ int TText::DrawQueue(TList<TTextRecord>& list, TCamera* camera, const char* call
   float width = 0, height = 0;
   if (!brush) {
     DebugPrintf("ERROR in TText::%s(): 'brush' is NULL !", caller);
-  } else if (BindCamera(camera, &width, &height)) {
+  } else if (Bind2dToCamera(camera, &width, &height)) {
     for (auto* node = list.head; node; node = node->next) {
       const TTextRecord& record = node->value;
       // A text or font that went away since the record was queued is skipped.

@@ -24,6 +24,7 @@ void AttachScriptFncPodState();
 void AttachScriptFncPodCreation();
 void AttachScriptFncPopup();
 void AttachScriptFncPrint();
+void AttachScriptFncProgressBars();
 void AttachScriptFncRaceControl();
 void AttachScriptFncRaceResults();
 void AttachScriptFncRaceStats();
@@ -60,6 +61,7 @@ void AttachScriptBodies() {
   AttachScriptFncPodCreation();
   AttachScriptFncPopup();
   AttachScriptFncPrint();
+  AttachScriptFncProgressBars();
   AttachScriptFncRaceControl();
   AttachScriptFncRaceResults();
   AttachScriptFncRaceStats();

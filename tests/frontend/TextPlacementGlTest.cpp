@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "CameraGlFixture.h"
 #include "FontData.h"
 #include "render/TRenderEngine.h"
 #include "core/Timer.h"
@@ -20,11 +21,10 @@ namespace {
 
 // Texts drawn on a 64 x 48 camera (a tenth of the 640 x 480 screen) with the font "BOX", whose
 // only glyph "I" is a filled square, so that each printed "I" shows as a box at its place.
-class TextPlacement : public GlFixture {
+class TextPlacement : public CameraGlFixture {
  protected:
   void SetUp() override {
-    GlFixture::SetUp();
-    InitTimer();
+    CameraGlFixture::SetUp();
     gfx::RegisterImageFormat("png", gfx::ReadPngImage);  // as the render engine does at its start
     gfx::Image square;
     square.width = square.height = 8;
@@ -35,16 +35,11 @@ class TextPlacement : public GlFixture {
     ASSERT_EQ(text.LoadTexts(), 1);
     ASSERT_EQ(text.Init(), 1);
     gTText = &text;
-    camera = std::make_unique<TCamera>(nullptr, frame, depth);
-    ASSERT_TRUE(gfx::CameraClear(camera->camera, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ));
-    ASSERT_TRUE(gfx::CameraBeginUpdate(camera->camera));
   }
   void TearDown() override {
-    if (gfx::CurrentCameraObject()) gfx::CameraEndUpdate(camera->camera);
-    camera->Destroy();
     gTText = nullptr;
     gfx::ClearImageFormats();
-    GlFixture::TearDown();
+    CameraGlFixture::TearDown();
   }
 
   // Whether the picture holds exactly one lit box of `cells` squares of `side` pixels with its
@@ -63,7 +58,6 @@ class TextPlacement : public GlFixture {
 
   FontData data;
   TText text;
-  std::unique_ptr<TCamera> camera;
 };
 
 TEST_F(TextPlacement, QueuedTextSitsOnItsPlaceCountedFromTheBottom) {

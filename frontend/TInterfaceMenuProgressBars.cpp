@@ -1,0 +1,127 @@
+// Progress bars of the menus: queued by scripts during a frame, drawn over the menu's picture
+// before its texts, forgotten afterwards.
+#include <new>
+
+#include "core/DebugLog.h"
+#include "frontend/Camera2d.h"
+#include "frontend/TInterfaceMenu.h"
+#include "gfx/Toolkit2d.h"
+#include "race/TEntity.h"
+#include "render/AtomicRenderModes.h"
+#include "render/RenderPasses.h"
+
+namespace {
+
+// Fills the rectangle with one colour on the left corners and another on the right ones.
+bool FillRect(gfx::Path2d* path, gfx::Brush2d* brush, float x, float y, float width, float height, gfx::Rgba left,
+              gfx::Rgba right) {
+  brush->texture = nullptr;
+  brush->colors[0] = brush->colors[3] = left;
+  brush->colors[1] = brush->colors[2] = right;
+  gfx::Path2dRect(path, x, y, width, height);
+  return gfx::Path2dFill(path, brush);
+}
+
+bool PercentInRange(float percent) { return percent >= 0.0f && percent <= 100.0f; }
+
+}  // namespace
+
+int TInterfaceMenu::AddProgressBar(TEntity* entity, float percent, float x, float y, float width, float height,
+                                   gfx::Rgba background, gfx::Rgba fill, gfx::Rgba end) {
+  return progressBars.Append({entity, x, y, width, height, percent, background, fill, end}) ? 1 : 0;
+}
+
+int TInterfaceMenu::DrawProgressBar(TCamera* camera, float percent, float x, float y, float width, float height,
+                                    gfx::Rgba background, gfx::Rgba fill, gfx::Rgba end) {
+  const char* failure = nullptr;
+  float screenWidth = 0, screenHeight = 0;
+  if (!camera) {
+    DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): camera is NULL !");
+    return 0;
+  }
+  if (!PercentInRange(percent)) {
+    DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): The percent value (%f) is out of range !", percent);
+    return 0;
+  }
+  if (height < 1.0f) {
+    DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): The height value (%f) is out of range !", height);
+    return 0;
+  }
+  if (width < 1.0f) {
+    DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): The width value (%f) is out of range !", width);
+    return 0;
+  }
+  if (!brush) failure = "'brush' is NULL !";
+  else if (!path) failure = "'path2D' is NULL !";
+  else if (!Bind2dToCamera(camera, &screenWidth, &screenHeight)) failure = "Cannot set the camera for 2D drawing !";
+  if (failure) {
+    DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): %s", failure);
+    return 0;
+  }
+  const float sx = screenWidth / 640.0f, sy = screenHeight / 480.0f;
+  x *= sx, width *= sx, y *= sy, height *= sy;
+  SetAlphaBlending();
+  if (!FillRect(path, brush, x, y, width, height, background, background)) {
+    DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): Cannot draw the bg-path !");
+    return 0;
+  }
+  const float filled = width * percent * 0.01f;
+  if (percent <= 50.0f) {
+    if (filled > 0 && !FillRect(path, brush, x, y, filled, height, fill, fill)) {
+      DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): Cannot draw the progress-path (1) !");
+      return 0;
+    }
+    return 1;
+  }
+  const float half = width / 2;
+  if (!FillRect(path, brush, x, y, half, height, fill, fill)) {
+    DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): Cannot draw the progress-path (2a)!");
+    return 0;
+  }
+  if (!FillRect(path, brush, x + half, y, filled - half, height, fill, end)) {
+    DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): Cannot draw the progress-path (2b) !");
+    return 0;
+  }
+  return 1;
+}
+
+int TInterfaceMenu::DrawProgressBarOn(TCamera* camera, TEntity* entity, float percent, gfx::Rgba background,
+                                      gfx::Rgba fill, gfx::Rgba end) {
+  const char* failure = nullptr;
+  if (!camera) failure = "camera is NULL !";
+  else if (!entity) failure = "pentity is NULL !";
+  else if (!brush) failure = "'brush' is NULL !";
+  else if (!path) failure = "'path2D' is NULL !";
+  if (failure) {
+    DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBarOn(): %s", failure);
+    return 0;
+  }
+  if (!PercentInRange(percent)) {
+    DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBarOn(): The percent value (%f) is out of range !", percent);
+    return 0;
+  }
+  float box[4];
+  if (!entity->ComputeScreenBox(KitCamera(camera), box)) {
+    DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBarOn(): Cannot compute the 2D-bbox !");
+    return 0;
+  }
+  return DrawProgressBar(camera, percent, box[0] * 640.0f, box[1] * 480.0f, box[2] * 640.0f, box[3] * 480.0f,
+                         background, fill, end);
+}
+
+int TInterfaceMenu::PrintProgressBarOnCamera(TCamera* camera) {
+  int result = camera ? 1 : 0;
+  if (!brush || !path) {
+    DebugPrintf("ERROR in TInterfaceMenu::PrintProgressBarOnCamera(): 'brush' or 'path2D' is NULL !");
+  } else if (camera) {
+    for (auto* node = progressBars.head; node; node = node->next) {
+      const TProgressBar& bar = node->value;
+      if (bar.entity)
+        DrawProgressBarOn(camera, bar.entity, bar.percent, bar.background, bar.fill, bar.end);
+      else
+        DrawProgressBar(camera, bar.percent, bar.x, bar.y, bar.width, bar.height, bar.background, bar.fill, bar.end);
+    }
+  }
+  progressBars.Clear();
+  return result;
+}
