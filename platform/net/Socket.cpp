@@ -170,6 +170,10 @@ bool Socket::SetSendBufferSize(int bytes) {
   return Check(::setsockopt(handle_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes));
 }
 
+bool Socket::SetReceiveBufferSize(int bytes) {
+  return Check(::setsockopt(handle_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes));
+}
+
 bool Socket::EnableErrorQueue() {
   int on = 1;
   return Check(::setsockopt(handle_, IPPROTO_IP, IP_RECVERR, &on, sizeof on));

@@ -68,6 +68,8 @@ class Socket {
 
   bool SetBroadcast(bool on);
   bool SetSendBufferSize(int bytes);
+  // The system may grant less than asked (up to its own limit).
+  bool SetReceiveBufferSize(int bytes);
   // Asks the system to queue the ICMP errors that this UDP socket's datagrams provoke; without it an
   // unconnected socket never hears of them. While one is queued the socket polls readable, and a receive
   // may fail with the error (kErrorConnectionRefused for an unreachable port).

@@ -24,6 +24,7 @@ class UDPSocket {
     std::uint32_t ulError;  // the socket layer's error number
   };
   static constexpr std::uint32_t MAX_READS_PER_WAKE = 256;
+  static constexpr int RECEIVE_BUFFER = 4 << 20;
 
   explicit UDPSocket(CallbackDispatcher* pDispatcher);
   ~UDPSocket();

@@ -31,8 +31,12 @@ class UDPTransport : public Transport {
   explicit UDPTransport(TransportReceiver* pChannel);
   ~UDPTransport() override;
 
-  // Refused (false, SYSTEMERROR_NET_BUFFER_TOO_LARGE) beyond MAX_PAYLOAD bytes.
+  // Refused (false, SYSTEMERROR_NET_BUFFER_TOO_LARGE) beyond MAX_PAYLOAD bytes. From another thread the
+  // packet is handed to the dispatcher thread without waiting for it (false with
+  // SYSTEMERROR_GEN_INSUFFICIENT_MEMORY while MAX_OUTGOING packets wait there already); on the dispatcher
+  // thread itself it is queued at once.
   bool Send(EndPoint* pEndPoint, Buffer* pPayload, bool bReliable) override;
+  static constexpr std::size_t MAX_OUTGOING = 16384;
   bool Listen(std::uint16_t usRequestedPort, std::uint16_t& usPort) override;
   // Null with SYSTEMERROR_NET_CONNECT when the peer does not answer within the connect time-out or faults.
   Connection* CreateConnection(const SocketAddress& oAddress) override;
@@ -54,6 +58,9 @@ class UDPTransport : public Transport {
   void CancelTimeout(UDPTimeout* pTimeout);
   std::size_t GetSocketBacklog(std::uint8_t ucSocket) const;
   bool IsSocketCongested(std::uint8_t ucSocket) const;
+  // An acknowledgement to send: while received datagrams are being processed it waits for the end of the
+  // batch, so that replies the receivers send go first and a peer wakes once for both.
+  void SendAck(UDPEndPoint* pEndPoint, PacketOut* pAck);
   // Wakes the threads that wait for an endpoint's state (connecting, ready to disconnect).
   void NotifyStateChange();
 
@@ -61,6 +68,9 @@ class UDPTransport : public Transport {
   static CallbackValue OnTick(CallbackValue subject, CallbackValue context);
   static CallbackValue OnReadable(CallbackValue subject, CallbackValue context);
   static CallbackValue OnWritable(CallbackValue subject, CallbackValue context);
+  static CallbackValue OnOutgoing(CallbackValue subject, CallbackValue context);
+  // Queues, in order, the packets other threads handed over; before any endpoint goes.
+  void FlushOutgoing();
   void Tick();
   void ProcessReceived(std::uint8_t ucSocket);
   void ProcessPacket(std::uint8_t ucSocket, PacketIn* pPacket);
@@ -86,5 +96,11 @@ class UDPTransport : public Transport {
   std::mutex m_mutexState;
   std::condition_variable m_cvState;
   std::uint64_t m_ui64StateChanges = 0;
+  bool m_bInBatch = false;
+  std::vector<std::pair<UDPEndPoint*, PacketOut*>> m_vecAcks;  // one reference each
+  std::mutex m_mutexOutgoing;
+  std::vector<PacketOut*> m_vecOutgoing;  // one reference each
+  std::vector<PacketOut*> m_vecOutgoingWork;
   std::unique_ptr<CallbackDispatcher> m_pDispatcher;
+  Event* m_pOutgoingEvent;
 };

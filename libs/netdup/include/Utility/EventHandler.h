@@ -49,6 +49,8 @@ class EventHandler {
 
   // Waits for any event; false with SYSTEMERROR_GEN_TIMEOUT when none came in time.
   bool Wait(std::uint32_t ulMilliseconds, Event** ppEvent);
+  // Takes a signalled event without waiting (nor sleeping); false, setting no error, when none is.
+  bool TryTake(Event** ppEvent);
   // Called after every signal, on the signalling thread: lets a waiter that sleeps elsewhere than in Wait
   // (in a wait on sockets) hear of the events too. Set before the events are used.
   void SetSignalHook(const Callback& cbHook) { m_cbSignalHook = cbHook; }

@@ -126,7 +126,7 @@ bool UDPEndPoint::ProcessPacket(PacketIn* pPacket) {
     pAck->SetFlag(ACK, true);
     pAck->SetSeqId(pPacket->GetSeqId());
     pAck->SetTag(pPacket->GetTag());
-    QueuePacket(pAck);
+    m_pTransport->SendAck(this, pAck);
     pAck->Release();
   }
   m_tLastReception = Now();

@@ -46,7 +46,7 @@ bool UDPQueuingDevice::Send(PacketOut& oPacket) {
   const bool bLossy = pCounters != nullptr && pCounters->GetLossRatio() > NetworkSubsystem::GetLossThreshold();
   oPacket.SetFlag(LOSSY, bLossy);
   oPacket.SetIOTime(VirtualQueuingDevice::Now());
-  RefPtr<Buffer> pBuffer = RefPtr<Buffer>::Adopt(new Buffer(UDPPacket::DATAGRAM_SIZE));
+  RefPtr<Buffer> pBuffer = RefPtr<Buffer>::Adopt(new Buffer(oPacket.GetLength() + 1u));
   oPacket.Serialise(*pBuffer);
   if (PacketCompression* pCompression = NetworkSubsystem::GetCompression();
       pCompression != nullptr && NetworkSubsystem::IsCompressionEnabled() && !pCompression->CompressBuffer(*pBuffer))

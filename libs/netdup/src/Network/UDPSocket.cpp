@@ -41,6 +41,8 @@ bool UDPSocket::Open(std::uint16_t usPort, bool bErrorQueue) {
   m_oSocket = net::Socket::OpenUdp();
   if (!m_oSocket.IsOpen()) return Fail("Socket()");
   if (!m_oSocket.SetNonBlocking()) return Fail("SetNonBlocking");
+  // Room for the windows of many peers at once; the system keeps to its own limit.
+  m_oSocket.SetReceiveBufferSize(RECEIVE_BUFFER);
   if (bErrorQueue && !m_oSocket.EnableErrorQueue()) return Fail("SetErrorQueue");
   if (!m_oSocket.Bind(net::Ipv4Endpoint{net::kAnyAddress, usPort})) return Fail("bind()");
   net::Ipv4Endpoint oLocal;

@@ -24,6 +24,7 @@ CallbackValue SlotContext(std::uint8_t ucSocket) { return CallbackValue(ucSocket
 
 UDPTransport::UDPTransport(TransportReceiver* pChannel)
     : Transport(pChannel), m_pDispatcher(std::make_unique<CallbackDispatcher>(CallbackValue(this))) {
+  m_pOutgoingEvent = m_pDispatcher->RegisterEvent(&UDPTransport::OnOutgoing, 0);
   m_pDispatcher->SetIdleCallback(&UDPTransport::OnTick, 0, NetworkSubsystem::GetTickPeriod());
   m_pDispatcher->SetPriority(THREAD_PRIORITY_HIGHEST);
   Trace::GetInstance()->Output(TRACE_TRANSPORT, "UDPTransport %p started callback dispatcher", static_cast<void*>(this));
@@ -36,6 +37,7 @@ UDPTransport::~UDPTransport() {
   for (auto& pSocket : m_apSocket)
     if (pSocket) m_pDispatcher->UnwatchSocket(pSocket->GetHandle());
   pTrace->Output(TRACE_DELETION, "Deleting Endpoints in ~UDPTransport %p", static_cast<void*>(this));
+  FlushOutgoing();
   for (auto& [ui64Key, pEndPoint] : m_mapEndPoints) delete pEndPoint;
   m_mapEndPoints.clear();
   {
@@ -43,6 +45,8 @@ UDPTransport::~UDPTransport() {
     m_oTimers.Clear();
   }
   for (auto& pSocket : m_apSocket) pSocket.reset();
+  for (PacketOut* pPacket : m_vecOutgoing) pPacket->Release();
+  m_pDispatcher->UnregisterEvent(m_pOutgoingEvent);
   m_pDispatcher.reset();
   pTrace->Output(TRACE_DELETION, "UDPTransport %p Deleted", static_cast<void*>(this));
 }
@@ -124,24 +128,46 @@ bool UDPTransport::Send(EndPoint* pEndPoint, Buffer* pPayload, bool bReliable) {
     SystemError::SetLast(SYSTEMERROR_NET_BUFFER_TOO_LARGE);
     return false;
   }
-  struct Request {
-    PacketOut* pPacket;
-    bool bQueued = false;
-    std::uint32_t ulError = 0;
-  } oRequest{new PacketOut(pPayload, bReliable)};
-  oRequest.pPacket->SetEndPoint(static_cast<UDPEndPoint*>(pEndPoint));
-  const bool bRan = m_pDispatcher->CallSynchronously(
-      [](CallbackValue, CallbackValue context) -> CallbackValue {
-        Request* p = reinterpret_cast<Request*>(context);
-        p->bQueued = p->pPacket->GetEndPoint()->QueuePacket(p->pPacket);
-        if (!p->bQueued) p->ulError = SystemError::GetLast();
-        return 0;
-      },
-      CallbackValue(&oRequest));
-  oRequest.pPacket->Release();
-  // The refusal was noted on the dispatcher thread; the caller's thread is the one to hear of it.
-  if (bRan && !oRequest.bQueued) SystemError::SetLast(oRequest.ulError);
-  return bRan && oRequest.bQueued;
+  PacketOut* pPacket = new PacketOut(pPayload, bReliable);
+  pPacket->SetEndPoint(static_cast<UDPEndPoint*>(pEndPoint));
+  if (m_pDispatcher->IsDispatcherThread()) {
+    FlushOutgoing();
+    const bool bQueued = pPacket->GetEndPoint()->QueuePacket(pPacket);
+    pPacket->Release();
+    return bQueued;
+  }
+  // The caller does not wait for the dispatcher thread: a stream of sends costs no thread switch each.
+  bool bWake;
+  {
+    std::lock_guard lock(m_mutexOutgoing);
+    if (m_vecOutgoing.size() >= MAX_OUTGOING) {
+      pPacket->Release();
+      SystemError::SetLast(SYSTEMERROR_GEN_INSUFFICIENT_MEMORY);
+      return false;
+    }
+    bWake = m_vecOutgoing.empty();
+    m_vecOutgoing.push_back(pPacket);
+  }
+  if (bWake) m_pOutgoingEvent->Signal();
+  return true;
+}
+
+CallbackValue UDPTransport::OnOutgoing(CallbackValue subject, CallbackValue) {
+  reinterpret_cast<UDPTransport*>(subject)->FlushOutgoing();
+  return 0;
+}
+
+void UDPTransport::FlushOutgoing() {
+  {
+    std::lock_guard lock(m_mutexOutgoing);
+    m_vecOutgoingWork.swap(m_vecOutgoing);
+  }
+  for (PacketOut* pPacket : m_vecOutgoingWork) {
+    if (!pPacket->GetEndPoint()->QueuePacket(pPacket))
+      Trace::GetInstance()->Output(1, "Packet dropped: %u packets wait already", unsigned(UDPEndPoint::MAX_QUEUED));
+    pPacket->Release();
+  }
+  m_vecOutgoingWork.clear();
 }
 
 void UDPTransport::NotifyStateChange() {
@@ -198,7 +224,9 @@ Connection* UDPTransport::CreateConnection(const SocketAddress& oAddress) {
 void UDPTransport::DeleteConnection(Connection* pConnection) {
   UDPEndPoint* pEndPoint = static_cast<UDPEndPoint*>(pConnection->GetEndPoint());
   m_pDispatcher->CallSynchronously(
-      [](CallbackValue, CallbackValue context) -> CallbackValue {
+      [](CallbackValue subject, CallbackValue context) -> CallbackValue {
+        // What was sent before the deletion goes out before the DISCONNECT.
+        reinterpret_cast<UDPTransport*>(subject)->FlushOutgoing();
         reinterpret_cast<UDPEndPoint*>(context)->PrepareToDisconnect();
         return 0;
       },
@@ -209,6 +237,7 @@ void UDPTransport::DeleteConnection(Connection* pConnection) {
     SystemError::SetLast(SYSTEMERROR_GEN_TIMEOUT);
     SystemError::TraceLast(1);
   }
+  Trace::GetInstance()->Output(TRACE_TRANSPORT, "Deleting connection %p", static_cast<void*>(pConnection));
   delete pConnection;
   m_pDispatcher->CallSynchronously(
       [](CallbackValue subject, CallbackValue context) -> CallbackValue {
@@ -216,7 +245,7 @@ void UDPTransport::DeleteConnection(Connection* pConnection) {
         return 0;
       },
       CallbackValue(pEndPoint));
-  Trace::GetInstance()->Output(TRACE_TRANSPORT, "Connection %p deleted", static_cast<void*>(pConnection));
+
 }
 
 UDPEndPoint* UDPTransport::FindEndPoint(const SocketAddress& oAddress) {
@@ -225,6 +254,7 @@ UDPEndPoint* UDPTransport::FindEndPoint(const SocketAddress& oAddress) {
 }
 
 void UDPTransport::DeleteEndPoint(UDPEndPoint* pEndPoint) {
+  FlushOutgoing();
   pEndPoint->Disconnect();
   m_mapEndPoints.erase(pEndPoint->GetAddress().GetKey());
   delete pEndPoint;
@@ -268,11 +298,27 @@ std::size_t UDPTransport::NbHalfOpen() const {
 }
 
 void UDPTransport::ProcessReceived(std::uint8_t ucSocket) {
+  m_bInBatch = true;
   while (PacketIn* pPacket = m_apSocket[ucSocket]->NextReceived()) {
     ProcessPacket(ucSocket, pPacket);
     pPacket->Release();
   }
+  m_bInBatch = false;
+  for (auto& [pEndPoint, pAck] : m_vecAcks) {
+    pEndPoint->QueuePacket(pAck);
+    pAck->Release();
+  }
+  m_vecAcks.clear();
   DropUnwantedEndPoints();
+}
+
+void UDPTransport::SendAck(UDPEndPoint* pEndPoint, PacketOut* pAck) {
+  if (!m_bInBatch) {
+    pEndPoint->QueuePacket(pAck);
+    return;
+  }
+  pAck->AddRef();
+  m_vecAcks.emplace_back(pEndPoint, pAck);
 }
 
 void UDPTransport::ProcessPacket(std::uint8_t ucSocket, PacketIn* pPacket) {

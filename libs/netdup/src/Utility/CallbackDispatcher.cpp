@@ -167,7 +167,7 @@ void CallbackDispatcher::Run() {
   m_idThread = std::this_thread::get_id();
   while (!m_bStop) {
     Event* pEvent = nullptr;
-    if (m_oEvents.Wait(0, &pEvent)) {
+    if (m_oEvents.TryTake(&pEvent)) {
       Dispatch(pEvent);
     } else {
       WaitOnSockets(IdleTimeout());

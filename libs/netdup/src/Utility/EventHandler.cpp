@@ -82,6 +82,16 @@ std::uint16_t EventHandler::FirstSignaled() const {
   return us;
 }
 
+bool EventHandler::TryTake(Event** ppEvent) {
+  std::lock_guard lock(m_mutex);
+  const std::uint16_t usEventId = FirstSignaled();
+  if (usEventId == m_usMaxNbEvents) return false;
+  m_abSignaled[usEventId] = false;
+  if (!SYSTEMCHECK(m_apEvents[usEventId] != nullptr)) return false;
+  *ppEvent = m_apEvents[usEventId];
+  return true;
+}
+
 bool EventHandler::Wait(std::uint32_t ulMilliseconds, Event** ppEvent) {
   std::unique_lock lock(m_mutex);
   auto anySignaled = [this] { return FirstSignaled() < m_usMaxNbEvents; };
