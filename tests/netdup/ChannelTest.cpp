@@ -58,7 +58,8 @@ class ChannelTest : public NetworkTest {
   }
   NetworkRef m_oLocalRef;
   Collector m_oCollector;
-  std::unique_ptr<Channel> m_pReceiver = std::make_unique<Channel>(0, &m_oCollector, &m_oLocalRef);
+  std::unique_ptr<Channel> m_pReceiver = std::make_unique<Channel>(
+      0, &m_oCollector, [this](std::uint16_t usChannel, std::uint16_t usPort) { m_oLocalRef.SetPort(usChannel, usPort); });
   std::vector<std::unique_ptr<Channel>> m_vecSenders;
 };
 

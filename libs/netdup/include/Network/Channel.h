@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -28,8 +29,10 @@ class MessageHandler {
 // receives, and the thread that hands whole messages to the channel's handler one at a time.
 class Channel : public TransportReceiver {
  public:
-  // The port the channel listens on is written into pLocalRef under its number.
-  Channel(std::uint16_t usNumber, MessageHandler* pHandler, NetworkRef* pLocalRef);
+  // Told (channel number, port) when the channel's port becomes known, for the node's network reference.
+  typedef std::function<void(std::uint16_t, std::uint16_t)> PortRecorder;
+
+  Channel(std::uint16_t usNumber, MessageHandler* pHandler, PortRecorder fRecordPort);
   ~Channel() override;
 
   // Port 0: one the system chooses. A second Listen opens the transport's second socket (the primary
@@ -55,7 +58,7 @@ class Channel : public TransportReceiver {
 
   std::uint16_t m_usNumber;
   MessageHandler* m_pHandler;
-  NetworkRef* m_pLocalRef;
+  PortRecorder m_fRecordPort;
   std::uint16_t m_usPort = 0;
   std::unique_ptr<UDPTransport> m_pTransport;
   mutable std::mutex m_mutexAssembly;  // the transport's thread and local hand-overs

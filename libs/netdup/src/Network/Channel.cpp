@@ -10,8 +10,8 @@ namespace {
 constexpr std::uint32_t TRACE_CHANNEL = 0x1000000;
 }
 
-Channel::Channel(std::uint16_t usNumber, MessageHandler* pHandler, NetworkRef* pLocalRef)
-    : m_usNumber(usNumber), m_pHandler(pHandler), m_pLocalRef(pLocalRef),
+Channel::Channel(std::uint16_t usNumber, MessageHandler* pHandler, PortRecorder fRecordPort)
+    : m_usNumber(usNumber), m_pHandler(pHandler), m_fRecordPort(std::move(fRecordPort)),
       m_pTransport(std::make_unique<UDPTransport>(this)) {
   m_thread = std::thread([this] { DispatchManager(); });
 }
@@ -45,7 +45,7 @@ bool Channel::Listen(std::uint16_t usPort) {
   if (!m_pTransport->Listen(usPort, usOpened)) return false;
   if (m_usPort == 0) {
     m_usPort = usOpened;
-    if (m_pLocalRef != nullptr) m_pLocalRef->SetPort(m_usNumber, m_usPort);
+    if (m_fRecordPort) m_fRecordPort(m_usNumber, m_usPort);
   }
   Trace::GetInstance()->Output(TRACE_CHANNEL, "Channel %d Listening on port %d,%d", m_usNumber, m_usPort, usPort);
   return true;

@@ -1,0 +1,50 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+
+#include "Cluster/BarrierAlgo.h"
+#include "Cluster/ClusterSetupAlgo.h"
+#include "Cluster/FaultRecoveryAlgo.h"
+#include "Cluster/IDGenerationAlgo.h"
+#include "Cluster/TimeSyncAlgo.h"
+#include "Network/Channel.h"
+
+class Cluster;
+class PeerNode;
+
+// Channel 0's handler: hands every cluster message to the algorithm its key names, and passes the
+// cluster's role changes on to every algorithm in key order.
+class ClusterDispatcher : public MessageHandler {
+ public:
+  void Associate(Cluster* pCluster);
+  void RegisterAlgorithm(std::uint32_t ulKey, DCAlgorithm* pAlgorithm);
+  void UnregisterAlgorithm(std::uint32_t ulKey) { m_mapAlgorithms.erase(ulKey); }
+  DCAlgorithm* GetAlgorithm(std::uint32_t ulKey) const;
+
+  void HandleMessage(AssembledMessage& oMessage) override;
+  void MessageDone() { --m_lNbInDispatch; }
+  bool ReadyToLeave() const { return m_lNbInDispatch == 0; }
+
+  void NotifyInitializedAsPrimary();
+  void NotifyJoined();
+  void NotifyPromotedToPrimary();
+  void NotifyNewPrimary(PeerNode* pPeer);
+  void ReleaseWaiters();
+
+  ClusterSetupAlgo& GetSetup() { return m_oSetup; }
+  IDGenerationAlgo& GetIDGeneration() { return m_oIDGeneration; }
+  FaultRecoveryAlgo& GetFaultRecovery() { return m_oFaultRecovery; }
+  BarrierAlgo& GetBarrier() { return m_oBarrier; }
+  TimeSyncAlgo& GetTimeSync() { return m_oTimeSync; }
+
+ private:
+  Cluster* m_poCluster = nullptr;
+  std::map<std::uint32_t, DCAlgorithm*> m_mapAlgorithms;  // filled before channel 0 exists, then read only
+  ClusterSetupAlgo m_oSetup;
+  IDGenerationAlgo m_oIDGeneration;
+  FaultRecoveryAlgo m_oFaultRecovery;
+  BarrierAlgo m_oBarrier;
+  TimeSyncAlgo m_oTimeSync;
+  std::atomic<std::int32_t> m_lNbInDispatch{0};
+};

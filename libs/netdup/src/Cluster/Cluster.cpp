@@ -1,0 +1,430 @@
+#include "Cluster/Cluster.h"
+
+#include <chrono>
+#include <thread>
+
+#include "Cluster/Node.h"
+#include "Network/UDPTransport.h"
+#include "Session/NetworkSignature.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
+#include "Utility/Trace.h"
+
+namespace {
+std::atomic<std::uint32_t (*)()> s_pfState{nullptr};
+
+void Sleep(std::uint32_t ulMs) { std::this_thread::sleep_for(std::chrono::milliseconds(ulMs)); }
+}  // namespace
+
+Cluster::Cluster(Node* pLocalNode) : m_poDispatcher(std::make_unique<ClusterDispatcher>()), m_poLocalNode(pLocalNode) {
+  Trace::GetInstance()->Output(TRACE_CLUSTER, "Associating a cluster to the dispatcher.  Cluster has ID %u",
+                               pLocalNode->GetID());
+  m_poDispatcher->Associate(this);
+}
+
+Cluster::~Cluster() {
+  SYSTEMCHECK(m_bLeaving || m_usRole == CLUSTER_ROLE_NONE);
+  m_bLeaving = true;
+  PeerNode* pPrimary = nullptr;
+  std::list<PeerNode*> listLeft;
+  {
+    ScopedCS lock(m_csMain);
+    pPrimary = std::exchange(m_pPrimaryPeerNode, nullptr);
+    listLeft.swap(m_listPeerNodes);
+  }
+  // Closing a connection waits for the transport's thread: never under the main lock.
+  if (pPrimary != nullptr) ReleasePeerNode(pPrimary);
+  for (PeerNode* pPeer : listLeft)
+    if (!pPeer->IsMarkedForDeletion()) DeletePeerNode(pPeer);
+  for (std::uint32_t ulWaited = 0; m_ulNbMarkedForDeletion > 0; ulWaited += 100) {
+    if (ulWaited == 20000) SYSTEMCHECK_TEXT(false, "m_avPeerNodesMarkedForDeletion.Get()>0");
+    Sleep(100);
+  }
+  WaitForThreads();
+  // The channel goes first: no message reaches the algorithms once they go.
+  m_poLocalNode->GetNetwork()->DeleteChannel(m_pChannel);
+  m_pChannel = nullptr;
+  m_poDispatcher.reset();
+}
+
+bool Cluster::CreateChannel() {
+  if (m_pChannel == nullptr) m_pChannel = m_poLocalNode->GetNetwork()->CreateChannel(0, m_poDispatcher.get());
+  return m_pChannel != nullptr;
+}
+
+bool Cluster::InitAsPrimary(std::uint16_t usPort) {
+  m_usRole = CLUSTER_ROLE_PRIMARY;
+  Trace* pTrace = Trace::GetInstance();
+  pTrace->Output(TRACE_CLUSTER, "Cluster is initialized as a primary node.");
+  pTrace->Output(TRACE_CLUSTER, "Cluster connection port is set to %d.  Ready to listen", usPort);
+  if (usPort != 0) CreateChannel();
+  m_poDispatcher->NotifyInitializedAsPrimary();
+  m_usPrimaryPortNumber = usPort;
+  if (usPort != 0) {
+    if (!m_pChannel->Listen(usPort)) return false;
+    m_bListensToPrimaryPort = true;
+  }
+  UpdateProbeAnswer();
+  m_bReady = true;
+  return true;
+}
+
+void Cluster::UpdateProbeAnswer() {
+  if (m_pChannel == nullptr) return;
+  const NetworkSignature* pSignature = GetLocalNetworkSignature();
+  if (pSignature == nullptr || !pSignature->GetHostFlag()) {
+    m_pChannel->GetTransport().SetProbeAnswer(nullptr);
+    return;
+  }
+  Message oAnswer;
+  pSignature->Write(oAnswer);
+  m_pChannel->GetTransport().SetProbeAnswer(oAnswer.GetBuffer());
+}
+
+bool Cluster::InitAsSecondary(const char* szAddress, std::uint16_t usPort) {
+  m_usPrimaryPortNumber = usPort;
+  m_usRole = CLUSTER_ROLE_SECONDARY;
+  Trace* pTrace = Trace::GetInstance();
+  pTrace->Output(TRACE_CLUSTER, "Cluster is initialized as a secondary node.");
+  pTrace->Output(TRACE_CLUSTER, "Ready to listen on cluster connection port");
+  if (usPort != 0) CreateChannel();
+  if (m_pChannel == nullptr || !m_pChannel->Listen(0)) return false;
+  m_bListensToDynamicPort = true;
+  pTrace->Output(TRACE_CLUSTER, "Secondary node connecting to primary <%s,%d>", szAddress, usPort);
+  {
+    ScopedCS lock(m_csMain);
+    auto* pPrimary = new PeerNode(this);
+    pTrace->Output(TRACE_CLUSTER, "Primary peer node <%s,%x> created, to bootstrap the cluster", szAddress, usPort);
+    if (!pPrimary->InitFromAddress(szAddress, usPort)) {
+      delete pPrimary;
+      return false;
+    }
+    pPrimary->SetID(1);
+    m_listPeerNodes.push_back(pPrimary);
+    m_pPrimaryPeerNode = GetPeerNode(1);
+  }
+  if (!m_poDispatcher->GetSetup().Join()) return false;
+  {
+    PeerNodeRef oPrimary(this, GetPrimaryID());
+    if (oPrimary) Call(m_mapAdded, oPrimary.Get());
+  }
+  m_poDispatcher->NotifyJoined();
+  if (ShouldGrabPrimaryPort()) GrabPrimaryPort(0);
+  m_bReady = true;
+  return true;
+}
+
+std::uint32_t Cluster::NbNodes() {
+  ScopedCS lock(m_csMain);
+  return std::uint32_t(m_listPeerNodes.size() + 1);
+}
+
+std::uint32_t Cluster::GetPrimaryID() {
+  ScopedCS lock(m_csMain);
+  return m_pPrimaryPeerNode != nullptr ? m_pPrimaryPeerNode->GetID() : m_poLocalNode->GetID();
+}
+
+PeerNode* Cluster::GetPeerNode(std::uint32_t ulID) {
+  ScopedCS lock(m_csMain);
+  for (PeerNode* pPeer : m_listPeerNodes)
+    if (pPeer->GetID() == ulID) {
+      pPeer->AddRef();
+      return pPeer;
+    }
+  return nullptr;
+}
+
+void Cluster::ReleasePeerNode(PeerNode* pPeer) {
+  ScopedCS lock(m_csMain);
+  SYSTEMCHECK(pPeer->GetRefCount() != 0);
+  if (pPeer->Release() == 0 && pPeer->IsMarkedForDeletion()) {
+    delete pPeer;
+    --m_ulNbMarkedForDeletion;
+  }
+}
+
+std::uint32_t Cluster::AddPeerNode(const NetworkRef& oRef, std::uint32_t ulID, bool bNotify) {
+  {
+    ScopedCS lock(m_csMain);
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "Node %u is added to the cluster.  It has netref:", ulID);
+    oRef.Trace(TRACE_CLUSTER);
+    auto* pPeer = new PeerNode(this);
+    if (!pPeer->InitFromNetRef(oRef)) {
+      delete pPeer;
+      SystemError::SetLast(SYSTEMERROR_DC_JOIN_FAILED);
+      return 0;
+    }
+    pPeer->SetID(ulID);
+    m_listPeerNodes.push_back(pPeer);
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "The cluster now contains %u nodes", NbNodes());
+  }
+  if (bNotify) {
+    PeerNodeRef oPeer(this, ulID);
+    if (oPeer) Call(m_mapAdded, oPeer.Get());
+  }
+  return ulID;
+}
+
+void Cluster::RemovePeerNode(PeerNode* pPeer) {
+  ScopedCS lock(m_csMain);
+  m_listPeerNodes.remove(pPeer);
+}
+
+void Cluster::DeletePeerNode(PeerNode* pPeer) {
+  ScopedCS lock(m_csMain);
+  pPeer->MarkForDeletion();
+  if (pPeer->GetRefCount() == 0) {
+    delete pPeer;
+    return;
+  }
+  Trace::GetInstance()->Output(TRACE_CLUSTER, "%p is now in instance of death", static_cast<void*>(pPeer));
+  ++m_ulNbMarkedForDeletion;
+}
+
+bool Cluster::SendToPrimary(const Message& oMessage) {
+  ScopedCS lock(m_csMain);
+  if (!SYSTEMCHECK(m_pPrimaryPeerNode != nullptr) || m_pPrimaryPeerNode->GetConnection() == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_NET_NOT_CONNECTED);
+    return false;
+  }
+  return m_pPrimaryPeerNode->GetConnection()->Send(oMessage, true);
+}
+
+bool Cluster::SendToAll(const Message& oMessage, bool bStopOnFailure, bool bReliable) {
+  ScopedCS lock(m_csMain);
+  for (PeerNode* pPeer : m_listPeerNodes) {
+    if (pPeer->HasCommunicationProblem() || pPeer->GetConnection() == nullptr) continue;
+    if (!pPeer->GetConnection()->Send(oMessage, bReliable) && bStopOnFailure) return false;
+  }
+  return true;
+}
+
+void Cluster::ForEachPeerNode(const std::function<void(PeerNode*)>& fCall) {
+  ScopedCS lock(m_csMain);
+  for (PeerNode* pPeer : m_listPeerNodes) fCall(pPeer);
+}
+
+int Cluster::Register(CallbackList& mapList, NodeCallback fCall) {
+  std::lock_guard lock(m_mutexCallbacks);
+  mapList.emplace(m_iNextCookie, std::move(fCall));
+  return m_iNextCookie++;
+}
+
+void Cluster::Unregister(CallbackList& mapList, int iCookie) {
+  std::lock_guard lock(m_mutexCallbacks);
+  mapList.erase(iCookie);
+}
+
+void Cluster::Call(CallbackList& mapList, PeerNode* pPeer) {
+  CallbackList mapCopy;
+  {
+    std::lock_guard lock(m_mutexCallbacks);
+    mapCopy = mapList;
+  }
+  for (auto& [iCookie, fCall] : mapCopy) fCall(pPeer);
+}
+
+void Cluster::SignalNodeLeaving(std::uint32_t ulID) { SignalFault(this, ulID, FAULT_NODE_LEAVING); }
+
+void Cluster::CleanupNodeFailure(PeerNode* pPeer, std::uint32_t ulKind) {
+  Trace* pTrace = Trace::GetInstance();
+  const std::uint32_t ulLocal = m_poLocalNode->GetID();
+  if (!m_bReady) {
+    pTrace->Output(TRACE_CLUSTER, "I'd like to clean up failure of node %u... But my initialization hasn't even been completed",
+                   pPeer->GetID());
+    return;
+  }
+  const bool bPrimary = pPeer->GetRole() == CLUSTER_ROLE_PRIMARY;
+  pTrace->Output(TRACE_CLUSTER, "[Node %u] Cleaning up failure of node %u (%s)", ulLocal, pPeer->GetID(),
+                 bPrimary ? "the primary" : "a secondary");
+  if (bPrimary) ConductElection();
+  Call(ulKind == FAULT_NODE_LEAVING ? m_mapLeaving : m_mapFailure, pPeer);
+  pTrace->Output(TRACE_CLUSTER, "Will call RemovePeerNode(%p) - id %u", static_cast<void*>(pPeer), pPeer->GetID());
+  RemovePeerNode(pPeer);
+  if (!pPeer->IsMarkedForDeletion()) DeletePeerNode(pPeer);
+  pTrace->Output(TRACE_CLUSTER, "CleanupNodeFailure done");
+  if (ShouldGrabPrimaryPort()) GrabPrimaryPort(1000);
+}
+
+void Cluster::SetStateFunction(std::uint32_t (*pfState)()) { s_pfState = pfState; }
+
+std::uint32_t Cluster::GetState() const {
+  std::uint32_t (*pfState)() = s_pfState;
+  return pfState != nullptr ? pfState() : 0;
+}
+
+void Cluster::ThreadStarted() {
+  std::lock_guard lock(m_mutexCounts);
+  ++m_ulNbThreads;
+}
+
+void Cluster::ThreadEnded() {
+  std::lock_guard lock(m_mutexCounts);
+  --m_ulNbThreads;
+  m_cvCounts.notify_all();
+}
+
+void Cluster::FaultStarted() {
+  std::lock_guard lock(m_mutexCounts);
+  ++m_ulNbFaults;
+}
+
+void Cluster::FaultEnded() {
+  std::lock_guard lock(m_mutexCounts);
+  --m_ulNbFaults;
+  m_cvCounts.notify_all();
+}
+
+void Cluster::WaitForFaults() {
+  std::unique_lock lock(m_mutexCounts);
+  for (std::uint32_t ulDelay = 0; m_ulNbFaults > 0; ulDelay += 100) {
+    if (ulDelay > 0 && ulDelay % 1000 == 0)
+      Trace::GetInstance()->Output(TRACE_CLUSTER, "Waiting for fault processing  on cluster %p to terminate (%u ms, %u faults)",
+                                   static_cast<void*>(this), ulDelay, m_ulNbFaults);
+    if (ulDelay >= 60000) SYSTEMCHECK(ulDelay < 60000);
+    m_cvCounts.wait_for(lock, std::chrono::milliseconds(100));
+  }
+}
+
+void Cluster::WaitForThreads() {
+  std::unique_lock lock(m_mutexCounts);
+  for (std::uint32_t ulDelay = 0; m_ulNbThreads > 0; ulDelay += 100) {
+    if (ulDelay > 0 && ulDelay % 1000 == 0)
+      Trace::GetInstance()->Output(TRACE_CLUSTER, "Waiting for threads on cluster %p to terminate (%u ms, %u threads)",
+                                   static_cast<void*>(this), ulDelay, m_ulNbThreads);
+    m_cvCounts.wait_for(lock, std::chrono::milliseconds(100));
+  }
+}
+
+void Cluster::Leave() {
+  m_bLeaving = true;
+  m_poDispatcher->GetSetup().BroadcastNodeLeaving();
+  m_poDispatcher->ReleaseWaiters();
+  for (std::uint32_t ulWaited = 0; !m_poDispatcher->ReadyToLeave(); ulWaited += 100) {
+    if (ulWaited == 20000) SYSTEMCHECK(!"!m_poDispatcher->ReadyToLeave()");
+    Sleep(100);
+  }
+  WaitForFaults();
+}
+
+void Cluster::LinkNewNode(PeerNode* pNewPeer) {
+  ScopedCS lock(m_csMain);
+  for (PeerNode* pPeer : m_listPeerNodes) {
+    if (pPeer == pNewPeer || m_bLeaving) break;
+    if (pPeer->InInstanceOfDeath()) continue;
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "Adding an arc to the graph: from %u to %u", pPeer->GetID(), pNewPeer->GetID());
+    m_poDispatcher->GetSetup().TellToAddNode(pPeer, pNewPeer);
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "Adding an arc to the graph: from %u to %u", pNewPeer->GetID(), pPeer->GetID());
+    m_poDispatcher->GetSetup().TellToAddNode(pNewPeer, pPeer);
+  }
+}
+
+bool Cluster::ChangePrimary(const NetworkRef& oRef) {
+  SYSTEMCHECK(!m_bReady);
+  PeerNode* pOld = nullptr;
+  {
+    ScopedCS lock(m_csMain);
+    pOld = m_pPrimaryPeerNode;
+    if (!SYSTEMCHECK(pOld != nullptr)) return false;
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "Changing the primary node - releasing ref (ref count was %u)...",
+                                 pOld->GetRefCount());
+    RemovePeerNode(pOld);
+    DeletePeerNode(pOld);
+  }
+  Sleep(500);
+  WaitForFaults();
+  ScopedCS lock(m_csMain);
+  m_pPrimaryPeerNode = nullptr;
+  ReleasePeerNode(pOld);
+  if (AddPeerNode(oRef, 1, false) == 0) return false;
+  m_pPrimaryPeerNode = GetPeerNode(1);
+  return true;
+}
+
+void Cluster::SetPrimaryNetRef(const NetworkRef& oRef, std::uint32_t ulPrimaryID) {
+  ScopedCS lock(m_csMain);
+  if (!SYSTEMCHECK(m_pPrimaryPeerNode != nullptr)) return;
+  m_pPrimaryPeerNode->SetNetworkRef(oRef);
+  m_pPrimaryPeerNode->SetID(ulPrimaryID);
+}
+
+bool Cluster::ShouldGrabPrimaryPort() {
+  if (m_bListensToPrimaryPort || m_usPrimaryPortNumber == 0) return false;
+  const std::uint32_t ulLocal = m_poLocalNode->GetID();
+  const std::uint32_t ulMachine = m_poLocalNode->GetMachineID();
+  bool bWin = true;
+  ForEachPeerNode([&](PeerNode* pPeer) {
+    if (pPeer->GetID() >= ulLocal || pPeer->InInstanceOfDeath()) return;
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "Checking if I should grab the primary port.  Comparing against node %u",
+                                 pPeer->GetID());
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "My machine ID: %x.  His: %x:", ulMachine, pPeer->GetMachineID());
+    if (pPeer->GetMachineID() == ulMachine) bWin = false;
+  });
+  Trace::GetInstance()->Output(TRACE_CLUSTER, bWin ? "I win!" : "The other machine wins");
+  return bWin;
+}
+
+void Cluster::GrabPrimaryPort(std::uint32_t ulTimeout) {
+  Trace* pTrace = Trace::GetInstance();
+  const std::uint32_t ulLocal = m_poLocalNode->GetID();
+  pTrace->Output(TRACE_CLUSTER, "Attempting to grab the primary port");
+  for (std::uint32_t ulElapsed = 0; !m_bLeaving;) {
+    if (m_pChannel->Listen(m_usPrimaryPortNumber)) {
+      m_bListensToPrimaryPort = true;
+      pTrace->Output(TRACE_CLUSTER, "[Node %u] I'm now bound to the default port <%d>", ulLocal, m_usPrimaryPortNumber);
+      return;
+    }
+    if (ulTimeout < ulElapsed) {
+      pTrace->Output(TRACE_CLUSTER, "Node couldn't bind to the default port.");
+      return;
+    }
+    pTrace->Output(TRACE_CLUSTER, "[Node %u] I can't bind to the default port <%d> - I'll try again.", ulLocal,
+                   m_usPrimaryPortNumber);
+    ulElapsed += 100;
+    if (ulElapsed < ulTimeout) Sleep(100);
+  }
+}
+
+void Cluster::ConductElection() {
+  Trace::GetInstance()->Output(TRACE_CLUSTER, "Conducting an election");
+  for (;;) {
+    std::uint32_t ulCandidate = m_poLocalNode->GetID();
+    ForEachPeerNode([&](PeerNode* pPeer) {
+      if (pPeer != m_pPrimaryPeerNode && !pPeer->InInstanceOfDeath() && pPeer->GetID() < ulCandidate)
+        ulCandidate = pPeer->GetID();
+    });
+    if (ulCandidate == m_poLocalNode->GetID()) {
+      BecomePrimary();
+      return;
+    }
+    if (PeerNode* pPeer = GetPeerNode(ulCandidate)) {
+      ElectPrimary(pPeer);
+      return;
+    }
+  }
+}
+
+void Cluster::ElectPrimary(PeerNode* pPeer) {
+  ScopedCS promotions(m_csPromotions);
+  Trace::GetInstance()->Output(TRACE_CLUSTER, "[Node %u] Elected %u as the new primary", m_poLocalNode->GetID(), pPeer->GetID());
+  {
+    ScopedCS lock(m_csMain);
+    if (m_pPrimaryPeerNode != nullptr) ReleasePeerNode(m_pPrimaryPeerNode);
+    m_pPrimaryPeerNode = pPeer;
+  }
+  m_poDispatcher->NotifyNewPrimary(pPeer);
+}
+
+void Cluster::BecomePrimary() {
+  ScopedCS promotions(m_csPromotions);
+  SYSTEMCHECK(m_usRole == CLUSTER_ROLE_SECONDARY);
+  m_usRole = CLUSTER_ROLE_PRIMARY;
+  {
+    ScopedCS lock(m_csMain);
+    if (m_pPrimaryPeerNode != nullptr) ReleasePeerNode(std::exchange(m_pPrimaryPeerNode, nullptr));
+  }
+  Trace::GetInstance()->Output(TRACE_CLUSTER, "[Node %u] I've been elected as the new primary", m_poLocalNode->GetID());
+  if (NetworkSignature* pSignature = GetLocalNetworkSignature()) pSignature->SetHostFlag(true);
+  UpdateProbeAnswer();
+  m_poDispatcher->NotifyPromotedToPrimary();
+}

@@ -1,0 +1,55 @@
+#include "Cluster/ClusterDispatcher.h"
+
+#include "Cluster/Cluster.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/Trace.h"
+
+void ClusterDispatcher::Associate(Cluster* pCluster) {
+  m_poCluster = pCluster;
+  RegisterAlgorithm(ALGO_CLUSTER_SETUP, &m_oSetup);
+  RegisterAlgorithm(ALGO_ID_GENERATION, &m_oIDGeneration);
+  RegisterAlgorithm(ALGO_FAULT_RECOVERY, &m_oFaultRecovery);
+  RegisterAlgorithm(ALGO_BARRIER, &m_oBarrier);
+  RegisterAlgorithm(ALGO_TIMESYNC, &m_oTimeSync);
+}
+
+void ClusterDispatcher::RegisterAlgorithm(std::uint32_t ulKey, DCAlgorithm* pAlgorithm) {
+  pAlgorithm->Associate(m_poCluster, ulKey);
+  m_mapAlgorithms[ulKey] = pAlgorithm;
+}
+
+DCAlgorithm* ClusterDispatcher::GetAlgorithm(std::uint32_t ulKey) const {
+  auto it = m_mapAlgorithms.find(ulKey);
+  return it == m_mapAlgorithms.end() ? nullptr : it->second;
+}
+
+void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
+  if (!SYSTEMCHECK(m_poCluster != nullptr) || m_poCluster->IsLeaving()) return;
+  ++m_lNbInDispatch;
+  std::uint32_t ulKey = 0;
+  DCAlgorithm* pAlgorithm = oMessage.pMessage->ExtractULong(ulKey) ? GetAlgorithm(ulKey) : nullptr;
+  if (pAlgorithm == nullptr) {
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster Dispatcher received an invalid algo key (%x)", ulKey);
+    --m_lNbInDispatch;
+    return;
+  }
+  const bool bDone = pAlgorithm->HandleMessage(oMessage);
+  pAlgorithm->UnlockPromotions();
+  if (bDone) --m_lNbInDispatch;
+}
+
+void ClusterDispatcher::NotifyInitializedAsPrimary() {
+  for (auto& [ulKey, pAlgorithm] : m_mapAlgorithms) pAlgorithm->OnInitializedAsPrimary();
+}
+void ClusterDispatcher::NotifyJoined() {
+  for (auto& [ulKey, pAlgorithm] : m_mapAlgorithms) pAlgorithm->OnJoined();
+}
+void ClusterDispatcher::NotifyPromotedToPrimary() {
+  for (auto& [ulKey, pAlgorithm] : m_mapAlgorithms) pAlgorithm->OnPromotedToPrimary();
+}
+void ClusterDispatcher::NotifyNewPrimary(PeerNode* pPeer) {
+  for (auto& [ulKey, pAlgorithm] : m_mapAlgorithms) pAlgorithm->OnNewPrimary(pPeer);
+}
+void ClusterDispatcher::ReleaseWaiters() {
+  for (auto& [ulKey, pAlgorithm] : m_mapAlgorithms) pAlgorithm->ReleaseWaiters();
+}

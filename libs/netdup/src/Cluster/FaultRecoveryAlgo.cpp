@@ -1,0 +1,167 @@
+#include "Cluster/FaultRecoveryAlgo.h"
+
+#include <chrono>
+#include <thread>
+
+#include "Cluster/Cluster.h"
+#include "Cluster/Node.h"
+#include "Network/Channel.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/Trace.h"
+
+namespace {
+
+const char* KindName(std::uint32_t ulKind) {
+  switch (ulKind) {
+    case FAULT_NODE_FAILURE: return "Node failure";
+    case FAULT_COMMUNICATION_PROBLEM: return "Communication problem";
+    case FAULT_NODE_LEAVING: return "Node leaving";
+    default: SYSTEMCHECK_TEXT(false, "Unknown fault kind"); return "Unknown";
+  }
+}
+
+std::uint32_t LocalID(Cluster* pCluster) { return pCluster->GetLocalNode()->GetID(); }
+
+void ProcessCommunicationProblem(Cluster* pCluster, std::uint32_t ulFaulty) {
+  Trace* pTrace = Trace::GetInstance();
+  {
+    PeerNodeRef oPeer(pCluster, ulFaulty);
+    if (!oPeer) return;
+    pTrace->Output(TRACE_CLUSTER, "SpinTest to see if %u is in instance of death", ulFaulty);
+    bool bDying = false;
+    for (int iWaited = 0; iWaited < 2000 && !(bDying = oPeer->InInstanceOfDeath()); iWaited += 50)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pTrace->Output(TRACE_CLUSTER, "Is %u in instance of death? %d", ulFaulty, bDying);
+    if (bDying) return;
+  }
+  FaultRecoveryAlgo& oAlgo = pCluster->GetDispatcher().GetFaultRecovery();
+  for (std::uint32_t ulRound = 1; !pCluster->IsLeaving(); ++ulRound) {
+    {
+      PeerNodeRef oPeer(pCluster, ulFaulty);
+      if (!oPeer) return;
+      if (!oAlgo.ReportCommunicationProblem(ulFaulty, ulRound)) {
+        pTrace->Output(TRACE_CLUSTER, "The message wasn't sent");
+        SignalFault(pCluster, ulFaulty, FAULT_NODE_FAILURE);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    PeerNodeRef oPeer(pCluster, ulFaulty);
+    if (!oPeer) return;
+    pTrace->Output(TRACE_CLUSTER, "Communication problem with node %u not solved after %u second", ulFaulty, ulRound);
+    pTrace->Output(TRACE_CLUSTER, "Cluster id: %u and size: %u", LocalID(pCluster), pCluster->NbNodes());
+  }
+}
+
+void ProcessFault(Cluster* pCluster, std::uint32_t ulFaulty, std::uint32_t ulKind) {
+  Trace::GetInstance()->Output(TRACE_CLUSTER, "[Node %u] Processing a fault of type <%s> on node %u", LocalID(pCluster),
+                               KindName(ulKind), ulFaulty);
+  if (pCluster->GetState() == 3) {
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "[Node %u] Fault with %u detected, but the system is terminating anyway...",
+                                 LocalID(pCluster), ulFaulty);
+  } else if (ulKind == FAULT_COMMUNICATION_PROBLEM) {
+    ProcessCommunicationProblem(pCluster, ulFaulty);
+  } else {
+    PeerNodeRef oPeer(pCluster, ulFaulty);
+    if (oPeer) pCluster->CleanupNodeFailure(oPeer.Get(), ulKind);
+  }
+  pCluster->FaultEnded();
+  pCluster->ThreadEnded();
+}
+
+}  // namespace
+
+void SignalFault(Cluster* pCluster, std::uint32_t ulNodeID, std::uint32_t ulKind) {
+  PeerNodeRef oPeer(pCluster, ulNodeID);
+  if (!oPeer) {
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "Fault with %u detected - but already fixed", ulNodeID);
+    return;
+  }
+  SignalFault(pCluster, oPeer.Get(), ulKind);
+}
+
+void SignalFault(Cluster* pCluster, PeerNode* pPeer, std::uint32_t ulKind) {
+  if (!SYSTEMCHECK(pPeer != nullptr) || !SYSTEMCHECK(pPeer->GetCluster() == pCluster)) return;
+  Trace* pTrace = Trace::GetInstance();
+  const std::uint32_t ulFaulty = pPeer->GetID();
+  if (ulKind == FAULT_NODE_LEAVING && !pPeer->IsLeaving()) pPeer->SetLeaving();
+  if (pCluster->GetState() == 3) {
+    pTrace->Output(TRACE_CLUSTER, "[Node %u] Fault with %u detected, but the system is terminating anyway...", LocalID(pCluster),
+                   ulFaulty);
+    return;
+  }
+  if (pCluster->IsLeaving()) {
+    pTrace->Output(TRACE_CLUSTER, "[Node %u] Fault with %u detected, but the cluster is leaving anyway...", LocalID(pCluster),
+                   ulFaulty);
+    return;
+  }
+  const bool bRecorded = ulKind == FAULT_COMMUNICATION_PROBLEM
+                             ? pPeer->IsFailed() || pPeer->MarkCommunicationProblem()
+                             : pPeer->MarkFailed();
+  if (bRecorded) {
+    pTrace->Output(TRACE_CLUSTER, "[Node %u] Fault with %u redetected", LocalID(pCluster), ulFaulty);
+    return;
+  }
+  pTrace->Output(TRACE_CLUSTER, "[Node %u] A fault with %u of type <%s> has been signaled", LocalID(pCluster), ulFaulty,
+                 KindName(ulKind));
+  pCluster->FaultStarted();
+  pCluster->ThreadStarted();
+  std::thread(ProcessFault, pCluster, ulFaulty, ulKind).detach();
+}
+
+bool FaultRecoveryAlgo::ReportCommunicationProblem(std::uint32_t ulFaultyID, std::uint32_t ulNeeded) {
+  auto pMessage = NewMessage();
+  const std::uint32_t ulLocal = LocalID(m_poCluster);
+  pMessage->AddULong(REPORT).AddULong(ulLocal).AddULong(ulFaultyID);
+  const std::uint32_t ulOthers = m_poCluster->NbNodes() - 1;
+  std::uint32_t ulSent = 0, ulFailed = 0;
+  Trace* pTrace = Trace::GetInstance();
+  auto Try = [&](std::uint32_t ulID) {
+    PeerNodeRef oPeer(m_poCluster, ulID);
+    if (!oPeer) return;
+    pTrace->Output(TRACE_CLUSTER, "Sending a message to %u about communication problems with %u", ulID, ulFaultyID);
+    if (oPeer->HasCommunicationProblem() || oPeer->GetConnection() == nullptr) {
+      pTrace->Output(TRACE_CLUSTER, "Message not sent - there might be a communication problem with %u", ulID);
+      ++ulFailed;
+    } else if (oPeer->GetConnection()->Send(*pMessage, true)) {
+      pTrace->Output(TRACE_CLUSTER, "Message sent");
+      ++ulSent;
+    } else {
+      pTrace->Output(TRACE_CLUSTER, "Communication with %u failed", ulID);
+      ++ulFailed;
+    }
+  };
+  for (std::uint32_t ulID = ulLocal; ulID-- > 0;) {
+    Try(ulID);
+    if (ulSent >= ulNeeded) return true;
+    if (ulSent + ulFailed >= ulOthers) return false;
+  }
+  for (std::uint32_t ulID = ulLocal + 1; ulID <= 1024; ++ulID) {
+    Try(ulID);
+    if (ulSent >= ulNeeded) return true;
+    if (ulSent + ulFailed >= ulOthers) return false;
+  }
+  return ulSent >= ulNeeded;
+}
+
+bool FaultRecoveryAlgo::HandleMessage(AssembledMessage& oMessage) {
+  Trace::GetInstance()->Output(TRACE_CLUSTER, "Received a FaultRecoveryAlgo message");
+  Message& oIn = *oMessage.pMessage;
+  std::uint32_t ulKind = 0, ulFirst = 0, ulSecond = 0;
+  if (!oIn.ExtractULong(ulKind)) return true;
+  if (ulKind == REPORT && oIn.ExtractULong(ulFirst) && oIn.ExtractULong(ulSecond))
+    OnNodeFailed(ulSecond);
+  else if (ulKind == FAILED && oIn.ExtractULong(ulFirst))
+    SignalFault(m_poCluster, ulFirst, FAULT_NODE_FAILURE);
+  else
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "Received a message with an invalid message type (%x)", ulKind);
+  return true;
+}
+
+void FaultRecoveryAlgo::OnNodeFailed(std::uint32_t ulID) {
+  PeerNodeRef oPeer(m_poCluster, ulID);
+  if (!oPeer || oPeer->IsFailed()) return;
+  SignalFault(m_poCluster, oPeer.Get(), FAULT_NODE_FAILURE);
+  auto pMessage = NewMessage();
+  pMessage->AddULong(FAILED).AddULong(ulID);
+  SendToAll(*pMessage, false, false, true);
+}

@@ -1,0 +1,262 @@
+// Clusters of nodes, each in a process of its own (netdup_cluster_node), on loopback.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TransportFixture.h"
+#include "Session/LanScan.h"
+#include "Session/NetworkSignature.h"
+
+extern char** environ;
+
+namespace {
+
+using netduptest::NetworkTest;
+using Clock = std::chrono::steady_clock;
+
+// A node process: commands in through its standard input, report lines back from its standard output.
+class NodeProcess {
+ public:
+  explicit NodeProcess(const std::string& strTitle, bool bTrace = false) {
+    int aiIn[2], aiOut[2];
+    EXPECT_EQ(pipe(aiIn), 0);
+    EXPECT_EQ(pipe(aiOut), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, aiIn[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, aiOut[1], 1);
+    posix_spawn_file_actions_addclose(&actions, aiIn[1]);
+    posix_spawn_file_actions_addclose(&actions, aiOut[0]);
+    std::string strPath = NETDUP_CLUSTER_NODE, strTrace = "--trace";
+    std::string strTitleArg = strTitle;
+    char* argv[] = {strPath.data(), strTitleArg.data(), bTrace ? strTrace.data() : nullptr, nullptr};
+    EXPECT_EQ(posix_spawn(&m_pid, strPath.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(aiIn[0]);
+    close(aiOut[1]);
+    m_iIn = aiIn[1];
+    m_iOut = aiOut[0];
+    EXPECT_NE(WaitFor("READY"), "");
+  }
+  ~NodeProcess() {
+    if (m_pid > 0) {
+      Send("leave");
+      close(m_iIn);
+      Reap(std::chrono::seconds(20));
+    }
+    close(m_iOut);
+  }
+  void Send(const std::string& strCommand) {
+    const std::string strLine = strCommand + "\n";
+    EXPECT_EQ(write(m_iIn, strLine.data(), strLine.size()), ssize_t(strLine.size()));
+  }
+  // The first line from now on that starts with the prefix; empty after the limit.
+  std::string WaitFor(const std::string& strPrefix, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto tEnd = Clock::now() + limit;
+    for (;;) {
+      while (m_uiNext < m_vecLines.size())
+        if (m_vecLines[m_uiNext++].rfind(strPrefix, 0) == 0) return m_vecLines[m_uiNext - 1];
+      const auto iLeft = std::chrono::duration_cast<std::chrono::milliseconds>(tEnd - Clock::now()).count();
+      if (iLeft <= 0 || !ReadMore(int(iLeft))) return "";
+    }
+  }
+  std::string Ask(const std::string& strCommand, const std::string& strPrefix) {
+    Send(strCommand);
+    return WaitFor(strPrefix);
+  }
+  // Every line read so far.
+  const std::vector<std::string>& Lines() const { return m_vecLines; }
+  void Kill() {
+    kill(m_pid, SIGKILL);
+    Reap(std::chrono::seconds(5));
+  }
+
+ private:
+  bool ReadMore(int iLimitMs) {
+    pollfd oItem{m_iOut, POLLIN, 0};
+    if (poll(&oItem, 1, iLimitMs) <= 0) return false;
+    char acBuffer[4096];
+    const ssize_t n = read(m_iOut, acBuffer, sizeof acBuffer);
+    if (n <= 0) return false;
+    m_strPending.append(acBuffer, std::size_t(n));
+    for (std::size_t ui; (ui = m_strPending.find('\n')) != std::string::npos;) {
+      m_vecLines.push_back(m_strPending.substr(0, ui));
+      m_strPending.erase(0, ui + 1);
+    }
+    return true;
+  }
+  void Reap(std::chrono::seconds limit) {
+    const auto tEnd = Clock::now() + limit;
+    int iStatus = 0;
+    while (waitpid(m_pid, &iStatus, WNOHANG) == 0) {
+      if (Clock::now() > tEnd) {
+        std::string strLast;
+        for (std::size_t ui = m_vecLines.size() > 40 ? m_vecLines.size() - 40 : 0; ui < m_vecLines.size(); ++ui)
+          strLast += m_vecLines[ui] + "\n";
+        ADD_FAILURE() << "node " << m_pid << " did not end; its last lines:\n" << strLast;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, &iStatus, 0);
+        break;
+      }
+      ReadMore(50);
+    }
+    m_pid = -1;
+  }
+
+  pid_t m_pid = -1;
+  int m_iIn = -1, m_iOut = -1;
+  std::string m_strPending;
+  std::vector<std::string> m_vecLines;
+  std::size_t m_uiNext = 0;
+};
+
+// A UDP port nobody holds at this moment.
+std::uint16_t FreePort() {
+  net::Socket oSocket = net::Socket::OpenUdp();
+  oSocket.Bind(net::Ipv4Endpoint{net::kAnyAddress, 0});
+  net::Ipv4Endpoint oLocal;
+  oSocket.LocalEndpoint(&oLocal);
+  return oLocal.port;
+}
+
+std::string Join(std::uint16_t usPort) { return "join 127.0.0.1 " + std::to_string(usPort); }
+
+std::size_t IndexOf(const std::vector<std::string>& vecLines, const std::string& strText) {
+  for (std::size_t ui = 0; ui < vecLines.size(); ++ui)
+    if (vecLines[ui].find(strText) != std::string::npos) return ui;
+  return vecLines.size();
+}
+
+TEST(ClusterProcesses, NodesJoinInOrderAndOthersAreRefusedOrRedirected) {
+  const std::uint16_t usPort = FreePort();
+  NodeProcess oFirst("Racing"), oSecond("Racing"), oThird("Racing");
+  ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oSecond.Ask(Join(usPort), "ID"), "ID 2");
+  ASSERT_EQ(oThird.Ask(Join(usPort), "ID"), "ID 3");
+  EXPECT_NE(oSecond.WaitFor("ADDED 3"), "");
+
+  // The fourth sees the accept, one add per live node, then the complete.
+  NodeProcess oFourth("Racing", true);
+  ASSERT_EQ(oFourth.Ask(Join(usPort), "ID"), "ID 4");
+  const auto& vecLines = oFourth.Lines();
+  const std::size_t uiAccept = IndexOf(vecLines, "Received a join accept"), uiAdd2 = IndexOf(vecLines, "ADDED 2"),
+                    uiAdd3 = IndexOf(vecLines, "ADDED 3"), uiComplete = IndexOf(vecLines, "Received a join complete");
+  EXPECT_LT(uiAccept, uiAdd2);
+  EXPECT_LT(uiAdd2, uiAdd3);
+  EXPECT_LT(uiAdd3, uiComplete);
+  EXPECT_LT(uiComplete, vecLines.size());
+  EXPECT_EQ(oFourth.Ask("nodes", "NODES"), "NODES 4");
+  EXPECT_NE(oThird.WaitFor("ADDED 4"), "");
+  EXPECT_EQ(oFirst.Ask("nodes", "NODES"), "NODES 4");
+
+  // Another title: refused for its authentication, with no ID taken.
+  NodeProcess oStranger("Another game");
+  EXPECT_EQ(oStranger.Ask(Join(usPort), "JOINFAIL"), "JOINFAIL e0020001");
+
+  // Reaching a secondary: redirected to the primary, and admitted.
+  const std::string strPort = oThird.Ask("port", "PORT");
+  NodeProcess oRedirected("Racing", true);
+  EXPECT_EQ(oRedirected.Ask("join 127.0.0.1 " + strPort.substr(5), "ID"), "ID 5");
+  EXPECT_LT(IndexOf(oRedirected.Lines(), "node is not primary"), oRedirected.Lines().size());
+  EXPECT_EQ(oRedirected.Ask("primaryid", "PRIMARY"), "PRIMARY 1");
+}
+
+TEST(ClusterProcesses, AKilledPrimaryIsSucceededByTheNextLowestID) {
+  const std::uint16_t usPort = FreePort();
+  auto pFirst = std::make_unique<NodeProcess>("Racing");
+  NodeProcess oSecond("Racing"), oThird("Racing");
+  ASSERT_EQ(pFirst->Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oSecond.Ask(Join(usPort), "ID"), "ID 2");
+  ASSERT_EQ(oThird.Ask(Join(usPort), "ID"), "ID 3");
+  pFirst->Kill();
+  EXPECT_EQ(oSecond.WaitFor("FAILED", std::chrono::seconds(30)), "FAILED 1");
+  EXPECT_EQ(oThird.WaitFor("FAILED", std::chrono::seconds(30)), "FAILED 1");
+  EXPECT_EQ(oSecond.Ask("primaryid", "PRIMARY"), "PRIMARY 2");
+  EXPECT_EQ(oThird.Ask("primaryid", "PRIMARY"), "PRIMARY 2");
+  // The new primary takes the session's port over, and admits a newcomer under a fresh ID.
+  for (int i = 0; i < 40 && oSecond.Ask("holdsprimaryport", "HOLDS") != "HOLDS 1"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  NodeProcess oFourth("Racing");
+  EXPECT_EQ(oFourth.Ask(Join(usPort), "ID"), "ID 4");
+  EXPECT_NE(oThird.WaitFor("ADDED 4"), "");
+  EXPECT_EQ(oThird.Ask("nodes", "NODES"), "NODES 3");
+}
+
+TEST(ClusterProcesses, BarriersReleaseTimeOutAndRefuseAnotherIDAndClocksAgree) {
+  const std::uint16_t usPort = FreePort();
+  NodeProcess oFirst("Racing"), oSecond("Racing");
+  ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oSecond.Ask(Join(usPort), "ID"), "ID 2");
+  EXPECT_EQ(oSecond.Ask("barrier 7 200", "BARRIER"), "BARRIER 60020004");
+  // Still waiting at 7: the primary's arrival releases both.
+  oSecond.Send("barrier 7 5000");
+  EXPECT_EQ(oFirst.Ask("barrier 7 5000", "BARRIER"), "BARRIER OK");
+  EXPECT_EQ(oSecond.WaitFor("BARRIER"), "BARRIER OK");
+  // Barrier 9 in progress at the primary: an arrival at 8 is refused.
+  oFirst.Send("barrier 9 3000");
+  EXPECT_EQ(oSecond.Ask("barrier 8 2000", "BARRIER"), "BARRIER e0020003");
+  EXPECT_EQ(oFirst.WaitFor("BARRIER"), "BARRIER 60020004");
+
+  const auto Time = [](NodeProcess& o) { return std::stoll(o.Ask("time", "TIME").substr(5)); };
+  const long long llBefore = Time(oFirst), llSecond = Time(oSecond), llAfter = Time(oFirst);
+  EXPECT_GE(llSecond, llBefore - 50);
+  EXPECT_LE(llSecond, llAfter + 50);
+}
+
+class LanScanTest : public NetworkTest {
+ protected:
+  void SetUp() override {
+    NetworkTest::SetUp();
+    Start();
+  }
+  void TearDown() override {
+    if (GetLocalNetworkSignature() != nullptr) DestroyLocalNetworkSignature();
+    NetworkTest::TearDown();
+  }
+};
+
+TEST_F(LanScanTest, FindsTheHostedSessionOnceWithItsData) {
+  const std::uint16_t usPort = FreePort();
+  NodeProcess oHost("Racing");
+  ASSERT_EQ(oHost.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+  std::vector<NetworkSignature> vecFound;
+  ASSERT_EQ(ScanLAN(vecFound, false, usPort), 1u);
+  EXPECT_STREQ(vecFound[0].GetTitle(), "Racing");
+  EXPECT_STREQ(vecFound[0].GetSessionName(), "session of 1");
+  EXPECT_EQ(vecFound[0].GetPort(), usPort);
+  ASSERT_EQ(vecFound[0].GetUserDataSize(), 4u);
+  EXPECT_EQ(std::memcmp(vecFound[0].GetUserData(), "data", 4), 0);
+  // Only sessions of the local title, when asked.
+  CreateLocalNetworkSignature("Another game", 0x00010005);
+  std::vector<NetworkSignature> vecSameTitle;
+  EXPECT_EQ(ScanLAN(vecSameTitle, true, usPort), 0u);
+  // A joined node does not answer.
+  NodeProcess oJoined("Racing");
+  ASSERT_EQ(oJoined.Ask(Join(usPort), "ID"), "ID 2");
+  const std::string strPort = oJoined.Ask("port", "PORT");
+  std::vector<NetworkSignature> vecNone;
+  EXPECT_EQ(ScanLAN(vecNone, false, std::uint16_t(std::stoi(strPort.substr(5)))), 0u);
+}
+
+TEST_F(LanScanTest, EndsEmptyAfterItsTimeOutWhenNothingAnswers) {
+  std::vector<NetworkSignature> vecFound;
+  const auto tStart = Clock::now();
+  EXPECT_EQ(ScanLAN(vecFound, false, FreePort()), 0u);
+  const auto iMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - tStart).count();
+  EXPECT_GE(iMs, 500);
+  EXPECT_LT(iMs, 2000);
+  EXPECT_TRUE(vecFound.empty());
+}
+
+}  // namespace
