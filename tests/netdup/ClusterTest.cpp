@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FreePort.h"
 #include "TransportFixture.h"
 #include "Session/LanScan.h"
 #include "Session/NetworkSignature.h"
@@ -22,6 +23,7 @@ extern char** environ;
 
 namespace {
 
+using netduptest::FreeUdpPort;
 using netduptest::NetworkTest;
 using Clock = std::chrono::steady_clock;
 
@@ -121,15 +123,6 @@ class NodeProcess {
   std::size_t m_uiNext = 0;
 };
 
-// A UDP port nobody holds at this moment.
-std::uint16_t FreePort() {
-  net::Socket oSocket = net::Socket::OpenUdp();
-  oSocket.Bind(net::Ipv4Endpoint{net::kAnyAddress, 0});
-  net::Ipv4Endpoint oLocal;
-  oSocket.LocalEndpoint(&oLocal);
-  return oLocal.port;
-}
-
 std::string Join(std::uint16_t usPort) { return "join 127.0.0.1 " + std::to_string(usPort); }
 
 std::size_t IndexOf(const std::vector<std::string>& vecLines, const std::string& strText) {
@@ -139,7 +132,7 @@ std::size_t IndexOf(const std::vector<std::string>& vecLines, const std::string&
 }
 
 TEST(ClusterProcesses, NodesJoinInOrderAndOthersAreRefusedOrRedirected) {
-  const std::uint16_t usPort = FreePort();
+  const std::uint16_t usPort = FreeUdpPort();
   NodeProcess oFirst("Racing"), oSecond("Racing"), oThird("Racing");
   ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
   ASSERT_EQ(oSecond.Ask(Join(usPort), "ID"), "ID 2");
@@ -173,7 +166,7 @@ TEST(ClusterProcesses, NodesJoinInOrderAndOthersAreRefusedOrRedirected) {
 }
 
 TEST(ClusterProcesses, AKilledPrimaryIsSucceededByTheNextLowestID) {
-  const std::uint16_t usPort = FreePort();
+  const std::uint16_t usPort = FreeUdpPort();
   auto pFirst = std::make_unique<NodeProcess>("Racing");
   NodeProcess oSecond("Racing"), oThird("Racing");
   ASSERT_EQ(pFirst->Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
@@ -194,7 +187,7 @@ TEST(ClusterProcesses, AKilledPrimaryIsSucceededByTheNextLowestID) {
 }
 
 TEST(ClusterProcesses, BarriersReleaseTimeOutAndRefuseAnotherIDAndClocksAgree) {
-  const std::uint16_t usPort = FreePort();
+  const std::uint16_t usPort = FreeUdpPort();
   NodeProcess oFirst("Racing"), oSecond("Racing");
   ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
   ASSERT_EQ(oSecond.Ask(Join(usPort), "ID"), "ID 2");
@@ -227,7 +220,7 @@ class LanScanTest : public NetworkTest {
 };
 
 TEST_F(LanScanTest, FindsTheHostedSessionOnceWithItsData) {
-  const std::uint16_t usPort = FreePort();
+  const std::uint16_t usPort = FreeUdpPort();
   NodeProcess oHost("Racing");
   ASSERT_EQ(oHost.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
   std::vector<NetworkSignature> vecFound;
@@ -252,7 +245,7 @@ TEST_F(LanScanTest, FindsTheHostedSessionOnceWithItsData) {
 TEST_F(LanScanTest, EndsEmptyAfterItsTimeOutWhenNothingAnswers) {
   std::vector<NetworkSignature> vecFound;
   const auto tStart = Clock::now();
-  EXPECT_EQ(ScanLAN(vecFound, false, FreePort()), 0u);
+  EXPECT_EQ(ScanLAN(vecFound, false, FreeUdpPort()), 0u);
   const auto iMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - tStart).count();
   EXPECT_GE(iMs, 500);
   EXPECT_LT(iMs, 2000);

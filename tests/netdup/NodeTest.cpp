@@ -1,0 +1,72 @@
+// One node in this process: what a session's creator sees before anyone joins, and the ID pool's rules.
+#include "Cluster/Node.h"
+
+#include <gtest/gtest.h>
+
+#include "FreePort.h"
+#include "TransportFixture.h"
+#include "Utility/SystemError.h"
+
+namespace {
+
+using netduptest::FreeUdpPort;
+using netduptest::NetworkTest;
+
+class NodeTest : public NetworkTest {
+ protected:
+  void SetUp() override {
+    NetworkTest::SetUp();
+    Start();
+    ASSERT_TRUE(m_pNode->Init("127.0.0.1"));
+  }
+  void TearDown() override {
+    if (m_pNode->GetRole() != CLUSTER_ROLE_NONE) m_pNode->GetCluster()->Leave();
+    m_pNode.reset();
+    NetworkTest::TearDown();
+  }
+  std::unique_ptr<Node> m_pNode = std::make_unique<Node>();
+};
+
+TEST_F(NodeTest, ACreatorIsAClusterOfOneThatReleasesItsOwnBarrier) {
+  ASSERT_TRUE(m_pNode->InitAsPrimary(FreeUdpPort()));
+  Cluster* pCluster = m_pNode->GetCluster();
+  EXPECT_EQ(m_pNode->GetID(), 1u);
+  EXPECT_EQ(pCluster->NbNodes(), 1u);
+  EXPECT_EQ(pCluster->GetPrimaryID(), 1u);
+  EXPECT_TRUE(pCluster->ListensToPrimaryPort());
+  EXPECT_GE(pCluster->GetDispatcher().GetTimeSync().GetTime().GetUInt64(), 1u);
+  EXPECT_TRUE(pCluster->GetDispatcher().GetBarrier().WaitForBarrier(7, 1000));
+  // The node's IDs continue after its own.
+  EXPECT_EQ(pCluster->GetDispatcher().GetIDGeneration().GetID(0), 2u);
+  // A second role is refused and changes nothing.
+  EXPECT_FALSE(m_pNode->InitAsPrimary(FreeUdpPort()));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_DC_REDEFINITION);
+  EXPECT_FALSE(m_pNode->InitAsSecondary("127.0.0.1", 1));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_DC_REDEFINITION);
+  EXPECT_EQ(pCluster->GetRole(), CLUSTER_ROLE_PRIMARY);
+}
+
+TEST_F(NodeTest, APoolTakenOverGoesOnAfterTheHighestIDSeen) {
+  IDGenerationAlgo& oIDs = m_pNode->GetCluster()->GetDispatcher().GetIDGeneration();
+  for (std::uint32_t ul : {2u, 5u, 3u}) oIDs.ExcludeID(0, ul);
+  oIDs.OnPromotedToPrimary();
+  EXPECT_EQ(oIDs.GetID(0), 6u);
+  EXPECT_EQ(oIDs.GetID(0), 7u);
+  // Exclusions after the take-over move the pool only.
+  oIDs.ExcludeID(0, 40);
+  EXPECT_EQ(oIDs.GetID(0), 8u);
+  // Objects: numbered from the range the store sets, nothing before.
+  EXPECT_EQ(oIDs.GetID(1), 0u);
+  oIDs.SetPoolRange(1, 258, 0x3FFFFF);
+  oIDs.OnPromotedToPrimary();
+  EXPECT_EQ(oIDs.GetID(1), 258u);
+}
+
+TEST_F(NodeTest, AJoinWithNobodyThereFailsWithTheJoinCode) {
+  EXPECT_FALSE(m_pNode->InitAsSecondary("127.0.0.1", FreeUdpPort()));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_DC_JOIN_FAILED);
+  EXPECT_EQ(m_pNode->GetID(), NODE_ID_UNDEFINED);
+  EXPECT_FALSE(m_pNode->IsReady());
+}
+
+}  // namespace
