@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Eventually.h"
+#include "Utility/Activity.h"
 #include "Utility/CallbackDispatcher.h"
 #include "Utility/CounterManager.h"
 #include "Utility/LocalClock.h"
@@ -258,6 +259,34 @@ TEST(CallbackDispatcher, ACallFromItsOwnThreadRunsAtOnceAndNothingRunsAfterStop)
   EXPECT_FALSE(oDispatcher.CallSynchronously(&Subject::Call, 0));
   EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_NET_SHUTTING_DOWN);
   EXPECT_EQ(oSubject.iCalls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct CountingActivity : Activity {
+  CountingActivity() : Activity("Counting") {}
+  void Step() override { ++iSteps; }
+  std::atomic<int> iSteps{0};
+};
+
+TEST(Activity, RunsPeriodicallyUntilStoppedOrOnceAndCanStartAgain) {
+  CountingActivity oActivity;
+  EXPECT_FALSE(oActivity.IsRunning());
+  ASSERT_TRUE(oActivity.Start(100));  // every 10 ms
+  EXPECT_TRUE(oActivity.IsPeriodic());
+  EXPECT_FALSE(oActivity.Start(100));  // running already
+  ASSERT_TRUE(netduptest::Eventually([&] { return oActivity.iSteps >= 5; }));
+  oActivity.StopPeriodic();
+  EXPECT_FALSE(oActivity.IsRunning());
+  const int iAfterStop = oActivity.iSteps;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(oActivity.iSteps, iAfterStop);
+  ASSERT_TRUE(oActivity.Start(0));
+  oActivity.WaitForEnd();
+  EXPECT_EQ(oActivity.iSteps, iAfterStop + 1);
+  EXPECT_FALSE(oActivity.IsRunning());
 }
 
 }  // namespace

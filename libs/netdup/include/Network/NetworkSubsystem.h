@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class EncryptionKey;
+class InterfaceInfo;
 class LinkSettings;
 class PacketCompression;
 class PacketEncryption;
@@ -64,6 +65,9 @@ class NetworkSubsystem {
   // Kind 1, 2 or 3 makes the compression object of that kind; any other fails with
   // SYSTEMERROR_GEN_INVALID_PARAMETER.
   static bool SetCompressionKind(std::uint32_t ulKind);
+
+  // The local interfaces (Broadcast::GetInterfaceList).
+  static bool GetInterfaceList(InterfaceInfo* pList, std::uint32_t& ulCount);
 
   // Null while absent.
   static TransportCounters* GetCounters();

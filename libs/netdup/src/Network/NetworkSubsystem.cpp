@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "Network/Broadcast.h"
 #include "Network/EncryptionKey.h"
 #include "Network/LinkSettings.h"
 #include "Network/PacketCompression.h"
@@ -146,6 +147,10 @@ bool NetworkSubsystem::SetCompressionKind(std::uint32_t ulKind) {
   delete s_pCompression;
   s_pCompression = pCompression;
   return true;
+}
+
+bool NetworkSubsystem::GetInterfaceList(InterfaceInfo* pList, std::uint32_t& ulCount) {
+  return Broadcast::GetInterfaceList(pList, ulCount);
 }
 
 TransportCounters* NetworkSubsystem::GetCounters() { return s_pCounters; }

@@ -1,0 +1,66 @@
+// Local interfaces, their texts, and where a broadcast goes.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <string>
+
+#include "Network/Broadcast.h"
+#include "Network/NetworkSubsystem.h"
+#include "Utility/SystemError.h"
+
+namespace {
+
+InterfaceInfo Make(std::uint32_t ulAddress, std::uint32_t ulMask, std::uint32_t ulFlags) {
+  InterfaceInfo o;
+  o.SetAddress(htonl(ulAddress));
+  o.SetSubnetMask(htonl(ulMask));
+  o.SetBroadcastAddress(htonl(ulAddress | ~ulMask));
+  o.SetFlags(ulFlags);
+  return o;
+}
+
+TEST(InterfaceInfo, GivesItsTextsAndRefusesASmallBuffer) {
+  InterfaceInfo o = Make(0xC0A80105, 0xFFFFFF00, InterfaceInfo::BROADCAST | InterfaceInfo::LOOPBACK);
+  char sz[32];
+  EXPECT_FALSE(o.GetName(sz, sizeof sz));
+  o.SetName("eth0");
+  ASSERT_TRUE(o.GetName(sz, sizeof sz));
+  EXPECT_STREQ(sz, "eth0");
+  ASSERT_TRUE(o.GetAddressText(sz, sizeof sz));
+  EXPECT_STREQ(sz, "192.168.1.5");
+  ASSERT_TRUE(o.GetBroadcastText(sz, sizeof sz));
+  EXPECT_STREQ(sz, "192.168.1.255");
+  ASSERT_TRUE(o.GetMaskText(sz, sizeof sz));
+  EXPECT_STREQ(sz, "255.255.255.0");
+  o.GetFlagsText(sz, sizeof sz);
+  EXPECT_STREQ(sz, "LOOPBACK BROADCAST ");
+  EXPECT_FALSE(o.GetAddressText(sz, 5));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_ILLEGAL_MEMORY_ACCESS);
+}
+
+TEST(Broadcast, GoesToEachBroadcastCapableInterfaceOrOnceEverywhere) {
+  const InterfaceInfo a[] = {Make(0xC0A80105, 0xFFFFFF00, InterfaceInfo::BROADCAST),
+                             Make(0x0A000001, 0xFF000000, InterfaceInfo::BROADCAST | InterfaceInfo::POINT_TO_POINT),
+                             Make(0x7F000001, 0xFF000000, InterfaceInfo::LOOPBACK)};
+  const auto vecTargets = Broadcast::Targets(a, 3, false, 9103);
+  ASSERT_EQ(vecTargets.size(), 1u);
+  EXPECT_EQ(vecTargets[0], SocketAddress(0xC0A801FF, 9103));
+  const auto vecGlobal = Broadcast::Targets(a, 3, true, 9103);
+  ASSERT_EQ(vecGlobal.size(), 1u);
+  EXPECT_EQ(vecGlobal[0], SocketAddress(0xFFFFFFFF, 9103));
+}
+
+TEST(Broadcast, ListsTheLocalInterfacesWithinTheRoomGiven) {
+  InterfaceInfo a[Broadcast::MAX_INTERFACES];
+  std::uint32_t ulCount = 0;
+  EXPECT_FALSE(NetworkSubsystem::GetInterfaceList(a, ulCount));
+  ulCount = Broadcast::MAX_INTERFACES;
+  ASSERT_TRUE(NetworkSubsystem::GetInterfaceList(a, ulCount));
+  bool bLoopback = false;
+  for (std::uint32_t ul = 0; ul < ulCount; ++ul)
+    if (a[ul].GetAddress() == htonl(0x7F000001)) bLoopback = (a[ul].GetFlags() & InterfaceInfo::LOOPBACK) != 0;
+  EXPECT_TRUE(bLoopback);
+}
+
+}  // namespace
