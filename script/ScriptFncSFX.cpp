@@ -21,6 +21,7 @@
 #include "sfx/TSFX_Damages.h"
 #include "sfx/TSFX_Envmap.h"
 #include "sfx/TSFX_PodLight.h"
+#include "sfx/TSFX_Shadow.h"
 #include "sfx/TSFX_Sparks.h"
 #include "race/TEntity.h"
 #include "script/EntityNames.h"
@@ -143,6 +144,19 @@ void replaceMap(const char* oldName, const char* newName) {
     if (material->GetTexture() == from) material->SetTexture(to);
 }
 
+// The pod's shadow over the track, kept in the manager's shadow table.
+void shadow(const char* podName, const char* model) {
+  TEntityPod* pod = Pod(podName, "shadow");
+  if (!pod || !gTSFXManager || !gTRenderEngine) return;
+  const gfx::V3d at = gTRenderEngine->trackOrigin;
+  auto* effect = new TSFX_Shadow(model, gTRenderEngine->trackWorld, at.x, at.y, at.z, pod);
+  if (!effect->enabled || !gTSFXManager->AddShadow(effect->name.c_str(), effect) || !effect->owned) {
+    delete effect;
+    return;
+  }
+  effect->SetActive(1);
+}
+
 void initLOD(const char*) {}
 
 }  // namespace
@@ -204,5 +218,6 @@ void AttachScriptFncSFX() {
   SV_ATTACH_SCRIPT_BODY(loadMap);
   SV_ATTACH_SCRIPT_BODY(replaceMap);
   SV_ATTACH_SCRIPT_BODY(initLOD);
+  SV_ATTACH_SCRIPT_BODY(shadow);
   AttachScriptFncSFXScript();
 }

@@ -20,7 +20,8 @@
 
 namespace {
 
-gfx::World* ParticleWorld() { return gTRenderEngine ? gTRenderEngine->trackWorld : nullptr; }
+// The objects world's pass draws the distance-sorted atomics, the particles among them.
+gfx::World* ParticleWorld() { return gTRenderEngine ? gTRenderEngine->objectsWorld : nullptr; }
 
 }  // namespace
 

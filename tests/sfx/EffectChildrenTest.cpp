@@ -2,6 +2,11 @@
 
 #include "EffectScriptFixture.h"
 #include "gfx/Atomic.h"
+#include "gfx/Camera.h"
+#include "gfx/CameraRender.h"
+#include "gfx/null/NullDevice.h"
+#include "render/SortedPass.h"
+#include "render/TSortedAtomics.h"
 #include "gfx/Material.h"
 #include "gfx/Particles.h"
 #include "script/ScriptFncSFX.h"
@@ -50,6 +55,30 @@ TEST_F(EffectChildrenTest, ParticulesStartAtTheirFrameUnderTheNamedAtomic) {
   EXPECT_EQ(smoke->active, 1);
   EXPECT_GE(Effect("exhaust")->frameCount, 2.0f);
   EXPECT_EQ(smoke->particleAtomic->GetWorld(), world);
+  // A third of a second on, the objects pass draws the particles among the sorted atomics.
+  smoke->paused = 1;
+  smoke->frozenTime = 300;
+  manager.Update();
+  gfx::Camera* camera = gfx::Camera::Create();
+  camera->SetFrame(gfx::Frame::Create());
+  camera->GetFrame()->Translate({0, 0, -10}, gfx::CombineOp::Replace);
+  camera->raster = raster;
+  gfx::null::NullDevice* device = gfx::null::CurrentNullDevice();
+  ASSERT_TRUE(gfx::CameraBeginUpdate(camera));
+  device->calls.clear();
+  gSortedAtomics.Clear();
+  world->Render();
+  DrawSortedAtomics(SortedPassVariant::kObjects);
+  gfx::CameraEndUpdate(camera);
+  int quads = 0;
+  for (const auto& call : device->calls)
+    if (call.kind == gfx::null::Call::Kind::kDraw) quads += call.batch.vertexCount / 4;
+  EXPECT_EQ(quads, gfx::ParticleAtomicGetCount(smoke->particleAtomic));
+  EXPECT_GT(quads, 0);
+  gSortedAtomics.Clear();
+  gfx::Frame* f = camera->GetFrame();
+  gfx::Camera::Destroy(camera);
+  gfx::Frame::Destroy(f);
   EXPECT_TRUE(log.Contains(" TSFX_ParticleSystem::TSFX_ParticleSystem() unable to load the file SFX\\missing.ini"));
 }
 

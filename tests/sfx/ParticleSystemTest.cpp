@@ -208,7 +208,7 @@ class ParticleEffect : public SfxFixture {
     SfxFixture::SetUp();
     cd.emplace(dir.Path());
     dir.Write("SFX/smoke.ini", kSmoke);
-    engine->trackWorld = world;
+    engine->objectsWorld = world;
     gTSFXManager = &manager;
     pod = ClumpAt({3, 0, 0});
     gfx::Material* m = modelwriter::BuildMaterial("hull", {255, 255, 255, 255});
@@ -223,7 +223,7 @@ class ParticleEffect : public SfxFixture {
   void TearDown() override {
     manager.DeleteAll();
     gTSFXManager = nullptr;
-    engine->trackWorld = nullptr;
+    engine->objectsWorld = nullptr;
     cd.reset();
     SfxFixture::TearDown();
   }

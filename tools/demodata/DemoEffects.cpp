@@ -38,6 +38,64 @@ modelwriter::MeshSpec RingMesh() {
   return mesh;
 }
 
+// The pod shadow's mesh: a 6 x 6 grid under the pod (x across, y along, its top +z), as wide and
+// long as the shadow camera sees from 1.8 above, its texture seen from that camera.
+modelwriter::MeshSpec ShadowMesh() {
+  modelwriter::MeshSpec mesh;
+  mesh.texCoords.emplace_back();
+  constexpr float kHalfWidth = 0.9f, kHalfLength = 1.26f;
+  for (int j = 0; j < 6; ++j) {
+    for (int i = 0; i < 6; ++i) {
+      const float u = static_cast<float>(i) / 5, v = static_cast<float>(j) / 5;
+      // The camera's right axis points to the left of its picture.
+      mesh.vertices.push_back({kHalfWidth - 2 * kHalfWidth * u, kHalfLength - 2 * kHalfLength * v, 0});
+      mesh.texCoords[0].push_back({u, v});
+    }
+  }
+  mesh.prelit.assign(mesh.vertices.size(), {255, 255, 255, 255});
+  for (int j = 0; j < 5; ++j) {
+    for (int i = 0; i < 5; ++i) {
+      const auto a = static_cast<uint16_t>(j * 6 + i), b = static_cast<uint16_t>(a + 1), c = static_cast<uint16_t>(a + 6),
+                 d = static_cast<uint16_t>(a + 7);
+      mesh.triangles.push_back({{a, c, b}, 0});
+      mesh.triangles.push_back({{b, c, d}, 0});
+      mesh.triangles.push_back({{a, b, c}, 0});
+      mesh.triangles.push_back({{b, d, c}, 0});
+    }
+  }
+  return mesh;
+}
+
+// The flare's strip: ten vertices, two per place of the trail, named in order by the first ten
+// indices of its triangles.
+modelwriter::MeshSpec FlareMesh() {
+  modelwriter::MeshSpec mesh;
+  mesh.texCoords.emplace_back();
+  for (int k = 0; k < 10; ++k) {
+    mesh.vertices.push_back({0, 0, 0});
+    mesh.texCoords[0].push_back({static_cast<float>(k % 2), static_cast<float>(k / 2) / 4});
+  }
+  mesh.prelit.assign(mesh.vertices.size(), {255, 240, 200, 255});
+  const uint16_t order[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 7};
+  for (int t = 0; t < 4; ++t) mesh.triangles.push_back({{order[3 * t], order[3 * t + 1], order[3 * t + 2]}, 0});
+  for (uint16_t k = 0; k + 3 < 10; k += 2) {
+    mesh.triangles.push_back({{k, static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k + 3)}, 0});
+    mesh.triangles.push_back({{k, static_cast<uint16_t>(k + 3), static_cast<uint16_t>(k + 2)}, 0});
+  }
+  return mesh;
+}
+
+bool WriteMesh(const std::filesystem::path& path, const modelwriter::MeshSpec& mesh, const char* material,
+               const char* atomic) {
+  gfx::KitPtr<gfx::Clump> clump(gfx::Clump::Create());
+  clump->SetFrame(gfx::Frame::Create());
+  gfx::KitPtr<gfx::Material> paint(modelwriter::BuildMaterial(material, {255, 255, 255, 255}));
+  gfx::Geometry* geometry = modelwriter::BuildGeometry(mesh, {paint.get()});
+  modelwriter::AddAtomic(*clump, clump->GetFrame(), geometry, atomic);
+  gfx::Geometry::Destroy(geometry);
+  return modelwriter::WriteClumpFile(path.c_str(), *clump);
+}
+
 }  // namespace
 
 bool WriteDemoEffects(const std::string& folder) {
@@ -45,13 +103,9 @@ bool WriteDemoEffects(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(sfx, error);
   if (error) return false;
-  gfx::KitPtr<gfx::Clump> clump(gfx::Clump::Create());
-  clump->SetFrame(gfx::Frame::Create());
-  gfx::KitPtr<gfx::Material> glow(modelwriter::BuildMaterial("spawn_glow", {255, 255, 255, 255}));
-  gfx::Geometry* geometry = modelwriter::BuildGeometry(RingMesh(), {glow.get()});
-  modelwriter::AddAtomic(*clump, clump->GetFrame(), geometry, "ring");
-  gfx::Geometry::Destroy(geometry);
-  return modelwriter::WriteClumpFile((sfx / "spawn_ring.dff").c_str(), *clump);
+  return WriteMesh(sfx / "spawn_ring.dff", RingMesh(), "spawn_glow", "ring") &&
+         WriteMesh(sfx / "shadow.dff", ShadowMesh(), "shadow", "shadow") &&
+         WriteMesh(sfx / "flare.dff", FlareMesh(), "flare", "flare");
 }
 
 }  // namespace demodata

@@ -93,6 +93,21 @@ bool WriteDemoPod(const std::string& folder) {
            {std::max(inner, outer), 2.2f, 0.2f}, {90, 90, 100, 255});
   }
   AddBox(*clump, paint.get(), "fin", {-0.1f, 1.6f, 0.4f}, {0.1f, 2.5f, 1.3f}, {235, 190, 40, 255});
+  // Where the effects emit: the exhaust behind the hull, the damage smoke over each side pod. The
+  // game never draws atomics named so.
+  {
+    // The exhaust blows backwards: its frame is turned half round the pod's top axis.
+    gfx::Frame* exhaust = gfx::Frame::Create();
+    exhaust->Rotate({0, 0, 1}, 180, gfx::CombineOp::Replace);
+    exhaust->Translate({0, 2.6f, 0}, gfx::CombineOp::Postcombine);
+    clump->GetFrame()->AddChild(exhaust);
+    modelwriter::MeshSpec mesh = modelwriter::BoxMesh({-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f});
+    gfx::Geometry* geometry = modelwriter::BuildGeometry(mesh, {paint.get()});
+    modelwriter::AddAtomic(*clump, exhaust, geometry, "emitter_exhaust");
+    gfx::Geometry::Destroy(geometry);
+  }
+  AddBox(*clump, paint.get(), "emitter_left", {-1.6f, 0.0f, 0.2f}, {-1.4f, 0.2f, 0.4f}, {255, 255, 255, 255});
+  AddBox(*clump, paint.get(), "emitter_right", {1.4f, 0.0f, 0.2f}, {1.6f, 0.2f, 0.4f}, {255, 255, 255, 255});
 
   phyfixtures::ColPart hull =
       phyfixtures::ColPart::Box("vul", {kHullMin.x, kHullMin.y, kHullMin.z}, {kHullMax.x, kHullMax.y, kHullMax.z});

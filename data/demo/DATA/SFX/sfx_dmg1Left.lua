@@ -1,0 +1,2 @@
+-- Damage level 1 on the left side: smoke from the left side pod, more with each level.
+particules(0, "emitter_left", "smoke", 0)

@@ -1,0 +1,2 @@
+-- Damage level 1 on the right side: smoke from the right side pod, more with each level.
+particules(0, "emitter_right", "smoke", 0)

@@ -1,0 +1,3 @@
+-- Damage level 2 on the left side: smoke from the left side pod, more with each level.
+particules(0, "emitter_left", "smoke", 0)
+particules(0, "emitter_left", "smoke", 0)
