@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TransportFixture.h"
+#include "Network/QualityFactor.h"
 #include "Network/UDPTransport.h"
 #include "Utility/SystemError.h"
 
@@ -119,6 +120,56 @@ TEST_F(ChannelTest, ASecondListenKeepsTheRecordedPortAndLocalMessagesHaveNoSende
   std::lock_guard lock(m_oCollector.m_mutex);
   EXPECT_FALSE(m_oCollector.m_vecMessages[0].bHasSender);
   EXPECT_EQ(m_oCollector.m_vecMessages[0].pMessage->GetPayloadSize(), 5000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QualityFactor, MovesWithinItsBoundsOnALogarithmicScale) {
+  QualityFactor::ResetProcessState();
+  QualityFactor oQuality;
+  // With equal bounds the value stays 1.0 and the figure 50; the mode still picks the refresh interval.
+  oQuality.Update(0.99, QualityFactor::MULTIPLY);
+  EXPECT_DOUBLE_EQ(oQuality.GetValue(), 1.0);
+  EXPECT_EQ(oQuality.GetPercentage(), 50u);
+  EXPECT_EQ(QualityFactor::GetRefreshInterval(), 350u);
+  oQuality.Update(0.02, QualityFactor::ADD);
+  EXPECT_EQ(QualityFactor::GetRefreshInterval(), 100u);
+
+  EXPECT_FALSE(QualityFactor::SetBounds(2.0, 0.5));
+  EXPECT_FALSE(QualityFactor::SetBounds(0, 2.0));
+  ASSERT_TRUE(QualityFactor::SetBounds(0.5, 2.0));
+  QualityFactor oBounded;
+  oBounded.Update(0.02, QualityFactor::ADD);
+  EXPECT_DOUBLE_EQ(oBounded.GetValue(), 1.02);
+  EXPECT_EQ(oBounded.GetPercentage(), 51u);  // (ln 1.02 - ln 0.5) / (ln 2 - ln 0.5) = 0.514
+  oBounded.Update(0.99, QualityFactor::MULTIPLY);
+  EXPECT_NEAR(oBounded.GetValue(), 1.02 * 0.99, 1e-12);
+  for (int i = 0; i < 100; ++i) oBounded.Update(0.99, QualityFactor::MULTIPLY);
+  EXPECT_DOUBLE_EQ(oBounded.GetValue(), 0.5);  // 1.02 x 0.99^101 = 0.37 is below the minimum
+  for (int i = 0; i < 100; ++i) oBounded.Update(0.02, QualityFactor::ADD);
+  EXPECT_DOUBLE_EQ(oBounded.GetValue(), 2.0);
+  EXPECT_EQ(oBounded.GetMaximumPercentage(), 100u);
+  EXPECT_EQ(oBounded.GetMinimumPercentage(), 0u);
+  EXPECT_EQ(oBounded.GetSamplings(), 202u);
+  QualityFactor::ResetProcessState();
+}
+
+TEST_F(ChannelTest, AFreeLinkGainsQuality) {
+  ASSERT_TRUE(m_pReceiver->Listen(0));
+  ChannelConnection* pA = ConnectSender();
+  ASSERT_NE(pA, nullptr);
+  EXPECT_FALSE(pA->IsDelayed());
+  EXPECT_EQ(pA->GetQueueSize(), 0u);
+  QualityFactor::ResetProcessState();
+  ASSERT_TRUE(QualityFactor::SetBounds(0.5, 2.0));
+  QualityFactor oQuality;
+  oQuality.Associate(pA, 2);
+  oQuality.Evaluate();
+  EXPECT_DOUBLE_EQ(oQuality.GetValue(), 1.02);
+  EXPECT_EQ(QualityFactor::GetRefreshInterval(), 100u);
+  QualityFactor::ResetProcessState();
 }
 
 }  // namespace

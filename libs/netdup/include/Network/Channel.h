@@ -94,6 +94,12 @@ class ChannelConnection {
   void UnregisterFaultCallback();
   void Close();
   const SocketAddress& GetAddress() const;
+  // Packets waiting to leave, and whether the link is holding its traffic back.
+  std::size_t GetQueueSize() const;
+  bool IsDelayed() const;
+  // Whether the network's loss ratio (lost / received packets of the last second) fell by more than the
+  // threshold since the previous call; false while nothing is received.
+  bool LossRatioDropped(double dThreshold);
   Connection* GetTransportConnection() const { return m_pConnection; }
 
  private:
@@ -106,4 +112,6 @@ class ChannelConnection {
   std::mutex m_mutexFault;
   CallbackFunction m_pfFault = nullptr;
   CallbackValue m_faultContext = 0;
+  double m_dPreviousLossRatio = 0;
+  double m_dLossRatio = 0;
 };

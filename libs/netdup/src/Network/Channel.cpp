@@ -1,6 +1,8 @@
 #include "Network/Channel.h"
 
 #include "Network/EndPoint.h"
+#include "Network/NetworkSubsystem.h"
+#include "Network/TransportCounters.h"
 #include "Network/UDPTransport.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
@@ -149,6 +151,25 @@ void ChannelConnection::RegisterFaultCallback(CallbackFunction pfFunction, Callb
 void ChannelConnection::UnregisterFaultCallback() { RegisterFaultCallback(nullptr, 0); }
 
 void ChannelConnection::Close() { m_ulState = CLOSED; }
+
+std::size_t ChannelConnection::GetQueueSize() const {
+  return SYSTEMCHECK(m_pConnection->GetEndPoint() != nullptr) ? m_pConnection->GetEndPoint()->GetOutputBacklog() : 0;
+}
+
+bool ChannelConnection::IsDelayed() const {
+  return SYSTEMCHECK(m_pConnection->GetEndPoint() != nullptr) && m_pConnection->GetEndPoint()->IsCongested();
+}
+
+bool ChannelConnection::LossRatioDropped(double dThreshold) {
+  TransportCounters* pCounters = NetworkSubsystem::GetCounters();
+  const double dLost = pCounters != nullptr ? pCounters->GetValue(TransportCounters::PACKET_LOST, RateCounter::CURRENT) : 0;
+  const double dReceived = pCounters != nullptr ? pCounters->GetValue(TransportCounters::PACKET_RECV, RateCounter::CURRENT) : 0;
+  ScopedCS lock(m_csSend);
+  m_dPreviousLossRatio = m_dLossRatio;
+  if (dReceived == 0) return false;
+  m_dLossRatio = dLost / dReceived;
+  return m_dLossRatio < m_dPreviousLossRatio - dThreshold;
+}
 
 const SocketAddress& ChannelConnection::GetAddress() const { return m_pConnection->GetEndPoint()->GetAddress(); }
 
