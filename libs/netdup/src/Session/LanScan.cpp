@@ -3,6 +3,7 @@
 #include <chrono>
 #include <span>
 
+#include "Network/Broadcast.h"
 #include "Network/NetworkSubsystem.h"
 #include "Network/PacketCompression.h"
 #include "Network/PacketEncryption.h"
@@ -11,7 +12,6 @@
 #include "Utility/Buffer.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
-#include "net/Host.h"
 #include "net/Poll.h"
 #include "net/Socket.h"
 
@@ -20,6 +20,7 @@ namespace {
 constexpr std::uint32_t TRACE_SCAN = 0x10;
 constexpr int SCAN_MS = 500;
 constexpr int WAIT_MS = 100;
+constexpr std::uint32_t LOOPBACK = 0x7F000001;
 
 // A probe as every transport packet leaves: serialised, then compressed, then encrypted.
 bool EncodeProbe(Buffer& oOut) {
@@ -32,15 +33,6 @@ bool EncodeProbe(Buffer& oOut) {
   PacketEncryption* pEncryption = NetworkSubsystem::GetEncryption();
   if (pEncryption != nullptr && NetworkSubsystem::IsEncryptionEnabled()) pEncryption->EncryptBuffer(oOut);
   return true;
-}
-
-std::vector<std::uint32_t> Destinations() {
-  std::vector<std::uint32_t> vecTo = {0x7F000001};
-  std::vector<net::Interface> vecInterfaces;
-  if (net::ListInterfaces(&vecInterfaces))
-    for (const net::Interface& o : vecInterfaces)
-      if (o.broadcast && !o.loopback) vecTo.push_back(o.address | ~o.mask);
-  return vecTo;
 }
 
 }  // namespace
@@ -56,14 +48,13 @@ std::uint32_t ScanLAN(std::vector<NetworkSignature>& vecFound, bool bSameTitleOn
     return 0;
   }
   Buffer oProbe(UDPPacket::DATAGRAM_SIZE);
-  bool bSent = false;
-  if (EncodeProbe(oProbe))
-    for (std::uint32_t ulTo : Destinations())
-      bSent = oSocket.SendTo(oProbe.GetData(), oProbe.GetContentSize(), net::Ipv4Endpoint{ulTo, usPort}).status ==
-                  net::IoStatus::kDone ||
-              bSent;
-  if (!bSent) {
-    pTrace->Output(TRACE_SCAN, "Broadcast failed with error %x", SYSTEMERROR_NET_IO_ERROR);
+  if (!EncodeProbe(oProbe)) return 0;
+  // This machine's own sessions through loopback too: a host without a broadcast interface still finds them.
+  const bool bLoopback = oSocket.SendTo(oProbe.GetData(), oProbe.GetContentSize(),
+                                        net::Ipv4Endpoint{LOOPBACK, usPort}).status == net::IoStatus::kDone;
+  const int iError = Broadcast::Send(oSocket, oProbe.GetData(), oProbe.GetContentSize(), usPort);
+  if (iError != 0 && !bLoopback) {
+    pTrace->Output(TRACE_SCAN, "Broadcast failed with error %x", unsigned(iError));
     SystemError::SetLast(SYSTEMERROR_NET_IO_ERROR);
     return 0;
   }
