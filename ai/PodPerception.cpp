@@ -8,9 +8,11 @@
 #include "render/FrameHelpers.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
+#include "physics/TPhyMissile.h"
 #include "physics/TPhyPod.h"
 #include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"
+#include "race/TEntityMissile.h"
 #include "race/TEntityPod.h"
 #include "race/TEntityTrigger.h"
 #include "race/TTrack.h"
@@ -204,6 +206,38 @@ float IaTurnAhead(const TEntityPod* pod, int32_t k) {
   return local.x;
 }
 
+// How far a mine lies off the path line at its node; its side is not kept.
+float MineOffset(const TEntity* mine) {
+  const TPathNode* node = mine->nearestPathNode;
+  if (!node->successors.head) return 0;
+  const gfx::V3d p = node->Position();
+  const gfx::Matrix m = PathMatrix(p, node->successors.head->value->Position(), p + NodeUp(node));
+  gfx::V3d local;
+  MatrixTransformPoint(&local, &mine->position[0], nullptr, &m);
+  return std::fabs(local.x);
+}
+
+// The first laid mine of the race whose node is on the pod's plan. A pod that no longer has one
+// on its plan stops avoiding the last one it saw.
+void FindMineAhead(TEntityPod* pod) {
+  TPodDriving& d = pod->driving;
+  for (auto* n = gTEntityManager->missiles.head; n; n = n->next) {
+    auto* missile = static_cast<TEntityMissile*>(n->value);
+    const TPhyMissile* body = missile->GetPhyMissile();
+    if (!body || !body->IsMine() || body->state == kMissileIdle || !missile->visible || !missile->nearestPathNode)
+      continue;
+    if (PlanEntryOf(pod, missile->nearestPathNode, 0) == 0) continue;
+    missile->pathDistance = MineOffset(missile);
+    if (d.mineAhead != missile) {
+      d.mineAhead = missile;
+      d.mineFlag = 1;
+    }
+    return;
+  }
+  d.mineAhead = nullptr;
+  d.mineFlag = 0;
+}
+
 void IaPerceive(TEntityPod* pod) {
   if (!pod->brain || !gTEntityManager || !gTrack) return;
   TPodDriving& d = pod->driving;
@@ -211,7 +245,10 @@ void IaPerceive(TEntityPod* pod) {
   if (const TEntity* player = gTEntityManager->player1)
     d.catchUpMode = pod->rank < static_cast<const TEntityPod*>(player)->rank ? 1 : -1;
   Neighbours seen;
-  if (pod->pathList.count > 0) seen = FindNeighbours(pod);
+  if (pod->pathList.count > 0) {
+    FindMineAhead(pod);
+    seen = FindNeighbours(pod);
+  }
   FindBonusTargets(pod);
   d.turnAhead = IaTurnAhead(pod, 5);
 

@@ -81,6 +81,16 @@ struct TPodBonusRecord {
   uint32_t duration = 0;
 };
 
+// The mines a pod lays one by one (InitMines arms it, StartMine lays those that are due).
+struct TMineLayer {
+  TStopwatch clock;        // from the arming
+  uint8_t count = 0;       // mines to lay
+  uint8_t laid = 0;
+  float lifeTime = 0;      // seconds each mine lives
+  uint16_t interval = 0;   // ms between two mines
+  int32_t layingValue = 0;  // count x interval x 10 while laying, 0 once all are laid
+};
+
 // The properties a module action may change, kept around the action.
 struct TPodProperties {
   float maxLife = 0;
@@ -211,6 +221,7 @@ class TEntityPod : public TEntity {
   TPodModule* modules[kModuleSlotCount] = {};  // owned
   int32_t moduleState = kModuleReady;
   int32_t modulesBlocked = 0;
+  TMineLayer mineLayer;
   TPodProperties savedProperties;
   int32_t propertiesSaved = 0;  // savedProperties holds a SavePodProperties
   TEntity* bonusStock[kBonusStockSize] = {};

@@ -1,5 +1,6 @@
 // Script functions of the missiles: launches from the track's pools, the missiles' names and
 // types, the extra missile classes a race needs, and what the missiles may hit.
+#include <algorithm>
 #include <cstring>
 
 #include "render/ClumpFind.h"
@@ -32,19 +33,27 @@ TEntityMissile* FreeMissile(const char* missileClass) {
 }
 
 // A free missile of the class launched from the launcher, its life time in seconds (0: no
-// limit); once launched it is the last launched missile and its script's Update runs.
-void LaunchMissile(TEntity* launcher, const char* missileClass, float lifeTime, int32_t damage, const char* atom,
-                   const char* bonusName) {
+// limit); once launched it is the last launched missile and its script's Update runs with it as
+// CURRENT. The caller's script goes on with the missile as CURRENT, so that it can address it,
+// unless the previous CURRENT is to be put back. Null when none was launched.
+TEntityMissile* LaunchMissile(TEntity* launcher, const char* missileClass, float lifeTime, int32_t damage,
+                              const char* atom, const char* bonusName, bool restoreCurrent = false) {
   TEntityMissile* missile = launcher ? FreeMissile(missileClass) : nullptr;
-  if (!missile) return;
+  if (!missile) return nullptr;
   // The body counts its lifetime in milliseconds.
   missile->GetPhyMissile()->missileParams.TempsDeVieMaximum = lifeTime * 1000.0f;
   missile->damage = damage;
   missile->bonusName = bonusName ? bonusName : "";
-  if (!missile->Launch(launcher, atom)) return;
+  if (!missile->Launch(launcher, atom)) return nullptr;
   gLastMissileKey = NameHash64(missile->name.c_str());
-  TRaceCurrentScope scope(missile);
-  missile->CallScriptUpdate();
+  if (restoreCurrent) {
+    TRaceCurrentScope scope(missile);
+    missile->CallScriptUpdate();
+  } else {
+    if (gTEntityManager) gTEntityManager->current = missile;
+    missile->CallScriptUpdate();
+  }
+  return missile;
 }
 
 void StartMissile(const char* missileClass, float lifeTime, const char* atom) {
@@ -61,6 +70,44 @@ void StartBonusMissile(const char* bonus, const char* launcher, const char* miss
                        const char*) {
   LaunchMissile(gTEntityManager ? gTEntityManager->GetEntity(launcher) : nullptr, missileClass, lifeTime, 0, nullptr,
                 bonus);
+}
+
+TEntityPod* RacePod(const char* name) {
+  TEntity* entity = gTEntityManager && name ? gTEntityManager->GetPod(name) : nullptr;
+  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
+}
+
+void InitMines(const char* name, float lifeTime, int32_t count, int32_t interval) {
+  TEntityPod* pod = RacePod(name);
+  if (!pod) return;
+  TMineLayer& layer = pod->mineLayer;
+  layer.clock.Start();
+  layer.count = static_cast<uint8_t>(count);
+  layer.laid = 0;
+  layer.lifeTime = lifeTime;
+  layer.interval = static_cast<uint16_t>(interval);
+  layer.layingValue = layer.count * layer.interval * 10;
+}
+
+// Called every frame while the mines bonus runs: one more mine each time an interval has passed.
+void StartMine(const char* name) {
+  TEntityPod* pod = RacePod(name);
+  if (!pod || pod->remote) return;
+  TMineLayer& layer = pod->mineLayer;
+  if (layer.laid >= layer.count) {
+    layer.layingValue = 0;
+    return;
+  }
+  const int32_t elapsed = layer.clock.Elapsed();
+  int32_t due = layer.interval ? elapsed / layer.interval : layer.count;
+  due = std::min(due, layer.laid + 1);
+  const int32_t damage = gCurrentModule && gCurrentModule->pod == pod ? gCurrentModule->shotValue : 0;
+  while (layer.laid < due && layer.laid < layer.count) {
+    // A mine the pool cannot give is lost, as a missile would be.
+    LaunchMissile(pod, "MineMissile", layer.lifeTime, damage, nullptr, nullptr, true);
+    ++layer.laid;
+  }
+  if (layer.laid >= layer.count) layer.layingValue = 0;
 }
 
 TEntityMissile* MissileNamed(const char* name) {
@@ -147,4 +194,6 @@ void AttachScriptFncMissiles() {
   SV_ATTACH_SCRIPT_BODY(RemoveAtomicHitMissile);
   SV_ATTACH_SCRIPT_BODY(ActivateAtomicHitMissile);
   SV_ATTACH_SCRIPT_BODY(SetFlagTestPhysicallyOnMissile);
+  SV_ATTACH_SCRIPT_BODY(InitMines);
+  SV_ATTACH_SCRIPT_BODY(StartMine);
 }

@@ -1,0 +1,106 @@
+// Mines on the demo track: laid from a pod by the script functions, seen on a computer pod's
+// plan and driven round.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "ai/AiDriving.h"
+#include "ai/TPathNode.h"
+#include "game/DemoRaceFixture.h"
+#include "game/ScriptEval.h"
+#include "physics/TPhyMissile.h"
+#include "race/TEntityMissile.h"
+#include "race/TEntityPod.h"
+
+namespace {
+
+class Mines : public gametest::DemoRace {
+ protected:
+  void SetUp() override {
+    DemoRace::SetUp();
+    TRequestedMissileType mines{};
+    std::snprintf(mines.name, sizeof mines.name, "MineMissile");
+    mines.count = 5;
+    gRequestedMissileTypes.Append(mines);
+  }
+  void TearDown() override {
+    gRequestedMissileTypes.Clear();
+    DemoRace::TearDown();
+  }
+  static std::vector<TEntityMissile*> LaidMines() {
+    std::vector<TEntityMissile*> laid;
+    for (auto* n = gTEntityManager->missiles.head; n; n = n->next) {
+      auto* missile = static_cast<TEntityMissile*>(n->value);
+      const TPhyMissile* body = missile->GetPhyMissile();
+      if (body && body->IsMine() && body->state != kMissileIdle) laid.push_back(missile);
+    }
+    return laid;
+  }
+  static float Distance(gfx::V3d a, gfx::V3d b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+  }
+};
+
+TEST_F(Mines, LaidOneByOneAtTheirInterval) {
+  StartDemoRace();
+  Go();
+  gametest::RunLua("InitMines('Player1', 30, 3, 500)");
+  auto* pod = static_cast<TEntityPod*>(gTEntityManager->player1);
+  EXPECT_EQ(pod->mineLayer.layingValue, 3 * 500 * 10);
+  int laid[4] = {};
+  for (int step = 0; step < 4; ++step) {
+    Frames(13, 20);  // 260 ms
+    gametest::RunLua("StartMine('Player1')");
+    laid[step] = pod->mineLayer.laid;
+  }
+  EXPECT_EQ(laid[0], 0) << "the first interval has not passed";
+  EXPECT_EQ(laid[1], 1);
+  EXPECT_EQ(laid[2], 1);
+  EXPECT_EQ(laid[3], 2);
+  EXPECT_GE(LaidMines().size(), 1u) << "mines come from the pool (one under the standing pod may have gone off)";
+  for (int step = 0; step < 10; ++step) {
+    Frames(13, 20);
+    gametest::RunLua("StartMine('Player1')");
+  }
+  EXPECT_EQ(pod->mineLayer.laid, 3) << "no more than the count";
+  EXPECT_EQ(pod->mineLayer.layingValue, 0);
+}
+
+TEST_F(Mines, AComputerPodSeesAMineLaidOnItsPlanAndWantsToBeClearOfIt) {
+  StartDemoRace();
+  Frames(150);  // the countdown
+  Frames(100);
+  auto* pod = static_cast<TEntityPod*>(gTEntityManager->GetPod("Player2"));
+  ASSERT_GE(pod->pathList.count, 6);
+  const TPathNode* ahead = PlanNode(pod, 5);
+  ASSERT_NE(ahead, nullptr);
+  // The player's pod drops the mine on the path ahead, then leaves the race.
+  auto* player = static_cast<TEntityPod*>(gTEntityManager->player1);
+  gfx::Matrix m;
+  player->phyObject->GetMatrix(&m);
+  m.pos = ahead->Position();
+  m.pos.y += 1;
+  player->phyObject->SetMatrix(m);
+  gametest::RunLua("InitMines('Player1', 30, 1, 20)");
+  Frames(2);
+  gametest::RunLua("StartMine('Player1') KillEntity('Player1')");
+  const auto laid = LaidMines();
+  ASSERT_EQ(laid.size(), 1u);
+  TEntityMissile* mine = laid[0];
+  const gfx::V3d at = Position(mine);
+  bool seen = false;
+  float wantedClearance = 0;
+  for (int frame = 0; frame < 60 && Distance(Position(pod), at) > 10; ++frame) {
+    Frames(1);
+    if (pod->driving.mineAhead != mine) continue;
+    seen = true;
+    wantedClearance = std::fabs(pod->pathOffset - mine->pathDistance);
+  }
+  EXPECT_TRUE(seen) << "the mine was on its plan";
+  EXPECT_GE(wantedClearance, 5) << "its wanted place across the path is clear of the mine";
+  for (int frame = 0; frame < 200; ++frame) Frames(1);
+  EXPECT_EQ(pod->driving.mineAhead, nullptr) << "a mine left behind is forgotten";
+}
+
+}  // namespace
