@@ -135,7 +135,7 @@ TEST_F(Missiles, TheTrackPoolsTheMissilesOfItsBonusesItsModeAndTheScriptsRequest
   EXPECT_NE(manager_.GetBonus("noturn_Effect"), nullptr) << "the malus carrier of the no-turn bonus";
   EXPECT_EQ(gRequestedMissileTypes.count, 0);
   EXPECT_NE(manager_.GetMissile("MISSILE9_9")->phyObject, nullptr) << "the requested class has its files";
-  EXPECT_EQ(manager_.GetMissile("MISSILE0_0")->phyObject, nullptr) << "a class without files has no body";
+  EXPECT_EQ(manager_.GetMissile("MISSILE2_0")->phyObject, nullptr) << "a class without files has no body";
 }
 
 }  // namespace
