@@ -1,3 +1,4 @@
+#include "core/DebugLog.h"
 #include "netgame/TNetworkManager.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
@@ -10,13 +11,29 @@ namespace {
 void AddBonus(const char* bonusName, const char* podName) {
   TEntity* bonus = GetBonusByName(bonusName);
   TEntityPod* pod = PodNamed(podName);
-  if (bonus && pod) pod->StockBonus(bonus);
+  if (!bonus) {
+    DebugPrintf("Error in addBonus: the bonus is NULL !\n");
+    return;
+  }
+  if (!pod) {
+    DebugPrintf("Error in addBonus: the entity is NULL !\n");
+    return;
+  }
+  pod->StockBonus(bonus);
 }
 
 void AddMalus(const char* malusName, const char* podName) {
   TEntity* malus = GetBonusByName(malusName);
   TEntityPod* pod = PodNamed(podName);
-  if (malus && pod) pod->ApplyMalus(malus);
+  if (!malus) {
+    DebugPrintf("Error in addMalus: the malus (%s) is NULL !\n", malusName ? malusName : "");
+    return;
+  }
+  if (!pod) {
+    DebugPrintf("Error in addMalus: the entity (%s) is NULL !\n", podName ? podName : "");
+    return;
+  }
+  pod->ApplyMalus(malus);
 }
 
 // The thief stocks the victim's first bonus, which the victim loses; 0 when it had none.
@@ -31,7 +48,11 @@ int8_t StealBonus(const char* thiefName, const char* victimName) {
 
 void SetBonusDuration(const char* podName, int32_t milliseconds) {
   TEntityPod* pod = PodNamed(podName);
-  if (pod && pod->currentBonus) pod->currentBonus->duration = static_cast<uint32_t>(milliseconds);
+  if (!pod) {
+    DebugPrintf("Error in setBonusDuration: the pod user is NULL !\n");
+    return;
+  }
+  if (pod->currentBonus) pod->currentBonus->duration = static_cast<uint32_t>(milliseconds);
 }
 
 // Another station decides for its own pods.

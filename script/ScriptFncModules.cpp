@@ -1,3 +1,4 @@
+#include "core/DebugLog.h"
 #include "race/TEntityPod.h"
 #include "race/TPodModule.h"
 #include "script/ScriptBinding.h"
@@ -22,10 +23,20 @@ void SetLimited(void (TPodModule::*setter)(T), T value) {
   if (gCurrentModule) (gCurrentModule->*setter)(value);
 }
 
-void SetModuleType(int32_t type) { SetLimited(&TPodModule::SetModuleType, type); }
+// The same, telling the debug log of a value its setter has to bring within limits.
+template <class T>
+void SetChecked(const char* function, void (TPodModule::*setter)(T), T value, bool outOfRange) {
+  if (!gCurrentModule) return;
+  if (outOfRange) DebugPrintf("%s - Attention la valeur pass\xE9" "e est hors limite !", function);
+  (gCurrentModule->*setter)(value);
+}
+
+void SetModuleType(int32_t type) { SetChecked("SetModuleType", &TPodModule::SetModuleType, type, type >= 3); }
 int32_t GetModuleType() { return Get(&TPodModule::moduleType); }
 
-void SetModuleChargingType(int32_t type) { SetLimited(&TPodModule::SetChargingType, type); }
+void SetModuleChargingType(int32_t type) {
+  SetChecked("SetModuleChargingType", &TPodModule::SetChargingType, type, type >= 3);
+}
 int32_t GetModuleChargingType() { return Get(&TPodModule::chargingType); }
 
 void SetModuleConso(float energyCost, float lifeCost, float energyPerSecond, float lifePerSecond, int32_t fifth) {
@@ -44,13 +55,19 @@ void SetModuleTime(float reloadTime, float startDelay, float duration) {
   gCurrentModule->duration = duration;
 }
 
-void SetModuleChargingTimingDelayed(float seconds) { SetLimited(&TPodModule::SetMaxChargeTime, seconds); }
+void SetModuleChargingTimingDelayed(float seconds) {
+  SetChecked("SetModulechargingTimingDelayed", &TPodModule::SetMaxChargeTime, seconds, seconds < 0);
+}
 float GetModuleChargingTimingDelayed() { return Get(&TPodModule::maxChargeTime); }
 
-void SetModuleActiveConsoNrjDelayedMin(float cost) { SetLimited(&TPodModule::SetMinEnergyCost, cost); }
+void SetModuleActiveConsoNrjDelayedMin(float cost) {
+  SetChecked("SetModuleActiveConsoNrjDelayedMin", &TPodModule::SetMinEnergyCost, cost, cost < 0);
+}
 float GetModuleActiveConsoNrjDelayedMin() { return Get(&TPodModule::minEnergyCost); }
 
-void SetModuleValTirDelayedMin(float value) { SetLimited(&TPodModule::SetMinShotValue, value); }
+void SetModuleValTirDelayedMin(float value) {
+  SetChecked("SetModuleValTirDelayedMin", &TPodModule::SetMinShotValue, value, static_cast<int32_t>(value) < 0);
+}
 int32_t GetModuleValTirDelayedMin() { return Get(&TPodModule::minShotValue); }
 
 void SetModuleValTir(int32_t value) { Set(&TPodModule::shotValue, value); }
@@ -64,7 +81,9 @@ float GetModuleFreezeTime() { return Get(&TPodModule::freezeTime); }
 void SetModuleDegaToNrj(int32_t value) { Set(&TPodModule::damageToEnergy, value); }
 int32_t GetModuleDegaToNrj() { return Get(&TPodModule::damageToEnergy); }
 
-void SetModuleRatioDegaToNrj(float ratio) { SetLimited(&TPodModule::SetDamageToEnergyRatio, ratio); }
+void SetModuleRatioDegaToNrj(float ratio) {
+  SetChecked("SetModuleRatioDegaToNrj", &TPodModule::SetDamageToEnergyRatio, ratio, ratio > 1.0f);
+}
 float GetModuleRatioDegaToNrj() { return Get(&TPodModule::damageToEnergyRatio); }
 
 void SetModuleCurrentLifePointsShield(int32_t points) { SetLimited(&TPodModule::SetCurrentShieldPoints, points); }

@@ -8,6 +8,7 @@
 #include "game/ScriptEval.h"
 #include "race/TEntityPod.h"
 #include "script/EntityNames.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -75,6 +76,15 @@ TEST_F(PodStateScripts, MovingHidingKillingAndReviving) {
   EXPECT_EQ(pod->dead, 0);
   EXPECT_EQ(pod->visible, 1);
   Frames(5);
+}
+
+TEST_F(PodStateScripts, BonusesGivenToNobodyAreLogged) {
+  StartDemoRace();
+  testsupport::LogCapture log;
+  RunLua("AddBonus('nothing', 'Player1') AddMalus('nothing', 'Player1') SetBonusDuration('nobody', 100)");
+  EXPECT_TRUE(log.Contains("Error in addBonus: the bonus is NULL !"));
+  EXPECT_TRUE(log.Contains("Error in addMalus: the malus (nothing) is NULL !"));
+  EXPECT_TRUE(log.Contains("Error in setBonusDuration: the pod user is NULL !"));
 }
 
 TEST_F(PodStateScripts, TheSelectionWalkEndsAtItsLastEntity) {

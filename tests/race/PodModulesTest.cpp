@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "race/PodModuleFixture.h"
 
@@ -417,6 +420,14 @@ TEST_F(PodModuleTest, TheModuleValuesKeepTheirLimits) {
   for (const TModuleValueCase& c : cases) {
     EXPECT_EQ(Run(c.set), "") << c.set;
     EXPECT_EQ(Eval(c.get), c.expected) << c.set;
+  }
+  // A value brought within limits is told to the debug log under the script's name.
+  const std::vector<std::string> lines = log.Lines();
+  for (const char* function : {"SetModuleType", "SetModuleChargingType", "SetModulechargingTimingDelayed",
+                               "SetModuleActiveConsoNrjDelayedMin", "SetModuleValTirDelayedMin",
+                               "SetModuleRatioDegaToNrj"}) {
+    const std::string text = std::string(function) + " - Attention la valeur pass\xE9" "e est hors limite !";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), text), 1) << function;
   }
 }
 
