@@ -41,6 +41,10 @@ mkdir -p "$fuzz/corpus-cluster"
 "$fuzz/netdup_cluster_fuzz" -max_total_time=10 "$fuzz/corpus-cluster" >"$fuzz/fuzz-cluster.log" 2>&1 ||
   { tail -60 "$fuzz/fuzz-cluster.log"; exit 1; }
 echo "cluster message fuzzing: no failure in 10 s"
+mkdir -p "$fuzz/corpus-objdup"
+"$fuzz/netdup_objdup_fuzz" -max_total_time=10 "$fuzz/corpus-objdup" >"$fuzz/fuzz-objdup.log" 2>&1 ||
+  { tail -60 "$fuzz/fuzz-objdup.log"; exit 1; }
+echo "object protocol fuzzing: no failure in 10 s"
 
 # The lobby's frame decoders under libFuzzer, likewise.
 lobbyfuzz="$root/build/fuzz-lobby"

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class DuplicatedObject;
+class Message;
+
+// The descriptor of one class of duplicated objects: every class-specific behaviour the middleware needs is
+// reached through it, so the objects themselves carry no virtual table of the middleware's. A descriptor
+// registers itself in the class table when it is built and is owned by that table from then on.
+class DOClass {
+ public:
+  virtual ~DOClass() = default;
+  DOClass(const DOClass&) = delete;
+  DOClass& operator=(const DOClass&) = delete;
+
+  std::uint32_t GetClassID() const { return m_ulClassID; }
+
+  virtual DuplicatedObject* CreateInstance() const = 0;
+  virtual void DeleteInstance(DuplicatedObject* pDO) const = 0;
+  // The class's own ID, or one of its bases'.
+  virtual bool IsAKindOf(std::uint32_t ulClassID) const = 0;
+  bool MatchesClass(std::uint32_t ulClassID) const { return IsAKindOf(ulClassID); }
+
+  // Datasets are numbered from 1 in declaration order. The full form (discovery) carries every dataset in
+  // order without indexes; the regular refresh names one dataset by its index.
+  virtual void AddAllDataSetsToMessage(DuplicatedObject* pDO, Message& oMessage) const;
+  virtual bool ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& oMessage) const;
+  virtual bool ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const;
+  virtual std::uint8_t GetNbDataSets() const { return 0; }
+
+  // Runs the method whose ID this is with the arguments read from the message; false when the class
+  // declares no such method or the arguments are not all there (nothing runs then).
+  virtual bool DispatchMethodCall(DuplicatedObject* pDO, std::uint32_t ulMethodID, Message& oMessage) const;
+
+  virtual bool HasUserCallback(std::uint32_t) const { return false; }
+  virtual bool InvokeUserCallback(DuplicatedObject*, std::uint32_t, std::uint32_t, std::uint32_t&) const;
+
+  virtual bool ApproveEmigration(DuplicatedObject*, std::uint32_t) const { return false; }
+  virtual bool ApproveFaultRecovery(DuplicatedObject*) const { return false; }
+  virtual void InitDO(DuplicatedObject*) const {}
+  virtual double ComputeDistance(DuplicatedObject*, DuplicatedObject*) const { return -1.0; }
+
+  // The remote methods' IDs in declaration order.
+  const std::vector<std::uint32_t>& GetMethodIDs() const { return m_vMethodIDs; }
+
+ protected:
+  // Registers the class and assigns its methods' IDs, in order.
+  DOClass(std::uint32_t ulClassID, std::initializer_list<const char*> lMethodNames = {});
+  // The declaration index (0-based) of a method ID of this class, or -1.
+  int FindMethod(std::uint32_t ulMethodID) const;
+
+ private:
+  std::uint32_t m_ulClassID;
+  std::vector<std::uint32_t> m_vMethodIDs;
+};

@@ -1,0 +1,57 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "ObjDup/DOHandle.h"
+
+class Counter;
+class DOClass;
+class Message;
+
+// The base of every duplicated object. It has no virtual functions: whatever depends on the class goes
+// through the class's descriptor, found from the handle's class ID.
+class DuplicatedObject {
+ public:
+  static constexpr std::uint32_t ROOT_CLASSID = 1;
+
+  DuplicatedObject() : m_dohHandle(DOHandle::Make(ROOT_CLASSID, 0)) {}
+  DuplicatedObject(const DuplicatedObject&) = delete;
+  DuplicatedObject& operator=(const DuplicatedObject&) = delete;
+
+  // An object without an object ID has no handle yet: "invalid operation" and INVALID_DOHANDLE.
+  DOHandle GetHandle() const;
+  DOHandle& GetHandleRef() { return m_dohHandle; }
+  std::uint32_t GetClassID() const { return m_dohHandle.GetClassID(); }
+  const DOClass* GetClass() const;
+
+  std::uint32_t GetMasterStation() const { return m_ulMasterStation; }
+  void SetMasterStation(std::uint32_t ulStation) { m_ulMasterStation = ulStation; }
+  // A copy without a master station is neither master nor duplica. While the station is in no session
+  // (local station ID 0) every copy with a master is its own master.
+  bool IsADuplicationMaster() const;
+  bool IsADuplica() const;
+  bool IsAKindOf(std::uint32_t ulClassID) const { return m_dohHandle.IsAKindOf(ulClassID); }
+  bool IsCoreDO() const { return m_dohHandle.IsCoreDO(); }
+
+  // Applies a received update: dataset indexes, each followed by that dataset's fields, up to a byte 0.
+  // Each index counts once on the counter, refused or not. False when an index is refused or the bytes end
+  // before the closing 0.
+  bool ProcessUpdateMessage(Message& oMessage, Counter* pUpdateCounter);
+  // Runs a received call through the class; false when the class has no such method or its arguments are
+  // not all in the message.
+  bool DispatchMethodCall(std::uint32_t ulMethodID, Message& oMessage);
+
+  std::uint32_t AddRef() { return ++m_ulRefCount; }
+  std::uint32_t Release() { return --m_ulRefCount; }
+  std::uint32_t GetRefCount() const { return m_ulRefCount; }
+
+  // The station this process speaks for, set by the store when its node joins a session.
+  static void SetLocalStationID(std::uint32_t ulStation) { s_ulLocalStationID = ulStation; }
+  static std::uint32_t GetLocalStationID() { return s_ulLocalStationID; }
+
+ private:
+  std::atomic<std::uint32_t> m_ulRefCount{0};
+  DOHandle m_dohHandle;
+  std::uint32_t m_ulMasterStation = 0;
+  static std::atomic<std::uint32_t> s_ulLocalStationID;
+};

@@ -1,0 +1,48 @@
+#include "ObjDup/DOClassesTable.h"
+
+#include <memory>
+#include <vector>
+
+#include "ObjDup/DOHandle.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/Trace.h"
+
+namespace {
+
+std::vector<std::unique_ptr<DOClass>>& Table() {
+  static std::vector<std::unique_ptr<DOClass>> s_vTable;
+  return s_vTable;
+}
+
+}  // namespace
+
+void DOClassesTable::Register(std::uint32_t ulClassID, DOClass* pClass) {
+  Trace::GetInstance()->Output(16, "Class %u registers with the DOClass table", ulClassID);
+  auto& vTable = Table();
+  if (!SYSTEMCHECK_TEXT(ulClassID < DOHandle::MAX_NB_CLASSID, "ulClassID<MAX_NB_CLASSID")) {
+    delete pClass;
+    return;
+  }
+  while (ulClassID >= vTable.size()) vTable.resize(vTable.size() + GROWTH);
+  SYSTEMCHECK_TEXT(vTable[ulClassID] == nullptr, "m_ppTable[ulClassID]==NULL");
+  vTable[ulClassID].reset(pClass);
+}
+
+DOClass* DOClassesTable::Get(std::uint32_t ulClassID) {
+  DOClass* pClass = Find(ulClassID);
+  SYSTEMCHECK_TEXT(pClass != nullptr, "m_ppTable[ulClassID]!=NULL");
+  return pClass;
+}
+
+DOClass* DOClassesTable::Find(std::uint32_t ulClassID) {
+  const auto& vTable = Table();
+  return ulClassID < vTable.size() ? vTable[ulClassID].get() : nullptr;
+}
+
+std::uint32_t DOClassesTable::GetCurrentSize() { return std::uint32_t(Table().size()); }
+
+void DOClassesTable::Destroy() {
+  auto& vTable = Table();
+  vTable.clear();
+  vTable.shrink_to_fit();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A user class declared the way generated class glue declares one, for the object-duplication tests: two
+// datasets ("Position": two 32-bit integers; "Speed": one float) and two remote methods.
+#include <cstdint>
+
+#include "ObjDup/DOClass.h"
+#include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DuplicatedObject.h"
+#include "Utility/Message.h"
+
+namespace netduptest {
+
+inline constexpr std::uint32_t TEST_CLASSID = 7;
+
+struct TestCar {
+  DuplicatedObject base;
+  std::int32_t alPosition[2] = {0, 0};
+  float fSpeed = 0;
+  int iRefreshes = 0;
+  std::int64_t llLastSteer = 0;
+  std::int32_t lLastGear = 0;
+  int iCalls = 0;
+  TestCar() { base.GetHandleRef().SetClassID(TEST_CLASSID); }
+
+  static TestCar* From(DuplicatedObject* pDO) { return reinterpret_cast<TestCar*>(pDO); }
+};
+
+class TestCarClass : public DOClass {
+ public:
+  TestCarClass() : DOClass(TEST_CLASSID, {"Steer", "Honk"}) {}
+  DuplicatedObject* CreateInstance() const override { return &(new TestCar)->base; }
+  void DeleteInstance(DuplicatedObject* pDO) const override { delete TestCar::From(pDO); }
+  bool IsAKindOf(std::uint32_t ulClassID) const override {
+    return ulClassID == TEST_CLASSID || ulClassID == DuplicatedObject::ROOT_CLASSID;
+  }
+  std::uint8_t GetNbDataSets() const override { return 2; }
+  void AddAllDataSetsToMessage(DuplicatedObject* pDO, Message& m) const override {
+    TestCar* p = TestCar::From(pDO);
+    m.AddLongArray(p->alPosition, 2);
+    m.AddFloat(p->fSpeed);
+  }
+  bool ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& m) const override {
+    return ExtractDataSet(pDO, m, 1) && ExtractDataSet(pDO, m, 2);
+  }
+  // Fields are read into a copy first: a dataset cut short changes nothing.
+  bool ExtractDataSet(DuplicatedObject* pDO, Message& m, std::uint8_t ucIndex) const override {
+    TestCar* p = TestCar::From(pDO);
+    if (ucIndex == 1) {
+      std::int32_t al[2];
+      if (!m.ExtractLongArray(al, 2)) return false;
+      p->alPosition[0] = al[0];
+      p->alPosition[1] = al[1];
+    } else if (ucIndex == 2) {
+      float f;
+      if (!m.ExtractFloat(f)) return false;
+      p->fSpeed = f;
+    } else {
+      return false;
+    }
+    ++p->iRefreshes;
+    return true;
+  }
+  bool DispatchMethodCall(DuplicatedObject* pDO, std::uint32_t ulMethodID, Message& m) const override {
+    TestCar* p = TestCar::From(pDO);
+    switch (FindMethod(ulMethodID)) {
+      case 0: {
+        std::int64_t ll;
+        std::int32_t l;
+        if (!m.ExtractInt64(ll) || !m.ExtractLong(l)) return false;
+        p->llLastSteer = ll;
+        p->lLastGear = l;
+        ++p->iCalls;
+        return true;
+      }
+      case 1:
+        ++p->iCalls;
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+}  // namespace netduptest
