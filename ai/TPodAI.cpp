@@ -53,6 +53,9 @@ TPodAI::TPodAI(int32_t id, const char* propertyFile, const char* actionFile, con
   const bool properties = LoadProperties(propertyFile);
   const bool action = actions->Load(actionFile);
   const bool module = modules->Load(moduleFile);
+  read[0] = properties;
+  read[1] = action;
+  read[2] = module;
   complete = properties && action && module;
 }
 

@@ -73,6 +73,8 @@ class TPodAI {
   void EnableAll();
 
   bool Complete() const { return complete; }
+  // Which of the three files were read: property, action, module.
+  const bool* FilesRead() const { return read; }
   TBehaviourNetwork& ActionNetwork() { return *actions; }
   TBehaviourNetwork& ModuleNetwork() { return *modules; }
   // A node of the action network (property or fact) or of the module network, by id; null when
@@ -99,4 +101,5 @@ class TPodAI {
   std::vector<std::unique_ptr<TPropertyNode>> properties;
   std::vector<std::unique_ptr<TBoolNode>> facts;
   bool complete = false;
+  bool read[3] = {};
 };

@@ -73,20 +73,26 @@ int8_t AttacheModule(int slot, const char* podName, const char* moduleName) {
   return 1;
 }
 
-// A new brain for the pod from the property file and the two behaviour files. The pod keeps
-// the brain it had when a name is not a plain file name or a file cannot be read.
+// A new brain for the pod from the property file and the two behaviour files. A file that is
+// missing, damaged or not named by a plain file name leaves its part of the brain empty, with a
+// log line naming it: the pod still drives its path, only without those decisions.
 int8_t BuildBrain(TEntityPod* pod, const char* behaviour1, const char* behaviour2) {
   static const char kProperties[] = "IA\\script.txt";
   const std::string action = std::string("IA\\") + behaviour1 + ".txt";
   const std::string module = std::string("IA\\") + behaviour2 + ".txt";
-  TPodAI* brain = nullptr;
-  if (IsPlainName(behaviour1) && IsPlainName(behaviour2))
-    brain = new (std::nothrow) TPodAI(0, kProperties, action.c_str(), module.c_str());
-  if (!brain || !brain->Complete()) {
-    delete brain;
+  // A name that is not plain is never read: an empty path reads as a missing file.
+  const char* actionPath = IsPlainName(behaviour1) ? action.c_str() : "";
+  const char* modulePath = IsPlainName(behaviour2) ? module.c_str() : "";
+  auto* brain = new (std::nothrow) TPodAI(0, kProperties, actionPath, modulePath);
+  if (!brain) {
     DebugPrintf("Impossible de cr\xE9" "er le comportement %s , %s , %s", kProperties, action.c_str(), module.c_str());
     return 0;
   }
+  const char* files[3] = {kProperties, action.c_str(), module.c_str()};
+  for (int i = 0; i < 3; ++i)
+    if (!brain->FilesRead()[i])
+      DebugPrintf("ERROR in AttacheComportement(): Cannot read the behaviour file '%s' of the pod '%s' !", files[i],
+                  pod->name.c_str());
   delete pod->brain;
   pod->brain = brain;
   return 1;

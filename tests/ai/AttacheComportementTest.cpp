@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "ai/TBehaviourNetwork.h"
 #include "ai/TPodAI.h"
 #include "frontend/TInterfaceMenu.h"
 #include "race/PodEntityFixture.h"
 #include "script/ScriptFncPodCreation.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -40,28 +42,34 @@ TEST_F(AttacheBehaviour, InARaceThePodGetsABrainFromTheBehaviourFiles) {
   EXPECT_NE(pod->brain, first);
 }
 
-TEST_F(AttacheBehaviour, ABrainThatCannotBeBuiltIsReportedAndTheOldOneStays) {
-  ASSERT_EQ(AttacheComportement("Ia1", "IA_Neutre", "Moden"), 1);
-  const TPodAI* brain = pod->brain;
+TEST_F(AttacheBehaviour, AFileThatCannotBeReadLeavesItsPartEmptyAndIsNamedInTheLog) {
   const struct {
-    const char* pod;
     const char* first;
     const char* second;
-    bool logged;
+    const char* unread;
   } cases[] = {
-      {"Ia1", "IA_Neutre", "Missing", true},      // a behaviour file that is not there
-      {"Ia1", "..\\IA_Neutre", "Moden", true},    // not a plain file name
-      {"Ia1", "IA_Neutre", "IA/../Moden", true},
-      {"Ia1", "", "Moden", false},                // no first behaviour
-      {"Nobody", "IA_Neutre", "Moden", false},    // no such pod
+      {"IA_Neutre", "Missing", "IA\\Missing.txt"},      // a behaviour file that is not there
+      {"..\\IA_Neutre", "Moden", "IA\\..\\IA_Neutre.txt"},  // not a plain file name: never read
+      {"IA_Neutre", "IA/../Moden", "IA\\IA/../Moden.txt"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.second);
+    SCOPED_TRACE(c.unread);
     testsupport::LogCapture log;
-    EXPECT_EQ(AttacheComportement(c.pod, c.first, c.second), 0);
-    EXPECT_EQ(pod->brain, brain);
-    EXPECT_EQ(log.Contains("Impossible de cr\xE9" "er le comportement IA\\script.txt"), c.logged);
+    const TPodAI* before = pod->brain;
+    EXPECT_EQ(AttacheComportement("Ia1", c.first, c.second), 1);
+    ASSERT_NE(pod->brain, nullptr);
+    EXPECT_NE(pod->brain, before) << "the pod drives with the new brain";
+    EXPECT_FALSE(pod->brain->Complete());
+    EXPECT_TRUE(log.Contains(std::string("Cannot read the behaviour file '") + c.unread + "' of the pod 'Ia1'"));
   }
+}
+
+TEST_F(AttacheBehaviour, WithoutAFirstBehaviourOrAPodNothingChanges) {
+  ASSERT_EQ(AttacheComportement("Ia1", "IA_Neutre", "Moden"), 1);
+  const TPodAI* brain = pod->brain;
+  EXPECT_EQ(AttacheComportement("Ia1", "", "Moden"), 0);
+  EXPECT_EQ(AttacheComportement("Nobody", "IA_Neutre", "Moden"), 0);
+  EXPECT_EQ(pod->brain, brain);
 }
 
 }  // namespace
