@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "game/ProgramStart.h"
+
 #include "core/AppState.h"
 #include "core/FrameTime.h"
 #include "game/GameFrame.h"
@@ -21,22 +23,6 @@
 #include "sound/TSoundManager.h"
 
 namespace gametest {
-
-// The game's state flags as at program start, so that each test starts a fresh run.
-inline void ResetProgramStart() {
-  gGameState = 0;
-  gIntroStep = 0;
-  gIntroLogoQueued = 0;
-  gFrameTimeSampleCount = 0;
-  gVideoDisabled = 0;
-  gVideoTextDisabled = 0;
-  gVideoQueued = 0;
-  gQueuedVideoName[0] = gQueuedSoundName[0] = 0;
-  gDisplayInfo = 1;
-  gAppActive = 1;
-  gQuitRequested = 0;
-  gPaused = 0;
-}
 
 // What the shutdown leaves: every global object of the game deleted and its pointer null.
 inline void ExpectEveryGlobalNull() {

@@ -11,10 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,8 @@
 #include "game/GameFrame.h"
 #include "game/WinMain.h"
 #include "bfzpack/BfzWriter.h"
+#include "game/DemoGame.h"
+#include "game/ForwardingDevice.h"
 #include "game/ProgramGlobals.h"
 #include "gfx/CharsetFont.h"
 #include "gfx/Device.h"
@@ -77,22 +77,12 @@ inline float Player1Z() {
 }
 
 // The GL back end as the game gets it, with an eye on each picture it shows.
-class WatchedGlDevice : public gfx::Device {
+class WatchedGlDevice : public gametest::ForwardingDevice {
  public:
-  bool Open(void* window) override { return gl_->Open(window); }
-  void Close() override { gl_->Close(); }
-  bool Start() override { return gl_->Start(); }
-  void Stop() override { gl_->Stop(); }
-  std::vector<gfx::SubSystem> QueryDisplays() override { return gl_->QueryDisplays(); }
-  bool ApplyVideoMode(const gfx::VideoMode& mode) override { return gl_->ApplyVideoMode(mode); }
-  bool CameraClear(const gfx::CameraView& camera, gfx::Rgba color, int flags) override {
-    return gl_->CameraClear(camera, color, flags);
-  }
-  bool BeginUpdate(const gfx::CameraView& camera) override { return gl_->BeginUpdate(camera); }
-  void EndUpdate() override { gl_->EndUpdate(); }
+  WatchedGlDevice() : ForwardingDevice(gfx::gl::CreateGlDevice()) {}
   bool ShowRaster(const gfx::Raster& raster, bool waitVSync) override {
     if (++gShown.shown == gShown.captureAt) {
-      gShown.picture = gl_->ReadRaster(raster);
+      gShown.picture = Inner().ReadRaster(raster);
       gShown.width = raster.width;
       gShown.height = raster.height;
       gShown.raceLoadedAtCapture = gTrack && gTrack->IsLoaded();
@@ -112,15 +102,8 @@ class WatchedGlDevice : public gfx::Device {
       gShown.player1Z = Player1Z();
       os::PostWindowClose();
     }
-    return gl_->ShowRaster(raster, waitVSync);
+    return Inner().ShowRaster(raster, waitVSync);
   }
-  void SetRenderState(int state, uint32_t value) override { gl_->SetRenderState(state, value); }
-  void Draw(const gfx::DrawBatch& batch) override { gl_->Draw(batch); }
-  void ReleaseRaster(gfx::Raster& raster) override { gl_->ReleaseRaster(raster); }
-  std::vector<uint8_t> ReadRaster(const gfx::Raster& raster) override { return gl_->ReadRaster(raster); }
-
- private:
-  std::unique_ptr<gfx::Device> gl_ = gfx::gl::CreateGlDevice();
 };
 
 inline std::unique_ptr<gfx::Device> CreateWatchedGlDevice() { return std::make_unique<WatchedGlDevice>(); }
@@ -185,31 +168,11 @@ class WholeGame : public ::testing::Test {
   }
 
   // The demo game exactly as the build packs it beside the program.
-  void CopyDemoGame() {
-    const std::filesystem::path game = SV_GAME_DIR;
-    std::filesystem::create_directories(dir.Path() / "BIGFILES");
-    for (const char* file : {"BIGFILES/DATA.BFZ", "BIGFILES/LOC.BFZ", "config.ini"})
-      std::filesystem::copy_file(game / file, dir.Path() / file);
-  }
+  void CopyDemoGame() { gametest::CopyDemoGame(SV_GAME_DIR, dir.Path()); }
 
-  // The demo game started straight in its race, with the debug display and without its clips, as
-  // the cases that look at the race want it: its data packed again with those switches changed.
-  void CopyDemoRace() {
-    CopyDemoGame();
-    const std::filesystem::path stage = SV_DEMO_STAGE;
-    std::ifstream in(stage / "Game.ini");
-    std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ini = std::regex_replace(ini, std::regex("StartInterface 1"), "StartInterface 0");
-    ini = std::regex_replace(ini, std::regex("DisplayInfo 0"), "DisplayInfo 1");
-    ini = std::regex_replace(ini, std::regex("NoVideo 0"), "NoVideo 1");
-    const std::filesystem::path folder = dir.Path() / "stage";
-    std::filesystem::copy(stage, folder, std::filesystem::copy_options::recursive);
-    std::ofstream(folder / "Game.ini", std::ios::binary) << ini;
-    bfz::BfzWriter data;
-    bfz::AddFolder(data, folder);
-    ASSERT_TRUE(data.Write(dir.Path() / "BIGFILES/DATA.BFZ"));
-    std::filesystem::remove_all(folder);
-  }
+  // The demo game started straight in its race, with the debug display and without its clips, as the cases that look
+  // at the race want it.
+  void CopyDemoRace() { ASSERT_TRUE(gametest::CopyDemoRace(SV_GAME_DIR, SV_DEMO_STAGE, dir.Path(), true)); }
 
   testsupport::TempDir dir;
 };

@@ -74,8 +74,14 @@ class GlDevice : public Device {
     if (!context_) return false;
     if (program_) return true;
     SDL_GL_MakeCurrent(window_, context_);
-    program_ = BuildFixedFunctionProgram();
-    if (!program_) return false;
+    for (int variant = 0; variant < kVariants; ++variant) {
+      programs_[variant] = BuildFixedFunctionProgram(variant & kAlphaTestVariant, variant & kFogVariant);
+      if (!programs_[variant]) {
+        DeletePrograms();
+        return false;
+      }
+    }
+    program_ = programs_[0];
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ebo_);
@@ -91,8 +97,10 @@ class GlDevice : public Device {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glUseProgram(program_);
-    glUniform1i(Uniform("uTexture"), 0);
+    for (int variant = 0; variant < kVariants; ++variant) {
+      UseVariant(variant);
+      glUniform1i(Uniform("uTexture"), 0);
+    }
     glDepthFunc(GL_LEQUAL);
     return true;
   }
@@ -104,9 +112,8 @@ class GlDevice : public Device {
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ebo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
-    program_ = vao_ = vbo_ = ebo_ = 0;
-    uniforms_.clear();
+    DeletePrograms();
+    vao_ = vbo_ = ebo_ = 0;
     translucent_.clear();
     // Rasters made under this start are stale from now on.
     ++generation_;
@@ -222,12 +229,30 @@ class GlDevice : public Device {
  private:
   bool Valid(const Raster& r) const { return r.deviceHandle && r.deviceGeneration == generation_; }
 
+  // Uniforms of the program in use.
   GLint Uniform(const char* name) {
-    auto it = uniforms_.find(name);
-    if (it != uniforms_.end()) return it->second;
+    auto& locations = uniforms_[variant_];
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
     const GLint location = glGetUniformLocation(program_, name);
-    uniforms_.emplace(name, location);
+    locations.emplace(name, location);
     return location;
+  }
+
+  void UseVariant(int variant) {
+    variant_ = variant;
+    program_ = programs_[variant];
+    glUseProgram(program_);
+  }
+
+  void DeletePrograms() {
+    for (int variant = 0; variant < kVariants; ++variant) {
+      if (programs_[variant]) glDeleteProgram(programs_[variant]);
+      programs_[variant] = 0;
+      uniforms_[variant].clear();
+    }
+    program_ = 0;
+    variant_ = 0;
   }
 
   // Makes the GL object of a raster when it has none under this start.
@@ -330,7 +355,9 @@ class GlDevice : public Device {
   }
 
   void SetUniforms(const DrawBatch& batch) {
-    glUseProgram(program_);
+    const bool fog = states_.value[kRenderStateFogEnable] && !batch.screenSpace;
+    const bool alphaTest = states_.value[kRenderStateAlphaTestRef] != 0;
+    UseVariant((alphaTest ? kAlphaTestVariant : 0) | (fog ? kFogVariant : 0));
     glUniformMatrix4fv(Uniform("uWorld"), 1, GL_FALSE, batch.world.m);
     glUniformMatrix4fv(Uniform("uView"), 1, GL_FALSE, camera_.view.m);
     glUniformMatrix4fv(Uniform("uProj"), 1, GL_FALSE, camera_.projection.m);
@@ -385,20 +412,25 @@ class GlDevice : public Device {
       glUniform1f(Uniform("uEnvCoef"), batch.envCoefficient);
     }
     glUniform1i(Uniform("uFlipV"), flipV);
-    glUniform1f(Uniform("uAlphaRef"), states_.value[kRenderStateAlphaTestRef] / 255.0f);
-    const bool fog = states_.value[kRenderStateFogEnable] && !batch.screenSpace;
-    glUniform1i(Uniform("uFog"), fog);
-    glUniform2f(Uniform("uFogRange"), camera_.fogDistance, camera_.farClip);
-    const Rgba fc = states_.FogColor();
-    glUniform3f(Uniform("uFogColor"), fc.red / 255.0f, fc.green / 255.0f, fc.blue / 255.0f);
+    if (alphaTest) glUniform1f(Uniform("uAlphaRef"), states_.value[kRenderStateAlphaTestRef] / 255.0f);
+    if (fog) {
+      glUniform2f(Uniform("uFogRange"), camera_.fogDistance, camera_.farClip);
+      const Rgba fc = states_.FogColor();
+      glUniform3f(Uniform("uFogColor"), fc.red / 255.0f, fc.green / 255.0f, fc.blue / 255.0f);
+    }
   }
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool ownsWindow_ = false;
   uint32_t generation_ = 0;
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0;
-  std::map<std::string, GLint> uniforms_;
+  // The program variants by what their fragments do: the alpha test, fog.
+  static constexpr int kAlphaTestVariant = 1, kFogVariant = 2, kVariants = 4;
+  GLuint programs_[kVariants] = {};
+  std::map<std::string, GLint, std::less<>> uniforms_[kVariants];
+  int variant_ = 0;
+  GLuint program_ = 0;  // the program in use
+  GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   std::map<std::pair<GLuint, GLuint>, GLuint> fbos_;
   std::map<GLuint, bool> translucent_;
   RenderStates states_;

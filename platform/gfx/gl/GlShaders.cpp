@@ -1,6 +1,7 @@
 #include "gfx/gl/GlShaders.h"
 
 #include <cstdio>
+#include <string>
 
 namespace gfx::gl {
 namespace {
@@ -67,7 +68,7 @@ void main() {
 }
 )";
 
-const char* kFragmentSource = R"(#version 330 core
+const char* kFragmentSource = R"(
 in vec4 vColor;
 in vec2 vUV;
 in vec2 vEnvUV;
@@ -78,7 +79,6 @@ uniform bool uEnvMapped;
 uniform float uEnvCoef;
 uniform bool uTextured;
 uniform float uAlphaRef;
-uniform bool uFog;
 uniform vec2 uFogRange;
 uniform vec3 uFogColor;
 out vec4 oColor;
@@ -86,19 +86,22 @@ void main() {
   vec4 c = vColor;
   if (uTextured) c *= texture(uTexture, vUV);
   if (uEnvMapped) c.rgb = min(c.rgb + texture(uEnvTexture, vEnvUV).rgb * uEnvCoef, vec3(1.0));
+#ifdef ALPHA_TEST
   if (c.a < uAlphaRef) discard;
-  if (uFog) {
-    float span = max(uFogRange.y - uFogRange.x, 0.0001);
-    float f = clamp((uFogRange.y - vEyeDistance) / span, 0.0, 1.0);
-    c.rgb = mix(uFogColor, c.rgb, f);
-  }
+#endif
+#ifdef FOG
+  float span = max(uFogRange.y - uFogRange.x, 0.0001);
+  float f = clamp((uFogRange.y - vEyeDistance) / span, 0.0, 1.0);
+  c.rgb = mix(uFogColor, c.rgb, f);
+#endif
   oColor = c;
 }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
+GLuint Compile(GLenum type, const char* defines, const char* source) {
   GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[] = {defines, source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -114,9 +117,11 @@ GLuint Compile(GLenum type, const char* source) {
 
 }  // namespace
 
-GLuint BuildFixedFunctionProgram() {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexSource);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
+GLuint BuildFixedFunctionProgram(bool alphaTest, bool fog) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, "", kVertexSource);
+  const std::string defines = std::string("#version 330 core\n") + (alphaTest ? "#define ALPHA_TEST\n" : "") +
+                              (fog ? "#define FOG\n" : "");
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, defines.c_str(), kFragmentSource);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);

@@ -3,9 +3,11 @@
 
 namespace gfx::gl {
 
-// The one program that stands in for the fixed-function states the game uses: texture x
-// material colour x pre-lit or lit colour, alpha test, linear fog. 0 when it does not build.
-GLuint BuildFixedFunctionProgram();
+// The programs that stand in for the fixed-function states the game uses: texture x material
+// colour x pre-lit or lit colour, with or without the alpha test and linear fog. Each is built
+// with only the steps it needs, so that a program without the alpha test lets the depth test
+// run before shading. 0 when it does not build.
+GLuint BuildFixedFunctionProgram(bool alphaTest, bool fog);
 
 constexpr int kMaxLights = 8;
 

@@ -1,0 +1,41 @@
+#pragma once
+// A back end of the graphics kit wrapped so that the benchmark sees each shown picture and what
+// was drawn for it, and can end the program once it has seen enough.
+#include <chrono>
+#include <memory>
+
+#include "gfx/Device.h"
+#include "gfx/Engine.h"
+
+namespace racebench {
+
+struct RaceRun {
+  int warmUpFrames = 0;    // race frames after "go" before the measure starts
+  int measuredFrames = 0;  // race frames measured, after which the window is closed
+  int sampledFrames = 0;   // frames after the measure whose drawn pixels are counted (GL only)
+  void (*firstRaceFrame)() = nullptr;  // called once the first picture of the race is shown
+  // Filled by the run.
+  int measured = 0;
+  double seconds = 0;
+  double cpuSeconds = 0;  // of the whole process, every thread, over the measured frames
+  long triangles = 0, draws = 0;  // over the measured frames
+  long samples = 0;               // pixels that passed the depth test over the sampled frames
+  int sampled = 0;
+  bool raceShown = false, go = false, started = false;
+  int afterGo = 0;
+  std::chrono::steady_clock::time_point start;
+  double cpuStart = 0;
+};
+
+// Processor time of the whole process so far, every thread counted: a cost that other work on
+// a busy machine does not inflate as it does the wall-clock time.
+double ProcessCpuSeconds();
+
+// What the next program run reports to; one run at a time.
+extern RaceRun* gRaceRun;
+
+// The factory the counting device wraps: the GL or the null back end.
+void SetInnerDevice(gfx::DeviceFactory inner);
+std::unique_ptr<gfx::Device> CreateCountingDevice();
+
+}  // namespace racebench

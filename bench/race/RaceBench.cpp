@@ -1,0 +1,165 @@
+// The demo race with its four pods, stepped as the game steps it: the game's logic alone on the
+// null back end, the whole frame on the GL back end in SDL's offscreen driver beside a minimal GL
+// program drawing as many triangles, and the start-up from process start to the first race
+// picture.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CountingDevice.h"
+#include "ReferenceGl.h"
+#include "core/FileInterface.h"
+#include "game/DemoGame.h"
+#include "game/ProgramStart.h"
+#include "game/WinMain.h"
+#include "gfx/Engine.h"
+#include "gfx/FileFunctions.h"
+#include "gfx/gl/GlDevice.h"
+#include "gfx/null/NullDevice.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+using racebench::RaceRun;
+
+constexpr const char* kStartupChild = "--startup-child";
+
+// The demo game packed to start straight in its race, in a folder of its own.
+struct DemoRaceFolder {
+  DemoRaceFolder() { ready = gametest::CopyDemoRace(SV_GAME_DIR, SV_DEMO_STAGE, dir.Path(), false); }
+  testsupport::TempDir dir;
+  bool ready = false;
+};
+
+// One run of the whole program on the demo race, on the given back end.
+RaceRun RunDemoRace(gfx::DeviceFactory backEnd, int warmUpFrames, int measuredFrames, int sampledFrames = 0) {
+  DemoRaceFolder folder;
+  RaceRun run;
+  if (!folder.ready) return run;
+  run.warmUpFrames = warmUpFrames;
+  run.measuredFrames = measuredFrames;
+  run.sampledFrames = sampledFrames;
+  racebench::gRaceRun = &run;
+  racebench::SetInnerDevice(backEnd);
+  gfx::SetDeviceFactory(racebench::CreateCountingDevice);
+  gametest::ResetProgramStart();
+  {
+    testsupport::ScopedCurrentDir cd(folder.dir.Path());
+    WinMain(0);
+  }
+  gfx::ResetFileFunctions();
+  gFileInterface = gfx::GetFileFunctions();
+  racebench::gRaceRun = nullptr;
+  return run;
+}
+
+bool Measured(benchmark::State& state, const RaceRun& run) {
+  if (run.measured > 0 && run.seconds > 0) return true;
+  state.SkipWithError("the demo race did not run to its measure");
+  return false;
+}
+
+void BM_RaceLogicOnTheNullBackEnd(benchmark::State& state) {
+  for (auto _ : state) {
+    const RaceRun run = RunDemoRace(gfx::null::CreateNullDevice, 100, 4000);
+    if (!Measured(state, run)) return;
+    state.SetIterationTime(run.seconds);
+    state.counters["fps"] = run.measured / run.seconds;
+  }
+}
+BENCHMARK(BM_RaceLogicOnTheNullBackEnd)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The game's frames against the reference's at the same triangles, draw calls and drawn pixels
+// per frame.
+void BM_RaceOnGlAgainstAMinimalGlProgram(benchmark::State& state) {
+  for (auto _ : state) {
+    const RaceRun run = RunDemoRace(gfx::gl::CreateGlDevice, 60, 600, 60);
+    if (!Measured(state, run) || run.sampled == 0) return;
+    state.SetIterationTime(run.seconds);
+    const double fps = run.measured / run.seconds;
+    const long triangles = run.triangles / run.measured;
+    const auto draws = static_cast<int>(run.draws / run.measured);
+    const long pixels = run.samples / run.sampled;
+    const racebench::ReferenceResult reference = racebench::RunReference(triangles, draws, pixels, 600);
+    const double cpuPerFrame = run.cpuSeconds / run.measured;
+    state.counters["fps"] = fps;
+    state.counters["cpu_ms_per_frame"] = cpuPerFrame * 1e3;
+    state.counters["triangles_per_frame"] = double(triangles);
+    state.counters["draws_per_frame"] = draws;
+    state.counters["pixels_per_frame"] = double(pixels);
+    state.counters["reference_fps"] = reference.framesPerSecond;
+    state.counters["reference_cpu_ms_per_frame"] = reference.cpuSecondsPerFrame * 1e3;
+    state.counters["render_ratio"] = reference.framesPerSecond > 0 ? fps / reference.framesPerSecond : 0;
+    // On a busy machine the wall-clock ratio wanders with the load; the processor time does not.
+    state.counters["render_cost_ratio"] = cpuPerFrame > 0 ? reference.cpuSecondsPerFrame / cpuPerFrame : 0;
+  }
+}
+BENCHMARK(BM_RaceOnGlAgainstAMinimalGlProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The child's side: the program as a player starts it, in the folder it was given, until the
+// first race picture is shown; then one byte on the pipe and out.
+int gReadyPipe = -1;
+int StartupChild(const char* folder, int readyPipe) {
+  gReadyPipe = readyPipe;
+  RaceRun run;
+  run.firstRaceFrame = [] {
+    const char ready = 1;
+    if (write(gReadyPipe, &ready, 1) != 1) _exit(2);
+    _exit(0);
+  };
+  racebench::gRaceRun = &run;
+  racebench::SetInnerDevice(gfx::gl::CreateGlDevice);
+  gfx::SetDeviceFactory(racebench::CreateCountingDevice);
+  if (chdir(folder) != 0) return 1;
+  WinMain(0);
+  return 1;  // the window closed before the race was shown
+}
+
+// From the child's spawn to its first race picture, as the player waits for it.
+void BM_StartUpToTheFirstRaceFrame(benchmark::State& state) {
+  DemoRaceFolder folder;
+  if (!folder.ready) return state.SkipWithError("no demo game");
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0) return state.SkipWithError("no pipe");
+    const std::string fd = std::to_string(fds[1]), dir = folder.dir.Path().string();
+    char* argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(kStartupChild), const_cast<char*>(dir.c_str()),
+                    const_cast<char*>(fd.c_str()), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
+      return state.SkipWithError("the program cannot be started");
+    }
+    close(fds[1]);
+    char ready = 0;
+    const bool shown = read(fds[0], &ready, 1) == 1;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!shown) return state.SkipWithError("the program ended before its first race picture");
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_StartUpToTheFirstRaceFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Headless: SDL's offscreen driver and the sound mixer without a device, unless told otherwise.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  if (argc == 4 && std::strcmp(argv[1], kStartupChild) == 0) return StartupChild(argv[2], std::atoi(argv[3]));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What a test or a benchmark resets so that each run of the program starts as a fresh process.
+#include "core/AppState.h"
+#include "core/FrameTime.h"
+#include "core/GameState.h"
+#include "game/GameMain.h"
+#include "frontend/video/VideoPlayback.h"
+#include "game/GameFrame.h"
+
+namespace gametest {
+
+// The game's state flags as at program start, so that each test starts a fresh run.
+inline void ResetProgramStart() {
+  gGameState = 0;
+  gIntroStep = 0;
+  gIntroLogoQueued = 0;
+  gFrameTimeSampleCount = 0;
+  gVideoDisabled = 0;
+  gVideoTextDisabled = 0;
+  gVideoQueued = 0;
+  gQueuedVideoName[0] = gQueuedSoundName[0] = 0;
+  gDisplayInfo = 1;
+  gAppActive = 1;
+  gQuitRequested = 0;
+  gPaused = 0;
+}
+
+}  // namespace gametest
