@@ -45,6 +45,9 @@ class ChannelTest : public NetworkTest {
     NetworkTest::SetUp();
     Start();
     m_oLocalRef.SetCurrentAddress(0x7F000001);
+    // Made after the settings are reset: its transport's thread reads them.
+    m_pReceiver = std::make_unique<Channel>(
+        0, &m_oCollector, [this](std::uint16_t usChannel, std::uint16_t usPort) { m_oLocalRef.SetPort(usChannel, usPort); });
   }
   void TearDown() override {
     m_vecSenders.clear();
@@ -59,8 +62,7 @@ class ChannelTest : public NetworkTest {
   }
   NetworkRef m_oLocalRef;
   Collector m_oCollector;
-  std::unique_ptr<Channel> m_pReceiver = std::make_unique<Channel>(
-      0, &m_oCollector, [this](std::uint16_t usChannel, std::uint16_t usPort) { m_oLocalRef.SetPort(usChannel, usPort); });
+  std::unique_ptr<Channel> m_pReceiver;
   std::vector<std::unique_ptr<Channel>> m_vecSenders;
 };
 
@@ -89,6 +91,21 @@ TEST_F(ChannelTest, LargeBodiesFromTwoSendersArriveWholeAndApart) {
   }
   EXPECT_EQ(uiFromA, 4u);
   EXPECT_EQ(uiFromB, 3u);
+  EXPECT_EQ(m_pReceiver->GetNbDroppedMessages(), 0u);
+}
+
+TEST_F(ChannelTest, AnUnreliableMessageOvertakingPartsStaysApart) {
+  // The transport holds reliable parts for ordering while an unreliable message may pass them.
+  auto pBig = Body(7000, 5), pSmall = Body(12, 6);
+  const auto vecParts = CutIntoParts(*pBig, true);
+  const SocketAddress oSender(0x7F000001, 4242);
+  m_pReceiver->ReceiveFlagged(vecParts[0].Get(), oSender, Time(1), true);
+  m_pReceiver->ReceiveFlagged(pSmall->GetBuffer(), oSender, Time(2), false);
+  for (std::size_t ui = 1; ui < vecParts.size(); ++ui) m_pReceiver->ReceiveFlagged(vecParts[ui].Get(), oSender, Time(3), true);
+  ASSERT_TRUE(m_oCollector.WaitFor(2));
+  std::lock_guard lock(m_oCollector.m_mutex);
+  EXPECT_TRUE(*m_oCollector.m_vecMessages[0].pMessage->GetBuffer() == *pSmall->GetBuffer());
+  EXPECT_TRUE(*m_oCollector.m_vecMessages[1].pMessage->GetBuffer() == *pBig->GetBuffer());
   EXPECT_EQ(m_pReceiver->GetNbDroppedMessages(), 0u);
 }
 

@@ -51,9 +51,10 @@ class Channel : public TransportReceiver {
 
   // From the transport's thread.
   void Receive(Buffer* pPayload, const SocketAddress& oSender, Time tReceived) override;
+  void ReceiveFlagged(Buffer* pPayload, const SocketAddress& oSender, Time tReceived, bool bReliable) override;
 
  private:
-  void ReceivePart(const Buffer& oPart, const SocketAddress* pSender, Time tReceived);
+  void ReceivePart(const Buffer& oPart, const SocketAddress* pSender, Time tReceived, bool bReliable = true);
   void DispatchManager();
 
   std::uint16_t m_usNumber;
@@ -63,6 +64,9 @@ class Channel : public TransportReceiver {
   std::unique_ptr<UDPTransport> m_pTransport;
   mutable std::mutex m_mutexAssembly;  // the transport's thread and local hand-overs
   MessageAssembler m_oAssembler;
+  // Unreliable messages are never cut; kept apart so that one overtaking a reliable message's parts
+  // cannot land inside it.
+  MessageAssembler m_oUnreliable;
   std::mutex m_mutexQueue;
   std::condition_variable m_cvQueue;
   std::deque<AssembledMessage> m_queue;

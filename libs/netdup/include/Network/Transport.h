@@ -15,6 +15,11 @@ class TransportReceiver {
   virtual ~TransportReceiver() = default;
   // On the transport's thread; the payload is the receiver's to keep (AddRef) or leave.
   virtual void Receive(Buffer* pPayload, const SocketAddress& oSender, Time tReceived) = 0;
+  // The same with whether the payload came reliably: an unreliable one may overtake reliable ones still
+  // held for ordering. Receivers that do not care keep the default.
+  virtual void ReceiveFlagged(Buffer* pPayload, const SocketAddress& oSender, Time tReceived, bool) {
+    Receive(pPayload, oSender, tReceived);
+  }
 };
 
 // The abstract transport of a channel: a count of endpoints that reached CONNECTED beside the operations.

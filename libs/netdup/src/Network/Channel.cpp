@@ -81,11 +81,17 @@ void Channel::Receive(Buffer* pPayload, const SocketAddress& oSender, Time tRece
   if (pPayload != nullptr) ReceivePart(*pPayload, &oSender, tReceived);
 }
 
-void Channel::ReceivePart(const Buffer& oPart, const SocketAddress* pSender, Time tReceived) {
+void Channel::ReceiveFlagged(Buffer* pPayload, const SocketAddress& oSender, Time tReceived, bool bReliable) {
+  if (pPayload != nullptr) ReceivePart(*pPayload, &oSender, tReceived, bReliable);
+}
+
+void Channel::ReceivePart(const Buffer& oPart, const SocketAddress* pSender, Time tReceived, bool bReliable) {
   AssembledMessage oDone;
   {
     std::lock_guard lock(m_mutexAssembly);
-    oDone = m_oAssembler.Add(oPart, pSender, tReceived);
+    oDone = (bReliable ? m_oAssembler : m_oUnreliable).Add(oPart, pSender, tReceived);
+    // What an unreliable payload does not finish is no message.
+    if (!bReliable && pSender != nullptr) m_oUnreliable.Forget(*pSender);
   }
   if (!oDone.pMessage) return;
   {
@@ -97,7 +103,7 @@ void Channel::ReceivePart(const Buffer& oPart, const SocketAddress* pSender, Tim
 
 std::uint32_t Channel::GetNbDroppedMessages() const {
   std::lock_guard lock(m_mutexAssembly);
-  return m_oAssembler.GetNbDropped();
+  return m_oAssembler.GetNbDropped() + m_oUnreliable.GetNbDropped();
 }
 
 void Channel::DispatchManager() {

@@ -87,8 +87,22 @@ bool UDPTransport::Listen(std::uint16_t usRequestedPort, std::uint16_t& usPort) 
     return false;
   }
   const int hSocket = pSocket->GetHandle();
-  m_apSocket[ucSocket] = std::move(pSocket);
-  ++m_ucNbSockets;
+  // A second socket may open while the dispatcher thread works on the first (a cluster taking its
+  // session's port over): it joins the table on that thread.
+  struct Install {
+    UDPTransport* pThis;
+    std::unique_ptr<UDPSocket> pSocket;
+    std::uint8_t ucSocket;
+  } oInstall{this, std::move(pSocket), ucSocket};
+  const bool bInstalled = m_pDispatcher->CallSynchronously(
+      [](CallbackValue, CallbackValue context) -> CallbackValue {
+        Install* p = reinterpret_cast<Install*>(context);
+        p->pThis->m_apSocket[p->ucSocket] = std::move(p->pSocket);
+        ++p->pThis->m_ucNbSockets;
+        return 0;
+      },
+      CallbackValue(&oInstall));
+  if (!bInstalled) return false;
   m_pDispatcher->WatchSocket(hSocket, Callback(&UDPTransport::OnReadable, SlotContext(ucSocket)),
                              Callback(&UDPTransport::OnWritable, SlotContext(ucSocket)));
   Trace::GetInstance()->Output(TRACE_SOCKETS, "Listening on port %d", m_apSocket[ucSocket]->GetLocalAddress().GetPort());
@@ -352,7 +366,8 @@ void UDPTransport::ProcessPacket(std::uint8_t ucSocket, PacketIn* pPacket) {
 }
 
 void UDPTransport::Deliver(PacketIn* pPacket) {
-  if (m_pChannel != nullptr) m_pChannel->Receive(pPacket->GetPayload(), pPacket->GetAddress(), pPacket->GetIOTime());
+  if (m_pChannel != nullptr)
+    m_pChannel->ReceiveFlagged(pPacket->GetPayload(), pPacket->GetAddress(), pPacket->GetIOTime(), pPacket->HasFlag(RELIABLE));
 }
 
 void UDPTransport::AnswerProbe(std::uint8_t ucSocket, const SocketAddress& oSender) {
