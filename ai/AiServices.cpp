@@ -2,6 +2,7 @@
 
 #include "core/DebugLog.h"
 #include "core/TIniFile.h"
+#include "physics/TPhyPod.h"
 
 int32_t gCheckPPInSegments = 0;
 int32_t gCreatPathIA = 0;
@@ -33,6 +34,7 @@ int LoadDeplacementIni() {
       {"ForceTranslationMax", &s.forceTranslationMax},
   };
   for (const auto& k : keys) ini.Get(k.key, k.value, nullptr);
+  gPhyAiMotionSettings = {s.facteurDeCouple, s.facteurDeForce, s.coupleMax, s.forceTranslationMax};
   return 1;
 }
 

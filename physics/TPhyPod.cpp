@@ -280,13 +280,16 @@ void TPhyPod::BuildControllers() {
   jumpGravity->kind = kControllerForce;
 }
 
+TPhyAiMotionSettings gPhyAiMotionSettings;
+
 void TPhyPod::CreateMotionControllers() {
   if (motionHull && motionHover) return;
+  const TPhyAiMotionSettings& ai = gPhyAiMotionSettings;
   phys::MotionSettings s;
-  s.stiffness = 0.9f;
-  s.rotationFactor = 0.9f;
-  s.maxForce = phys::Vec3{1, 1, 1} * (6.0f * params.Masse);
-  s.maxTorque = phys::Vec3{1, 1, 1} * (100.0f * parts.front()->Inertia().y);
+  s.stiffness = ai.forceFactor;
+  s.rotationFactor = ai.torqueFactor;
+  s.maxForce = phys::Vec3{1, 1, 1} * (ai.maxForce * params.Masse);
+  s.maxTorque = phys::Vec3{1, 1, 1} * (ai.maxTorque * parts.front()->Inertia().y);
   motionHull = std::make_unique<TPhyMotionController>(*parts.front(), s);
   motionHover = std::make_unique<TPhyMotionController>(*hoverBody, s);
 }

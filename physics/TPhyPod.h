@@ -85,6 +85,17 @@ constexpr int32_t kSideLeft = 2;
 // first local player, a ball that moves with the hover body. Nineteen named control values drive
 // eight force actuators; drag, grip and a jump gravity act through controllers.
 // Body frame of the hover body: nose along -y, top along +z, left side along +x.
+// The strength of the two pose followers that steer a computer pod: how hard they pull the pod's
+// turn and place toward their target, and the most torque and force they may apply (per unit of
+// inertia and of mass). The AI's settings file sets them before the race's pods are made.
+struct TPhyAiMotionSettings {
+  float torqueFactor = 0.9f;
+  float forceFactor = 0.9f;
+  float maxTorque = 100.0f;
+  float maxForce = 6.0f;
+};
+extern TPhyAiMotionSettings gPhyAiMotionSettings;
+
 class TPhyPod : public TPhyObject {
  public:
   // records: the seven track-shape records (flat road first); frame: the entity model's frame.

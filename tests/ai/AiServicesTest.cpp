@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/AiServices.h"
+#include "physics/TPhyPod.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -10,9 +11,16 @@ using testsupport::TempDir;
 
 class Deplacement : public ::testing::Test {
  protected:
-  void SetUp() override { saved = gDeplacementSettings; }
-  void TearDown() override { gDeplacementSettings = saved; }
+  void SetUp() override {
+    saved = gDeplacementSettings;
+    savedMotion = gPhyAiMotionSettings;
+  }
+  void TearDown() override {
+    gDeplacementSettings = saved;
+    gPhyAiMotionSettings = savedMotion;
+  }
   TDeplacementSettings saved;
+  TPhyAiMotionSettings savedMotion;
   TempDir dir;
   ScopedCurrentDir cd{dir.Path()};
 };
@@ -34,6 +42,11 @@ TEST_F(Deplacement, TheFileSetsEveryKeyAndAMissingKeyReadsZero) {
   EXPECT_FLOAT_EQ(gDeplacementSettings.coupleMax, 80.0f);
   EXPECT_FLOAT_EQ(gDeplacementSettings.distanceDetectCol, 0.0f);
   EXPECT_FLOAT_EQ(gDeplacementSettings.angleMax, 0.0f);
+  // The four controller values go to the physical pods' steering.
+  EXPECT_FLOAT_EQ(gPhyAiMotionSettings.torqueFactor, 0.5f);
+  EXPECT_FLOAT_EQ(gPhyAiMotionSettings.maxTorque, 80.0f);
+  EXPECT_FLOAT_EQ(gPhyAiMotionSettings.forceFactor, 0.0f);
+  EXPECT_FLOAT_EQ(gPhyAiMotionSettings.maxForce, 0.0f);
 }
 
 TEST(AiServices, NothingToRelease) { EXPECT_EQ(ReleaseIa(), 1); }
