@@ -131,6 +131,19 @@ std::size_t IndexOf(const std::vector<std::string>& vecLines, const std::string&
   return vecLines.size();
 }
 
+// The network started in this process too, for its LAN scans.
+class NetworkStarted : public NetworkTest {
+ protected:
+  void SetUp() override {
+    NetworkTest::SetUp();
+    Start();
+  }
+  void TearDown() override {
+    if (GetLocalNetworkSignature() != nullptr) DestroyLocalNetworkSignature();
+    NetworkTest::TearDown();
+  }
+};
+
 TEST(ClusterProcesses, NodesJoinInOrderAndOthersAreRefusedOrRedirected) {
   const std::uint16_t usPort = FreeUdpPort();
   NodeProcess oFirst("Racing"), oSecond("Racing"), oThird("Racing");
@@ -165,7 +178,7 @@ TEST(ClusterProcesses, NodesJoinInOrderAndOthersAreRefusedOrRedirected) {
   EXPECT_EQ(oRedirected.Ask("primaryid", "PRIMARY"), "PRIMARY 1");
 }
 
-TEST(ClusterProcesses, AKilledPrimaryIsSucceededByTheNextLowestID) {
+TEST_F(NetworkStarted, AKilledPrimaryIsSucceededByTheNextLowestIDWhichAnswersScans) {
   const std::uint16_t usPort = FreeUdpPort();
   auto pFirst = std::make_unique<NodeProcess>("Racing");
   NodeProcess oSecond("Racing"), oThird("Racing");
@@ -180,6 +193,9 @@ TEST(ClusterProcesses, AKilledPrimaryIsSucceededByTheNextLowestID) {
   // The new primary takes the session's port over, and admits a newcomer under a fresh ID.
   for (int i = 0; i < 40 && oSecond.Ask("holdsprimaryport", "HOLDS") != "HOLDS 1"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::vector<NetworkSignature> vecFound;
+  ASSERT_EQ(ScanLAN(vecFound, false, usPort), 1u);
+  EXPECT_EQ(vecFound[0].GetPort(), usPort);
   NodeProcess oFourth("Racing");
   EXPECT_EQ(oFourth.Ask(Join(usPort), "ID"), "ID 4");
   EXPECT_NE(oThird.WaitFor("ADDED 4"), "");
@@ -207,19 +223,8 @@ TEST(ClusterProcesses, BarriersReleaseTimeOutAndRefuseAnotherIDAndClocksAgree) {
   EXPECT_LE(llSecond, llAfter + 50);
 }
 
-class LanScanTest : public NetworkTest {
- protected:
-  void SetUp() override {
-    NetworkTest::SetUp();
-    Start();
-  }
-  void TearDown() override {
-    if (GetLocalNetworkSignature() != nullptr) DestroyLocalNetworkSignature();
-    NetworkTest::TearDown();
-  }
-};
 
-TEST_F(LanScanTest, FindsTheHostedSessionOnceWithItsData) {
+TEST_F(NetworkStarted, ScanFindsTheHostedSessionOnceWithItsData) {
   const std::uint16_t usPort = FreeUdpPort();
   NodeProcess oHost("Racing");
   ASSERT_EQ(oHost.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
@@ -242,7 +247,7 @@ TEST_F(LanScanTest, FindsTheHostedSessionOnceWithItsData) {
   EXPECT_EQ(ScanLAN(vecNone, false, std::uint16_t(std::stoi(strPort.substr(5)))), 0u);
 }
 
-TEST_F(LanScanTest, EndsEmptyAfterItsTimeOutWhenNothingAnswers) {
+TEST_F(NetworkStarted, ScanEndsEmptyAfterItsTimeOutWhenNothingAnswers) {
   std::vector<NetworkSignature> vecFound;
   const auto tStart = Clock::now();
   EXPECT_EQ(ScanLAN(vecFound, false, FreeUdpPort()), 0u);
