@@ -21,6 +21,7 @@
 #include "Cluster/ClusterClock.h"
 #include "Cluster/Node.h"
 #include "Network/NetworkSubsystem.h"
+#include "NodeReport.h"
 #include "Session/AuthenticationInfo.h"
 #include "Session/NetworkSignature.h"
 #include "Utility/CounterManager.h"
@@ -30,19 +31,8 @@
 
 namespace {
 
-std::mutex g_mutexOut;
-
-void Report(const std::string& strLine) {
-  std::lock_guard lock(g_mutexOut);
-  std::fprintf(stdout, "%s\n", strLine.c_str());
-  std::fflush(stdout);
-}
-
-std::string Hex(std::uint32_t ul) {
-  char sz[16];
-  std::snprintf(sz, sizeof sz, "%x", ul);
-  return sz;
-}
+using netduptest::Hex;
+using netduptest::Report;
 
 }  // namespace
 

@@ -34,10 +34,15 @@ class TestCarClass : public DOClass {
     return ulClassID == TEST_CLASSID || ulClassID == DuplicatedObject::ROOT_CLASSID;
   }
   std::uint8_t GetNbDataSets() const override { return 2; }
-  void AddAllDataSetsToMessage(DuplicatedObject* pDO, Message& m) const override {
+  bool AddDataSetToMessage(DuplicatedObject* pDO, Message& m, std::uint8_t ucIndex) const override {
     TestCar* p = TestCar::From(pDO);
-    m.AddLongArray(p->alPosition, 2);
-    m.AddFloat(p->fSpeed);
+    if (ucIndex == 1) m.AddLongArray(p->alPosition, 2);
+    else if (ucIndex == 2) m.AddFloat(p->fSpeed);
+    return ucIndex == 1 || ucIndex == 2;
+  }
+  void AddAllDataSetsToMessage(DuplicatedObject* pDO, Message& m) const override {
+    AddDataSetToMessage(pDO, m, 1);
+    AddDataSetToMessage(pDO, m, 2);
   }
   bool ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& m) const override {
     return ExtractDataSet(pDO, m, 1) && ExtractDataSet(pDO, m, 2);

@@ -28,6 +28,8 @@ class DOClass {
   virtual bool ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& oMessage) const;
   virtual bool ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const;
   virtual std::uint8_t GetNbDataSets() const { return 0; }
+  // Writes one dataset's fields (an update's body); false for an index the class does not have.
+  virtual bool AddDataSetToMessage(DuplicatedObject*, Message&, std::uint8_t) const { return false; }
 
   // Runs the method whose ID this is with the arguments read from the message; false when the class
   // declares no such method or the arguments are not all there (nothing runs then).

@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "Network/Channel.h"
+#include "ObjDup/DOHandle.h"
+#include "ObjDup/ObjDupProtocol.h"
+#include "Utility/Counter.h"
+#include "Utility/CriticalSection.h"
+
+class DuplicatedObject;
+class Node;
+class PeerNode;
+
+// The duplicated objects a station knows, masters and duplicas, by handle; the reliable update channel
+// the object protocol listens on; one connection on it to every peer station. Until the session layer's
+// stations and groups stand on it, an object's duplication space is every peer station.
+class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
+ public:
+  static constexpr std::uint16_t UPDATE_CHANNEL_NUMBER = 1;
+  static constexpr std::uint32_t FIRST_OBJECT_ID = 258;
+  // Deletion marks: tell the duplicas, or remove the local copy only.
+  enum : std::uint32_t { DELETE_EVERYWHERE = 0, DELETE_LOCALLY = 1 };
+
+  DuplicatedObjectStore();
+  ~DuplicatedObjectStore() override;
+  DuplicatedObjectStore(const DuplicatedObjectStore&) = delete;
+  DuplicatedObjectStore& operator=(const DuplicatedObjectStore&) = delete;
+
+  // Binds the store to its node before the node creates or joins a session: the object-ID range, the
+  // update channel (its port travels in the node's reference) and the peers' arrivals and departures.
+  bool SetNode(Node* pNode);
+  // After the node created or joined: takes the station ID and connects to every peer already there.
+  void SessionStarted();
+  std::uint32_t GetStationID() const;
+
+  // A new object of a declared class, not yet in the store. Null with "invalid construction" for a class
+  // that is not declared.
+  DuplicatedObject* CreateDO(std::uint32_t ulClassID);
+  // Gives it an object ID, makes this station its master, stores it and shows it to every peer.
+  bool PublishDO(DuplicatedObject* pDO);
+  // A reference is added; null with "item not found". Every reference goes back through Release.
+  DuplicatedObject* FindAndRef(DOHandle dohDO);
+  bool Release(DOHandle dohDO);
+  std::size_t GetNbDOs();
+  std::size_t GetNbPeers();
+
+  // Sends every dataset of a master to the duplicas, each as one update; refused on a duplica.
+  bool Update(DuplicatedObject* pDO);
+  // Marks a master for deletion; the duplicas hear of it at the next DeleteMarkedDOs. Refused on a
+  // duplica, and a second time.
+  bool Delete(DuplicatedObject* pDO, bool bNotifyDuplicas = true);
+  void DeleteMarkedDOs();
+  std::unique_ptr<Message> CreateMethodCallMessage(DuplicatedObject* pDO, std::uint32_t ulMethodID);
+  // Towards the duplicas (from the master) or towards the master (from a duplica).
+  bool SendMethodCall(DuplicatedObject* pDO, const Message& oMessage, bool bTowardsDuplicas);
+
+  // Drops what arrives from now on, once what is being dispatched is done.
+  void PrepareToLeave();
+  // Deletes every master everywhere and forgets every duplica.
+  void Leave();
+  ObjDupProtocol& GetProtocol() { return m_oProtocol; }
+  Counter& GetUpdatesSentCounter() { return m_cUpdatesSent; }
+
+  // The update channel's messages.
+  void HandleMessage(AssembledMessage& oMessage) override;
+
+ private:
+  struct Entry {
+    DuplicatedObject* pDO;
+    std::int32_t iDeletionMark = -1;
+  };
+
+  bool RegisterDO(DuplicatedObject* pDO);
+  void AddPeer(PeerNode* pPeer);
+  void RemovePeer(std::uint32_t ulStation);
+  bool SendToPeer(const Message& oMessage, std::uint32_t ulStation);
+  std::uint32_t SendToAllPeers(const Message& oMessage);
+  void SendDiscovery(DuplicatedObject* pDO, std::uint32_t ulStation);
+  void DestroyDO(DuplicatedObject* pDO);
+
+  void OnUpdate(DOHandle dohDO, Message& oMessage) override;
+  void OnDiscovery(DOHandle dohDO, std::uint32_t ulMaster, Message& oMessage) override;
+  void OnDelete(DOHandle dohDO) override;
+  void OnAction(DOHandle dohDO, std::uint32_t ulMethodID, Message& oMessage) override;
+  bool IsAccepting() override { return !m_bLeaving; }
+
+  Node* m_pNode = nullptr;
+  Channel* m_pChannel = nullptr;
+  std::uint32_t m_ulStationID = 0;
+  std::atomic<bool> m_bLeaving{false};
+  CriticalSection m_csDOs;
+  std::map<std::uint32_t, Entry> m_mapDOs;
+  CriticalSection m_csPeers;
+  std::map<std::uint32_t, ChannelConnection*> m_mapPeers;
+  int m_iAddedCookie = 0, m_iLeavingCookie = 0, m_iFailureCookie = 0;
+  ObjDupProtocol m_oProtocol{*this};
+  Counter m_cUpdatesSent{4, "UpdatesSent"};
+};

@@ -1,0 +1,162 @@
+// A station with an object store in a process of its own, for the duplicated-object tests: commands come
+// one per line on standard input, and the station answers on standard output, one line each.
+//   primary <port> | join <address> <port>   create or join the session      -> "ID <n>" or "FAIL <code>"
+//   peers                                    stations with an update link    -> "PEERS <n>"
+//   create                                   publish a new car               -> "CREATED <handle>"
+//   set <handle> <x> <y> <speed>             change a master's fields, update -> "SET 1" or "SET 0 <code>"
+//   show <handle>                            a copy's fields and calls -> "CAR <handle> <role> <x> <y> <speed> <calls>
+//                                            <steer> <gear>" or "NONE <handle>"
+//   dos                                      objects in the store            -> "DOS <n>"
+//   steer <handle> <a> <b>                   call the master's method        -> "STEER 1" or "STEER 0 <code>"
+//   delete <handle>                          mark for deletion               -> "DELETE 1" or "DELETE 0 <code>"
+//   purge                                    delete what is marked           -> "PURGED"
+//   stats                                    refused and applied counts      -> "STATS <refused> <updates>"
+//   leave                                    leave and end
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "Cluster/ClusterClock.h"
+#include "Cluster/Node.h"
+#include "Network/NetworkSubsystem.h"
+#include "NodeReport.h"
+#include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/MethodIDFactory.h"
+#include "ObjDupTestClass.h"
+#include "Session/NetworkSignature.h"
+#include "Utility/CounterManager.h"
+#include "Utility/SystemError.h"
+#include "Utility/TaskScheduler.h"
+
+namespace {
+
+using netduptest::Hex;
+using netduptest::Report;
+
+using netduptest::TestCar;
+
+void Show(DuplicatedObjectStore& oStore, std::uint32_t ulHandle) {
+  DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);
+  if (pDO == nullptr) {
+    Report("NONE " + std::to_string(ulHandle));
+    return;
+  }
+  const TestCar* p = TestCar::From(pDO);
+  std::ostringstream out;
+  out << "CAR " << ulHandle << " " << (pDO->IsADuplicationMaster() ? "master" : "duplica") << " " << p->alPosition[0]
+      << " " << p->alPosition[1] << " " << p->fSpeed << " " << p->iCalls << " " << p->llLastSteer << " " << p->lLastGear;
+  oStore.Release(ulHandle);
+  Report(out.str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  SetGameTitle(argv[1]);
+  ClusterClockSettings::SetNbInitialSyncs(3);
+  TaskScheduler oScheduler;
+  CounterManager oCounters(&oScheduler);
+  NetworkSubsystem oNetwork;
+  CreateLocalNetworkSignature(argv[1], 0x00010005);
+  DOClassesTable::Register(netduptest::TEST_CLASSID, new netduptest::TestCarClass);
+  auto pNode = std::make_unique<Node>();
+  auto pStore = std::make_unique<DuplicatedObjectStore>();
+  if (!pNode->Init("127.0.0.1") || !pStore->SetNode(pNode.get())) {
+    Report("FAIL " + Hex(SystemError::GetLast()));
+    return 1;
+  }
+  DuplicatedObjectStore& oStore = *pStore;
+  Report("READY");
+  for (std::string strLine; std::getline(std::cin, strLine);) {
+    std::istringstream in(strLine);
+    std::string strCommand;
+    in >> strCommand;
+    std::uint32_t ulHandle = 0;
+    if (strCommand == "primary" || strCommand == "join") {
+      std::string strAddress = "127.0.0.1";
+      unsigned uPort = 0;
+      if (strCommand == "join") in >> strAddress;
+      in >> uPort;
+      const bool bDone = strCommand == "primary" ? pNode->InitAsPrimary(std::uint16_t(uPort))
+                                                 : pNode->InitAsSecondary(strAddress.c_str(), std::uint16_t(uPort));
+      if (!bDone) {
+        Report("FAIL " + Hex(SystemError::GetLast()));
+        continue;
+      }
+      oStore.SessionStarted();
+      Report("ID " + std::to_string(pNode->GetID()));
+    } else if (strCommand == "peers") {
+      Report("PEERS " + std::to_string(oStore.GetNbPeers()));
+    } else if (strCommand == "create") {
+      DuplicatedObject* pDO = oStore.CreateDO(netduptest::TEST_CLASSID);
+      Report(pDO != nullptr && oStore.PublishDO(pDO) ? "CREATED " + std::to_string(pDO->GetHandle().GetValue())
+                                                     : "FAIL " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "set") {
+      std::int32_t lX = 0, lY = 0;
+      float fSpeed = 0;
+      in >> ulHandle >> lX >> lY >> fSpeed;
+      DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);
+      bool bDone = false;
+      if (pDO != nullptr) {
+        TestCar* p = TestCar::From(pDO);
+        if (pDO->IsADuplicationMaster()) {
+          p->alPosition[0] = lX;
+          p->alPosition[1] = lY;
+          p->fSpeed = fSpeed;
+        }
+        bDone = oStore.Update(pDO);
+        oStore.Release(ulHandle);
+      }
+      Report(bDone ? "SET 1" : "SET 0 " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "show") {
+      in >> ulHandle;
+      Show(oStore, ulHandle);
+    } else if (strCommand == "dos") {
+      Report("DOS " + std::to_string(oStore.GetNbDOs()));
+    } else if (strCommand == "steer") {
+      std::int64_t llSteer = 0;
+      std::int32_t lGear = 0;
+      in >> ulHandle >> llSteer >> lGear;
+      DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);
+      bool bDone = false;
+      if (pDO != nullptr) {
+        auto pMessage = oStore.CreateMethodCallMessage(pDO, MethodIDFactory::GetInstance().GetMethodID("Steer"));
+        pMessage->AddInt64(llSteer).AddLong(lGear);
+        bDone = oStore.SendMethodCall(pDO, *pMessage, false);
+        oStore.Release(ulHandle);
+      }
+      Report(bDone ? "STEER 1" : "STEER 0 " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "delete") {
+      in >> ulHandle;
+      DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);
+      bool bDone = false;
+      if (pDO != nullptr) {
+        bDone = oStore.Delete(pDO);
+        oStore.Release(ulHandle);
+      }
+      Report(bDone ? "DELETE 1" : "DELETE 0 " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "purge") {
+      oStore.DeleteMarkedDOs();
+      Report("PURGED");
+    } else if (strCommand == "stats") {
+      Report("STATS " + std::to_string(oStore.GetProtocol().GetRefusedCounter().GetValue()) + " " +
+             std::to_string(oStore.GetProtocol().GetUpdateCounter().GetValue()));
+    } else if (strCommand == "leave") {
+      break;
+    }
+  }
+  oStore.PrepareToLeave();
+  oStore.Leave();
+  if (pNode->GetRole() != CLUSTER_ROLE_NONE) pNode->GetCluster()->Leave();
+  pStore.reset();
+  pNode.reset();
+  DOClassesTable::Destroy();
+  DestroyLocalNetworkSignature();
+  Report("LEFT");
+  return 0;
+}

@@ -1,0 +1,69 @@
+// Stations with object stores, each in a process of its own (netdup_objdup_node), on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "FreePort.h"
+#include "NodeProcess.h"
+
+namespace {
+
+class Station : public netduptest::NodeProcess {
+ public:
+  Station() : netduptest::NodeProcess(NETDUP_OBJDUP_NODE, "Racing") {}
+  // Asks until the answer is the expected one, or gives the last answer after the limit.
+  std::string AskUntil(const std::string& strCommand, const std::string& strExpected,
+                       std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto tEnd = std::chrono::steady_clock::now() + limit;
+    std::string strAnswer;
+    const std::string strPrefix = strExpected.substr(0, strExpected.find(' '));
+    while ((strAnswer = Ask(strCommand, strPrefix)) != strExpected && std::chrono::steady_clock::now() < tEnd)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return strAnswer;
+  }
+};
+
+std::string Car(const std::string& strHandle, const char* szRole, const std::string& strRest) {
+  return "CAR " + strHandle + " " + szRole + " " + strRest;
+}
+
+TEST(ObjDupProcesses, ObjectsAreDiscoveredUpdatedCalledAndDeletedOnEveryStation) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  Station oFirst, oSecond, oThird;
+  ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oSecond.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 2");
+  // An object made before the third station arrives is discovered by it when it joins.
+  const std::string strCreated = oSecond.Ask("create", "CREATED");
+  ASSERT_NE(strCreated, "");
+  const std::string strCar = strCreated.substr(8);
+  ASSERT_EQ(oThird.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 3");
+  for (Station* p : {&oFirst, &oSecond, &oThird}) EXPECT_EQ(p->AskUntil("peers", "PEERS 2"), "PEERS 2");
+
+  for (Station* p : {&oFirst, &oThird}) EXPECT_EQ(p->AskUntil("show " + strCar, Car(strCar, "duplica", "0 0 0 0 0 0")),
+                                                  Car(strCar, "duplica", "0 0 0 0 0 0"));
+  // Updates in order: the last values hold everywhere.
+  for (int i = 1; i <= 50; ++i)
+    ASSERT_EQ(oSecond.Ask("set " + strCar + " " + std::to_string(i) + " " + std::to_string(-i) + " 2.5", "SET"), "SET 1");
+  for (Station* p : {&oFirst, &oThird})
+    EXPECT_EQ(p->AskUntil("show " + strCar, Car(strCar, "duplica", "50 -50 2.5 0 0 0")), Car(strCar, "duplica", "50 -50 2.5 0 0 0"));
+  // A duplica may not update.
+  EXPECT_EQ(oThird.Ask("set " + strCar + " 1 1 1", "SET"), "SET 0 e0030000");
+
+  // A call from a duplica runs on the master with its arguments whole; the master may not call itself.
+  EXPECT_EQ(oThird.Ask("steer " + strCar + " -1099511627776 3", "STEER"), "STEER 1");
+  EXPECT_EQ(oSecond.AskUntil("show " + strCar, Car(strCar, "master", "50 -50 2.5 1 -1099511627776 3")),
+            Car(strCar, "master", "50 -50 2.5 1 -1099511627776 3"));
+  EXPECT_EQ(oSecond.Ask("steer " + strCar + " 1 1", "STEER"), "STEER 0 e0030001");
+
+  // Deletion: refused on a duplica, a second time refused with its own code, then gone everywhere.
+  EXPECT_EQ(oFirst.Ask("delete " + strCar, "DELETE"), "DELETE 0 e0030000");
+  EXPECT_EQ(oSecond.Ask("delete " + strCar, "DELETE"), "DELETE 1");
+  EXPECT_EQ(oSecond.Ask("delete " + strCar, "DELETE"), "DELETE 0 e0030002");
+  EXPECT_EQ(oSecond.Ask("purge", "PURGED"), "PURGED");
+  for (Station* p : {&oFirst, &oSecond, &oThird}) EXPECT_EQ(p->AskUntil("dos", "DOS 0"), "DOS 0");
+  for (Station* p : {&oFirst, &oSecond, &oThird}) EXPECT_EQ(p->Ask("stats", "STATS").substr(0, 8), "STATS 0 ");
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "ObjDup/DuplicatedObjectStore.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DuplicatedObject.h"
+#include "ObjDup/MethodIDFactory.h"
+#include "ObjDupTestClass.h"
+#include "TraceCapture.h"
+#include "Utility/SystemError.h"
+
+namespace {
+
+using netduptest::TEST_CLASSID;
+using netduptest::TestCar;
+
+// A store on station 9 fed messages as its update channel would hand them over; no network.
+class ObjectStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DOClassesTable::Destroy();
+    MethodIDFactory::GetInstance().Reset();
+    DOClassesTable::Register(TEST_CLASSID, new netduptest::TestCarClass);
+    DuplicatedObject::SetLocalStationID(9);
+  }
+  void TearDown() override {
+    m_pStore.reset();
+    DOClassesTable::Destroy();
+    MethodIDFactory::GetInstance().Reset();
+    DuplicatedObject::SetLocalStationID(0);
+  }
+  void Receive(std::unique_ptr<Message> pMessage) {
+    AssembledMessage oMessage;
+    oMessage.pMessage = std::move(pMessage);
+    m_pStore->HandleMessage(oMessage);
+  }
+  // A duplica of a car mastered by station 4, with position (x, y) and speed 1.5.
+  void Discover(DOHandle doh, std::int32_t lX, std::int32_t lY) {
+    auto p = ObjDupProtocol::CreateDiscoveryMessage(doh, 4);
+    p->AddLong(lX).AddLong(lY).AddFloat(1.5f);
+    Receive(std::move(p));
+  }
+  TestCar* Find(DOHandle doh) {
+    DuplicatedObject* pDO = m_pStore->FindAndRef(doh);
+    if (pDO != nullptr) m_pStore->Release(doh);
+    return pDO != nullptr ? TestCar::From(pDO) : nullptr;
+  }
+  std::uint32_t Refused() { return m_pStore->GetProtocol().GetRefusedCounter().GetValue(); }
+
+  std::unique_ptr<DuplicatedObjectStore> m_pStore = std::make_unique<DuplicatedObjectStore>();
+  const DOHandle m_doh = DOHandle::Make(TEST_CLASSID, 300);
+};
+
+TEST_F(ObjectStore, DiscoveryMakesOneDuplicaWithTheMastersFieldsAndUpdatesReachIt) {
+  Discover(m_doh, 3, 4);
+  Discover(m_doh, 7, 7);
+  ASSERT_NE(Find(m_doh), nullptr);
+  EXPECT_EQ(m_pStore->GetNbDOs(), 1u);
+  EXPECT_EQ(m_pStore->GetProtocol().GetDiscoveryCounter().GetValue(), 1u);
+  EXPECT_EQ(Find(m_doh)->alPosition[0], 3);
+  EXPECT_TRUE(Find(m_doh)->base.IsADuplica());
+
+  auto pUpdate = ObjDupProtocol::CreateUpdateMessage(m_doh, 2);
+  pUpdate->AddFloat(8.0f).AddUChar(1).AddLong(5).AddLong(6).AddUChar(0);
+  Receive(std::move(pUpdate));
+  EXPECT_EQ(Find(m_doh)->fSpeed, 8.0f);
+  EXPECT_EQ(Find(m_doh)->alPosition[1], 6);
+
+  // Its master is elsewhere: this station may neither update nor delete it, and no peer reaches a master
+  // that has no update link.
+  SystemError::ClearLast();
+  EXPECT_FALSE(m_pStore->Update(&Find(m_doh)->base));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_OBJDUP_INVALID_ON_DUPLICA);
+  EXPECT_FALSE(m_pStore->Delete(&Find(m_doh)->base));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_OBJDUP_INVALID_ON_DUPLICA);
+  auto pCall = m_pStore->CreateMethodCallMessage(&Find(m_doh)->base, 1);
+  EXPECT_FALSE(m_pStore->SendMethodCall(&Find(m_doh)->base, *pCall, false));
+
+  Receive(ObjDupProtocol::CreateDeleteMessage(m_doh));
+  EXPECT_EQ(Find(m_doh), nullptr);
+  EXPECT_EQ(m_pStore->GetNbDOs(), 0u);
+}
+
+// What a peer sends that does not hold is refused and counted; nothing is made, run or dereferenced.
+TEST_F(ObjectStore, UnknownHandlesShortBodiesAndUndeclaredMethodsAreRefused) {
+  netduptest::TraceCapture capture;
+  Discover(m_doh, 1, 2);
+  const std::uint32_t ulSteer = MethodIDFactory::GetInstance().GetMethodID("Steer");
+  const struct {
+    const char* szName;
+    std::function<std::unique_ptr<Message>()> fBuild;
+    std::uint32_t ulRefused;
+  } cases[] = {
+      {"discovery of an undeclared class", [] {
+         auto p = ObjDupProtocol::CreateDiscoveryMessage(DOHandle::Make(40, 1), 4);
+         p->AddLong(1).AddLong(1).AddFloat(1);
+         return p;
+       }, 1},
+      {"discovery cut short", [] {
+         auto p = ObjDupProtocol::CreateDiscoveryMessage(DOHandle::Make(TEST_CLASSID, 301), 4);
+         p->AddLong(1);
+         return p;
+       }, 1},
+      {"discovery without object ID", [] { return ObjDupProtocol::CreateDiscoveryMessage(DOHandle::Make(TEST_CLASSID, 0), 4); }, 1},
+      {"update of an unknown handle", [] {
+         auto p = ObjDupProtocol::CreateUpdateMessage(DOHandle::Make(TEST_CLASSID, 999), 1);
+         p->AddLong(1).AddLong(1).AddUChar(0);
+         return p;
+       }, 0},
+      {"call of an unknown handle", [&] { return ObjDupProtocol::CreateActionMessage(DOHandle::Make(TEST_CLASSID, 999), ulSteer); }, 0},
+      {"call of an undeclared method", [&] { return ObjDupProtocol::CreateActionMessage(m_doh, 77); }, 1},
+      {"call with its arguments cut short", [&] {
+         auto p = ObjDupProtocol::CreateActionMessage(m_doh, ulSteer);
+         p->AddInt64(1);
+         return p;
+       }, 1},
+      {"deletion of an unknown handle", [] { return ObjDupProtocol::CreateDeleteMessage(DOHandle::Make(TEST_CLASSID, 999)); }, 0},
+  };
+  for (const auto& c : cases) {
+    const std::uint32_t ulBefore = Refused();
+    Receive(c.fBuild());
+    EXPECT_EQ(Refused() - ulBefore, c.ulRefused) << c.szName;
+    EXPECT_EQ(m_pStore->GetNbDOs(), 1u) << c.szName;
+  }
+  EXPECT_EQ(Find(m_doh)->iCalls, 0);
+  EXPECT_EQ(Find(m_doh)->alPosition[0], 1);
+}
+
+TEST_F(ObjectStore, MessagesAreDroppedOnceTheStoreLeaves) {
+  m_pStore->PrepareToLeave();
+  Discover(m_doh, 1, 2);
+  EXPECT_EQ(m_pStore->GetNbDOs(), 0u);
+}
+
+}  // namespace
