@@ -19,6 +19,16 @@ using netduptest::NetworkTest;
 // Keeps the messages a channel hands over, with their senders.
 class Collector : public MessageHandler {
  public:
+  void OnMalformed(const SocketAddress& oSender) override {
+    std::lock_guard lock(m_mutex);
+    m_vecLiars.push_back(oSender);
+    m_cv.notify_all();
+  }
+  bool WaitForLiars(std::size_t n) {
+    std::unique_lock lock(m_mutex);
+    return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_vecLiars.size() >= n; });
+  }
+  std::vector<SocketAddress> m_vecLiars;
   void HandleMessage(AssembledMessage& oMessage) override {
     std::lock_guard lock(m_mutex);
     m_vecMessages.push_back(std::move(oMessage));
@@ -107,6 +117,22 @@ TEST_F(ChannelTest, AnUnreliableMessageOvertakingPartsStaysApart) {
   EXPECT_TRUE(*m_oCollector.m_vecMessages[0].pMessage->GetBuffer() == *pSmall->GetBuffer());
   EXPECT_TRUE(*m_oCollector.m_vecMessages[1].pMessage->GetBuffer() == *pBig->GetBuffer());
   EXPECT_EQ(m_pReceiver->GetNbDroppedMessages(), 0u);
+}
+
+TEST_F(ChannelTest, ASenderWhosePartsLieIsReportedAndTheOthersGoOn) {
+  const SocketAddress oLiar(0x7F000001, 4343), oHonest(0x7F000001, 4344);
+  Buffer oLie(16);
+  const std::uint32_t aulLie[3] = {4, 1, 2};  // a 4-byte body followed by 8 bytes
+  oLie.Write(aulLie, sizeof aulLie);
+  m_pReceiver->ReceiveFlagged(&oLie, oLiar, Time(1), true);
+  auto pSmall = Body(12, 7);
+  m_pReceiver->ReceiveFlagged(pSmall->GetBuffer(), oHonest, Time(2), true);
+  ASSERT_TRUE(m_oCollector.WaitForLiars(1));
+  ASSERT_TRUE(m_oCollector.WaitFor(1));
+  std::lock_guard lock(m_oCollector.m_mutex);
+  EXPECT_EQ(m_oCollector.m_vecLiars, std::vector<SocketAddress>{oLiar});
+  EXPECT_EQ(m_oCollector.m_vecMessages[0].oSender, oHonest);
+  EXPECT_EQ(m_pReceiver->GetNbDroppedMessages(), 1u);
 }
 
 TEST_F(ChannelTest, SendRefusesWhatCannotGoWhole) {

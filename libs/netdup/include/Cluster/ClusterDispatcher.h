@@ -23,6 +23,8 @@ class ClusterDispatcher : public MessageHandler {
   DCAlgorithm* GetAlgorithm(std::uint32_t ulKey) const;
 
   void HandleMessage(AssembledMessage& oMessage) override;
+  // A peer that sent parts lying about their sizes is treated as unreachable.
+  void OnMalformed(const SocketAddress& oSender) override;
   void MessageDone() { --m_lNbInDispatch; }
   bool ReadyToLeave() const { return m_lNbInDispatch == 0; }
 

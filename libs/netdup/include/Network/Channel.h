@@ -23,6 +23,8 @@ class MessageHandler {
   virtual ~MessageHandler() = default;
   // The handler keeps the message by moving it out of oMessage.pMessage; otherwise the channel deletes it.
   virtual void HandleMessage(AssembledMessage& oMessage) = 0;
+  // A sender whose parts lied about their sizes (its message was dropped): not to be trusted further.
+  virtual void OnMalformed(const SocketAddress&) {}
 };
 
 // One numbered channel of a node: a UDP transport with its listening ports, the reassembly of the parts it

@@ -38,6 +38,15 @@ void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
   if (bDone) --m_lNbInDispatch;
 }
 
+void ClusterDispatcher::OnMalformed(const SocketAddress& oSender) {
+  if (m_poCluster == nullptr || m_poCluster->IsLeaving()) return;
+  m_poCluster->ForEachPeerNode([&](PeerNode* pPeer) {
+    if (pPeer->GetConnection() == nullptr || !(pPeer->GetConnection()->GetAddress() == oSender)) return;
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "Node %u sent a message that lies about its size", pPeer->GetID());
+    SignalFault(m_poCluster, pPeer, FAULT_COMMUNICATION_PROBLEM);
+  });
+}
+
 void ClusterDispatcher::NotifyInitializedAsPrimary() {
   for (auto& [ulKey, pAlgorithm] : m_mapAlgorithms) pAlgorithm->OnInitializedAsPrimary();
 }

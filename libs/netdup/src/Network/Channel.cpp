@@ -89,11 +89,18 @@ void Channel::ReceivePart(const Buffer& oPart, const SocketAddress* pSender, Tim
   AssembledMessage oDone;
   {
     std::lock_guard lock(m_mutexAssembly);
-    oDone = (bReliable ? m_oAssembler : m_oUnreliable).Add(oPart, pSender, tReceived);
+    MessageAssembler& oAssembler = bReliable ? m_oAssembler : m_oUnreliable;
+    const std::uint32_t ulDropped = oAssembler.GetNbDropped();
+    oDone = oAssembler.Add(oPart, pSender, tReceived);
+    // The handler hears of the liar on the dispatch thread, where it may look its peers up.
+    if (oAssembler.GetNbDropped() != ulDropped && pSender != nullptr) {
+      oDone.oSender = *pSender;
+      oDone.bHasSender = true;
+    }
     // What an unreliable payload does not finish is no message.
     if (!bReliable && pSender != nullptr) m_oUnreliable.Forget(*pSender);
   }
-  if (!oDone.pMessage) return;
+  if (!oDone.pMessage && !oDone.bHasSender) return;
   {
     std::lock_guard lock(m_mutexQueue);
     m_queue.push_back(std::move(oDone));
@@ -116,7 +123,10 @@ void Channel::DispatchManager() {
       AssembledMessage oMessage = std::move(m_queue.front());
       m_queue.pop_front();
       lock.unlock();
-      if (m_pHandler != nullptr) m_pHandler->HandleMessage(oMessage);
+      if (m_pHandler != nullptr && oMessage.pMessage)
+        m_pHandler->HandleMessage(oMessage);
+      else if (m_pHandler != nullptr)
+        m_pHandler->OnMalformed(oMessage.oSender);
       lock.lock();
     }
   }
