@@ -69,4 +69,30 @@ TEST_F(NodeTest, AJoinWithNobodyThereFailsWithTheJoinCode) {
   EXPECT_FALSE(m_pNode->IsReady());
 }
 
+TEST_F(NodeTest, APeerHeldWhileItIsCleanedUpGoesWithItsLastReference) {
+  const std::uint16_t usPort = FreeUdpPort();
+  ASSERT_TRUE(m_pNode->InitAsPrimary(usPort));
+  ClusterClockSettings::SetNbInitialSyncs(1);
+  auto pJoiner = std::make_unique<Node>();
+  ASSERT_TRUE(pJoiner->Init("127.0.0.1"));
+  ASSERT_TRUE(pJoiner->InitAsSecondary("127.0.0.1", usPort));
+  EXPECT_EQ(pJoiner->GetID(), 2u);
+  Cluster* pCluster = m_pNode->GetCluster();
+  {
+    PeerNodeRef oHeld(pCluster, 2);
+    ASSERT_TRUE(oHeld);
+    EXPECT_EQ(oHeld->GetRole(), CLUSTER_ROLE_SECONDARY);
+    pCluster->RemovePeerNode(oHeld.Get());
+    pCluster->DeletePeerNode(oHeld.Get());
+    EXPECT_TRUE(oHeld->InInstanceOfDeath());
+    EXPECT_EQ(pCluster->GetPeerNode(2), nullptr);
+    EXPECT_EQ(pCluster->NbNodes(), 1u);
+    EXPECT_EQ(pCluster->GetNbMarkedForDeletion(), 1u);
+  }
+  EXPECT_EQ(pCluster->GetNbMarkedForDeletion(), 0u);
+  EXPECT_FALSE(PeerNodeRef(pCluster, 7));
+  pJoiner->GetCluster()->Leave();
+  ClusterClockSettings::ResetDefaults();
+}
+
 }  // namespace
