@@ -17,6 +17,11 @@
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
 #include "render/ClumpFind.h"
+#include "render/TRenderEngine.h"
+#include "render/TextureHelpers.h"
+#include "gfx/Geometry.h"
+#include "gfx/Material.h"
+#include "gfx/Texture.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
 #include "script/TScriptObject.h"
@@ -206,6 +211,24 @@ int8_t IsEntityIn(const char* name, const char* containerName) {
   return Distance(entity->position[0], container->position[0]) < container->boundingSphere->radius ? 1 : 0;
 }
 
+// The texture (from the engine's dictionary, else read from the interface textures) on every
+// material of the entity's named atomic.
+void ChangeTexture(const char* name, const char* atomicName, const char* textureName) {
+  TEntity* entity = GetEntityByName(name);
+  if (!entity || !entity->clump || !atomicName || !textureName || !gTRenderEngine) return;
+  gfx::Atomic* atomic = ClumpFindAtomicByName(entity->clump, atomicName);
+  gfx::Geometry* geometry = atomic ? atomic->GetGeometry() : nullptr;
+  if (!geometry) return;
+  gfx::Texture* texture = TexDictionaryFindOrLoad("INTERFACES\\TEXTURES\\", textureName, gTRenderEngine->texDictionary);
+  if (!texture) {
+    DebugPrintf("Texture %s not found.", textureName);
+    return;
+  }
+  texture->filter = gfx::TextureFilter::Linear;
+  texture->SetMaskName("alpha");
+  for (gfx::Material* material : geometry->Materials()) material->SetTexture(texture);
+}
+
 // Each module of the pod, as current module, has the method run in its two scripts.
 void ForEachModuleScript(TEntityPod* pod, void (TScriptObject::*method)()) {
   for (TPodModule* module : pod->modules) {
@@ -292,4 +315,5 @@ void AttachScriptFncPodState() {
   SV_ATTACH_SCRIPT_BODY(KillEntityRespawn);
   SV_ATTACH_SCRIPT_BODY(KillEntity);
   SV_ATTACH_SCRIPT_BODY(ResurectEntity);
+  SV_ATTACH_SCRIPT_BODY(ChangeTexture);
 }

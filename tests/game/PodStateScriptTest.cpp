@@ -85,6 +85,8 @@ TEST_F(PodStateScripts, BonusesGivenToNobodyAreLogged) {
   EXPECT_TRUE(log.Contains("Error in addBonus: the bonus is NULL !"));
   EXPECT_TRUE(log.Contains("Error in addMalus: the malus (nothing) is NULL !"));
   EXPECT_TRUE(log.Contains("Error in setBonusDuration: the pod user is NULL !"));
+  RunLua("ChangeTexture('Player2', 'hull', 'no_such_texture')");
+  EXPECT_TRUE(log.Contains("Texture no_such_texture not found."));
 }
 
 TEST_F(PodStateScripts, TheSelectionWalkEndsAtItsLastEntity) {
