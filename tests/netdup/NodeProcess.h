@@ -21,7 +21,9 @@ using Clock = std::chrono::steady_clock;
 // A node process: commands in through its standard input, report lines back from its standard output.
 class NodeProcess {
  public:
-  NodeProcess(const std::string& strProgram, const std::string& strTitle, bool bTrace = false) {
+  // szOption: one more argument after the title (or the trace switch), for the node programs that take one.
+  NodeProcess(const std::string& strProgram, const std::string& strTitle, bool bTrace = false,
+              const char* szOption = nullptr) {
     int aiIn[2], aiOut[2];
     EXPECT_EQ(pipe(aiIn), 0);
     EXPECT_EQ(pipe(aiOut), 0);
@@ -33,8 +35,12 @@ class NodeProcess {
     posix_spawn_file_actions_addclose(&actions, aiOut[0]);
     std::string strPath = strProgram, strTrace = "--trace";
     std::string strTitleArg = strTitle;
-    char* argv[] = {strPath.data(), strTitleArg.data(), bTrace ? strTrace.data() : nullptr, nullptr};
-    EXPECT_EQ(posix_spawn(&m_pid, strPath.c_str(), &actions, nullptr, argv, environ), 0);
+    std::string strOption = szOption != nullptr ? szOption : "";
+    std::vector<char*> vArgs = {strPath.data(), strTitleArg.data()};
+    if (bTrace) vArgs.push_back(strTrace.data());
+    if (szOption != nullptr) vArgs.push_back(strOption.data());
+    vArgs.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&m_pid, strPath.c_str(), &actions, nullptr, vArgs.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(aiIn[0]);
     close(aiOut[1]);

@@ -11,6 +11,11 @@
 //   delete <handle>                          mark for deletion               -> "DELETE 1" or "DELETE 0 <code>"
 //   purge                                    delete what is marked           -> "PURGED"
 //   stats                                    refused and applied counts      -> "STATS <refused> <updates>"
+//   lossy                                    100 ms latency and 10% loss from now on (the program started
+//                                            with --emulate)                  -> "LOSSY"
+//   spray <rounds>                           that many updates of every master, round r setting x = speed = r
+//                                                                             -> "SPRAYED <updates>"
+//   check <x>                                cars whose x and speed are x     -> "CHECK <n>"
 //   leave                                    leave and end
 #include <cstdio>
 #include <iostream>
@@ -18,9 +23,11 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Cluster/ClusterClock.h"
 #include "Cluster/Node.h"
+#include "Network/LinkSettings.h"
 #include "Network/NetworkSubsystem.h"
 #include "NodeReport.h"
 #include "ObjDup/DOClassesTable.h"
@@ -45,7 +52,8 @@ void Show(DuplicatedObjectStore& oStore, std::uint32_t ulHandle) {
     Report("NONE " + std::to_string(ulHandle));
     return;
   }
-  const TestCar* p = TestCar::From(pDO);
+  TestCar* p = TestCar::From(pDO);
+  std::lock_guard lock(p->mutexFields);
   std::ostringstream out;
   out << "CAR " << ulHandle << " " << (pDO->IsADuplicationMaster() ? "master" : "duplica") << " " << p->alPosition[0]
       << " " << p->alPosition[1] << " " << p->fSpeed << " " << p->iCalls << " " << p->llLastSteer << " " << p->lLastGear;
@@ -61,6 +69,11 @@ int main(int argc, char** argv) {
   ClusterClockSettings::SetNbInitialSyncs(3);
   TaskScheduler oScheduler;
   CounterManager oCounters(&oScheduler);
+  // The emulation device is chosen before the network starts.
+  if (argc > 2 && std::string(argv[2]) == "--emulate") {
+    NetworkSubsystem::EnableEmulation();
+    NetworkSubsystem::SetWindowSize(1024);
+  }
   NetworkSubsystem oNetwork;
   CreateLocalNetworkSignature(argv[1], 0x00010005);
   DOClassesTable::Register(netduptest::TEST_CLASSID, new netduptest::TestCarClass);
@@ -105,6 +118,7 @@ int main(int argc, char** argv) {
       if (pDO != nullptr) {
         TestCar* p = TestCar::From(pDO);
         if (pDO->IsADuplicationMaster()) {
+          std::lock_guard lock(p->mutexFields);
           p->alPosition[0] = lX;
           p->alPosition[1] = lY;
           p->fSpeed = fSpeed;
@@ -146,6 +160,49 @@ int main(int argc, char** argv) {
     } else if (strCommand == "stats") {
       Report("STATS " + std::to_string(oStore.GetProtocol().GetRefusedCounter().GetValue()) + " " +
              std::to_string(oStore.GetProtocol().GetUpdateCounter().GetValue()));
+    } else if (strCommand == "lossy") {
+      LinkSettings* pIn = NetworkSubsystem::GetInputLinkSettings();
+      LinkSettings* pOut = NetworkSubsystem::GetOutputLinkSettings();
+      if (pIn == nullptr || pOut == nullptr) {
+        Report("LOSSY 0");
+        continue;
+      }
+      pIn->SetQueueCapacity(1 << 20);
+      pOut->SetLatency(100);
+      pIn->SetLossProbability(0.10);
+      Report("LOSSY");
+    } else if (strCommand == "spray") {
+      int iRounds = 0;
+      in >> iRounds;
+      std::vector<DOHandle> vMasters;
+      oStore.ForEachDO([&](DuplicatedObject* pDO) {
+        if (pDO->IsADuplicationMaster()) vMasters.push_back(pDO->GetHandle());
+      });
+      int iUpdates = 0;
+      for (int iRound = 1; iRound <= iRounds; ++iRound)
+        for (DOHandle doh : vMasters) {
+          DuplicatedObject* pDO = oStore.FindAndRef(doh);
+          if (pDO == nullptr) continue;
+          TestCar* p = TestCar::From(pDO);
+          {
+            std::lock_guard lock(p->mutexFields);
+            p->alPosition[0] = iRound;
+            p->fSpeed = float(iRound);
+          }
+          iUpdates += oStore.Update(pDO) ? 1 : 0;
+          oStore.Release(doh);
+        }
+      Report("SPRAYED " + std::to_string(iUpdates));
+    } else if (strCommand == "check") {
+      std::int32_t lX = 0;
+      in >> lX;
+      int iMatching = 0;
+      oStore.ForEachDO([&](DuplicatedObject* pDO) {
+        TestCar* p = TestCar::From(pDO);
+        std::lock_guard lock(p->mutexFields);
+        iMatching += p->alPosition[0] == lX && p->fSpeed == float(lX) ? 1 : 0;
+      });
+      Report("CHECK " + std::to_string(iMatching));
     } else if (strCommand == "leave") {
       break;
     }

@@ -12,7 +12,8 @@ namespace {
 
 class Station : public netduptest::NodeProcess {
  public:
-  Station() : netduptest::NodeProcess(NETDUP_OBJDUP_NODE, "Racing") {}
+  // The emulation device under every station's channels, kept clean until "lossy".
+  explicit Station(bool bEmulate = false) : netduptest::NodeProcess(NETDUP_OBJDUP_NODE, "Racing", false, bEmulate ? "--emulate" : nullptr) {}
   // Asks until the answer is the expected one, or gives the last answer after the limit.
   std::string AskUntil(const std::string& strCommand, const std::string& strExpected,
                        std::chrono::seconds limit = std::chrono::seconds(20)) {
@@ -64,6 +65,22 @@ TEST(ObjDupProcesses, ObjectsAreDiscoveredUpdatedCalledAndDeletedOnEveryStation)
   EXPECT_EQ(oSecond.Ask("purge", "PURGED"), "PURGED");
   for (Station* p : {&oFirst, &oSecond, &oThird}) EXPECT_EQ(p->AskUntil("dos", "DOS 0"), "DOS 0");
   for (Station* p : {&oFirst, &oSecond, &oThird}) EXPECT_EQ(p->Ask("stats", "STATS").substr(0, 8), "STATS 0 ");
+}
+
+TEST(ObjDupProcesses, UpdatesOverALossyLateLineConvergeToTheMastersLastValues) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  Station oFirst(true), oSecond(true), oThird(true);
+  ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oSecond.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 2");
+  ASSERT_EQ(oThird.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 3");
+  for (Station* p : {&oFirst, &oSecond, &oThird}) ASSERT_EQ(p->AskUntil("peers", "PEERS 2"), "PEERS 2");
+  for (int i = 0; i < 20; ++i) ASSERT_NE(oFirst.Ask("create", "CREATED"), "");
+  for (Station* p : {&oSecond, &oThird}) ASSERT_EQ(p->AskUntil("dos", "DOS 20"), "DOS 20");
+  for (Station* p : {&oFirst, &oSecond, &oThird}) ASSERT_EQ(p->Ask("lossy", "LOSSY"), "LOSSY");
+
+  ASSERT_EQ(oFirst.Ask("spray 50", "SPRAYED"), "SPRAYED 1000");
+  for (Station* p : {&oFirst, &oSecond, &oThird})
+    EXPECT_EQ(p->AskUntil("check 50", "CHECK 20", std::chrono::seconds(90)), "CHECK 20");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // A user class declared the way generated class glue declares one, for the object-duplication tests: two
 // datasets ("Position": two 32-bit integers; "Speed": one float) and two remote methods.
 #include <cstdint>
+#include <mutex>
 
 #include "ObjDup/DOClass.h"
 #include "ObjDup/DOClassesTable.h"
@@ -20,6 +21,8 @@ struct TestCar {
   std::int64_t llLastSteer = 0;
   std::int32_t lLastGear = 0;
   int iCalls = 0;
+  // Refreshes and calls run on the update channel's thread while the station's own thread reads.
+  std::mutex mutexFields;
   TestCar() { base.GetHandleRef().SetClassID(TEST_CLASSID); }
 
   static TestCar* From(DuplicatedObject* pDO) { return reinterpret_cast<TestCar*>(pDO); }
@@ -36,6 +39,7 @@ class TestCarClass : public DOClass {
   std::uint8_t GetNbDataSets() const override { return 2; }
   bool AddDataSetToMessage(DuplicatedObject* pDO, Message& m, std::uint8_t ucIndex) const override {
     TestCar* p = TestCar::From(pDO);
+    std::lock_guard lock(p->mutexFields);
     if (ucIndex == 1) m.AddLongArray(p->alPosition, 2);
     else if (ucIndex == 2) m.AddFloat(p->fSpeed);
     return ucIndex == 1 || ucIndex == 2;
@@ -50,6 +54,7 @@ class TestCarClass : public DOClass {
   // Fields are read into a copy first: a dataset cut short changes nothing.
   bool ExtractDataSet(DuplicatedObject* pDO, Message& m, std::uint8_t ucIndex) const override {
     TestCar* p = TestCar::From(pDO);
+    std::lock_guard lock(p->mutexFields);
     if (ucIndex == 1) {
       std::int32_t al[2];
       if (!m.ExtractLongArray(al, 2)) return false;
@@ -67,6 +72,7 @@ class TestCarClass : public DOClass {
   }
   bool DispatchMethodCall(DuplicatedObject* pDO, std::uint32_t ulMethodID, Message& m) const override {
     TestCar* p = TestCar::From(pDO);
+    std::lock_guard lock(p->mutexFields);
     switch (FindMethod(ulMethodID)) {
       case 0: {
         std::int64_t ll;

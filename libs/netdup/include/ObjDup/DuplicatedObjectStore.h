@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -46,6 +47,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   DuplicatedObject* FindAndRef(DOHandle dohDO);
   bool Release(DOHandle dohDO);
   std::size_t GetNbDOs();
+  // Each object in handle order, under the store's lock: the call must not come back into the store.
+  void ForEachDO(const std::function<void(DuplicatedObject*)>& fCall);
   std::size_t GetNbPeers();
 
   // Sends every dataset of a master to the duplicas, each as one update; refused on a duplica.
@@ -90,7 +93,7 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
 
   Node* m_pNode = nullptr;
   Channel* m_pChannel = nullptr;
-  std::uint32_t m_ulStationID = 0;
+  std::atomic<std::uint32_t> m_ulStationID{0};
   std::atomic<bool> m_bLeaving{false};
   CriticalSection m_csDOs;
   std::map<std::uint32_t, Entry> m_mapDOs;

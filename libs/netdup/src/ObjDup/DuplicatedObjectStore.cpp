@@ -61,7 +61,9 @@ void DuplicatedObjectStore::SessionStarted() {
   m_pNode->GetCluster()->ForEachPeerNode([this](PeerNode* pPeer) { AddPeer(pPeer); });
 }
 
-std::uint32_t DuplicatedObjectStore::GetStationID() const { return m_ulStationID; }
+// The node's ID is set as the join is accepted, before SessionStarted runs: objects that arrive in between
+// are judged by it.
+std::uint32_t DuplicatedObjectStore::GetStationID() const { return m_pNode != nullptr ? m_pNode->GetID() : m_ulStationID.load(); }
 
 void DuplicatedObjectStore::AddPeer(PeerNode* pPeer) {
   const std::uint32_t ulStation = pPeer->GetID();
@@ -127,7 +129,7 @@ std::uint32_t DuplicatedObjectStore::SendToAllPeers(const Message& oMessage) {
 void DuplicatedObjectStore::SendDiscovery(DuplicatedObject* pDO, std::uint32_t ulStation) {
   const DOHandle dohDO = pDO->GetHandle();
   Trace::GetInstance()->Output(TRACE_OBJDUP, "Object <%u,%u> has been discovered", dohDO.GetClassID(), dohDO.GetObjectID());
-  auto pMessage = ObjDupProtocol::CreateDiscoveryMessage(dohDO, m_ulStationID);
+  auto pMessage = ObjDupProtocol::CreateDiscoveryMessage(dohDO, GetStationID());
   pDO->GetClass()->AddAllDataSetsToMessage(pDO, *pMessage);
   SendToPeer(*pMessage, ulStation);
 }
@@ -177,7 +179,7 @@ bool DuplicatedObjectStore::PublishDO(DuplicatedObject* pDO) {
   }
   Trace::GetInstance()->Output(0x10, "Assigning ID %u for an object of class %u", ulObjectID, pDO->GetClassID());
   pDO->GetHandleRef().SetObjectID(ulObjectID);
-  pDO->SetMasterStation(m_ulStationID);
+  pDO->SetMasterStation(GetStationID());
   if (!RegisterDO(pDO)) return false;
   // Under the peer lock, as a peer's arrival is: each peer sees the discovery once, before any update.
   ScopedCS lock(m_csPeers);
@@ -216,6 +218,11 @@ bool DuplicatedObjectStore::Release(DOHandle dohDO) {
 std::size_t DuplicatedObjectStore::GetNbDOs() {
   ScopedCS lock(m_csDOs);
   return m_mapDOs.size();
+}
+
+void DuplicatedObjectStore::ForEachDO(const std::function<void(DuplicatedObject*)>& fCall) {
+  ScopedCS lock(m_csDOs);
+  for (auto& [ulHandle, entry] : m_mapDOs) fCall(entry.pDO);
 }
 
 bool DuplicatedObjectStore::Update(DuplicatedObject* pDO) {
@@ -317,7 +324,7 @@ void DuplicatedObjectStore::OnUpdate(DOHandle dohDO, Message& oMessage) {
   DuplicatedObject* pDO = FindAndRef(dohDO);
   if (pDO == nullptr) return;
   // A master takes no update: its own values are the ones that hold.
-  if (!pDO->IsADuplicationMaster()) pDO->ProcessUpdateMessage(oMessage, &m_oProtocol.GetUpdateCounter());
+  if (pDO->GetMasterStation() != GetStationID()) pDO->ProcessUpdateMessage(oMessage, &m_oProtocol.GetUpdateCounter());
   Release(dohDO);
 }
 
@@ -327,7 +334,7 @@ void DuplicatedObjectStore::OnDiscovery(DOHandle dohDO, std::uint32_t ulMaster, 
     return;
   }
   const DOClass* pClass = DOClassesTable::Find(dohDO.GetClassID());
-  if (pClass == nullptr || dohDO.GetObjectID() == 0 || ulMaster == 0 || ulMaster == m_ulStationID) {
+  if (pClass == nullptr || dohDO.GetObjectID() == 0 || ulMaster == 0 || ulMaster == GetStationID()) {
     Trace::GetInstance()->Output(1, "Refused the discovery of <%u,%u> from %u", dohDO.GetClassID(), dohDO.GetObjectID(), ulMaster);
     m_oProtocol.GetRefusedCounter().Increment();
     return;
