@@ -75,7 +75,9 @@ struct Vertex {
   float u = 0, v = 0;
 };
 
-enum class Primitive { kLineList, kTriList };
+// Point sprites are squares facing the camera, one per vertex, nx holding the square's side in
+// world units; they are textured across the square.
+enum class Primitive { kLineList, kTriList, kPointSprites };
 
 enum class LightType { kAmbient, kDirectional, kPoint };
 

@@ -81,46 +81,31 @@ void Emit(ParticleState& s, const Matrix& frame) {
   s.particles.push_back(particle);
 }
 
-uint8_t Mix(uint8_t a, uint8_t b, float t) { return static_cast<uint8_t>(std::lround(a + (b - a) * t)); }
+uint8_t Mix(uint8_t a, uint8_t b, float t) { return static_cast<uint8_t>(a + (b - a) * t + 0.5f); }
 
-// Every live particle as one quad facing the camera, all in one batch.
+// Every live particle as one camera-facing square (a point sprite), all in one batch.
 Atomic* DrawParticles(Atomic* atomic) {
   ParticleState* s = State(atomic);
-  const CameraView* camera = CurrentCamera();
-  if (!s || s->particles.empty() || !camera) return atomic;
-  // The view matrix's rows are the camera's right and up axes in world space.
-  const float* v = camera->view.m;
-  const V3d right{v[0], v[4], v[8]}, up{v[1], v[5], v[9]};
+  if (!s || s->particles.empty() || !CurrentCamera()) return atomic;
   const ParticleSettings& p = s->settings;
   static thread_local std::vector<Vertex> vertices;
-  static thread_local std::vector<uint32_t> indices;
-  vertices.clear();
-  indices.clear();
-  static constexpr float kCorner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  for (const Particle& particle : s->particles) {
-    const float t = std::clamp(particle.age / p.flightTime, 0.0f, 1.0f);
-    const float half = 0.5f * p.size * (1 + (p.growth - 1) * t);
-    const Rgba color{Mix(p.startColor.red, p.endColor.red, t), Mix(p.startColor.green, p.endColor.green, t),
-                     Mix(p.startColor.blue, p.endColor.blue, t), Mix(p.startColor.alpha, p.endColor.alpha, t)};
-    const auto base = static_cast<uint32_t>(vertices.size());
-    for (const auto& c : kCorner) {
-      const V3d at = particle.position + right * (c[0] * half * p.aspect) + up * (c[1] * half);
-      Vertex vertex;
-      vertex.x = at.x;
-      vertex.y = at.y;
-      vertex.z = at.z;
-      vertex.color = color;
-      vertex.u = 0.5f * (c[0] + 1);
-      vertex.v = 0.5f * (1 - c[1]);
-      vertices.push_back(vertex);
-    }
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
+  vertices.resize(s->particles.size());
+  const float inverseFlight = p.flightTime > 0 ? 1.0f / p.flightTime : 0.0f;
+  for (size_t i = 0; i < s->particles.size(); ++i) {
+    const Particle& particle = s->particles[i];
+    const float t = std::clamp(particle.age * inverseFlight, 0.0f, 1.0f);
+    Vertex& v = vertices[i];
+    v.x = particle.position.x;
+    v.y = particle.position.y;
+    v.z = particle.position.z;
+    v.nx = p.size * (1 + (p.growth - 1) * t);
+    v.color = {Mix(p.startColor.red, p.endColor.red, t), Mix(p.startColor.green, p.endColor.green, t),
+               Mix(p.startColor.blue, p.endColor.blue, t), Mix(p.startColor.alpha, p.endColor.alpha, t)};
   }
   DrawBatch batch;
+  batch.primitive = Primitive::kPointSprites;
   batch.vertices = vertices.data();
   batch.vertexCount = static_cast<int>(vertices.size());
-  batch.indices = indices.data();
-  batch.indexCount = static_cast<int>(indices.size());
   const Texture* texture = s->material ? s->material->GetTexture() : nullptr;
   batch.texture = texture ? texture->GetRaster() : nullptr;
   Draw(batch);

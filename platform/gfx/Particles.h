@@ -30,8 +30,8 @@ struct ParticleSettings {
 bool ParticleDataPluginAttach();
 
 // A particle atomic holding up to capacity particles drawn with the material (one reference of
-// it is kept); it has no geometry and draws its live particles as camera-facing quads in one
-// batch. Null when the capacity is not positive or the plugin is not attached.
+// it is kept); it has no geometry and draws its live particles as camera-facing squares (point
+// sprites) in one batch. Null when the capacity is not positive or the plugin is not attached.
 Atomic* ParticleAtomicCreate(int32_t capacity, Material* material);
 // The settings of a particle atomic; null for any other atomic.
 ParticleSettings* ParticleAtomicGetSettings(Atomic* atomic);

@@ -2,6 +2,7 @@
 // The demo game as the build packs it beside the program, copied into a folder of a test or a
 // benchmark; the race cases repack it to start straight in its race.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -18,9 +19,11 @@ inline void CopyDemoGame(const std::filesystem::path& game, const std::filesyste
 }
 
 // The demo game started straight in its race without its clips, its debug display on or off: the
-// data of the stage folder packed again with those switches of Game.ini changed.
+// data of the stage folder packed again with those switches of Game.ini changed, and with what
+// edit changes in the staged folder.
 inline bool CopyDemoRace(const std::filesystem::path& game, const std::filesystem::path& stage,
-                         const std::filesystem::path& dir, bool displayInfo) {
+                         const std::filesystem::path& dir, bool displayInfo,
+                         const std::function<void(const std::filesystem::path&)>& edit = {}) {
   CopyDemoGame(game, dir);
   std::ifstream in(stage / "Game.ini");
   std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -30,6 +33,7 @@ inline bool CopyDemoRace(const std::filesystem::path& game, const std::filesyste
   const std::filesystem::path folder = dir / "stage";
   std::filesystem::copy(stage, folder, std::filesystem::copy_options::recursive);
   std::ofstream(folder / "Game.ini", std::ios::binary) << ini;
+  if (edit) edit(folder);
   bfz::BfzWriter data;
   bfz::AddFolder(data, folder);
   const bool written = data.Write(dir / "BIGFILES/DATA.BFZ");

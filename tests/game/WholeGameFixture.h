@@ -171,8 +171,10 @@ class WholeGame : public ::testing::Test {
   void CopyDemoGame() { gametest::CopyDemoGame(SV_GAME_DIR, dir.Path()); }
 
   // The demo game started straight in its race, with the debug display and without its clips, as the cases that look
-  // at the race want it.
-  void CopyDemoRace() { ASSERT_TRUE(gametest::CopyDemoRace(SV_GAME_DIR, SV_DEMO_STAGE, dir.Path(), true)); }
+  // at the race want it; edit may change the staged data before it is packed.
+  void CopyDemoRace(const std::function<void(const std::filesystem::path&)>& edit = {}) {
+    ASSERT_TRUE(gametest::CopyDemoRace(SV_GAME_DIR, SV_DEMO_STAGE, dir.Path(), true, edit));
+  }
 
   testsupport::TempDir dir;
 };

@@ -70,9 +70,9 @@ TEST_F(EffectChildrenTest, ParticulesStartAtTheirFrameUnderTheNamedAtomic) {
   world->Render();
   DrawSortedAtomics(SortedPassVariant::kObjects);
   gfx::CameraEndUpdate(camera);
-  int quads = 0;
+  int quads = 0;  // one sprite a particle
   for (const auto& call : device->calls)
-    if (call.kind == gfx::null::Call::Kind::kDraw) quads += call.batch.vertexCount / 4;
+    if (call.kind == gfx::null::Call::Kind::kDraw) quads += call.batch.vertexCount;
   EXPECT_EQ(quads, gfx::ParticleAtomicGetCount(smoke->particleAtomic));
   EXPECT_GT(quads, 0);
   gSortedAtomics.Clear();

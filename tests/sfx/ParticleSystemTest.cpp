@@ -176,7 +176,7 @@ TEST_F(KitParticles, ParticlesLiveForTheirFlightAndKeepTheAtomicFull) {
   EXPECT_EQ(gfx::ParticleAtomicGetCapacity(atomic), 10);
 }
 
-TEST_F(KitParticles, ParticlesDrawAsOneBatchOfCameraFacingQuads) {
+TEST_F(KitParticles, ParticlesDrawAsOneBatchOfSprites) {
   gfx::ParticleAtomicAdvance(atomic, 0.35f);
   ASSERT_EQ(gfx::ParticleAtomicGetCount(atomic), 3);
   gfx::Camera* camera = gfx::Camera::Create();
@@ -192,8 +192,8 @@ TEST_F(KitParticles, ParticlesDrawAsOneBatchOfCameraFacingQuads) {
   for (const auto& call : device->calls) {
     if (call.kind != gfx::null::Call::Kind::kDraw) continue;
     ++draws;
-    EXPECT_EQ(call.batch.vertexCount, 12);
-    EXPECT_EQ(call.batch.indexCount, 18);
+    EXPECT_EQ(call.batch.primitive, gfx::Primitive::kPointSprites);
+    EXPECT_EQ(call.batch.vertexCount, 3) << "one sprite a particle";
   }
   EXPECT_EQ(draws, 1);
   gfx::Frame* f = camera->GetFrame();

@@ -102,6 +102,7 @@ class GlDevice : public Device {
       glUniform1i(Uniform("uTexture"), 0);
     }
     glDepthFunc(GL_LEQUAL);
+    glEnable(GL_PROGRAM_POINT_SIZE);
     return true;
   }
 
@@ -181,7 +182,9 @@ class GlDevice : public Device {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertexCount * sizeof(Vertex)), batch.vertices,
                  GL_STREAM_DRAW);
-    const GLenum mode = batch.primitive == Primitive::kLineList ? GL_LINES : GL_TRIANGLES;
+    const GLenum mode = batch.primitive == Primitive::kLineList       ? GL_LINES
+                        : batch.primitive == Primitive::kPointSprites ? GL_POINTS
+                                                                      : GL_TRIANGLES;
     if (batch.indices && batch.indexCount > 0) {
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indexCount * sizeof(uint32_t)),
                    batch.indices, GL_STREAM_DRAW);
@@ -402,6 +405,7 @@ class GlDevice : public Device {
       texture = nullptr;
     }
     glUniform1i(Uniform("uTextured"), texture != nullptr);
+    glUniform1i(Uniform("uPointSprites"), batch.primitive == Primitive::kPointSprites);
     const Raster* env = batch.envMap && batch.envMap->type == RasterType::kTexture ? batch.envMap : nullptr;
     glUniform1i(Uniform("uEnvMapped"), env != nullptr);
     if (env) {

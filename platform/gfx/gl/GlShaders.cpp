@@ -28,12 +28,25 @@ uniform vec3 uLightDir[8];
 uniform vec3 uLightPos[8];
 uniform float uLightRadius[8];
 uniform bool uFlipV;
+uniform bool uPointSprites;
 out vec4 vColor;
 out vec2 vUV;
 out vec2 vEnvUV;
 out float vEyeDistance;
 void main() {
   vec4 world = uWorld * vec4(aPos, 1.0);
+  if (uPointSprites) {
+    // A square of side aNormal.x world units at its distance: its size in pixels from the
+    // projection's vertical scale and the picture's height.
+    vec4 eye = uView * world;
+    gl_Position = uProj * eye;
+    gl_PointSize = max(aNormal.x * uProj[1][1] * uScreenSize.y * 0.5 / max(-eye.z, 0.0001), 1.0);
+    vEyeDistance = -eye.z;
+    vColor = aColor * uMaterial;
+    vUV = vec2(0.0);
+    vEnvUV = vec2(0.5);
+    return;
+  }
   if (uScreen) {
     gl_Position = vec4(aPos.x / uScreenSize.x * 2.0 - 1.0, aPos.y / uScreenSize.y * 2.0 - 1.0, aPos.z, 1.0);
     vEyeDistance = 0.0;
@@ -74,6 +87,7 @@ in vec2 vUV;
 in vec2 vEnvUV;
 in float vEyeDistance;
 uniform sampler2D uTexture;
+uniform bool uPointSprites;
 uniform sampler2D uEnvTexture;
 uniform bool uEnvMapped;
 uniform float uEnvCoef;
@@ -84,7 +98,7 @@ uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
   vec4 c = vColor;
-  if (uTextured) c *= texture(uTexture, vUV);
+  if (uTextured) c *= texture(uTexture, uPointSprites ? gl_PointCoord : vUV);
   if (uEnvMapped) c.rgb = min(c.rgb + texture(uEnvTexture, vEnvUV).rgb * uEnvCoef, vec3(1.0));
 #ifdef ALPHA_TEST
   if (c.a < uAlphaRef) discard;
