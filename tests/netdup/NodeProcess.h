@@ -49,12 +49,14 @@ class NodeProcess {
     EXPECT_NE(WaitFor("READY"), "");
   }
   ~NodeProcess() {
-    if (m_pid > 0) {
-      Send("leave");
-      close(m_iIn);
-      Reap(std::chrono::seconds(20));
-    }
+    if (m_pid > 0) Leave();
     close(m_iOut);
+  }
+  // Tells the node to leave and waits for its end; its last lines stay readable.
+  void Leave() {
+    Send("leave");
+    close(m_iIn);
+    Reap(std::chrono::seconds(20));
   }
   void Send(const std::string& strCommand) {
     const std::string strLine = strCommand + "\n";

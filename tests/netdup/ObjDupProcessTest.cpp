@@ -65,6 +65,13 @@ TEST(ObjDupProcesses, ObjectsAreDiscoveredUpdatedCalledAndDeletedOnEveryStation)
   EXPECT_EQ(oSecond.Ask("purge", "PURGED"), "PURGED");
   for (Station* p : {&oFirst, &oSecond, &oThird}) EXPECT_EQ(p->AskUntil("dos", "DOS 0"), "DOS 0");
   for (Station* p : {&oFirst, &oSecond, &oThird}) EXPECT_EQ(p->Ask("stats", "STATS").substr(0, 8), "STATS 0 ");
+
+  // A station that leaves takes its objects with it.
+  ASSERT_NE(oThird.Ask("create", "CREATED"), "");
+  for (Station* p : {&oFirst, &oSecond}) ASSERT_EQ(p->AskUntil("dos", "DOS 1"), "DOS 1");
+  oThird.Leave();
+  EXPECT_EQ(oThird.WaitFor("LEFT", std::chrono::seconds(2)), "LEFT");
+  for (Station* p : {&oFirst, &oSecond}) EXPECT_EQ(p->AskUntil("dos", "DOS 0"), "DOS 0");
 }
 
 TEST(ObjDupProcesses, UpdatesOverALossyLateLineConvergeToTheMastersLastValues) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DOGroup.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/MethodIDFactory.h"
 #include "ObjDupTestClass.h"
@@ -126,6 +128,41 @@ TEST_F(ObjectStore, UnknownHandlesShortBodiesAndUndeclaredMethodsAreRefused) {
   }
   EXPECT_EQ(Find(m_doh)->iCalls, 0);
   EXPECT_EQ(Find(m_doh)->alPosition[0], 1);
+}
+
+// A group mastered elsewhere: discovered in full, then kept equal by its change logs.
+TEST_F(ObjectStore, GroupDuplicasFollowTheirMastersMembers) {
+  DOGroup::Declare();
+  const DOClass* pClass = DOClassesTable::Get(DOGroup::CLASSID);
+  DOGroup master;
+  const DOHandle dohGroup = DOHandle::Make(DOGroup::CLASSID, 500);
+  master.base.GetHandleRef() = dohGroup;
+  for (std::uint32_t ul : {30u, 10u, 20u, 40u}) master.members.Add(ul);
+  auto pDiscovery = ObjDupProtocol::CreateDiscoveryMessage(dohGroup, 4);
+  pClass->AddAllDataSetsToMessage(&master.base, *pDiscovery);
+  Receive(std::move(pDiscovery));
+  const auto Members = [&] {
+    DuplicatedObject* pDO = m_pStore->FindAndRef(dohGroup);
+    EXPECT_NE(pDO, nullptr);
+    std::vector<DOHandle> v = pDO != nullptr ? DOGroup::From(pDO)->members.GetMembers() : std::vector<DOHandle>{};
+    if (pDO != nullptr) m_pStore->Release(dohGroup);
+    return v;
+  };
+  EXPECT_EQ(Members(), master.members.GetMembers());
+
+  const auto SendUpdate = [&] {
+    auto pUpdate = ObjDupProtocol::CreateUpdateMessage(dohGroup, 1);
+    ASSERT_TRUE(pClass->AddDataSetToMessage(&master.base, *pUpdate, 1));
+    pUpdate->AddUChar(0);
+    Receive(std::move(pUpdate));
+  };
+  for (std::uint32_t ul = 50; ul < 60; ++ul) master.members.Add(ul);
+  SendUpdate();  // the forced full write of the discovery makes this one full too
+  master.members.Remove(20);
+  master.members.Add(25);
+  SendUpdate();  // a change log this time
+  EXPECT_EQ(Members(), master.members.GetMembers());
+  EXPECT_EQ(Members().size(), 14u);
 }
 
 TEST_F(ObjectStore, MessagesAreDroppedOnceTheStoreLeaves) {

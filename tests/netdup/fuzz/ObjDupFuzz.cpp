@@ -6,6 +6,7 @@
 
 #include "ObjDup/DOClass.h"
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DOGroup.h"
 #include "ObjDup/DOGroupMembers.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/GroupIterator.h"
@@ -61,6 +62,7 @@ struct Handlers : ObjDupHandlers {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiSize) {
   if (DOClassesTable::Find(FUZZ_CLASSID) == nullptr) DOClassesTable::Register(FUZZ_CLASSID, new FuzzClass);
+  DOGroup::Declare();
   Buffer* pBuffer = new Buffer(16);
   const std::uint32_t ulHeader = std::uint32_t(uiSize);
   pBuffer->Write(&ulHeader, 4);

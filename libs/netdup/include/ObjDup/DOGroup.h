@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+
+#include "ObjDup/DOClass.h"
+#include "ObjDup/DOGroupMembers.h"
+#include "ObjDup/DuplicatedObject.h"
+
+// A duplicated list of handles: one dataset, its members, which travels as a change log or in full.
+struct DOGroup {
+  static constexpr std::uint32_t CLASSID = 4;
+
+  DuplicatedObject base;
+  DOGroupMembers members;
+  // A change made while this station was not the group's master, to send once it is.
+  bool bUpdatePending = false;
+
+  DOGroup() { base.GetHandleRef().SetClassID(CLASSID); }
+  static DOGroup* From(DuplicatedObject* pDO) { return reinterpret_cast<DOGroup*>(pDO); }
+  // Registers the class in the class table unless it is there.
+  static void Declare();
+};
+
+class DOGroupClass : public DOClass {
+ public:
+  DOGroupClass() : DOClass(DOGroup::CLASSID) {}
+  DuplicatedObject* CreateInstance() const override;
+  void DeleteInstance(DuplicatedObject* pDO) const override;
+  bool IsAKindOf(std::uint32_t ulClassID) const override {
+    return ulClassID == DOGroup::CLASSID || ulClassID == DuplicatedObject::ROOT_CLASSID;
+  }
+  std::uint8_t GetNbDataSets() const override { return 1; }
+  bool AddDataSetToMessage(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const override;
+  // Discovery carries the members in full, whatever the log holds.
+  void AddAllDataSetsToMessage(DuplicatedObject* pDO, Message& oMessage) const override;
+  bool ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& oMessage) const override;
+  bool ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const override;
+};
