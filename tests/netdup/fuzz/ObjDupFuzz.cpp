@@ -1,14 +1,17 @@
 // Arbitrary bytes as a message between object stores: the protocol's dispatch by kind, then the bodies that
 // the store hands on read by a class with a group dataset and a character-array dataset, and its remote
-// method. No count or index from the input may make a read leave the message or the group's vector.
+// method, and the same through an object store's own handlers. No count or index from the input may make a
+// read leave the message or the group's vector.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "ObjDup/DOClass.h"
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DOGroup.h"
 #include "ObjDup/DOGroupMembers.h"
 #include "ObjDup/DuplicatedObject.h"
+#include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/GroupIterator.h"
 #include "ObjDup/ObjDupProtocol.h"
 #include "Utility/Buffer.h"
@@ -74,6 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiS
     protocol.HandleMessage(oMessage);
     GroupIterator it(handlers.oDO.members, false);
     for (; !it.EndReached(); it.Seek(GroupIterator::SEEK_TO_NEXT)) (void)it.GetCurrent();
+  }
+  {
+    // The store's own handlers: duplicas made, updated, called and deleted from the same bytes.
+    DuplicatedObject::SetLocalStationID(9);
+    DuplicatedObjectStore oStore;
+    for (int i = 0; i < 2; ++i) {
+      AssembledMessage oMessage;
+      oMessage.pMessage = std::make_unique<Message>(pBuffer);
+      oStore.HandleMessage(oMessage);
+    }
   }
   pBuffer->Release();
   return 0;
