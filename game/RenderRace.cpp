@@ -17,8 +17,13 @@
 #include "race/TTrack.h"
 #include "sfx/TCamera.h"
 #include "sfx/TSFXManager.h"
+#include "physics/TPhyTrack.h"
+#include "core/GameState.h"
 
 namespace {
+
+// How far round the player's pod the track's collision display reaches.
+constexpr float kCollisionDisplayRadius = 30;
 
 // Times one phase of the race picture for the profiling display.
 class Phase {
@@ -128,6 +133,9 @@ int TRenderEngine::RenderRace() {
         DrawSortedAtomics(SortedPassVariant::kObjects);
       }
       if (raceCamera && raceCamera->effectClump) raceCamera->effectClump->Render();
+      // What the physics takes for solid around the player, when the debug display asks for it.
+      if (gDisplayInfo && gTrack && gTrack->drawCollision && gTrack->body && gTEntityManager)
+        gTrack->body->DrawCollisionNear(kCollisionDisplayRadius, gTEntityManager->player1);
       gObjectCountBeforePvs = gRenderCounters[0];
       gObjectCountAfterPvs = gRenderCounters[1];
       gfx::CameraEndUpdate(objectsCamera);

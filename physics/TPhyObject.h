@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/Device.h"
 #include "gfx/Matrix.h"
 #include "gfx/Quat.h"
 #include "phys/CompactSurface.h"
@@ -55,6 +56,10 @@ class TPhyPhantomListener : public phys::PhantomListener {
   char name[256] = {};
 };
 
+// The edges of the surface's triangles at the pose, as a line list in the colour, appended.
+void AddSurfaceEdges(const phys::CompactSurface& surface, const phys::Transform& pose, gfx::Rgba colour,
+                     std::vector<gfx::Vertex>* vertices, std::vector<uint32_t>* indices);
+
 // Name of the last phantom that a pod entered.
 extern char gPhantomEntered[256];
 
@@ -89,6 +94,11 @@ class TPhyObject {
   virtual int StartNetworkControl(float time);
   virtual int StopNetworkControl();
   virtual int ApplyNetworkState(const float* state);
+  // Collision display: the edges of every part's triangles in world space, as lines of the colour.
+  virtual void BuildCollisionMesh(gfx::Rgba colour);
+  // Collision display: the surface's triangles, three vertices each coloured by its convex piece,
+  // appended to displayVertices; the number of vertices appended.
+  virtual int32_t GetTriangleCount(const phys::CompactSurface& surface);
   // The repulsion a pod takes from another's bonus (vector from the user to the pod); other
   // objects take none and give 0.
   virtual int Repulse(const gfx::V3d& vector, float strength, float duration);
@@ -149,6 +159,7 @@ class TPhyObject {
   std::unique_ptr<TPhyForceController> forceController;
   std::unique_ptr<TPhyPhantomListener> phantomListener;
   std::unique_ptr<TPhyMotionController> motionController;
+  std::vector<gfx::Vertex> displayVertices;  // collected by GetTriangleCount
 
  protected:
   // The track body builds one triangle mesh per part instead of convex hulls.

@@ -157,25 +157,7 @@ void TPhyPod::DrawCollisionMesh(gfx::Rgba colour, int32_t mode) {
     // The hover body is made from the hull's surface; the ball has no triangles.
     const phys::CompactSurface* surface =
         i < surfaces.size() ? &surfaces[i] : parts[i] == hoverBody ? &surfaces.front() : nullptr;
-    if (!surface) continue;
-    const phys::Transform pose = parts[i]->Pose();
-    for (const phys::SurfacePiece& piece : surface->pieces) {
-      const uint32_t base = uint32_t(vertices.size());
-      for (const phys::Vec3& p : piece.vertices) {
-        const phys::Vec3 w = phys::ToWorld(pose, p);
-        gfx::Vertex vertex;
-        vertex.x = w.x;
-        vertex.y = w.y;
-        vertex.z = w.z;
-        vertex.color = colour;
-        vertices.push_back(vertex);
-      }
-      for (size_t t = 0; t + 2 < piece.indices.size(); t += 3)
-        for (int edge = 0; edge < 3; ++edge) {
-          indices.push_back(base + piece.indices[t + edge]);
-          indices.push_back(base + piece.indices[t + (edge + 1) % 3]);
-        }
-    }
+    if (surface) AddSurfaceEdges(*surface, parts[i]->Pose(), colour, &vertices, &indices);
   }
   if (indices.empty() || !gfx::Im3dTransform(vertices.data(), int(vertices.size()), nullptr)) return;
   gfx::Im3dRenderIndexedPrimitive(gfx::Primitive::kLineList, indices.data(), int(indices.size()));

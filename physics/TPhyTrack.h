@@ -22,6 +22,11 @@ class TPhyTrack : public TPhyObject {
   // Before every simulation: the first one makes the hover parts solid.
   void BeforeStep();
   phys::Body* FindPart(const char* name) const;
+  // Each convex piece in a colour of its own, half transparent.
+  int32_t GetTriangleCount(const phys::CompactSurface& surface) override;
+  // Collision display: the triangles of the parts with a corner within radius of the entity,
+  // drawn filled in their pieces' colours.
+  virtual void DrawCollisionNear(float radius, TEntity* entity);
   phys::Body* FindPartByKey(uint32_t low, uint32_t high) const;
 
   struct PartSetEntry {

@@ -111,6 +111,8 @@ class TTrack {
   float startHeight = 0;                         // start positions are lifted by this minus 0.5
   float restartHeight = 0;                       // "HauteurReStart"
   int32_t lockCamOnPhantom = 0;                  // "LockCamOnPhantom"
+  // "Game.ini" DrawCollision: the race draws the track's collision display near the player.
+  int32_t drawCollision = 0;
   TPhyTrack* body = nullptr;                     // the track's solid geometry; owned
   TKeyedList<gfx::Matrix*> startPositions;       // keyed by the sign-extended number; owned
   uint32_t highestLap = 0;                       // the most laps any pod has completed
@@ -142,7 +144,8 @@ class TTrack {
   void CreateObjectsWorld();
   // Frees the pool lists (the entities are the manager's) and forgets the launched missiles.
   void ReleaseMissilePools();
-  // The segment file's clump and the graph of its segments; a missing file is skipped.
+  // The segment file's clump and the graph of its segments (a missing file is skipped), and the
+  // debug displays that "Game.ini" asks for.
   void ReadSegments(const std::string& path);
   void ReleaseSegments();
 

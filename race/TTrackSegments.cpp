@@ -39,6 +39,10 @@ void AppendOnce(TList<V>& list, V value) {
 }  // namespace
 
 void TTrack::ReadSegments(const std::string& path) {
+  // The debug displays of the track that "Game.ini" asks for.
+  TIniFile game;
+  const bool debug = game.Load("Game.ini");
+  drawCollision = debug && game.GetNumber("DrawCollision") != 0 ? 1 : 0;
   gfx::Stream* stream = gfx::Stream::OpenFile(path.c_str(), gfx::Stream::Access::Read);
   if (!stream) return;
   gfx::ChunkHeader header;
@@ -49,8 +53,7 @@ void TTrack::ReadSegments(const std::string& path) {
   }
   gfx::Stream::Close(stream);
   if (!segmentsClump) return;
-  TIniFile game;
-  if (game.Load("Game.ini") && game.GetNumber("DrawSegment") != 0 && world) world->AddClump(segmentsClump);
+  if (debug && game.GetNumber("DrawSegment") != 0 && world) world->AddClump(segmentsClump);
   if (gfx::Frame* frame = segmentsClump->GetFrame(); frame && gTRenderEngine)
     frame->Translate(gTRenderEngine->trackOrigin, gfx::CombineOp::Postcombine);
   BuildSegmentGraph();

@@ -6,6 +6,8 @@
 
 #include "game/DemoRaceFixture.h"
 #include "ai/TPathNode.h"
+#include "core/GameState.h"
+#include "gfx/null/NullDevice.h"
 #include "phys/Body.h"
 #include "physics/TPhyController.h"
 #include "physics/TPhyPod.h"
@@ -99,6 +101,30 @@ TEST_F(DemoEvents, RocksFallOnceAPodComesNearAndTheJumpCarriesAPodAlongItsSpline
   Frames(60);
   EXPECT_LT(Position(Entity("Player2")).y, 4) << "landed on the road";
   EXPECT_EQ(static_cast<TEntityPod*>(Entity("Player2"))->crashStage, kCrashRacing);
+}
+
+TEST_F(DemoEvents, TheDebugDisplayDrawsTheTracksCollisionNearThePlayerWhenGameIniAsks) {
+  StartDemoRace();
+  Go();
+  // The display is the one batch of filled triangles given in world space without indices.
+  const auto seeThroughBatches = [] {
+    int count = 0;
+    for (const auto& c : gfx::null::CurrentNullDevice()->calls)
+      if (c.kind == gfx::null::Call::Kind::kDraw && c.batch.primitive == gfx::Primitive::kTriList &&
+          c.batch.vertexCount > 0 && c.batch.indexCount == c.batch.vertexCount && !c.batch.screenSpace &&
+          !c.batch.texture)
+        ++count;
+    return count;
+  };
+  gfx::null::CurrentNullDevice()->calls.clear();
+  Frames(1);
+  EXPECT_EQ(seeThroughBatches(), 0) << "DrawCollision is off";
+  gTrack->drawCollision = 1;
+  gDisplayInfo = 1;
+  gfx::null::CurrentNullDevice()->calls.clear();
+  Frames(1);
+  EXPECT_EQ(seeThroughBatches(), 1);
+  gDisplayInfo = 0;
 }
 
 }  // namespace

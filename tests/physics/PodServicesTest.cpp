@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 #include "PodFixture.h"
@@ -17,6 +20,7 @@
 #include "physics/TPhyController.h"
 #include "physics/TPhyNetController.h"
 #include "physics/TPhyRayController.h"
+#include "physics/TPhyTrack.h"
 
 namespace {
 
@@ -372,6 +376,40 @@ TEST_F(PodCollisionDisplay, DrawsEveryTriangleEdgeOfTheChosenPartsAsOneLineList)
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].indexCount, 2 * boxEdges) << "the ball has no triangles";
   EXPECT_EQ(all[0].vertexCount, 2 * Draw(pod, 0)[0].vertexCount);
+  gfx::CameraEndUpdate(camera);
+}
+
+TEST_F(PodCollisionDisplay, AnObjectDrawsItsEdgesAndTheTrackItsTrianglesNearAnEntityHalfSeeThrough) {
+  const auto batches = [&](const std::function<void()>& draw) {
+    gfx::null::NullDevice* device = gfx::null::CurrentNullDevice();
+    device->calls.clear();
+    draw();
+    std::vector<gfx::DrawBatch> out;
+    for (const auto& c : device->calls)
+      if (c.kind == gfx::null::Call::Kind::kDraw) out.push_back(c.batch);
+    return out;
+  };
+  TPhyObject* cube = Cube("cube", {});
+  EXPECT_EQ(cube->GetTriangleCount(cube->surfaces.front()), 36) << "three vertices for each of 12 triangles";
+  EXPECT_EQ(cube->displayVertices.size(), 36u);
+
+  // Two parts 100 apart; the pod stands by the first.
+  Write("track.col", phyfixtures::ColFile({phyfixtures::ColPart::Box("near", {-1, -1, -1}, {1, 1, 1}),
+                                          phyfixtures::ColPart::Box("far", {99, -1, -1}, {101, 1, 1})}));
+  TPhyTrack track(TPhyTrackParams{}, "track.col", gTPhyWorld, nullptr);
+  TPhyPod* pod = Pod("Pod", 0, At(0, 0, 3));
+  ASSERT_TRUE(gfx::CameraBeginUpdate(camera));
+  const auto edges = batches([&] { cube->BuildCollisionMesh({0, 255, 0, 255}); });
+  ASSERT_EQ(edges.size(), 1u);
+  EXPECT_EQ(edges[0].primitive, gfx::Primitive::kLineList);
+  EXPECT_EQ(edges[0].indexCount, 12 * 3 * 2);
+  const auto near = batches([&] { track.DrawCollisionNear(10, pod->entity); });
+  ASSERT_EQ(near.size(), 1u);
+  EXPECT_EQ(near[0].primitive, gfx::Primitive::kTriList);
+  EXPECT_EQ(near[0].vertexCount, 36) << "the near part's triangles only";
+  EXPECT_EQ(track.GetTriangleCount(track.surfaces.front()), 36);
+  EXPECT_EQ(track.displayVertices.back().color.alpha, 128) << "the track's display is half see-through";
+  EXPECT_TRUE(batches([&] { track.DrawCollisionNear(10, nullptr); }).empty());
   gfx::CameraEndUpdate(camera);
 }
 
