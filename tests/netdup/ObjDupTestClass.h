@@ -21,6 +21,7 @@ struct TestCar {
   std::int64_t llLastSteer = 0;
   std::int32_t lLastGear = 0;
   int iCalls = 0;
+  int iCallbacks = 0;
   // Refreshes and calls run on the update channel's thread while the station's own thread reads.
   std::mutex mutexFields;
   TestCar() { base.GetHandleRef().SetClassID(TEST_CLASSID); }
@@ -69,6 +70,16 @@ class TestCarClass : public DOClass {
     }
     ++p->iRefreshes;
     return true;
+  }
+  // Local callback 5 answers the car's x.
+  static constexpr std::uint32_t CALLBACK_X = 5;
+  bool HasUserCallback(std::uint32_t ulID) const override { return ulID == CALLBACK_X; }
+  bool InvokeUserCallback(DuplicatedObject* pDO, std::uint32_t ulID, std::uint32_t, std::uint32_t& ulResult) const override {
+    TestCar* p = TestCar::From(pDO);
+    std::lock_guard lock(p->mutexFields);
+    ++p->iCallbacks;
+    ulResult = std::uint32_t(p->alPosition[0]);
+    return ulID == CALLBACK_X;
   }
   bool DispatchMethodCall(DuplicatedObject* pDO, std::uint32_t ulMethodID, Message& m) const override {
     TestCar* p = TestCar::From(pDO);

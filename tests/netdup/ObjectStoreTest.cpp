@@ -9,6 +9,7 @@
 #include "ObjDup/DOGroup.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/MethodIDFactory.h"
+#include "ObjDup/UserCallback.h"
 #include "ObjDupTestClass.h"
 #include "TraceCapture.h"
 #include "Utility/SystemError.h"
@@ -163,6 +164,38 @@ TEST_F(ObjectStore, GroupDuplicasFollowTheirMastersMembers) {
   SendUpdate();  // a change log this time
   EXPECT_EQ(Members(), master.members.GetMembers());
   EXPECT_EQ(Members().size(), 14u);
+}
+
+TEST_F(ObjectStore, UserCallbacksAreCalledAndIteratedUntilTheirModeStops) {
+  constexpr std::uint32_t X = netduptest::TestCarClass::CALLBACK_X;
+  const DOHandle ah[3] = {DOHandle::Make(TEST_CLASSID, 301), DOHandle::Make(TEST_CLASSID, 302), DOHandle::Make(TEST_CLASSID, 303)};
+  Discover(ah[0], 3, 0);
+  Discover(ah[1], 5, 0);
+  Discover(ah[2], 5, 0);
+  EXPECT_EQ(UserCallback::Iterate(*m_pStore, X, 0, UserCallback::STOP_ON_EQUAL, 5), ah[1]);
+  EXPECT_EQ(Find(ah[2])->iCallbacks, 0);
+  EXPECT_EQ(UserCallback::Iterate(*m_pStore, X, 0, UserCallback::STOP_ON_DIFFERENT, 3), ah[1]);
+  EXPECT_EQ(UserCallback::Iterate(*m_pStore, X, 0, UserCallback::INVOKE_ALL, 0), INVALID_DOHANDLE);
+  EXPECT_EQ(Find(ah[2])->iCallbacks, 1);
+  // A filter leaves objects out without invoking them.
+  EXPECT_EQ(UserCallback::Iterate(*m_pStore, X, 0, UserCallback::STOP_ON_EQUAL, 5,
+                                  [&](DuplicatedObject* pDO) { return pDO->GetHandle() == ah[2]; }),
+            ah[2]);
+  EXPECT_EQ(UserCallback::Call(*m_pStore, ah[0], X, 0), 3u);
+
+  const struct {
+    DOHandle doh;
+    std::uint32_t ulID, ulCode;
+  } failures[] = {{DOHandle::Make(TEST_CLASSID, 999), X, SYSTEMERROR_OBJDUP_DO_NOT_FOUND},
+                  {ah[0], 6, SYSTEMERROR_OBJDUP_CALLBACK_NOT_DEFINED}};
+  for (const auto& f : failures) {
+    SystemError::ClearLast();
+    EXPECT_EQ(UserCallback::Call(*m_pStore, f.doh, f.ulID, 0), std::uint32_t(-1));
+    EXPECT_EQ(SystemError::GetLast(), f.ulCode);
+  }
+  SystemError::ClearLast();
+  EXPECT_EQ(UserCallback::Iterate(*m_pStore, X, 0, 3, 0), INVALID_DOHANDLE);
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_OBJDUP_INVALID_PARAMETER);
 }
 
 TEST_F(ObjectStore, MessagesAreDroppedOnceTheStoreLeaves) {
