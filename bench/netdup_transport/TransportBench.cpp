@@ -22,16 +22,19 @@ void Throughput(benchmark::State& state, StationPair* (*pfMake)()) {
 
 constexpr std::size_t ROUND_TRIPS = 100;
 
-// Each iteration times a chain of round trips and reports the time of one.
+// Each iteration is a chain of round trips; "round_trip_us" is the time of one.
 void RoundTrip(benchmark::State& state, StationPair* (*pfMake)()) {
   std::unique_ptr<StationPair> pPair(pfMake());
   const std::size_t uiSize = std::size_t(state.range(0));
+  double dTotalUs = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     pPair->PingPong(ROUND_TRIPS, uiSize);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(elapsed.count() / double(ROUND_TRIPS));
+    state.SetIterationTime(elapsed.count());
+    dTotalUs += elapsed.count() * 1e6 / double(ROUND_TRIPS);
   }
+  state.counters["round_trip_us"] = benchmark::Counter(dTotalUs, benchmark::Counter::kAvgIterations);
 }
 
 void Register() {
@@ -41,9 +44,9 @@ void Register() {
   }
   for (int iSize : {64, 1024}) {
     benchmark::RegisterBenchmark("RoundTrip/NetDup", RoundTrip, &MakeNetDupPair)
-        ->Arg(iSize)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        ->Arg(iSize)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("RoundTrip/ENet", RoundTrip, &MakeEnetPair)
-        ->Arg(iSize)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        ->Arg(iSize)->UseManualTime()->Unit(benchmark::kMillisecond);
   }
 }
 

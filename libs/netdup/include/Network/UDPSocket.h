@@ -62,6 +62,7 @@ class UDPSocket {
 
  private:
   bool Fail(const char* szWhat);
+  void ReadErrors(std::vector<ErrorReport>& vecReports);
 
   CallbackDispatcher* m_pDispatcher;
   net::Socket m_oSocket;

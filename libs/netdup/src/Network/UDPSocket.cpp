@@ -85,22 +85,26 @@ void UDPSocket::TrySend() {
   if (m_bWantWrite) m_pDispatcher->SetWriteInterest(m_oSocket.Handle(), m_bWantWrite = false);
 }
 
-void UDPSocket::OnReadable(std::vector<ErrorReport>& vecReports) {
+void UDPSocket::ReadErrors(std::vector<ErrorReport>& vecReports) {
   net::ErrorReport oReport;
   while (m_oSocket.IsOpen() && m_oSocket.ReadError(&oReport)) {
     const bool bPortUnreachable =
         oReport.fromIcmp && oReport.type == ICMP_DEST_UNREACHABLE && oReport.code == ICMP_PORT_UNREACHABLE;
     vecReports.push_back(ErrorReport{SocketAddress(oReport.offender), bPortUnreachable, std::uint32_t(oReport.error)});
   }
+}
+
+void UDPSocket::OnReadable(std::vector<ErrorReport>& vecReports) {
   const bool bEmulation = NetworkSubsystem::IsEmulationEnabled();
   LinkSettings* pInput = NetworkSubsystem::GetInputLinkSettings();
   std::uint8_t aucDatagram[UDPPacket::DATAGRAM_SIZE];
   for (std::uint32_t ul = 0; ul < MAX_READS_PER_WAKE && m_oSocket.IsOpen(); ++ul) {
     net::Ipv4Endpoint oFrom;
     const net::IoResult oResult = m_oSocket.ReceiveDatagram(aucDatagram, sizeof aucDatagram, &oFrom);
+    if (oResult.status == net::IoStatus::kWouldBlock) break;
     if (oResult.status != net::IoStatus::kDone) {
-      // An error the system kept from a report already read is no datagram; would-block ends the reads.
-      if (oResult.status == net::IoStatus::kWouldBlock || net::LastError() != net::kErrorConnectionRefused) break;
+      // A queued ICMP report makes the next receive fail with its error: its details are in the error queue.
+      ReadErrors(vecReports);
       continue;
     }
     if (oResult.count > UDPPacket::DATAGRAM_SIZE || oResult.count == 0) {
