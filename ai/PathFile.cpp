@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/AiServices.h"
+#include "ai/PathDebugLines.h"
 #include "ai/TPathNode.h"
 #include "core/ByteReader.h"
 #include "core/DebugLog.h"
@@ -223,6 +224,7 @@ int LoadPath(const char* name) {
   BuildNetwork(nodes, links);
   if (gCheckPPInSegments)
     for (auto* n = gPathNodes.head; n; n = n->next) n->value->segment = FindSegmentAt(n->value->Position());
+  BuildPathDebugLines();
   return 1;
 }
 

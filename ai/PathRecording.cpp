@@ -1,5 +1,7 @@
 #include "ai/PathRecording.h"
 
+#include "ai/PathDebugLines.h"
+
 #include <deque>
 #include <limits>
 
@@ -87,6 +89,7 @@ TPathNode* AppendSample(const TPathSample& s, TPathNode* after) {
   LinkPathNodes(after, node);
   gRecorder.lastNode = node;
   ++gRecorder.branchNodes;
+  BuildPathDebugLines();
   return node;
 }
 
@@ -116,6 +119,7 @@ void EndBranchAt(TPathNode* known) {
       node = branchPoint ? nullptr : before;
     }
   }
+  BuildPathDebugLines();
   EndBranch(join);
 }
 

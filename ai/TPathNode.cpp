@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "ai/PathDebugLines.h"
 #include "race/TTrack.h"
 
 TList<TPathNode*> gPathNodes;
@@ -91,4 +92,5 @@ void RemoveDeadEndNodes() {
 void ClearPathNetwork() {
   for (auto* n = gPathNodes.head; n; n = n->next) delete n->value;
   gPathNodes.Clear();
+  ClearPathDebugLines();
 }

@@ -1,3 +1,5 @@
+#include "ai/PathDebugLines.h"
+#include "core/GameState.h"
 #include "render/AtomicRenderModes.h"
 #include "render/RenderPasses.h"
 #include "game/RenderWorldWithout.h"
@@ -87,6 +89,8 @@ int TRenderEngine::RenderRace() {
     if (gfx::CameraBeginUpdate(race)) {
       SetRenderState(gfx::kRenderStateShadeMode, gfx::kShadeGouraud);
       SetDepthStates(1, 1);
+      // The path network, for whoever tunes it with the debug display on.
+      if (gDisplayInfo) DrawPathDebugLines();
       gfx::CameraEndUpdate(race);
     }
   }

@@ -5,6 +5,7 @@
 
 #include "PathNodeIds.h"
 #include "ai/AiServices.h"
+#include "ai/PathDebugLines.h"
 #include "ai/TPathNode.h"
 #include "pathwriter/PathWriter.h"
 #include "race/TTrack.h"
@@ -64,6 +65,9 @@ TEST_F(PathFileTest, NodesAndLinksAreReadEachLinkOnce) {
     EXPECT_EQ(Ids(n->value->successors), (std::vector<int32_t>{id % 3 + 1})) << id;
     EXPECT_EQ(Ids(n->value->predecessors), (std::vector<int32_t>{(id + 1) % 3 + 1})) << id;
   }
+  EXPECT_EQ(PathDebugLinkCount(), 3) << "one debug line a link";
+  ClearPathNetwork();
+  EXPECT_EQ(PathDebugLinkCount(), 0) << "no lines of a network that is gone";
 }
 
 TEST_F(PathFileTest, RepeatedNodesUnknownIdsAndSelfLinksAreLeftOut) {

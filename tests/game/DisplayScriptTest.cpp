@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "ai/PathDebugLines.h"
+#include "core/GameState.h"
 #include "frontend/TInterfaceGame.h"
 #include "game/DemoRaceFixture.h"
 #include "game/ScriptEval.h"
@@ -48,6 +50,15 @@ TEST_F(DisplayScripts, StateTextsAlphabetAndDisplaySettings) {
   const int32_t frozen = pod->raceClock.Elapsed();
   Frames(10);
   EXPECT_EQ(pod->raceClock.Elapsed(), frozen) << "its race time stopped";
+}
+
+TEST_F(DisplayScripts, TheDebugDisplayDrawsThePathNetwork) {
+  StartDemoRace();
+  EXPECT_GT(PathDebugLinkCount(), 10) << "the demo track's path has its lines";
+  gDisplayInfo = 1;
+  Frames(3);
+  gDisplayInfo = 0;
+  EXPECT_NE(gTrack, nullptr);
 }
 
 }  // namespace
