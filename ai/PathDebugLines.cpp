@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ai/TPathNode.h"
-#include "gfx/Im3d.h"
+#include "render/WireDrawing.h"
 
 namespace {
 
@@ -32,10 +32,7 @@ bool Draw(const std::vector<gfx::Vertex>& lines) {
   if (lines.empty()) return false;
   std::vector<uint32_t> indices(lines.size());
   for (uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;
-  if (!gfx::Im3dTransform(lines.data(), static_cast<int>(lines.size()), nullptr)) return false;
-  gfx::Im3dRenderIndexedPrimitive(gfx::Primitive::kLineList, indices.data(), static_cast<int>(indices.size()));
-  gfx::Im3dEnd();
-  return true;
+  return DrawLines(lines, indices, nullptr);
 }
 
 }  // namespace

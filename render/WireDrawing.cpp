@@ -19,6 +19,8 @@ gfx::Vertex At(gfx::V3d p) {
   return v;
 }
 
+}  // namespace
+
 // One immediate-mode batch of lines.
 bool DrawLines(const std::vector<gfx::Vertex>& vertices, const std::vector<uint32_t>& indices,
                const gfx::Matrix* m) {
@@ -27,8 +29,6 @@ bool DrawLines(const std::vector<gfx::Vertex>& vertices, const std::vector<uint3
   gfx::Im3dEnd();
   return true;
 }
-
-}  // namespace
 
 int BBoxDrawWire(const gfx::BBox* box, const gfx::Matrix* matrix) {
   if (!box) return 0;
