@@ -1,19 +1,216 @@
 #include "netgame/TNetworkManager.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
 #include "core/DebugLog.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/NetworkSettings.h"
+#include "netgame/TNetSessionHandler.h"
 
 TGameEvent TNetworkManager::outgoing[kGameEventRingSize];
-uint8_t TNetworkManager::outgoingNext = 0;
-int32_t gNetLocalPlayer = 1;
+int32_t TNetworkManager::outgoingNext = 0;
+
+TNetLink* (*gNetLinkFactory)() = nullptr;
+int32_t gNetInitialized = 0;
+int32_t gNetGameMode = 1;
 int32_t gNetGameType = 0;
+int32_t gNetLocalPlayer = 1;
+char gNetLocalName[32] = {};
+int32_t gNetLocalTeam = 2;
+int32_t gNetLocalStatus = 3;
+int32_t gNetLocalStartPos = 0;
+char gNetLocalDesign[130] = {};
+int32_t gNetFrags = 0;
+int32_t gNetRacing = 0;
+int32_t gNetRaceNumber = 0;
+int32_t gNetRaceTracks[5] = {-1, -1, -1, -1, -1};
 int32_t gNetHasFlag = 0;
 int32_t gNetFlagHolder = 0;
 int32_t gNetFlagProtection = 0;
 TStopwatch gNetFlagStopwatch;
+TNetPlayerAttr gNetPlayerAttr;
+TNetPodDesign gNetPodDesign;
 
-int TNetworkManager::isInitialized() { return 0; }
+namespace {
 
-void TNetworkManager::update() {}
+TNetLink* gNetLink = nullptr;
+
+void ResetState() {
+  gNetGameMode = 1;
+  gNetGameType = 1;
+  gNetLocalPlayer = 0;
+  gNetLocalTeam = 2;
+  gNetLocalStatus = 3;
+  gNetLocalStartPos = 0;
+  gNetLocalDesign[0] = 0;
+  gNetRaceNumber = 0;
+  gNetRacing = 0;
+  gNetFrags = 0;
+  gNetHasFlag = gNetFlagHolder = gNetFlagProtection = 0;
+  TNetworkManager::outgoingNext = 0;
+  std::lock_guard lock(gNetTablesLock);
+  gNetPlayerList.clear();
+  for (TNetPlayerRecord& r : gNetPlayers) {
+    r.design[0] = 0;
+    r.startPos = r.status = r.team = r.rank = r.frags = r.raceTime = r.flagTime = 0;
+  }
+}
+
+}  // namespace
+
+int TNetworkManager::init() {
+  if (gNetInitialized) terminate();
+  ResetState();
+  TNetLink* link = gNetLinkFactory ? gNetLinkFactory() : nullptr;
+  if (!link || !link->IsValid()) {
+    DebugPrintf("Unable to create a NetDup object (not valid).");
+    delete link;  // a failed start keeps nothing
+    return 0;
+  }
+  gNetSessionHandler = new TNetSessionHandler(link);
+  DebugPrintf("###SV Net Game Controler Interface created.");
+  gNetLink = link;
+  DebugPrintf("###SV NetDup object created.");
+  DebugPrintf("Starting...");
+  LoadNetworkSettings();
+  gNetInitialized = 1;
+  for (int32_t& track : gNetRaceTracks) track = -1;
+  return 1;
+}
+
+int TNetworkManager::terminate() {
+  DebugPrintf("TNetworkManager::terminate()");
+  if (!gNetInitialized) return 0;
+  if (isGameMaster() && gNetSessionHandler) {
+    // The clients learn that the host leaves from a burst of "$" over one second.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point first = Clock::now();
+    Clock::time_point last = first;
+    gNetSessionHandler->sendEmergencyQuit();
+    while (Clock::now() - first < std::chrono::milliseconds(1000)) {
+      if (Clock::now() - last > std::chrono::milliseconds(50)) {
+        gNetSessionHandler->sendEmergencyQuit();
+        last = Clock::now();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  // The session goes before the handler it calls back.
+  delete gNetLink;
+  gNetLink = nullptr;
+  delete gNetSessionHandler;
+  gNetSessionHandler = nullptr;
+  gNetRaceNumber = 0;
+  gNetInitialized = 0;
+  return 1;
+}
+
+int TNetworkManager::isInitialized() { return gNetInitialized; }
+
+bool TNetworkManager::isGameMaster() { return !gNetSessionHandler || gNetSessionHandler->link->IsPrimary(); }
+
+uint8_t TNetworkManager::getNbStations() {
+  return gNetSessionHandler ? static_cast<uint8_t>(gNetSessionHandler->link->NbStations()) : 1;
+}
+
+uint8_t TNetworkManager::getLocalStationID() {
+  return gNetSessionHandler ? static_cast<uint8_t>(gNetSessionHandler->link->GetStationID()) : 1;
+}
+
+bool TNetworkManager::playersReady() {
+  uint32_t ready = 0;
+  {
+    std::lock_guard lock(gNetTablesLock);
+    for (const TNetPlayerNode& node : gNetPlayerList)
+      if (node.record.status == 1 || node.record.status == 2) ++ready;
+  }
+  return ready >= getNbStations();
+}
+
+void TNetworkManager::readyToLoad() {
+  if (!gNetSessionHandler) return;
+  const char message[3] = {'&', static_cast<char>(gNetLocalTeam + 1), 0};
+  gNetSessionHandler->link->BroadcastUserMessage(message, 3);
+  gNetLocalStatus = 1;
+  refreshAttributes();
+  DebugPrintf("ready to load");
+  gNetSessionHandler->sendUpdateNotice();
+}
+
+// The local station's own attributes; the other stations learn them through the duplicated
+// player attributes once those exist.
+void TNetworkManager::refreshAttributes() {
+  if (!gNetSessionHandler) return;
+  std::lock_guard lock(gNetTablesLock);
+  TNetPlayerNode& node = AddNetPlayerRecord(getLocalStationID(), 0, {});
+  CopyNetText(node.record.name, kNetNameMax, gNetLocalName);
+  node.record.status = gNetLocalStatus;
+  node.record.team = gNetLocalTeam;
+}
+
+int TNetworkManager::getPlayer(uint32_t row) {
+  if (row >= getNbStations()) return 0;
+  std::lock_guard lock(gNetTablesLock);
+  const uint32_t local = getLocalStationID();
+  const TNetPlayerNode* found = nullptr;
+  uint32_t k = 0;
+  for (const TNetPlayerNode& node : gNetPlayerList) {
+    if (row == 0 ? node.station == local : (node.station != local && ++k == row)) {
+      found = &node;
+      break;
+    }
+  }
+  if (!found) return 0;
+  CopyNetText(gNetPlayerAttr.name, kNetNameMax, found->record.name);
+  gNetPlayerAttr.status = found->record.status;
+  gNetPlayerAttr.team = found->record.team;
+  return 1;
+}
+
+void TNetworkManager::sendPodDesign(const char* model, const char* script, const char* module1, const char* module2,
+                                    const char* module3) {
+  if (!gNetSessionHandler) return;
+  char design[130];
+  std::unique_lock lock(gNetTablesLock);
+  TNetPlayerNode* node = FindNetPlayerNode(getLocalStationID());
+  if (!node) return;
+  const auto text = [](const char* t) { return t ? t : ""; };
+  const int n = std::snprintf(design, sizeof design, "~%s~%s~%s~%s~%s~", text(model), text(script), text(module1),
+                              text(module2), text(module3));
+  // A design that does not fit would lose its closing fields: send none.
+  if (n < 0 || n >= static_cast<int>(sizeof design)) return;
+  CopyNetText(node->record.design, kNetDesignMax, design);
+  lock.unlock();
+  gNetSessionHandler->link->SendUserMessage(gNetSessionHandler->link->GetMasterStationID(), design,
+                                            static_cast<uint32_t>(n + 1));
+}
+
+int TNetworkManager::getPodDesign(int32_t player) {
+  if (player < 1 || player > kNetMaxPlayers || player > getNbStations()) return 0;
+  std::lock_guard lock(gNetTablesLock);
+  const TNetPlayerRecord& record = gNetPlayers[player - 1];
+  DebugPrintf("design %s", record.design);
+  gNetPodDesign = {};
+  const char* p = record.design;
+  if (*p == '~') ++p;
+  for (auto& field : gNetPodDesign.fields) {
+    const char* end = std::strchr(p, '~');
+    const size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
+    std::memcpy(field, p, length);
+    p += length + (end ? 1 : 0);
+  }
+  gNetPodDesign.startPos = record.startPos;
+  return 1;
+}
+
+void TNetworkManager::update() {
+  // Off the network nobody receives events: pending ones must not fill the buffer.
+  if (!gNetInitialized) outgoingNext = 0;
+}
 
 void TNetworkManager::gameInit() {
   if (!isInitialized()) DebugPrintf("TNetworkManager::gameInit(): Network not initialized !");
@@ -22,7 +219,11 @@ void TNetworkManager::gameInit() {
 void TNetworkManager::readyToPlay(int32_t) {}
 
 int TNetworkManager::addEvent(const TGameEvent& event) {
-  TGameEvent& slot = outgoing[outgoingNext++];  // the 8-bit index wraps with the ring
+  if (outgoingNext >= kGameEventRingSize) {
+    DebugPrintf("TNetworkManager::addEvent() : event lost !");
+    return 0;
+  }
+  TGameEvent& slot = outgoing[outgoingNext++];
   slot = event;
   slot.player = static_cast<uint8_t>(gNetLocalPlayer);
   return 1;

@@ -3,6 +3,9 @@
 
 #include "core/Timer.h"
 
+class TNetLink;
+struct TNetGameRecord;
+
 // A game event that the race world posts for every station to apply.
 struct TGameEvent {
   uint8_t player = 0;  // set by addEvent to the local player number
@@ -22,32 +25,88 @@ enum : uint8_t {
   kGameEventMissileEnded = 64,  // a and b the missile's name key, c and d its target code
 };
 
-// The outgoing events wait in a ring of this many, the oldest overwritten.
+// Events wait here until the frame sends them; a full buffer refuses more.
 constexpr int32_t kGameEventRingSize = 256;
 
-// The network game, as far as the frame asks it. No network game exists yet: it is never
-// initialised, and the frame runs as on a single machine.
+// The network game: free operations over one global state, at most one game per process.
 class TNetworkManager {
  public:
+  // 1 initialised, 0 failed (nothing is left allocated then).
+  static int init();
+  // 1, or 0 when not initialised. The host tells its clients it leaves before the session goes.
+  static int terminate();
   static int isInitialized();
+  static bool isGameMaster();
+  static uint8_t getNbStations();
+  static uint8_t getNbConnectedPlayers() { return getNbStations(); }
+  static uint8_t getLocalStationID();
+  static bool playersReady();
+  static void readyToLoad();
+  static void refreshAttributes();
+  // Copies row's name, status and team into gNetPlayerAttr; 0 past the stations.
+  static int getPlayer(uint32_t row);
+  static void sendPodDesign(const char* model, const char* script, const char* module1, const char* module2,
+                            const char* module3);
+  static int getPodDesign(int32_t player);
+
+  // Finding, hosting, joining and leaving games.
+  static uint8_t getNbGames();
+  static void enumerateGames(int32_t kind);  // 1 LAN, 2 IP
+  static const TNetGameRecord* getGameInfos(uint32_t index);
+  static int createGame(TNetGameRecord& record, const char* password);
+  // 1 joined, 0 failed, -1 refused by the lobby game server.
+  static int joinGame(uint32_t index, const char* name, const char* password);
+  static void leaveGame();
+  static bool terminateGame();
+  static void gameDeinit();
+
   // Applies received events and sends the local ones, once per frame.
   static void update();
-  // Sets the network race up at race start.
   static void gameInit();
-  // Tells the other stations this one is ready and waits for theirs; nothing outside a network
-  // game, which is all there is so far.
   static void readyToPlay(int32_t flag);
-  // Stamps the event with the local player number and queues it in the outgoing ring; 1.
+  // Stamps the event with the local player number and queues it; 0 when 256 are pending.
   static int addEvent(const TGameEvent& event);
 
   static TGameEvent outgoing[kGameEventRingSize];
-  static uint8_t outgoingNext;  // the slot the next event takes
+  static int32_t outgoingNext;  // events pending, the slot the next one takes
 };
 
-extern int32_t gNetLocalPlayer;  // 1 to 8
+// Creates the session link for init; null or a link that is not valid fails init. The game
+// installs the middleware's; tests install their own.
+extern TNetLink* (*gNetLinkFactory)();
+
+extern int32_t gNetInitialized;
+extern int32_t gNetGameMode;     // 1 ARCADE, 2 CARRIERE
 extern int32_t gNetGameType;     // 1 SOLO, 2 TEAM, 3 FLAG, 4 FOX
+extern int32_t gNetLocalPlayer;  // 1 to 8; 0 before a game
+extern char gNetLocalName[32];
+extern int32_t gNetLocalTeam;
+extern int32_t gNetLocalStatus;  // 3 no attributes, 2 host, 0 client in the lobby, 1 ready to load
+extern int32_t gNetLocalStartPos;
+extern char gNetLocalDesign[130];
+extern int32_t gNetFrags;
+extern int32_t gNetRacing;
+extern int32_t gNetRaceNumber;
+extern int32_t gNetRaceTracks[5];
 extern int32_t gNetHasFlag;      // 1 while the local player holds the flag
 extern int32_t gNetFlagHolder;   // network number of the pod that holds the flag
 // While positive the flag cannot be taken from its holder.
 extern int32_t gNetFlagProtection;
 extern TStopwatch gNetFlagStopwatch;  // runs while the local player holds the flag
+// Receives every chat line with 1 for a local one; the input manager owns and installs it.
+extern void (*gNetChatCallback)(const char* line, int32_t local);
+
+// The attributes getPlayer copies.
+struct TNetPlayerAttr {
+  char name[32] = {};
+  int32_t status = 0;
+  int32_t team = 0;
+};
+extern TNetPlayerAttr gNetPlayerAttr;
+
+// The five texts and the start position getPodDesign splits a design into.
+struct TNetPodDesign {
+  char fields[5][130] = {};
+  int32_t startPos = 0;
+};
+extern TNetPodDesign gNetPodDesign;

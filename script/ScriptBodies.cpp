@@ -18,6 +18,7 @@ void AttachScriptFncInGameDisplay();
 void AttachScriptFncInterfaceSets();
 void AttachScriptFncMenuKeys();
 void AttachScriptFncMissiles();
+void AttachScriptFncNetwork();
 void AttachScriptFncModules();
 void AttachScriptFncPodDynamics();
 void AttachScriptFncPodState();
@@ -55,6 +56,7 @@ void AttachScriptBodies() {
   AttachScriptFncInterfaceSets();
   AttachScriptFncMenuKeys();
   AttachScriptFncMissiles();
+  AttachScriptFncNetwork();
   AttachScriptFncModules();
   AttachScriptFncPodDynamics();
   AttachScriptFncPodState();

@@ -55,6 +55,10 @@ mkdir -p "$lobbyfuzz/corpus"
 "$lobbyfuzz/lobby_frame_fuzz" -max_total_time=10 "$lobbyfuzz/corpus" >"$lobbyfuzz/fuzz.log" 2>&1 ||
   { tail -60 "$lobbyfuzz/fuzz.log"; exit 1; }
 echo "lobby frame fuzzing: no failure in 10 s"
+mkdir -p "$lobbyfuzz/corpus-session"
+"$lobbyfuzz/session_message_fuzz" -max_total_time=10 "$lobbyfuzz/corpus-session" >"$lobbyfuzz/fuzz-session.log" 2>&1 ||
+  { tail -60 "$lobbyfuzz/fuzz-session.log"; exit 1; }
+echo "session message fuzzing: no failure in 10 s"
 
 # The whole suite last, so that CTest's summary closes the output.
 cd "$build"

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <list>
+#include <mutex>
+
+// Bounds of the texts that travel between stations; each buffer keeps room for its zero.
+constexpr int kNetNameMax = 31;
+constexpr int kNetPasswordMax = 9;
+constexpr int kNetDesignMax = 129;
+constexpr int kNetChatMax = 127;  // the chat line with its leading character
+constexpr int kNetMaxPlayers = 8;
+
+// One player of a network game.
+struct TNetPlayerRecord {
+  char name[32] = {};
+  char password[10] = {};  // the game's password: meaningful in player 1's record on the host
+  char design[130] = {};   // "~model~script~module1~module2~module3~"
+  int32_t out = 0;
+  int32_t startPos = 0;
+  int32_t status = 0;
+  int32_t team = 0;
+  int32_t rank = 0;
+  int32_t frags = 0, raceTime = 0, flagTime = 0;
+  int32_t totalFrags = 0, totalRaceTime = 0, totalFlagTime = 0;
+};
+
+// A station that has announced itself, keyed by (station, kind); kind is always 0.
+struct TNetPlayerNode {
+  uint32_t station = 0;
+  int32_t kind = 0;
+  TNetPlayerRecord record;
+};
+
+// Entry n-1 is the station of player n; 0 is a free entry.
+extern uint32_t gNetStations[kNetMaxPlayers];
+extern TNetPlayerRecord gNetPlayers[kNetMaxPlayers];
+extern std::list<TNetPlayerNode> gNetPlayerList;
+// Held by each callback's update and each reader's walk of the two tables above.
+extern std::recursive_mutex gNetTablesLock;
+
+// Appends a node unless one with the key exists; the node of the key either way.
+TNetPlayerNode& AddNetPlayerRecord(uint32_t station, int32_t kind, const TNetPlayerRecord& record);
+// The node of the key, or null.
+TNetPlayerNode* FindNetPlayerNode(uint32_t station, int32_t kind = 0);
+
+// Copies at most max characters of text into a buffer of max + 1 bytes, always terminated and
+// zero-filled after the text, so that whole buffers compare as their texts do.
+void CopyNetText(char* buffer, int max, const char* text);
+// The length of a text of at most max characters inside size bytes, or -1 when no zero ends
+// it within both bounds.
+int BoundedNetText(const uint8_t* data, uint32_t size, int max);

@@ -1,0 +1,332 @@
+#include "netgame/TNetSessionHandler.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "core/DebugLog.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/TNetworkManager.h"
+
+TNetSessionHandler* gNetSessionHandler = nullptr;
+TNetGameRecord gNetCurrentGame;
+bool gNetHasCurrentGame = false;
+void (*gNetRaceStoppedHook)() = nullptr;
+void (*gNetResurrectHook)(const char*) = nullptr;
+
+namespace {
+
+bool ValidPlayer(int value) { return value >= 1 && value <= kNetMaxPlayers; }
+
+void RepublishCurrentGame(TNetLink* link) {
+  uint8_t bytes[kNetGameRecordSize];
+  WriteNetGameRecord(gNetCurrentGame, bytes);
+  link->PublishGameRecord(bytes, kNetGameRecordSize);
+}
+
+}  // namespace
+
+TNetSessionHandler::TNetSessionHandler(TNetLink* l) : link(l) {
+  std::lock_guard lock(gNetTablesLock);
+  std::memset(gNetStations, 0, sizeof gNetStations);
+  gNetCurrentGame = {};
+  gNetHasCurrentGame = false;
+}
+
+void TNetSessionHandler::sendUpdateNotice() {
+  link->BroadcastUserMessage("@", 2);
+  needUpdate = 1;
+}
+
+void TNetSessionHandler::sendEmergencyQuit() { link->BroadcastUserMessage("$", 2); }
+
+void TNetSessionHandler::sendKillPod() {
+  const char message[3] = {'<', static_cast<char>(gNetLocalPlayer), 0};
+  link->BroadcastUserMessage(message, 3);
+}
+
+uint8_t TNetSessionHandler::getStationPlayer(uint32_t station) {
+  std::lock_guard lock(gNetTablesLock);
+  for (int i = 0; i < kNetMaxPlayers; ++i)
+    if (gNetStations[i] == station) return static_cast<uint8_t>(i + 1);
+  DebugPrintf("FATAL NETWORK ERROR: STATION %u NOT REGISTERED AS A PLAYER", station);
+  return 255;
+}
+
+uint32_t TNetSessionHandler::getPlayerStation(int32_t player) {
+  if (!ValidPlayer(player)) {
+    DebugPrintf("FATAL NETWORK ERROR: PLAYER NUMBER OUT OF RANGE %d", player);
+    return 255;
+  }
+  std::lock_guard lock(gNetTablesLock);
+  return gNetStations[player - 1];
+}
+
+void TNetSessionHandler::resetRace() {
+  needUpdate = 1;
+  gameStateReceived = 0;
+  emergencyQuit = 0;
+  readyToStart = readyToPlay = readyToLoad = stationsAtRaceStart = designsCount = 0;
+  std::lock_guard lock(gNetTablesLock);
+  for (TNetPlayerRecord& record : gNetPlayers) record.rank = 0;
+}
+
+void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
+  switch (kind) {
+    case kStationJoined: {
+      DebugPrintf("station %u joined", station);
+      ++stationCount;
+      TNetworkManager::refreshAttributes();
+      sendUpdateNotice();
+      std::lock_guard lock(gNetTablesLock);
+      for (uint32_t& entry : gNetStations)
+        if (entry == 0) {
+          entry = station;
+          break;
+        }
+      return;
+    }
+    case kStationLeft:
+      DebugPrintf("station %u left", station);
+      RemoveStation(station);
+      return;
+    case kStationFailed:
+      DebugPrintf("station %u failed", station);
+      RemoveStation(station);
+      return;
+    case kStationPromoted:
+      DebugPrintf("station %u received a promotion", station);
+      return;
+    default:
+      return;
+  }
+}
+
+// Keeps the table dense: the last used entry takes the leaver's place, with its record.
+void TNetSessionHandler::RemoveStation(uint32_t station) {
+  {
+    std::lock_guard lock(gNetTablesLock);
+    int index = -1;
+    for (int i = 0; i < kNetMaxPlayers; ++i)
+      if (gNetStations[i] == station) index = i;
+    if (index >= 0) {
+      if (gNetRacing) gNetPlayers[index].out = 1;
+      int last = kNetMaxPlayers - 1;
+      while (last > 0 && gNetStations[last] == 0) --last;
+      gNetStations[index] = gNetStations[last];
+      std::swap(gNetPlayers[index], gNetPlayers[last]);
+      gNetStations[last] = 0;
+    }
+  }
+  if (stationCount > 0) --stationCount;
+  sendUpdateNotice();
+  if (link->IsPrimary() && gNetHasCurrentGame && hosting) {
+    if (gNetCurrentGame.players > 0) --gNetCurrentGame.players;
+    RepublishCurrentGame(link);
+  }
+}
+
+bool TNetSessionHandler::Authenticate(uint32_t localType, uint32_t remoteType, const uint8_t* remote,
+                                      uint32_t remoteSize) {
+  DebugPrintf("Connection requested by user.");
+  DebugPrintf("Authentication ...");
+  if (localType != remoteType) {
+    DebugPrintf("___Wrong SV Version!");
+    return false;
+  }
+  if (!remote || remoteSize != 42) return false;
+  char name[32], password[10];
+  CopyNetText(name, kNetNameMax, reinterpret_cast<const char*>(remote));
+  // The password field may lack its zero: take at most its nine characters.
+  char field[11] = {};
+  std::memcpy(field, remote + 32, 10);
+  CopyNetText(password, kNetPasswordMax, field);
+  if (field[9] != 0) password[0] = 1, password[1] = 0;  // ten characters never match
+  {
+    std::lock_guard lock(gNetTablesLock);
+    const char* expected = gNetPlayers[0].password;
+    if (expected[0]) {
+      // Every byte is compared, so the time taken says nothing of how much matched.
+      unsigned diff = 0;
+      for (int i = 0; i < 10; ++i) diff |= static_cast<unsigned char>(expected[i] ^ password[i]);
+      if (diff) {
+        DebugPrintf("___Wrong password supplied!");
+        return false;
+      }
+    }
+  }
+  if (!gNetHasCurrentGame || gNetCurrentGame.players >= gNetCurrentGame.maxPlayers) return false;
+  DebugPrintf("###Player %s connected.", name);
+  ++gNetCurrentGame.players;
+  RepublishCurrentGame(link);
+  needUpdate = 1;
+  return true;
+}
+
+bool TNetSessionHandler::FromHost(uint32_t sender) {
+  if (sender == link->GetMasterStationID()) return true;
+  DebugPrintf("station %u: host message ignored", sender);
+  return false;
+}
+
+void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const uint8_t* data) {
+  // Every message is a text with its zero; the longest is a design.
+  const int length = data ? BoundedNetText(data, size, kNetDesignMax) : -1;
+  if (length < 1) {
+    DebugPrintf("station %u: malformed message dropped", sender);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(data);
+  const uint8_t op = data[0];
+  std::unique_lock lock(gNetTablesLock);
+  switch (op) {
+    case '*': {
+      if (!FromHost(sender) || length < 3 || !ValidPlayer(data[1]) || !ValidPlayer(data[2])) return;
+      DebugPrintf("station %u: player config received", sender);
+      gNetLocalPlayer = data[1];
+      gNetLocalStartPos = data[2];
+      CopyNetText(gNetLocalDesign, kNetDesignMax, text + 3);
+      TNetPlayerRecord& record = gNetPlayers[data[1] - 1];
+      CopyNetText(record.design, kNetDesignMax, text + 3);
+      record.rank = 0;
+      record.startPos = data[2];
+      return;
+    }
+    case '=': {
+      if (!FromHost(sender) || length < 2 || !ValidPlayer(data[1])) return;
+      DebugPrintf("station %u: player %d design received", sender, data[1]);
+      CopyNetText(gNetPlayers[data[1] - 1].design, kNetDesignMax, text + 2);
+      return;
+    }
+    case ':': {
+      if (!FromHost(sender) || length < 5 || !ValidPlayer(data[1]) || !ValidPlayer(data[4])) return;
+      DebugPrintf("station %u: infos about %d received", sender, data[1]);
+      gNetStations[data[1] - 1] = data[2];
+      TNetPlayerRecord& record = gNetPlayers[data[1] - 1];
+      CopyNetText(record.name, kNetNameMax, text + 5);
+      record.startPos = data[4];
+      record.team = data[3] - 1;
+      record.status = 1;
+      record.rank = record.frags = record.raceTime = record.flagTime = 0;
+      return;
+    }
+    case '!':
+      if (!FromHost(sender)) return;
+      gameState = static_cast<int32_t>(std::strtol(text + 1, nullptr, 10));
+      gameStateReceived = 1;
+      return;
+    case '$':
+      if (!FromHost(sender)) return;
+      DebugPrintf("Emergency quit requested");
+      emergencyQuit = 1;
+      return;
+    case '>':
+    case '?': {
+      lock.unlock();
+      const uint8_t player = getStationPlayer(sender);
+      if (!ValidPlayer(player)) return;
+      lock.lock();
+      DebugPrintf("station %u (player %d): ready to %s", sender, player, op == '>' ? "start game" : "play");
+      gNetPlayers[player - 1].status = op == '>' ? 5 : 6;
+      ++(op == '>' ? readyToStart : readyToPlay);
+      return;
+    }
+    case '&':
+    case '_': {
+      if (length < 2) return;
+      const int32_t team = data[1] - 1;
+      TNetPlayerNode* node = FindNetPlayerNode(sender);
+      if (op == '&') {
+        DebugPrintf("station %u (team %d): ready to load the network game", sender, team);
+        ++readyToLoad;
+        if (node) node->record.status = 1;
+        else DebugPrintf("FATAL ERROR: station %u without configuration ready to load the game", sender);
+      } else {
+        DebugPrintf("station %u has team %d", sender, team);
+      }
+      if (node) node->record.team = team;
+      needUpdate = 1;
+      return;
+    }
+    case '~': {
+      // Designs go to the host alone; a copy arriving elsewhere means nothing.
+      if (!link->IsPrimary()) return;
+      DebugPrintf("station %u: pod design received", sender);
+      if (TNetPlayerNode* node = FindNetPlayerNode(sender)) {
+        CopyNetText(node->record.design, kNetDesignMax, text);
+        DebugPrintf("pod redefinition %s", node->record.design);
+      } else {
+        TNetPlayerRecord record;
+        CopyNetText(record.design, kNetDesignMax, text);
+        AddNetPlayerRecord(sender, 0, record);
+        DebugPrintf("pod definition %s", record.design);
+      }
+      ++designsCount;
+      needUpdate = 1;
+      return;
+    }
+    case '@':
+      needUpdate = 1;
+      return;
+    case '#': {
+      lock.unlock();
+      const uint8_t player = getStationPlayer(sender);
+      if (!ValidPlayer(player)) return;
+      lock.lock();
+      TNetPlayerRecord& r = gNetPlayers[player - 1];
+      int32_t* fields[6] = {&r.raceTime, &r.flagTime, &r.frags, &r.totalRaceTime, &r.totalFlagTime, &r.totalFrags};
+      const char* p = text + 1;
+      for (int32_t* field : fields) {
+        char* end = nullptr;
+        const long value = std::strtol(p, &end, 10);
+        if (end == p) break;
+        *field = static_cast<int32_t>(value);
+        p = end;
+      }
+      DebugPrintf("player %d results: %d %d %d %d %d %d", player, r.raceTime, r.flagTime, r.frags, r.totalRaceTime,
+                  r.totalFlagTime, r.totalFrags);
+      ++resultsCount;
+      return;
+    }
+    case '<':
+      if (length >= 2) DebugPrintf("Killing entity POD_NET%c", data[1] + 48);
+      return;
+    case '"': {
+      if (!gNetChatCallback) return;
+      char line[kNetChatMax + 1];
+      CopyNetText(line, kNetChatMax - 1, text + 1);
+      lock.unlock();
+      gNetChatCallback(line, 0);
+      return;
+    }
+    case '[': {
+      if (++raceStopCount < TNetworkManager::getNbStations()) return;
+      raceStopCount = 0;
+      lock.unlock();
+      if (gNetRaceStoppedHook) gNetRaceStoppedHook();
+      if (!gNetFlagStopwatch.stopped) gNetFlagStopwatch.Stop();
+      return;
+    }
+    case ']':
+      DebugPrintf("flag is on the ground");
+      gNetFlagHolder = 0;
+      return;
+    case '+': {
+      if (length < 2 || !ValidPlayer(data[1])) return;
+      char entity[16];
+      if (data[1] == gNetLocalPlayer) std::snprintf(entity, sizeof entity, "Player%d", data[1]);
+      else std::snprintf(entity, sizeof entity, "POD_NET%d", data[1]);
+      DebugPrintf("Player %s hidden before respawn", entity);
+      lock.unlock();
+      if (gNetResurrectHook) gNetResurrectHook(entity);
+      return;
+    }
+    case 0xB2:
+      DebugPrintf("station %u: get one more frag", sender);
+      ++gNetFrags;
+      return;
+    default:
+      return;
+  }
+}

@@ -1,0 +1,94 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "netgame/NetGameRecord.h"
+
+// What the handler needs of the session: who this station is, who hosts, and user messages.
+// The middleware's facade answers it in the game; tests give their own.
+class TNetLink {
+ public:
+  virtual ~TNetLink() = default;
+  virtual bool IsValid() { return true; }
+  virtual bool IsPrimary() = 0;
+  virtual uint32_t NbStations() = 0;
+  virtual uint32_t GetStationID() = 0;
+  virtual uint32_t GetMasterStationID() = 0;
+  virtual bool SendUserMessage(uint32_t station, const void* data, uint32_t size) = 0;
+  virtual bool BroadcastUserMessage(const void* data, uint32_t size) = 0;
+  // Publishes the hosted game's record again as the signature's user data.
+  virtual void PublishGameRecord(const uint8_t*, uint32_t) {}
+  // Hosting and joining LAN games. A session that cannot host or scan answers false.
+  virtual bool CreateApplication(const char* /*title*/) { return false; }
+  virtual bool TerminateApplication() { return true; }
+  // The local station's IPv4 address as "%d.%d.%d.%d".
+  virtual void LocalAddress(char out[16]) { out[0] = 0; }
+  // Calls found(user data, size) for each game of the title's kind answering a LAN scan.
+  virtual void EnumerateLanGames(void (*found)(const uint8_t*, uint32_t)) { (void)found; }
+  // Joins the LAN game of that title, presenting the authentication bytes; the host's record
+  // (its signature's user data) comes back in record.
+  virtual bool JoinLanGame(const char* /*title*/, const uint8_t* /*auth*/, uint32_t /*authSize*/,
+                           uint8_t* /*record*/, uint32_t* /*recordSize*/) {
+    return false;
+  }
+};
+
+// Kinds of station events.
+enum : int32_t { kStationJoined = 0, kStationLeft = 1, kStationFailed = 2, kStationPromoted = 3 };
+
+// The game's listener of the session: station events, joiners' authentication and the
+// one-character messages between stations. Every message is a zero-terminated text; peers'
+// bytes are checked before they touch a table.
+class TNetSessionHandler {
+ public:
+  explicit TNetSessionHandler(TNetLink* link);
+
+  void StationEvent(uint32_t station, int32_t kind);
+  // The remote data are the joiner's name[32] and password[10].
+  bool Authenticate(uint32_t localType, uint32_t remoteType, const uint8_t* remote, uint32_t remoteSize);
+  void ReceiveMessages(uint32_t sender, uint32_t size, const uint8_t* data);
+
+  void sendUpdateNotice();
+  void sendEmergencyQuit();
+  void sendKillPod();
+  uint8_t getStationPlayer(uint32_t station);
+  uint32_t getPlayerStation(int32_t player);
+  void resetRace();
+
+  // The games list.
+  int hostGame(TNetGameRecord& record);
+  void addGame(const TNetGameRecord& record);
+  void clearGames();
+  void enumerateLanGames();
+  const TNetGameRecord* getGame(uint32_t index);
+  int joinSelectedGame(uint32_t index, const char* name, const char* password);
+
+  TNetLink* link;
+  std::atomic<int32_t> gameState{255};
+  std::atomic<int32_t> needUpdate{1};
+  std::atomic<int32_t> emergencyQuit{0};
+  std::atomic<uint32_t> raceStopCount{0};
+  std::atomic<int32_t> gameStateReceived{0};
+  std::atomic<uint8_t> readyToStart{0}, readyToPlay{0}, readyToLoad{0};
+  std::atomic<uint8_t> stationsAtRaceStart{0}, resultsCount{0}, designsCount{0};
+  std::atomic<uint32_t> stationCount{1};
+  bool hosting = false;  // a game record is published under the local signature
+
+ private:
+  void RemoveStation(uint32_t station);
+  bool FromHost(uint32_t sender);
+};
+
+extern TNetSessionHandler* gNetSessionHandler;
+
+constexpr int kNetGamesMax = 20;
+extern TNetGameRecord gNetGames[kNetGamesMax];
+extern uint8_t gNetGamesCount;
+extern bool gNetGamesValid;
+// The record of the game hosted or joined, valid while gNetHasCurrentGame is set.
+extern TNetGameRecord gNetCurrentGame;
+extern bool gNetHasCurrentGame;
+
+// Race-side effects of messages, installed by the game; none in tests that do not need them.
+extern void (*gNetRaceStoppedHook)();                 // "[" from every station
+extern void (*gNetResurrectHook)(const char* entity);  // "+"

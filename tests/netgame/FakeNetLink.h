@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "netgame/TNetSessionHandler.h"
+
+// A session of the test's making: it records what the game sends.
+class TFakeNetLink : public TNetLink {
+ public:
+  bool IsValid() override { return valid; }
+  bool IsPrimary() override { return station == master; }
+  uint32_t NbStations() override { return stations; }
+  uint32_t GetStationID() override { return station; }
+  uint32_t GetMasterStationID() override { return master; }
+  bool SendUserMessage(uint32_t to, const void* data, uint32_t size) override {
+    sent.emplace_back(to, std::string(static_cast<const char*>(data), size));
+    return true;
+  }
+  bool BroadcastUserMessage(const void* data, uint32_t size) override {
+    sent.emplace_back(0u, std::string(static_cast<const char*>(data), size));
+    broadcasts.push_back(sent.back().second);
+    return true;
+  }
+  void PublishGameRecord(const uint8_t*, uint32_t) override { ++publications; }
+
+  bool valid = true;
+  uint32_t station = 1, master = 1, stations = 1;
+  int publications = 0;
+  std::vector<std::pair<uint32_t, std::string>> sent;  // station 0: broadcast
+  // Every broadcast of every link, kept after the link goes.
+  static inline std::vector<std::string> broadcasts;
+};

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "FakeNetLink.h"
+#include "core/TIniFile.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/NetworkSettings.h"
+#include "netgame/TNetworkManager.h"
+
+namespace {
+
+TFakeNetLink* gLastLink = nullptr;
+bool gNextValid = true;
+uint32_t gNextStation = 1;
+
+TNetLink* MakeLink() {
+  gLastLink = new TFakeNetLink;
+  gLastLink->valid = gNextValid;
+  gLastLink->station = gNextStation;
+  return gLastLink;
+}
+
+class NetworkManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gNetLinkFactory = MakeLink;
+    gNextValid = true;
+    gNextStation = 2;  // a client, whose terminate sends no quit burst
+  }
+  void TearDown() override {
+    TNetworkManager::terminate();
+    gNetLinkFactory = nullptr;
+  }
+};
+
+TEST_F(NetworkManager, InitFailsWithoutAValidSessionAndALaterInitSucceeds) {
+  gNetLinkFactory = nullptr;
+  EXPECT_EQ(TNetworkManager::init(), 0);
+  gNetLinkFactory = MakeLink;
+  gNextValid = false;
+  EXPECT_EQ(TNetworkManager::init(), 0);
+  EXPECT_EQ(TNetworkManager::isInitialized(), 0);
+  EXPECT_EQ(gNetSessionHandler, nullptr);  // nothing of the failed start is kept
+  EXPECT_EQ(TNetworkManager::terminate(), 0);
+  gNextValid = true;
+  EXPECT_EQ(TNetworkManager::init(), 1);
+  EXPECT_EQ(TNetworkManager::isInitialized(), 1);
+  EXPECT_EQ(gNetLocalStatus, 3);
+  EXPECT_EQ(gNetRaceTracks[4], -1);
+  // Without network.ini the defaults stay.
+  EXPECT_EQ(gNetMetaServerPort, 5555);
+  EXPECT_STREQ(gNetMetaServerAddress, "");
+}
+
+TEST(NetworkSettings, AFileSetsItsKeysAndMissingOrWildValuesReadZero) {
+  const auto apply = [](const char* text) {
+    TIniFile ini;
+    ini.Parse(text, static_cast<uint32_t>(std::strlen(text)));
+    ApplyNetworkSettings(&ini);
+  };
+  apply("META_SERVER_IP 10.1.2.3\nMETA_SERVER_PORT 6000.7\nPX_TIMEOUT 250\n");
+  EXPECT_STREQ(gNetMetaServerAddress, "10.1.2.3");
+  EXPECT_EQ(gNetMetaServerPort, 6000);
+  EXPECT_EQ(gNetPxTimeout, 250);
+  apply("META_SERVER_IP 123456789.123456789.1\nPX_TIMEOUT 1e30\n");
+  EXPECT_EQ(std::strlen(gNetMetaServerAddress), 15u);
+  EXPECT_EQ(gNetMetaServerPort, 0);
+  EXPECT_EQ(gNetPxTimeout, 0);
+  ApplyNetworkSettings(nullptr);
+  EXPECT_EQ(gNetPxTimeout, 0);
+  gNetMetaServerPort = 5555;
+  gNetMetaServerAddress[0] = 0;
+}
+
+TEST_F(NetworkManager, TerminateOnTheHostSendsAQuitBurstAndOnAClientNothing) {
+  const auto quits = [] {
+    int n = 0;
+    for (const std::string& message : TFakeNetLink::broadcasts) n += message == std::string("$", 2);
+    TFakeNetLink::broadcasts.clear();
+    return n;
+  };
+  gNextStation = 1;
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  quits();
+  EXPECT_EQ(TNetworkManager::terminate(), 1);
+  const int burst = quits();
+  EXPECT_GE(burst, 10);  // about one every 50 ms over a second
+  EXPECT_LE(burst, 21);
+  gNextStation = 2;  // a client
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  EXPECT_EQ(TNetworkManager::terminate(), 1);
+  EXPECT_EQ(quits(), 0);
+}
+
+TEST_F(NetworkManager, AddEventKeeps256PendingAndRefusesTheNext) {
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  gNetLocalPlayer = 4;
+  for (int i = 0; i < kGameEventRingSize; ++i) ASSERT_EQ(TNetworkManager::addEvent({0, 5, {i, 0, 0, 0}}), 1);
+  EXPECT_EQ(TNetworkManager::addEvent({0, 5, {999, 0, 0, 0}}), 0);
+  EXPECT_EQ(TNetworkManager::outgoing[255].values[0], 255);
+  EXPECT_EQ(TNetworkManager::outgoing[255].player, 4);
+  EXPECT_EQ(TNetworkManager::outgoing[0].values[0], 0);  // nothing overwritten
+}
+
+TEST_F(NetworkManager, ReadinessCountsHostAndReadyClients) {
+  gNextStation = 1;
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  gLastLink->stations = 2;
+  gNetLocalStatus = 2;
+  TNetworkManager::refreshAttributes();
+  gNetSessionHandler->ReceiveMessages(2, 3, reinterpret_cast<const uint8_t*>("~x"));  // design: node of station 2
+  EXPECT_FALSE(TNetworkManager::playersReady());
+  gNetSessionHandler->ReceiveMessages(2, 3, reinterpret_cast<const uint8_t*>("&\x02"));
+  EXPECT_TRUE(TNetworkManager::playersReady());
+  EXPECT_EQ(FindNetPlayerNode(2)->record.team, 1);
+}
+
+TEST_F(NetworkManager, APodDesignSplitsBackIntoItsFiveTexts) {
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  std::strcpy(gNetLocalName, "Ann");
+  TNetworkManager::refreshAttributes();
+  TNetworkManager::sendPodDesign("pod.dff", "pod.lua", "m1", "", "m3");
+  ASSERT_FALSE(gLastLink->sent.empty());
+  const std::string design = gLastLink->sent.back().second;
+  EXPECT_EQ(design, std::string("~pod.dff~pod.lua~m1~~m3~", 25));
+  CopyNetText(gNetPlayers[0].design, kNetDesignMax, design.c_str());
+  gNetPlayers[0].startPos = 3;
+  ASSERT_EQ(TNetworkManager::getPodDesign(1), 1);
+  EXPECT_STREQ(gNetPodDesign.fields[0], "pod.dff");
+  EXPECT_STREQ(gNetPodDesign.fields[1], "pod.lua");
+  EXPECT_STREQ(gNetPodDesign.fields[2], "m1");
+  EXPECT_STREQ(gNetPodDesign.fields[3], "");
+  EXPECT_STREQ(gNetPodDesign.fields[4], "m3");
+  EXPECT_EQ(gNetPodDesign.startPos, 3);
+  EXPECT_EQ(TNetworkManager::getPodDesign(2), 0);  // beyond the stations
+  ASSERT_EQ(TNetworkManager::getPlayer(0), 1);
+  EXPECT_STREQ(gNetPlayerAttr.name, "Ann");
+  EXPECT_EQ(TNetworkManager::getPlayer(1), 0);
+}
+
+}  // namespace

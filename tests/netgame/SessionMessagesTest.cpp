@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "FakeNetLink.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/TNetworkManager.h"
+
+// The input manager owns the chat hook in the game.
+void (*gNetChatCallback)(const char*, int32_t) = nullptr;
+
+namespace {
+
+constexpr uint32_t kHost = 1, kClient = 2, kOther = 3;
+
+class SessionMessages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    link.station = kClient;
+    link.stations = 3;
+    handler = new TNetSessionHandler(&link);
+    gNetSessionHandler = handler;
+    std::lock_guard lock(gNetTablesLock);
+    gNetPlayerList.clear();
+    for (TNetPlayerRecord& r : gNetPlayers) r = {};
+    gNetStations[0] = kHost, gNetStations[1] = kClient, gNetStations[2] = kOther;
+    gNetLocalPlayer = 2;
+    gNetFrags = 0;
+    gNetFlagHolder = 4;
+  }
+  void TearDown() override {
+    gNetSessionHandler = nullptr;
+    delete handler;
+    gNetChatCallback = nullptr;
+  }
+  void Receive(uint32_t from, const std::string& bytes) {
+    handler->ReceiveMessages(from, static_cast<uint32_t>(bytes.size() + 1),
+                             reinterpret_cast<const uint8_t*>(bytes.c_str()));
+  }
+
+  TFakeNetLink link;
+  TNetSessionHandler* handler = nullptr;
+};
+
+// Each message kind: what it changes when its sender may send it.
+struct MessageCase {
+  const char* name;
+  std::string bytes;
+  bool hostOnly;
+  std::function<bool(TNetSessionHandler&)> changed;
+};
+
+std::vector<MessageCase> MessageCases() {
+  return {
+      {"config", std::string("*\x03\x05~m~s~a~b~c~"), true,
+       [](TNetSessionHandler&) {
+         return gNetLocalPlayer == 3 && gNetLocalStartPos == 5 && std::string(gNetPlayers[2].design) == "~m~s~a~b~c~";
+       }},
+      {"design", std::string("=\x04~x~y~z~w~v~"), true,
+       [](TNetSessionHandler&) { return std::string(gNetPlayers[3].design) == "~x~y~z~w~v~"; }},
+      {"infos", std::string(":\x05\x07\x02\x06Zoe"), true,
+       [](TNetSessionHandler&) {
+         const TNetPlayerRecord& r = gNetPlayers[4];
+         return gNetStations[4] == 7 && std::string(r.name) == "Zoe" && r.team == 1 && r.startPos == 6 && r.status == 1;
+       }},
+      {"game state", "!42", true, [](TNetSessionHandler& h) { return h.gameState == 42 && h.gameStateReceived == 1; }},
+      {"emergency quit", "$", true, [](TNetSessionHandler& h) { return h.emergencyQuit == 1; }},
+      {"ready to start", ">", false,
+       [](TNetSessionHandler& h) { return h.readyToStart == 1 && gNetPlayers[2].status == 5; }},
+      {"ready to play", "?", false,
+       [](TNetSessionHandler& h) { return h.readyToPlay == 1 && gNetPlayers[2].status == 6; }},
+      {"results", "#1 2 3 4 5 6", false,
+       [](TNetSessionHandler& h) {
+         const TNetPlayerRecord& r = gNetPlayers[2];
+         return h.resultsCount == 1 && r.raceTime == 1 && r.flagTime == 2 && r.frags == 3 && r.totalRaceTime == 4 &&
+                r.totalFlagTime == 5 && r.totalFrags == 6;
+       }},
+      {"flag on the ground", "]", false, [](TNetSessionHandler&) { return gNetFlagHolder == 0; }},
+      {"frag", "\xB2", false, [](TNetSessionHandler&) { return gNetFrags == 1; }},
+  };
+}
+
+TEST_F(SessionMessages, EachKindActsOnceAndHostKindsOnlyFromTheHost) {
+  for (const MessageCase& c : MessageCases()) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Receive(kOther, c.bytes);
+    EXPECT_EQ(c.changed(*handler), !c.hostOnly) << "from a client";
+    if (!c.hostOnly) continue;
+    Receive(kHost, c.bytes);
+    EXPECT_TRUE(c.changed(*handler)) << "from the host";
+  }
+}
+
+TEST_F(SessionMessages, CountersGrowOncePerMessage) {
+  Receive(kOther, ">");
+  Receive(kOther, ">");
+  Receive(kOther, "#7");
+  EXPECT_EQ(handler->readyToStart, 2);
+  EXPECT_EQ(gNetPlayers[2].raceTime, 7);
+  EXPECT_EQ(gNetPlayers[2].totalRaceTime, 0);  // fewer numbers leave the totals
+  EXPECT_EQ(handler->resultsCount, 1);
+  Receive(9, ">");  // not a player: nothing
+  EXPECT_EQ(handler->readyToStart, 2);
+}
+
+TEST_F(SessionMessages, PeerBytesOutOfBoundsChangeNothing) {
+  const std::string cases[] = {
+      std::string("*\x09\x01~d~"),                     // player 9
+      std::string("*\x01\x0A~d~"),                     // start position 10
+      std::string(":\x09\x07\x02\x06Zoe"),             // player 9
+      "*",                                             // too short
+      std::string("=\x01") + std::string(200, 'x'),  // design past its field
+  };
+  for (const std::string& bytes : cases) Receive(kHost, bytes);
+  EXPECT_EQ(gNetLocalPlayer, 2);
+  for (const TNetPlayerRecord& r : gNetPlayers) EXPECT_EQ(r.design[0], 0);
+  EXPECT_EQ(gNetStations[8 - 1], 0u);
+  // Bytes without their zero, and no bytes at all.
+  const uint8_t unterminated[] = {'$', '$'};
+  handler->ReceiveMessages(kHost, sizeof unterminated, unterminated);
+  handler->ReceiveMessages(kHost, 0, unterminated);
+  handler->ReceiveMessages(kHost, 5, nullptr);
+  EXPECT_EQ(handler->emergencyQuit, 0);
+}
+
+TEST_F(SessionMessages, DesignsReachTheHostOnlyAndNamesAreBounded) {
+  link.station = kHost;
+  Receive(kOther, "~m~s~a~b~c~");
+  ASSERT_NE(FindNetPlayerNode(kOther), nullptr);
+  EXPECT_STREQ(FindNetPlayerNode(kOther)->record.design, "~m~s~a~b~c~");
+  Receive(kOther, "~n~s~a~b~c~");  // redefinition keeps one node
+  EXPECT_EQ(gNetPlayerList.size(), 1u);
+  EXPECT_EQ(handler->designsCount, 2);
+  link.station = kClient;
+  Receive(kOther, "~q~");
+  EXPECT_STREQ(FindNetPlayerNode(kOther)->record.design, "~n~s~a~b~c~");
+
+  link.station = kClient;
+  Receive(kHost, std::string(":\x01\x01\x02\x01") + std::string(60, 'N'));
+  EXPECT_EQ(std::strlen(gNetPlayers[0].name), 31u);
+}
+
+TEST_F(SessionMessages, ChatLinesAreBoundedAndReachTheCallback) {
+  static std::string line;
+  gNetChatCallback = [](const char* text, int32_t local) { line = std::string(text) + (local ? "+" : "-"); };
+  Receive(kOther, "\"Zoe> hi");
+  EXPECT_EQ(line, "Zoe> hi-");
+  Receive(kOther, "\"" + std::string(120, 'a'));
+  EXPECT_EQ(line.size(), 121u);
+}
+
+TEST_F(SessionMessages, ALeaverTakesTheLastPlayersPlace) {
+  std::strcpy(gNetPlayers[2].name, "Third");
+  handler->stationCount = 3;
+  handler->StationEvent(kClient, kStationLeft);
+  EXPECT_EQ(gNetStations[1], kOther);
+  EXPECT_STREQ(gNetPlayers[1].name, "Third");
+  EXPECT_EQ(gNetStations[2], 0u);
+  EXPECT_EQ(handler->stationCount, 2u);
+}
+
+TEST_F(SessionMessages, RaceStopsWhenEveryStationSaidSo) {
+  static int stops = 0;
+  gNetRaceStoppedHook = [] { ++stops; };
+  for (int i = 0; i < 3; ++i) Receive(kOther, "[");
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(handler->raceStopCount, 0u);
+  gNetRaceStoppedHook = nullptr;
+}
+
+// The joiner presents name[32] and password[10].
+std::string Joiner(const std::string& name, const std::string& password) {
+  std::string bytes(42, '\0');
+  std::memcpy(bytes.data(), name.data(), std::min<size_t>(name.size(), 32));
+  std::memcpy(bytes.data() + 32, password.data(), std::min<size_t>(password.size(), 10));
+  return bytes;
+}
+
+TEST_F(SessionMessages, AuthenticationChecksVersionPasswordAndRoom) {
+  link.station = kHost;
+  gNetHasCurrentGame = true;
+  gNetCurrentGame.players = 1;
+  gNetCurrentGame.maxPlayers = 2;
+  CopyNetText(gNetPlayers[0].password, kNetPasswordMax, "Secret");
+  const auto ask = [&](uint32_t type, const std::string& bytes) {
+    return handler->Authenticate(1, type, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                 static_cast<uint32_t>(bytes.size()));
+  };
+  EXPECT_FALSE(ask(2, Joiner("Zoe", "Secret")));              // another version
+  EXPECT_FALSE(ask(1, Joiner("Zoe", "secret")));              // case matters
+  EXPECT_FALSE(ask(1, Joiner("Zoe", "Secre")));               // a prefix is not enough
+  EXPECT_FALSE(ask(1, Joiner("Zoe", "SecretSecr")));          // nor ten characters without a zero
+  EXPECT_FALSE(ask(1, Joiner("Zoe", "Secret").substr(0, 40)));  // short bytes
+  EXPECT_EQ(gNetCurrentGame.players, 1);
+  EXPECT_TRUE(ask(1, Joiner("Zoe", "Secret")));
+  EXPECT_EQ(gNetCurrentGame.players, 2);
+  EXPECT_EQ(link.publications, 1);
+  EXPECT_FALSE(ask(1, Joiner("Max", "Secret")));  // the game is full
+  gNetCurrentGame.maxPlayers = 3;
+  gNetPlayers[0].password[0] = 0;  // no password: any is welcome
+  EXPECT_TRUE(ask(1, Joiner("Max", "whatever")));
+  gNetHasCurrentGame = false;
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+// What the session's readers reach outside the network game, kept silent for fuzzing.
+#include "core/DebugLog.h"
+#include "core/Timer.h"
+#include "netgame/NetworkSettings.h"
+
+void DebugPrintf(const char*, ...) {}
+void TStopwatch::Start() { stopped = 0; }
+void TStopwatch::Stop() { stopped = 1; }
+int32_t TStopwatch::Elapsed() const { return elapsed; }
+void TStopwatch::Resume() {}
+int LoadNetworkSettings() { return 0; }
+void (*gNetChatCallback)(const char*, int32_t) = nullptr;
