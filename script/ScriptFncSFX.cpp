@@ -18,6 +18,7 @@
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "sfx/SFXMaterialEffects.h"
+#include "sfx/TSFX_Arrow.h"
 #include "sfx/TSFX_Damages.h"
 #include "sfx/TSFX_Envmap.h"
 #include "sfx/TSFX_PodLight.h"
@@ -157,6 +158,15 @@ void shadow(const char* podName, const char* model) {
   effect->SetActive(1);
 }
 
+// A marker over every pod of the race; 1 when every one was registered (or there is no pod).
+int8_t DisplayArrowOnPods() {
+  if (!gTEntityManager) return 1;
+  int8_t all = 1;
+  for (auto* node = gTEntityManager->pods.head; node; node = node->next)
+    if (!RegisterAndStart(new TSFX_Arrow(static_cast<TEntityPod*>(node->value)))) all = 0;
+  return all;
+}
+
 void initLOD(const char*) {}
 
 }  // namespace
@@ -219,5 +229,6 @@ void AttachScriptFncSFX() {
   SV_ATTACH_SCRIPT_BODY(replaceMap);
   SV_ATTACH_SCRIPT_BODY(initLOD);
   SV_ATTACH_SCRIPT_BODY(shadow);
+  SV_ATTACH_SCRIPT_BODY(DisplayArrowOnPods);
   AttachScriptFncSFXScript();
 }

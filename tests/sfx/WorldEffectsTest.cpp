@@ -19,6 +19,10 @@
 #include "gfx/null/NullDevice.h"
 #include "race/TEntityPod.h"
 #include "script/ScriptFncSFX.h"
+#include "render/FrameHelpers.h"
+#include "render/TRenderEngine.h"
+#include "sfx/TCamera.h"
+#include "sfx/TSFX_Arrow.h"
 #include "sfx/TSFX_Damages.h"
 #include "sfx/TSFX_Envmap.h"
 #include "sfx/TSFX_Flare.h"
@@ -287,6 +291,34 @@ TEST_F(WorldEffectsTest, APodLightTakesTheColourOfThePreLitTrackUnderThePod) {
   ExpectNear(light->light->GetFrame()->GetLTM().at, {0, 0, -1});  // shining down on the pod
   engine->trackWorld = world;
   gfx::World::Destroy(ground);
+}
+
+TEST_F(WorldEffectsTest, ArrowsFaceTheCameraAtAConstantSizeAndHideOverDeadPods) {
+  WriteEffectScript("sfx_arrowBlue", "mesh(\"spawn_ring.dff\")\n");
+  auto* camera = new TCamera(world, raster, zRaster);
+  engine->raceCamera = camera;
+  FrameSetPosition(camera->GetFrame(), {0, 0, -10});
+  Lua("DisplayArrowOnPods()");
+  auto* arrow = dynamic_cast<TSFX_Arrow*>(manager.FindSFX("arrow_Pod1"));
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->active, 1);
+  ASSERT_TRUE(arrow->markerTaken);
+  EXPECT_EQ(arrow->marker->active, 1);
+  manager.Render(camera->GetFrame());
+  arrow->Update(1);
+  EXPECT_FLOAT_EQ(arrow->renderScale.x, 0.5f) << "0.05 of its distance to the camera";
+  pod->clump->GetFrame()->Translate({0, 0, 10}, gfx::CombineOp::Postcombine);
+  arrow->Update(1);
+  EXPECT_FLOAT_EQ(arrow->renderScale.x, 1.0f) << "twice as far, twice as large";
+  testsupport::ExpectNear(arrow->marker->GetClump()->GetFrame()->GetLTM().pos, {0, 0, 11});
+  pod->dead = 1;
+  arrow->Update(1);
+  EXPECT_EQ(arrow->visible, 0);
+  EXPECT_EQ(arrow->marker->active, 0) << "hidden over a dead pod";
+  engine->raceCamera = nullptr;
+  manager.DeleteAll();
+  camera->Destroy();
+  delete camera;
 }
 
 }  // namespace
