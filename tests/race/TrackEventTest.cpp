@@ -416,4 +416,16 @@ TEST_F(TrackEvents, AFlickSpreadsItsSpeedInHundredthsAndTurnsItsDirectionByAtMos
   }
 }
 
+TEST_F(TrackEvents, ASlidingObjectPushesAPodInItsWay) {
+  Trigger("Rail", {0, 0, 0});
+  Block("Ram", {0, 0, 0});
+  TEntityPod* pod = RacePod("Pod");
+  gfx::Matrix m = gfx::IdentityMatrix();
+  m.pos = {4, 0, 0};
+  pod->GetPhyPod()->SetMatrix(m);
+  Lua("CreateEventTranslation('Slide', 'Rail') TranslationAttachEntity('Slide', 'Ram', 40, 1, 0, 0) StartEvent('Slide')");
+  Frames(50);
+  EXPECT_GT(Where(pod).x, 4.5f) << "the ram drove the pod along its rail";
+}
+
 }  // namespace
