@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/DebugLog.h"
+#include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetworkSettings.h"
 #include "netgame/TNetSessionHandler.h"
@@ -14,7 +15,7 @@
 TGameEvent TNetworkManager::outgoing[kGameEventRingSize];
 int32_t TNetworkManager::outgoingNext = 0;
 
-TNetLink* (*gNetLinkFactory)() = nullptr;
+TNetLink* (*gNetLinkFactory)() = CreateNetDupLink;
 int32_t gNetInitialized = 0;
 int32_t gNetGameMode = 1;
 int32_t gNetGameType = 0;
@@ -74,8 +75,6 @@ int TNetworkManager::init() {
   gNetSessionHandler = new TNetSessionHandler(link);
   DebugPrintf("###SV Net Game Controler Interface created.");
   gNetLink = link;
-  DebugPrintf("###SV NetDup object created.");
-  DebugPrintf("Starting...");
   LoadNetworkSettings();
   gNetInitialized = 1;
   for (int32_t& track : gNetRaceTracks) track = -1;

@@ -71,8 +71,8 @@ class TNetworkManager {
   static int32_t outgoingNext;  // events pending, the slot the next one takes
 };
 
-// Creates the session link for init; null or a link that is not valid fails init. The game
-// installs the middleware's; tests install their own.
+// Creates the session link for init; null or a link that is not valid fails init. The
+// middleware's by default; tests install their own.
 extern TNetLink* (*gNetLinkFactory)();
 
 extern int32_t gNetInitialized;

@@ -4,6 +4,8 @@
 
 #include "FakeNetLink.h"
 #include "core/TIniFile.h"
+#include "Facade/ProductFacade.h"
+#include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetworkSettings.h"
 #include "netgame/TNetworkManager.h"
@@ -30,7 +32,7 @@ class NetworkManager : public ::testing::Test {
   }
   void TearDown() override {
     TNetworkManager::terminate();
-    gNetLinkFactory = nullptr;
+    gNetLinkFactory = CreateNetDupLink;
   }
 };
 
@@ -51,6 +53,23 @@ TEST_F(NetworkManager, InitFailsWithoutAValidSessionAndALaterInitSucceeds) {
   // Without network.ini the defaults stay.
   EXPECT_EQ(gNetMetaServerPort, 5555);
   EXPECT_STREQ(gNetMetaServerAddress, "");
+}
+
+TEST_F(NetworkManager, TheMiddlewaresFacadeStartsTheNetworkUnlessAnotherHoldsIt) {
+  gNetLinkFactory = CreateNetDupLink;
+  {
+    NetDup other;  // the process's one facade: the network's own is left invalid
+    ASSERT_TRUE(other.IsValid());
+    EXPECT_EQ(TNetworkManager::init(), 0);
+    EXPECT_EQ(gNetSessionHandler, nullptr);
+  }
+  EXPECT_EQ(ProductFacade::GetFacadeCount(), 0u) << "the failed start released its facade";
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  EXPECT_EQ(ProductFacade::GetFacadeCount(), 1u);
+  EXPECT_TRUE(TNetworkManager::isGameMaster());
+  EXPECT_EQ(TNetworkManager::getNbStations(), 1);
+  EXPECT_EQ(TNetworkManager::terminate(), 1);
+  EXPECT_EQ(ProductFacade::GetFacadeCount(), 0u);
 }
 
 TEST(NetworkSettings, AFileSetsItsKeysAndMissingOrWildValuesReadZero) {

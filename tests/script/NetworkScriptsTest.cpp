@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "netgame/NetDupLink.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 #include "script/ScriptFixture.h"
@@ -43,7 +44,7 @@ class NetworkScripts : public ScriptTest {
     StartHost();
   }
   void TearDown() override {
-    gNetLinkFactory = nullptr;
+    gNetLinkFactory = CreateNetDupLink;
     gNetChatCallback = nullptr;
     ScriptTest::TearDown();
   }

@@ -1,6 +1,7 @@
 // What the session's readers reach outside the network game, kept silent for fuzzing.
 #include "core/DebugLog.h"
 #include "core/Timer.h"
+#include "netgame/NetDupLink.h"
 #include "netgame/NetworkSettings.h"
 
 void DebugPrintf(const char*, ...) {}
@@ -10,3 +11,4 @@ int32_t TStopwatch::Elapsed() const { return elapsed; }
 void TStopwatch::Resume() {}
 int LoadNetworkSettings() { return 0; }
 void (*gNetChatCallback)(const char*, int32_t) = nullptr;
+TNetLink* CreateNetDupLink() { return nullptr; }
