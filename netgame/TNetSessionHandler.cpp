@@ -121,6 +121,7 @@ void TNetSessionHandler::RemoveStation(uint32_t station) {
   }
   if (stationCount > 0) --stationCount;
   sendUpdateNotice();
+  std::lock_guard lock(gNetTablesLock);
   if (link->IsPrimary() && gNetHasCurrentGame && hosting) {
     if (gNetCurrentGame.players > 0) --gNetCurrentGame.players;
     RepublishCurrentGame(link);
@@ -156,10 +157,14 @@ bool TNetSessionHandler::Authenticate(uint32_t localType, uint32_t remoteType, c
       }
     }
   }
-  if (!gNetHasCurrentGame || gNetCurrentGame.players >= gNetCurrentGame.maxPlayers) return false;
-  DebugPrintf("###Player %s connected.", name);
-  ++gNetCurrentGame.players;
-  RepublishCurrentGame(link);
+  {
+    // The game record is also read and published by the window thread.
+    std::lock_guard lock(gNetTablesLock);
+    if (!gNetHasCurrentGame || gNetCurrentGame.players >= gNetCurrentGame.maxPlayers) return false;
+    DebugPrintf("###Player %s connected.", name);
+    ++gNetCurrentGame.players;
+    RepublishCurrentGame(link);
+  }
   needUpdate = 1;
   return true;
 }
