@@ -17,7 +17,7 @@ jobs=${SV_JOBS:-$(nproc)}
 # the middleware's threads, locks and events; the sound device and the sound library's watchers;
 # the lobby's threads.
 tsan="$root/build/tsan"
-tsan_tests=(netdup/test_netdup_threads netdup/test_netdup netdup/test_netdup_transport netdup/test_netdup_cluster netdup/test_netdup_objdup audio/test_audio sound/test_sound netgame/test_lobby)
+tsan_tests=(netdup/test_netdup_threads netdup/test_netdup netdup/test_netdup_transport netdup/test_netdup_cluster netdup/test_netdup_objdup netdup/test_netdup_facade netdup/test_netdup_session audio/test_audio sound/test_sound netgame/test_lobby)
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON
 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
 for t in "${tsan_tests[@]}"; do

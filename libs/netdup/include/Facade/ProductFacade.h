@@ -1,8 +1,10 @@
 #pragma once
 #include <memory>
 
+#include "Session/FailureRecovery.h"
 #include "Utility/ControlInterface.h"
 
+class ApplicationCtrlInterface;
 class DuplicatedObjectStore;
 class Node;
 class NetworkSignature;
@@ -12,6 +14,7 @@ class FacadeFactory {
  public:
   virtual ~FacadeFactory() = default;
   virtual bool CreateLocalNetworkSignature() { return true; }
+  virtual ApplicationCtrlInterface* CreateDefaultApplicationCtrlInterface();
 };
 
 // A station's middleware: the first facade of the process starts the subsystems, each facade owns its
@@ -19,18 +22,27 @@ class FacadeFactory {
 // second one stays invalid and its deletion touches nothing of the first.
 class ProductFacade : public ControlInterface {
  public:
-  ProductFacade(FacadeFactory* pFactory);
+  // The session handler is the program's (not owned); without one the factory makes a default one.
+  ProductFacade(ApplicationCtrlInterface* pApplication, FacadeFactory* pFactory);
   ~ProductFacade() override;
 
   bool IsValid() const { return m_bValid; }
+  ApplicationCtrlInterface* GetApplicationCtrlInterface() const { return m_pApplication; }
   Node* GetNode() const { return m_pNode; }
   DuplicatedObjectStore* GetStore() const { return m_pStore; }
 
   // The number of facades that passed their registration and are not yet deleted.
   static unsigned GetFacadeCount();
+  // The program's class declarations, run as the first facade starts the subsystems.
+  static void SetClassDeclaration(void (*pfDeclare)());
+  // The host name the node resolves for its own address; null (the default) is the system's name.
+  static void SetHostName(const char* szHostName);
 
  private:
   Node* m_pNode = nullptr;
+  FailureRecoveryMecanism m_oRecovery;
+  ApplicationCtrlInterface* m_pApplication = nullptr;
+  bool m_bOwnsApplication = false;
   DuplicatedObjectStore* m_pStore = nullptr;
   FacadeFactory* m_pFactory;
   bool m_bCounted = false;
@@ -40,7 +52,7 @@ class ProductFacade : public ControlInterface {
 // The facade the game creates when its network starts.
 class NetDup : public ProductFacade {
  public:
-  NetDup();
+  explicit NetDup(ApplicationCtrlInterface* pApplication = nullptr);
 
   // Writes the product line, the notice line, the caller's text and an empty line at level 1.
   static void TraceProductInfo(const char* szText);

@@ -4,7 +4,13 @@
 #include "Facade/ProductInfo.h"
 #include "Facade/Subsystems.h"
 #include "Network/NetworkSubsystem.h"
+#include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/MethodIDFactory.h"
+#include "Session/Application.h"
+#include "Session/ApplicationCtrlInterface.h"
+#include "Session/AuthenticationInfo.h"
+#include "Session/NetworkSignature.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
 
@@ -16,6 +22,8 @@ UtilitySubsystem* s_poUtility = nullptr;
 NetworkSubsystem* s_poNetwork = nullptr;
 DCSubsystem* s_poDC = nullptr;
 ObjDupSubsystem* s_poObjDupSubsystem = nullptr;
+void (*s_pfDeclareNetClasses)() = nullptr;
+const char* s_szHostName = nullptr;
 
 void StartSubsystems() {
   SYSTEMCHECK(s_poUtility == nullptr);
@@ -40,16 +48,33 @@ void StopSubsystems() {
 }  // namespace
 
 unsigned ProductFacade::GetFacadeCount() { return s_uiProductFacadeCount; }
+void ProductFacade::SetClassDeclaration(void (*pfDeclare)()) { s_pfDeclareNetClasses = pfDeclare; }
+void ProductFacade::SetHostName(const char* szHostName) { s_szHostName = szHostName; }
 
-ProductFacade::ProductFacade(FacadeFactory* pFactory) : ControlInterface(INSTANCE_PRODUCT_FACADE), m_pFactory(pFactory) {
+ApplicationCtrlInterface* FacadeFactory::CreateDefaultApplicationCtrlInterface() { return new ApplicationCtrlInterface(); }
+
+ProductFacade::ProductFacade(ApplicationCtrlInterface* pApplication, FacadeFactory* pFactory)
+    : ControlInterface(INSTANCE_PRODUCT_FACADE), m_pFactory(pFactory) {
   SetAssociatedObject(this);
   if (!IsValidInstance()) return;
   m_bCounted = true;
-  if (s_uiProductFacadeCount++ == 0) StartSubsystems();
+  if (s_uiProductFacadeCount++ == 0) {
+    StartSubsystems();
+    RegisterBuiltInDOClasses();
+    if (s_pfDeclareNetClasses != nullptr) s_pfDeclareNetClasses();
+  }
   m_pNode = new Node();
-  if (!m_pNode->Init()) return;
+  if (!m_pNode->Init(s_szHostName)) return;
   m_pStore = new DuplicatedObjectStore();
   if (!m_pStore->SetNode(m_pNode)) return;
+  m_oRecovery.Associate(m_pStore, m_pNode);
+  m_pApplication = pApplication;
+  if (m_pApplication == nullptr) {
+    m_pApplication = m_pFactory->CreateDefaultApplicationCtrlInterface();
+    m_bOwnsApplication = true;
+  }
+  if (m_pApplication == nullptr || !m_pApplication->IsValid()) return;
+  if (!SYSTEMCHECK(m_pApplication->AssociateDOS(m_pStore, m_pNode))) return;
   if (s_uiProductFacadeCount == 1 && !m_pFactory->CreateLocalNetworkSignature()) return;
   m_bValid = true;
 }
@@ -59,25 +84,41 @@ ProductFacade::~ProductFacade() {
     SYSTEMCHECK(s_uiProductFacadeCount > 0);
     --s_uiProductFacadeCount;
     // The store's dispatch stops before the cluster's threads, and those before the subsystems'.
+    m_oRecovery.HandOverBeforeLeaving();
+    if (m_pApplication != nullptr && m_pApplication->GetAssociatedDOS() != nullptr) m_pApplication->DissociateDOS();
     if (m_pStore != nullptr) {
       m_pStore->PrepareToLeave();
       m_pStore->Leave();
     }
     if (m_pNode != nullptr && m_pNode->GetCluster() != nullptr) m_pNode->GetCluster()->Leave();
+    m_oRecovery.Dissociate();
     delete m_pStore;
     delete m_pNode;
-    if (s_uiProductFacadeCount == 0) StopSubsystems();
+    if (m_bOwnsApplication) delete m_pApplication;
+    if (s_uiProductFacadeCount == 0) {
+      DOClassesTable::Destroy();
+      MethodIDFactory::GetInstance().Reset();
+      if (GetLocalNetworkSignature() != nullptr) DestroyLocalNetworkSignature();
+      StopSubsystems();
+    }
   }
   delete m_pFactory;
 }
 
 namespace {
 
-class NetDupFactory : public FacadeFactory {};
+class NetDupFactory : public FacadeFactory {
+ public:
+  bool CreateLocalNetworkSignature() override {
+    ::CreateLocalNetworkSignature(GetGameTitle(), NetDupProductInfo().GetVersionWord());
+    return GetLocalNetworkSignature() != nullptr;
+  }
+  ApplicationCtrlInterface* CreateDefaultApplicationCtrlInterface() override { return new UserApplicationCtrlInterface(); }
+};
 
 }  // namespace
 
-NetDup::NetDup() : ProductFacade(new NetDupFactory()) {}
+NetDup::NetDup(ApplicationCtrlInterface* pApplication) : ProductFacade(pApplication, new NetDupFactory()) {}
 
 void NetDup::TraceProductInfo(const char* szText) {
   NetDupProductInfo oInfo;

@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
+
+#include "Utility/ControlInterface.h"
+
+class DuplicatedObjectStore;
+class Node;
+struct ApplicationDO;
+
+constexpr std::uint32_t INVALID_STATION_ID = 0xFFFFFFFF;
+
+// The session interface: creates or joins a session, moves its system state, tells who is in it and
+// calls the program back when stations come and go. The program derives its session handler from it
+// (through UserApplicationCtrlInterface) and overrides the callbacks.
+class ApplicationCtrlInterface : public ControlInterface {
+ public:
+  enum StationEventKind : std::int32_t { STATION_JOINED = 0, STATION_LEFT = 1, STATION_FAILED = 2, STATION_PRIMARY = 3 };
+  enum SystemState : std::uint32_t { NOT_STARTED = 0, RUNNING = 1, SUSPENDED = 2, TERMINATING = 3 };
+  static constexpr std::uint32_t MAX_AUTHENTICATION_SIZE = 2048;
+  // How long a joiner waits for the session's object after the cluster accepted it.
+  static constexpr std::uint32_t JOIN_WAIT_MS = 10000;
+
+  ApplicationCtrlInterface();
+  ~ApplicationCtrlInterface() override;
+  bool IsValid() const { return IsValidInstance(); }
+  static ApplicationCtrlInterface* GetInstance();
+
+  virtual void StationEvent(std::uint32_t /*ulStationID*/, std::int32_t /*lKind*/) {}
+  virtual void SystemStateUpdate() {}
+  virtual void UserStateUpdate() {}
+  // Whether a joiner may enter: by default, when the two data types are equal.
+  virtual bool Authenticate(std::uint32_t ulLocalType, std::uint32_t ulLocalSize, const std::uint8_t* pLocalData,
+                            std::uint32_t ulRemoteType, std::uint32_t ulRemoteSize, const std::uint8_t* pRemoteData);
+  virtual void ReceiveMessages(std::uint32_t /*ulSender*/, std::uint32_t /*ulSize*/, const std::uint8_t* /*pData*/) {}
+
+  // Session life. Each blocks until done; false with the thread's last error.
+  bool CreateApplicationOnPort(std::uint16_t usPort);
+  bool JoinApplication(const char* szAddress, std::uint16_t usPort);
+  bool StartApplication() { return Transition(NOT_STARTED, NOT_STARTED, RUNNING); }
+  bool SuspendApplication() { return Transition(RUNNING, RUNNING, SUSPENDED); }
+  bool ResumeApplication() { return Transition(SUSPENDED, SUSPENDED, RUNNING); }
+  bool TerminateApplication() { return Transition(NOT_STARTED, SUSPENDED, TERMINATING); }
+  std::uint32_t GetSystemState();
+  std::uint32_t GetUserDefinedState();
+  bool SetSystemState(std::uint32_t ulState);
+  bool SetUserDefinedState(std::uint32_t ulValue);
+
+  // Stations.
+  std::uint32_t NbStations();
+  std::uint32_t GetStationID();
+  std::uint32_t GetMasterStationID();
+  bool IsPrimary();
+  // Every other station, in ascending ID order.
+  bool ForEachStation(const std::function<void(std::uint32_t)>& fCall);
+
+  // The data a joiner presents; refused once in a session and above MAX_AUTHENTICATION_SIZE bytes.
+  bool SetAuthenticationData(std::uint32_t ulType, std::uint32_t ulSize, const void* pData);
+
+  // Binding to the station's store and node (the facade's doing).
+  bool AssociateDOS(DuplicatedObjectStore* pStore, Node* pNode);
+  // Leaves the session by choice: the store's objects are deleted everywhere and the callbacks stop.
+  bool DissociateDOS();
+  DuplicatedObjectStore* GetAssociatedDOS();
+
+  // Called by the session object's class as a duplica's state changes; guarded callbacks.
+  void RaiseSystemStateUpdate();
+  void RaiseUserStateUpdate();
+
+ private:
+  bool Transition(std::uint32_t ulFirstAllowed, std::uint32_t ulLastAllowed, std::uint32_t ulNewState);
+  bool InSession();
+  void OnStationEvent(std::uint32_t ulStationID, std::int32_t lKind);
+  // The session's object with a reference taken, or null; released with ReleaseApplication.
+  ApplicationDO* FindApplication();
+  void ReleaseApplication(ApplicationDO* pApplication);
+  // A field of this station's copy; 0 without one.
+  std::uint32_t ReadApplication(std::uint32_t (*pfRead)(const ApplicationDO*));
+  // Changes this station's copy and sends every dataset to the duplicas.
+  bool WriteApplication(const std::function<void(ApplicationDO*)>& fWrite);
+
+  DuplicatedObjectStore* m_pStore = nullptr;
+  Node* m_pNode = nullptr;
+  int m_iAddedCookie = 0, m_iLeavingCookie = 0, m_iFailureCookie = 0;
+  std::mutex m_mutexStations;
+  std::set<std::uint32_t> m_setStations;  // the other stations, as the cluster reports them
+};
+
+// The program's base for its session handler; adds nothing.
+class UserApplicationCtrlInterface : public ApplicationCtrlInterface {};

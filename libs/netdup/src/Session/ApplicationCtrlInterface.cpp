@@ -1,0 +1,273 @@
+#include "Session/ApplicationCtrlInterface.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "Cluster/Node.h"
+#include "ObjDup/DuplicatedObjectStore.h"
+#include "Session/Application.h"
+#include "Session/NetworkSignature.h"
+#include "Utility/ExceptionGuard.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
+#include "Utility/Trace.h"
+
+namespace {
+
+constexpr const char* CONTEXT_NAME = "ApplicationCtrlInterface";
+constexpr std::uint32_t TRACE_SESSION = 0x10;
+
+bool AuthenticationBridge(void* pContext, const AuthenticationData& oLocal, const AuthenticationData& oRemote) {
+  auto* pInterface = static_cast<ApplicationCtrlInterface*>(pContext);
+  bool bAccepted = false;
+  GuardUserCallback(CONTEXT_NAME, "Authenticate", true, [&] {
+    bAccepted = pInterface->Authenticate(oLocal.ulType, std::uint32_t(oLocal.vecBytes.size()), oLocal.vecBytes.data(),
+                                         oRemote.ulType, std::uint32_t(oRemote.vecBytes.size()), oRemote.vecBytes.data());
+  });
+  return bAccepted;
+}
+
+}  // namespace
+
+ApplicationCtrlInterface::ApplicationCtrlInterface() : ControlInterface(INSTANCE_APPLICATION_CTRL_INTERFACE) {
+  SetAssociatedObject(this);
+}
+
+ApplicationCtrlInterface::~ApplicationCtrlInterface() {
+  if (m_pStore != nullptr) DissociateDOS();
+}
+
+ApplicationCtrlInterface* ApplicationCtrlInterface::GetInstance() {
+  return static_cast<ApplicationCtrlInterface*>(ControlInterface::GetInstance(INSTANCE_APPLICATION_CTRL_INTERFACE));
+}
+
+bool ApplicationCtrlInterface::Authenticate(std::uint32_t ulLocalType, std::uint32_t, const std::uint8_t*,
+                                            std::uint32_t ulRemoteType, std::uint32_t, const std::uint8_t*) {
+  Trace::GetInstance()->Output(TRACE_SESSION, "Performing default authentication");
+  return ulLocalType == ulRemoteType;
+}
+
+DuplicatedObjectStore* ApplicationCtrlInterface::GetAssociatedDOS() {
+  if (m_pStore == nullptr) SystemError::SetLast(SYSTEMERROR_GEN_NETDUP_NOT_INITIALIZED);
+  return m_pStore;
+}
+
+bool ApplicationCtrlInterface::InSession() { return m_pNode != nullptr && m_pNode->GetRole() != CLUSTER_ROLE_NONE; }
+
+bool ApplicationCtrlInterface::AssociateDOS(DuplicatedObjectStore* pStore, Node* pNode) {
+  if (!IsValid() || pStore == nullptr || pNode == nullptr || pNode->GetCluster() == nullptr) return false;
+  m_pStore = pStore;
+  m_pNode = pNode;
+  Cluster* pCluster = pNode->GetCluster();
+  m_iAddedCookie = pCluster->RegisterNodeAddedCallback([this](PeerNode* p) { OnStationEvent(p->GetID(), STATION_JOINED); });
+  m_iLeavingCookie = pCluster->RegisterNodeLeavingCallback([this](PeerNode* p) { OnStationEvent(p->GetID(), STATION_LEFT); });
+  m_iFailureCookie = pCluster->RegisterNodeFailureCallback([this](PeerNode* p) { OnStationEvent(p->GetID(), STATION_FAILED); });
+  pNode->GetAuthenticationInfo().SetUserCheck(this, &AuthenticationBridge);
+  return true;
+}
+
+bool ApplicationCtrlInterface::DissociateDOS() {
+  if (GetAssociatedDOS() == nullptr) return false;
+  Cluster* pCluster = m_pNode->GetCluster();
+  // No callback reaches the program once it unbinds; the cluster copies its list before each call, so
+  // one already under way may still finish.
+  pCluster->UnregisterNodeAddedCallback(m_iAddedCookie);
+  pCluster->UnregisterNodeLeavingCallback(m_iLeavingCookie);
+  pCluster->UnregisterNodeFailureCallback(m_iFailureCookie);
+  m_pNode->GetAuthenticationInfo().SetUserCheck(nullptr, nullptr);
+  m_pStore->PrepareToLeave();
+  m_pStore->Leave();
+  m_pStore = nullptr;
+  m_pNode = nullptr;
+  std::lock_guard lock(m_mutexStations);
+  m_setStations.clear();
+  return true;
+}
+
+void ApplicationCtrlInterface::OnStationEvent(std::uint32_t ulStationID, std::int32_t lKind) {
+  {
+    std::lock_guard lock(m_mutexStations);
+    if (lKind == STATION_JOINED) {
+      if (!m_setStations.insert(ulStationID).second) return;
+    } else if (m_setStations.erase(ulStationID) == 0) {
+      return;
+    }
+  }
+  GuardUserCallback(CONTEXT_NAME, "StationEvent", true, [&] { StationEvent(ulStationID, lKind); });
+}
+
+void ApplicationCtrlInterface::RaiseSystemStateUpdate() {
+  GuardUserCallback(CONTEXT_NAME, "SystemStateUpdate", true, [&] { SystemStateUpdate(); });
+}
+
+void ApplicationCtrlInterface::RaiseUserStateUpdate() {
+  GuardUserCallback(CONTEXT_NAME, "UserStateUpdate", true, [&] { UserStateUpdate(); });
+}
+
+bool ApplicationCtrlInterface::CreateApplicationOnPort(std::uint16_t usPort) {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
+  if (InSession()) {
+    SystemError::SetLast(SYSTEMERROR_DC_REDEFINITION);
+    return false;
+  }
+  if (!m_pNode->InitAsPrimary(usPort)) return false;
+  m_pStore->SessionStarted();
+  if (NetworkSignature* pSignature = GetLocalNetworkSignature()) pSignature->SetHostFlag(true);
+  DuplicatedObject* pDO = m_pStore->CreateDO(APPLICATION_CLASSID);
+  if (pDO == nullptr || !m_pStore->PublishDO(pDO)) {
+    SystemError::TraceLast(TRACE_SESSION);
+    return false;
+  }
+  Trace::GetInstance()->Output(TRACE_SESSION, "Completing the creation of the application");
+  return true;
+}
+
+bool ApplicationCtrlInterface::JoinApplication(const char* szAddress, std::uint16_t usPort) {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
+  SYSTEMCHECK(usPort != 0);
+  if (szAddress == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
+    return false;
+  }
+  if (InSession()) {
+    SystemError::SetLast(SYSTEMERROR_DC_REDEFINITION);
+    return false;
+  }
+  if (!m_pNode->InitAsSecondary(szAddress, usPort)) return false;
+  m_pStore->SessionStarted();
+  {
+    std::vector<std::uint32_t> vPeers;
+    m_pNode->GetCluster()->ForEachPeerNode([&](PeerNode* p) { vPeers.push_back(p->GetID()); });
+    std::lock_guard lock(m_mutexStations);
+    m_setStations.insert(vPeers.begin(), vPeers.end());
+  }
+  // The session's object comes as a duplica from its master; a join without it is no join.
+  for (std::uint32_t ulWaited = 0;; ulWaited += 20) {
+    if (ApplicationDO* pApplication = FindApplication()) {
+      ReleaseApplication(pApplication);
+      break;
+    }
+    if (ulWaited >= JOIN_WAIT_MS) {
+      SystemError::SetLast(SYSTEMERROR_OBJDUP_WKHANDLES_NOT_INITIALIZED);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Trace::GetInstance()->Output(TRACE_SESSION, "Completed join");
+  return true;
+}
+
+ApplicationDO* ApplicationCtrlInterface::FindApplication() {
+  if (m_pStore == nullptr) return nullptr;
+  DOHandle dohFound = INVALID_DOHANDLE;
+  m_pStore->ForEachDO([&](DuplicatedObject* pDO) {
+    if (dohFound == INVALID_DOHANDLE && pDO->GetClassID() == APPLICATION_CLASSID) dohFound = pDO->GetHandle();
+  });
+  if (dohFound == INVALID_DOHANDLE) return nullptr;
+  DuplicatedObject* pDO = m_pStore->FindAndRef(dohFound);
+  return pDO != nullptr ? ApplicationDO::From(pDO) : nullptr;
+}
+
+void ApplicationCtrlInterface::ReleaseApplication(ApplicationDO* pApplication) {
+  m_pStore->Release(pApplication->base.GetHandle());
+}
+
+std::uint32_t ApplicationCtrlInterface::ReadApplication(std::uint32_t (*pfRead)(const ApplicationDO*)) {
+  if (!IsValid()) return 0;
+  ApplicationDO* p = FindApplication();
+  if (p == nullptr) return 0;
+  const std::uint32_t ulValue = pfRead(p);
+  ReleaseApplication(p);
+  return ulValue;
+}
+
+std::uint32_t ApplicationCtrlInterface::GetSystemState() {
+  return ReadApplication([](const ApplicationDO* p) -> std::uint32_t { return p->ucSystemState; });
+}
+
+std::uint32_t ApplicationCtrlInterface::GetUserDefinedState() {
+  return ReadApplication([](const ApplicationDO* p) -> std::uint32_t { return p->ulUserState; });
+}
+
+bool ApplicationCtrlInterface::WriteApplication(const std::function<void(ApplicationDO*)>& fWrite) {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
+  ApplicationDO* p = FindApplication();
+  if (p == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_WKHANDLES_NOT_INITIALIZED);
+    return false;
+  }
+  fWrite(p);
+  // Only the session's master may send it; elsewhere the refusal is a failed check.
+  const bool bSent = SYSTEMCHECK(m_pStore->Update(&p->base));
+  ReleaseApplication(p);
+  return bSent;
+}
+
+bool ApplicationCtrlInterface::SetSystemState(std::uint32_t ulState) {
+  return WriteApplication([&](ApplicationDO* p) { p->ucSystemState = std::uint8_t(ulState); });
+}
+
+bool ApplicationCtrlInterface::SetUserDefinedState(std::uint32_t ulValue) {
+  return WriteApplication([&](ApplicationDO* p) { p->ulUserState = ulValue; });
+}
+
+bool ApplicationCtrlInterface::Transition(std::uint32_t ulFirstAllowed, std::uint32_t ulLastAllowed, std::uint32_t ulNewState) {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
+  const std::uint32_t ulState = GetSystemState();
+  if (ulState < ulFirstAllowed || ulState > ulLastAllowed) {
+    SystemError::SetLast(SYSTEMERROR_DC_INVALID_STATE_TRANSITION);
+    return false;
+  }
+  return SetSystemState(ulNewState);
+}
+
+std::uint32_t ApplicationCtrlInterface::NbStations() {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return 0;
+  std::lock_guard lock(m_mutexStations);
+  return std::uint32_t(m_setStations.size()) + 1;
+}
+
+std::uint32_t ApplicationCtrlInterface::GetStationID() {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return INVALID_STATION_ID;
+  return m_pNode->GetID();
+}
+
+std::uint32_t ApplicationCtrlInterface::GetMasterStationID() {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return INVALID_STATION_ID;
+  return IsPrimary() ? m_pNode->GetID() : m_pNode->GetCluster()->GetPrimaryID();
+}
+
+bool ApplicationCtrlInterface::IsPrimary() {
+  return IsValid() && m_pNode != nullptr && m_pNode->GetRole() == CLUSTER_ROLE_PRIMARY;
+}
+
+bool ApplicationCtrlInterface::ForEachStation(const std::function<void(std::uint32_t)>& fCall) {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
+  std::vector<std::uint32_t> vStations;
+  {
+    std::lock_guard lock(m_mutexStations);
+    vStations.assign(m_setStations.begin(), m_setStations.end());
+  }
+  for (std::uint32_t ulStation : vStations) fCall(ulStation);
+  return true;
+}
+
+bool ApplicationCtrlInterface::SetAuthenticationData(std::uint32_t ulType, std::uint32_t ulSize, const void* pData) {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
+  if (InSession()) {
+    SystemError::SetLast(SYSTEMERROR_DC_ALREADY_INITIALIZED);
+    return false;
+  }
+  if (ulSize > MAX_AUTHENTICATION_SIZE) {
+    SystemError::SetLast(SYSTEMERROR_NET_BUFFER_TOO_LARGE);
+    return false;
+  }
+  if (ulSize > 0 && pData == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
+    return false;
+  }
+  m_pNode->GetAuthenticationInfo().SetUserData(ulType, pData, ulSize);
+  if (NetworkSignature* pSignature = GetLocalNetworkSignature()) pSignature->SetGameVersion(ulType);
+  return true;
+}

@@ -1,0 +1,129 @@
+// A station built through the facade in a process of its own, for the session tests: commands come one
+// per line on standard input, answers and callbacks go to standard output, one line each.
+//   create <port> | join <port>   create or join the session on 127.0.0.1   -> "ID <n>" or "FAIL <code>"
+//   start                         the system state goes to running          -> "START 1" or "START 0 <code>"
+//   state                         system state and updates heard            -> "STATE <state> <updates>"
+//   publish <approves 0|1>        a new object whose class approves recovery or not -> "PUBLISHED <handle>"
+//   find <handle>                 the copy here                             -> "DO <handle> <master>" or "NONE <handle>"
+//   stations                      stations in the session                   -> "STATIONS <n>"
+//   auth <size>                   authentication data of that many bytes    -> "AUTH 1" or "AUTH 0 <code>"
+//   leave                         delete the facade and end                 -> "LEFT"
+// Callbacks: "EVENT <kind> <station>" as stations join (0), leave (1) or fail (2); "SYSUPDATE <count>".
+#include <atomic>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Facade/ProductFacade.h"
+#include "NodeReport.h"
+#include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DuplicatedObject.h"
+#include "ObjDup/DuplicatedObjectStore.h"
+#include "Session/ApplicationCtrlInterface.h"
+#include "Session/AuthenticationInfo.h"
+#include "Utility/SystemError.h"
+
+namespace {
+
+using netduptest::Hex;
+using netduptest::Report;
+
+constexpr std::uint32_t APPROVING_CLASSID = 7, REFUSING_CLASSID = 8;
+
+class PlainClass : public DOClass {
+ public:
+  PlainClass(std::uint32_t ulClassID, bool bApproves) : DOClass(ulClassID), m_bApproves(bApproves) {}
+  DuplicatedObject* CreateInstance() const override {
+    auto* pDO = new DuplicatedObject;
+    pDO->GetHandleRef().SetClassID(GetClassID());
+    return pDO;
+  }
+  void DeleteInstance(DuplicatedObject* pDO) const override { delete pDO; }
+  bool IsAKindOf(std::uint32_t ulClassID) const override {
+    return ulClassID == GetClassID() || ulClassID == DuplicatedObject::ROOT_CLASSID;
+  }
+  bool ApproveFaultRecovery(DuplicatedObject*) const override { return m_bApproves; }
+
+ private:
+  bool m_bApproves;
+};
+
+void DeclareClasses() {
+  DOClassesTable::Register(APPROVING_CLASSID, new PlainClass(APPROVING_CLASSID, true));
+  DOClassesTable::Register(REFUSING_CLASSID, new PlainClass(REFUSING_CLASSID, false));
+}
+
+class Handler : public UserApplicationCtrlInterface {
+ public:
+  void StationEvent(std::uint32_t ulStation, std::int32_t lKind) override {
+    Report("EVENT " + std::to_string(lKind) + " " + std::to_string(ulStation));
+  }
+  void SystemStateUpdate() override { Report("SYSUPDATE " + std::to_string(++m_iUpdates)); }
+  int GetUpdates() const { return m_iUpdates; }
+
+ private:
+  std::atomic<int> m_iUpdates{0};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  SetGameTitle(argv[1]);
+  ProductFacade::SetHostName("127.0.0.1");
+  ProductFacade::SetClassDeclaration(&DeclareClasses);
+  Handler oHandler;
+  auto pFacade = std::make_unique<NetDup>(&oHandler);
+  if (!pFacade->IsValid()) {
+    Report("FAIL " + Hex(SystemError::GetLast()));
+    return 1;
+  }
+  DuplicatedObjectStore& oStore = *pFacade->GetStore();
+  Report("READY");
+  for (std::string strLine; std::getline(std::cin, strLine);) {
+    std::istringstream in(strLine);
+    std::string strCommand;
+    in >> strCommand;
+    if (strCommand == "create" || strCommand == "join") {
+      unsigned uPort = 0;
+      in >> uPort;
+      const bool bDone = strCommand == "create" ? oHandler.CreateApplicationOnPort(std::uint16_t(uPort))
+                                                : oHandler.JoinApplication("127.0.0.1", std::uint16_t(uPort));
+      Report(bDone ? "ID " + std::to_string(oHandler.GetStationID()) : "FAIL " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "start") {
+      Report(oHandler.StartApplication() ? "START 1" : "START 0 " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "state") {
+      Report("STATE " + std::to_string(oHandler.GetSystemState()) + " " + std::to_string(oHandler.GetUpdates()));
+    } else if (strCommand == "publish") {
+      int iApproves = 0;
+      in >> iApproves;
+      DuplicatedObject* pDO = oStore.CreateDO(iApproves != 0 ? APPROVING_CLASSID : REFUSING_CLASSID);
+      Report(pDO != nullptr && oStore.PublishDO(pDO) ? "PUBLISHED " + std::to_string(pDO->GetHandle().GetValue())
+                                                     : "FAIL " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "find") {
+      std::uint32_t ulHandle = 0;
+      in >> ulHandle;
+      DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);
+      if (pDO == nullptr) {
+        Report("NONE " + std::to_string(ulHandle));
+        continue;
+      }
+      Report("DO " + std::to_string(ulHandle) + " " + std::to_string(pDO->GetMasterStation()));
+      oStore.Release(ulHandle);
+    } else if (strCommand == "stations") {
+      Report("STATIONS " + std::to_string(oHandler.NbStations()));
+    } else if (strCommand == "auth") {
+      std::uint32_t ulSize = 0;
+      in >> ulSize;
+      std::vector<std::uint8_t> vData(ulSize, 0x5A);
+      Report(oHandler.SetAuthenticationData(1, ulSize, vData.data()) ? "AUTH 1" : "AUTH 0 " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "leave") {
+      break;
+    }
+  }
+  pFacade.reset();
+  Report("LEFT");
+  return 0;
+}

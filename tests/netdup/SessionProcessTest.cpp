@@ -1,0 +1,84 @@
+// Sessions of stations built through the facade, one process each.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "FreePort.h"
+#include "NodeProcess.h"
+
+namespace {
+
+using netduptest::NodeProcess;
+
+
+std::string HandleOf(const std::string& strPublished) { return strPublished.substr(strPublished.find(' ') + 1); }
+
+// Asks until the answer is the expected one (the change travels between processes), or gives up.
+std::string AskUntil(NodeProcess& oNode, const std::string& strCommand, const std::string& strExpected) {
+  std::string strAnswer;
+  for (int i = 0; i < 200; ++i) {
+    strAnswer = oNode.Ask(strCommand, strExpected.substr(0, strExpected.find(' ')));
+    if (strAnswer == strExpected) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return strAnswer;
+}
+
+TEST(SessionProcesses, JoinersHearTheStartAKilledStationsObjectsAreRecoveredAndTheCreatorLeavesInOrder) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  NodeProcess oCreator(NETDUP_SESSION_NODE, "Racing");
+  NodeProcess oSecond(NETDUP_SESSION_NODE, "Racing");
+  auto pThird = std::make_unique<NodeProcess>(NETDUP_SESSION_NODE, "Racing");
+  ASSERT_EQ(oCreator.Ask("create " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oSecond.Ask("join " + std::to_string(usPort), "ID"), "ID 2");
+  ASSERT_EQ(pThird->Ask("join " + std::to_string(usPort), "ID"), "ID 3");
+  EXPECT_EQ(AskUntil(oCreator, "stations", "STATIONS 3"), "STATIONS 3");
+  EXPECT_EQ(AskUntil(oSecond, "stations", "STATIONS 3"), "STATIONS 3");
+
+  // The start reaches each joiner once; the creator, which made it, hears nothing.
+  ASSERT_EQ(oCreator.Ask("start", "START"), "START 1");
+  EXPECT_EQ(oSecond.WaitFor("SYSUPDATE"), "SYSUPDATE 1");
+  EXPECT_EQ(pThird->WaitFor("SYSUPDATE"), "SYSUPDATE 1");
+  EXPECT_EQ(oSecond.Ask("state", "STATE"), "STATE 1 1");
+  EXPECT_EQ(pThird->Ask("state", "STATE"), "STATE 1 1");
+  EXPECT_EQ(oCreator.Ask("state", "STATE"), "STATE 1 0");
+  // A second start is a wrong transition and changes nothing.
+  EXPECT_EQ(oCreator.Ask("start", "START"), "START 0 e0020007");
+
+  // The third station's objects: one that approves recovery, one that refuses it.
+  const std::string strApproving = HandleOf(pThird->Ask("publish 1", "PUBLISHED"));
+  const std::string strRefusing = HandleOf(pThird->Ask("publish 0", "PUBLISHED"));
+  EXPECT_EQ(AskUntil(oSecond, "find " + strApproving, "DO " + strApproving + " 3"), "DO " + strApproving + " 3");
+  EXPECT_EQ(AskUntil(oCreator, "find " + strRefusing, "DO " + strRefusing + " 3"), "DO " + strRefusing + " 3");
+
+  pThird->Kill();
+  EXPECT_EQ(oCreator.WaitFor("EVENT 2", std::chrono::seconds(30)), "EVENT 2 3");
+  EXPECT_EQ(oSecond.WaitFor("EVENT 2", std::chrono::seconds(30)), "EVENT 2 3");
+  // The lowest station left takes the approving object over; the refusing one is gone everywhere.
+  for (NodeProcess* pNode : {&oCreator, &oSecond}) {
+    EXPECT_EQ(AskUntil(*pNode, "find " + strApproving, "DO " + strApproving + " 1"), "DO " + strApproving + " 1");
+    EXPECT_EQ(AskUntil(*pNode, "find " + strRefusing, "NONE " + strRefusing), "NONE " + strRefusing);
+  }
+  EXPECT_EQ(oSecond.Ask("stations", "STATIONS"), "STATIONS 2");
+  EXPECT_EQ(oSecond.Ask("state", "STATE"), "STATE 1 1");
+
+  // The creator leaves in order: the other station sees it go and keeps the session's state.
+  oCreator.Leave();
+  EXPECT_NE(oCreator.WaitFor("LEFT", std::chrono::seconds(1)), "");
+  EXPECT_EQ(oSecond.WaitFor("EVENT 1", std::chrono::seconds(30)), "EVENT 1 1");
+  EXPECT_EQ(AskUntil(oSecond, "find " + strApproving, "DO " + strApproving + " 2"), "DO " + strApproving + " 2");
+  EXPECT_EQ(oSecond.Ask("state", "STATE"), "STATE 1 1");
+  EXPECT_EQ(oSecond.Ask("stations", "STATIONS"), "STATIONS 1");
+}
+
+TEST(SessionProcesses, AuthenticationDataOverItsLimitIsRefused) {
+  NodeProcess oNode(NETDUP_SESSION_NODE, "Racing");
+  EXPECT_EQ(oNode.Ask("auth 2049", "AUTH"), "AUTH 0 e001000b");
+  EXPECT_EQ(oNode.Ask("auth 2048", "AUTH"), "AUTH 1");
+  ASSERT_EQ(oNode.Ask("create " + std::to_string(netduptest::FreeUdpPort()), "ID"), "ID 1");
+  EXPECT_EQ(oNode.Ask("auth 4", "AUTH"), "AUTH 0 e0020008");
+}
+
+}  // namespace
