@@ -5,6 +5,8 @@
 #include "Facade/ProductFacade.h"
 #include "Facade/ProductInfo.h"
 #include "Facade/Subsystems.h"
+#include "FreePort.h"
+#include "Session/ApplicationCtrlInterface.h"
 #include "Network/NetworkSubsystem.h"
 #include "TraceCapture.h"
 #include "Utility/SystemError.h"
@@ -69,6 +71,72 @@ TEST(FacadeTest, LifecycleSecondFacadeAndTeardown) {
     SystemError::GetErrorText(0xE0010004, szText, sizeof szText);
     EXPECT_STREQ("Unknown error code", szText);
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t LastErrorOf(bool bResult) { return bResult ? 0 : SystemError::GetLast(); }
+
+// A station alone in its session: the transitions allowed from each state, and the code of the others.
+TEST(SessionInterfaceTest, SystemStateTransitions) {
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  ApplicationCtrlInterface* pApp = oFacade.GetApplicationCtrlInterface();
+  ASSERT_EQ(pApp, ApplicationCtrlInterface::GetInstance());
+  ASSERT_TRUE(pApp->CreateApplicationOnPort(netduptest::FreeUdpPort()));
+  EXPECT_EQ(SYSTEMERROR_DC_REDEFINITION, LastErrorOf(pApp->CreateApplicationOnPort(netduptest::FreeUdpPort())));
+  EXPECT_TRUE(pApp->IsPrimary());
+  EXPECT_EQ(1u, pApp->NbStations());
+  EXPECT_EQ(pApp->GetStationID(), pApp->GetMasterStationID());
+  EXPECT_EQ(0u, pApp->GetSystemState());
+  const std::uint32_t E = SYSTEMERROR_DC_INVALID_STATE_TRANSITION;
+  struct Step {
+    bool (ApplicationCtrlInterface::*pfTransition)();
+    std::uint32_t ulError, ulStateAfter;
+  };
+  const Step aSteps[] = {
+      {&ApplicationCtrlInterface::SuspendApplication, E, 0}, {&ApplicationCtrlInterface::ResumeApplication, E, 0},
+      {&ApplicationCtrlInterface::StartApplication, 0, 1},   {&ApplicationCtrlInterface::StartApplication, E, 1},
+      {&ApplicationCtrlInterface::ResumeApplication, E, 1},  {&ApplicationCtrlInterface::SuspendApplication, 0, 2},
+      {&ApplicationCtrlInterface::SuspendApplication, E, 2}, {&ApplicationCtrlInterface::ResumeApplication, 0, 1},
+      {&ApplicationCtrlInterface::TerminateApplication, 0, 3}, {&ApplicationCtrlInterface::TerminateApplication, E, 3},
+      {&ApplicationCtrlInterface::StartApplication, E, 3},
+  };
+  for (std::size_t ui = 0; ui < std::size(aSteps); ++ui) {
+    SCOPED_TRACE(ui);
+    EXPECT_EQ(aSteps[ui].ulError, LastErrorOf((pApp->*aSteps[ui].pfTransition)()));
+    EXPECT_EQ(aSteps[ui].ulStateAfter, pApp->GetSystemState());
+  }
+  EXPECT_TRUE(pApp->SetUserDefinedState(77));
+  EXPECT_EQ(77u, pApp->GetUserDefinedState());
+}
+
+TEST(SessionInterfaceTest, AnUnboundOrSecondInterfaceRefusesItsWork) {
+  ApplicationCtrlInterface oUnbound;
+  ASSERT_TRUE(oUnbound.IsValid());
+  EXPECT_EQ(SYSTEMERROR_GEN_NETDUP_NOT_INITIALIZED, LastErrorOf(oUnbound.StartApplication()));
+  EXPECT_EQ(INVALID_STATION_ID, oUnbound.GetStationID());
+  EXPECT_EQ(0u, oUnbound.NbStations());
+  // The facade's own default interface cannot register beside it: the facade is invalid.
+  NetDup oFacade;
+  EXPECT_FALSE(oFacade.IsValid());
+  ApplicationCtrlInterface oSecond;
+  EXPECT_FALSE(oSecond.IsValid());
+  SystemError::ClearLast();
+  EXPECT_FALSE(oSecond.StartApplication());
+  EXPECT_EQ(0u, SystemError::GetLast());
+}
+
+// The program deletes its handler before the facade: the facade's teardown does not touch it.
+TEST(SessionInterfaceTest, AHandlerDeletedBeforeTheFacadeIsNotUsed) {
+  auto pHandler = std::make_unique<UserApplicationCtrlInterface>();
+  NetDup oFacade(pHandler.get());
+  ASSERT_TRUE(oFacade.IsValid());
+  ASSERT_TRUE(pHandler->CreateApplicationOnPort(netduptest::FreeUdpPort()));
+  pHandler.reset();
+  EXPECT_EQ(nullptr, ApplicationCtrlInterface::GetInstance());
 }
 
 }  // namespace

@@ -85,7 +85,10 @@ ProductFacade::~ProductFacade() {
     --s_uiProductFacadeCount;
     // The store's dispatch stops before the cluster's threads, and those before the subsystems'.
     m_oRecovery.HandOverBeforeLeaving();
-    if (m_pApplication != nullptr && m_pApplication->GetAssociatedDOS() != nullptr) m_pApplication->DissociateDOS();
+    // A handler the program deleted first has left the instance table (and unbound itself): never touch it.
+    if (m_pApplication != nullptr && ApplicationCtrlInterface::GetInstance() == m_pApplication &&
+        m_pApplication->GetAssociatedDOS() != nullptr)
+      m_pApplication->DissociateDOS();
     if (m_pStore != nullptr) {
       m_pStore->PrepareToLeave();
       m_pStore->Leave();
