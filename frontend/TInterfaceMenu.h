@@ -4,6 +4,8 @@
 #include "core/TKeyedList.h"
 #include "core/TList.h"
 #include "core/Timer.h"
+#include "frontend/TAvailabilityLists.h"
+#include "frontend/TInfoSlots.h"
 #include "gfx/Vector.h"
 #include "race/TPodRaceStats.h"
 
@@ -152,6 +154,8 @@ class TInterfaceMenu {
   TRaceStatRow raceStats[kMaxRaceStatRows] = {};
   TFinishRecord finishOrder[kMaxRaceStatRows] = {};
   int32_t raceStatCount[2] = {0, 0};  // rows of raceStats, records of finishOrder
+  TAvailabilityLists lists;  // the selection screens' tracks, pods and modules
+  TInfoSlots info;           // the info files the menus show values from
   gfx::Brush2d* brush = nullptr;
   gfx::Path2d* path = nullptr;
   TList<TProgressBar> progressBars;

@@ -1,6 +1,7 @@
 #include "script/ScriptBodies.h"
 
 // One attach function per family of script functions, each in its family's source.
+void AttachScriptFncAvailability();
 void AttachScriptFncBackup();
 void AttachScriptFncBonus();
 void AttachScriptFncBonusStock();
@@ -14,6 +15,7 @@ void AttachScriptFncGameFlow();
 void AttachScriptFncGameState();
 void AttachScriptFncGeneral();
 void AttachScriptFncGlobalVariables();
+void AttachScriptFncInfoFiles();
 void AttachScriptFncInGameDisplay();
 void AttachScriptFncInterfaceSets();
 void AttachScriptFncMenuKeys();
@@ -39,6 +41,7 @@ void AttachScriptFncTrackEventsPhysics();
 void AttachScriptFncVideo();
 
 void AttachScriptBodies() {
+  AttachScriptFncAvailability();
   AttachScriptFncBackup();
   AttachScriptFncBonus();
   AttachScriptFncBonusStock();
@@ -52,6 +55,7 @@ void AttachScriptBodies() {
   AttachScriptFncGameState();
   AttachScriptFncGeneral();
   AttachScriptFncGlobalVariables();
+  AttachScriptFncInfoFiles();
   AttachScriptFncInGameDisplay();
   AttachScriptFncInterfaceSets();
   AttachScriptFncMenuKeys();
