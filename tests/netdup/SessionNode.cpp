@@ -1,6 +1,8 @@
 // A station built through the facade in a process of its own, for the session tests: commands come one
 // per line on standard input, answers and callbacks go to standard output, one line each.
 //   create <port> | join <port>   create or join the session on 127.0.0.1   -> "ID <n>" or "FAIL <code>"
+//   host <name> <port>            create the session under that name        -> "ID <n>" or "FAIL <code>"
+//   joinname <name> <port>        find that session on the LAN and join it  -> "ID <n>" or "FAIL <code>"
 //   start                         the system state goes to running          -> "START 1" or "START 0 <code>"
 //   state                         system state and updates heard            -> "STATE <state> <updates>"
 //   publish <approves 0|1>        a new object whose class approves recovery or not -> "PUBLISHED <handle>"
@@ -23,6 +25,7 @@
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "Session/ApplicationCtrlInterface.h"
 #include "Session/AuthenticationInfo.h"
+#include "Session/NetworkSignature.h"
 #include "Utility/SystemError.h"
 
 namespace {
@@ -91,6 +94,20 @@ int main(int argc, char** argv) {
       in >> uPort;
       const bool bDone = strCommand == "create" ? oHandler.CreateApplicationOnPort(std::uint16_t(uPort))
                                                 : oHandler.JoinApplication("127.0.0.1", std::uint16_t(uPort));
+      Report(bDone ? "ID " + std::to_string(oHandler.GetStationID()) : "FAIL " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "host" || strCommand == "joinname") {
+      std::string strName;
+      unsigned uPort = 0;
+      in >> strName >> uPort;
+      bool bDone = false;
+      if (strCommand == "host") {
+        bDone = oHandler.CreateApplication(strName.c_str(), std::uint16_t(uPort));
+      } else {
+        NetworkSignature oFound;
+        SystemError::ClearLast();
+        bDone = oHandler.FindApplicationOnLAN(strName.c_str(), &oFound, std::uint16_t(uPort)) &&
+                oHandler.JoinApplicationBySignature(&oFound);
+      }
       Report(bDone ? "ID " + std::to_string(oHandler.GetStationID()) : "FAIL " + Hex(SystemError::GetLast()));
     } else if (strCommand == "start") {
       Report(oHandler.StartApplication() ? "START 1" : "START 0 " + Hex(SystemError::GetLast()));

@@ -81,4 +81,14 @@ TEST(SessionProcesses, AuthenticationDataOverItsLimitIsRefused) {
   EXPECT_EQ(oNode.Ask("auth 4", "AUTH"), "AUTH 0 e0020008");
 }
 
+// The host answers scans under its session's name; a search for another name finds sessions but not it.
+TEST(SessionProcesses, ASessionIsFoundByNameOnTheLANAndJoined) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  NodeProcess oHost(NETDUP_SESSION_NODE, "Racing"), oGuest(NETDUP_SESSION_NODE, "Racing");
+  ASSERT_EQ(oHost.Ask("host Grid " + std::to_string(usPort), "ID"), "ID 1");
+  EXPECT_EQ(oGuest.Ask("joinname Other " + std::to_string(usPort), "FAIL"), "FAIL e0010011");
+  EXPECT_EQ(oGuest.Ask("joinname Grid " + std::to_string(usPort), "ID"), "ID 2");
+  EXPECT_EQ(oHost.WaitFor("EVENT 0"), "EVENT 0 2");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Utility/ControlInterface.h"
 
 class DuplicatedObjectStore;
+class NetworkSignature;
 class Node;
 struct ApplicationDO;
 
@@ -36,9 +37,22 @@ class ApplicationCtrlInterface : public ControlInterface {
                             std::uint32_t ulRemoteType, std::uint32_t ulRemoteSize, const std::uint8_t* pRemoteData);
   virtual void ReceiveMessages(std::uint32_t /*ulSender*/, std::uint32_t /*ulSize*/, const std::uint8_t* /*pData*/) {}
 
+  typedef void (*SignatureCallback)(void* pContext, const NetworkSignature& oSignature);
+
   // Session life. Each blocks until done; false with the thread's last error.
+  // The name goes into the local signature, which LAN scans receive.
+  bool CreateApplication(const char* szSessionName, std::uint16_t usPort);
   bool CreateApplicationOnPort(std::uint16_t usPort);
   bool JoinApplication(const char* szAddress, std::uint16_t usPort);
+  // Copies the signature's session name, game version and user data into the local one, then joins.
+  bool JoinApplicationBySignature(const NetworkSignature* pSignature);
+
+  // Finding sessions, before this station is in one: each answer in arrival order; the count.
+  std::uint32_t EnumerateApplicationsOnLAN(void* pContext, SignatureCallback pfCallback, bool bSameTitleOnly,
+                                           std::uint16_t usPort);
+  // The last answer of that exact session name; SYSTEMERROR_NET_SIGNATURE_NOT_FOUND when sessions
+  // answered but none by that name, false without a code when none answered.
+  bool FindApplicationOnLAN(const char* szSessionName, NetworkSignature* pSignature, std::uint16_t usPort);
   bool StartApplication() { return Transition(NOT_STARTED, NOT_STARTED, RUNNING); }
   bool SuspendApplication() { return Transition(RUNNING, RUNNING, SUSPENDED); }
   bool ResumeApplication() { return Transition(SUSPENDED, SUSPENDED, RUNNING); }

@@ -1,12 +1,14 @@
 #include "Session/ApplicationCtrlInterface.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Cluster/Node.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "Session/Application.h"
+#include "Session/LanScan.h"
 #include "Session/NetworkSignature.h"
 #include "Utility/ExceptionGuard.h"
 #include "Utility/SystemCheck.h"
@@ -111,15 +113,94 @@ bool ApplicationCtrlInterface::CreateApplicationOnPort(std::uint16_t usPort) {
     SystemError::SetLast(SYSTEMERROR_DC_REDEFINITION);
     return false;
   }
-  if (!m_pNode->InitAsPrimary(usPort)) return false;
-  m_pStore->SessionStarted();
+  // From the start on, this station answers LAN scans.
   if (NetworkSignature* pSignature = GetLocalNetworkSignature()) pSignature->SetHostFlag(true);
+  if (!m_pNode->InitAsPrimary(usPort)) {
+    if (NetworkSignature* pSignature = GetLocalNetworkSignature()) pSignature->SetHostFlag(false);
+    return false;
+  }
+  m_pStore->SessionStarted();
   DuplicatedObject* pDO = m_pStore->CreateDO(APPLICATION_CLASSID);
   if (pDO == nullptr || !m_pStore->PublishDO(pDO)) {
     SystemError::TraceLast(TRACE_SESSION);
     return false;
   }
   Trace::GetInstance()->Output(TRACE_SESSION, "Completing the creation of the application");
+  return true;
+}
+
+bool ApplicationCtrlInterface::CreateApplication(const char* szSessionName, std::uint16_t usPort) {
+  if (!IsValid()) return false;
+  NetworkSignature* pLocal = GetLocalNetworkSignature();
+  if (szSessionName == nullptr || pLocal == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
+    return false;
+  }
+  if (!pLocal->SetSessionName(szSessionName)) return false;
+  return CreateApplicationOnPort(usPort);
+}
+
+bool ApplicationCtrlInterface::JoinApplicationBySignature(const NetworkSignature* pSignature) {
+  if (!IsValid()) return false;
+  NetworkSignature* pLocal = GetLocalNetworkSignature();
+  if (pSignature == nullptr || pLocal == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
+    return false;
+  }
+  char szAddress[16];
+  pSignature->GetIPAddressString(szAddress);
+  pLocal->SetSessionName(pSignature->GetSessionName());
+  pLocal->SetGameVersion(pSignature->GetGameVersion());
+  pLocal->SetUserData(pSignature->GetUserData(), pSignature->GetUserDataSize());
+  return JoinApplication(szAddress, pSignature->GetPort());
+}
+
+std::uint32_t ApplicationCtrlInterface::EnumerateApplicationsOnLAN(void* pContext, SignatureCallback pfCallback,
+                                                                   bool bSameTitleOnly, std::uint16_t usPort) {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return 0;
+  if (pfCallback == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
+    return 0;
+  }
+  if (InSession()) {
+    SystemError::SetLast(SYSTEMERROR_DC_ALREADY_INITIALIZED);
+    return 0;
+  }
+  std::vector<NetworkSignature> vecFound;
+  const std::uint32_t ulFound = ScanLAN(vecFound, bSameTitleOnly, usPort);
+  for (const NetworkSignature& oSignature : vecFound) pfCallback(pContext, oSignature);
+  return ulFound;
+}
+
+bool ApplicationCtrlInterface::FindApplicationOnLAN(const char* szSessionName, NetworkSignature* pSignature,
+                                                    std::uint16_t usPort) {
+  if (!IsValid()) return false;
+  if (szSessionName == nullptr || pSignature == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
+    return false;
+  }
+  struct Search {
+    std::string strName;
+    NetworkSignature oMatch;
+    bool bFound = false;
+  } oSearch{szSessionName, {}, false};
+  const std::uint32_t ulAnswers = EnumerateApplicationsOnLAN(
+      &oSearch,
+      [](void* pContext, const NetworkSignature& oAnswer) {
+        auto* p = static_cast<Search*>(pContext);
+        // Case matters; a later answer of the same name wins.
+        if (p->strName == oAnswer.GetSessionName()) {
+          p->oMatch = oAnswer;
+          p->bFound = true;
+        }
+      },
+      true, usPort);
+  if (ulAnswers == 0) return false;
+  if (!oSearch.bFound || oSearch.oMatch.GetPort() == 0) {
+    SystemError::SetLast(SYSTEMERROR_NET_SIGNATURE_NOT_FOUND);
+    return false;
+  }
+  *pSignature = oSearch.oMatch;
   return true;
 }
 
