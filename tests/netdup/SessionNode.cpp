@@ -9,8 +9,9 @@
 //   find <handle>                 the copy here                             -> "DO <handle> <master>" or "NONE <handle>"
 //   stations                      stations in the session                   -> "STATIONS <n>"
 //   auth <size>                   authentication data of that many bytes    -> "AUTH 1" or "AUTH 0 <code>"
+//   say <station> <text>          a user message to one station (0: to all)  -> "SAY 1" or "SAY 0 <code>"
 //   leave                         delete the facade and end                 -> "LEFT"
-// Callbacks: "EVENT <kind> <station>" as stations join (0), leave (1) or fail (2); "SYSUPDATE <count>".
+// Callbacks: "MESSAGE <sender> <text>" for a user message; "EVENT <kind> <station>" as stations join (0), leave (1) or fail (2); "SYSUPDATE <count>".
 #include <atomic>
 #include <iostream>
 #include <memory>
@@ -62,6 +63,9 @@ class Handler : public UserApplicationCtrlInterface {
  public:
   void StationEvent(std::uint32_t ulStation, std::int32_t lKind) override {
     Report("EVENT " + std::to_string(lKind) + " " + std::to_string(ulStation));
+  }
+  void ReceiveMessages(std::uint32_t ulSender, std::uint32_t ulSize, const std::uint8_t* pData) override {
+    Report("MESSAGE " + std::to_string(ulSender) + " " + std::string(reinterpret_cast<const char*>(pData), ulSize));
   }
   void SystemStateUpdate() override { Report("SYSUPDATE " + std::to_string(++m_iUpdates)); }
   int GetUpdates() const { return m_iUpdates; }
@@ -136,6 +140,13 @@ int main(int argc, char** argv) {
       in >> ulSize;
       std::vector<std::uint8_t> vData(ulSize, 0x5A);
       Report(oHandler.SetAuthenticationData(1, ulSize, vData.data()) ? "AUTH 1" : "AUTH 0 " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "say") {
+      std::uint32_t ulStation = 0;
+      std::string strText;
+      in >> ulStation >> strText;
+      const bool bSent = ulStation == 0 ? oHandler.BroadcastUserMessage(std::uint32_t(strText.size()), strText.data())
+                                        : oHandler.SendUserMessage(ulStation, std::uint32_t(strText.size()), strText.data());
+      Report(bSent ? "SAY 1" : "SAY 0 " + Hex(SystemError::GetLast()));
     } else if (strCommand == "leave") {
       break;
     }

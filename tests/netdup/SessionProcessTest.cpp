@@ -89,6 +89,11 @@ TEST(SessionProcesses, ASessionIsFoundByNameOnTheLANAndJoined) {
   EXPECT_EQ(oGuest.Ask("joinname Other " + std::to_string(usPort), "FAIL"), "FAIL e0010011");
   EXPECT_EQ(oGuest.Ask("joinname Grid " + std::to_string(usPort), "ID"), "ID 2");
   EXPECT_EQ(oHost.WaitFor("EVENT 0"), "EVENT 0 2");
+  // User messages both ways, to one station and to all.
+  EXPECT_EQ(oGuest.Ask("say 1 hello", "SAY"), "SAY 1");
+  EXPECT_EQ(oHost.WaitFor("MESSAGE"), "MESSAGE 2 hello");
+  EXPECT_EQ(oHost.Ask("say 0 go", "SAY"), "SAY 1");
+  EXPECT_EQ(oGuest.WaitFor("MESSAGE"), "MESSAGE 1 go");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ class ApplicationCtrlInterface;
 class DuplicatedObjectStore;
 class Node;
 class NetworkSignature;
+class UserCommunications;
 
 // What a kind of facade brings of its own: the process's network signature.
 class FacadeFactory {
@@ -41,6 +42,7 @@ class ProductFacade : public ControlInterface {
  private:
   Node* m_pNode = nullptr;
   FailureRecoveryMecanism m_oRecovery;
+  UserCommunications* m_pUserCommunications = nullptr;
   ApplicationCtrlInterface* m_pApplication = nullptr;
   bool m_bOwnsApplication = false;
   DuplicatedObjectStore* m_pStore = nullptr;

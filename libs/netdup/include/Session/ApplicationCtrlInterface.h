@@ -70,6 +70,10 @@ class ApplicationCtrlInterface : public ControlInterface {
   // Every other station, in ascending ID order.
   bool ForEachStation(const std::function<void(std::uint32_t)>& fCall);
 
+  // The program's messages: to one other station, or to every other one.
+  bool SendUserMessage(std::uint32_t ulStation, std::uint32_t ulSize, const void* pData);
+  bool BroadcastUserMessage(std::uint32_t ulSize, const void* pData);
+
   // The data a joiner presents; refused once in a session and above MAX_AUTHENTICATION_SIZE bytes.
   bool SetAuthenticationData(std::uint32_t ulType, std::uint32_t ulSize, const void* pData);
 

@@ -11,6 +11,7 @@
 #include "Session/ApplicationCtrlInterface.h"
 #include "Session/AuthenticationInfo.h"
 #include "Session/NetworkSignature.h"
+#include "Session/UserCommunications.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
 
@@ -65,6 +66,9 @@ ProductFacade::ProductFacade(ApplicationCtrlInterface* pApplication, FacadeFacto
   }
   m_pNode = new Node();
   if (!m_pNode->Init(s_szHostName)) return;
+  // Registered before the node takes a role: the dispatcher's table is read-only once its channel exists.
+  m_pUserCommunications = new UserCommunications();
+  m_pNode->GetCluster()->GetDispatcher().RegisterAlgorithm(ALGO_USER_COMMUNICATIONS, m_pUserCommunications);
   m_pStore = new DuplicatedObjectStore();
   if (!m_pStore->SetNode(m_pNode)) return;
   m_oRecovery.Associate(m_pStore, m_pNode);
@@ -95,6 +99,11 @@ ProductFacade::~ProductFacade() {
     }
     if (m_pNode != nullptr && m_pNode->GetCluster() != nullptr) m_pNode->GetCluster()->Leave();
     m_oRecovery.Dissociate();
+    // The cluster's threads are gone: the algorithm leaves the dispatcher before the node.
+    if (m_pUserCommunications != nullptr) {
+      m_pNode->GetCluster()->GetDispatcher().UnregisterAlgorithm(ALGO_USER_COMMUNICATIONS);
+      delete m_pUserCommunications;
+    }
     delete m_pStore;
     delete m_pNode;
     if (m_bOwnsApplication) delete m_pApplication;

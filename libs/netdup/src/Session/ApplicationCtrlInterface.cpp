@@ -9,6 +9,7 @@
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "Session/Application.h"
 #include "Session/LanScan.h"
+#include "Session/UserCommunications.h"
 #include "Session/NetworkSignature.h"
 #include "Utility/ExceptionGuard.h"
 #include "Utility/SystemCheck.h"
@@ -351,4 +352,16 @@ bool ApplicationCtrlInterface::SetAuthenticationData(std::uint32_t ulType, std::
   m_pNode->GetAuthenticationInfo().SetUserData(ulType, pData, ulSize);
   if (NetworkSignature* pSignature = GetLocalNetworkSignature()) pSignature->SetGameVersion(ulType);
   return true;
+}
+
+bool ApplicationCtrlInterface::SendUserMessage(std::uint32_t ulStation, std::uint32_t ulSize, const void* pData) {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
+  auto* pAlgo = static_cast<UserCommunications*>(m_pNode->GetCluster()->GetAlgorithm(ALGO_USER_COMMUNICATIONS));
+  return pAlgo != nullptr && pAlgo->SendTo(ulStation, ulSize, pData);
+}
+
+bool ApplicationCtrlInterface::BroadcastUserMessage(std::uint32_t ulSize, const void* pData) {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
+  auto* pAlgo = static_cast<UserCommunications*>(m_pNode->GetCluster()->GetAlgorithm(ALGO_USER_COMMUNICATIONS));
+  return pAlgo != nullptr && pAlgo->Broadcast(ulSize, pData);
 }

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+#include "Cluster/DCAlgorithm.h"
+
+// The program's own messages between stations, on the cluster's channel: sender, size, bytes. Each one
+// that arrives goes to the session interface's ReceiveMessages.
+class UserCommunications : public DCAlgorithm {
+ public:
+  bool SendTo(std::uint32_t ulStation, std::uint32_t ulSize, const void* pData);
+  bool Broadcast(std::uint32_t ulSize, const void* pData);
+  bool HandleMessage(AssembledMessage& oMessage) override;
+
+ private:
+  std::unique_ptr<Message> Build(std::uint32_t ulSize, const void* pData) const;
+};

@@ -1,0 +1,48 @@
+#include "Session/UserCommunications.h"
+
+#include <vector>
+
+#include "Cluster/Cluster.h"
+#include "Cluster/Node.h"
+#include "Session/ApplicationCtrlInterface.h"
+#include "Utility/ExceptionGuard.h"
+#include "Utility/Message.h"
+#include "Utility/SystemError.h"
+
+std::unique_ptr<Message> UserCommunications::Build(std::uint32_t ulSize, const void* pData) const {
+  auto pMessage = NewMessage();
+  pMessage->AddULong(m_poCluster->GetLocalNode()->GetID()).AddULong(ulSize);
+  if (ulSize > 0) pMessage->AddData(pData, ulSize);
+  return pMessage;
+}
+
+bool UserCommunications::SendTo(std::uint32_t ulStation, std::uint32_t ulSize, const void* pData) {
+  if (m_poCluster == nullptr || (ulSize > 0 && pData == nullptr)) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
+    return false;
+  }
+  return SendToNode(*Build(ulSize, pData), ulStation, true, true);
+}
+
+bool UserCommunications::Broadcast(std::uint32_t ulSize, const void* pData) {
+  if (m_poCluster == nullptr || (ulSize > 0 && pData == nullptr)) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
+    return false;
+  }
+  return SendToAll(*Build(ulSize, pData), false, true, true);
+}
+
+bool UserCommunications::HandleMessage(AssembledMessage& oMessage) {
+  Message& oIn = *oMessage.pMessage;
+  std::uint32_t ulSender = 0, ulSize = 0;
+  // The size comes from the peer: it must fit in what is left of the message before anything is allocated.
+  if (!oIn.ExtractULong(ulSender) || !oIn.ExtractULong(ulSize)) return true;
+  if (ulSize > oIn.GetPayloadSize()) return true;
+  std::vector<std::uint8_t> vData(ulSize);
+  if (ulSize > 0 && !oIn.ExtractData(vData.data(), ulSize)) return true;
+  ApplicationCtrlInterface* pInterface = ApplicationCtrlInterface::GetInstance();
+  if (pInterface == nullptr || pInterface->GetAssociatedDOS() == nullptr) return true;
+  GuardUserCallback("ApplicationCtrlInterface", "ReceiveMessages", true,
+                    [&] { pInterface->ReceiveMessages(ulSender, ulSize, vData.data()); });
+  return true;
+}
