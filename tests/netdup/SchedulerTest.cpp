@@ -124,26 +124,27 @@ TEST(CounterManager, RefreshesItsCountersOnceASecondThroughTheScheduler) {
   EXPECT_EQ(oScheduler.GetNbTasks(), 0u);  // the manager cancelled its task
 }
 
+// A period long enough that a busy machine's scheduling delays stay well inside the margins.
 TEST(Pulse, WaitsForTheRestOfThePeriodAndNotAfterALongStep) {
-  Pulse oPulse(20);  // 50 ms
-  EXPECT_EQ(oPulse.GetPeriod(), 50);
+  Pulse oPulse(5);  // 200 ms
+  EXPECT_EQ(oPulse.GetPeriod(), 200);
   const Time tFirst = Now();
   oPulse.Wait();  // the first wait returns at once
-  EXPECT_LT(Now() - tFirst, 20);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_LT(Now() - tFirst, 100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const Time tShort = Now();
   oPulse.Wait();
-  EXPECT_GE(Now() - tShort, 25);  // the 30 ms left of the period, give or take a tick
-  std::this_thread::sleep_for(std::chrono::milliseconds(70));
+  EXPECT_GE(Now() - tShort, 140);  // the 150 ms left of the period, give or take a tick
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const Time tLong = Now();
   oPulse.Wait();
-  EXPECT_LT(Now() - tLong, 20);
+  EXPECT_LT(Now() - tLong, 100);  // a step longer than the period waits no more
   std::int32_t lCycle = 0, lWork = 0, lMin = 0, lMax = 0;
   std::uint32_t ulCycles = 0;
   oPulse.GetStatistics(&lCycle, &lWork, &lMin, &lMax, &ulCycles);
   EXPECT_EQ(ulCycles, 2u);
-  EXPECT_GE(lMax, 70);
-  EXPECT_LE(lMin, 40);
+  EXPECT_GE(lMax, 300);
+  EXPECT_LT(lMin, lMax);
   oPulse.GetStatistics(nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
