@@ -1,5 +1,6 @@
 #include "core/TIniFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -66,7 +67,8 @@ void TIniFile::Parse(const char* data, uint32_t length) {
       const uint64_t hash = NameHash64(key);
       numbers.InsertUnique(hash, static_cast<float>(std::strtod(value, nullptr)));
       TIniText text{};
-      std::strncpy(text.text, value, sizeof text.text - 1);
+      // Longer values keep their first bytes as text; the number above was read from the whole value.
+      std::memcpy(text.text, value, std::min(std::strlen(value), sizeof text.text - 1));
       if (!texts.InsertUnique(hash, text)) DebugTrace("erreur key %d", static_cast<int>(HashLow(hash)));
     }
     MemFree(line);

@@ -14,23 +14,26 @@ struct ControlRule {
 
 // Rules that every binding of a control follows: a strafe needs its turn held, the plain air
 // brake stands back while a turn is held, menu-like keys repeat.
-const ControlRule& RuleOf(int32_t control) {
-  static const auto rules = [] {
-    std::array<ControlRule, kControlCount> r{};
-    r[4].required = 2;
-    r[5].required = 3;
-    r[28].excluding[0] = 2;
-    r[28].excluding[1] = 3;
-    r[43].required = 40;
-    r[44].required = 41;
-    r[42].excluding[0] = 40;
-    r[42].excluding[1] = 41;
-    for (int32_t c : {7, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 29, 30, 31, 32, 33})
-      r[c].autoRepeat = true;
-    return r;
-  }();
-  return rules[control];
-}
+// Every element is filled before any is changed: GCC 12 evaluating this at compile time gave the
+// touched elements of a value-initialised array zeros in place of their member initialisers, so the
+// optimised build made control 0 a required control of the strafes and the air brake.
+constexpr std::array<ControlRule, kControlCount> kRules = [] {
+  std::array<ControlRule, kControlCount> r;
+  r.fill(ControlRule{});
+  r[4].required = 2;
+  r[5].required = 3;
+  r[28].excluding[0] = 2;
+  r[28].excluding[1] = 3;
+  r[43].required = 40;
+  r[44].required = 41;
+  r[42].excluding[0] = 40;
+  r[42].excluding[1] = 41;
+  for (int32_t c : {7, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 29, 30, 31, 32, 33})
+    r[c].autoRepeat = true;
+  return r;
+}();
+static_assert(kRules[28].required == -1 && kRules[4].excluding[0] == -1 && !kRules[4].autoRepeat,
+              "a rule lost its member initialisers");
 
 // The controls each configuration action binds, for player 1 and player 2 (-1 ends a list).
 constexpr int8_t kActionControls[2][kConfigActionCount][3] = {
@@ -56,7 +59,7 @@ void FillDefaults(TInputConfig* config, const char* const (&keys)[kConfigActionC
 }
 
 void BuildBinding(TControlBinding& b, int32_t control, int32_t device, int32_t code) {
-  const ControlRule& rule = RuleOf(control);
+  const ControlRule& rule = kRules[control];
   b.device = device;
   b.entries[0] = static_cast<int16_t>(code);
   b.entries[1] = rule.required;

@@ -60,7 +60,7 @@ bool ReadPart(ByteReader& in, TPhyColPart* part, const char* path, int index) {
   for (phys::Vec3& row : part->rows) in.Vec(&row);
   in.Vec(&part->min);
   in.Vec(&part->max);
-  int32_t size;
+  int32_t size = -1;
   in.I32(&size);
   if (size < 0 || size_t(size) > in.Left()) {
     DebugPrintf("TPhyObject::ReadColFile(%s): surface of part %d is larger than the file", path, index);

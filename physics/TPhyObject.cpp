@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <cstdio>
 #include <cstring>
 
 #include "core/DebugLog.h"
@@ -228,7 +229,7 @@ int TPhyObject::GetMatrix(gfx::Matrix* out) const {
 }
 
 int TPhyObject::SetName(const char* name) {
-  std::strncpy(params.name, name ? name : "", sizeof params.name - 1);
+  std::snprintf(params.name, sizeof params.name, "%s", name ? name : "");
   return int(std::strlen(params.name)) + 1;
 }
 

@@ -1,5 +1,6 @@
 // The services of a physical object's main body: hover rays, force fields, pushes, pose
 // following, phantoms and the state sent over the network.
+#include <cstdio>
 #include <cstring>
 
 #include "phys/Body.h"
@@ -181,7 +182,7 @@ int TPhyObject::GetNetworkState(float* out) const {
 }
 
 TPhyPhantomListener::TPhyPhantomListener(TPhyObject* owner, const char* phantomName) : owner(owner) {
-  std::strncpy(name, phantomName, sizeof name - 1);
+  std::snprintf(name, sizeof name, "%s", phantomName);
 }
 
 void TPhyPhantomListener::OnEnter(phys::Body& phantom, phys::Body&) { OnPhantomEvent(phantom); }

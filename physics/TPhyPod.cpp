@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -91,7 +92,7 @@ phys::BodySettings BodyTemplate(const TPhyObjectParams& p, phys::Material* mater
 void SetPartRecord(TPhyPartRecord* record, const char* name) {
   record->hoverFlag = 0;
   record->kind = kPodPartKind;
-  std::strncpy(record->name, name, sizeof record->name - 1);
+  std::snprintf(record->name, sizeof record->name, "%s", name);
   const uint64_t hash = NameHash64(record->name);
   record->nameHash[0] = HashLow(hash);
   record->nameHash[1] = HashHigh(hash);

@@ -224,11 +224,14 @@ TEST_F(TrackLoad, ASecondLoadIsRefusedAndChangesNothing) {
 }
 
 TEST_F(TrackLoad, ARaceCameraLeftInTheEngineGivesWayToTheNewOne) {
+  // The stale camera is told apart by its state: its address may be reused by the new one once it
+  // is freed. That it is freed at all is the leak check's to see.
   auto* stale = new TCamera(nullptr, engine->cameraRaster, engine->depthRaster);
+  stale->eventCode = 7;
   engine->raceCamera = stale;
   Load();
   ASSERT_NE(engine->raceCamera, nullptr);
-  EXPECT_NE(engine->raceCamera, stale);  // and the stale one is gone: the leak check sees it
+  EXPECT_EQ(engine->raceCamera->eventCode, 0);
   EXPECT_EQ(engine->raceCamera->camera->GetWorld(), engine->trackWorld);
 }
 

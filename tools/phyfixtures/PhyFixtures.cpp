@@ -2,6 +2,7 @@
 
 #include "tools/bytewriter/ByteWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace phyfixtures {
@@ -59,7 +60,7 @@ std::string ColFile(const std::vector<ColPart>& parts, const char* tag) {
   PutU32(out, uint32_t(parts.size()));
   if (parts.size() > 1) {
     char tagBytes[14] = {};
-    std::strncpy(tagBytes, tag, sizeof tagBytes);
+    std::memcpy(tagBytes, tag, std::min(std::strlen(tag), sizeof tagBytes));
     out.append(tagBytes, sizeof tagBytes);
   }
   for (const ColPart& part : parts) {
