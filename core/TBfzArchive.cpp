@@ -14,6 +14,8 @@
 namespace {
 constexpr size_t kKeyBuffer = 256;
 constexpr uint64_t kEntrySize = 20;
+// Deflate never packs better than 1032 to 1.
+constexpr uint64_t kMaxInflateRatio = 1032;
 }  // namespace
 
 bool BfzPathKey(const char* path, uint64_t* key) {
@@ -65,11 +67,26 @@ const TBfzEntry* TBfzArchive::Find(uint64_t key) const {
   return it == index.end() ? nullptr : &it->second;
 }
 
-int TBfzArchive::ReadEntry(const TBfzEntry& entry, void* buffer) {
+int TBfzArchive::CheckEntry(const TBfzEntry& entry) const {
   const char* path = mountPath.c_str();
-  if (uint64_t{entry.offset} + entry.storedLength > fileSize || std::fseek(stream, entry.offset, SEEK_SET) != 0) {
+  if (uint64_t{entry.offset} + entry.storedLength > fileSize) {
     DebugPrintf("ERROR in TBfzArchive::ReadEntry(%s): member at %u (%u bytes) lies outside the file", path,
                 entry.offset, entry.storedLength);
+    return 0;
+  }
+  if (entry.storedLength != entry.unpackedLength && entry.unpackedLength > entry.storedLength * kMaxInflateRatio) {
+    DebugPrintf("ERROR in TBfzArchive::ReadEntry(%s): the member at %u cannot inflate from %u to %u bytes", path,
+                entry.offset, entry.storedLength, entry.unpackedLength);
+    return 0;
+  }
+  return 1;
+}
+
+int TBfzArchive::ReadEntry(const TBfzEntry& entry, void* buffer) {
+  const char* path = mountPath.c_str();
+  if (!CheckEntry(entry)) return 0;
+  if (std::fseek(stream, entry.offset, SEEK_SET) != 0) {
+    DebugPrintf("ERROR in TBfzArchive::ReadEntry(%s): cannot seek to the member at %u", path, entry.offset);
     return 0;
   }
   const bool stored = entry.storedLength == entry.unpackedLength;

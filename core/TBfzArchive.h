@@ -30,6 +30,11 @@ class TBfzArchive {
 
   const TBfzEntry* Find(uint64_t key) const;
 
+  // 1 when the member lies within the file and its unpacked length is one its stored bytes can
+  // give; else 0 with a debug-log line. Checked before room is made for the content, so that an
+  // index entry never makes the game allocate what the archive cannot hold.
+  int CheckEntry(const TBfzEntry& entry) const;
+
   // Reads the member's content (unpacked length bytes) into buffer. 0, with a debug-log line,
   // when the member lies outside the file, its read is short or it does not inflate to its
   // length: damaged data is never served as content.

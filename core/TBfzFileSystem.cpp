@@ -79,6 +79,7 @@ TBfzFile* TBfzFileSystem::Open(const char* path, const char* mode) {
 
 TBfzFile* TBfzFileSystem::OpenMember(TBfzArchive& archive, uint64_t key) {
   const TBfzEntry& entry = *archive.Find(key);
+  if (!archive.CheckEntry(entry)) return nullptr;
   // Always room for a terminating byte past the content, in whole 2048-byte steps.
   const size_t capacity = (size_t{entry.unpackedLength} / kBufferStep + 1) * kBufferStep;
   char* buffer = static_cast<char*>(MemAlloc(capacity));

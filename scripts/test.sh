@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every library and test with the sanitizers, and runs every test.
+# Installs what is missing, builds every library and test with the sanitizers and runs every test,
+# fuzzes every reader of outside data for a few seconds, and runs the suite again in the optimised
+# build that the play command makes. Warnings of the project's own code fail every build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -9,7 +11,7 @@ python3 "$root/scripts/check-layers.py" "$root"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 build="$root/build/test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_SANITIZE=ON -DSV_TESTS=ON -DSV_BENCH=ON
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_SANITIZE=ON -DSV_TESTS=ON -DSV_BENCH=ON -DSV_WERROR=ON
 cmake --build "$build" -j "${SV_JOBS:-$(nproc)}"
 jobs=${SV_JOBS:-$(nproc)}
 
@@ -18,47 +20,31 @@ jobs=${SV_JOBS:-$(nproc)}
 # the lobby's threads.
 tsan="$root/build/tsan"
 tsan_tests=(netdup/test_netdup_threads netdup/test_netdup netdup/test_netdup_transport netdup/test_netdup_cluster netdup/test_netdup_objdup netdup/test_netdup_facade netdup/test_netdup_session audio/test_audio sound/test_sound netgame/test_lobby)
-cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON -DSV_WERROR=ON
 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
 for t in "${tsan_tests[@]}"; do
   (cd "$tsan/tests/${t%/*}" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
     timeout 300 "./${t##*/}" --gtest_brief=1)
 done
 
-# The middleware's message and datagram readers under libFuzzer (clang only), for a bounded time.
-fuzz="$root/build/fuzz"
-CC=clang CXX=clang++ cmake -S "$root/tests/netdup/fuzz" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)"
-cmake --build "$fuzz" -j "$jobs"
-mkdir -p "$fuzz/corpus"
-"$fuzz/netdup_message_fuzz" -max_total_time=20 "$fuzz/corpus" >"$fuzz/fuzz.log" 2>&1 || { tail -60 "$fuzz/fuzz.log"; exit 1; }
-echo "message fuzzing: no failure in 20 s"
-mkdir -p "$fuzz/corpus-datagram"
-"$fuzz/netdup_datagram_fuzz" -max_total_time=20 "$fuzz/corpus-datagram" >"$fuzz/fuzz-datagram.log" 2>&1 ||
-  { tail -60 "$fuzz/fuzz-datagram.log"; exit 1; }
-echo "datagram fuzzing: no failure in 20 s"
-mkdir -p "$fuzz/corpus-cluster"
-"$fuzz/netdup_cluster_fuzz" -max_total_time=10 "$fuzz/corpus-cluster" >"$fuzz/fuzz-cluster.log" 2>&1 ||
-  { tail -60 "$fuzz/fuzz-cluster.log"; exit 1; }
-echo "cluster message fuzzing: no failure in 10 s"
-mkdir -p "$fuzz/corpus-objdup"
-"$fuzz/netdup_objdup_fuzz" -max_total_time=10 "$fuzz/corpus-objdup" >"$fuzz/fuzz-objdup.log" 2>&1 ||
-  { tail -60 "$fuzz/fuzz-objdup.log"; exit 1; }
-echo "object protocol fuzzing: no failure in 10 s"
+# Every reader of outside data under libFuzzer (clang, ASan, UBSan), each target for 15 s.
+"$root/scripts/fuzz.sh" 15
 
-# The lobby's frame decoders under libFuzzer, likewise.
-lobbyfuzz="$root/build/fuzz-lobby"
-CC=clang CXX=clang++ cmake -S "$root/tests/netgame/fuzz" -B "$lobbyfuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+# The session's message fuzzer, over stubs of its own (its own clang build).
+sessionfuzz="$root/build/fuzz-session"
+CC=clang CXX=clang++ cmake -S "$root/tests/netgame/fuzz" -B "$sessionfuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)"
-cmake --build "$lobbyfuzz" -j "$jobs"
-mkdir -p "$lobbyfuzz/corpus"
-"$lobbyfuzz/lobby_frame_fuzz" -max_total_time=10 "$lobbyfuzz/corpus" >"$lobbyfuzz/fuzz.log" 2>&1 ||
-  { tail -60 "$lobbyfuzz/fuzz.log"; exit 1; }
-echo "lobby frame fuzzing: no failure in 10 s"
-mkdir -p "$lobbyfuzz/corpus-session"
-"$lobbyfuzz/session_message_fuzz" -max_total_time=10 "$lobbyfuzz/corpus-session" >"$lobbyfuzz/fuzz-session.log" 2>&1 ||
-  { tail -60 "$lobbyfuzz/fuzz-session.log"; exit 1; }
+cmake --build "$sessionfuzz" -j "$jobs"
+mkdir -p "$sessionfuzz/corpus-session"
+"$sessionfuzz/session_message_fuzz" -max_total_time=10 "$sessionfuzz/corpus-session" >"$sessionfuzz/fuzz-session.log" 2>&1 ||
+  { tail -60 "$sessionfuzz/fuzz-session.log"; exit 1; }
 echo "session message fuzzing: no failure in 10 s"
+
+# The suite again in the optimised build that the play command makes, without sanitizers.
+rel="$root/build/rel"
+cmake -S "$root" -B "$rel" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_TESTS=ON -DSV_BENCH=OFF -DSV_WERROR=ON
+cmake --build "$rel" -j "$jobs"
+(cd "$rel" && ctest --output-on-failure -j "$jobs" --timeout 300)
 
 # The whole suite last, so that CTest's summary closes the output.
 cd "$build"

@@ -300,15 +300,17 @@ TEST_F(Archives, DamagedMembersDoNotOpen) {
   data.AddEntry("GARBAGE.TXT", "not a zlib stream", 40);
   data.AddEntry("LONGER.TXT", packed, 30);   // inflates to 12 bytes, not 30
   data.AddEntry("SHORTER.TXT", packed, 5);   // more than 5 bytes
+  data.AddEntry("HUGE.TXT", "x", 0xFFFFFFF0u);  // no room is made for what one byte cannot give
   data.AddStored("CUT.TXT", "this member is cut off by the end of the file");
   const std::string bytes = data.Bytes();
   dir.Write("BIGFILES/DATA.BFZ", bytes.substr(0, bytes.size() - 10));
   LogCapture log;
   Mount(nullptr, nullptr);
   EXPECT_EQ(ReadAll("GOOD.TXT"), "good");
-  for (const char* path : {"GARBAGE.TXT", "LONGER.TXT", "SHORTER.TXT", "CUT.TXT"})
+  for (const char* path : {"GARBAGE.TXT", "LONGER.TXT", "SHORTER.TXT", "CUT.TXT", "HUGE.TXT"})
     EXPECT_EQ(ReadAll(path), std::nullopt) << path;
   EXPECT_TRUE(log.Contains("does not inflate"));
+  EXPECT_TRUE(log.Contains("cannot inflate from 1 to 4294967280 bytes"));
   EXPECT_TRUE(log.Contains("outside the file"));
   EXPECT_EQ(gBfzFileSystem->OpenMemberCount(), 0);
 }

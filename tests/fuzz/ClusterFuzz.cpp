@@ -3,8 +3,11 @@
 // messages, a network reference, a signature and an authentication record. No claim may crash or overrun.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Cluster/ClusterSetupMessages.h"
+#include "FuzzTarget.h"
 #include "Network/MessageParts.h"
 #include "Network/NetworkRef.h"
 #include "Session/AuthenticationInfo.h"
@@ -34,6 +37,22 @@ void ReadAll(Buffer* pBuffer) {
 }
 
 }  // namespace
+
+std::vector<std::string> FuzzSeeds() {
+  // A join accept and an added node as the cluster writes them, cut into parts of 64 bytes.
+  std::vector<std::string> seeds;
+  NetworkRef oRef;
+  oRef.SetAddress("127.0.0.1");
+  for (int i = 0; i < 2; ++i) {
+    Message oMessage;
+    if (i == 0) WriteJoinAccept(oMessage, 2, oRef, 1);
+    else WriteAddNode(oMessage, oRef, 3);
+    oMessage.UpdateHeader();
+    const Buffer& oBuffer = *oMessage.GetBuffer();
+    seeds.push_back(char(63) + std::string(reinterpret_cast<const char*>(oBuffer.GetData()), oBuffer.GetContentSize()));
+  }
+  return seeds;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiSize) {
   if (uiSize == 0) return 0;

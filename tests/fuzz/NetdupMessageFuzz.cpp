@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "FuzzTarget.h"
 #include "Utility/Buffer.h"
 #include "Utility/Message.h"
 
@@ -65,6 +66,17 @@ void ReadOne(Message& oMessage, std::uint8_t ucOp) {
 }
 
 }  // namespace
+
+std::vector<std::string> FuzzSeeds() {
+  // Reads of a string, an array of three, a double, a short and a bool, over a message that holds them.
+  Message oMessage;
+  const std::uint32_t aul[3] = {1, 2, 3};
+  oMessage.AddString("Pod").AddUIntArray(aul, 3).AddDouble(0.5).AddUShort(7).AddBool(true);
+  oMessage.UpdateHeader();
+  const Buffer& oBuffer = *oMessage.GetBuffer();
+  const std::string ops = {char(5), char(0x01), char(0x32), char(0x05), char(0x06), char(0x13)};
+  return {ops + std::string(reinterpret_cast<const char*>(oBuffer.GetData()), oBuffer.GetContentSize())};
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiSize) {
   // The first byte says how many of the following bytes are reads; the rest is the message as received.

@@ -4,13 +4,33 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "FuzzTarget.h"
 #include "Network/EncryptionKey.h"
 #include "Network/PacketCompression.h"
 #include "Network/PacketEncryption.h"
 #include "Network/UDPPacket.h"
 #include "Network/UDPSocket.h"
 #include "Network/UDPWindow.h"
+
+std::vector<std::string> FuzzSeeds() {
+  // A reliable data packet and a keep-alive as a station serialises them, plain (first byte 0).
+  std::vector<std::string> seeds;
+  Buffer* pPayload = new Buffer(16);
+  pPayload->Write("hello", 5);
+  PacketOut* apPackets[] = {new PacketOut(pPayload, true), new PacketOut(KEEPALIVE)};
+  pPayload->Release();
+  for (PacketOut* pPacket : apPackets) {
+    Buffer oBytes(64);
+    pPacket->Serialise(oBytes);
+    seeds.push_back(std::string(1, '\0') +
+                    std::string(reinterpret_cast<const char*>(oBytes.GetData()), oBytes.GetContentSize()));
+    pPacket->Release();
+  }
+  return seeds;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiSize) {
   static const EncryptionKey s_oKey;

@@ -2,8 +2,10 @@
 // exactly its size, so a decoder that looks past the payload's end trips AddressSanitizer.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "FuzzTarget.h"
 #include "netgame/orvo_ipd/LobbyDecode.h"
 #include "netgame/orvo_ipd/LobbyFrame.h"
 
@@ -16,7 +18,18 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
+std::string Payload(const LobbyFrame& frame) {
+  return {reinterpret_cast<const char*>(frame.bytes.data()) + kFrameHeaderSize, frame.size - kFrameHeaderSize};
+}
+
 }  // namespace
+
+std::vector<std::string> FuzzSeeds() {
+  const std::string names[] = {"Ann", "Bob"};
+  return {Payload(frames::Login("secret", "Ann")), Payload(frames::ServerText("Bob", "hello")),
+          Payload(frames::LoginReply(kLoginAccepted, {1, 2, 3, 4})), Payload(frames::PlayerJoined("Ann")),
+          Payload(frames::PlayerList(names))};
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxListPayload) return 0;

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "FuzzTarget.h"
 #include "ObjDup/DOClass.h"
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DOGroup.h"
@@ -62,6 +65,22 @@ struct Handlers : ObjDupHandlers {
 };
 
 }  // namespace
+
+std::vector<std::string> FuzzSeeds() {
+  // An update, a discovery and an action message of the protocol's own making, without their header.
+  DOHandle dohDO;
+  dohDO.SetClassID(FUZZ_CLASSID);
+  std::vector<std::string> seeds;
+  for (auto pMessage : {ObjDupProtocol::CreateUpdateMessage(dohDO, 2), ObjDupProtocol::CreateDiscoveryMessage(dohDO, 1),
+                        ObjDupProtocol::CreateActionMessage(dohDO, 0)}) {
+    pMessage->AddString("name");
+    pMessage->UpdateHeader();
+    const Buffer& oBuffer = *pMessage->GetBuffer();
+    seeds.emplace_back(reinterpret_cast<const char*>(oBuffer.GetData()) + Message::HEADER_SIZE,
+                       oBuffer.GetContentSize() - Message::HEADER_SIZE);
+  }
+  return seeds;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t uiSize) {
   if (DOClassesTable::Find(FUZZ_CLASSID) == nullptr) DOClassesTable::Register(FUZZ_CLASSID, new FuzzClass);
