@@ -1,6 +1,10 @@
 // The race markers of the track: start positions, path progress, checkpoints and zones.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ai/TPathNode.h"
 #include "core/GameState.h"
@@ -18,6 +22,81 @@ bool NameHasAny(const std::string& name, std::initializer_list<const char*> mark
   for (const char* marker : markers)
     if (name.find(marker) != std::string::npos) return true;
   return false;
+}
+
+using PathLink = TList<TPathNode*>::Node;
+
+// One node of a walk through the network and the link it follows next.
+struct WalkStep {
+  TPathNode* node;
+  const PathLink* link;
+};
+
+// The nodes reached from the start, each with the successors it leads on to, in an order where
+// every node comes after all the nodes leading to it. A node numbered 0 (the start) ends a chain;
+// a link back into the walk's current chain closes a loop that misses the start and is left out,
+// which is what makes such an order exist. The walk keeps its own stack: networks are long.
+std::vector<std::pair<TPathNode*, std::vector<TPathNode*>>> ReachedInChainOrder(TPathNode* start) {
+  enum class Mark { OnChain, Done };
+  std::unordered_map<TPathNode*, Mark> marks{{start, Mark::OnChain}};
+  std::unordered_map<TPathNode*, std::vector<TPathNode*>> next;
+  std::vector<std::pair<TPathNode*, std::vector<TPathNode*>>> order;
+  std::vector<WalkStep> chain{{start, start->successors.head}};
+  while (!chain.empty()) {
+    WalkStep& step = chain.back();
+    if (!step.link) {
+      marks[step.node] = Mark::Done;
+      order.emplace_back(step.node, std::move(next[step.node]));
+      chain.pop_back();
+      continue;
+    }
+    TPathNode* to = step.link->value;
+    TPathNode* from = step.node;
+    step.link = step.link->next;
+    if (!to || to->progress == 0) continue;
+    const auto mark = marks.find(to);
+    if (mark != marks.end() && mark->second == Mark::OnChain) continue;
+    next[from].push_back(to);
+    if (mark == marks.end()) {
+      marks.emplace(to, Mark::OnChain);
+      chain.push_back({to, to->successors.head});
+    }
+  }
+  std::reverse(order.begin(), order.end());
+  return order;
+}
+
+// Each node reached gets the longest chain's numbering (10 a link) when that is more than it has.
+void NumberLongestChains(TPathNode* start) {
+  std::unordered_map<TPathNode*, int32_t> numbered{{start, start->progress}};
+  for (const auto& [node, successors] : ReachedInChainOrder(start)) {
+    const auto found = numbered.find(node);
+    if (found == numbered.end()) continue;
+    const int32_t value = found->second + 10;
+    for (TPathNode* to : successors) {
+      if (to->progress >= value) continue;
+      to->progress = value;
+      numbered[to] = value;
+    }
+  }
+}
+
+// Each node not numbered yet gets the numbering of the first chain that reaches it.
+void NumberFirstVisits(TPathNode* start) {
+  std::vector<WalkStep> chain{{start, start->successors.head}};
+  while (!chain.empty()) {
+    WalkStep& step = chain.back();
+    if (!step.link) {
+      chain.pop_back();
+      continue;
+    }
+    TPathNode* to = step.link->value;
+    const int32_t value = step.node->progress + 10;
+    step.link = step.link->next;
+    if (!to || to->progress >= 0) continue;
+    to->progress = value;
+    chain.push_back({to, to->successors.head});
+  }
 }
 
 }  // namespace
@@ -40,7 +119,8 @@ void NumberPathProgress(TPathNode* node, int32_t value) {
   // The Catastrophe mode keeps the first numbering a node gets.
   if (gGameState == 3 && node->progress > 0) return;
   node->progress = value;
-  for (auto* n = node->successors.head; n; n = n->next) NumberPathProgress(n->value, value + 10);
+  if (gGameState == 3) NumberFirstVisits(node);
+  else NumberLongestChains(node);
 }
 
 int TTrack::FindCheckpoints() {

@@ -117,6 +117,35 @@ TEST_F(TrackMarkers, TheLongestChainWinsExceptInCatastropheWhereTheFirstVisitSta
   }
 }
 
+TEST_F(TrackMarkers, ALoopThatMissesTheStartIsNumberedOnceRound) {
+  for (int8_t state : {2, 3}) {
+    gPathNodes.Clear();
+    used = 0;
+    for (TPathNode& n : nodes) {
+      n.successors.Clear();
+      n.predecessors.Clear();
+      n.progress = -1;
+    }
+    // start -> a -> b -> c -> a: the lap closes on a, never on the start.
+    const std::vector<TPathNode*> chain = Chain(4);
+    chain[3]->successors.Append(chain[1]);
+    chain[1]->predecessors.Append(chain[3]);
+    gGameState = state;
+    NumberPathProgress(chain[0], 0);
+    std::vector<int32_t> progress;
+    for (TPathNode* n : chain) progress.push_back(n->progress);
+    EXPECT_EQ(progress, (std::vector<int32_t>{0, 10, 20, 30})) << "game state " << int(state);
+  }
+}
+
+TEST_F(TrackMarkers, ANetworkLongerThanTheStackCanRecurseIsNumbered) {
+  std::vector<TPathNode> line(200000);
+  for (size_t i = 0; i + 1 < line.size(); ++i) line[i].successors.Append(&line[i + 1]);
+  line.back().successors.Append(&line[1]);
+  NumberPathProgress(&line[0], 0);
+  EXPECT_EQ(line.back().progress, int32_t(10 * (line.size() - 1)));
+}
+
 TEST_F(TrackMarkers, ZonesGatherTheirTriggersAndATriggerMayBeInSeveral) {
   for (const char* name : {"End_Track_1", "zone_smoke_a", "Zone_Mine_end_track_2", "ZONE_MINE_x", "plain"}) Trigger(name);
   track.FindZones();
