@@ -1,7 +1,6 @@
 #include "physics/TPhyObject.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +54,7 @@ void TPhyObject::Build(const char* colPath, TPhyWorld* world, phys::ShapeKind sh
   std::vector<TPhyColPart> file;
   if (!environment || !ReadColFile(colPath, &file)) {
     DebugPrintf("ATTENTION !!! le pathCol n'a pas \xE9t\xE9 trouv\xE9 pour l'entit\xE9 %s", params.name);
-    std::exit(-1);
+    return;
   }
   const gfx::V3d origin = world->worldOrigin;
   const bool multiPart = file.size() > 1;
@@ -77,7 +76,8 @@ void TPhyObject::Build(const char* colPath, TPhyWorld* world, phys::ShapeKind sh
     phys::Body* body = environment->CreatePolygonBody(settings, part.surface, shape);
     if (!body) {
       DebugPrintf("ATTENTION !!! le pathCol n'a pas \xE9t\xE9 trouv\xE9 pour l'entit\xE9 %s", params.name);
-      std::exit(-1);
+      DestroyParts();
+      return;
     }
     const bool up = std::strstr(part.name, "_up") != nullptr;
     if (up || std::strstr(part.name, "_down")) body->SetCollisionGroup("up");
@@ -110,14 +110,18 @@ TPhyObject::~TPhyObject() {
   motionController.reset();
   forceController.reset();
   forceFields.clear();
+  DestroyParts();
+  material.reset();
+  phantomListener.reset();
+}
+
+void TPhyObject::DestroyParts() {
   for (phys::Body* body : parts) {
     body->RemoveCollisionListener(listener_);
     environment->DestroyBody(body);
   }
   parts.clear();
   partRecords.clear();
-  material.reset();
-  phantomListener.reset();
 }
 
 void TPhyObject::SetMass(float mass) {

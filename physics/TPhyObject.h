@@ -67,11 +67,14 @@ extern char gPhantomEntered[256];
 // parameter record. The first part is the object's main body; operations on "the body" act on it.
 class TPhyObject {
  public:
-  // A .COL file that cannot be read ends the program: an object without its bodies is unusable.
+  // A .COL file that cannot be read or makes no body leaves the object without bodies, which is
+  // unusable: its creator checks IsBuilt and refuses it (never the program's end for a bad file).
   TPhyObject(TPhyObjectParams params, const char* colPath, TPhyWorld* world, TEntity* entity);
   virtual ~TPhyObject();
   TPhyObject(const TPhyObject&) = delete;
   TPhyObject& operator=(const TPhyObject&) = delete;
+
+  int IsBuilt() const { return parts.empty() ? 0 : 1; }
 
   virtual void SetMass(float mass);
   virtual void SetFriction(float friction);
@@ -168,6 +171,7 @@ class TPhyObject {
  private:
   phys::CollisionListener* listener_ = nullptr;
   void Build(const char* colPath, TPhyWorld* world, phys::ShapeKind shape);
+  void DestroyParts();
   float MotionInertia() const;
   phys::Body& Body() const { return *parts.front(); }
 };

@@ -168,6 +168,12 @@ int TTrack::CreateBody() {
   gTPhyWorld->worldOrigin = gTRenderEngine->trackOrigin;
   std::strncpy(params.name, name.c_str(), sizeof params.name - 1);
   body = new TPhyTrack(params, ("CIRCUITS\\" + name + "\\" + name + "col.col").c_str(), gTPhyWorld, nullptr);
+  if (!body->IsBuilt()) {
+    DebugPrintf("ERROR in TTrack::Load(%s): the track's collision file makes no body !", name.c_str());
+    delete body;
+    body = nullptr;
+    return 0;
+  }
   body->collisionWorld = collisionWorld;
   body->EnableCollisions(1);
   return 1;

@@ -126,14 +126,13 @@ TEST_F(ColFile, MalformedFilesAreRefusedWithALogLine) {
   EXPECT_FALSE(ReadColFile("missing.COL", &parts));
 }
 
-using ColFileDeathTest = ColFile;
-
-TEST_F(ColFileDeathTest, AnObjectWithoutItsColFileEndsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(TPhyObject(Params("Player1"), "PODS\\none.COL", gTPhyWorld, nullptr),
-              ::testing::ExitedWithCode(255), "");
+TEST_F(ColFile, AnObjectWithoutAUsableColFileIsLeftUnbuiltAndTheProgramGoesOn) {
   Write("bad.COL", "\x01\x00\x00\x00");
-  EXPECT_EXIT(TPhyObject(Params("Player1"), "bad.COL", gTPhyWorld, nullptr), ::testing::ExitedWithCode(255), "");
+  for (const char* path : {"PODS\\none.COL", "bad.COL"}) {
+    TPhyObject object(Params("Player1"), path, gTPhyWorld, nullptr);
+    EXPECT_EQ(object.IsBuilt(), 0) << path;
+    EXPECT_TRUE(object.parts.empty()) << path;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "gfx/Raster.h"
 #include "gfx/World.h"
 #include "phys/Environment.h"
+#include "phyfixtures/PhyFixtures.h"
 #include "physics/TPhyTrack.h"
 #include "physics/TPhyWorld.h"
 #include "race/TTrack.h"
@@ -363,6 +364,26 @@ TEST_F(TrackLoad, ABadOrEmptySegmentFileIsRefusedWithItsTextAndTheTrackLoadsWith
   Write("CIRCUITS/Demo/Demoseg.dff", std::string(12, '\0'));
   EXPECT_TRUE(Load().IsLoaded());
   EXPECT_EQ(Count("Pas de fichier segment nomm\xE9 CIRCUITS\\Demo\\Demoseg.dff "), 1);
+
+TEST_F(TrackLoad, ATrackCollisionFileThatMakesNoBodyFailsTheLoad) {
+  phys::CompactSurface flat;  // vertices, but not one triangle for the track's mesh
+  flat.pieces.push_back({{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {}});
+  phyfixtures::ColPart part;
+  part.name = "Demo_ground";
+  part.surface = phys::SerializeCompactSurface(flat);
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;
+  };
+  for (const Case& c : {Case{"no triangles", phyfixtures::ColFile({part})}, Case{"missing", std::nullopt}}) {
+    if (c.file) Write("CIRCUITS/Demo/Democol.col", *c.file);
+    else std::filesystem::remove(dir.Path() / "CIRCUITS/Demo/Democol.col");
+    TTrack& t = Load();
+    EXPECT_EQ(t.body, nullptr) << c.name;
+    EXPECT_EQ(gTPhyWorld->track, nullptr) << c.name;
+    EXPECT_TRUE(log.Contains("ERROR in TTrack::Load(Demo): the track's collision file makes no body !")) << c.name;
+    track.reset();
+  }
 }
 
 TEST_F(TrackLoad, TheDemoGamesOwnTrackFilesLoadWithoutErrors) {
