@@ -25,7 +25,7 @@ extern TDeplacementSettings gDeplacementSettings;
 
 // Reads the track's path network "CIRCUITS\<name>.che" (name: "<track>\<track>che") in place of
 // the one held. 0, the network untouched, when the file cannot be opened; 0 and an empty network
-// when its records are bad; 1 otherwise, with an empty network when its trailer is bad.
+// when its records or its trailer are bad; 1 otherwise.
 int LoadPath(const char* name);
 // Writes the network, less its dead ends, to "CIRCUITS\<track>\<track>che.che"; 1, or 0 when
 // the file cannot be written.

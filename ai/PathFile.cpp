@@ -219,7 +219,7 @@ int LoadPath(const char* name) {
     char text[600];
     std::snprintf(text, sizeof text, "Erreur dans le fichier de chemin : %s ", name);
     DebugErrorWithName("Pb dans fichier seg", text);
-    return 1;
+    return 0;
   }
   BuildNetwork(nodes, links);
   if (gCheckPPInSegments)

@@ -90,7 +90,7 @@ TEST_F(PathFileTest, TheTrailerMustHoldItsText) {
   for (const auto& row : rows) {
     Write(PathFile(Ring(), 3, row.trailer));
     LogCapture log;
-    EXPECT_EQ(LoadPath(kName), 1) << row.trailer;
+    EXPECT_EQ(LoadPath(kName), row.good ? 1 : 0) << row.trailer;
     EXPECT_EQ(gPathNodes.count, row.good ? 3 : 0) << row.trailer;
     EXPECT_EQ(log.Contains("Pb dans fichier seg: Erreur dans le fichier de chemin : Ring\\Ringche "), !row.good)
         << row.trailer;
