@@ -1,5 +1,6 @@
 #include "gfx/Font2d.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -162,10 +163,15 @@ Font2d* Font2dRead(const char* name) {
     Log("Font2dRead(%s): cannot read the glyph picture '%s'", name, m.image);
     return nullptr;
   }
-  if (m.cellWidth <= 0 || m.cellHeight <= 0 || m.columns <= 0 || m.cellWidth * m.columns > image.width ||
+  if (m.cellWidth <= 0 || m.cellHeight <= 0 || m.columns <= 0 || int64_t{m.cellWidth} * m.columns > image.width ||
       m.cellHeight > image.height) {
     Log("Font2dRead(%s): bad cells %d x %d in %d columns for a %d x %d picture", name, m.cellWidth, m.cellHeight,
         m.columns, image.width, image.height);
+    return nullptr;
+  }
+  // The first cell holds a character: a byte.
+  if (m.first < 0 || m.first > 255) {
+    Log("Font2dRead(%s): bad first character %d", name, m.first);
     return nullptr;
   }
   auto* font = new (std::nothrow) Font2d;

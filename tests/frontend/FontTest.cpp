@@ -47,11 +47,15 @@ TEST_F(FontTest, MetricsFilesAndPicturesMakeFontsOrAreRefused) {
   dir.Write("WIDE.met", "image two.png\ncell 8 8\nfirst 65\ncolumns 3\n");
   dir.Write("NOPIC.met", "image none.png\ncell 8 8\ncolumns 1\n");
   dir.Write("ZERO.met", "image builtin\ncell 0 0\n");
+  // Numbers that would overflow the reader's arithmetic: a row wider than an int, a first
+  // character far below any byte.
+  dir.Write("HUGE.met", "image two.png\ncell 1073741824 8\nfirst 65\ncolumns 4\n");
+  dir.Write("LOW.met", "image two.png\ncell 8 8\nfirst -2147483647\ncolumns 2\n");
   struct Case {
     const char* name;
     bool read;
-  } const cases[] = {{"AB16", true},   {"TWO", true},   {"WIDE", false}, {"NOPIC", false},
-                     {"MISSING", false}, {nullptr, false}};
+  } const cases[] = {{"AB16", true},   {"TWO", true},    {"WIDE", false}, {"NOPIC", false}, {"HUGE", false},
+                     {"LOW", false},   {"MISSING", false}, {nullptr, false}};
   for (const Case& c : cases) {
     gfx::Font2d* read = gfx::Font2dRead(c.name);
     EXPECT_EQ(read != nullptr, c.read) << (c.name ? c.name : "null");
