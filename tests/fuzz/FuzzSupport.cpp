@@ -13,6 +13,7 @@ const std::string& Folder() {
   static const std::string* folder = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "sv3-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
+    std::filesystem::current_path(pattern);
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(Folder(), ec);

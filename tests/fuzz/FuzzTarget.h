@@ -13,11 +13,12 @@ std::vector<std::string> FuzzSeeds();
 
 namespace fuzz {
 
-// A folder of this process's own, made at first use and removed at exit.
+// A folder of this process's own, made at first use and removed at exit. It becomes the current
+// folder, so that the game's relative paths ("CIRCUITS\\...") lead into it.
 const std::string& Folder();
 
-// Writes the input to a file of that name in the process's folder (a name with '\' or '/'
-// makes its folders) and returns the file's path.
+// Writes the input to a file of that name in the process's folder (a name with '\\' or '/'
+// makes its folders; give it as the game names it) and returns the file's path.
 std::string WriteInput(const uint8_t* data, size_t size, const std::string& name);
 
 }  // namespace fuzz
