@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace {
 // Longest PNG file taken into memory; a texture of the game is far smaller.
 constexpr long kMaxFileSize = 64L << 20;
 constexpr png_uint_32 kMaxSide = 16384;
+// What one byte of a file can unpack to: deflate packs at most 1032 to 1, and a byte of one-bit
+// grey rows holds eight pixels of four bytes each once read as RGBA.
+constexpr uint64_t kMaxPixelBytesPerFileByte = 1032 * 8 * 4;
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
   FileFunctions* fs = GetFileFunctions();
@@ -48,6 +52,13 @@ bool ReadPngImage(const char* path, Image& image) {
     return false;
   }
   png.format = PNG_FORMAT_RGBA;
+  // A header may claim any size: the room made for the pixels is what the file can fill.
+  if (uint64_t{PNG_IMAGE_SIZE(png)} > bytes.size() * kMaxPixelBytesPerFileByte) {
+    Log("gfx::ReadPngImage(%s): %ux%u is more than its %zu bytes can hold", path, png.width, png.height,
+        bytes.size());
+    png_image_free(&png);
+    return false;
+  }
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
     Log("gfx::ReadPngImage(%s): %s", path, png.message);

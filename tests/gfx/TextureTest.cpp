@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "gfx/Image.h"
 #include "gfx/Material.h"
@@ -111,6 +112,31 @@ TEST_F(Textures, BadPngFilesAreLoggedAndRefused) {
   EXPECT_FALSE(gfx::ReadPngImage("TEXTURES\\absent.png", image));
   EXPECT_EQ(gfx::ReadTexture("broken", nullptr), nullptr);
   EXPECT_TRUE(log.Contains("gfx::ReadPngImage(TEXTURES\\broken.png)"));
+}
+
+TEST_F(Textures, APngHeaderClaimingMoreThanItsFileHoldsIsRefusedBeforeAnyRoomIsMade) {
+  // A 16384 x 16384 RGBA header and a few packed bytes: a gigabyte of pixels from some 60 bytes.
+  auto chunk = [](const std::string& type, const std::string& data) {
+    std::string out;
+    for (int shift : {24, 16, 8, 0}) out += char(data.size() >> shift);
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    out += body;
+    for (int shift : {24, 16, 8, 0}) out += char(crc >> shift);
+    return out;
+  };
+  const std::string header = {'\0', '\0', '\x40', '\0', '\0', '\0', '\x40', '\0', '\x08', '\x06', '\0', '\0', '\0'};
+  Bytef packed[64];
+  uLongf packedSize = sizeof packed;
+  const Bytef row[8] = {};
+  ASSERT_EQ(compress(packed, &packedSize, row, sizeof row), Z_OK);
+  dir.Write("Textures/huge.png", "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) +
+                                     chunk("IDAT", std::string(reinterpret_cast<char*>(packed), packedSize)));
+  testsupport::LogCapture log;
+  gfx::Image image;
+  EXPECT_FALSE(gfx::ReadPngImage("TEXTURES\\huge.png", image));
+  EXPECT_TRUE(log.Contains("gfx::ReadPngImage(TEXTURES\\huge.png): 16384x16384 is more than its"))
+      << ::testing::PrintToString(log.Lines());
 }
 
 }  // namespace
