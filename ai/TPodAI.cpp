@@ -1,6 +1,7 @@
 #include "ai/TPodAI.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 #include "ai/TBehaviourModule.h"
@@ -87,8 +88,11 @@ void TPodAI::SetInputs(const TBrainInputs& given) {
   const int32_t g = in.progress;
   // Late in the race a healthy pod plays as if it had less to lose.
   if (p.p0 <= g && g < p.p1 && 0.8f * static_cast<float>(in.life) / 100 + 0.2f * static_cast<float>(in.energy) / 100 > p.p4) {
-    in.life = std::min(in.life, p.p5 - g);
-    in.energy = std::min(in.energy, p.p5 - g);
+    // The file's number may lie anywhere in 32 bits: the cap is worked out without overflow.
+    const auto cap = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{p.p5} - g, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    in.life = std::min(in.life, cap);
+    in.energy = std::min(in.energy, cap);
   }
   if (p.p2 <= g && g < p.p3 && in.rank < in.podCount / 2 && in.holdsMines) in.inMineZone = true;
   if (g > 90 && in.distanceBehind >= 70) {

@@ -43,7 +43,8 @@ int TSFXKeyChannels::Append(int channel, uint32_t duration, TSFXKey* key) {
   std::snprintf(listName, sizeof listName, "%d", gSFXKeyCounter);
   if (!entry || !entry->value->keys[channel].InsertUnique(NameHash64(listName), key)) refused.push_back(key);
   lastKey = key;
-  gSFXKeyCounter += static_cast<int32_t>(duration);
+  // The counter only names keys: it wraps round on long scripts instead of overflowing.
+  gSFXKeyCounter = static_cast<int32_t>(static_cast<uint32_t>(gSFXKeyCounter) + duration);
   return 1;
 }
 

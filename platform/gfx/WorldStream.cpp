@@ -88,7 +88,7 @@ struct TreeReader {
       uint16_t material = 0;
       if (!s.ReadU16(t.vertex[0]) || !s.ReadU16(t.vertex[1]) || !s.ReadU16(t.vertex[2]) || !s.ReadU16(material))
         return false;
-      const int32_t absolute = base + material;
+      const int64_t absolute = int64_t{base} + material;
       if (t.vertex[0] >= n || t.vertex[1] >= n || t.vertex[2] >= n || static_cast<size_t>(absolute) >= materialCount ||
           absolute > 0xFFFF) {
         Log("gfx::ReadWorld: sector triangle refers to a missing vertex or material");
