@@ -1,6 +1,7 @@
 #include "core/TIniFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,13 @@ constexpr int kTokenSize = 1024;
 
 bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '"'; }
 }  // namespace
+
+int32_t IniInt(float number) {
+  if (std::isnan(number)) return 0;
+  if (number >= 2147483648.0f) return INT32_MAX;
+  if (number <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(number);
+}
 
 char* IniNextLine(const char* text) {
   if (!text) return nullptr;
@@ -63,7 +71,10 @@ void TIniFile::Parse(const char* data, uint32_t length) {
     if (!line) break;
     pos = std::strchr(pos, '\n') + 1;
     const char* next = IniNextToken(line, key, sizeof key);
-    if (next && key[0] != '#' && IniNextToken(next, value, sizeof value)) {
+    const bool valued = next && key[0] != '#' && IniNextToken(next, value, sizeof value);
+    // A key without its value would read as 0 without a word: the modder hears of it.
+    if (next && key[0] != '#' && !valued) DebugPrintf("TIniFile: the key '%s' has no value", key);
+    if (valued) {
       const uint64_t hash = NameHash64(key);
       numbers.InsertUnique(hash, static_cast<float>(std::strtod(value, nullptr)));
       TIniText text{};
@@ -86,7 +97,13 @@ int TIniFile::Load(const char* path) {
   }
   const size_t got = gFileInterface->read(buffer, 1, length, file);
   gFileInterface->close(file);
-  Parse(buffer, static_cast<uint32_t>(got));
+  // Half a file would pass for a whole one with keys missing.
+  if (got != length) {
+    DebugPrintf("TIniFile::Load(%s): read %u of %u bytes, nothing kept", path, static_cast<unsigned>(got), length);
+    MemFree(buffer);
+    return 0;
+  }
+  Parse(buffer, length);
   MemFree(buffer);
   return 1;
 }

@@ -31,6 +31,10 @@ class TIniFile {
   TKeyedList<TIniText> texts;
 };
 
+// A setting's number as an integer: truncated toward zero, held at the ends of the range, 0 when
+// it is not a number. Settings files may hold anything; a plain cast of such a value is undefined.
+int32_t IniInt(float number);
+
 // Line and token helpers of the reader. IniNextLine returns a newly allocated (MemAlloc)
 // copy of the line starting at text, without its line end, or null when no LF follows.
 char* IniNextLine(const char* text);

@@ -21,11 +21,7 @@ class TPhyParamReader {
   void Int(const char* key, int32_t* field) const {
     float value = 0;
     ini_.Get(key, &value, nullptr);
-    if (std::isnan(value)) value = 0;
-    // Out of range values are held at the ends of the range rather than left undefined.
-    if (value >= 2147483648.0f) *field = INT32_MAX;
-    else if (value <= -2147483648.0f) *field = INT32_MIN;
-    else *field = static_cast<int32_t>(value);
+    *field = IniInt(value);
   }
   // The same key with a prefix ("Jump" for the air values).
   void Float(const std::string& prefix, const char* key, float* field) const { Float((prefix + key).c_str(), field); }

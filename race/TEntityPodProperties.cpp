@@ -35,6 +35,6 @@ int32_t TEntityPod::LoadPodProperties(const char* file) {
     return 0;
   }
   for (const PropertyKey& property : kPropertyKeys)
-    notify(property.message, static_cast<int32_t>(ini.GetNumber(property.key)), 0);
+    notify(property.message, IniInt(ini.GetNumber(property.key)), 0);
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "sound/TSoundManager.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/AppState.h"
@@ -143,7 +144,8 @@ void TSoundManager::ReadSoundIniFile(TSound* sound, int32_t voice) {
   }
   auto read = [&ini](const char* key, float* value) {
     float number = 0;
-    if (ini.Get(key, &number, nullptr)) *value = number;
+    // A value that is not a finite number keeps the default.
+    if (ini.Get(key, &number, nullptr) && std::isfinite(number)) *value = number;
   };
   read("Volume", &sound->Volume);
   read("Min_distance", &sound->Min_distance);
@@ -156,25 +158,25 @@ void TSoundManager::ReadSoundIniFile(TSound* sound, int32_t voice) {
   if (sound->Volume < 0 || sound->Volume > 100) {
     DebugPrintf("SOUND WARNING in TSoundManager::ReadSoundIniFile(): Internal volume '%d' (set to default value 100) "
                 "is out of range [0;100] !",
-                static_cast<int32_t>(sound->Volume));
+                IniInt(sound->Volume));
     sound->Volume = 100;
   }
   if (sound->Min_distance < 0) {
     DebugPrintf("SOUND WARNING in TSoundManager::ReadSoundIniFile(): Minimal distance '%d' (set to default value 1) "
                 "is negative !",
-                static_cast<int32_t>(sound->Min_distance));
+                IniInt(sound->Min_distance));
     sound->Min_distance = 1;
   }
   if (sound->Max_distance < 0) {
     DebugPrintf("SOUND WARNING in TSoundManager::ReadSoundIniFile(): Maximal distance '%d' (set to default value "
                 "100) is negative !",
-                static_cast<int32_t>(sound->Max_distance));
+                IniInt(sound->Max_distance));
     sound->Max_distance = 100;
   }
   if (sound->Outside_volume < 0 || sound->Outside_volume > 100) {
     DebugPrintf("SOUND WARNING in TSoundManager::ReadSoundIniFile(): Out volume '%d' (set to default value 0) is out "
                 "of range [0;100] !",
-                static_cast<int32_t>(sound->Outside_volume));
+                IniInt(sound->Outside_volume));
     sound->Outside_volume = 0;
   }
 }

@@ -42,10 +42,11 @@ int TSoundManager::ReadMusicIniFile(TMusique* music) {
   if (!(track && ini.Get((std::string("Volume_") + track).c_str(), &volume, nullptr)) &&
       !ini.Get("Volume", &volume, nullptr))
     volume = 100;
-  if (volume < 0 || volume > 100) {
+  // Written so that a volume that is not a number is out of range too.
+  if (!(volume >= 0 && volume <= 100)) {
     DebugPrintf("SOUND WARNING in TSoundManager::ReadMusicIniFile(): Internal volume '%d' (set to default value 100) "
                 "is out of range [0;100] !",
-                static_cast<int32_t>(volume));
+                IniInt(volume));
     volume = 100;
   }
   music->volume = volume;

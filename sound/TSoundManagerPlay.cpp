@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstring>
 
 #include "core/DebugLog.h"
+#include "core/TIniFile.h"
 #include "gfx/Frame.h"
 #include "race/TEntity.h"
 #include "script/EntityNames.h"
@@ -45,7 +47,7 @@ TSoundInstance* TSoundManager::PrepareInstance(TSound* sound, const char* method
 void TSoundManager::ApplyPlayParameters(const TSound& sound) {
   const int32_t volume = static_cast<int32_t>(sound.Volume) * soundVolume / 100;
   const int32_t frequency =
-      sound.Min_freq > 0 && sound.Max_freq > 0 ? static_cast<int32_t>(sound.Min_freq) : 0;  // 0: recorded rate
+      sound.Min_freq > 0 && sound.Max_freq > 0 ? IniInt(sound.Min_freq) : 0;  // 0: recorded rate
   SetPlayParameters(0, volume, frequency, 0);
 }
 
@@ -142,9 +144,9 @@ TSound* TSoundManager::Play3DSound(const char* name, const char* instanceName, T
   const bool placed = Init3DParams(&params) && Set3DMode(&params, audio::kMode3DNormal) &&
                       Set3DMinDistance(&params, sound->Min_distance) &&
                       Set3DMaxDistance(&params, sound->Max_distance) &&
-                      Set3DConeAngles(&params, static_cast<uint32_t>(sound->In_cone),
-                                      static_cast<uint32_t>(sound->Out_cone)) &&
-                      Set3DConeOutsideVolume(&params, static_cast<int32_t>(sound->Outside_volume)) &&
+                      Set3DConeAngles(&params, static_cast<uint32_t>(std::max(0, IniInt(sound->In_cone))),
+                                      static_cast<uint32_t>(std::max(0, IniInt(sound->Out_cone)))) &&
+                      Set3DConeOutsideVolume(&params, IniInt(sound->Outside_volume)) &&
                       Place3DInstance(instance, "Play3DSound");
   ApplyPlayParameters(*sound);
   int32_t index = -1;
@@ -262,7 +264,7 @@ int TSoundManager::UpdateSoundFreq(TSoundInstance* instance, float frequency) {
     DebugPrintf("SOUND ERROR in TSoundManager::UpdateSoundFreq(): 'inst' is NULL !");
     return 0;
   }
-  if (!SetInstanceFrequency(instance->index, static_cast<int32_t>(frequency))) {
+  if (!SetInstanceFrequency(instance->index, IniInt(frequency))) {
     DebugPrintf("SOUND WARNING in TSoundManager::UpdateSoundFreq(): %s\nCannot adjust the frequency of the sound "
                 "instance '%s' to '%f' !",
                 GetLastErrorText(), instance->name.c_str(), static_cast<double>(frequency));

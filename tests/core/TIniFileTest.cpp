@@ -114,6 +114,17 @@ TEST(TIniFile, LoadsThroughTheFileTable) {
   EXPECT_EQ(ini.Get("NoVideo", &v, nullptr), 1);
 }
 
+TEST(TIniFile, AKeyWithoutItsValueIsReported) {
+  testsupport::LogCapture log;
+  TIniFile ini;
+  const std::string text = "Masse\r\n# comment\r\nFriction 0.5\r\n";
+  ini.Parse(text.data(), static_cast<uint32_t>(text.size()));
+  EXPECT_EQ(ini.Get("Masse", nullptr, nullptr), 0);
+  EXPECT_EQ(ini.GetNumber("Friction"), 0.5f);
+  EXPECT_TRUE(log.Contains("TIniFile: the key 'Masse' has no value"));
+  EXPECT_FALSE(log.Contains("comment"));
+}
+
 TEST(TIniFile, NeverLoadedReaderAnswersZero) {
   TIniFile ini;
   EXPECT_EQ(ini.Load("no\\such\\file.ini"), 0);

@@ -236,6 +236,12 @@ TEST_F(PodUpdate, PropertiesFileSendsEachKey) {
   EXPECT_FLOAT_EQ(pod->noMoreLifeRatio, 0.1f);
   EXPECT_FLOAT_EQ(pod->noMoreEnergyRatio, 0.05f);
 
+  // Numbers that no integer holds are sent as 0 (not a number) or held at the end of the range.
+  dir_.Write("odd.ini", "MaxLife nan\nMaxEnergie -1e30\n");
+  EXPECT_EQ(pod->LoadPodProperties("odd.ini"), 1);
+  EXPECT_FLOAT_EQ(pod->maxLife, 150);
+  EXPECT_FLOAT_EQ(pod->maxEnergy, 125.0f - 2147483648.0f);
+
   LogCapture log;
   pod->notify(kMsgCollisionDamage, 300, 0);
   EXPECT_EQ(pod->LoadPodProperties("missing.ini"), 0);

@@ -116,6 +116,24 @@ TEST_F(SoundPlayTest, TheWaveFileIsTheFallbackAndSettingsAreChecked) {
   EXPECT_EQ(manager.SetSoundVolume(40), 1);
 }
 
+TEST_F(SoundPlayTest, SettingsThatAreNoNumbersOrFarOutOfRangeKeepTheirDefaultsAndStillPlay) {
+  dir.Write("SONS/Beep.wav", Wave(1, 22050, std::vector<int16_t>(2205, 3000)));
+  dir.Write("SONS/Beep.ini",
+            "Volume nan\nMin_distance -inf\nMax_distance nan\nOutside_volume 1e30\nIn_cone -1e30\nOut_cone nan\n"
+            "Min_freq 1e30\nMax_freq 1e30\n");
+  LogCapture log;
+  TSound* sound = manager.LoadSound("Beep", 0);
+  ASSERT_NE(sound, nullptr);
+  EXPECT_FLOAT_EQ(sound->Volume, 100);
+  EXPECT_FLOAT_EQ(sound->Min_distance, 1);
+  EXPECT_FLOAT_EQ(sound->Max_distance, 100);
+  EXPECT_FLOAT_EQ(sound->Outside_volume, 0);
+  EXPECT_TRUE(log.Contains("Out volume '2147483647' (set to default value 0) is out of range [0;100] !"));
+  PlacedEntity pod(kEntityPod, "Pod1", {1, 2, 8});
+  manager.Play3DSound("Beep", "Pod1", &pod.entity, nullptr, 0, -1);
+  manager.Play2DSound("Beep", "Flat", 0, -1);
+}
+
 // The engine sound on a pod in front of the listener reaches the mix.
 TEST_F(SoundPlayTest, AThreeDEngineSoundOnAPodIsHeard) {
   ASSERT_NE(manager.LoadSound("PodEngine", 0), nullptr);
