@@ -47,15 +47,18 @@ void RemoveFrom(TList<TTextRecord>& queue, const TEntity* entity) {
 
 // A text line: the decimal index, a TAB, then the text up to the line end, kept byte for byte.
 // Other lines are comments. The first line of an index wins.
-void AddTextLine(TList<TTextEntry>& texts, const char* line) {
-  if (line[0] < '0' || line[0] > '9') return;
+// False when a line that starts with a digit has no tab before its text; lines that start
+// otherwise are comments. The index keeps its low 16 bits, as the game's texts files expect.
+bool AddTextLine(TList<TTextEntry>& texts, const char* line) {
+  if (line[0] < '0' || line[0] > '9') return true;
   const char* tab = std::strchr(line, '\t');
-  if (!tab) return;
-  const auto index = static_cast<int16_t>(std::atoi(line));
+  if (!tab) return false;
+  const auto index = static_cast<int16_t>(static_cast<uint16_t>(std::strtoul(line, nullptr, 10)));
   for (auto* node = texts.head; node; node = node->next)
-    if (node->value.index == index) return;
+    if (node->value.index == index) return true;
   char* copy = MemCopyText(tab + 1);
   if (copy && !texts.Append({index, copy})) MemFree(copy);
+  return true;
 }
 
 // Colour 1 on the left corners, colour 2 on the right ones.
@@ -110,11 +113,19 @@ int TText::LoadTexts() {
   }
   const size_t got = gFileInterface->read(content, 1, length, file);
   gFileInterface->close(file);
+  if (got != length) {
+    DebugPrintf("ERROR in TText::LoadTexts(): Cannot read the file 'TEXTES\\Textes.txt' !");
+    MemFree(content);
+    return 0;
+  }
   std::memcpy(content + strnlen(content, got), "\r\n", 3);
-  for (const char* pos = content; *pos; pos = std::strchr(pos, '\n') + 1) {
+  int lineNumber = 1;
+  for (const char* pos = content; *pos; pos = std::strchr(pos, '\n') + 1, ++lineNumber) {
     char* line = IniNextLine(pos);
     if (!line) break;
-    AddTextLine(texts, line);
+    if (!AddTextLine(texts, line))
+      DebugPrintf("ERROR in TText::LoadTexts(): line %d of 'TEXTES\\Textes.txt' has no tab after its index !",
+                  lineNumber);
     MemFree(line);
   }
   MemFree(content);

@@ -1,6 +1,7 @@
 #include "game/VideoModeSelect.h"
 
 #include "core/AppState.h"
+#include "core/DebugLog.h"
 #include "game/ConfigIni.h"
 #include "gfx/Engine.h"
 
@@ -45,9 +46,13 @@ int SelectDefaultVideoMode() {
 
 int ChooseVideoMode() {
   if (ReadConfigIni()) {
-    if (!gfx::EngineSetSubSystem(gDeviceSelected) || !gfx::EngineSetVideoMode(gVideoModeSelected)) return CloseKit();
-    TakeModeSize(gVideoModeSelected);
-    return 1;
+    if (gfx::EngineSetSubSystem(gDeviceSelected) && gfx::EngineSetVideoMode(gVideoModeSelected)) {
+      TakeModeSize(gVideoModeSelected);
+      return 1;
+    }
+    // A mode saved with another monitor or driver may be gone: the game starts in the default one.
+    DebugPrintf("ChooseVideoMode(): device %d, mode %d of config.ini cannot be set, the default mode is taken",
+                gDeviceSelected, gVideoModeSelected);
   }
   return SelectDefaultVideoMode() ? 1 : CloseKit();
 }

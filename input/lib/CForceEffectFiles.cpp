@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "app/DebugLog.h"
+
 namespace {
 
 constexpr uint32_t kBlockAxes = 32, kBlockDirections = 64, kBlockEnvelope = 128, kBlockTypeSpecific = 256;
@@ -175,11 +177,17 @@ EffectAxes ShockDirection(float angle) {
 }
 
 int32_t CForceEffectFiles::LoadFile(const char* path) {
-  if (!path || access(path, R_OK) != 0) return -1;
+  if (!path || access(path, R_OK) != 0) {
+    DebugPrintf("CForceEffectFiles::LoadFile(%s): cannot open the file", path ? path : "(null)");
+    return -1;
+  }
   const int32_t id = nextId_++;
   const auto bytes = ReadWholeFile(path);
   std::vector<ForceEffectDescription> effects;
-  if (!bytes || !ReadEffects(*bytes, effects)) return -1;
+  if (!bytes || !ReadEffects(*bytes, effects)) {
+    DebugPrintf("CForceEffectFiles::LoadFile(%s): %s", path, bytes ? "not a force-feedback effect file" : "read failed");
+    return -1;
+  }
   effects_[id] = std::move(effects);
   return id;
 }

@@ -11,6 +11,7 @@
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
 #include "support/LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -198,7 +199,9 @@ TEST_F(TextTest, TextsFileGivesEachIndexItsFirstLine) {
             "40000\tWrapped\r\n"
             "404\tWrong way\0"
             "20\tPast the end of the text"s);
+  testsupport::LogCapture log;
   ASSERT_EQ(text.LoadTexts(), 1);
+  EXPECT_TRUE(log.Contains("ERROR in TText::LoadTexts(): line 8 of 'TEXTES\\Textes.txt' has no tab after its index !"));
   struct Case {
     int32_t index;
     const char* expected;

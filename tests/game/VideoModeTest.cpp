@@ -6,6 +6,7 @@
 #include "game/VideoModeSelect.h"
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(VideoModes, AnUnknownTokenInConfigGivesTheDefaultMode) {
   EXPECT_EQ(gFullScreen, 1);
 }
 
-TEST_F(VideoModes, ConfigChoosesDeviceAndModeAndABadIndexClosesTheKit) {
+TEST_F(VideoModes, ConfigChoosesDeviceAndModeAndAModeThatIsGoneGivesTheDefault) {
   dir.Write("config.ini", "DeviceSelected 1\nVideoModeSelected 1\n");
   Open({{"First", {{1024, 768, 32, 0}}}, {"Second", {{800, 600, 32, 0}, {1280, 1024, 32, kFull}}}});
   ASSERT_EQ(ChooseVideoMode(), 1);
@@ -78,10 +79,18 @@ TEST_F(VideoModes, ConfigChoosesDeviceAndModeAndABadIndexClosesTheKit) {
   gfx::EngineClose();
   gfx::EngineTerm();
 
-  dir.Write("config.ini", "DeviceSelected 0\nVideoModeSelected 5\n");
-  Open({{"First", {{1024, 768, 32, 0}}}});
-  EXPECT_EQ(ChooseVideoMode(), 0);
-  EXPECT_EQ(gfx::GetEngineState(), gfx::EngineState::kNone);
+  // Saved with a monitor that had more modes (or devices) than this one.
+  for (const char* config : {"DeviceSelected 0\nVideoModeSelected 5\n", "DeviceSelected 3\nVideoModeSelected 0\n"}) {
+    dir.Write("config.ini", config);
+    Open({{"First", {{1024, 768, 32, 0}, {640, 480, 32, kFull}}}});
+    testsupport::LogCapture log;
+    EXPECT_EQ(ChooseVideoMode(), 1) << config;
+    EXPECT_EQ(gfx::EngineGetCurrentVideoMode(), 1) << config;
+    EXPECT_EQ(gFullScreen, 1) << config;
+    EXPECT_TRUE(log.Contains("of config.ini cannot be set, the default mode is taken")) << config;
+    gfx::EngineClose();
+    gfx::EngineTerm();
+  }
 }
 
 }  // namespace
