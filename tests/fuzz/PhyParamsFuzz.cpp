@@ -1,0 +1,43 @@
+// A physics parameter file on arbitrary text, read as every kind of record; the object record
+// then drives a body in a stepping world: whatever numbers the file holds, the records stay in
+// range and the kit steps.
+#include <memory>
+
+#include "FuzzTarget.h"
+#include "phyfixtures/PhyFixtures.h"
+#include "physics/TPhyObject.h"
+#include "physics/TPhyParams.h"
+#include "physics/TPhyWorld.h"
+
+std::vector<std::string> FuzzSeeds() {
+  return {phyfixtures::IniText({{"Masse", "12.5"}, {"Friction", "0.4"}, {"Elasticite", "0.2"},
+                                {"AmortissementTranslation", "0.1"}, {"FlagDImmobilite", "0"}}),
+          phyfixtures::IniText({{"GraviteX", "0"}, {"GraviteY", "-9.81"}, {"GraviteZ", "0"}, {"IsLock", "1"}})};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string box = [] {
+    const std::string bytes = phyfixtures::ColFile({phyfixtures::ColPart::Box("Box", {-1, -1, -1}, {1, 1, 1})});
+    fuzz::WriteInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "BOX.COL");
+    return std::string("BOX.COL");
+  }();
+  const std::string path = fuzz::WriteInput(data, size, "PARAMS.INI");
+  auto pod = std::make_unique<TPhyPodParams>();
+  ReadPhyPodParams(path.c_str(), pod.get());
+  ReadPhyModuleParams(path.c_str(), pod.get());
+  TPhyMissileParams missile;
+  ReadPhyMissileParams(path.c_str(), &missile);
+  TPhyTrackParams track;
+  float gravity[3] = {};
+  ReadPhyTrackParams(path.c_str(), &track, gravity);
+  TPhyObjectParams params;
+  if (!ReadPhyObjectParams(path.c_str(), &params)) return 0;
+  TPhyWorld world;
+  world.CreateEnvironment(gravity[0], gravity[1], gravity[2]);
+  {
+    TPhyObject body(params, box.c_str(), &world, nullptr);
+    world.AdvanceTime(0.05f);
+    world.Simulate();
+  }
+  return 0;
+}
