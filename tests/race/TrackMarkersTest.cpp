@@ -43,6 +43,16 @@ class TrackMarkers : public ::testing::Test {
     }
     return chain;
   }
+  // No node in the network, every node unlinked and unnumbered.
+  void ResetNetwork() {
+    gPathNodes.Clear();
+    used = 0;
+    for (TPathNode& n : nodes) {
+      n.successors.Clear();
+      n.predecessors.Clear();
+      n.progress = -1;
+    }
+  }
   std::vector<int16_t> CheckpointNumbers() const {
     std::vector<int16_t> numbers;
     for (auto* n = track.checkpoints.head; n; n = n->next) numbers.push_back(n->key);
@@ -99,13 +109,7 @@ TEST_F(TrackMarkers, WithoutAStartBelow100000ThereIsNoStartNodeAndNoNumbering) {
 
 TEST_F(TrackMarkers, TheLongestChainWinsExceptInCatastropheWhereTheFirstVisitStays) {
   for (int8_t state : {2, 3}) {
-    gPathNodes.Clear();
-    used = 0;
-    for (TPathNode& n : nodes) {
-      n.successors.Clear();
-      n.predecessors.Clear();
-      n.progress = -1;
-    }
+    ResetNetwork();
     // start -> a -> b -> join, and start -> join directly (listed first).
     const std::vector<TPathNode*> chain = Chain(4);
     chain[0]->successors.Clear();
@@ -119,13 +123,7 @@ TEST_F(TrackMarkers, TheLongestChainWinsExceptInCatastropheWhereTheFirstVisitSta
 
 TEST_F(TrackMarkers, ALoopThatMissesTheStartIsNumberedOnceRound) {
   for (int8_t state : {2, 3}) {
-    gPathNodes.Clear();
-    used = 0;
-    for (TPathNode& n : nodes) {
-      n.successors.Clear();
-      n.predecessors.Clear();
-      n.progress = -1;
-    }
+    ResetNetwork();
     // start -> a -> b -> c -> a: the lap closes on a, never on the start.
     const std::vector<TPathNode*> chain = Chain(4);
     chain[3]->successors.Append(chain[1]);
