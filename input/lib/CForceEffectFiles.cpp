@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 
 namespace {
 

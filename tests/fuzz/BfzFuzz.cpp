@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "FuzzTarget.h"
-#include "app/TBfzFileSystem.h"
+#include "core/TBfzFileSystem.h"
 #include "bfzpack/BfzWriter.h"
 
 namespace {

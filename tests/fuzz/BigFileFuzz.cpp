@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "FuzzTarget.h"
-#include "app/CBigFile.h"
+#include "core/CBigFile.h"
 #include "bigfilewriter/BigFileWriter.h"
 
 namespace {

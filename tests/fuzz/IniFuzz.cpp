@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "FuzzTarget.h"
-#include "app/TIniFile.h"
+#include "core/TIniFile.h"
 
 std::vector<std::string> FuzzSeeds() {
   std::vector<std::string> seeds;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "FuzzTarget.h"
-#include "app/TRenderEngine.h"
 #include "demodata/DemoPlacement.h"
 #include "gfx/Engine.h"
 #include "gfx/World.h"
@@ -12,6 +11,7 @@
 #include "placementwriter/PlacementWriter.h"
 #include "race/TEntityManager.h"
 #include "race/TTrack.h"
+#include "render/TRenderEngine.h"
 
 std::vector<std::string> FuzzSeeds() {
   using placementwriter::PlacementRecord;
