@@ -364,6 +364,7 @@ TEST_F(TrackLoad, ABadOrEmptySegmentFileIsRefusedWithItsTextAndTheTrackLoadsWith
   Write("CIRCUITS/Demo/Demoseg.dff", std::string(12, '\0'));
   EXPECT_TRUE(Load().IsLoaded());
   EXPECT_EQ(Count("Pas de fichier segment nomm\xE9 CIRCUITS\\Demo\\Demoseg.dff "), 1);
+}
 
 TEST_F(TrackLoad, ATrackCollisionFileThatMakesNoBodyFailsTheLoad) {
   phys::CompactSurface flat;  // vertices, but not one triangle for the track's mesh
