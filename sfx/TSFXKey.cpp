@@ -1,5 +1,7 @@
 #include "sfx/TSFXKey.h"
 
+#include <algorithm>
+
 #include "render/RpNamePlugins.h"
 #include "gfx/Atomic.h"
 #include "gfx/Clump.h"
@@ -84,7 +86,9 @@ void TSFXKeyDiffuse::Apply() {
 void TSFXKeyTransparence::Step(uint32_t f, const TSFXKey* target) {
   const float t = Progress(f);
   const float value = target ? (1.0f - t) * keyAlpha + t * target->keyAlpha : keyAlpha;
-  currentColor.alpha = static_cast<uint8_t>(value * 255.0f);
+  // A script may give any number: the alpha stays within its byte, and what is not a number is clear.
+  const float within = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+  currentColor.alpha = static_cast<uint8_t>(within * 255.0f);
 }
 
 void TSFXKeyTransparence::Apply() {

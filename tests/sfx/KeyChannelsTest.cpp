@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,21 @@ TEST_F(KeyChannels, TextureScrollAddsTheStepsOfAnUpdate) {
   loose.Attach(nullptr);
   loose.Step(2);
   EXPECT_FLOAT_EQ(Geometry(0)->texCoords[0][5].x, 1.125f);
+}
+
+TEST(SFXKeys, ATransparencyOutsideItsRangeOrNotANumberStaysWithinItsByte) {
+  const struct {
+    float alpha;
+    uint8_t expected;
+  } cases[] = {{0.5f, 127}, {2.0f, 255}, {-1.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
+               {std::numeric_limits<float>::infinity(), 255}};
+  for (const auto& c : cases) {
+    TSFXKeyTransparence key("ring");
+    key.keyAlpha = c.alpha;
+    key.duration = 10;
+    key.Step(0, nullptr);
+    EXPECT_EQ(key.currentColor.alpha, c.expected) << c.alpha;
+  }
 }
 
 }  // namespace

@@ -26,12 +26,12 @@ BigFileWriter::Node& BigFileWriter::DirOf(std::vector<std::string>& parts) {
   Node* node = &root_;
   for (const std::string& part : parts) {
     Node* next = nullptr;
-    for (auto& [name, child] : node->dirs)
-      if (name == part) next = &child;
+    for (Node& child : node->dirs)
+      if (child.name == part) next = &child;
     if (!next) {
-      node->dirs.emplace_back(part, Node{});
+      node->dirs.push_back(Node{part, {}, {}});
       ++dirCount_;
-      next = &node->dirs.back().second;
+      next = &node->dirs.back();
     }
     node = next;
   }
@@ -53,9 +53,9 @@ void BigFileWriter::AddDir(std::string_view path) {
 
 void BigFileWriter::WriteTree(std::string& out, const Node& node) const {
   PutU32(out, static_cast<uint32_t>(node.dirs.size() + node.files.size()));
-  for (const auto& [name, child] : node.dirs) {
-    PutU32(out, static_cast<uint32_t>(name.size()));
-    out += name;
+  for (const Node& child : node.dirs) {
+    PutU32(out, static_cast<uint32_t>(child.name.size()));
+    out += child.name;
     PutU32(out, 1);
     WriteTree(out, child);
   }

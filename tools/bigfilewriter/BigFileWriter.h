@@ -21,8 +21,11 @@ class BigFileWriter {
   bool Write(const std::filesystem::path& file) const;
 
  private:
+  // A directory (the root has no name). Its subdirectories are kept by value, name inside: a pair
+  // holding the still incomplete Node does not compile everywhere.
   struct Node {
-    std::vector<std::pair<std::string, Node>> dirs;
+    std::string name;
+    std::vector<Node> dirs;
     std::vector<std::pair<std::string, uint32_t>> files;  // name, index into contents
   };
   Node& DirOf(std::vector<std::string>& parts);
