@@ -71,8 +71,10 @@ std::vector<std::string> FuzzSeeds() {
   DOHandle dohDO;
   dohDO.SetClassID(FUZZ_CLASSID);
   std::vector<std::string> seeds;
-  for (auto pMessage : {ObjDupProtocol::CreateUpdateMessage(dohDO, 2), ObjDupProtocol::CreateDiscoveryMessage(dohDO, 1),
-                        ObjDupProtocol::CreateActionMessage(dohDO, 0)}) {
+  std::unique_ptr<Message> apMessages[] = {ObjDupProtocol::CreateUpdateMessage(dohDO, 2),
+                                           ObjDupProtocol::CreateDiscoveryMessage(dohDO, 1),
+                                           ObjDupProtocol::CreateActionMessage(dohDO, 0)};
+  for (const std::unique_ptr<Message>& pMessage : apMessages) {
     pMessage->AddString("name");
     pMessage->UpdateHeader();
     const Buffer& oBuffer = *pMessage->GetBuffer();

@@ -116,7 +116,7 @@ bool WriteDemoEvents(const std::string& folder) {
 // Positions relative to the track's origin: the start straight at x = 0 runs from z = -60 to
 // z = 140 (pods go +z), the back straight at x = -120 the other way; the road lies at y = -4.
 std::string DemoSegmentName(size_t sample) {
-  char text[16];
+  char text[32];  // room for any size_t, so that no name is ever cut
   std::snprintf(text, sizeof text, "seg_%02zu", sample);
   return text;
 }
