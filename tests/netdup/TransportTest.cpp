@@ -145,7 +145,10 @@ TEST_F(NetworkTest, TwoTransportsExchangeDataKeepAliveAndDisconnect) {
   pA->DeleteConnection(pAtoB);
   ASSERT_TRUE(oFaultsB.WaitFor(1));
   EXPECT_EQ(oFaultsB.reasons[0], EndPoint::PEER_DISCONNECTED);
-  EXPECT_TRUE(static_cast<UDPEndPoint*>(pBtoA->GetEndPoint())->IsDisconnected());
+  // The endpoint reports its fault, then disconnects, both on the dispatcher thread.
+  auto* pEndPointB = static_cast<UDPEndPoint*>(pBtoA->GetEndPoint());
+  for (int i = 0; i < 200 && !pEndPointB->IsDisconnected(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(pEndPointB->IsDisconnected());
   pB->DeleteConnection(pBtoA);
   EXPECT_EQ(oFaultsB.reasons.size(), 1u);  // a fault is reported once
 }
