@@ -1,6 +1,7 @@
 // The whole program on the GL back end: menu frames with their debug text, the demo race and
 // the keyboard driving the player's pod.
 #include "game/WholeGameFixture.h"
+#include "support/FakeClock.h"
 
 namespace {
 
@@ -25,6 +26,10 @@ TEST_F(WholeGame, RunsHundredsOfMenuFramesWithTheFpsTextUntilTheWindowIsClosed) 
 
 TEST_F(WholeGame, TheDemoGameRunsIntoItsRaceOnTheDemoTrack) {
   CopyDemoRace();
+  // The game's clock moves 20 ms a picture, so that picture 120 shows the same moment of the
+  // race however fast the machine draws.
+  testsupport::FakeClock clock;
+  gShown.onShown = [&clock] { clock.Advance(20); };
   // The loading screen's pictures come first; the race frames follow.
   EXPECT_EQ(Run(120, 150), 0);
   EXPECT_EQ(gShown.shown, 150);
