@@ -9,6 +9,7 @@
 #include "core/DebugLog.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
+#include "netgame/NetRaceState.h"
 #include "netgame/NetworkSettings.h"
 #include "netgame/TNetSessionHandler.h"
 
@@ -53,11 +54,13 @@ void ResetState() {
   gNetFrags = 0;
   gNetHasFlag = gNetFlagHolder = gNetFlagProtection = 0;
   TNetworkManager::outgoingNext = 0;
+  ResetNetRaceState();
   std::lock_guard lock(gNetTablesLock);
   gNetPlayerList.clear();
   for (TNetPlayerRecord& r : gNetPlayers) {
     r.design[0] = 0;
     r.startPos = r.status = r.team = r.rank = r.frags = r.raceTime = r.flagTime = 0;
+    r.out = r.totalFrags = r.totalRaceTime = r.totalFlagTime = 0;
   }
 }
 

@@ -67,6 +67,19 @@ class TNetworkManager {
   // Stamps the event with the local player number and queues it; 0 when 256 are pending.
   static int addEvent(const TGameEvent& event);
 
+  // The race across stations (TNetworkManagerRace.cpp): the local player stops racing; the race
+  // ends on this station.
+  static void stopRace();
+  static void endGame();
+  // Results (TNetworkManagerResults.cpp). raceTime is the local pod's race time in ms.
+  static void sendLocalResults(int32_t raceTime);
+  static void computeRaceRanking();
+  static void computeTotalRanking();
+  // 1 with gNetResult filled from the row's player, 0 past the rows.
+  static int getResult(uint32_t row);
+  // Player indexes (0 is player 1) in rank order.
+  static uint32_t _nRanks[8];
+
   static TGameEvent outgoing[kGameEventRingSize];
   static int32_t outgoingNext;  // events pending, the slot the next one takes
 };

@@ -6,6 +6,7 @@
 #include "frontend/TBackup.h"
 #include "netgame/NetGameRecord.h"
 #include "netgame/NetPlayers.h"
+#include "netgame/NetRaceState.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 #include "script/ScriptBinding.h"
@@ -225,38 +226,38 @@ void setNetFlag() {
 }
 int32_t hasFlag() { return gNetHasFlag; }
 
-// The rankings are the race end's; until a race has ended no row exists.
-const TNetPlayerRecord* ResultRow() { return nullptr; }
+// The rankings are worked out from the results every station sent at its race end; each row read
+// fills gNetResult.
 int8_t getFirstResult() {
   gResultRow = 0;
-  return ResultRow() != nullptr;
+  if (!TNetworkManager::isInitialized()) return 0;
+  TNetworkManager::computeRaceRanking();
+  return static_cast<int8_t>(TNetworkManager::getResult(0));
 }
-int8_t getNextResult() {
-  ++gResultRow;
-  return ResultRow() != nullptr;
+int8_t getNextResult() { return static_cast<int8_t>(TNetworkManager::getResult(++gResultRow)); }
+int8_t getFirstTotalResult() {
+  gResultRow = 0;
+  if (!TNetworkManager::isInitialized()) return 0;
+  TNetworkManager::computeTotalRanking();
+  return static_cast<int8_t>(TNetworkManager::getResult(0));
 }
-int8_t getFirstTotalResult() { return getFirstResult(); }
 int8_t getNextTotalResult() { return getNextResult(); }
-const char* getResultPlayerName() { return ResultRow() ? ResultRow()->name : ""; }
-int32_t getResultPlayerTeam() { return ResultRow() ? ResultRow()->team : 0; }
-const char* getResultTime() { return TimeText(ResultRow() ? static_cast<uint32_t>(ResultRow()->raceTime) : 0); }
-const char* getResultTimeFlag() { return TimeText(ResultRow() ? static_cast<uint32_t>(ResultRow()->flagTime) : 0); }
-int32_t getResultFrags() { return ResultRow() ? ResultRow()->frags : 0; }
-const char* getResultTotalTime() {
-  return TimeText(ResultRow() ? static_cast<uint32_t>(ResultRow()->totalRaceTime) : 0);
-}
-const char* getResultTotalTimeFlag() {
-  return TimeText(ResultRow() ? static_cast<uint32_t>(ResultRow()->totalFlagTime) : 0);
-}
-int32_t getResultTotalFrags() { return ResultRow() ? ResultRow()->totalFrags : 0; }
+const char* getResultPlayerName() { return gNetResult.name; }
+int32_t getResultPlayerTeam() { return gNetResult.team; }
+const char* getResultTime() { return TimeText(static_cast<uint32_t>(gNetResult.raceTime)); }
+const char* getResultTimeFlag() { return TimeText(static_cast<uint32_t>(gNetResult.flagTime)); }
+int32_t getResultFrags() { return gNetResult.frags; }
+const char* getResultTotalTime() { return TimeText(static_cast<uint32_t>(gNetResult.totalRaceTime)); }
+const char* getResultTotalTimeFlag() { return TimeText(static_cast<uint32_t>(gNetResult.totalFlagTime)); }
+int32_t getResultTotalFrags() { return gNetResult.totalFrags; }
 
 const char* TeamAverage(int32_t team, bool flag) {
   if (!getFirstTotalResult()) return gTimeText;
   uint64_t sum = 0;
   uint32_t count = 0;
   do {
-    const TNetPlayerRecord* row = ResultRow();
-    if (row && row->team == team) sum += static_cast<uint32_t>(flag ? row->totalFlagTime : row->totalRaceTime), ++count;
+    if (gNetResult.team == team)
+      sum += static_cast<uint32_t>(flag ? gNetResult.totalFlagTime : gNetResult.totalRaceTime), ++count;
   } while (getNextTotalResult());
   const uint32_t average = static_cast<uint32_t>(sum / (count ? count : 1));
   if (team >= 0 && team <= 2) gTeamValue[team] = average;
@@ -268,8 +269,7 @@ int32_t getResultTeamFrags(int32_t team) {
   int32_t frags = 0;
   if (!getFirstTotalResult()) return 0;
   do {
-    const TNetPlayerRecord* row = ResultRow();
-    if (row && row->team == team) frags += row->frags;
+    if (gNetResult.team == team) frags += gNetResult.frags;
   } while (getNextTotalResult());
   return frags;
 }

@@ -1,0 +1,179 @@
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "core/DebugLog.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/NetRaceState.h"
+#include "netgame/TNetSessionHandler.h"
+#include "netgame/TNetworkManager.h"
+
+TNetLocalResults gNetLocalResults;
+TNetResult gNetResult;
+uint32_t gNetResultCount = 0;
+int32_t gNetRaceCompleted = 0;
+int32_t gNetTotalRanked = 0;
+uint32_t TNetworkManager::_nRanks[8] = {};
+
+void ResetNetResults() {
+  gNetLocalResults = {};
+  gNetResult = {};
+  gNetResultCount = 0;
+  gNetRaceCompleted = gNetTotalRanked = 0;
+  for (uint32_t& rank : TNetworkManager::_nRanks) rank = 0;
+}
+
+bool NetWaitFor(bool (*done)(), int32_t ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+namespace {
+
+bool LocalPlayerValid() { return gNetLocalPlayer >= 1 && gNetLocalPlayer <= kNetMaxPlayers; }
+
+uint32_t RankedRows() {
+  return gNetResultCount < static_cast<uint32_t>(kNetMaxPlayers) ? gNetResultCount : kNetMaxPlayers;
+}
+
+// One selection of a ranking: among the unranked players that qualify, the best by better(),
+// the later player winning a tie; it takes the next rank. -1 when none qualifies.
+template <typename Qualifies, typename Better>
+int RankNext(int32_t& nextRank, uint32_t& ranked, Qualifies qualifies, Better better) {
+  int best = -1;
+  for (uint32_t i = 0; i < RankedRows(); ++i) {
+    const TNetPlayerRecord& r = gNetPlayers[i];
+    if (r.rank != 0 || !qualifies(r)) continue;
+    if (best < 0 || !better(gNetPlayers[best], r)) best = static_cast<int>(i);
+  }
+  if (best < 0) return -1;
+  gNetPlayers[best].rank = ++nextRank;
+  TNetworkManager::_nRanks[ranked++] = static_cast<uint32_t>(best);
+  return best;
+}
+
+bool FlagGame() { return gNetGameType == 3 || gNetGameType == 4; }
+
+}  // namespace
+
+void TNetworkManager::sendLocalResults(int32_t raceTime) {
+  int32_t flagTime = gNetFlagStopwatch.Elapsed();
+  gNetLocalResults.raceTime = raceTime;
+  gNetLocalResults.flagTime = flagTime;
+  gNetLocalResults.frags = gNetFrags;
+  gNetLocalResults.totalRaceTime += raceTime;
+  gNetLocalResults.totalFlagTime += flagTime;
+  gNetLocalResults.totalFrags += gNetFrags;
+  if (LocalPlayerValid()) {
+    std::lock_guard lock(gNetTablesLock);
+    TNetPlayerRecord& r = gNetPlayers[gNetLocalPlayer - 1];
+    r.frags = gNetFrags;
+    r.raceTime = raceTime;
+    r.flagTime = flagTime;
+    r.totalRaceTime = gNetLocalResults.totalRaceTime;
+    r.totalFlagTime = gNetLocalResults.totalFlagTime;
+    r.totalFrags = gNetLocalResults.totalFrags;
+  }
+  gNetFlagStopwatch = TStopwatch{0, 0, 1};
+  gNetFrags = 0;
+  char text[96];
+  std::snprintf(text, sizeof text, "%c%d %d %d %d %d %d", '#', raceTime, flagTime, gNetLocalResults.frags,
+                gNetLocalResults.totalRaceTime, gNetLocalResults.totalFlagTime, gNetLocalResults.totalFrags);
+  if (gNetSessionHandler) {
+    gNetSessionHandler->link->BroadcastUserMessage(text, static_cast<uint32_t>(std::char_traits<char>::length(text) + 1));
+  }
+  DebugPrintf("local player results: %s", text + 1);
+  if (!gNetRaceCompleted || !gNetSessionHandler) return;
+  NetWaitFor(
+      [] {
+        const uint32_t stations = getNbStations();
+        return gNetSessionHandler->resultsCount + 1u >= stations;
+      },
+      15000);
+}
+
+void TNetworkManager::computeRaceRanking() {
+  if (!gNetRaceCompleted) {
+    DebugPrintf("pas de classement \xE0 calculer");
+    _nRanks[0] = static_cast<uint32_t>(gNetLocalPlayer - 1);
+    return;
+  }
+  std::lock_guard lock(gNetTablesLock);
+  if (gNetPlayers[0].rank == 0) {
+    int32_t nextRank = 0;
+    uint32_t ranked = 0;
+    const uint32_t rows = RankedRows();
+    if (FlagGame()) {
+      for (uint32_t k = 0; k < rows; ++k)
+        RankNext(nextRank, ranked, [](const TNetPlayerRecord&) { return true; },
+                 [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) { return best.flagTime > r.flagTime; });
+    } else {
+      for (uint32_t k = 0; k < rows; ++k)
+        RankNext(nextRank, ranked,
+                 [](const TNetPlayerRecord& r) { return r.out == 0 && r.raceTime <= kNetNoRaceTime; },
+                 [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) { return best.raceTime < r.raceTime; });
+      // A player out of the race pays the slowest finisher's time; with no finisher, nothing.
+      const int32_t penalty = ranked > 0 ? gNetPlayers[_nRanks[ranked - 1]].raceTime : 0;
+      for (uint32_t k = 0; k < rows; ++k) {
+        const int taken =
+            RankNext(nextRank, ranked, [](const TNetPlayerRecord& r) { return r.out == 1; },
+                     [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) { return best.raceTime > r.raceTime; });
+        if (taken < 0) continue;
+        gNetPlayers[taken].totalRaceTime += penalty;
+        if (taken + 1 == gNetLocalPlayer) gNetLocalResults.totalRaceTime += penalty;
+      }
+    }
+  }
+  for (uint32_t i = 0; i < RankedRows(); ++i) gNetPlayers[i].out = 0;
+}
+
+void TNetworkManager::computeTotalRanking() {
+  if (!gNetRaceCompleted) {
+    _nRanks[0] = static_cast<uint32_t>(gNetLocalPlayer - 1);
+    return;
+  }
+  if (gNetTotalRanked) return;
+  gNetTotalRanked = 1;
+  std::lock_guard lock(gNetTablesLock);
+  for (uint32_t i = 0; i < RankedRows(); ++i) gNetPlayers[i].rank = 0;
+  int32_t nextRank = 0;
+  uint32_t ranked = 0;
+  for (uint32_t k = 0; k < RankedRows(); ++k) {
+    if (FlagGame())
+      RankNext(nextRank, ranked, [](const TNetPlayerRecord&) { return true; },
+               [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) {
+                 return best.totalFlagTime > r.totalFlagTime;
+               });
+    else
+      RankNext(nextRank, ranked, [](const TNetPlayerRecord& r) { return r.totalRaceTime <= kNetNoRaceTime; },
+               [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) {
+                 return best.totalRaceTime < r.totalRaceTime;
+               });
+  }
+}
+
+int TNetworkManager::getResult(uint32_t row) {
+  if (row >= gNetResultCount || row >= static_cast<uint32_t>(kNetMaxPlayers)) return 0;
+  if (row > 0 && !gNetRaceCompleted) return 0;
+  const uint32_t i = _nRanks[row];
+  if (i >= gNetResultCount || i >= static_cast<uint32_t>(kNetMaxPlayers)) {
+    DebugPrintf("erreur dans _nRanks[n]");
+    return 0;
+  }
+  std::lock_guard lock(gNetTablesLock);
+  const TNetPlayerRecord& r = gNetPlayers[i];
+  gNetResult.raceTime = r.raceTime;
+  gNetResult.flagTime = r.flagTime;
+  gNetResult.frags = r.frags;
+  gNetResult.totalRaceTime = r.totalRaceTime;
+  gNetResult.totalFlagTime = r.totalFlagTime;
+  gNetResult.totalFrags = r.totalFrags;
+  gNetResult.team = r.team;
+  CopyNetText(gNetResult.name, kNetNameMax, r.name);
+  return 1;
+}

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FakeNetLink.h"
+#include "netgame/NetDupLink.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/NetRaceState.h"
+#include "netgame/TNetSessionHandler.h"
+#include "netgame/TNetworkManager.h"
+
+namespace {
+
+TFakeNetLink* gLink = nullptr;
+
+TNetLink* MakeLink() {
+  gLink = new TFakeNetLink;
+  gLink->station = 2;  // a client: terminate sends no quit burst
+  return gLink;
+}
+
+struct TRow {
+  int32_t raceTime, flagTime, out;
+};
+
+// A finished race of as many players as rows, seen from the local player.
+class NetResults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gNetLinkFactory = MakeLink;
+    ASSERT_EQ(TNetworkManager::init(), 1);
+  }
+  void TearDown() override {
+    TNetworkManager::terminate();
+    gNetLinkFactory = CreateNetDupLink;
+  }
+  void Race(int32_t type, const std::vector<TRow>& rows, int32_t local = 1) {
+    gNetGameType = type;
+    gNetLocalPlayer = local;
+    gNetResultCount = static_cast<uint32_t>(rows.size());
+    gNetRaceCompleted = 1;
+    gNetTotalRanked = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      TNetPlayerRecord& r = gNetPlayers[i];
+      std::snprintf(r.name, sizeof r.name, "P%zu", i + 1);
+      r.raceTime = rows[i].raceTime;
+      r.flagTime = rows[i].flagTime;
+      r.out = rows[i].out;
+      r.totalRaceTime += rows[i].raceTime;
+      r.totalFlagTime += rows[i].flagTime;
+      r.rank = 0;
+    }
+  }
+  // The names of the rows the result screen reads, in order.
+  static std::vector<std::string> RaceTable() {
+    std::vector<std::string> names;
+    TNetworkManager::computeRaceRanking();
+    for (uint32_t row = 0; TNetworkManager::getResult(row); ++row) names.emplace_back(gNetResult.name);
+    return names;
+  }
+  static std::vector<std::string> TotalTable() {
+    std::vector<std::string> names;
+    TNetworkManager::computeTotalRanking();
+    for (uint32_t row = 0; TNetworkManager::getResult(row); ++row) names.emplace_back(gNetResult.name);
+    return names;
+  }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(NetResults, RaceRankingOfEachGameType) {
+  struct TCase {
+    const char* what;
+    int32_t type;
+    std::vector<TRow> rows;
+    Names expected;
+  };
+  const TCase cases[] = {
+      {"SOLO: least time first, a tie to the higher number", 1,
+       {{90000, 0, 0}, {85000, 0, 0}, {85000, 0, 0}}, {"P3", "P2", "P1"}},
+      {"SOLO: a dropped-out player last", 1, {{70000, 0, 0}, {50000, 0, 1}, {60000, 0, 0}}, {"P3", "P1", "P2"}},
+      {"TEAM ranks as SOLO", 2, {{70000, 0, 0}, {60000, 0, 0}}, {"P2", "P1"}},
+      {"FLAG: most flag time first whatever the race time", 3,
+       {{50000, 1000, 0}, {99000, 9000, 0}, {60000, 0, 0}}, {"P2", "P1", "P3"}},
+      {"FOX ranks as FLAG, a player out included", 4, {{50000, 0, 1}, {60000, 2000, 0}}, {"P2", "P1"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Race(c.type, c.rows);
+    EXPECT_EQ(RaceTable(), c.expected);
+    for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(gNetPlayers[i].out, 0);
+  }
+}
+
+TEST_F(NetResults, APlayerOutPaysTheSlowestFinishersTimeAndNothingWithoutAFinisher) {
+  Race(1, {{70000, 0, 0}, {50000, 0, 1}, {60000, 0, 0}}, 2);
+  gNetLocalResults.totalRaceTime = 50000;
+  RaceTable();
+  EXPECT_EQ(gNetPlayers[1].totalRaceTime, 50000 + 70000);
+  EXPECT_EQ(gNetLocalResults.totalRaceTime, 50000 + 70000);
+  EXPECT_EQ(gNetPlayers[0].totalRaceTime, 70000);  // finishers pay nothing
+
+  TearDown();
+  SetUp();
+  Race(1, {{40000, 0, 1}, {50000, 0, 1}});
+  EXPECT_EQ(RaceTable(), (Names{"P2", "P1"}));
+  EXPECT_EQ(gNetPlayers[0].totalRaceTime, 40000);
+  EXPECT_EQ(gNetPlayers[1].totalRaceTime, 50000);
+}
+
+TEST_F(NetResults, ARaceIsRankedOnceUntilTheNextRaceEnd) {
+  Race(1, {{70000, 0, 0}, {50000, 0, 1}});
+  EXPECT_EQ(RaceTable(), (Names{"P1", "P2"}));
+  const int32_t total = gNetPlayers[1].totalRaceTime;
+  // The out flags are cleared by the first ranking: a second one keeps the ranks and the penalty.
+  EXPECT_EQ(RaceTable(), (Names{"P1", "P2"}));
+  EXPECT_EQ(gNetPlayers[1].totalRaceTime, total);
+}
+
+TEST_F(NetResults, APlayerWhoDidNotFinishSeesOnlyHisOwnRow) {
+  Race(1, {{70000, 0, 0}, {50000, 0, 0}, {60000, 0, 0}}, 3);
+  gNetRaceCompleted = 0;
+  EXPECT_EQ(RaceTable(), (Names{"P3"}));
+  EXPECT_EQ(TotalTable(), (Names{"P3"}));
+}
+
+TEST_F(NetResults, TheTotalRankingSumsTheRacesAndRanksOncePerRace) {
+  Race(1, {{70000, 0, 0}, {50000, 0, 0}});
+  Race(1, {{40000, 0, 0}, {65000, 0, 0}});
+  EXPECT_EQ(TotalTable(), (Names{"P1", "P2"}));  // 110000 against 115000
+  // A second call ranks nothing again: ranks set by hand stay.
+  gNetPlayers[0].totalRaceTime = 999999;
+  EXPECT_EQ(TotalTable(), (Names{"P1", "P2"}));
+
+  Race(3, {{70000, 3000, 0}, {50000, 1000, 0}});
+  gNetPlayers[1].totalFlagTime = 5000;
+  EXPECT_EQ(TotalTable(), (Names{"P2", "P1"}));
+}
+
+TEST_F(NetResults, RowsAreCheckedBeforeUse) {
+  Race(1, {{70000, 0, 0}, {50000, 0, 0}});
+  RaceTable();
+  EXPECT_EQ(TNetworkManager::getResult(2), 0);
+  EXPECT_EQ(TNetworkManager::getResult(8), 0);
+  TNetworkManager::_nRanks[1] = 7;  // a rank entry beyond the race's players
+  EXPECT_EQ(TNetworkManager::getResult(1), 0);
+  gNetRaceCompleted = 0;
+  gNetLocalPlayer = 0;  // no local player yet: no row
+  TNetworkManager::computeRaceRanking();
+  EXPECT_EQ(TNetworkManager::getResult(0), 0);
+}
+
+TEST_F(NetResults, LocalResultsAreBroadcastAndAddedToTheTotals) {
+  Race(3, {{0, 0, 0}});
+  gNetFrags = 2;
+  gNetLocalResults = {1, 2, 3, 100000, 4000, 5};
+  gNetFlagStopwatch = TStopwatch{0, 2500, 1};
+  TNetworkManager::sendLocalResults(61000);
+  EXPECT_EQ(gLink->broadcasts.back(), std::string("#61000 2500 2 161000 6500 7", 28));
+  const TNetPlayerRecord& r = gNetPlayers[0];
+  EXPECT_EQ(r.raceTime, 61000);
+  EXPECT_EQ(r.flagTime, 2500);
+  EXPECT_EQ(r.frags, 2);
+  EXPECT_EQ(r.totalRaceTime, 161000);
+  EXPECT_EQ(r.totalFrags, 7);
+  EXPECT_EQ(gNetFrags, 0);
+  EXPECT_EQ(gNetFlagStopwatch.Elapsed(), 0);
+  EXPECT_TRUE(gNetFlagStopwatch.stopped);
+}
+
+TEST_F(NetResults, TheResultsOfAnotherStationArriveInItsPlayersRecord) {
+  {
+    std::lock_guard lock(gNetTablesLock);
+    gNetStations[0] = 2;
+    gNetStations[1] = 1;
+  }
+  const char text[] = "#61000 2500 2 161000 6500 7";
+  gNetSessionHandler->ReceiveMessages(1, sizeof text, reinterpret_cast<const uint8_t*>(text));
+  EXPECT_EQ(gNetPlayers[1].raceTime, 61000);
+  EXPECT_EQ(gNetPlayers[1].totalFlagTime, 6500);
+  EXPECT_EQ(gNetSessionHandler->resultsCount, 1);
+}
+
+}  // namespace
