@@ -20,13 +20,20 @@ void Fill(TBackup& backup) {
   SetBackupName(backup.playerInfo.playerName, "Ann");
 }
 
-// Writes what was decoded and decodes that into a fresh save object: it must be taken in and
-// write the same bytes again.
+// Decodes the input into a filled save object. Refused, nothing may have changed; taken in,
+// what it writes back must load into a fresh save object and write the same bytes again.
 template <class Encode, class Decode>
-void CheckWrittenBackLoads(const TBackup& decoded, Encode encode, Decode decode) {
-  const std::string written = encode(decoded);
-  TBackupPC again;
+void CheckDecoder(const uint8_t* data, size_t size, Encode encode, Decode decode) {
+  TBackupPC backup;
+  Fill(backup);
+  const std::string before = encode(backup);
   const char* why = nullptr;
+  if (!decode(data, size, backup, &why)) {
+    if (!why || encode(backup) != before) std::abort();
+    return;
+  }
+  const std::string written = encode(backup);
+  TBackupPC again;
   if (!decode(reinterpret_cast<const uint8_t*>(written.data()), written.size(), again, &why)) std::abort();
   if (encode(again) != written) std::abort();
 }
@@ -40,28 +47,10 @@ std::vector<std::string> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* why = nullptr;
-  {
-    TBackupPC backup;
-    Fill(backup);
-    const std::string before = EncodeGameFile(backup);
-    if (DecodeGameFile(data, size, backup, &why)) {
-      CheckWrittenBackLoads(backup, EncodeGameFile, DecodeGameFile);
-    } else if (!why || EncodeGameFile(backup) != before) {
-      std::abort();
-    }
-  }
-  {
-    TBackupPC backup;
-    Fill(backup);
-    const std::string before = EncodePlayerSave(backup);
-    if (DecodePlayerSave(data, size, backup, &why)) {
-      CheckWrittenBackLoads(backup, EncodePlayerSave, DecodePlayerSave);
-    } else if (!why || EncodePlayerSave(backup) != before) {
-      std::abort();
-    }
-  }
+  CheckDecoder(data, size, EncodeGameFile, DecodeGameFile);
+  CheckDecoder(data, size, EncodePlayerSave, DecodePlayerSave);
   TPlayerSaveInfo info{};
+  const char* why = nullptr;
   DecodePlayerSaveSummary(data, size, info, &why);
   if (memchr(info.info.playerName, 0, sizeof info.info.playerName) == nullptr) std::abort();
   return 0;
