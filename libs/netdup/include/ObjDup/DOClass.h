@@ -4,6 +4,8 @@
 
 class DuplicatedObject;
 class Message;
+class Operation;
+class StationLink;
 
 // The descriptor of one class of duplicated objects: every class-specific behaviour the middleware needs is
 // reached through it, so the objects themselves carry no virtual table of the middleware's. A descriptor
@@ -37,6 +39,22 @@ class DOClass {
 
   virtual bool HasUserCallback(std::uint32_t) const { return false; }
   virtual bool InvokeUserCallback(DuplicatedObject*, std::uint32_t, std::uint32_t, std::uint32_t&) const;
+
+  // The duplication spaces the object lives in: every class is in space 0 unless it says more. The IDs are
+  // written from the index on, which advances past them.
+  virtual void GetDuplicationSpaces(DuplicatedObject*, std::uint32_t* pulIDs, std::uint32_t& uiIndex) const {
+    pulIDs[uiIndex++] = 0;
+  }
+  virtual std::uint32_t GetNbDuplicationSpaces(DuplicatedObject*) const { return 1; }
+  // The link to the station an object of this class stands for; null for every class but the station's.
+  virtual StationLink* GetStationLink(DuplicatedObject*) const { return nullptr; }
+
+  // Around each change of the object's role, master or store membership (the operation says which).
+  virtual void OperationBegin(DuplicatedObject*, const Operation&) const {}
+  virtual void OperationEnd(DuplicatedObject*, const Operation&) const {}
+  // Around a change of one of the store's properties of the object (0 role, 1 deletion mark).
+  virtual void PropertyWillChange(DuplicatedObject*, std::uint32_t, std::uint32_t, std::uint32_t) const {}
+  virtual void PropertyHasChanged(DuplicatedObject*, std::uint32_t, std::uint32_t, std::uint32_t) const {}
 
   virtual bool ApproveEmigration(DuplicatedObject*, std::uint32_t) const { return false; }
   virtual bool ApproveFaultRecovery(DuplicatedObject*) const { return false; }

@@ -24,6 +24,7 @@ class DuplicatedObject {
   std::uint32_t GetClassID() const { return m_dohHandle.GetClassID(); }
   const DOClass* GetClass() const;
 
+  // Written by master changes and recovery on the middleware's threads while others read it.
   std::uint32_t GetMasterStation() const { return m_ulMasterStation; }
   void SetMasterStation(std::uint32_t ulStation) { m_ulMasterStation = ulStation; }
   // A copy without a master station is neither master nor duplica. While the station is in no session
@@ -52,6 +53,6 @@ class DuplicatedObject {
  private:
   std::atomic<std::uint32_t> m_ulRefCount{0};
   DOHandle m_dohHandle;
-  std::uint32_t m_ulMasterStation = 0;
+  std::atomic<std::uint32_t> m_ulMasterStation{0};
   static std::atomic<std::uint32_t> s_ulLocalStationID;
 };

@@ -8,6 +8,7 @@
 
 #include "Network/Channel.h"
 #include "ObjDup/DOHandle.h"
+#include "ObjDup/DuplicationSpace.h"
 #include "ObjDup/ObjDupProtocol.h"
 #include "Utility/Counter.h"
 #include "Utility/CriticalSection.h"
@@ -15,10 +16,13 @@
 class DuplicatedObject;
 class Node;
 class PeerNode;
+class SendCounter;
+class StationIterator;
 
 // The duplicated objects a station knows, masters and duplicas, by handle; the reliable update channel
-// the object protocol listens on; one connection on it to every peer station. Until the session layer's
-// stations and groups stand on it, an object's duplication space is every peer station.
+// the object protocol listens on; one connection on it to every peer station. Messages for an object's
+// duplicas go to the stations of its duplication spaces; until a session registers its own space 0, the
+// store's space 0 is every peer station.
 class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
  public:
   static constexpr std::uint16_t UPDATE_CHANNEL_NUMBER = 1;
@@ -51,6 +55,19 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   void ForEachDO(const std::function<void(DuplicatedObject*)>& fCall);
   std::size_t GetNbPeers();
 
+  // The message to every station of the object's duplication spaces, each once, leaving out this station
+  // and stations without a live peer link; the control is asked before each and told of each. Holds the
+  // duplication-set lock for reading meanwhile.
+  void SendToDuplicationSpace(DuplicatedObject* pDO, const Message& oMessage, SendCounter& oControl);
+  // The same with a fresh counter; answers the number of messages sent.
+  std::uint32_t SendToDuplicas(DuplicatedObject* pDO, const Message& oMessage);
+  // The message to every station the iterator yields: a `Station` object's handle reaches its station
+  // through the object's link, a plain station ID (class bits 0) through this store's peer link.
+  void SendToStations(const Message& oMessage, StationIterator& oIterator, SendCounter& oControl);
+  // One peer's update link: false when the station is no peer (item not found) or the link refused it.
+  bool SendToPeer(const Message& oMessage, std::uint32_t ulStation);
+  bool IsPeerConnected(std::uint32_t ulStation);
+
   // Sends every dataset of a master to the duplicas, each as one update; refused on a duplica.
   bool Update(DuplicatedObject* pDO);
   // Marks a master for deletion; the duplicas hear of it at the next DeleteMarkedDOs. Refused on a
@@ -80,10 +97,20 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   bool RegisterDO(DuplicatedObject* pDO);
   void AddPeer(PeerNode* pPeer);
   void RemovePeer(std::uint32_t ulStation);
-  bool SendToPeer(const Message& oMessage, std::uint32_t ulStation);
   std::uint32_t SendToAllPeers(const Message& oMessage);
   void SendDiscovery(DuplicatedObject* pDO, std::uint32_t ulStation);
   void DestroyDO(DuplicatedObject* pDO);
+
+  // Space 0 while no session space stands: every peer station, by station ID.
+  class PeerSpace : public DuplicationSpace {
+   public:
+    explicit PeerSpace(DuplicatedObjectStore& oStore) : m_oStore(oStore) {}
+    StationIterator* GetStationIterator(DuplicatedObject* pDO) override;
+    void ReleaseStationIterator(StationIterator* pIterator) override;
+
+   private:
+    DuplicatedObjectStore& m_oStore;
+  };
 
   void OnUpdate(DOHandle dohDO, Message& oMessage) override;
   void OnDiscovery(DOHandle dohDO, std::uint32_t ulMaster, Message& oMessage) override;
@@ -93,7 +120,6 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
 
   Node* m_pNode = nullptr;
   Channel* m_pChannel = nullptr;
-  std::atomic<std::uint32_t> m_ulStationID{0};
   std::atomic<bool> m_bLeaving{false};
   CriticalSection m_csDOs;
   std::map<std::uint32_t, Entry> m_mapDOs;
@@ -101,5 +127,6 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   std::map<std::uint32_t, ChannelConnection*> m_mapPeers;
   int m_iAddedCookie = 0, m_iLeavingCookie = 0, m_iFailureCookie = 0;
   ObjDupProtocol m_oProtocol{*this};
+  PeerSpace m_oPeerSpace{*this};
   Counter m_cUpdatesSent{4, "UpdatesSent"};
 };

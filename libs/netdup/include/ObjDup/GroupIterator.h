@@ -3,22 +3,23 @@
 #include <cstdint>
 
 #include "ObjDup/DOHandle.h"
+#include "ObjDup/StationIterator.h"
 
 class DOGroupMembers;
 
 // Walks a group's members in order; with unique set, a run of equal handles counts once (the group must
 // then be sorted).
-class GroupIterator {
+// A station group's walk is what a group-based duplication space hands out.
+class GroupIterator : public StationIterator {
  public:
-  enum SeekMode : std::uint32_t { SEEK_TO_BEGIN = 0, SEEK_TO_END = 1, SEEK_TO_NEXT = 2 };
-
   GroupIterator(DOGroupMembers& oMembers, bool bUnique);
 
   // Past the end, SEEK_TO_NEXT leaves the warning "beyond end" and answers false.
-  bool Seek(std::uint32_t ulMode);
-  bool EndReached() const;
+  bool Seek(std::uint32_t ulMode) override;
+  bool EndReached() override;
   // At the end: the warning "beyond end" and INVALID_DOHANDLE.
-  DOHandle GetCurrent();
+  std::uint32_t GetCurrent() override;
+  bool IsSorted() override;
 
  private:
   DOGroupMembers& m_oMembers;

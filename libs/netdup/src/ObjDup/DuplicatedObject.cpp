@@ -20,12 +20,18 @@ DOHandle DuplicatedObject::GetHandle() const {
 const DOClass* DuplicatedObject::GetClass() const { return DOClassesTable::Get(GetClassID()); }
 
 bool DuplicatedObject::IsADuplicationMaster() const {
-  if (m_ulMasterStation == 0) return false;
+  const std::uint32_t ulMaster = m_ulMasterStation;
+  if (ulMaster == 0) return false;
   const std::uint32_t ulLocal = s_ulLocalStationID;
-  return ulLocal == 0 || m_ulMasterStation == ulLocal;
+  return ulLocal == 0 || ulMaster == ulLocal;
 }
 
-bool DuplicatedObject::IsADuplica() const { return m_ulMasterStation != 0 && !IsADuplicationMaster(); }
+bool DuplicatedObject::IsADuplica() const {
+  const std::uint32_t ulMaster = m_ulMasterStation;
+  if (ulMaster == 0) return false;
+  const std::uint32_t ulLocal = s_ulLocalStationID;
+  return ulLocal != 0 && ulMaster != ulLocal;
+}
 
 bool DuplicatedObject::ProcessUpdateMessage(Message& oMessage, Counter* pUpdateCounter) {
   const DOClass* pClass = DOClassesTable::Find(GetClassID());

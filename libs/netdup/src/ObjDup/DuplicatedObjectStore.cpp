@@ -7,6 +7,11 @@
 #include "Cluster/PeerNode.h"
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObject.h"
+#include "ObjDup/DuplicationSpaceTable.h"
+#include "ObjDup/MultipleIteratorsIterator.h"
+#include "ObjDup/SendCounter.h"
+#include "ObjDup/StationIterator.h"
+#include "ObjDup/StationLink.h"
 #include "Utility/Message.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
@@ -19,10 +24,15 @@ constexpr std::uint32_t OBJECTID_CATEGORY = 1;
 
 }  // namespace
 
-DuplicatedObjectStore::DuplicatedObjectStore() = default;
+DuplicatedObjectStore::DuplicatedObjectStore() {
+  DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();
+  if (pTable->Find(0) == nullptr) pTable->Register(0, &m_oPeerSpace);
+}
 
 DuplicatedObjectStore::~DuplicatedObjectStore() {
   m_bLeaving = true;
+  DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();
+  if (pTable->Find(0) == &m_oPeerSpace) pTable->Unregister(0);
   if (m_pNode != nullptr && m_pNode->GetCluster() != nullptr) {
     Cluster* pCluster = m_pNode->GetCluster();
     pCluster->UnregisterNodeAddedCallback(m_iAddedCookie);
@@ -56,14 +66,16 @@ bool DuplicatedObjectStore::SetNode(Node* pNode) {
 }
 
 void DuplicatedObjectStore::SessionStarted() {
-  m_ulStationID = m_pNode->GetID();
-  DuplicatedObject::SetLocalStationID(m_ulStationID);
+  DuplicatedObject::SetLocalStationID(m_pNode->GetID());
   m_pNode->GetCluster()->ForEachPeerNode([this](PeerNode* pPeer) { AddPeer(pPeer); });
 }
 
 // The node's ID is set as the join is accepted, before SessionStarted runs: objects that arrive in between
 // are judged by it.
-std::uint32_t DuplicatedObjectStore::GetStationID() const { return m_pNode != nullptr ? m_pNode->GetID() : m_ulStationID.load(); }
+// Without a node the station is the one this process speaks for.
+std::uint32_t DuplicatedObjectStore::GetStationID() const {
+  return m_pNode != nullptr ? m_pNode->GetID() : DuplicatedObject::GetLocalStationID();
+}
 
 void DuplicatedObjectStore::AddPeer(PeerNode* pPeer) {
   const std::uint32_t ulStation = pPeer->GetID();
@@ -103,6 +115,75 @@ void DuplicatedObjectStore::RemovePeer(std::uint32_t ulStation) {
 std::size_t DuplicatedObjectStore::GetNbPeers() {
   ScopedCS lock(m_csPeers);
   return m_mapPeers.size();
+}
+
+bool DuplicatedObjectStore::IsPeerConnected(std::uint32_t ulStation) {
+  ScopedCS lock(m_csPeers);
+  const auto it = m_mapPeers.find(ulStation);
+  return it != m_mapPeers.end() && it->second->IsConnected();
+}
+
+StationIterator* DuplicatedObjectStore::PeerSpace::GetStationIterator(DuplicatedObject*) {
+  std::vector<std::uint32_t> vStations;
+  {
+    ScopedCS lock(m_oStore.m_csPeers);
+    for (const auto& [ulStation, pConnection] : m_oStore.m_mapPeers) vStations.push_back(ulStation);
+  }
+  return new StationListIterator(std::move(vStations));
+}
+
+void DuplicatedObjectStore::PeerSpace::ReleaseStationIterator(StationIterator* pIterator) { delete pIterator; }
+
+void DuplicatedObjectStore::SendToStations(const Message& oMessage, StationIterator& oIterator, SendCounter& oControl) {
+  const std::uint32_t ulLocal = GetStationID();
+  oIterator.Seek(StationIterator::SEEK_TO_BEGIN);
+  oControl.Begin();
+  for (; !oIterator.EndReached(); oIterator.Seek(StationIterator::SEEK_TO_NEXT)) {
+    const DOHandle dohStation = oIterator.GetCurrent();
+    if (dohStation.GetClassID() == 0) {
+      // A plain station ID: this store's own peer link.
+      const std::uint32_t ulStation = dohStation.GetValue();
+      if (ulStation == ulLocal || !IsPeerConnected(ulStation)) continue;
+      if (!oControl.ShouldSend(ulStation)) {
+        oControl.Skipped(ulStation);
+        continue;
+      }
+      SendToPeer(oMessage, ulStation);
+      oControl.Sent(ulStation);
+      continue;
+    }
+    DuplicatedObject* pStation = FindAndRef(dohStation);
+    const DOClass* pClass = pStation != nullptr ? DOClassesTable::Find(pStation->GetClassID()) : nullptr;
+    StationLink* pLink = pClass != nullptr ? pClass->GetStationLink(pStation) : nullptr;
+    if (pLink == nullptr) {
+      Trace::GetInstance()->Output(0x10, "Station %x has been deleted - or is not there.", dohStation.GetValue());
+    } else {
+      const std::uint32_t ulStation = pLink->GetStationID();
+      if (ulStation != ulLocal && pLink->IsConnected()) {
+        if (oControl.ShouldSend(ulStation)) {
+          pLink->SendMessage(oMessage, true);
+          oControl.Sent(ulStation);
+        } else {
+          oControl.Skipped(ulStation);
+        }
+      }
+    }
+    if (pStation != nullptr) Release(dohStation);
+  }
+  oControl.End();
+}
+
+void DuplicatedObjectStore::SendToDuplicationSpace(DuplicatedObject* pDO, const Message& oMessage, SendCounter& oControl) {
+  DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();
+  MultipleIteratorsIterator* pIterator = pTable->GetStationIterator(pDO);
+  SendToStations(oMessage, *pIterator, oControl);
+  pTable->ReleaseStationIterator(pIterator);
+}
+
+std::uint32_t DuplicatedObjectStore::SendToDuplicas(DuplicatedObject* pDO, const Message& oMessage) {
+  SendCounter oCounter;
+  SendToDuplicationSpace(pDO, oMessage, oCounter);
+  return oCounter.GetSent();
 }
 
 bool DuplicatedObjectStore::SendToPeer(const Message& oMessage, std::uint32_t ulStation) {
@@ -237,7 +318,7 @@ bool DuplicatedObjectStore::Update(DuplicatedObject* pDO) {
     auto pMessage = ObjDupProtocol::CreateUpdateMessage(dohDO, uc);
     if (!pClass->AddDataSetToMessage(pDO, *pMessage, uc)) continue;
     pMessage->AddUChar(0);
-    m_cUpdatesSent.Add(SendToAllPeers(*pMessage));
+    m_cUpdatesSent.Add(SendToDuplicas(pDO, *pMessage));
   }
   return true;
 }
@@ -265,7 +346,12 @@ void DuplicatedObjectStore::DeleteMarkedDOs() {
       if (entry.iDeletionMark >= 0) vMarked.emplace_back(DOHandle(ulHandle), entry.iDeletionMark == DELETE_EVERYWHERE);
   }
   for (const auto& [dohDO, bEverywhere] : vMarked) {
-    if (bEverywhere) SendToAllPeers(*ObjDupProtocol::CreateDeleteMessage(dohDO));
+    if (bEverywhere) {
+      DuplicatedObject* pDO = FindAndRef(dohDO);
+      if (pDO == nullptr) continue;
+      SendToDuplicas(pDO, *ObjDupProtocol::CreateDeleteMessage(dohDO));
+      Release(dohDO);
+    }
     Release(dohDO);
   }
 }
@@ -280,7 +366,7 @@ bool DuplicatedObjectStore::SendMethodCall(DuplicatedObject* pDO, const Message&
       SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_ON_DUPLICA);
       return false;
     }
-    SendToAllPeers(oMessage);
+    SendToDuplicas(pDO, oMessage);
     return true;
   }
   if (pDO->IsADuplicationMaster()) {

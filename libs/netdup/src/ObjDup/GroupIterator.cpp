@@ -8,7 +8,9 @@ GroupIterator::GroupIterator(DOGroupMembers& oMembers, bool bUnique) : m_oMember
   if (m_bUnique) SYSTEMCHECK_TEXT(m_oMembers.IsSorted(), "m_refDOGroup->IsSorted()");
 }
 
-bool GroupIterator::EndReached() const { return m_uiPosition >= m_oMembers.GetSize(); }
+bool GroupIterator::IsSorted() { return m_oMembers.IsSorted(); }
+
+bool GroupIterator::EndReached() { return m_uiPosition >= m_oMembers.GetSize(); }
 
 bool GroupIterator::Seek(std::uint32_t ulMode) {
   switch (ulMode) {
@@ -35,7 +37,7 @@ bool GroupIterator::Seek(std::uint32_t ulMode) {
   }
 }
 
-DOHandle GroupIterator::GetCurrent() {
+std::uint32_t GroupIterator::GetCurrent() {
   if (EndReached()) {
     SystemError::SetLast(SYSTEMERROR_GEN_BEYOND_END);
     return INVALID_DOHANDLE;
