@@ -5,9 +5,17 @@
 #include "Facade/ProductFacade.h"
 #include "Facade/ProductInfo.h"
 #include "Facade/Subsystems.h"
+#include "ObjDup/DOClassesTable.h"
+#include "ObjDupTestClass.h"
 #include "FreePort.h"
 #include "Session/ApplicationCtrlInterface.h"
+#include "Cluster/Node.h"
 #include "Network/NetworkSubsystem.h"
+#include "ObjDup/DOCtrlInterface.h"
+#include "ObjDup/DuplicatedObject.h"
+#include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/WKHandle.h"
+#include "Session/Application.h"
 #include "TraceCapture.h"
 #include "Utility/SystemError.h"
 
@@ -54,6 +62,13 @@ TEST(FacadeTest, LifecycleSecondFacadeAndTeardown) {
     ASSERT_TRUE(pFirst->IsValid());
     EXPECT_NE(nullptr, pFirst->GetNode());
     EXPECT_NE(nullptr, pFirst->GetStore());
+    // The control interfaces are the context's: the program's object interface and the middleware's own.
+    ASSERT_NE(nullptr, pFirst->GetDOCtrlInterface());
+    EXPECT_EQ(pFirst->GetDOCtrlInterface(), UserDOCtrlInterface::GetInstance());
+    ASSERT_NE(nullptr, CoreDOCtrlInterface::GetInstance());
+    EXPECT_EQ(pFirst->GetStore(), CoreDOCtrlInterface::GetInstance()->GetDOS());
+    // Each start numbers the well-known handles from 1 again.
+    EXPECT_EQ(DOHandle::Make(APPLICATION_CLASSID, 1), ApplicationClass::s_whApplication.GetHandle());
     EXPECT_NE(nullptr, UtilitySubsystem::GetTaskScheduler());
     EXPECT_TRUE(NetworkSubsystem::IsStarted());
     {
@@ -67,6 +82,9 @@ TEST(FacadeTest, LifecycleSecondFacadeAndTeardown) {
     EXPECT_EQ(0u, ProductFacade::GetFacadeCount());
     EXPECT_EQ(SYSTEMERROR_FACADE_NOT_INITIALIZED, UtilityInstanceError());
     EXPECT_FALSE(NetworkSubsystem::IsStarted());
+    EXPECT_FALSE(ApplicationClass::s_whApplication.IsInitialized());
+    EXPECT_EQ(nullptr, UserDOCtrlInterface::GetInstance());
+    EXPECT_EQ(nullptr, CoreDOCtrlInterface::GetInstance());
     char szText[64];
     SystemError::GetErrorText(0xE0010004, szText, sizeof szText);
     EXPECT_STREQ("Unknown error code", szText);
@@ -137,6 +155,71 @@ TEST(SessionInterfaceTest, AHandlerDeletedBeforeTheFacadeIsNotUsed) {
   ASSERT_TRUE(pHandler->CreateApplicationOnPort(netduptest::FreeUdpPort()));
   pHandler.reset();
   EXPECT_EQ(nullptr, ApplicationCtrlInterface::GetInstance());
+}
+
+}  // namespace
+
+namespace {
+
+// A session of this station alone: its objects are made, nothing listens for joiners, and a second
+// creation is refused.
+TEST(SessionInterfaceTest, ALocalSessionListensToNothing) {
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  ApplicationCtrlInterface* pApp = oFacade.GetApplicationCtrlInterface();
+  ASSERT_TRUE(pApp->CreateLocalApplication());
+  EXPECT_EQ(nullptr, oFacade.GetNode()->GetCluster()->GetChannel());
+  EXPECT_TRUE(pApp->IsPrimary());
+  EXPECT_EQ(1u, pApp->GetStationID());
+  DuplicatedObject* pApplication = oFacade.GetStore()->FindAndRef(ApplicationClass::s_whApplication);
+  ASSERT_NE(nullptr, pApplication);
+  EXPECT_TRUE(pApplication->IsADuplicationMaster());
+  oFacade.GetStore()->Release(pApplication->GetHandle());
+  EXPECT_TRUE(pApp->StartApplication());
+  EXPECT_EQ(1u, pApp->GetSystemState());
+  EXPECT_EQ(SYSTEMERROR_DC_REDEFINITION, LastErrorOf(pApp->CreateLocalApplication()));
+}
+
+// The well-known object is made once per station, and a station that made one joins nothing: it is
+// refused before any traffic.
+TEST(SessionInterfaceTest, WellKnownObjectsAreMadeOnceAndForbidAJoin) {
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  CoreDOCtrlInterface* pCore = CoreDOCtrlInterface::GetInstance();
+  ASSERT_NE(nullptr, pCore);
+  DuplicatedObject* pDO = pCore->CreateWellKnownDO(ApplicationClass::s_whApplication);
+  ASSERT_NE(nullptr, pDO);
+  EXPECT_EQ(ApplicationClass::s_whApplication.GetHandle(), pDO->GetHandle());
+  EXPECT_EQ(1u, pDO->GetMasterStation());
+  SystemError::ClearLast();
+  EXPECT_EQ(nullptr, pCore->CreateWellKnownDO(ApplicationClass::s_whApplication));
+  EXPECT_EQ(SYSTEMERROR_OBJDUP_WKHANDLE_ALREADY_CREATED, SystemError::GetLast());
+  DOClassesTable::Get(APPLICATION_CLASSID)->DeleteInstance(pDO);
+  ApplicationCtrlInterface* pApp = oFacade.GetApplicationCtrlInterface();
+  EXPECT_EQ(SYSTEMERROR_OBJDUP_INVALID_WKHANDLE_CREATION, LastErrorOf(pApp->JoinApplication("127.0.0.1", 9)));
+  EXPECT_EQ(CLUSTER_ROLE_NONE, oFacade.GetNode()->GetRole());
+}
+
+// Objects of the program's classes need a session before they are published; waiting for an object that
+// never comes ends with the time-out's code.
+TEST(SessionInterfaceTest, PublicationNeedsASessionAndAWaitEnds) {
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  UserDOCtrlInterface* pUser = oFacade.GetDOCtrlInterface();
+  DOClassesTable::Register(netduptest::TEST_CLASSID, new netduptest::TestCarClass);
+  DuplicatedObject* pDO = pUser->CreateDO(netduptest::TEST_CLASSID);
+  ASSERT_NE(nullptr, pDO);
+  EXPECT_EQ(SYSTEMERROR_DC_NOT_INITIALIZED, LastErrorOf(pUser->PublishDO(pDO)));
+  ASSERT_TRUE(oFacade.GetApplicationCtrlInterface()->CreateLocalApplication());
+  ASSERT_TRUE(pUser->PublishDO(pDO));
+  EXPECT_TRUE(pUser->WaitForDO(pDO->GetHandle(), 250));
+  EXPECT_EQ(SYSTEMERROR_GEN_TIMEOUT, LastErrorOf(pUser->WaitForDO(DOHandle::Make(7, 999), 250)));
+}
+
+TEST(SessionInterfaceTest, SkipVersionCheckNeedsABoundInterface) {
+  ApplicationCtrlInterface oUnbound;
+  EXPECT_FALSE(oUnbound.SkipVersionCheck());
+  EXPECT_EQ(SYSTEMERROR_GEN_NETDUP_NOT_INITIALIZED, SystemError::GetLast());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "Utility/ControlInterface.h"
 
 class ApplicationCtrlInterface;
+class CoreDOCtrlInterface;
 class DuplicatedObjectStore;
+class UserDOCtrlInterface;
 class Node;
 class NetworkSignature;
 class UserCommunications;
@@ -23,12 +25,15 @@ class FacadeFactory {
 // second one stays invalid and its deletion touches nothing of the first.
 class ProductFacade : public ControlInterface {
  public:
-  // The session handler is the program's (not owned); without one the factory makes a default one.
-  ProductFacade(ApplicationCtrlInterface* pApplication, FacadeFactory* pFactory);
+  // The session handler and the user object interface are the program's (not owned); without them the
+  // facade makes default ones.
+  ProductFacade(ApplicationCtrlInterface* pApplication, UserDOCtrlInterface* pUserDOCtrl, FacadeFactory* pFactory);
   ~ProductFacade() override;
 
   bool IsValid() const { return m_bValid; }
   ApplicationCtrlInterface* GetApplicationCtrlInterface() const { return m_pApplication; }
+  // Through it the program creates and publishes the objects of its classes.
+  UserDOCtrlInterface* GetDOCtrlInterface() const { return m_pUserDOCtrl; }
   Node* GetNode() const { return m_pNode; }
   DuplicatedObjectStore* GetStore() const { return m_pStore; }
 
@@ -45,6 +50,9 @@ class ProductFacade : public ControlInterface {
   UserCommunications* m_pUserCommunications = nullptr;
   ApplicationCtrlInterface* m_pApplication = nullptr;
   bool m_bOwnsApplication = false;
+  CoreDOCtrlInterface* m_pCoreDOCtrl = nullptr;
+  UserDOCtrlInterface* m_pUserDOCtrl = nullptr;
+  bool m_bOwnsUserDOCtrl = false;
   DuplicatedObjectStore* m_pStore = nullptr;
   FacadeFactory* m_pFactory;
   bool m_bCounted = false;
@@ -54,7 +62,7 @@ class ProductFacade : public ControlInterface {
 // The facade the game creates when its network starts.
 class NetDup : public ProductFacade {
  public:
-  explicit NetDup(ApplicationCtrlInterface* pApplication = nullptr);
+  explicit NetDup(ApplicationCtrlInterface* pApplication = nullptr, UserDOCtrlInterface* pUserDOCtrl = nullptr);
 
   // Writes the product line, the notice line, the caller's text and an empty line at level 1.
   static void TraceProductInfo(const char* szText);

@@ -45,7 +45,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // A new object of a declared class, not yet in the store. Null with "invalid construction" for a class
   // that is not declared.
   DuplicatedObject* CreateDO(std::uint32_t ulClassID);
-  // Gives it an object ID, makes this station its master, stores it and shows it to every peer.
+  // Gives it an object ID, makes this station its master, stores it and shows it to every peer. A
+  // well-known object keeps its ID and master.
   bool PublishDO(DuplicatedObject* pDO);
   // A reference is added; null with "item not found". Every reference goes back through Release.
   DuplicatedObject* FindAndRef(DOHandle dohDO);
@@ -73,7 +74,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // Marks a master for deletion; the duplicas hear of it at the next DeleteMarkedDOs. Refused on a
   // duplica, and a second time.
   bool Delete(DuplicatedObject* pDO, bool bNotifyDuplicas = true);
-  void DeleteMarkedDOs();
+  // Only the marked objects the filter accepts, when one is given.
+  void DeleteMarkedDOs(const std::function<bool(DuplicatedObject*)>& fFilter = nullptr);
   std::unique_ptr<Message> CreateMethodCallMessage(DuplicatedObject* pDO, std::uint32_t ulMethodID);
   // Towards the duplicas (from the master) or towards the master (from a duplica).
   bool SendMethodCall(DuplicatedObject* pDO, const Message& oMessage, bool bTowardsDuplicas);

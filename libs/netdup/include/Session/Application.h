@@ -4,6 +4,7 @@
 
 #include "ObjDup/DOClass.h"
 #include "ObjDup/DuplicatedObject.h"
+#include "ObjDup/WKHandle.h"
 
 // The session's own object: its system state (0 not started, 1 running, 2 suspended, 3 terminating) and
 // a user-defined state, mastered by the station that created the session and duplicated on every joiner.
@@ -23,6 +24,9 @@ struct ApplicationDO {
 // SystemStateUpdate or UserStateUpdate; the values an object arrives with call nothing.
 class ApplicationClass : public DOClass {
  public:
+  // The session object's handle, the same on every station.
+  static WKHandle s_whApplication;
+
   ApplicationClass() : DOClass(APPLICATION_CLASSID) {}
   DuplicatedObject* CreateInstance() const override { return &(new ApplicationDO)->base; }
   void DeleteInstance(DuplicatedObject* pDO) const override { delete ApplicationDO::From(pDO); }
@@ -38,5 +42,6 @@ class ApplicationClass : public DOClass {
   bool ApproveFaultRecovery(DuplicatedObject*) const override { return true; }
 };
 
-// Declares the session's built-in classes in the class table.
+// Declares the session's built-in classes in the class table and initialises the session object's
+// well-known handle.
 void RegisterBuiltInDOClasses();

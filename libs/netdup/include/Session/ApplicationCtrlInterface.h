@@ -43,6 +43,8 @@ class ApplicationCtrlInterface : public ControlInterface {
   // The name goes into the local signature, which LAN scans receive.
   bool CreateApplication(const char* szSessionName, std::uint16_t usPort);
   bool CreateApplicationOnPort(std::uint16_t usPort);
+  // A session of this station alone: nothing listens for joiners.
+  bool CreateLocalApplication() { return CreateApplicationOnPort(0); }
   bool JoinApplication(const char* szAddress, std::uint16_t usPort);
   // Copies the signature's session name, game version and user data into the local one, then joins.
   bool JoinApplicationBySignature(const NetworkSignature* pSignature);
@@ -76,6 +78,8 @@ class ApplicationCtrlInterface : public ControlInterface {
 
   // The data a joiner presents; refused once in a session and above MAX_AUTHENTICATION_SIZE bytes.
   bool SetAuthenticationData(std::uint32_t ulType, std::uint32_t ulSize, const void* pData);
+  // As the session's primary, admits joiners of other kit versions and builds (the title still counts).
+  bool SkipVersionCheck();
 
   // Binding to the station's store and node (the facade's doing).
   bool AssociateDOS(DuplicatedObjectStore* pStore, Node* pNode);

@@ -5,8 +5,10 @@
 #include "Facade/Subsystems.h"
 #include "Network/NetworkSubsystem.h"
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/MethodIDFactory.h"
+#include "ObjDup/WKHandle.h"
 #include "Session/Application.h"
 #include "Session/ApplicationCtrlInterface.h"
 #include "Session/AuthenticationInfo.h"
@@ -54,7 +56,8 @@ void ProductFacade::SetHostName(const char* szHostName) { s_szHostName = szHostN
 
 ApplicationCtrlInterface* FacadeFactory::CreateDefaultApplicationCtrlInterface() { return new ApplicationCtrlInterface(); }
 
-ProductFacade::ProductFacade(ApplicationCtrlInterface* pApplication, FacadeFactory* pFactory)
+ProductFacade::ProductFacade(ApplicationCtrlInterface* pApplication, UserDOCtrlInterface* pUserDOCtrl,
+                             FacadeFactory* pFactory)
     : ControlInterface(INSTANCE_PRODUCT_FACADE), m_pFactory(pFactory) {
   SetAssociatedObject(this);
   if (!IsValidInstance()) return;
@@ -79,6 +82,16 @@ ProductFacade::ProductFacade(ApplicationCtrlInterface* pApplication, FacadeFacto
   }
   if (m_pApplication == nullptr || !m_pApplication->IsValid()) return;
   if (!SYSTEMCHECK(m_pApplication->AssociateDOS(m_pStore, m_pNode))) return;
+  m_pUserDOCtrl = pUserDOCtrl;
+  if (m_pUserDOCtrl == nullptr) {
+    m_pUserDOCtrl = new UserDOCtrlInterface();
+    m_bOwnsUserDOCtrl = true;
+  }
+  if (!m_pUserDOCtrl->IsValid()) return;
+  m_pUserDOCtrl->SetDOS(m_pStore);
+  m_pCoreDOCtrl = new CoreDOCtrlInterface();
+  if (!m_pCoreDOCtrl->IsValid()) return;
+  m_pCoreDOCtrl->SetDOS(m_pStore);
   if (s_uiProductFacadeCount == 1 && !m_pFactory->CreateLocalNetworkSignature()) return;
   m_bValid = true;
 }
@@ -107,7 +120,10 @@ ProductFacade::~ProductFacade() {
     delete m_pStore;
     delete m_pNode;
     if (m_bOwnsApplication) delete m_pApplication;
+    if (m_bOwnsUserDOCtrl) delete m_pUserDOCtrl;
+    delete m_pCoreDOCtrl;
     if (s_uiProductFacadeCount == 0) {
+      WKHandle::ResetAll();
       DOClassesTable::Destroy();
       MethodIDFactory::GetInstance().Reset();
       if (GetLocalNetworkSignature() != nullptr) DestroyLocalNetworkSignature();
@@ -130,7 +146,8 @@ class NetDupFactory : public FacadeFactory {
 
 }  // namespace
 
-NetDup::NetDup(ApplicationCtrlInterface* pApplication) : ProductFacade(pApplication, new NetDupFactory()) {}
+NetDup::NetDup(ApplicationCtrlInterface* pApplication, UserDOCtrlInterface* pUserDOCtrl)
+    : ProductFacade(pApplication, pUserDOCtrl, new NetDupFactory()) {}
 
 void NetDup::TraceProductInfo(const char* szText) {
   NetDupProductInfo oInfo;

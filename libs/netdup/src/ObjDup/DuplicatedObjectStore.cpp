@@ -252,15 +252,17 @@ bool DuplicatedObjectStore::PublishDO(DuplicatedObject* pDO) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_ALREADY_PUBLISHED);
     return false;
   }
-  const std::uint32_t ulObjectID =
-      m_pNode != nullptr ? m_pNode->GetCluster()->GetDispatcher().GetIDGeneration().GetID(OBJECTID_CATEGORY) : 0;
-  if (ulObjectID == 0 || ulObjectID > DOHandle::OBJECTID_MASK) {
-    SystemError::SetLast(SYSTEMERROR_GEN_OUT_OF_ID);
-    return false;
+  if (pDO->GetHandleRef().GetObjectID() == 0) {
+    const std::uint32_t ulObjectID =
+        m_pNode != nullptr ? m_pNode->GetCluster()->GetDispatcher().GetIDGeneration().GetID(OBJECTID_CATEGORY) : 0;
+    if (ulObjectID == 0 || ulObjectID > DOHandle::OBJECTID_MASK) {
+      SystemError::SetLast(SYSTEMERROR_GEN_OUT_OF_ID);
+      return false;
+    }
+    Trace::GetInstance()->Output(0x10, "Assigning ID %u for an object of class %u", ulObjectID, pDO->GetClassID());
+    pDO->GetHandleRef().SetObjectID(ulObjectID);
+    pDO->SetMasterStation(GetStationID());
   }
-  Trace::GetInstance()->Output(0x10, "Assigning ID %u for an object of class %u", ulObjectID, pDO->GetClassID());
-  pDO->GetHandleRef().SetObjectID(ulObjectID);
-  pDO->SetMasterStation(GetStationID());
   if (!RegisterDO(pDO)) return false;
   // Under the peer lock, as a peer's arrival is: each peer sees the discovery once, before any update.
   ScopedCS lock(m_csPeers);
@@ -338,12 +340,12 @@ bool DuplicatedObjectStore::Delete(DuplicatedObject* pDO, bool bNotifyDuplicas) 
   return true;
 }
 
-void DuplicatedObjectStore::DeleteMarkedDOs() {
+void DuplicatedObjectStore::DeleteMarkedDOs(const std::function<bool(DuplicatedObject*)>& fFilter) {
   std::vector<std::pair<DOHandle, bool>> vMarked;
   {
     ScopedCS lock(m_csDOs);
     for (auto& [ulHandle, entry] : m_mapDOs)
-      if (entry.iDeletionMark >= 0) vMarked.emplace_back(DOHandle(ulHandle), entry.iDeletionMark == DELETE_EVERYWHERE);
+      if (entry.iDeletionMark >= 0 && (!fFilter || fFilter(entry.pDO))) vMarked.emplace_back(DOHandle(ulHandle), entry.iDeletionMark == DELETE_EVERYWHERE);
   }
   for (const auto& [dohDO, bEverywhere] : vMarked) {
     if (bEverywhere) {

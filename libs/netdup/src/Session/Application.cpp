@@ -47,6 +47,9 @@ bool ApplicationClass::ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, 
   return false;
 }
 
+WKHandle ApplicationClass::s_whApplication;
+
 void RegisterBuiltInDOClasses() {
   if (DOClassesTable::Find(APPLICATION_CLASSID) == nullptr) DOClassesTable::Register(APPLICATION_CLASSID, new ApplicationClass);
+  if (!ApplicationClass::s_whApplication.IsInitialized()) ApplicationClass::s_whApplication.Init(APPLICATION_CLASSID);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Cluster/Node.h"
+#include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "Session/Application.h"
 #include "Session/LanScan.h"
@@ -121,9 +122,14 @@ bool ApplicationCtrlInterface::CreateApplicationOnPort(std::uint16_t usPort) {
     return false;
   }
   m_pStore->SessionStarted();
-  DuplicatedObject* pDO = m_pStore->CreateDO(APPLICATION_CLASSID);
-  if (pDO == nullptr || !m_pStore->PublishDO(pDO)) {
+  CoreDOCtrlInterface* pCore = CoreDOCtrlInterface::GetInstance();
+  DuplicatedObject* pDO = pCore != nullptr ? pCore->CreateWellKnownDO(ApplicationClass::s_whApplication) : nullptr;
+  if (pDO == nullptr || !pCore->PublishDO(pDO)) {
     SystemError::TraceLast(TRACE_SESSION);
+    return false;
+  }
+  if (!WKHandle::AllPresent(*m_pStore)) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_WKHANDLES_NOT_INITIALIZED);
     return false;
   }
   Trace::GetInstance()->Output(TRACE_SESSION, "Completing the creation of the application");
@@ -216,6 +222,11 @@ bool ApplicationCtrlInterface::JoinApplication(const char* szAddress, std::uint1
     SystemError::SetLast(SYSTEMERROR_DC_REDEFINITION);
     return false;
   }
+  // A station that made a session's object of its own cannot take another session's.
+  if (!SYSTEMCHECK_TEXT(!WKHandle::WasAnyCreated(), "CoreDOCtrlInterface::GetInstance()->AtLeastOneWKCreated()==false")) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_WKHANDLE_CREATION);
+    return false;
+  }
   if (!m_pNode->InitAsSecondary(szAddress, usPort)) return false;
   m_pStore->SessionStarted();
   {
@@ -224,12 +235,9 @@ bool ApplicationCtrlInterface::JoinApplication(const char* szAddress, std::uint1
     std::lock_guard lock(m_mutexStations);
     m_setStations.insert(vPeers.begin(), vPeers.end());
   }
-  // The session's object comes as a duplica from its master; a join without it is no join.
+  // The session's objects come as duplicas from their master; a join without them is no join.
   for (std::uint32_t ulWaited = 0;; ulWaited += 20) {
-    if (ApplicationDO* pApplication = FindApplication()) {
-      ReleaseApplication(pApplication);
-      break;
-    }
+    if (WKHandle::AllPresent(*m_pStore)) break;
     if (ulWaited >= JOIN_WAIT_MS) {
       SystemError::SetLast(SYSTEMERROR_OBJDUP_WKHANDLES_NOT_INITIALIZED);
       return false;
@@ -242,12 +250,7 @@ bool ApplicationCtrlInterface::JoinApplication(const char* szAddress, std::uint1
 
 ApplicationDO* ApplicationCtrlInterface::FindApplication() {
   if (m_pStore == nullptr) return nullptr;
-  DOHandle dohFound = INVALID_DOHANDLE;
-  m_pStore->ForEachDO([&](DuplicatedObject* pDO) {
-    if (dohFound == INVALID_DOHANDLE && pDO->GetClassID() == APPLICATION_CLASSID) dohFound = pDO->GetHandle();
-  });
-  if (dohFound == INVALID_DOHANDLE) return nullptr;
-  DuplicatedObject* pDO = m_pStore->FindAndRef(dohFound);
+  DuplicatedObject* pDO = m_pStore->FindAndRef(ApplicationClass::s_whApplication);
   return pDO != nullptr ? ApplicationDO::From(pDO) : nullptr;
 }
 
@@ -351,6 +354,12 @@ bool ApplicationCtrlInterface::SetAuthenticationData(std::uint32_t ulType, std::
   }
   m_pNode->GetAuthenticationInfo().SetUserData(ulType, pData, ulSize);
   if (NetworkSignature* pSignature = GetLocalNetworkSignature()) pSignature->SetGameVersion(ulType);
+  return true;
+}
+
+bool ApplicationCtrlInterface::SkipVersionCheck() {
+  if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
+  m_pNode->GetAuthenticationInfo().SkipVersionCheck();
   return true;
 }
 

@@ -1,0 +1,97 @@
+#include "ObjDup/DOCtrlInterface.h"
+
+#include <chrono>
+#include <thread>
+
+#include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DuplicatedObject.h"
+#include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/WKHandle.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
+
+namespace {
+
+constexpr std::uint32_t WAIT_STEP_MS = 100;
+constexpr std::uint32_t WAIT_FOREVER = 0xFFFFFFFF;
+
+}  // namespace
+
+DOCtrlInterface::DOCtrlInterface(std::uint16_t usInstanceType, bool bUserClasses)
+    : ControlInterface(usInstanceType), m_bUserClasses(bUserClasses) {
+  SetAssociatedObject(this);
+}
+
+UserDOCtrlInterface* UserDOCtrlInterface::GetInstance() {
+  return static_cast<UserDOCtrlInterface*>(ControlInterface::GetInstance(INSTANCE_USER_DO_CTRL_INTERFACE));
+}
+
+CoreDOCtrlInterface* CoreDOCtrlInterface::GetInstance() {
+  return static_cast<CoreDOCtrlInterface*>(ControlInterface::GetInstance(INSTANCE_CORE_DO_CTRL_INTERFACE));
+}
+
+void DOCtrlInterface::SetDOS(DuplicatedObjectStore* pStore) {
+  if (!SYSTEMCHECK_TEXT(m_pStore == nullptr, "!m_pDOS")) return;
+  m_pStore = pStore;
+}
+
+DuplicatedObject* DOCtrlInterface::CreateDO(std::uint32_t ulClassID) {
+  if (!IsValid() || m_pStore == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_NETDUP_NOT_INITIALIZED);
+    return nullptr;
+  }
+  DuplicatedObject* pDO = m_pStore->CreateDO(ulClassID);
+  if (pDO != nullptr) SYSTEMCHECK_TEXT(pDO->GetClassID() == ulClassID, "pDO->GetClassID()==idDOClass");
+  return pDO;
+}
+
+DuplicatedObject* DOCtrlInterface::CreateWellKnownDO(WKHandle& whHandle) {
+  if (whHandle.IsCreated()) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_WKHANDLE_ALREADY_CREATED);
+    return nullptr;
+  }
+  DuplicatedObject* pDO = CreateDO(whHandle.GetHandle().GetClassID());
+  if (pDO == nullptr) return nullptr;
+  // The creator of a session is always station 1: every station can name the master in advance.
+  pDO->GetHandleRef() = whHandle.GetHandle();
+  pDO->SetMasterStation(1);
+  whHandle.SetCreated();
+  return pDO;
+}
+
+bool DOCtrlInterface::PublishDO(DuplicatedObject* pDO) {
+  if (pDO == nullptr || m_pStore == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
+    return false;
+  }
+  if (!WKHandle::IsWellKnown(pDO->GetHandleRef()) && m_pStore->GetStationID() == 0) {
+    SystemError::SetLast(SYSTEMERROR_DC_NOT_INITIALIZED);
+    return false;
+  }
+  return m_pStore->PublishDO(pDO);
+}
+
+void DOCtrlInterface::DeleteAllDOs() {
+  if (m_pStore == nullptr) return;
+  m_pStore->DeleteMarkedDOs([this](DuplicatedObject* pDO) { return AcceptsClass(pDO->GetClassID()); });
+}
+
+bool DOCtrlInterface::WaitForDO(DOHandle dohDO, std::uint32_t ulTimeoutMs) {
+  if (m_pStore == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_NETDUP_NOT_INITIALIZED);
+    return false;
+  }
+  for (std::uint32_t ulElapsed = 0;;) {
+    if (m_pStore->FindAndRef(dohDO) != nullptr) {
+      m_pStore->Release(dohDO);
+      return true;
+    }
+    // Waiting for good still sleeps between polls: the object comes from another thread or station.
+    if (ulTimeoutMs != WAIT_FOREVER && ulElapsed > ulTimeoutMs) {
+      SystemError::SetLast(SYSTEMERROR_GEN_TIMEOUT);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(WAIT_STEP_MS));
+    ulElapsed += WAIT_STEP_MS;
+  }
+}
