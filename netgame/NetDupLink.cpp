@@ -1,18 +1,51 @@
 #include "netgame/NetDupLink.h"
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
+#include "Cluster/Cluster.h"
+#include "Cluster/Node.h"
+#include "Cluster/NodeNetwork.h"
 #include "Facade/ProductFacade.h"
 #include "Network/NetworkSubsystem.h"
+#include "Session/ApplicationCtrlInterface.h"
+#include "Session/AuthenticationInfo.h"
+#include "Session/NetworkSignature.h"
 #include "core/DebugLog.h"
 
 namespace {
 
+// The middleware's session interface, handing its callbacks to the game's session handler.
+class TNetDupSession : public UserApplicationCtrlInterface {
+ public:
+  explicit TNetDupSession(TNetLink* link) : link(link) {}
+
+  void StationEvent(uint32_t station, int32_t kind) override {
+    if (TNetSessionHandler* handler = link->handler) handler->StationEvent(station, kind);
+  }
+  bool Authenticate(uint32_t localType, uint32_t, const uint8_t*, uint32_t remoteType, uint32_t remoteSize,
+                    const uint8_t* remote) override {
+    TNetSessionHandler* handler = link->handler;
+    return handler && handler->Authenticate(localType, remoteType, remote, remoteSize);
+  }
+  void ReceiveMessages(uint32_t sender, uint32_t size, const uint8_t* data) override {
+    if (TNetSessionHandler* handler = link->handler) handler->ReceiveMessages(sender, size, data);
+  }
+
+ private:
+  TNetLink* link;
+};
+
 class TNetDupLink : public TNetLink {
  public:
   // A station silent for 30 s is declared failed; set before the facade starts the network.
-  TNetDupLink() : timeoutSet(NetworkSubsystem::SetSilenceTimeout(30000)), facade(std::make_unique<NetDup>()) {
+  TNetDupLink() : timeoutSet(NetworkSubsystem::SetSilenceTimeout(30000)), session(this) {
     if (!timeoutSet) DebugPrintf("TNetworkManager: failed to set the timeout");
+    // Stations of another game refuse each other and never see each other's scans.
+    SetGameTitle("SV");
+    facade = std::make_unique<NetDup>(&session);
     if (!facade->IsValid()) return;
     DebugPrintf("###SV NetDup object created.");
     DebugPrintf("Starting...");
@@ -21,18 +54,83 @@ class TNetDupLink : public TNetLink {
   ~TNetDupLink() override {
     // An invalid facade belongs to nobody's subsystems: deleting it touches nothing.
     if (!facade->IsValid()) DebugPrintf("NetDup object not valid");
+    // The session is left before its interface goes.
+    facade.reset();
   }
+
   bool IsValid() override { return facade->IsValid(); }
-  bool IsPrimary() override { return true; }
-  uint32_t NbStations() override { return 1; }
-  uint32_t GetStationID() override { return 1; }
-  uint32_t GetMasterStationID() override { return 1; }
-  bool SendUserMessage(uint32_t, const void*, uint32_t) override { return false; }
-  bool BroadcastUserMessage(const void*, uint32_t) override { return false; }
+  bool IsPrimary() override { return session.IsPrimary(); }
+  uint32_t NbStations() override { return session.NbStations(); }
+  uint32_t GetStationID() override { return session.GetStationID(); }
+  uint32_t GetMasterStationID() override { return session.GetMasterStationID(); }
+  bool SendUserMessage(uint32_t station, const void* data, uint32_t size) override {
+    return session.SendUserMessage(station, size, data);
+  }
+  bool BroadcastUserMessage(const void* data, uint32_t size) override {
+    return session.BroadcastUserMessage(size, data);
+  }
+
+  // The record answers the next LAN scans; the middleware's threads publish it too (joins and
+  // departures), the window thread when hosting and leaving.
+  void PublishGameRecord(const uint8_t* record, uint32_t size) override {
+    std::lock_guard lock(signatureLock);
+    NetworkSignature* signature = GetLocalNetworkSignature();
+    if (!signature || !signature->SetUserData(record, size)) {
+      DebugPrintf("TNetworkManager: the game record could not be published");
+      return;
+    }
+    Node* node = facade->GetNode();
+    if (node && node->GetCluster()) node->GetCluster()->UpdateProbeAnswer();
+  }
+
+  bool CreateApplication(const char* title) override {
+    // A host presents the version its joiners must have.
+    if (!session.SetAuthenticationData(gNetGameVersion, 0, nullptr)) return false;
+    {
+      std::lock_guard lock(signatureLock);
+      if (NetworkSignature* signature = GetLocalNetworkSignature()) signature->SetIPAddress(LocalAddressValue());
+    }
+    return session.CreateApplication(title, NetworkSubsystem::GetDefaultPort());
+  }
+  bool TerminateApplication() override { return session.TerminateApplication(); }
+
+  void LocalAddress(char out[16]) override {
+    const uint32_t a = LocalAddressValue();
+    std::snprintf(out, 16, "%u.%u.%u.%u", a >> 24, a >> 16 & 0xFF, a >> 8 & 0xFF, a & 0xFF);
+  }
+
+  void EnumerateLanGames(void (*found)(const uint8_t*, uint32_t)) override {
+    session.EnumerateApplicationsOnLAN(
+        &found,
+        [](void* context, const NetworkSignature& signature) {
+          (*static_cast<decltype(found)*>(context))(signature.GetUserData(), signature.GetUserDataSize());
+        },
+        true, NetworkSubsystem::GetDefaultPort());
+  }
+
+  TNetJoinResult JoinLanGame(const char* title, const uint8_t* auth, uint32_t authSize, uint8_t* record,
+                             uint32_t* recordSize) override {
+    if (!session.SetAuthenticationData(gNetGameVersion, authSize, auth)) return kNetJoinRefused;
+    NetworkSignature found;
+    if (!session.FindApplicationOnLAN(title, &found, NetworkSubsystem::GetDefaultPort())) return kNetJoinNotFound;
+    if (!session.JoinApplicationBySignature(&found)) return kNetJoinRefused;
+    *recordSize = found.GetUserDataSize();
+    std::memcpy(record, found.GetUserData(), *recordSize);
+    return kNetJoined;
+  }
+
+  DuplicatedObjectStore* GetStore() override { return facade->IsValid() ? facade->GetStore() : nullptr; }
 
  private:
+  uint32_t LocalAddressValue() const {
+    Node* node = facade->GetNode();
+    return node && node->GetNetwork() ? node->GetNetwork()->GetNetworkRef().GetAddress() : 0;
+  }
+
   bool timeoutSet;
+  TNetDupSession session;
   std::unique_ptr<NetDup> facade;
+  std::mutex signatureLock;
 };
 
 }  // namespace

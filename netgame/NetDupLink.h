@@ -1,7 +1,7 @@
 #pragma once
 #include "netgame/TNetSessionHandler.h"
 
-// The session link on the middleware's facade: valid when the facade is. Until the facade
-// carries sessions, the station stays alone: it is its own master and cannot host, scan or
-// join.
+// The session link on the middleware's facade, valid when the facade is: it hosts, scans and
+// joins LAN games on the middleware's default port, and hands the session's callbacks to the
+// handler that serves it.
 TNetLink* CreateNetDupLink();

@@ -10,6 +10,7 @@
 #include "netgame/TNetworkManager.h"
 
 TNetSessionHandler* gNetSessionHandler = nullptr;
+uint32_t gNetGameVersion = 0;
 TNetGameRecord gNetCurrentGame;
 bool gNetHasCurrentGame = false;
 void (*gNetRaceStoppedHook)() = nullptr;
@@ -28,6 +29,7 @@ void RepublishCurrentGame(TNetLink* link) {
 }  // namespace
 
 TNetSessionHandler::TNetSessionHandler(TNetLink* l) : link(l) {
+  link->handler = this;
   std::lock_guard lock(gNetTablesLock);
   std::memset(gNetStations, 0, sizeof gNetStations);
   gNetCurrentGame = {};

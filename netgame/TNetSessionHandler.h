@@ -4,6 +4,12 @@
 
 #include "netgame/NetGameRecord.h"
 
+class DuplicatedObjectStore;
+class TNetSessionHandler;
+
+// What a LAN join came to.
+enum TNetJoinResult : int { kNetJoinRefused = -1, kNetJoinNotFound = 0, kNetJoined = 1 };
+
 // What the handler needs of the session: who this station is, who hosts, and user messages.
 // The middleware's facade answers it in the game; tests give their own.
 class TNetLink {
@@ -25,13 +31,22 @@ class TNetLink {
   virtual void LocalAddress(char out[16]) { out[0] = 0; }
   // Calls found(user data, size) for each game of the title's kind answering a LAN scan.
   virtual void EnumerateLanGames(void (*found)(const uint8_t*, uint32_t)) { (void)found; }
-  // Joins the LAN game of that title, presenting the authentication bytes; the host's record
-  // (its signature's user data) comes back in record.
-  virtual bool JoinLanGame(const char* /*title*/, const uint8_t* /*auth*/, uint32_t /*authSize*/,
-                           uint8_t* /*record*/, uint32_t* /*recordSize*/) {
-    return false;
+  // Joins the LAN game of that title, presenting gNetGameVersion and the authentication bytes;
+  // the host's record (its signature's user data, at most 128 bytes) comes back in record.
+  virtual TNetJoinResult JoinLanGame(const char* /*title*/, const uint8_t* /*auth*/, uint32_t /*authSize*/,
+                                     uint8_t* /*record*/, uint32_t* /*recordSize*/) {
+    return kNetJoinNotFound;
   }
+  // The session's duplicated objects; none for a session that carries no objects.
+  virtual DuplicatedObjectStore* GetStore() { return nullptr; }
+
+  // Where the session's callbacks go: the handler serving this link, from its construction on.
+  std::atomic<TNetSessionHandler*> handler{nullptr};
 };
+
+// The game's version as its stations present it when joining: a host refuses a joiner of another
+// version. 0 in this build.
+extern uint32_t gNetGameVersion;
 
 // Kinds of station events.
 enum : int32_t { kStationJoined = 0, kStationLeft = 1, kStationFailed = 2, kStationPromoted = 3 };

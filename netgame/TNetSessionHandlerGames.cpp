@@ -66,11 +66,15 @@ int TNetSessionHandler::joinSelectedGame(uint32_t index, const char* name, const
     DebugPrintf("___Unknown game protocol %d", game.protocol);
     return 0;
   }
-  uint8_t record[kNetGameRecordSize] = {};
+  uint8_t record[128] = {};
   uint32_t recordSize = 0;
-  const bool joined = link->JoinLanGame(game.title, auth, sizeof auth, record, &recordSize);
+  const TNetJoinResult joined = link->JoinLanGame(game.title, auth, sizeof auth, record, &recordSize);
   std::memset(auth, 0, sizeof auth);  // the password goes no further than the session
-  if (!joined) {
+  if (joined == kNetJoinNotFound) {
+    DebugPrintf("LAN game %s not found", game.title);
+    return 0;
+  }
+  if (joined != kNetJoined) {
     DebugPrintf("___LAN Connection refused");
     return 0;
   }

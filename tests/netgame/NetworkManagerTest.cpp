@@ -66,7 +66,8 @@ TEST_F(NetworkManager, TheMiddlewaresFacadeStartsTheNetworkUnlessAnotherHoldsIt)
   EXPECT_EQ(ProductFacade::GetFacadeCount(), 0u) << "the failed start released its facade";
   ASSERT_EQ(TNetworkManager::init(), 1);
   EXPECT_EQ(ProductFacade::GetFacadeCount(), 1u);
-  EXPECT_TRUE(TNetworkManager::isGameMaster());
+  // In the lobby the station is in no session yet: alone, and nobody's master.
+  EXPECT_FALSE(TNetworkManager::isGameMaster());
   EXPECT_EQ(TNetworkManager::getNbStations(), 1);
   EXPECT_EQ(TNetworkManager::terminate(), 1);
   EXPECT_EQ(ProductFacade::GetFacadeCount(), 0u);
