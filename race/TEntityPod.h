@@ -183,8 +183,10 @@ class TEntityPod : public TEntity {
   float pathSecond = 0;              // second path-following value, 0 at "go"
   float aiDriving = 0;               // the computer driving's percentage (SetIaDeplacement)
   TPodDriving driving;               // what the AI keeps to drive the pod
-  int32_t lastHitSide = 0;           // side of the last hit (1 left, 2 right, 0 both), set by contacts
-  uint8_t wallSide = 0;              // side touching a wall (1 left, 2 right), 0 none; sparks follow it
+  // The side touched by this frame's contacts and hits (as TPhyPod::GetSideOfPoint names it: 1 on
+  // the body's -x side, 2 on +x, 0 none or dead centre); cleared by each dynamics step, so it also
+  // tells the sparks which side scrapes a wall.
+  int32_t lastHitSide = 0;
   int32_t receivedDamageState = 0;   // a remote pod's damage levels from the network: left + 4 x right
   uint8_t crashStage = kCrashRacing;
   TStopwatch crashClock;

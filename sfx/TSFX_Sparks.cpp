@@ -34,7 +34,7 @@ void TSFX_Sparks::Load() {
 
 int TSFX_Sparks::Update(int32_t) {
   if (pod->dead) return 0;
-  const uint8_t side = pod->wallSide;
+  const uint8_t side = static_cast<uint8_t>(pod->lastHitSide);
   if (side == lastSide) return 1;
   if (side == 0) {
     for (TSFX_ParticleSystem* s : sides) s->SetLoop(0);

@@ -161,14 +161,18 @@ void ParticleAtomicAdvance(Atomic* atomic, float seconds) {
   }
   std::erase_if(s->particles, [&](const Particle& particle) { return !(particle.age < p.flightTime); });
   if (!(p.flightTime > 0)) return;
-  // Enough births a second to keep the atomic full over one flight.
-  s->pendingBirths += static_cast<float>(s->capacity) / p.flightTime * seconds;
+  // Enough births a second to keep the atomic full over one flight; births that find the atomic
+  // full are lost. A short flight over a long step asks for millions: only those with room are
+  // made, so the work stays within the capacity.
+  float& pending = s->pendingBirths;
+  pending += static_cast<float>(s->capacity) / p.flightTime * seconds;
+  if (!(pending < static_cast<float>(s->capacity))) pending = static_cast<float>(s->capacity);
+  const int32_t births = static_cast<int32_t>(pending);
+  pending -= static_cast<float>(births);
   const Frame* frame = atomic->GetFrame();
   const Matrix place = frame ? const_cast<Frame*>(frame)->GetLTM() : Matrix{};
-  while (s->pendingBirths >= 1.0f) {
-    s->pendingBirths -= 1.0f;
-    if (static_cast<int32_t>(s->particles.size()) < s->capacity) Emit(*s, place);
-  }
+  const int32_t room = s->capacity - static_cast<int32_t>(s->particles.size());
+  for (int32_t i = 0; i < std::min(births, room); ++i) Emit(*s, place);
 }
 
 int32_t ParticleAtomicGetCount(const Atomic* atomic) {

@@ -196,7 +196,7 @@ TEST_F(WorldEffectsTest, SparksStartTheEmitterOfTheTouchingSideOncePerChange) {
   ASSERT_NE(s, nullptr);
   ASSERT_NE(s->sides[0], nullptr);
   EXPECT_EQ(s->sides[0]->shownWhileRunning, 0);
-  pod->wallSide = 1;
+  pod->lastHitSide = 1;
   s->Update(1);
   EXPECT_EQ(s->sides[0]->active, 1);
   EXPECT_EQ(s->sides[0]->shownWhileRunning, 1);
@@ -204,7 +204,7 @@ TEST_F(WorldEffectsTest, SparksStartTheEmitterOfTheTouchingSideOncePerChange) {
   s->sides[0]->shownWhileRunning = 0;
   s->Update(1);
   EXPECT_EQ(s->sides[0]->shownWhileRunning, 0) << "the same side starts nothing again";
-  pod->wallSide = 0;
+  pod->lastHitSide = 0;
   s->Update(1);
   EXPECT_EQ(s->sides[0]->loopCounter, 0) << "left to run out";
   pod->dead = 1;

@@ -16,13 +16,15 @@ function Demolua.Init(self)
     cloneCameraConfig(0, event)
   end
   setCamEffectOnTurbo(1)
-  -- The player's pod: its shadow on the road, its exhaust, its own light and smoke once damaged.
+  -- The player's pod: its shadow on the road, its exhaust, its own light, smoke once damaged and
+  -- sparks where it scrapes a wall.
   shadow("Player1", "shadow.dff")
   if loadSFX("Player1", "exhaust", "sfx_exhaust") then
     startSFX("exhaust")
   end
   podlight("Player1")
   damages("Player1", "sfx_dmg")
+  sparks("Player1", "sfx_sparks")
   -- Every pod starts with the demo's properties, full of life (message 35 with -1).
   for i = 1, 4 do
     LoadPodProperties("Player" .. i, "PODS\\Pod.ini")
