@@ -12,6 +12,8 @@
 #include "Cluster/Node.h"
 #include "Network/NetworkSubsystem.h"
 #include "ObjDup/DOCtrlInterface.h"
+#include "ObjDup/LoadBalancingActivity.h"
+#include "ObjDup/Migration.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/WKHandle.h"
@@ -220,6 +222,86 @@ TEST(SessionInterfaceTest, SkipVersionCheckNeedsABoundInterface) {
   ApplicationCtrlInterface oUnbound;
   EXPECT_FALSE(oUnbound.SkipVersionCheck());
   EXPECT_EQ(SYSTEMERROR_GEN_NETDUP_NOT_INITIALIZED, SystemError::GetLast());
+}
+
+}  // namespace
+
+namespace {
+
+// A station alone in its session with one published object of the test class.
+struct LocalSession {
+  NetDup oFacade;
+  DuplicatedObject* pDO = nullptr;
+  LocalSession() {
+    if (!oFacade.IsValid() || !oFacade.GetApplicationCtrlInterface()->CreateLocalApplication()) return;
+    DOClassesTable::Register(netduptest::TEST_CLASSID, new netduptest::TestCarClass);
+    DuplicatedObject* pNew = oFacade.GetDOCtrlInterface()->CreateDO(netduptest::TEST_CLASSID);
+    if (oFacade.GetDOCtrlInterface()->PublishDO(pNew)) pDO = pNew;
+  }
+};
+
+// Alone in its session, a station has nowhere to send an object; a refusing object is not even asked
+// twice, and a forced emigration still finds no peer.
+TEST(MigrationTest, AnObjectOfALoneStationCannotEmigrate) {
+  LocalSession oSession;
+  ASSERT_NE(nullptr, oSession.pDO);
+  DuplicatedObjectStore& oStore = *oSession.oFacade.GetStore();
+  DuplicatedObject* pDO = oSession.pDO;
+  SystemError::ClearLast();
+  EXPECT_FALSE(Migration::Emigrate(oStore, pDO, Migration::MIGRATE_TO_ANY_LOCATION, Migration::REASON_LOAD_BALANCING));
+  EXPECT_EQ(0u, SystemError::GetLast());
+  std::uint32_t ulNewMaster = 77;
+  EXPECT_FALSE(Migration::Emigrate(oStore, pDO, Migration::MIGRATE_TO_ANY_LOCATION,
+                                   Migration::REASON_REQUEST | Migration::APPROVED, &ulNewMaster));
+  EXPECT_EQ(SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE, SystemError::GetLast());
+  EXPECT_EQ(77u, ulNewMaster);
+  EXPECT_TRUE(pDO->IsADuplicationMaster());
+  // The session's object is well known: it leaves with its station without asking its class.
+  DuplicatedObject* pApplication = oStore.FindAndRef(ApplicationClass::s_whApplication);
+  ASSERT_NE(nullptr, pApplication);
+  EXPECT_TRUE(Migration::ApproveEmigration(pApplication, Migration::REASON_LEAVE));
+  EXPECT_FALSE(Migration::ApproveEmigration(pApplication, Migration::REASON_LOAD_BALANCING));
+  oStore.Release(pApplication->GetHandle());
+}
+
+// A master change that names other stations only records the new master; one that names this station
+// as the new master promotes the copy, and one away from it demotes it.
+TEST(MigrationTest, MasterChangesRecordPromoteAndDemote) {
+  LocalSession oSession;
+  ASSERT_NE(nullptr, oSession.pDO);
+  DuplicatedObjectStore& oStore = *oSession.oFacade.GetStore();
+  DuplicatedObject* pDO = oSession.pDO;
+  EXPECT_TRUE(Migration::ChangeMaster(oStore, pDO, 1, 4));
+  EXPECT_TRUE(pDO->IsADuplica());
+  EXPECT_TRUE(Migration::ChangeMaster(oStore, pDO, 4, 5));
+  EXPECT_EQ(5u, pDO->GetMasterStation());
+  EXPECT_TRUE(Migration::ChangeMaster(oStore, pDO, 5, 1));
+  EXPECT_TRUE(pDO->IsADuplicationMaster());
+}
+
+TEST(LoadBalancingTest, LoadsAreRatedAgainstTheDesiredShare) {
+  struct Case {
+    double dActual, dDesired;
+    Load::State eState;
+  };
+  for (const Case& c : {Case{3.5, 4, Load::LOW}, Case{3.6, 4, Load::FAIR}, Case{4.4, 4, Load::FAIR},
+                        Case{4.5, 4, Load::HIGH}, Case{10, 4, Load::HIGH}})
+    EXPECT_EQ(c.eState, Load::Rate(c.dActual, c.dDesired)) << c.dActual << " of " << c.dDesired;
+}
+
+// One step on the caller's thread is refused while the activity runs periodically.
+TEST(LoadBalancingTest, ASingleStepWaitsForThePeriodicRunToStop) {
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  ASSERT_NE(nullptr, LoadBalancingActivity::GetInstance());
+  ASSERT_TRUE(oFacade.GetApplicationCtrlInterface()->CreateLocalApplication());
+  EXPECT_TRUE(oFacade.RunLoadBalancingOnce());
+  ASSERT_TRUE(oFacade.StartLoadBalancing(50));
+  EXPECT_EQ(SYSTEMERROR_GEN_INVALID_OPERATION, LastErrorOf(oFacade.RunLoadBalancingOnce()));
+  oFacade.StopLoadBalancing();
+  EXPECT_TRUE(oFacade.RunLoadBalancingOnce());
+  // Started again, it is stopped by the facade's teardown.
+  EXPECT_TRUE(oFacade.StartLoadBalancing(50));
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 //   joinname <name> <port>        find that session on the LAN and join it  -> "ID <n>" or "FAIL <code>"
 //   start                         the system state goes to running          -> "START 1" or "START 0 <code>"
 //   state                         system state and updates heard            -> "STATE <state> <updates>"
-//   publish <approves 0|1>        a new object whose class approves recovery or not -> "PUBLISHED <handle>"
+//   publish <approves 0|1>        a new object whose class approves recovery and emigration or not -> "PUBLISHED <handle>"
+//   publishmany <count>           that many approving objects               -> "PUBLISHED <count>"
+//   masters                       the program's objects mastered here       -> "MASTERS <n>"
+//   balance                       one load-balancing step                   -> "BALANCED"
 //   find <handle>                 the copy here                             -> "DO <handle> <master>" or "NONE <handle>"
 //   stations                      stations in the session                   -> "STATIONS <n>"
 //   auth <size>                   authentication data of that many bytes    -> "AUTH 1" or "AUTH 0 <code>"
@@ -49,6 +52,7 @@ class PlainClass : public DOClass {
     return ulClassID == GetClassID() || ulClassID == DuplicatedObject::ROOT_CLASSID;
   }
   bool ApproveFaultRecovery(DuplicatedObject*) const override { return m_bApproves; }
+  bool ApproveEmigration(DuplicatedObject*, std::uint32_t) const override { return m_bApproves; }
 
  private:
   bool m_bApproves;
@@ -123,6 +127,22 @@ int main(int argc, char** argv) {
       DuplicatedObject* pDO = oStore.CreateDO(iApproves != 0 ? APPROVING_CLASSID : REFUSING_CLASSID);
       Report(pDO != nullptr && oStore.PublishDO(pDO) ? "PUBLISHED " + std::to_string(pDO->GetHandle().GetValue())
                                                      : "FAIL " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "publishmany") {
+      int iCount = 0;
+      in >> iCount;
+      int iPublished = 0;
+      for (int i = 0; i < iCount; ++i) {
+        DuplicatedObject* pDO = oStore.CreateDO(APPROVING_CLASSID);
+        if (pDO != nullptr && oStore.PublishDO(pDO)) ++iPublished;
+      }
+      Report("PUBLISHED " + std::to_string(iPublished));
+    } else if (strCommand == "masters") {
+      int iMasters = 0;
+      oStore.ForEachDO([&](DuplicatedObject* pDO) { iMasters += !pDO->IsCoreDO() && pDO->IsADuplicationMaster(); });
+      Report("MASTERS " + std::to_string(iMasters));
+    } else if (strCommand == "balance") {
+      pFacade->RunLoadBalancingOnce();
+      Report("BALANCED");
     } else if (strCommand == "find") {
       std::uint32_t ulHandle = 0;
       in >> ulHandle;

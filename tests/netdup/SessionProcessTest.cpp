@@ -73,6 +73,33 @@ TEST(SessionProcesses, JoinersHearTheStartAKilledStationsObjectsAreRecoveredAndT
   EXPECT_EQ(oSecond.Ask("stations", "STATIONS"), "STATIONS 1");
 }
 
+// The station that masters far more than its share hands the excess to the stations below it, each up to
+// the even share; the moved objects change master on every station.
+TEST(SessionProcesses, LoadBalancingMovesTheExcessToTheStationsBelowTheAverage) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  NodeProcess oCreator(NETDUP_SESSION_NODE, "Racing"), oSecond(NETDUP_SESSION_NODE, "Racing"),
+      oThird(NETDUP_SESSION_NODE, "Racing");
+  ASSERT_EQ(oCreator.Ask("create " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oSecond.Ask("join " + std::to_string(usPort), "ID"), "ID 2");
+  ASSERT_EQ(oThird.Ask("join " + std::to_string(usPort), "ID"), "ID 3");
+  EXPECT_EQ(AskUntil(oCreator, "stations", "STATIONS 3"), "STATIONS 3");
+  ASSERT_EQ(oCreator.Ask("publishmany 10", "PUBLISHED"), "PUBLISHED 10");
+  ASSERT_EQ(oSecond.Ask("publishmany 1", "PUBLISHED"), "PUBLISHED 1");
+  ASSERT_EQ(oThird.Ask("publishmany 1", "PUBLISHED"), "PUBLISHED 1");
+  // Every station must see every object before the counts mean anything.
+  const std::string strLast = HandleOf(oCreator.Ask("publish 1", "PUBLISHED"));
+  for (NodeProcess* pNode : {&oSecond, &oThird})
+    ASSERT_EQ(AskUntil(*pNode, "find " + strLast, "DO " + strLast + " 1"), "DO " + strLast + " 1");
+  // 11 here, 1 on each peer: the share is 13 / 3 = 4 (truncated), so 3 go to each peer.
+  EXPECT_EQ(oCreator.Ask("balance", "BALANCED"), "BALANCED");
+  EXPECT_EQ(AskUntil(oCreator, "masters", "MASTERS 5"), "MASTERS 5");
+  EXPECT_EQ(AskUntil(oSecond, "masters", "MASTERS 4"), "MASTERS 4");
+  EXPECT_EQ(AskUntil(oThird, "masters", "MASTERS 4"), "MASTERS 4");
+  // Balanced now: a second step moves nothing.
+  EXPECT_EQ(oCreator.Ask("balance", "BALANCED"), "BALANCED");
+  EXPECT_EQ(oCreator.Ask("masters", "MASTERS"), "MASTERS 5");
+}
+
 TEST(SessionProcesses, AuthenticationDataOverItsLimitIsRefused) {
   NodeProcess oNode(NETDUP_SESSION_NODE, "Racing");
   EXPECT_EQ(oNode.Ask("auth 2049", "AUTH"), "AUTH 0 e001000b");

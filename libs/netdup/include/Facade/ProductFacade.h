@@ -7,6 +7,7 @@
 class ApplicationCtrlInterface;
 class CoreDOCtrlInterface;
 class DuplicatedObjectStore;
+class LoadBalancingActivity;
 class UserDOCtrlInterface;
 class Node;
 class NetworkSignature;
@@ -37,6 +38,12 @@ class ProductFacade : public ControlInterface {
   Node* GetNode() const { return m_pNode; }
   DuplicatedObjectStore* GetStore() const { return m_pStore; }
 
+  // Load balancing of the program's objects between the stations: at a frequency in hertz, stopped, or
+  // one step on the caller's thread (refused with SYSTEMERROR_GEN_INVALID_OPERATION while periodic).
+  bool StartLoadBalancing(double dFrequency);
+  void StopLoadBalancing();
+  bool RunLoadBalancingOnce();
+
   // The number of facades that passed their registration and are not yet deleted.
   static unsigned GetFacadeCount();
   // The program's class declarations, run as the first facade starts the subsystems.
@@ -53,6 +60,7 @@ class ProductFacade : public ControlInterface {
   CoreDOCtrlInterface* m_pCoreDOCtrl = nullptr;
   UserDOCtrlInterface* m_pUserDOCtrl = nullptr;
   bool m_bOwnsUserDOCtrl = false;
+  LoadBalancingActivity* m_pLoadBalancing = nullptr;
   DuplicatedObjectStore* m_pStore = nullptr;
   FacadeFactory* m_pFactory;
   bool m_bCounted = false;

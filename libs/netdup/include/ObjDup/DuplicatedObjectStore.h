@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "Network/Channel.h"
 #include "ObjDup/DOHandle.h"
@@ -55,6 +56,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // Each object in handle order, under the store's lock: the call must not come back into the store.
   void ForEachDO(const std::function<void(DuplicatedObject*)>& fCall);
   std::size_t GetNbPeers();
+  // The peer stations, in ascending ID order.
+  std::vector<std::uint32_t> GetPeerStations();
 
   // The message to every station of the object's duplication spaces, each once, leaving out this station
   // and stations without a live peer link; the control is asked before each and told of each. Holds the
@@ -118,6 +121,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   void OnDiscovery(DOHandle dohDO, std::uint32_t ulMaster, Message& oMessage) override;
   void OnDelete(DOHandle dohDO) override;
   void OnAction(DOHandle dohDO, std::uint32_t ulMethodID, Message& oMessage) override;
+  void OnImmigrationRequest(DOHandle dohDO, std::uint32_t ulOldMaster) override;
+  void OnMasterChange(DOHandle dohDO, std::uint32_t ulOldMaster, std::uint32_t ulNewMaster) override;
   bool IsAccepting() override { return !m_bLeaving; }
 
   Node* m_pNode = nullptr;

@@ -1,12 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "ObjDup/DOHandle.h"
 
 class DuplicatedObjectStore;
 class Node;
 
-// What becomes of a station's objects when it fails or leaves: those whose class approves fault recovery
-// are taken over by the surviving station of lowest ID, the others are deleted. Every survivor applies
-// the same rule to its own copies, so all agree on the new master without a message.
+// What becomes of a station's objects when it fails: the session's primary takes over those whose class
+// approves fault recovery and deletes the others everywhere; every other survivor records the primary as
+// their master, and the primary's deletions reach it. The same runs for a station that left, for what it
+// could not hand over before it went.
 class FailureRecoveryMecanism {
  public:
   FailureRecoveryMecanism() = default;
@@ -17,13 +21,18 @@ class FailureRecoveryMecanism {
   void Associate(DuplicatedObjectStore* pStore, Node* pNode);
   void Dissociate();
 
-  // Before this station leaves by choice: its approving masters are dropped here without notice, for
-  // the survivors to take over; the rest are left for the store to delete everywhere.
+  // Before this station leaves by choice: each master that agrees goes to another station and is only
+  // forgotten here; the rest are left for the store to delete everywhere. Nothing is handed over while
+  // the session terminates.
   void HandOverBeforeLeaving();
-  // The objects mastered by the gone station: taken over or deleted. Returns how many were taken over.
+  // The objects mastered by the gone station: taken over or deleted. Returns how many were taken over
+  // (here, or by the primary as this station records it).
   std::uint32_t RecoverObjectsOf(std::uint32_t ulGoneStation);
 
  private:
+  std::uint32_t RecoverAsPrimary(std::uint32_t ulGoneStation, const std::vector<DOHandle>& vOrphans);
+  std::uint32_t RecoverAsSecondary(std::uint32_t ulGoneStation, const std::vector<DOHandle>& vOrphans);
+
   DuplicatedObjectStore* m_pStore = nullptr;
   Node* m_pNode = nullptr;
   int m_iLeavingCookie = 0, m_iFailureCookie = 0;

@@ -7,6 +7,7 @@
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/LoadBalancingActivity.h"
 #include "ObjDup/MethodIDFactory.h"
 #include "ObjDup/WKHandle.h"
 #include "Session/Application.h"
@@ -15,6 +16,7 @@
 #include "Session/NetworkSignature.h"
 #include "Session/UserCommunications.h"
 #include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
 #include "Utility/Trace.h"
 
 namespace {
@@ -93,6 +95,8 @@ ProductFacade::ProductFacade(ApplicationCtrlInterface* pApplication, UserDOCtrlI
   if (!m_pCoreDOCtrl->IsValid()) return;
   m_pCoreDOCtrl->SetDOS(m_pStore);
   if (s_uiProductFacadeCount == 1 && !m_pFactory->CreateLocalNetworkSignature()) return;
+  m_pLoadBalancing = new LoadBalancingActivity();
+  m_pLoadBalancing->SetDOS(m_pStore);
   m_bValid = true;
 }
 
@@ -101,6 +105,7 @@ ProductFacade::~ProductFacade() {
     SYSTEMCHECK(s_uiProductFacadeCount > 0);
     --s_uiProductFacadeCount;
     // The store's dispatch stops before the cluster's threads, and those before the subsystems'.
+    if (m_pLoadBalancing != nullptr) StopLoadBalancing();
     m_oRecovery.HandOverBeforeLeaving();
     // A handler the program deleted first has left the instance table (and unbound itself): never touch it.
     if (m_pApplication != nullptr && ApplicationCtrlInterface::GetInstance() == m_pApplication &&
@@ -121,6 +126,7 @@ ProductFacade::~ProductFacade() {
     delete m_pNode;
     if (m_bOwnsApplication) delete m_pApplication;
     if (m_bOwnsUserDOCtrl) delete m_pUserDOCtrl;
+    delete m_pLoadBalancing;
     delete m_pCoreDOCtrl;
     if (s_uiProductFacadeCount == 0) {
       WKHandle::ResetAll();
@@ -131,6 +137,28 @@ ProductFacade::~ProductFacade() {
     }
   }
   delete m_pFactory;
+}
+
+bool ProductFacade::StartLoadBalancing(double dFrequency) {
+  if (m_pLoadBalancing == nullptr) return false;
+  if (m_pLoadBalancing->IsPeriodic()) m_pLoadBalancing->StopPeriodic();
+  else if (m_pLoadBalancing->IsRunning()) m_pLoadBalancing->WaitForEnd();
+  return m_pLoadBalancing->Start(dFrequency);
+}
+
+void ProductFacade::StopLoadBalancing() {
+  if (m_pLoadBalancing != nullptr && m_pLoadBalancing->IsPeriodic()) m_pLoadBalancing->StopPeriodic();
+}
+
+bool ProductFacade::RunLoadBalancingOnce() {
+  if (m_pLoadBalancing == nullptr) return false;
+  if (m_pLoadBalancing->IsPeriodic()) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_OPERATION);
+    return false;
+  }
+  if (m_pLoadBalancing->IsRunning()) m_pLoadBalancing->WaitForEnd();
+  m_pLoadBalancing->Step();
+  return true;
 }
 
 namespace {

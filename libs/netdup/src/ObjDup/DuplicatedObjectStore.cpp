@@ -8,6 +8,7 @@
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicationSpaceTable.h"
+#include "ObjDup/Migration.h"
 #include "ObjDup/MultipleIteratorsIterator.h"
 #include "ObjDup/SendCounter.h"
 #include "ObjDup/StationIterator.h"
@@ -110,6 +111,13 @@ void DuplicatedObjectStore::RemovePeer(std::uint32_t ulStation) {
   if (it == m_mapPeers.end()) return;
   m_pChannel->CloseConnection(it->second);
   m_mapPeers.erase(it);
+}
+
+std::vector<std::uint32_t> DuplicatedObjectStore::GetPeerStations() {
+  std::vector<std::uint32_t> vStations;
+  ScopedCS lock(m_csPeers);
+  for (const auto& [ulStation, pConnection] : m_mapPeers) vStations.push_back(ulStation);
+  return vStations;
 }
 
 std::size_t DuplicatedObjectStore::GetNbPeers() {
@@ -453,5 +461,19 @@ void DuplicatedObjectStore::OnAction(DOHandle dohDO, std::uint32_t ulMethodID, M
   DuplicatedObject* pDO = FindAndRef(dohDO);
   if (pDO == nullptr) return;
   if (!pDO->DispatchMethodCall(ulMethodID, oMessage)) m_oProtocol.GetRefusedCounter().Increment();
+  Release(dohDO);
+}
+
+void DuplicatedObjectStore::OnImmigrationRequest(DOHandle dohDO, std::uint32_t ulOldMaster) {
+  DuplicatedObject* pDO = FindAndRef(dohDO);
+  if (!SYSTEMCHECK_TEXT(pDO != nullptr, "pDO!=NULL")) return;
+  Migration::HandleImmigrationRequest(*this, pDO, ulOldMaster);
+  Release(dohDO);
+}
+
+void DuplicatedObjectStore::OnMasterChange(DOHandle dohDO, std::uint32_t ulOldMaster, std::uint32_t ulNewMaster) {
+  DuplicatedObject* pDO = FindAndRef(dohDO);
+  if (pDO == nullptr) return;
+  Migration::HandleMasterChange(*this, pDO, ulOldMaster, ulNewMaster);
   Release(dohDO);
 }

@@ -1,18 +1,37 @@
 #include "Session/FailureRecovery.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "Cluster/Node.h"
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/Migration.h"
+#include "ObjDup/ObjDupProtocol.h"
+#include "ObjDup/Operation.h"
+#include "ObjDup/WKHandle.h"
 #include "Session/Application.h"
 #include "Session/ApplicationCtrlInterface.h"
+#include "Utility/ExceptionGuard.h"
+#include "Utility/Message.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
 #include "Utility/Trace.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_RECOVERY = 0x20;
+constexpr std::uint32_t TRACE_RECOVERY = 0x80;
+
+// A well-known object always outlives its master; the class decides for the others, and is counted.
+bool ApproveRecovery(DuplicatedObject* pDO) {
+  bool bApproved = WKHandle::IsWellKnown(pDO->GetHandleRef());
+  const DOClass* pClass = pDO->GetClass();
+  if (!bApproved && pClass != nullptr)
+    GuardUserCallback("DuplicatedObject", "ApproveFaultRecovery", true, [&] { bApproved = pClass->ApproveFaultRecovery(pDO); });
+  Trace::GetInstance()->Output(TRACE_RECOVERY, "The call to ApproveFaultRecovery for <%u,%u> returned %d",
+                               pDO->GetClassID(), pDO->GetHandleRef().GetObjectID(), int(bApproved));
+  return bApproved;
+}
 
 }  // namespace
 
@@ -40,16 +59,17 @@ void FailureRecoveryMecanism::HandOverBeforeLeaving() {
   // A terminating session hands nothing over: everything goes with the station.
   if (pInterface != nullptr && pInterface->GetSystemState() == ApplicationCtrlInterface::TERMINATING) return;
   if (m_pStore->GetNbPeers() == 0) return;
-  std::vector<DOHandle> vHandOver;
+  std::vector<DOHandle> vMasters;
   m_pStore->ForEachDO([&](DuplicatedObject* pDO) {
-    const DOClass* pClass = pDO->GetClass();
-    if (pDO->IsADuplicationMaster() && pClass != nullptr && pClass->ApproveFaultRecovery(pDO))
-      vHandOver.push_back(pDO->GetHandle());
+    if (pDO->IsADuplicationMaster()) vMasters.push_back(pDO->GetHandleRef());
   });
-  for (DOHandle dohDO : vHandOver) {
-    // The store's own reference goes, without a deletion notice to the duplicas.
-    if (m_pStore->FindAndRef(dohDO) == nullptr) continue;
-    m_pStore->Release(dohDO);
+  for (DOHandle dohDO : vMasters) {
+    DuplicatedObject* pDO = m_pStore->FindAndRef(dohDO);
+    if (pDO == nullptr) continue;
+    // It stays master here until it is forgotten: the new master's news finds nothing to demote.
+    if (Migration::ApproveEmigration(pDO, Migration::REASON_LEAVE) &&
+        Migration::Emigrate(*m_pStore, pDO, Migration::MIGRATE_TO_ANY_LOCATION, Migration::REASON_LEAVE | Migration::APPROVED))
+      m_pStore->Delete(pDO, false);
     m_pStore->Release(dohDO);
   }
 }
@@ -57,31 +77,58 @@ void FailureRecoveryMecanism::HandOverBeforeLeaving() {
 std::uint32_t FailureRecoveryMecanism::RecoverObjectsOf(std::uint32_t ulGoneStation) {
   DuplicatedObjectStore* pStore = m_pStore;
   if (pStore == nullptr || m_pNode == nullptr) return 0;
-  // The taker is the lowest station still there; every survivor finds the same one.
-  std::uint32_t ulTaker = m_pNode->GetID();
-  m_pNode->GetCluster()->ForEachPeerNode([&](PeerNode* p) {
-    if (p->GetID() != ulGoneStation && p->GetID() != NODE_ID_UNDEFINED) ulTaker = std::min(ulTaker, p->GetID());
-  });
   std::vector<DOHandle> vOrphans;
   pStore->ForEachDO([&](DuplicatedObject* pDO) {
-    if (pDO->GetMasterStation() == ulGoneStation) vOrphans.push_back(pDO->GetHandle());
+    if (pDO->GetMasterStation() == ulGoneStation) vOrphans.push_back(pDO->GetHandleRef());
   });
+  // The election of a new primary, when the gone station was it, ran before this cleanup.
+  return m_pNode->GetRole() == CLUSTER_ROLE_PRIMARY ? RecoverAsPrimary(ulGoneStation, vOrphans)
+                                                    : RecoverAsSecondary(ulGoneStation, vOrphans);
+}
+
+std::uint32_t FailureRecoveryMecanism::RecoverAsPrimary(std::uint32_t ulGoneStation, const std::vector<DOHandle>& vOrphans) {
+  const std::uint32_t ulLocal = m_pStore->GetStationID();
   std::uint32_t ulTaken = 0;
   for (DOHandle dohDO : vOrphans) {
-    DuplicatedObject* pDO = pStore->FindAndRef(dohDO);
-    if (pDO == nullptr) continue;
-    const DOClass* pClass = pDO->GetClass();
-    if (pClass != nullptr && pClass->ApproveFaultRecovery(pDO)) {
-      pDO->SetMasterStation(ulTaker);
-      Trace::GetInstance()->Output(TRACE_RECOVERY, "Object %x of station %u recovered by station %u", dohDO.GetValue(),
-                                   ulGoneStation, ulTaker);
-      ++ulTaken;
-      pStore->Release(dohDO);
-    } else {
-      // A refusing object goes with its station: each survivor drops its copy.
-      pStore->Release(dohDO);
-      pStore->Release(dohDO);
+    DuplicatedObject* pDO = m_pStore->FindAndRef(dohDO);
+    if (!SYSTEMCHECK_TEXT(pDO != nullptr || SystemError::GetLast() == SYSTEMERROR_GEN_ITEM_NOT_FOUND, "pDO!=NULL") ||
+        pDO == nullptr)
+      continue;
+    bool bTakenOver = false;
+    {
+      DOOperation oRecovery(OPERATION_FAULT_RECOVERY, dohDO);
+      oRecovery.Attach(pDO);
+      Trace::GetInstance()->Output(TRACE_RECOVERY, "DO <%u,%u> was managed by %u", dohDO.GetClassID(), dohDO.GetObjectID(),
+                                   ulGoneStation);
+      // A master change that arrived meanwhile settled it already.
+      if (pDO->GetMasterStation() == ulGoneStation) {
+        m_pStore->GetProtocol().GetFaultsCounter().Increment();
+        if (ApproveRecovery(pDO)) {
+          bTakenOver = Migration::ChangeMaster(*m_pStore, pDO, ulGoneStation, ulLocal);
+        } else {
+          m_pStore->SendToDuplicas(pDO, *ObjDupProtocol::CreateDeleteMessage(dohDO));
+          Trace::GetInstance()->Output(TRACE_RECOVERY, "%s=%u", "(unsigned long) pDO->GetHandle()", dohDO.GetValue());
+          // The store's own reference goes with the object.
+          m_pStore->Release(dohDO);
+        }
+      }
     }
+    if (bTakenOver) ++ulTaken;
+    m_pStore->Release(dohDO);
   }
   return ulTaken;
+}
+
+std::uint32_t FailureRecoveryMecanism::RecoverAsSecondary(std::uint32_t ulGoneStation, const std::vector<DOHandle>& vOrphans) {
+  const std::uint32_t ulPrimary = m_pNode->GetCluster()->GetPrimaryID();
+  std::uint32_t ulRecorded = 0;
+  for (DOHandle dohDO : vOrphans) {
+    DuplicatedObject* pDO = m_pStore->FindAndRef(dohDO);
+    if (pDO == nullptr) continue;
+    // The primary keeps it or deletes it everywhere; until then it is the primary's here.
+    if (pDO->GetMasterStation() == ulGoneStation && Migration::ChangeMaster(*m_pStore, pDO, ulGoneStation, ulPrimary))
+      ++ulRecorded;
+    m_pStore->Release(dohDO);
+  }
+  return ulRecorded;
 }

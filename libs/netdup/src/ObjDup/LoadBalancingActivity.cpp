@@ -1,0 +1,139 @@
+#include "ObjDup/LoadBalancingActivity.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "ObjDup/DuplicatedObject.h"
+#include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/Migration.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/Trace.h"
+
+namespace {
+
+constexpr std::uint32_t TRACE_LOAD = 0x2000;
+constexpr std::uint32_t TRACE_MIGRATION = 0x1000;
+
+}  // namespace
+
+Load::State Load::Rate(double dActual, double dDesired) {
+  if (dActual < 0.9 * dDesired) return LOW;
+  if (dActual <= 1.1 * dDesired) return FAIR;
+  return HIGH;
+}
+
+LoadBalancingActivity::LoadBalancingActivity() : Activity("LoadBalancing"), ControlInterface(INSTANCE_LOAD_BALANCING_ACTIVITY) {
+  SetAssociatedObject(this);
+  SYSTEMCHECK_TEXT(IsValidInstance(), "m_psInstance.IsValidInstance()");
+}
+
+LoadBalancingActivity::~LoadBalancingActivity() {
+  if (IsPeriodic() && IsRunning()) StopPeriodic();
+  else if (IsRunning()) WaitForEnd();
+}
+
+LoadBalancingActivity* LoadBalancingActivity::GetInstance() {
+  ControlInterface* pIC = InstanceTable::GetInstance(INSTANCE_LOAD_BALANCING_ACTIVITY, GetCurrentContext());
+  return pIC != nullptr ? static_cast<LoadBalancingActivity*>(pIC) : nullptr;
+}
+
+void LoadBalancingActivity::Step() {
+  if (!SYSTEMCHECK_TEXT(m_pStore != nullptr, "m_pDOS!=NULL")) return;
+  // A first, cheap test over every object: is this station over 90% of an even share?
+  std::uint32_t ulMasters = 0, ulDuplicas = 0;
+  m_pStore->ForEachDO([&](DuplicatedObject* pDO) {
+    if (pDO->IsADuplicationMaster()) ++ulMasters;
+    else if (pDO->IsADuplica()) ++ulDuplicas;
+  });
+  const std::uint32_t ulStations = std::uint32_t(m_pStore->GetNbPeers()) + 1;
+  const std::uint32_t ulAverage = (ulMasters + ulDuplicas) / ulStations;
+  if (!(0.9 * ulAverage < ulMasters)) return;
+  double dLocal = 0;
+  std::map<std::uint32_t, double> mapPeers;
+  RefreshLoads(dLocal, mapPeers);
+  double dDesired = dLocal;
+  for (const auto& [ulStation, dLoad] : mapPeers) dDesired += dLoad;
+  dDesired /= double(mapPeers.size() + 1);
+  Trace::GetInstance()->Output(TRACE_LOAD, "Load <Desired>, cat 0 is %f", dDesired);
+  const Load::State eState = Load::Rate(dLocal, dDesired);
+  if (eState != m_eState) {
+    static const char* const s_aszTexts[] = {"", "Load is low for category %d.  I shut my mouth! (%d/%d)",
+                                             "Load is fair for category %d. (%d/%d)",
+                                             "Load is high for category %d.  I do too much work! (%d/%d)"};
+    Trace::GetInstance()->Output(TRACE_LOAD, s_aszTexts[eState], 0, int(dLocal), int(dDesired));
+    m_eState = eState;
+  }
+  if (eState == Load::HIGH) Migrate(dLocal - dDesired, dDesired, mapPeers);
+}
+
+void LoadBalancingActivity::RefreshLoads(double& dLocal, std::map<std::uint32_t, double>& mapPeers) {
+  Trace::GetInstance()->Output(TRACE_LOAD, "Refreshing Load data");
+  for (std::uint32_t ulStation : m_pStore->GetPeerStations()) mapPeers[ulStation] = 0;
+  m_pStore->ForEachDO([&](DuplicatedObject* pDO) {
+    if (pDO->IsCoreDO()) return;
+    if (pDO->IsADuplicationMaster()) {
+      dLocal += 1;
+      return;
+    }
+    const auto it = mapPeers.find(pDO->GetMasterStation());
+    if (it != mapPeers.end()) it->second += 1;
+  });
+  Trace::GetInstance()->Output(TRACE_LOAD, "Load <MyLoad>, cat 0 is %f", dLocal);
+  for (const auto& [ulStation, dLoad] : mapPeers) Trace::GetInstance()->Output(TRACE_LOAD, "Load <PeerDOS>, cat 0 is %f", dLoad);
+}
+
+void LoadBalancingActivity::Migrate(double dExcess, double dDesired, const std::map<std::uint32_t, double>& mapPeers) {
+  for (const auto& [ulStation, dLoad] : mapPeers) {
+    if (dExcess <= 0) break;
+    if (dLoad >= dDesired) continue;
+    const std::uint32_t ulAmount = std::uint32_t(std::min(dDesired - dLoad, dExcess));
+    if (ulAmount == 0) continue;
+    // The candidates are taken first: an emigration must not run under the store's lock.
+    std::vector<DOHandle> vMasters;
+    m_pStore->ForEachDO([&](DuplicatedObject* pDO) {
+      if (!pDO->IsCoreDO() && pDO->IsADuplicationMaster()) vMasters.push_back(pDO->GetHandleRef());
+    });
+    std::uint32_t ulMoved = 0;
+    for (DOHandle dohDO : vMasters) {
+      if (ulMoved >= ulAmount) break;
+      DuplicatedObject* pDO = m_pStore->FindAndRef(dohDO);
+      if (pDO == nullptr) continue;
+      if (Migration::Emigrate(*m_pStore, pDO, ulStation, Migration::REASON_LOAD_BALANCING)) ++ulMoved;
+      m_pStore->Release(dohDO);
+    }
+    dExcess -= ulMoved;
+    WaitForMigrations();
+  }
+}
+
+void LoadBalancingActivity::WaitForMigrations() {
+  std::unique_lock lock(m_mutexMigrations);
+  m_cvMigrations.wait_for(lock, std::chrono::milliseconds(MIGRATION_WAIT_MS), [this] { return m_ulMigrationsInProgress == 0; });
+  m_ulMigrationsInProgress = 0;
+}
+
+void LoadBalancingActivity::MigrationStarted() {
+  std::lock_guard lock(m_mutexMigrations);
+  ++m_ulMigrationsInProgress;
+  Trace::GetInstance()->Output(TRACE_MIGRATION, "%u migrations are currently in progress...", m_ulMigrationsInProgress);
+}
+
+void LoadBalancingActivity::MigrationCompleted() {
+  {
+    std::lock_guard lock(m_mutexMigrations);
+    if (m_ulMigrationsInProgress == 0) {
+      Trace::GetInstance()->Output(0x20000000, "Just completed a migration that wasn't expected anymore!");
+      return;
+    }
+    --m_ulMigrationsInProgress;
+    Trace::GetInstance()->Output(0x20000000, "Just completed a migration.  %u migrations are still in progress...",
+                                 m_ulMigrationsInProgress);
+  }
+  m_cvMigrations.notify_all();
+}
+
+std::uint32_t LoadBalancingActivity::GetMigrationsInProgress() {
+  std::lock_guard lock(m_mutexMigrations);
+  return m_ulMigrationsInProgress;
+}

@@ -1,0 +1,133 @@
+#include "ObjDup/Migration.h"
+
+#include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DuplicatedObject.h"
+#include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/LoadBalancingActivity.h"
+#include "ObjDup/ObjDupProtocol.h"
+#include "ObjDup/Operation.h"
+#include "ObjDup/WKHandle.h"
+#include "Utility/ExceptionGuard.h"
+#include "Utility/Message.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
+#include "Utility/Trace.h"
+
+namespace {
+
+constexpr std::uint32_t TRACE_MIGRATION = 0x1000;
+constexpr std::uint32_t PROPERTY_ROLE = 0;
+constexpr std::uint32_t ROLE_MASTER = 0, ROLE_DUPLICA = 1;
+
+void TellClass(DuplicatedObject* pDO, bool bWill, std::uint32_t ulFrom, std::uint32_t ulTo) {
+  const DOClass* pClass = DOClassesTable::Find(pDO->GetClassID());
+  if (pClass == nullptr) return;
+  GuardUserCallback("DuplicatedObject", bWill ? "PropertyWillChange" : "PropertyHasChanged", true, [&] {
+    if (bWill) pClass->PropertyWillChange(pDO, PROPERTY_ROLE, ulFrom, ulTo);
+    else pClass->PropertyHasChanged(pDO, PROPERTY_ROLE, ulFrom, ulTo);
+  });
+}
+
+// This copy's role changes with its master: the class hears before and after, inside a role change.
+void ChangeRole(DuplicatedObject* pDO, bool bPromotion, std::uint32_t ulNewMaster) {
+  const std::uint32_t ulFrom = bPromotion ? ROLE_DUPLICA : ROLE_MASTER, ulTo = bPromotion ? ROLE_MASTER : ROLE_DUPLICA;
+  DOOperation oRole(OPERATION_ROLE_CHANGE, pDO->GetHandleRef(), bPromotion ? 1 : 0);
+  oRole.Attach(pDO);
+  Trace::GetInstance()->Output(TRACE_MIGRATION, bPromotion ? "That's an immigration!  It shall now be a duplication master"
+                                                           : "That's an emigration!  It shall now be a duplica");
+  TellClass(pDO, true, ulFrom, ulTo);
+  pDO->SetMasterStation(ulNewMaster);
+  SYSTEMCHECK_TEXT(bPromotion ? pDO->IsADuplicationMaster() : pDO->IsADuplica(),
+                   bPromotion ? "IsADuplicationMaster()" : "IsADuplica()");
+  TellClass(pDO, false, ulFrom, ulTo);
+}
+
+}  // namespace
+
+namespace Migration {
+
+bool ApproveEmigration(DuplicatedObject* pDO, std::uint32_t ulReason) {
+  if (ulReason & APPROVED) return true;
+  if (ulReason == REASON_LEAVE && WKHandle::IsWellKnown(pDO->GetHandleRef())) return true;
+  const DOClass* pClass = DOClassesTable::Find(pDO->GetClassID());
+  bool bApproved = false;
+  if (pClass != nullptr)
+    GuardUserCallback("DuplicatedObject", "ApproveEmigration", true, [&] { bApproved = pClass->ApproveEmigration(pDO, ulReason); });
+  return bApproved;
+}
+
+bool Emigrate(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulDestination, std::uint32_t ulReason,
+              std::uint32_t* pulNewMaster) {
+  const DOHandle dohDO = pDO->GetHandleRef();
+  Trace* pTrace = Trace::GetInstance();
+  const bool bApproved = ApproveEmigration(pDO, ulReason);
+  pTrace->Output(TRACE_MIGRATION, "Migration of DO <%u,%u> for reason %u was %s", dohDO.GetClassID(), dohDO.GetObjectID(),
+                 ulReason, bApproved ? "approved" : "denied");
+  if (!bApproved) return false;
+  if (!pDO->IsADuplicationMaster()) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_ON_DUPLICA);
+    return false;
+  }
+  const std::uint32_t ulLocal = oStore.GetStationID();
+  if (ulDestination == MIGRATE_TO_ANY_LOCATION) {
+    for (std::uint32_t ulStation : oStore.GetPeerStations())
+      if (ulStation != ulLocal) {
+        ulDestination = ulStation;
+        break;
+      }
+  }
+  if (ulDestination == MIGRATE_TO_ANY_LOCATION || ulDestination == ulLocal || !oStore.IsPeerConnected(ulDestination)) {
+    pTrace->Output(TRACE_MIGRATION, "<%u,%u> cannot emigrate - no available country found", dohDO.GetClassID(),
+                   dohDO.GetObjectID());
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE);
+    return false;
+  }
+  pTrace->Output(TRACE_MIGRATION, "Object <%u,%u> is emigrating to %u", dohDO.GetClassID(), dohDO.GetObjectID(), ulDestination);
+  if (pulNewMaster != nullptr) *pulNewMaster = ulDestination;
+  if (!oStore.SendToPeer(*ObjDupProtocol::CreateImmigrationRequestMessage(dohDO, ulLocal), ulDestination)) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE);
+    return false;
+  }
+  if (LoadBalancingActivity* pActivity = LoadBalancingActivity::GetInstance()) pActivity->MigrationStarted();
+  return true;
+}
+
+bool ChangeMaster(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster, std::uint32_t ulNewMaster) {
+  const DOHandle dohDO = pDO->GetHandleRef();
+  const std::uint32_t ulLocal = oStore.GetStationID();
+  DOOperation oChange(OPERATION_MASTER_ID_CHANGE, dohDO, ulOldMaster, ulNewMaster);
+  oChange.Attach(pDO);
+  Trace::GetInstance()->Output(TRACE_MIGRATION, "Object <%u,%u> is migrating from %u to %u.  Processing request on %u",
+                               dohDO.GetClassID(), dohDO.GetObjectID(), ulOldMaster, ulNewMaster, ulLocal);
+  // The copy here is demoted when it was the master, whoever the message names as the old one: a
+  // station that took an object over after a fault yields it to the station its old master chose.
+  const bool bWasMaster = ulOldMaster == ulLocal || pDO->GetMasterStation() == ulLocal;
+  if (bWasMaster && ulNewMaster != ulLocal) {
+    ChangeRole(pDO, false, ulNewMaster);
+    if (LoadBalancingActivity* pActivity = LoadBalancingActivity::GetInstance()) pActivity->MigrationCompleted();
+  } else if (ulNewMaster == ulLocal && pDO->GetMasterStation() != ulLocal) {
+    ChangeRole(pDO, true, ulNewMaster);
+  } else {
+    pDO->SetMasterStation(ulNewMaster);
+  }
+  return true;
+}
+
+void HandleImmigrationRequest(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster) {
+  // Only the object's master may hand it over: a request from anyone else would take it from its master.
+  if (pDO->GetMasterStation() != ulOldMaster) {
+    Trace::GetInstance()->Output(TRACE_MIGRATION, "Refused an immigration of %x from %u, whose master is %u",
+                                 pDO->GetHandleRef().GetValue(), ulOldMaster, pDO->GetMasterStation());
+    return;
+  }
+  const std::uint32_t ulLocal = oStore.GetStationID();
+  if (!ChangeMaster(oStore, pDO, ulOldMaster, ulLocal)) return;
+  oStore.SendToDuplicas(pDO, *ObjDupProtocol::CreateMasterChangeMessage(pDO->GetHandleRef(), ulOldMaster, ulLocal));
+}
+
+void HandleMasterChange(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster,
+                        std::uint32_t ulNewMaster) {
+  ChangeMaster(oStore, pDO, ulOldMaster, ulNewMaster);
+}
+
+}  // namespace Migration
