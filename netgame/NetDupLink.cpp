@@ -14,6 +14,7 @@
 #include "Session/AuthenticationInfo.h"
 #include "Session/NetworkSignature.h"
 #include "core/DebugLog.h"
+#include "netgame/TNetObjects.h"
 
 namespace {
 
@@ -135,4 +136,8 @@ class TNetDupLink : public TNetLink {
 
 }  // namespace
 
-TNetLink* CreateNetDupLink() { return new TNetDupLink; }
+TNetLink* CreateNetDupLink() {
+  // The game's classes are declared as the first facade starts the middleware.
+  ProductFacade::SetClassDeclaration(DeclareNetClasses);
+  return new TNetDupLink;
+}

@@ -4,6 +4,7 @@
 #include "core/DebugLog.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/TNetSessionHandler.h"
+#include "netgame/TNetObjects.h"
 #include "netgame/TNetworkManager.h"
 
 uint8_t TNetworkManager::getNbGames() { return gNetInitialized ? gNetGamesCount : 0; }
@@ -59,6 +60,8 @@ int TNetworkManager::createGame(TNetGameRecord& record, const char* password) {
     gNetStations[0] = getLocalStationID();
   }
   gNetLocalStatus = 2;
+  NetObjects::CreateGameObject();
+  NetObjects::CreateAttributesObject();
   refreshAttributes();
   gNetLocalPlayer = 1;
   return 1;
@@ -78,6 +81,7 @@ int TNetworkManager::joinGame(uint32_t index, const char* name, const char* pass
   }
   gNetLocalStatus = 0;
   gNetLocalTeam = 2;
+  NetObjects::CreateAttributesObject();
   refreshAttributes();
   DebugPrintf("PLAYER %s HAS STATION ID %d", gNetLocalName, getLocalStationID());
   for (int i = 0; i < 5; ++i) gNetRaceTracks[i] = gNetCurrentGame.tracks[i];
@@ -119,4 +123,7 @@ bool TNetworkManager::terminateGame() {
   return host ? gNetSessionHandler->link->TerminateApplication() : true;
 }
 
-void TNetworkManager::gameDeinit() { DebugPrintf("gameDeinit()"); }
+void TNetworkManager::gameDeinit() {
+  DebugPrintf("gameDeinit()");
+  NetObjects::DeleteAll();
+}

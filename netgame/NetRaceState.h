@@ -22,6 +22,8 @@ extern TNetResult gNetResult;
 extern uint32_t gNetResultCount;   // the rows: the stations at the race start
 extern int32_t gNetRaceCompleted;  // the local player finished the race
 extern int32_t gNetTotalRanked;    // the game's ranking of this race is done
+extern char gNetLocalPodName[16];  // "Player%d" of the local player
+extern int32_t gNetRaceState;      // the game state byte of the race
 
 // Race times beyond this many ms (ten billion cut to 32 bits) never count as a finish.
 constexpr int32_t kNetNoRaceTime = 1410065408;
@@ -33,3 +35,32 @@ void ResetNetResults();
 // Polls every 10 ms until done() holds or ms have passed; the stations' answers arrive on the
 // middleware's threads meanwhile. True when done() held.
 bool NetWaitFor(bool (*done)(), int32_t ms);
+
+// Received game events: the duplicas' "update" appends on the middleware's threads, the frame
+// takes them all at once. An event from no known player, or past 256 waiting, is dropped.
+void NetReceiveEvent(uint8_t player, uint8_t kind, int64_t first, int64_t second);
+// The events received since the last call, oldest first, and their count.
+int32_t NetTakeEvents(const struct TGameEvent** events);
+void NetClearEvents();
+
+// Motion states, in the physics' order: position, velocity, orientation o1 to o4.
+constexpr int kNetStateValues = 10;
+// Records a received state of player's pod, or of the missile of that key which player fired;
+// a state with a value that is no finite number is dropped. The cluster time of its arrival.
+uint64_t NetReceiveMotion(uint8_t player, uint64_t missileKey, const float wire[kNetStateValues]);
+// The frame's step: for each pod or missile the first state received since the last step, or a
+// later one that waited strictly longer, is handed to apply(player, missile key, state, delay s).
+void NetApplyMotion(void (*apply)(uint8_t player, uint64_t missileKey, const float state[kNetStateValues],
+                                  float delay));
+// In the menus: what waits is dropped, and what arrives is dropped until the next race frame.
+void NetDiscardMotion();
+// At the race end: nothing waits and no arrival is remembered.
+void NetClearMotion();
+// The wire order (position, o4, o1 to o3, velocity) and back.
+void NetStateToWire(const float state[kNetStateValues], float wire[kNetStateValues]);
+void NetStateFromWire(const float wire[kNetStateValues], float state[kNetStateValues]);
+// Cluster time of the last pod state from each player.
+uint64_t NetLastHeard(uint8_t player);
+
+// The session-wide clock in ms, never 0.
+uint64_t NetClusterTime();

@@ -22,6 +22,8 @@ class TNetLink {
   virtual uint32_t GetMasterStationID() = 0;
   virtual bool SendUserMessage(uint32_t station, const void* data, uint32_t size) = 0;
   virtual bool BroadcastUserMessage(const void* data, uint32_t size) = 0;
+  // The session-wide clock in ms; 0 where there is none.
+  virtual uint64_t ClusterTime() { return 0; }
   // Publishes the hosted game's record again as the signature's user data.
   virtual void PublishGameRecord(const uint8_t*, uint32_t) {}
   // Hosting and joining LAN games. A session that cannot host or scan answers false.

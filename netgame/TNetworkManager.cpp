@@ -11,6 +11,7 @@
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/NetworkSettings.h"
+#include "netgame/TNetObjects.h"
 #include "netgame/TNetSessionHandler.h"
 
 TGameEvent TNetworkManager::outgoing[kGameEventRingSize];
@@ -32,7 +33,7 @@ int32_t gNetRaceNumber = 0;
 int32_t gNetRaceTracks[5] = {-1, -1, -1, -1, -1};
 int32_t gNetHasFlag = 0;
 int32_t gNetFlagHolder = 0;
-int32_t gNetFlagProtection = 0;
+float gNetFlagProtection = 0;
 TStopwatch gNetFlagStopwatch;
 TNetPlayerAttr gNetPlayerAttr;
 TNetPodDesign gNetPodDesign;
@@ -52,7 +53,8 @@ void ResetState() {
   gNetRaceNumber = 0;
   gNetRacing = 0;
   gNetFrags = 0;
-  gNetHasFlag = gNetFlagHolder = gNetFlagProtection = 0;
+  gNetHasFlag = gNetFlagHolder = 0;
+  gNetFlagProtection = 0;
   TNetworkManager::outgoingNext = 0;
   ResetNetRaceState();
   std::lock_guard lock(gNetTablesLock);
@@ -143,15 +145,18 @@ void TNetworkManager::readyToLoad() {
   gNetSessionHandler->sendUpdateNotice();
 }
 
-// The local station's own attributes; the other stations learn them through the duplicated
-// player attributes once those exist.
+// The local station's own attributes.
 void TNetworkManager::refreshAttributes() {
   if (!gNetSessionHandler) return;
-  std::lock_guard lock(gNetTablesLock);
-  TNetPlayerNode& node = AddNetPlayerRecord(getLocalStationID(), 0, {});
-  CopyNetText(node.record.name, kNetNameMax, gNetLocalName);
-  node.record.status = gNetLocalStatus;
-  node.record.team = gNetLocalTeam;
+  {
+    std::lock_guard lock(gNetTablesLock);
+    TNetPlayerNode& node = AddNetPlayerRecord(getLocalStationID(), 0, {});
+    CopyNetText(node.record.name, kNetNameMax, gNetLocalName);
+    node.record.status = gNetLocalStatus;
+    node.record.team = gNetLocalTeam;
+  }
+  // The other stations learn them through this station's attributes object.
+  NetObjects::SetAttributes(getLocalStationID(), gNetLocalName, gNetLocalStatus, gNetLocalTeam);
 }
 
 int TNetworkManager::getPlayer(uint32_t row) {
@@ -208,17 +213,6 @@ int TNetworkManager::getPodDesign(int32_t player) {
   gNetPodDesign.startPos = record.startPos;
   return 1;
 }
-
-void TNetworkManager::update() {
-  // Off the network nobody receives events: pending ones must not fill the buffer.
-  if (!gNetInitialized) outgoingNext = 0;
-}
-
-void TNetworkManager::gameInit() {
-  if (!isInitialized()) DebugPrintf("TNetworkManager::gameInit(): Network not initialized !");
-}
-
-void TNetworkManager::readyToPlay(int32_t) {}
 
 int TNetworkManager::addEvent(const TGameEvent& event) {
   if (outgoingNext >= kGameEventRingSize) {

@@ -21,8 +21,10 @@ enum : uint8_t {
   kGameEventBonusTaken = 3,
   kGameEventBonusUsed = 4,
   kGameEventModuleFired = 5,
-  kGameEventGetFlag = 6,        // b the network number of the pod that takes the flag
+  kGameEventGetFlag = 6,        // a the network number of the pod that takes the flag
+  kGameEventDamageLevel = 7,    // c the damage levels: left + 4 x right
   kGameEventMissileEnded = 64,  // a and b the missile's name key, c and d its target code
+  kGameEventMineLaid = 65,      // a the mine's life time in ms, c and d its name key
 };
 
 // Events wait here until the frame sends them; a full buffer refuses more.
@@ -103,8 +105,8 @@ extern int32_t gNetRaceNumber;
 extern int32_t gNetRaceTracks[5];
 extern int32_t gNetHasFlag;      // 1 while the local player holds the flag
 extern int32_t gNetFlagHolder;   // network number of the pod that holds the flag
-// While positive the flag cannot be taken from its holder.
-extern int32_t gNetFlagProtection;
+// Seconds while which the flag cannot be taken from its holder.
+extern float gNetFlagProtection;
 extern TStopwatch gNetFlagStopwatch;  // runs while the local player holds the flag
 // Receives every chat line with 1 for a local one; the input manager owns and installs it.
 extern void (*gNetChatCallback)(const char* line, int32_t local);

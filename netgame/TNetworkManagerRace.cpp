@@ -1,5 +1,272 @@
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+
 #include "core/DebugLog.h"
+#include "core/FrameTime.h"
+#include "core/GameState.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/TNetObjects.h"
+#include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 
-void ResetNetRaceState() { ResetNetResults(); }
+TNetRaceHooks gNetRaceHooks;
+char gNetLocalPodName[16] = "Player1";
+int32_t gNetRaceState = 0;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kWaitMs = 15000;
+
+void Broadcast(const char* text, uint32_t size) { gNetSessionHandler->link->BroadcastUserMessage(text, size); }
+void Broadcast(const char* text) { Broadcast(text, static_cast<uint32_t>(std::strlen(text) + 1)); }
+
+// Records 1 to the station count whose status is this one.
+uint32_t CountStatus(int32_t status) {
+  const uint32_t stations = TNetworkManager::getNbStations();
+  uint32_t count = 0;
+  std::lock_guard lock(gNetTablesLock);
+  for (uint32_t i = 0; i < stations && i < static_cast<uint32_t>(kNetMaxPlayers); ++i)
+    if (gNetPlayers[i].status == status) ++count;
+  return count;
+}
+
+bool OthersAt(int32_t status) { return CountStatus(status) + 1 >= TNetworkManager::getNbStations(); }
+
+uint32_t Random31() {
+  static std::mt19937 generator{std::random_device{}()};
+  return generator() >> 1;
+}
+
+// The host's deal: each player draws a free grid place, starting low in the grid, and hears it
+// with its design; everybody hears every player's design and infos.
+void DealStartPositions() {
+  const uint32_t n = TNetworkManager::getNbStations();
+  bool taken[kNetMaxPlayers] = {};
+  TNetLink* link = gNetSessionHandler->link;
+  for (uint32_t k = 1; k <= n && k <= static_cast<uint32_t>(kNetMaxPlayers); ++k) {
+    const uint32_t station = gNetSessionHandler->getPlayerStation(static_cast<int32_t>(k));
+    std::unique_lock lock(gNetTablesLock);
+    TNetPlayerNode* node = FindNetPlayerNode(station);
+    if (!node) {
+      DebugPrintf("FATAL ERROR: player %d not found", k);
+      continue;
+    }
+    uint32_t i = static_cast<uint32_t>(static_cast<uint64_t>(Random31()) * (n - 1) >> 32);
+    while (taken[i]) i = (i + 1) % n;
+    taken[i] = true;
+    node->record.startPos = static_cast<int32_t>(i + 1);
+    const TNetPlayerRecord record = node->record;
+    TNetPlayerRecord& player = gNetPlayers[k - 1];
+    CopyNetText(player.name, kNetNameMax, record.name);
+    CopyNetText(player.design, kNetDesignMax, record.design);
+    player.team = record.team;
+    player.startPos = record.startPos;
+    player.out = player.rank = 0;
+    lock.unlock();
+    if (station == link->GetStationID()) {
+      gNetLocalPlayer = static_cast<int32_t>(k);
+      gNetLocalStartPos = record.startPos;
+      CopyNetText(gNetLocalDesign, kNetDesignMax, record.design);
+    }
+    char message[3 + kNetDesignMax + 1];
+    const int designLength = static_cast<int>(std::strlen(record.design));
+    message[0] = '*';
+    message[1] = static_cast<char>(k);
+    message[2] = static_cast<char>(record.startPos);
+    std::memcpy(message + 3, record.design, static_cast<size_t>(designLength) + 1);
+    link->SendUserMessage(station, message, static_cast<uint32_t>(designLength + 4));
+    message[0] = '=';
+    message[1] = static_cast<char>(k);
+    std::memcpy(message + 2, record.design, static_cast<size_t>(designLength) + 1);
+    Broadcast(message, static_cast<uint32_t>(designLength + 3));
+    char infos[5 + kNetNameMax + 1];
+    const int nameLength = static_cast<int>(std::strlen(record.name));
+    infos[0] = ':';
+    infos[1] = static_cast<char>(k);
+    infos[2] = static_cast<char>(station & 0xFF);
+    infos[3] = static_cast<char>(record.team + 1);
+    infos[4] = static_cast<char>(record.startPos);
+    std::memcpy(infos + 5, record.name, static_cast<size_t>(nameLength) + 1);
+    Broadcast(infos, static_cast<uint32_t>(nameLength + 6));
+  }
+}
+
+void SendMissileState(uint64_t key, const float state[kNetStateValues]) {
+  float wire[kNetStateValues];
+  NetStateToWire(state, wire);
+  NetObjects::SendMissileMotion(key, wire);
+}
+
+void ApplyEvents() {
+  const TGameEvent* events = nullptr;
+  const int32_t count = NetTakeEvents(&events);
+  // Newest first, as the stations always did: two changes in one frame leave the older one.
+  for (int32_t i = count - 1; i >= 0; --i)
+    if (gNetRaceHooks.applyEvent) gNetRaceHooks.applyEvent(events[i]);
+}
+
+}  // namespace
+
+void ResetNetRaceState() {
+  ResetNetResults();
+  NetClearEvents();
+  NetClearMotion();
+  NetObjects::Forget();
+  gNetRacing = 0;
+}
+
+void TNetworkManager::update() {
+  // Off the network nobody receives events: pending ones must not fill the buffer.
+  if (!gNetInitialized || !gNetSessionHandler) {
+    outgoingNext = 0;
+    return;
+  }
+  if (gNetSessionHandler->emergencyQuit && gNetRacing) {
+    gNetRacing = 0;
+    if (gNetRaceHooks.serverDropped) gNetRaceHooks.serverDropped();
+    return;
+  }
+  if (!gNetRaceHooks.raceLoaded || !gNetRaceHooks.raceLoaded()) return;
+  if (gNetFlagProtection > 0) gNetFlagProtection -= gFrameTime;
+  ApplyEvents();
+  if (gGameState == 1) {
+    NetDiscardMotion();
+    return;
+  }
+  NetApplyMotion(gNetRaceHooks.applyMotion);
+  float state[kNetStateValues];
+  if (!gNetRaceHooks.localPodState || !gNetRaceHooks.localPodState(state)) return;
+  float wire[kNetStateValues];
+  NetStateToWire(state, wire);
+  NetObjects::SendPodMotion(wire);
+  if (gNetRaceHooks.forEachMissileState) gNetRaceHooks.forEachMissileState(SendMissileState);
+  for (int32_t i = 0; i < outgoingNext; ++i) NetObjects::SendEvent(outgoing[i]);
+  outgoingNext = 0;
+}
+
+void TNetworkManager::gameInit() {
+  if (!isInitialized() || !gNetSessionHandler) {
+    DebugPrintf("TNetworkManager::gameInit(): Network not initialized !");
+    return;
+  }
+  if (gNetRaceHooks.stopTextGrab) gNetRaceHooks.stopTextGrab();
+  std::snprintf(gNetLocalPodName, sizeof gNetLocalPodName, "Player%d", gNetLocalPlayer);
+  gNetFlagStopwatch = TStopwatch{0, 0, 1};
+  gNetTotalRanked = 0;
+  gNetRaceCompleted = 0;
+  if (gNetLocalPlayer >= 1 && gNetLocalPlayer <= kNetMaxPlayers) {
+    std::lock_guard lock(gNetTablesLock);
+    gNetPlayers[gNetLocalPlayer - 1].team = gNetLocalTeam;
+  }
+  ++gNetRaceNumber;
+  gNetSessionHandler->resultsCount = 0;
+  DebugPrintf("Network game initialization...");
+  gNetSessionHandler->stationsAtRaceStart = getNbStations();
+  TNetLink* link = gNetSessionHandler->link;
+  if (isGameMaster()) {
+    DebugPrintf("Waiting other players to be connected ...");
+    NetWaitFor([] { return playersReady(); }, kWaitMs);
+    {
+      std::lock_guard lock(gNetTablesLock);
+      if (TNetPlayerNode* node = FindNetPlayerNode(link->GetStationID())) node->record.team = gNetLocalTeam;
+    }
+    DebugPrintf("All connected players are ready to play");
+    DealStartPositions();
+    char state[16];
+    std::snprintf(state, sizeof state, "!%d", gNetRaceHooks.modeState ? gNetRaceHooks.modeState() : 0);
+    Broadcast(state);
+    NetWaitFor([] { return OthersAt(5); }, kWaitMs);
+    DebugPrintf("Game started");
+  }
+  NetObjects::CreatePlayerObjects();
+  NetObjects::SetPlayer(static_cast<uint8_t>(gNetLocalPlayer));
+  if (!isGameMaster()) {
+    Broadcast(">");
+  } else {
+    std::lock_guard lock(gNetTablesLock);
+    if (gNetHasCurrentGame) {
+      gNetCurrentGame.state = 0;
+      uint8_t bytes[kNetGameRecordSize];
+      WriteNetGameRecord(gNetCurrentGame, bytes);
+      link->PublishGameRecord(bytes, kNetGameRecordSize);
+    }
+  }
+  gNetRaceState = gGameState;
+  gNetResultCount = getNbStations();
+}
+
+void TNetworkManager::readyToPlay(int32_t extra) {
+  if (!isInitialized() || !gNetSessionHandler) {
+    DebugPrintf("TNetworkManager::readyToPlay(): Network not initialized !");
+    return;
+  }
+  Broadcast("?");
+  DebugPrintf("Waiting other players to be ready to play ...");
+  const Clock::time_point start = Clock::now();
+  Clock::time_point last = start;
+  while (!OthersAt(6) && Clock::now() - start < std::chrono::milliseconds(kWaitMs)) {
+    if (Clock::now() - last > std::chrono::milliseconds(1000)) {
+      Broadcast("?");
+      last = Clock::now();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (extra > 0) {
+    // Late stations still hear that this one is ready.
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(500);
+    while (Clock::now() < end) {
+      if (Clock::now() - last > std::chrono::milliseconds(50)) {
+        Broadcast("?");
+        last = Clock::now();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  gNetRacing = 1;
+  gNetResultCount = getNbStations();
+  gNetSessionHandler->emergencyQuit = 0;
+}
+
+void TNetworkManager::stopRace() {
+  if (!gNetSessionHandler) return;
+  Broadcast("[");
+  // This station's own "[" does not come back: it counts itself, and may be the last.
+  if (++gNetSessionHandler->raceStopCount >= getNbStations()) {
+    gNetSessionHandler->raceStopCount = 0;
+    if (gNetRaceStoppedHook) gNetRaceStoppedHook();
+    if (!gNetFlagStopwatch.stopped) gNetFlagStopwatch.Stop();
+  }
+  gNetSessionHandler->sendKillPod();
+}
+
+void TNetworkManager::endGame() {
+  DebugPrintf("endGame()");
+  if (!gNetSessionHandler) return;
+  if (!gNetRaceCompleted) {
+    // Sent at once: the others see this player dead even if no frame follows.
+    TGameEvent dead;
+    dead.player = static_cast<uint8_t>(gNetLocalPlayer);
+    dead.kind = kGameEventDead;
+    dead.values[0] = gNetLocalPlayer;
+    NetObjects::SendEvent(dead);
+  }
+  if (gNetRaceHooks.resetChat) gNetRaceHooks.resetChat();
+  NetClearMotion();
+  NetClearEvents();
+  outgoingNext = 0;
+  gNetLocalStatus = 0;
+  gNetHasFlag = 0;
+  gNetFlagHolder = 0;
+  gNetTotalRanked = 0;
+  gNetSessionHandler->resetRace();
+  gNetLocalStatus = isGameMaster() ? 2 : 0;
+  refreshAttributes();
+}

@@ -2,7 +2,9 @@
 #include "core/DebugLog.h"
 #include "core/Timer.h"
 #include "netgame/NetDupLink.h"
+#include "netgame/NetRaceState.h"
 #include "netgame/NetworkSettings.h"
+#include "netgame/TNetObjects.h"
 
 void DebugPrintf(const char*, ...) {}
 void TStopwatch::Start() { stopped = 0; }
@@ -12,3 +14,10 @@ void TStopwatch::Resume() {}
 int LoadNetworkSettings() { return 0; }
 void (*gNetChatCallback)(const char*, int32_t) = nullptr;
 TNetLink* CreateNetDupLink() { return nullptr; }
+void ResetNetRaceState() {}
+namespace NetObjects {
+void CreateAttributesObject() {}
+void CreateGameObject() {}
+void DeleteAll() {}
+void SetAttributes(uint32_t, const char*, int32_t, int32_t) {}
+}  // namespace NetObjects

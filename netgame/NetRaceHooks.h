@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+struct TGameEvent;
+
+// What the race world does for the network game, installed by the race; a hook left null does
+// nothing (the network manager's own tests install none or their own).
+struct TNetRaceHooks {
+  // The race's entity manager exists.
+  bool (*raceLoaded)() = nullptr;
+  // One received event, on the race's entities.
+  void (*applyEvent)(const TGameEvent& event) = nullptr;
+  // The local pod's motion state, physics order; false without a local pod.
+  bool (*localPodState)(float state[10]) = nullptr;
+  // Calls send for each local missile in flight that is not exploding.
+  void (*forEachMissileState)(void (*send)(uint64_t key, const float state[10])) = nullptr;
+  // A kept state for player's pod or, with a key, for the missile of that key player fired.
+  void (*applyMotion)(uint8_t player, uint64_t missileKey, const float state[10], float delay) = nullptr;
+  // The host left during the race: this station's race ends.
+  void (*serverDropped)() = nullptr;
+  // The game mode's state counter, which the host sends with "!".
+  int32_t (*modeState)() = nullptr;
+  // The input's text entry and chat, ended at the race start and end.
+  void (*stopTextGrab)() = nullptr;
+  void (*resetChat)() = nullptr;
+};
+extern TNetRaceHooks gNetRaceHooks;

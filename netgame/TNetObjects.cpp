@@ -1,0 +1,335 @@
+#include "netgame/TNetObjectClasses.h"
+#include "netgame/TNetObjects.h"
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "ObjDup/DOClass.h"
+#include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/MethodIDFactory.h"
+#include "Session/AuthenticationInfo.h"
+#include "Utility/ExceptionGuard.h"
+#include "Utility/Message.h"
+#include "Utility/Trace.h"
+#include "core/DebugLog.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/NetRaceState.h"
+#include "netgame/TNetSessionHandler.h"
+#include "netgame/TNetworkManager.h"
+
+namespace {
+
+// The "Player" and "PlayerAttributes" datasets: created zero, never written, sent whole with
+// each object's discovery.
+struct TDataSets {
+  uint32_t words[2] = {};
+  uint8_t bytes[16] = {};
+  bool withBytes = false;
+};
+
+template <typename T>
+T* As(DuplicatedObject* object) {
+  return reinterpret_cast<T*>(object);
+}
+
+// What the four classes share: the lock their callbacks take, recovery approved, emigration
+// refused, and the datasets, which carry nothing the game reads.
+template <typename T>
+class TNetClass : public DOClass {
+ public:
+  TNetClass(uint32_t id, uint8_t dataSets, bool withBytes,
+            std::initializer_list<const char*> methods)
+      : DOClass(id, methods), methodNames(methods), nbDataSets(dataSets), withBytes(withBytes) {}
+  DuplicatedObject* CreateInstance() const override {
+    T* object = new T;
+    object->base.GetHandleRef().SetClassID(GetClassID());
+    return &object->base;
+  }
+  void DeleteInstance(DuplicatedObject* object) const override { delete As<T>(object); }
+  bool IsAKindOf(uint32_t id) const override { return id == GetClassID() || id == DuplicatedObject::ROOT_CLASSID; }
+  bool ApproveEmigration(DuplicatedObject*, uint32_t) const override { return false; }
+  bool ApproveFaultRecovery(DuplicatedObject*) const override {
+    std::lock_guard hold(lock);
+    Trace::GetInstance()->Output(1, "Approving");
+    return true;
+  }
+  void InitDO(DuplicatedObject*) const override { std::lock_guard hold(lock); }
+  uint8_t GetNbDataSets() const override { return nbDataSets; }
+  bool AddDataSetToMessage(DuplicatedObject*, Message& m, uint8_t index) const override {
+    if (index != 1 || nbDataSets == 0) return false;
+    const TDataSets zero;
+    m.AddULongArray(zero.words, 2);
+    if (withBytes) m.AddData(zero.bytes, sizeof zero.bytes);
+    return true;
+  }
+  void AddAllDataSetsToMessage(DuplicatedObject* object, Message& m) const override {
+    AddDataSetToMessage(object, m, 1);
+  }
+  bool ExtractDataSet(DuplicatedObject*, Message& m, uint8_t index) const override {
+    if (index != 1 || nbDataSets == 0) return false;
+    TDataSets read;
+    return m.ExtractULongArray(read.words, 2) && (!withBytes || m.ExtractData(read.bytes, sizeof read.bytes));
+  }
+  bool ExtractAllDataSetsFromMessage(DuplicatedObject* object, Message& m) const override {
+    return nbDataSets == 0 || ExtractDataSet(object, m, 1);
+  }
+  bool DispatchMethodCall(DuplicatedObject* object, uint32_t methodID, Message& m) const override {
+    const int index = FindMethod(methodID);
+    if (index < 0) return false;
+    bool handled = false;
+    GuardUserCallback("DuplicatedObject", methodNames[static_cast<size_t>(index)], true,
+                      [&] { handled = Run(*As<T>(object), index, m); });
+    return handled;
+  }
+
+ protected:
+  // Runs method index (declaration order) with its arguments; false when they are short.
+  virtual bool Run(T& object, int index, Message& m) const = 0;
+  std::vector<const char*> methodNames;
+  mutable std::recursive_mutex lock;
+
+ private:
+  uint8_t nbDataSets;
+  bool withBytes;
+};
+
+class TNetGameClass : public TNetClass<TNetGame> {
+ public:
+  TNetGameClass() : TNetClass(kNetGameClassID, 0, false, {"update"}) {}
+  bool Run(TNetGame&, int, Message& m) const override {
+    int64_t value;
+    return m.ExtractInt64(value);
+  }
+};
+
+class TNetPodClass : public TNetClass<TNetPod> {
+ public:
+  TNetPodClass() : TNetClass(kNetPodClassID, 1, false, {"setMissile", "setPlayer", "update"}) {}
+  bool Run(TNetPod& pod, int index, Message& m) const override {
+    switch (index) {
+      case 0: {
+        uint64_t key;
+        if (!m.ExtractUInt64(key)) return false;
+        pod.missileKey = key;
+        return true;
+      }
+      case 1: {
+        uint32_t player;
+        if (!m.ExtractULong(player)) return false;
+        pod.player = static_cast<uint8_t>(player);
+        return true;
+      }
+      default: {
+        float wire[kNetMotionValues];
+        if (!m.ExtractFloatArray(wire, kNetMotionValues)) return false;
+        // The missile selection holds for this one call, whatever becomes of it.
+        const uint64_t missile = pod.missileKey;
+        pod.missileKey = 0;
+        pod.lastMotion = NetReceiveMotion(pod.player, missile, wire);
+        return true;
+      }
+    }
+  }
+};
+
+class TNetPlayerAttributesClass : public TNetClass<TNetPlayerAttributes> {
+ public:
+  TNetPlayerAttributesClass()
+      : TNetClass(kNetPlayerAttributesClassID, 1, true, {"setAttributes", "update"}) {}
+  bool Run(TNetPlayerAttributes& object, int index, Message& m) const override {
+    if (index == 0) {
+      uint32_t station, status, team;
+      char name[16];
+      if (!m.ExtractULong(station) || !m.ExtractData(name, sizeof name) || !m.ExtractULong(status) ||
+          !m.ExtractULong(team))
+        return false;
+      ApplyNetAttributes(object, station, name, static_cast<int32_t>(status), static_cast<int32_t>(team));
+      return true;
+    }
+    uint32_t status, team;
+    if (!m.ExtractULong(status) || !m.ExtractULong(team)) return false;
+    object.status = static_cast<int32_t>(status);
+    object.team = static_cast<int32_t>(team);
+    {
+      std::lock_guard hold(gNetTablesLock);
+      if (TNetPlayerNode* node = FindNetPlayerNode(object.station)) {
+        node->record.status = object.status;
+        node->record.team = object.team;
+      }
+    }
+    if (gNetSessionHandler) gNetSessionHandler->needUpdate = 1;
+    return true;
+  }
+};
+
+class TNetPlayerClass : public TNetClass<TNetPlayer> {
+ public:
+  TNetPlayerClass() : TNetClass(kNetPlayerClassID, 1, false, {"setPlayer", "setTeam", "update"}) {}
+  bool Run(TNetPlayer& player, int index, Message& m) const override {
+    if (index < 2) {
+      uint32_t value;
+      if (!m.ExtractULong(value)) return false;
+      (index == 0 ? player.player : player.team) = static_cast<uint8_t>(value);
+      return true;
+    }
+    int64_t first, second;
+    uint8_t kind;
+    if (!m.ExtractInt64(first) || !m.ExtractUChar(kind) || !m.ExtractInt64(second)) return false;
+    NetReceiveEvent(player.player, kind, first, second);
+    return true;
+  }
+};
+
+// The store of the session's station; none for a station alone.
+DuplicatedObjectStore* Store() { return gNetSessionHandler ? gNetSessionHandler->link->GetStore() : nullptr; }
+NetObjects::TCallHook gCallHook;
+// The objects this station made, by class: the masters it calls.
+std::vector<DOHandle> gOwn;
+
+void Call(uint32_t classID, const char* method, const std::function<void(Message&)>& fill) {
+  if (gCallHook) {
+    Message arguments;
+    fill(arguments);
+    arguments.Rewind();
+    gCallHook(classID, method, arguments);
+    return;
+  }
+  DuplicatedObjectStore* store = Store();
+  if (!store) return;
+  const uint32_t id = MethodIDFactory::GetInstance().GetMethodID(method);
+  // The masters are gathered first: a call must not come back into the store's walk.
+  std::vector<DOHandle> masters;
+  store->ForEachDO([&](DuplicatedObject* object) {
+    if (object->GetClassID() == classID && object->IsADuplicationMaster()) masters.push_back(object->GetHandle());
+  });
+  for (DOHandle handle : masters) {
+    DuplicatedObject* object = store->FindAndRef(handle);
+    if (!object) continue;
+    std::unique_ptr<Message> message = store->CreateMethodCallMessage(object, id);
+    if (message) {
+      fill(*message);
+      store->SendMethodCall(object, *message, true);
+    }
+    store->Release(handle);
+  }
+}
+
+DuplicatedObject* Create(uint32_t classID) {
+  DuplicatedObjectStore* store = Store();
+  if (!store) return nullptr;
+  DuplicatedObject* object = store->CreateDO(classID);
+  if (!object) return nullptr;
+  if (!store->PublishDO(object)) {
+    DOClassesTable::Get(classID)->DeleteInstance(object);
+    return nullptr;
+  }
+  gOwn.push_back(object->GetHandle());
+  return object;
+}
+
+}  // namespace
+
+void ApplyNetAttributes(TNetPlayerAttributes& object, uint32_t station, const char* name, int32_t status,
+                        int32_t team) {
+  // The name travels in 16 bytes, which need not end with a zero.
+  char text[16];
+  std::memcpy(text, name, sizeof text);
+  text[15] = 0;
+  std::memcpy(object.name, text, sizeof text);
+  object.team = team;
+  object.status = status;
+  object.station = station;
+  {
+    std::lock_guard hold(gNetTablesLock);
+    if (TNetPlayerNode* node = FindNetPlayerNode(station)) {
+      node->record.status = status;
+      node->record.team = team;
+    } else {
+      TNetPlayerRecord record;
+      CopyNetText(record.name, kNetNameMax, text);
+      record.status = status;
+      record.team = team;
+      AddNetPlayerRecord(station, 0, record);
+    }
+  }
+  if (gNetSessionHandler) gNetSessionHandler->needUpdate = 1;
+}
+
+void DeclareNetClasses() {
+  SetGameTitle("SV");
+  DOClassesTable::Register(kNetGameClassID, new TNetGameClass);
+  DOClassesTable::Register(kNetPodClassID, new TNetPodClass);
+  DOClassesTable::Register(kNetPlayerAttributesClassID, new TNetPlayerAttributesClass);
+  DOClassesTable::Register(kNetPlayerClassID, new TNetPlayerClass);
+}
+
+namespace NetObjects {
+
+void Forget() { gOwn.clear(); }
+
+void SetCallHook(TCallHook hook) { gCallHook = std::move(hook); }
+
+void CreatePlayerObjects() {
+  // Once per game: a second race start of the same game reuses them.
+  for (DOHandle handle : gOwn)
+    if (handle.GetClassID() == kNetPodClassID) return;
+  Create(kNetPodClassID);
+  Create(kNetPlayerClassID);
+}
+
+void CreateAttributesObject() { Create(kNetPlayerAttributesClassID); }
+void CreateGameObject() { Create(kNetGameClassID); }
+
+void DeleteAll() {
+  if (DuplicatedObjectStore* store = Store()) {
+    for (DOHandle handle : gOwn) {
+      DuplicatedObject* object = store->FindAndRef(handle);
+      if (!object) continue;
+      store->Delete(object);
+      store->Release(handle);
+    }
+    store->DeleteMarkedDOs();
+  }
+  gOwn.clear();
+}
+
+void SetPlayer(uint8_t player) {
+  for (uint32_t classID : {kNetPodClassID, kNetPlayerClassID})
+    Call(classID, "setPlayer", [player](Message& m) { m.AddULong(player); });
+}
+
+void SendEvent(const TGameEvent& e) {
+  const auto first = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(e.values[0])) |
+                                          static_cast<uint64_t>(static_cast<uint32_t>(e.values[1])) << 32);
+  const auto second = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(e.values[2])) |
+                                           static_cast<uint64_t>(static_cast<uint32_t>(e.values[3])) << 32);
+  Call(kNetPlayerClassID, "update", [&](Message& m) {
+    m.AddInt64(first);
+    m.AddUChar(e.kind);
+    m.AddInt64(second);
+  });
+}
+
+void SendPodMotion(const float wire[kNetMotionValues]) {
+  Call(kNetPodClassID, "update", [wire](Message& m) { m.AddFloatArray(wire, kNetMotionValues); });
+}
+
+void SendMissileMotion(uint64_t key, const float wire[kNetMotionValues]) {
+  Call(kNetPodClassID, "setMissile", [key](Message& m) { m.AddUInt64(key); });
+  SendPodMotion(wire);
+}
+
+void SetAttributes(uint32_t station, const char* name, int32_t status, int32_t team) {
+  char field[16] = {};
+  for (int i = 0; i < 15 && name && name[i]; ++i) field[i] = name[i];
+  Call(kNetPlayerAttributesClassID, "setAttributes", [&](Message& m) {
+    m.AddULong(station);
+    m.AddData(field, sizeof field);
+    m.AddULong(static_cast<uint32_t>(status));
+    m.AddULong(static_cast<uint32_t>(team));
+  });
+}
+
+}  // namespace NetObjects

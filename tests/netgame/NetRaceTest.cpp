@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "FakeNetLink.h"
+#include "ObjDup/DOClass.h"
+#include "ObjDup/DOClassesTable.h"
+#include "ObjDup/MethodIDFactory.h"
+#include "Utility/Message.h"
+#include "core/GameState.h"
+#include "netgame/NetDupLink.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/NetRaceHooks.h"
+#include "netgame/NetRaceState.h"
+#include "netgame/TNetObjectClasses.h"
+#include "netgame/TNetObjects.h"
+#include "netgame/TNetSessionHandler.h"
+#include "netgame/TNetworkManager.h"
+
+namespace {
+
+// A session whose clock the test sets.
+class TClockedLink : public TFakeNetLink {
+ public:
+  uint64_t ClusterTime() override { return now; }
+  uint64_t now = 1000;
+};
+
+TClockedLink* gLink = nullptr;
+uint32_t gStation = 2;
+uint32_t gStations = 2;
+
+TNetLink* MakeLink() {
+  gLink = new TClockedLink;
+  gLink->station = gStation;
+  gLink->stations = gStations;
+  return gLink;
+}
+
+struct TApplied {
+  uint8_t player;
+  uint64_t missile;
+  std::vector<float> state;
+  float delay;
+};
+std::vector<TGameEvent> gEventsApplied;
+std::vector<TApplied> gMotionApplied;
+float gLocalState[10] = {1, 2, 3, 4, 5, 6, 0.1f, 0.2f, 0.3f, 0.9f};
+bool gHasLocalPod = true;
+
+// One station of the test's making: its calls go through the classes' wire form to the duplicas
+// of another station's objects, which this same process receives. The duplicas are the objects
+// of the player the calls say.
+class NetRace : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { DeclareNetClasses(); }
+  static void TearDownTestSuite() {
+    DOClassesTable::Destroy();
+    MethodIDFactory::GetInstance().Reset();
+  }
+  void SetUp() override {
+    gStation = 2;
+    gStations = 2;
+    gNetLinkFactory = MakeLink;
+    ASSERT_EQ(TNetworkManager::init(), 1);
+    for (uint32_t id : {kNetPodClassID, kNetGameClassID, kNetPlayerClassID, kNetPlayerAttributesClassID})
+      duplicas[id] = DOClassesTable::Get(id)->CreateInstance();
+    NetObjects::SetCallHook([this](uint32_t classID, const char* method, Message& arguments) {
+      calls.emplace_back(method);
+      handled = DOClassesTable::Get(classID)->DispatchMethodCall(
+          duplicas[classID], MethodIDFactory::GetInstance().GetMethodID(method), arguments);
+    });
+    gNetRaceHooks = {};
+    gNetRaceHooks.raceLoaded = [] { return true; };
+    gNetRaceHooks.applyEvent = [](const TGameEvent& e) { gEventsApplied.push_back(e); };
+    gNetRaceHooks.localPodState = [](float state[10]) {
+      std::memcpy(state, gLocalState, sizeof gLocalState);
+      return gHasLocalPod;
+    };
+    gNetRaceHooks.applyMotion = [](uint8_t player, uint64_t missile, const float state[10], float delay) {
+      gMotionApplied.push_back({player, missile, std::vector<float>(state, state + 10), delay});
+    };
+    gEventsApplied.clear();
+    gMotionApplied.clear();
+    gHasLocalPod = true;
+    gGameState = 7;
+    gNetLocalPlayer = 2;
+  }
+  void TearDown() override {
+    NetObjects::SetCallHook(nullptr);
+    gNetRaceHooks = {};
+    TNetworkManager::terminate();
+    gNetLinkFactory = CreateNetDupLink;
+    for (auto& [id, object] : duplicas) DOClassesTable::Get(id)->DeleteInstance(object);
+    duplicas.clear();
+    gGameState = 0;
+  }
+  template <typename T>
+  T& Duplica(uint32_t id) {
+    return *reinterpret_cast<T*>(duplicas[id]);
+  }
+  // A call as another station's master would make it, with arguments the test writes.
+  bool Call(uint32_t classID, const char* method, const std::function<void(Message&)>& fill) {
+    Message m;
+    fill(m);
+    m.Rewind();
+    return DOClassesTable::Get(classID)->DispatchMethodCall(duplicas[classID],
+                                                            MethodIDFactory::GetInstance().GetMethodID(method), m);
+  }
+  void ReceiveState(const float wire[10], uint64_t at) {
+    gLink->now = at;
+    Call(kNetPodClassID, "update", [wire](Message& m) { m.AddFloatArray(wire, 10); });
+  }
+
+  std::map<uint32_t, DuplicatedObject*> duplicas;
+  std::vector<std::string> calls;
+  bool handled = false;
+};
+
+TEST_F(NetRace, EventsReachTheOtherStationWithTheSendersNumberAndApplyNewestFirst) {
+  NetObjects::SetPlayer(2);
+  EXPECT_EQ(Duplica<TNetPlayer>(kNetPlayerClassID).player, 2);
+  EXPECT_EQ(Duplica<TNetPod>(kNetPodClassID).player, 2);
+  // Two module changes in one frame: module 1, then module 2; a 64-bit missile key.
+  TNetworkManager::addEvent({0, kGameEventModuleChange, {2, 0, 1, 0}});
+  TNetworkManager::addEvent({0, kGameEventModuleChange, {2, 0, 2, 0}});
+  TNetworkManager::addEvent({0, kGameEventMissileEnded, {-5, 0x12345678, 0x25, 0}});
+  TNetworkManager::update();  // sends; what arrived meanwhile waits for the next frame
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(gEventsApplied.empty());
+  EXPECT_EQ(TNetworkManager::outgoingNext, 0);
+  TNetworkManager::update();
+  ASSERT_EQ(gEventsApplied.size(), 3u);
+  EXPECT_EQ(gEventsApplied[0].kind, kGameEventMissileEnded);
+  EXPECT_EQ(gEventsApplied[0].values[0], -5);
+  EXPECT_EQ(gEventsApplied[0].values[1], 0x12345678);
+  EXPECT_EQ(gEventsApplied[0].values[2], 0x25);
+  EXPECT_EQ(gEventsApplied[1].values[2], 2);
+  EXPECT_EQ(gEventsApplied[2].values[2], 1);  // applied last: the pod ends on module 1
+  for (const TGameEvent& e : gEventsApplied) EXPECT_EQ(e.player, 2);
+}
+
+TEST_F(NetRace, EventBuffersHold256AndEventsOfNoKnownPlayerAreDropped) {
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(TNetworkManager::addEvent({0, kGameEventModuleStart, {2, 0, i, 0}}), 1);
+  EXPECT_EQ(TNetworkManager::addEvent({0, kGameEventModuleStart, {}}), 0);
+  NetObjects::SetPlayer(2);
+  calls.clear();
+  TNetworkManager::update();
+  EXPECT_EQ(calls.size(), 256u + 1u);  // the pod's state, then every event
+  // The receiving buffer took 256; a 257th arriving before the frame is dropped.
+  Call(kNetPlayerClassID, "update", [](Message& m) { m.AddInt64(0).AddUChar(1).AddInt64(0); });
+  TNetworkManager::update();
+  EXPECT_EQ(gEventsApplied.size(), 256u);
+
+  gEventsApplied.clear();
+  for (uint32_t player : {0u, 9u, 255u}) {
+    Call(kNetPlayerClassID, "setPlayer", [player](Message& m) { m.AddULong(player); });
+    Call(kNetPlayerClassID, "update", [](Message& m) { m.AddInt64(0).AddUChar(1).AddInt64(0); });
+  }
+  // Arguments cut short are refused by the class, and change nothing.
+  Call(kNetPlayerClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
+  EXPECT_FALSE(Call(kNetPlayerClassID, "update", [](Message& m) { m.AddInt64(0).AddUChar(1); }));
+  TNetworkManager::update();
+  EXPECT_TRUE(gEventsApplied.empty());
+  EXPECT_FALSE(Call(kNetPodClassID, "update", [](Message& m) { m.AddFloat(1); }));
+}
+
+TEST_F(NetRace, OnlyTheLongestWaitedStateOfEachPodAppliesOnce) {
+  gHasLocalPod = false;
+  Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
+  float wire[10] = {1, 2, 3, 0.9f, 0.1f, 0.2f, 0.3f, 4, 5, 6};
+  ReceiveState(wire, 10000);  // the first after the race start waits the cluster time
+  TNetworkManager::update();
+  ASSERT_EQ(gMotionApplied.size(), 1u);
+  EXPECT_FLOAT_EQ(gMotionApplied[0].delay, 10.0f);
+  // Physics order: position, velocity, orientation.
+  EXPECT_EQ(gMotionApplied[0].state, (std::vector<float>{1, 2, 3, 4, 5, 6, 0.1f, 0.2f, 0.3f, 0.9f}));
+  EXPECT_EQ(gMotionApplied[0].player, 3);
+  EXPECT_EQ(Duplica<TNetPod>(kNetPodClassID).lastMotion, 10000u);
+  EXPECT_EQ(NetLastHeard(3), 10000u);
+
+  gMotionApplied.clear();
+  for (uint64_t at : {10020u, 10070u, 10100u}) {
+    wire[0] = static_cast<float>(at);
+    ReceiveState(wire, at);  // waited 0.02, 0.05 and 0.03 s
+  }
+  TNetworkManager::update();
+  ASSERT_EQ(gMotionApplied.size(), 1u);
+  EXPECT_FLOAT_EQ(gMotionApplied[0].delay, 0.05f);
+  EXPECT_FLOAT_EQ(gMotionApplied[0].state[0], 10070.0f);
+}
+
+TEST_F(NetRace, StatesThatAreNoNumbersAreDroppedAndMissileStatesGoToTheirMissile) {
+  gHasLocalPod = false;  // nothing of this station's comes back
+  Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
+  float wire[10] = {1, 2, 3, 1, 0, 0, 0, 4, 5, 6};
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    for (int i : {0, 3, 9}) {
+      float state[10];
+      std::memcpy(state, wire, sizeof state);
+      state[i] = bad;
+      ReceiveState(state, 2000);
+    }
+  }
+  TNetworkManager::update();
+  EXPECT_TRUE(gMotionApplied.empty());
+
+  // A missile's state is for that missile alone; the next goes to the pod again.
+  Call(kNetPodClassID, "setMissile", [](Message& m) { m.AddUInt64(0xABCDEF0123ull); });
+  ReceiveState(wire, 3000);
+  ReceiveState(wire, 3010);
+  TNetworkManager::update();
+  ASSERT_EQ(gMotionApplied.size(), 2u);
+  EXPECT_EQ(gMotionApplied[0].missile, 0xABCDEF0123ull);
+  EXPECT_EQ(gMotionApplied[1].missile, 0u);
+}
+
+TEST_F(NetRace, TheLocalPodAndMissilesAreSentInWireOrderAndNothingWithoutAPod) {
+  gNetRaceHooks.forEachMissileState = [](void (*send)(uint64_t, const float*)) {
+    const float state[10] = {7, 8, 9, 0, 0, 0, 0, 0, 0, 1};
+    send(77, state);
+  };
+  NetObjects::SetPlayer(2);
+  calls.clear();
+  TNetworkManager::update();
+  EXPECT_EQ(calls, (std::vector<std::string>{"update", "setMissile", "update"}));
+  TNetworkManager::update();
+  ASSERT_EQ(gMotionApplied.size(), 2u);
+  EXPECT_EQ(gMotionApplied[0].state, std::vector<float>(gLocalState, gLocalState + 10));
+  EXPECT_EQ(gMotionApplied[1].missile, 77u);
+
+  // Without the local pod the frame stops before sending, and the events wait.
+  gHasLocalPod = false;
+  calls.clear();
+  TNetworkManager::addEvent({0, kGameEventModuleStart, {2, 0, 0, 0}});
+  TNetworkManager::update();
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(TNetworkManager::outgoingNext, 1);
+}
+
+TEST_F(NetRace, StatesArrivingInTheMenusAreDroppedUntilTheNextRaceFrame) {
+  gHasLocalPod = false;
+  Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
+  const float wire[10] = {1, 2, 3, 1, 0, 0, 0, 4, 5, 6};
+  ReceiveState(wire, 1000);
+  gGameState = 1;
+  calls.clear();
+  TNetworkManager::update();
+  EXPECT_TRUE(calls.empty());  // nothing sent in the menus
+  ReceiveState(wire, 1100);
+  gGameState = 7;
+  TNetworkManager::update();
+  EXPECT_TRUE(gMotionApplied.empty());
+  ReceiveState(wire, 1200);
+  TNetworkManager::update();
+  EXPECT_EQ(gMotionApplied.size(), 1u);
+}
+
+TEST_F(NetRace, AttributesCarryANameOfFifteenCharactersAndKeepAKnownStationsName) {
+  const auto set = [this](uint32_t station, const char* name, uint32_t status, uint32_t team) {
+    char field[16] = {};
+    std::memcpy(field, name, std::min<size_t>(std::strlen(name), 16));
+    return Call(kNetPlayerAttributesClassID, "setAttributes", [&](Message& m) {
+      m.AddULong(station).AddData(field, 16).AddULong(status).AddULong(team);
+    });
+  };
+  EXPECT_TRUE(set(5, "FifteenCharName", 1, 2));
+  EXPECT_TRUE(set(6, "SixteenCharsName", 0, 1));
+  std::lock_guard lock(gNetTablesLock);
+  ASSERT_NE(FindNetPlayerNode(5), nullptr);
+  EXPECT_STREQ(FindNetPlayerNode(5)->record.name, "FifteenCharName");
+  EXPECT_STREQ(FindNetPlayerNode(6)->record.name, "SixteenCharsNam");
+  EXPECT_TRUE(set(5, "Other", 0, 1));
+  EXPECT_STREQ(FindNetPlayerNode(5)->record.name, "FifteenCharName");
+  EXPECT_EQ(FindNetPlayerNode(5)->record.team, 1);
+  EXPECT_TRUE(Call(kNetPlayerAttributesClassID, "update", [](Message& m) { m.AddULong(6).AddULong(2); }));
+  EXPECT_EQ(FindNetPlayerNode(5)->record.status, 6);
+  EXPECT_EQ(FindNetPlayerNode(5)->record.team, 2);
+  // The local attributes go out with each refresh, the name cut to its 16 bytes.
+  std::strcpy(gNetLocalName, "LocalPlayerNameLong");
+  TNetworkManager::refreshAttributes();
+  EXPECT_STREQ(Duplica<TNetPlayerAttributes>(kNetPlayerAttributesClassID).name, "LocalPlayerName");
+  EXPECT_EQ(Duplica<TNetPlayerAttributes>(kNetPlayerAttributesClassID).station, 2u);
+}
+
+TEST_F(NetRace, TheHostDealsGridPlacesAndTellsEveryStation) {
+  TearDown();
+  gStation = 1;
+  gStations = 2;
+  gNetLinkFactory = MakeLink;
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  NetObjects::SetCallHook([this](uint32_t, const char* method, Message&) { calls.emplace_back(method); });
+  {
+    std::lock_guard lock(gNetTablesLock);
+    gNetStations[0] = 1;
+    gNetStations[1] = 7;
+    TNetPlayerRecord host, client;
+    std::strcpy(host.name, "Host");
+    std::strcpy(host.design, "~a~b~c~d~e~");
+    host.status = 2;
+    std::strcpy(client.name, "Client");
+    std::strcpy(client.design, "~f~g~h~i~j~");
+    client.status = 1;
+    client.team = 1;
+    AddNetPlayerRecord(1, 0, host);
+    AddNetPlayerRecord(7, 0, client);
+    gNetPlayers[1].status = 5;  // the client's ">" is in
+  }
+  gNetRaceHooks.modeState = [] { return 42; };
+  gNetLocalPlayer = 1;  // the host's since it created the game
+  TNetworkManager::gameInit();
+  // With two stations the first player dealt draws entry 0: the host has grid place 1.
+  EXPECT_EQ(gNetLocalPlayer, 1);
+  EXPECT_EQ(gNetLocalStartPos, 1);
+  EXPECT_STREQ(gNetLocalDesign, "~a~b~c~d~e~");
+  EXPECT_EQ(gNetPlayers[1].startPos, 2);
+  EXPECT_STREQ(gNetPlayers[1].name, "Client");
+  std::vector<std::string> sent;
+  for (const auto& [to, bytes] : gLink->sent) sent.push_back(std::to_string(to) + ":" + bytes);
+  const std::vector<std::string> expected = {
+      "1:" + std::string("*\x01\x01~a~b~c~d~e~", 15),  "0:" + std::string("=\x01~a~b~c~d~e~", 14),
+      "0:" + std::string(":\x01\x01\x03\x01Host", 10), "7:" + std::string("*\x02\x02~f~g~h~i~j~", 15),
+      "0:" + std::string("=\x02~f~g~h~i~j~", 14),      "0:" + std::string(":\x02\x07\x02\x02" "Client", 12),
+      "0:" + std::string("!42", 4)};
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(calls, (std::vector<std::string>{"setPlayer", "setPlayer"}));
+  EXPECT_STREQ(gNetLocalPodName, "Player1");
+  EXPECT_EQ(gNetResultCount, 2u);
+  EXPECT_EQ(gNetRaceNumber, 1);
+}
+
+TEST_F(NetRace, DealsOfEveryStationCountGiveDistinctPlacesStartingLow) {
+  for (uint32_t n : {1u, 3u, 8u}) {
+    SCOPED_TRACE(n);
+    TearDown();
+    gStation = 1;
+    gStations = n;
+    gNetLinkFactory = MakeLink;
+    ASSERT_EQ(TNetworkManager::init(), 1);
+    {
+      std::lock_guard lock(gNetTablesLock);
+      for (uint32_t k = 1; k <= n; ++k) {
+        gNetStations[k - 1] = k;
+        TNetPlayerRecord record;
+        record.status = 1;
+        AddNetPlayerRecord(k, 0, record);
+        gNetPlayers[k - 1].status = 5;
+      }
+    }
+    TNetworkManager::gameInit();
+    std::vector<int> places;
+    for (uint32_t k = 1; k <= n; ++k) places.push_back(gNetPlayers[k - 1].startPos);
+    EXPECT_LE(places[0], static_cast<int>((n + 1) / 2));  // the first draw lies in the grid's front half
+    std::sort(places.begin(), places.end());
+    for (uint32_t k = 1; k <= n; ++k) EXPECT_EQ(places[k - 1], static_cast<int>(k));
+  }
+}
+
+TEST_F(NetRace, AClientsRaceStartAnnouncesItAndWaitsForNobody) {
+  gLink->master = 1;
+  TNetworkManager::gameInit();
+  EXPECT_EQ(gLink->broadcasts.back(), std::string(">", 2));
+  EXPECT_EQ(calls, (std::vector<std::string>{"setPlayer", "setPlayer"}));
+  EXPECT_EQ(gNetRaceCompleted, 0);
+  // Every other station is ready: the wait at "go" returns at once.
+  gNetPlayers[0].status = 6;
+  TNetworkManager::readyToPlay(0);
+  EXPECT_EQ(gNetRacing, 1);
+  EXPECT_EQ(gLink->broadcasts.back(), std::string("?", 2));
+}
+
+TEST_F(NetRace, TheRaceEndTellsALoserDeadAndClearsTheRacesBuffers) {
+  static int stopped = 0;
+  stopped = 0;
+  gNetRaceStoppedHook = [] { ++stopped; };
+  gNetSessionHandler->raceStopCount = 1;  // the other station stopped first
+  TNetworkManager::stopRace();
+  EXPECT_EQ(stopped, 1);
+  gNetRaceStoppedHook = nullptr;
+
+  Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
+  const float wire[10] = {1, 2, 3, 1, 0, 0, 0, 4, 5, 6};
+  ReceiveState(wire, 5000);
+  TNetworkManager::addEvent({0, kGameEventModuleStart, {}});
+  gNetHasFlag = 1;
+  gNetRaceCompleted = 0;
+  gHasLocalPod = false;
+  std::vector<std::tuple<std::string, int64_t, int>> sent;
+  NetObjects::SetCallHook([&](uint32_t, const char* method, Message& m) {
+    int64_t first = -1, second;
+    uint8_t kind = 255;
+    if (std::string(method) == "update") m.ExtractInt64(first), m.ExtractUChar(kind), m.ExtractInt64(second);
+    sent.emplace_back(method, first, kind);
+  });
+  TNetworkManager::endGame();
+  // The others see this player dead at once; the attributes say it is back in the lobby.
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], std::make_tuple(std::string("update"), int64_t{2}, int{kGameEventDead}));
+  EXPECT_EQ(std::get<0>(sent[1]), "setAttributes");
+  EXPECT_EQ(TNetworkManager::outgoingNext, 0);
+  EXPECT_EQ(gNetHasFlag, 0);
+  EXPECT_EQ(gNetLocalStatus, 0);
+  TNetworkManager::update();
+  EXPECT_TRUE(gEventsApplied.empty());
+  // No state waits, and the next pod state waits the cluster time again.
+  EXPECT_TRUE(gMotionApplied.empty());
+  ReceiveState(wire, 6000);
+  TNetworkManager::update();
+  ASSERT_EQ(gMotionApplied.size(), 1u);
+  EXPECT_FLOAT_EQ(gMotionApplied[0].delay, 6.0f);
+}
+
+}  // namespace
