@@ -10,6 +10,7 @@
 //   steer <handle> <a> <b>                   call the master's method        -> "STEER 1" or "STEER 0 <code>"
 //   delete <handle>                          mark for deletion               -> "DELETE 1" or "DELETE 0 <code>"
 //   purge                                    delete what is marked           -> "PURGED"
+//   emigrate <handle> <station>              hand a master to that station   -> "EMIGRATE 1" or "EMIGRATE 0 <code>"
 //   stats                                    refused and applied counts      -> "STATS <refused> <updates>"
 //   lossy                                    100 ms latency and 10% loss from now on (the program started
 //                                            with --emulate)                  -> "LOSSY"
@@ -33,6 +34,7 @@
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/MethodIDFactory.h"
+#include "ObjDup/Migration.h"
 #include "ObjDupTestClass.h"
 #include "Session/NetworkSignature.h"
 #include "Utility/CounterManager.h"
@@ -154,6 +156,16 @@ int main(int argc, char** argv) {
         oStore.Release(ulHandle);
       }
       Report(bDone ? "DELETE 1" : "DELETE 0 " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "emigrate") {
+      std::uint32_t ulStation = 0;
+      in >> ulHandle >> ulStation;
+      DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);
+      bool bDone = false;
+      if (pDO != nullptr) {
+        bDone = Migration::Emigrate(oStore, pDO, ulStation, Migration::APPROVED | Migration::REASON_REQUEST);
+        oStore.Release(ulHandle);
+      }
+      Report(bDone ? "EMIGRATE 1" : "EMIGRATE 0 " + Hex(SystemError::GetLast()));
     } else if (strCommand == "purge") {
       oStore.DeleteMarkedDOs();
       Report("PURGED");

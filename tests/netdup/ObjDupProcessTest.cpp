@@ -19,8 +19,8 @@ class Station : public netduptest::NodeProcess {
                        std::chrono::seconds limit = std::chrono::seconds(20)) {
     const auto tEnd = std::chrono::steady_clock::now() + limit;
     std::string strAnswer;
-    const std::string strPrefix = strExpected.substr(0, strExpected.find(' '));
-    while ((strAnswer = Ask(strCommand, strPrefix)) != strExpected && std::chrono::steady_clock::now() < tEnd)
+    // Any answer line counts: "NONE" before an object arrives is an answer too, not a reason to wait on.
+    while ((strAnswer = Ask(strCommand, "")) != strExpected && std::chrono::steady_clock::now() < tEnd)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return strAnswer;
   }
@@ -72,6 +72,34 @@ TEST(ObjDupProcesses, ObjectsAreDiscoveredUpdatedCalledAndDeletedOnEveryStation)
   oThird.Leave();
   EXPECT_EQ(oThird.WaitFor("LEFT", std::chrono::seconds(2)), "LEFT");
   for (Station* p : {&oFirst, &oSecond}) EXPECT_EQ(p->AskUntil("dos", "DOS 0"), "DOS 0");
+}
+
+// Mastership moves on request: the new master updates, the old one has become a duplica, a third station
+// follows both.
+TEST(ObjDupProcesses, AnObjectHandedToAnotherStationIsMasteredThere) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  Station oFirst, oSecond, oThird;
+  ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oSecond.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 2");
+  ASSERT_EQ(oThird.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 3");
+  for (Station* p : {&oFirst, &oSecond, &oThird}) ASSERT_EQ(p->AskUntil("peers", "PEERS 2"), "PEERS 2");
+  const std::string strCreated = oSecond.Ask("create", "CREATED");
+  ASSERT_NE(strCreated, "");
+  const std::string strCar = strCreated.substr(8);
+  for (Station* p : {&oFirst, &oThird}) ASSERT_EQ(p->AskUntil("dos", "DOS 1"), "DOS 1");
+
+  EXPECT_EQ(oSecond.Ask("emigrate " + strCar + " 7", "EMIGRATE"), "EMIGRATE 0 e0030006");
+  EXPECT_EQ(oFirst.Ask("emigrate " + strCar + " 3", "EMIGRATE"), "EMIGRATE 0 e0030000");
+  EXPECT_EQ(oSecond.Ask("emigrate " + strCar + " 3", "EMIGRATE"), "EMIGRATE 1");
+  EXPECT_EQ(oThird.AskUntil("show " + strCar, Car(strCar, "master", "0 0 0 0 0 0")), Car(strCar, "master", "0 0 0 0 0 0"));
+  EXPECT_EQ(oSecond.AskUntil("show " + strCar, Car(strCar, "duplica", "0 0 0 0 0 0")), Car(strCar, "duplica", "0 0 0 0 0 0"));
+  EXPECT_EQ(oSecond.Ask("set " + strCar + " 1 1 1", "SET"), "SET 0 e0030000");
+  ASSERT_EQ(oThird.Ask("set " + strCar + " 8 9 1.5", "SET"), "SET 1");
+  for (Station* p : {&oFirst, &oSecond})
+    EXPECT_EQ(p->AskUntil("show " + strCar, Car(strCar, "duplica", "8 9 1.5 0 0 0")), Car(strCar, "duplica", "8 9 1.5 0 0 0"));
+  // A call from another duplica now reaches the new master.
+  EXPECT_EQ(oFirst.Ask("steer " + strCar + " 5 6", "STEER"), "STEER 1");
+  EXPECT_EQ(oThird.AskUntil("show " + strCar, Car(strCar, "master", "8 9 1.5 1 5 6")), Car(strCar, "master", "8 9 1.5 1 5 6"));
 }
 
 TEST(ObjDupProcesses, UpdatesOverALossyLateLineConvergeToTheMastersLastValues) {

@@ -13,11 +13,15 @@ class WKHandle;
 // each completes the deletions of its classes only.
 class DOCtrlInterface : public ControlInterface {
  public:
-  ~DOCtrlInterface() override = default;
+  // Unbinds from the store.
+  ~DOCtrlInterface() override;
 
   bool IsValid() const { return IsValidInstance(); }
-  // Set once, by the facade.
+  // Set once, by the facade; the store then tells the interface of the objects of its kind that arrive.
   void SetDOS(DuplicatedObjectStore* pStore);
+  // The store is going: the interface is bound to nothing from now on.
+  void ForgetDOS() { m_pStore = nullptr; }
+  bool IsCore() const { return !m_bUserClasses; }
   DuplicatedObjectStore* GetDOS() const { return m_pStore; }
 
   // A new object of a declared class, not yet published.

@@ -4,32 +4,44 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "Network/Channel.h"
 #include "ObjDup/DOHandle.h"
 #include "ObjDup/DuplicationSpace.h"
 #include "ObjDup/ObjDupProtocol.h"
+#include "ObjDup/Observer.h"
 #include "Utility/Counter.h"
 #include "Utility/CriticalSection.h"
 
+class DOCtrlInterface;
+class DiscoveryMecanism;
 class DuplicatedObject;
+class FullGraphDiscoveryMecanism;
 class Node;
 class PeerNode;
+class SelectionFilter;
 class SendCounter;
 class StationIterator;
 
-// The duplicated objects a station knows, masters and duplicas, by handle; the reliable update channel
-// the object protocol listens on; one connection on it to every peer station. Messages for an object's
-// duplicas go to the stations of its duplication spaces; until a session registers its own space 0, the
-// store's space 0 is every peer station.
+// The duplicated objects a station knows, masters and duplicas, by handle, each classed by two
+// properties (its role, and once marked its deletion); the reliable update channel the object protocol
+// listens on; one link on it to every peer station, with that station's observer. Messages for an
+// object's duplicas go to the stations of its duplication spaces; until a session registers its own
+// space 0, the store's space 0 is every peer station.
 class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
  public:
   static constexpr std::uint16_t UPDATE_CHANNEL_NUMBER = 1;
   static constexpr std::uint32_t FIRST_OBJECT_ID = 258;
-  // Deletion marks: tell the duplicas, or remove the local copy only.
+  // The properties and their values.
+  enum : std::uint32_t { PROPERTY_ROLE = 0, PROPERTY_DELETION = 1, NB_PROPERTIES = 2 };
+  enum : std::uint32_t { ROLE_MASTER = 0, ROLE_DUPLICA = 1 };
   enum : std::uint32_t { DELETE_EVERYWHERE = 0, DELETE_LOCALLY = 1 };
+  // As a previous value: take the current one. As an answer: the object has no value for the property.
+  static constexpr std::uint32_t PROPERTY_UNKNOWN = 0xFFFFFFFF;
+  static constexpr std::uint32_t PROPERTY_NONE = 0xFFFFFFFE;
+  // A master conflict hands the object to this station.
+  static constexpr std::uint32_t CONFLICT_STATION = 0xFFFF;
 
   DuplicatedObjectStore();
   ~DuplicatedObjectStore() override;
@@ -37,27 +49,48 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   DuplicatedObjectStore& operator=(const DuplicatedObjectStore&) = delete;
 
   // Binds the store to its node before the node creates or joins a session: the object-ID range, the
-  // update channel (its port travels in the node's reference) and the peers' arrivals and departures.
+  // update channel (its port travels in the node's reference), the peers' departures, and, unless another
+  // was associated, the store's own full-graph discovery.
   bool SetNode(Node* pNode);
-  // After the node created or joined: takes the station ID and connects to every peer already there.
+  Node* GetNode() const { return m_pNode; }
+  // After the node created or joined: takes the station ID and meets every peer already there.
   void SessionStarted();
   std::uint32_t GetStationID() const;
+  // The node is in a session.
+  bool InSession() const;
+  bool IsClusterReady() const;
+  // The next object ID of the session's range.
+  std::uint32_t AssignID(std::uint32_t ulClassID);
 
-  // A new object of a declared class, not yet in the store. Null with "invalid construction" for a class
-  // that is not declared.
+  // A new object of a declared class, not yet in the store: inside a session it has its object ID and
+  // this station as master at once; outside one it gets both when published. Null with "invalid
+  // construction" for a class that is not declared.
   DuplicatedObject* CreateDO(std::uint32_t ulClassID);
-  // Gives it an object ID, makes this station its master, stores it and shows it to every peer. A
-  // well-known object keeps its ID and master.
+  // Stores the object as a master of this station's and shows it to every peer. Refused outside a session
+  // (unless well known: "cluster not initialized"), without a master ("invalid construction"), and for a
+  // handle already here ("already published").
   bool PublishDO(DuplicatedObject* pDO);
   // A reference is added; null with "item not found". Every reference goes back through Release.
   DuplicatedObject* FindAndRef(DOHandle dohDO);
+  bool Contains(DOHandle dohDO);
   bool Release(DOHandle dohDO);
+  // Drops the store's own reference, once: the object leaves every selection and goes when its last
+  // holder releases it. False when it was dropped already.
+  bool ReleaseStoreReference(DOHandle dohDO);
   std::size_t GetNbDOs();
   // Each object in handle order, under the store's lock: the call must not come back into the store.
   void ForEachDO(const std::function<void(DuplicatedObject*)>& fCall);
-  std::size_t GetNbPeers();
-  // The peer stations, in ascending ID order.
-  std::vector<std::uint32_t> GetPeerStations();
+
+  // Properties: each object has at most one value of each. Adding a second value is a failed check and
+  // false; a change names the previous value (or PROPERTY_UNKNOWN) and fails when it does not hold.
+  bool AddProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulValue);
+  bool ChangeProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious, std::uint32_t ulNew);
+  // The same with the object's callbacks around it, each when asked.
+  bool ChangeDOProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious, std::uint32_t ulNew,
+                        bool bWillChange, bool bHasChanged);
+  std::uint32_t GetProperty(DOHandle dohDO, std::uint32_t ulProperty);
+  // The handles with that value of the property that the filter accepts (all with none), in order.
+  std::vector<DOHandle> GetSelection(std::uint32_t ulProperty, std::uint32_t ulValue, const SelectionFilter* pFilter = nullptr);
 
   // The message to every station of the object's duplication spaces, each once, leaving out this station
   // and stations without a live peer link; the control is asked before each and told of each. Holds the
@@ -68,16 +101,50 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // The message to every station the iterator yields: a `Station` object's handle reaches its station
   // through the object's link, a plain station ID (class bits 0) through this store's peer link.
   void SendToStations(const Message& oMessage, StationIterator& oIterator, SendCounter& oControl);
+
+  // Peers: one update link each, made when the cluster reports the station.
+  // False with "duplicated key" for a station already here, or when no link could be made.
+  bool AddPeerDOS(PeerNode* pPeer);
+  // With the end of stream, every message the peer sent before is dispatched first (bounded wait).
+  bool RemovePeerDOS(std::uint32_t ulStation, bool bEndOfStream);
+  std::size_t GetNbPeers();
+  std::vector<std::uint32_t> GetPeerStations();
+  // Held while a peer's arrival or a publication sends discoveries: no update overtakes them.
+  CriticalSection& GetPeersLock() { return m_csPeers; }
   // One peer's update link: false when the station is no peer (item not found) or the link refused it.
   bool SendToPeer(const Message& oMessage, std::uint32_t ulStation);
+  std::uint32_t SendToAllPeers(const Message& oMessage);
   bool IsPeerConnected(std::uint32_t ulStation);
+  // The observer a peer registered: false when none.
+  bool GetPeerObserver(std::uint32_t ulStation, DOHandle& dohObserver);
+  bool IsPeerAtEndOfStream(std::uint32_t ulStation);
+
+  // The discovery of a master, with all its datasets, to one peer.
+  void SendDiscovery(DuplicatedObject* pDO, std::uint32_t ulStation);
+  // Replaces the store's own discovery, which stops.
+  void SetDiscoveryMecanism(DiscoveryMecanism* pDiscovery);
+  void ForgetDiscoveryMecanism(DiscoveryMecanism* pDiscovery);
+  DiscoveryMecanism* GetDiscoveryMecanism() const { return m_pDiscovery; }
+  // The user and core control interfaces, each set once.
+  void SetDOCtrlInterface(DOCtrlInterface* pInterface);
+  void ForgetDOCtrlInterface(DOCtrlInterface* pInterface);
+  DOCtrlInterface* GetUserDOCtrlInterface() const { return m_pUserInterface; }
+  DOCtrlInterface* GetCoreDOCtrlInterface() const { return m_pCoreInterface; }
+  // The arrival of a duplica, to the interface of its kind.
+  void SignalDiscovery(DuplicatedObject* pDO);
+
+  // This station's point of view, told to every peer. A second registration, or an unregistration of
+  // nothing: "invalid operation".
+  bool RegisterObserver(DOHandle dohObserver);
+  bool UnregisterObserver();
+  Observer& GetObserver() { return m_oObserver; }
 
   // Sends every dataset of a master to the duplicas, each as one update; refused on a duplica.
   bool Update(DuplicatedObject* pDO);
   // Marks a master for deletion; the duplicas hear of it at the next DeleteMarkedDOs. Refused on a
   // duplica, and a second time.
   bool Delete(DuplicatedObject* pDO, bool bNotifyDuplicas = true);
-  // Only the marked objects the filter accepts, when one is given.
+  // Completes the deletion of the marked objects the filter accepts (all with none).
   void DeleteMarkedDOs(const std::function<bool(DuplicatedObject*)>& fFilter = nullptr);
   std::unique_ptr<Message> CreateMethodCallMessage(DuplicatedObject* pDO, std::uint32_t ulMethodID);
   // Towards the duplicas (from the master) or towards the master (from a duplica).
@@ -85,7 +152,9 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
 
   // Drops what arrives from now on, once what is being dispatched is done.
   void PrepareToLeave();
-  // Deletes every master everywhere and forgets every duplica.
+  bool IsLeaving() const { return m_bLeaving; }
+  // Deletes everywhere every master not marked yet (those handed over before are marked to go locally),
+  // then forgets every duplica.
   void Leave();
   ObjDupProtocol& GetProtocol() { return m_oProtocol; }
   Counter& GetUpdatesSentCounter() { return m_cUpdatesSent; }
@@ -96,15 +165,13 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
  private:
   struct Entry {
     DuplicatedObject* pDO;
-    std::int32_t iDeletionMark = -1;
+    std::uint32_t aulProperty[NB_PROPERTIES] = {PROPERTY_NONE, PROPERTY_NONE};
   };
-
-  bool RegisterDO(DuplicatedObject* pDO);
-  void AddPeer(PeerNode* pPeer);
-  void RemovePeer(std::uint32_t ulStation);
-  std::uint32_t SendToAllPeers(const Message& oMessage);
-  void SendDiscovery(DuplicatedObject* pDO, std::uint32_t ulStation);
-  void DestroyDO(DuplicatedObject* pDO);
+  struct Peer {
+    ChannelConnection* pConnection = nullptr;
+    Observer oObserver;
+    std::atomic<bool> bAtEOS{false};
+  };
 
   // Space 0 while no session space stands: every peer station, by station ID.
   class PeerSpace : public DuplicationSpace {
@@ -117,13 +184,20 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
     DuplicatedObjectStore& m_oStore;
   };
 
+  bool RegisterDO(DuplicatedObject* pDO);
+  void DestroyDO(DuplicatedObject* pDO);
+
   void OnUpdate(DOHandle dohDO, Message& oMessage) override;
   void OnDiscovery(DOHandle dohDO, std::uint32_t ulMaster, Message& oMessage) override;
   void OnDelete(DOHandle dohDO) override;
   void OnAction(DOHandle dohDO, std::uint32_t ulMethodID, Message& oMessage) override;
   void OnImmigrationRequest(DOHandle dohDO, std::uint32_t ulOldMaster) override;
   void OnMasterChange(DOHandle dohDO, std::uint32_t ulOldMaster, std::uint32_t ulNewMaster) override;
+  void OnObserverRegistered(std::uint32_t ulStation, DOHandle dohObserver) override;
+  void OnObserverUnregistered(std::uint32_t ulStation) override;
+  void OnEndOfStream(std::uint32_t ulStation) override;
   bool IsAccepting() override { return !m_bLeaving; }
+  bool IsReady() override;
 
   Node* m_pNode = nullptr;
   Channel* m_pChannel = nullptr;
@@ -131,9 +205,14 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   CriticalSection m_csDOs;
   std::map<std::uint32_t, Entry> m_mapDOs;
   CriticalSection m_csPeers;
-  std::map<std::uint32_t, ChannelConnection*> m_mapPeers;
-  int m_iAddedCookie = 0, m_iLeavingCookie = 0, m_iFailureCookie = 0;
+  std::map<std::uint32_t, std::unique_ptr<Peer>> m_mapPeers;
+  int m_iLeavingCookie = 0, m_iFailureCookie = 0;
   ObjDupProtocol m_oProtocol{*this};
   PeerSpace m_oPeerSpace{*this};
+  std::unique_ptr<FullGraphDiscoveryMecanism> m_pOwnDiscovery;
+  std::atomic<DiscoveryMecanism*> m_pDiscovery{nullptr};
+  DOCtrlInterface* m_pUserInterface = nullptr;
+  DOCtrlInterface* m_pCoreInterface = nullptr;
+  Observer m_oObserver;
   Counter m_cUpdatesSent{4, "UpdatesSent"};
 };

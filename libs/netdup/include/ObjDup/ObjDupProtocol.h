@@ -26,6 +26,8 @@ class ObjDupHandlers {
   virtual void OnEndOfStream(std::uint32_t /*ulStation*/) {}
   // While false, incoming messages are dropped undecoded.
   virtual bool IsAccepting() { return true; }
+  // While false (the session is still being set up), a message waits before it is decoded.
+  virtual bool IsReady() { return true; }
 };
 
 // The messages between the object stores of a session: the builders, and the dispatch of what arrives by

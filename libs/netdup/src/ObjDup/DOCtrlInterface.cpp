@@ -30,9 +30,14 @@ CoreDOCtrlInterface* CoreDOCtrlInterface::GetInstance() {
   return static_cast<CoreDOCtrlInterface*>(ControlInterface::GetInstance(INSTANCE_CORE_DO_CTRL_INTERFACE));
 }
 
+DOCtrlInterface::~DOCtrlInterface() {
+  if (m_pStore != nullptr) m_pStore->ForgetDOCtrlInterface(this);
+}
+
 void DOCtrlInterface::SetDOS(DuplicatedObjectStore* pStore) {
-  if (!SYSTEMCHECK_TEXT(m_pStore == nullptr, "!m_pDOS")) return;
+  if (!SYSTEMCHECK_TEXT(m_pStore == nullptr, "!m_pDOS") || pStore == nullptr) return;
   m_pStore = pStore;
+  pStore->SetDOCtrlInterface(this);
 }
 
 DuplicatedObject* DOCtrlInterface::CreateDO(std::uint32_t ulClassID) {

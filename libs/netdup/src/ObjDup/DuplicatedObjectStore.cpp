@@ -1,18 +1,27 @@
 #include "ObjDup/DuplicatedObjectStore.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "Cluster/Cluster.h"
 #include "Cluster/Node.h"
 #include "Cluster/PeerNode.h"
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DOCtrlInterface.h"
+#include "ObjDup/DOFactory.h"
+#include "ObjDup/DiscoveryMecanism.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicationSpaceTable.h"
 #include "ObjDup/Migration.h"
 #include "ObjDup/MultipleIteratorsIterator.h"
+#include "ObjDup/Operation.h"
+#include "ObjDup/SelectionFilter.h"
 #include "ObjDup/SendCounter.h"
 #include "ObjDup/StationIterator.h"
 #include "ObjDup/StationLink.h"
+#include "ObjDup/WKHandle.h"
+#include "Utility/ExceptionGuard.h"
 #include "Utility/Message.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
@@ -21,7 +30,19 @@
 namespace {
 
 constexpr std::uint32_t TRACE_OBJDUP = 0x20;
+constexpr std::uint32_t TRACE_STATIONS = 0x10;
 constexpr std::uint32_t OBJECTID_CATEGORY = 1;
+// Placeholder master of an object made outside a session: the station class with object ID 0.
+constexpr std::uint32_t PLACEHOLDER_MASTER = 0x00800000;
+// The drains of a departing peer are bounded: a peer that never answers must not hold the fault thread.
+constexpr int DRAIN_STEP_MS = 20;
+constexpr int DRAIN_LIMIT_MS = 5000;
+
+template <class F>
+void WaitWhile(F&& fCondition) {
+  for (int iWaited = 0; fCondition() && iWaited < DRAIN_LIMIT_MS; iWaited += DRAIN_STEP_MS)
+    std::this_thread::sleep_for(std::chrono::milliseconds(DRAIN_STEP_MS));
+}
 
 }  // namespace
 
@@ -34,16 +55,18 @@ DuplicatedObjectStore::~DuplicatedObjectStore() {
   m_bLeaving = true;
   DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();
   if (pTable->Find(0) == &m_oPeerSpace) pTable->Unregister(0);
+  if (m_pOwnDiscovery != nullptr && m_pOwnDiscovery->GetStore() != nullptr) m_pOwnDiscovery->Dissociate();
   if (m_pNode != nullptr && m_pNode->GetCluster() != nullptr) {
     Cluster* pCluster = m_pNode->GetCluster();
-    pCluster->UnregisterNodeAddedCallback(m_iAddedCookie);
     pCluster->UnregisterNodeLeavingCallback(m_iLeavingCookie);
     pCluster->UnregisterNodeFailureCallback(m_iFailureCookie);
   }
   m_oProtocol.WaitForDispatchEnd();
+  if (m_pUserInterface != nullptr) m_pUserInterface->ForgetDOS();
+  if (m_pCoreInterface != nullptr) m_pCoreInterface->ForgetDOS();
   {
     ScopedCS lock(m_csPeers);
-    for (auto& [ulStation, pConnection] : m_mapPeers) m_pChannel->CloseConnection(pConnection);
+    for (auto& [ulStation, pPeer] : m_mapPeers) m_pChannel->CloseConnection(pPeer->pConnection);
     m_mapPeers.clear();
   }
   if (m_pChannel != nullptr) m_pNode->GetNetwork()->DeleteChannel(m_pChannel);
@@ -57,67 +80,88 @@ bool DuplicatedObjectStore::SetNode(Node* pNode) {
   m_pNode = pNode;
   Cluster* pCluster = pNode->GetCluster();
   pCluster->GetDispatcher().GetIDGeneration().SetPoolRange(OBJECTID_CATEGORY, FIRST_OBJECT_ID, DOHandle::OBJECTID_MASK);
-  m_iAddedCookie = pCluster->RegisterNodeAddedCallback([this](PeerNode* pPeer) { AddPeer(pPeer); });
-  m_iLeavingCookie = pCluster->RegisterNodeLeavingCallback([this](PeerNode* pPeer) { RemovePeer(pPeer->GetID()); });
-  m_iFailureCookie = pCluster->RegisterNodeFailureCallback([this](PeerNode* pPeer) { RemovePeer(pPeer->GetID()); });
+  // A peer that leaves in order drains what it sent; a failed one goes at once.
+  m_iLeavingCookie = pCluster->RegisterNodeLeavingCallback([this](PeerNode* pPeer) { RemovePeerDOS(pPeer->GetID(), true); });
+  m_iFailureCookie = pCluster->RegisterNodeFailureCallback([this](PeerNode* pPeer) { RemovePeerDOS(pPeer->GetID(), false); });
+  if (m_pDiscovery == nullptr) {
+    m_pOwnDiscovery = std::make_unique<FullGraphDiscoveryMecanism>();
+    m_pOwnDiscovery->Associate(this);
+  }
   m_pChannel = pNode->GetNetwork()->CreateChannel(UPDATE_CHANNEL_NUMBER, this);
   if (m_pChannel == nullptr) return false;
-  Trace::GetInstance()->Output(0x10, "Created the reliable update channel.  Ready to listen");
+  Trace::GetInstance()->Output(TRACE_STATIONS, "Created the reliable update channel.  Ready to listen");
   return m_pChannel->Listen(0);
 }
 
 void DuplicatedObjectStore::SessionStarted() {
   DuplicatedObject::SetLocalStationID(m_pNode->GetID());
-  m_pNode->GetCluster()->ForEachPeerNode([this](PeerNode* pPeer) { AddPeer(pPeer); });
+  DiscoveryMecanism* pDiscovery = m_pDiscovery;
+  if (pDiscovery != nullptr) m_pNode->GetCluster()->ForEachPeerNode([pDiscovery](PeerNode* pPeer) { pDiscovery->NodeJoined(pPeer); });
 }
 
 // The node's ID is set as the join is accepted, before SessionStarted runs: objects that arrive in between
-// are judged by it.
-// Without a node the station is the one this process speaks for.
+// are judged by it. Without a node the station is the one this process speaks for.
 std::uint32_t DuplicatedObjectStore::GetStationID() const {
   return m_pNode != nullptr ? m_pNode->GetID() : DuplicatedObject::GetLocalStationID();
 }
 
-void DuplicatedObjectStore::AddPeer(PeerNode* pPeer) {
+bool DuplicatedObjectStore::InSession() const { return m_pNode != nullptr && m_pNode->GetRole() != CLUSTER_ROLE_NONE; }
+
+bool DuplicatedObjectStore::IsClusterReady() const {
+  return m_pNode != nullptr && m_pNode->GetCluster() != nullptr && m_pNode->GetCluster()->IsReady();
+}
+
+bool DuplicatedObjectStore::IsReady() { return m_pNode == nullptr || m_pNode->GetRole() == CLUSTER_ROLE_NONE || IsClusterReady(); }
+
+std::uint32_t DuplicatedObjectStore::AssignID(std::uint32_t ulClassID) {
+  const std::uint32_t ulObjectID =
+      m_pNode != nullptr ? m_pNode->GetCluster()->GetDispatcher().GetIDGeneration().GetID(OBJECTID_CATEGORY) : 0;
+  if (ulObjectID == 0 || ulObjectID > DOHandle::OBJECTID_MASK) {
+    SystemError::SetLast(SYSTEMERROR_GEN_OUT_OF_ID);
+    return 0;
+  }
+  Trace::GetInstance()->Output(TRACE_STATIONS, "Assigning ID %u for an object of class %u", ulObjectID, ulClassID);
+  return ulObjectID;
+}
+
+// Peers
+
+bool DuplicatedObjectStore::AddPeerDOS(PeerNode* pPeer) {
   const std::uint32_t ulStation = pPeer->GetID();
-  if (m_bLeaving || ulStation == NODE_ID_UNDEFINED || m_pChannel == nullptr) return;
+  if (m_bLeaving || ulStation == NODE_ID_UNDEFINED || m_pChannel == nullptr) return false;
   ScopedCS lock(m_csPeers);
-  if (m_mapPeers.count(ulStation) != 0) return;
+  if (m_mapPeers.count(ulStation) != 0) {
+    SystemError::SetLast(SYSTEMERROR_GEN_DUPLICATED_KEY);
+    return false;
+  }
   ChannelConnection* pConnection = m_pChannel->CreateConnection(pPeer->GetNetworkRef());
   if (pConnection == nullptr) {
     Trace::GetInstance()->Output(0x80, "No update connection to station %u", ulStation);
-    return;
+    return false;
   }
-  m_mapPeers[ulStation] = pConnection;
-  // Under the peer lock: no update of these objects reaches the new peer before their discovery.
-  std::vector<DuplicatedObject*> vMasters;
-  {
-    ScopedCS lockDOs(m_csDOs);
-    for (auto& [ulHandle, entry] : m_mapDOs)
-      if (entry.pDO->IsADuplicationMaster() && entry.iDeletionMark < 0) {
-        entry.pDO->AddRef();
-        vMasters.push_back(entry.pDO);
-      }
-  }
-  for (DuplicatedObject* pDO : vMasters) {
-    SendDiscovery(pDO, ulStation);
-    Release(pDO->GetHandle());
-  }
+  auto pEntry = std::make_unique<Peer>();
+  pEntry->pConnection = pConnection;
+  m_mapPeers.emplace(ulStation, std::move(pEntry));
+  Trace::GetInstance()->Output(TRACE_STATIONS, "An unreliable connection has been established from PeerDOS %u to its DOS", ulStation);
+  return true;
 }
 
-void DuplicatedObjectStore::RemovePeer(std::uint32_t ulStation) {
+bool DuplicatedObjectStore::RemovePeerDOS(std::uint32_t ulStation, bool bEndOfStream) {
+  {
+    ScopedCS lock(m_csPeers);
+    if (m_mapPeers.count(ulStation) == 0) return false;
+  }
+  if (bEndOfStream && m_pChannel != nullptr && !m_bLeaving) {
+    // Queued behind what the peer sent: once it is dispatched, nothing of the peer's is left to apply.
+    m_pChannel->ReceiveLocal(*ObjDupProtocol::CreateEndOfStreamMessage(ulStation));
+    WaitWhile([&] { return !m_bLeaving && !IsPeerAtEndOfStream(ulStation); });
+  }
   ScopedCS lock(m_csPeers);
   const auto it = m_mapPeers.find(ulStation);
-  if (it == m_mapPeers.end()) return;
-  m_pChannel->CloseConnection(it->second);
+  if (it == m_mapPeers.end()) return false;
+  m_pChannel->CloseConnection(it->second->pConnection);
   m_mapPeers.erase(it);
-}
-
-std::vector<std::uint32_t> DuplicatedObjectStore::GetPeerStations() {
-  std::vector<std::uint32_t> vStations;
-  ScopedCS lock(m_csPeers);
-  for (const auto& [ulStation, pConnection] : m_mapPeers) vStations.push_back(ulStation);
-  return vStations;
+  return true;
 }
 
 std::size_t DuplicatedObjectStore::GetNbPeers() {
@@ -125,19 +169,55 @@ std::size_t DuplicatedObjectStore::GetNbPeers() {
   return m_mapPeers.size();
 }
 
+std::vector<std::uint32_t> DuplicatedObjectStore::GetPeerStations() {
+  ScopedCS lock(m_csPeers);
+  std::vector<std::uint32_t> vStations;
+  for (const auto& [ulStation, pPeer] : m_mapPeers) vStations.push_back(ulStation);
+  return vStations;
+}
+
 bool DuplicatedObjectStore::IsPeerConnected(std::uint32_t ulStation) {
   ScopedCS lock(m_csPeers);
   const auto it = m_mapPeers.find(ulStation);
-  return it != m_mapPeers.end() && it->second->IsConnected();
+  return it != m_mapPeers.end() && it->second->pConnection->IsConnected();
 }
 
-StationIterator* DuplicatedObjectStore::PeerSpace::GetStationIterator(DuplicatedObject*) {
-  std::vector<std::uint32_t> vStations;
-  {
-    ScopedCS lock(m_oStore.m_csPeers);
-    for (const auto& [ulStation, pConnection] : m_oStore.m_mapPeers) vStations.push_back(ulStation);
+// A peer that is gone has nothing left to drain.
+bool DuplicatedObjectStore::IsPeerAtEndOfStream(std::uint32_t ulStation) {
+  ScopedCS lock(m_csPeers);
+  const auto it = m_mapPeers.find(ulStation);
+  return it == m_mapPeers.end() || it->second->bAtEOS;
+}
+
+bool DuplicatedObjectStore::GetPeerObserver(std::uint32_t ulStation, DOHandle& dohObserver) {
+  ScopedCS lock(m_csPeers);
+  const auto it = m_mapPeers.find(ulStation);
+  return it != m_mapPeers.end() && it->second->oObserver.Get(&dohObserver);
+}
+
+bool DuplicatedObjectStore::SendToPeer(const Message& oMessage, std::uint32_t ulStation) {
+  ScopedCS lock(m_csPeers);
+  const auto it = m_mapPeers.find(ulStation);
+  if (it == m_mapPeers.end()) {
+    SystemError::SetLast(SYSTEMERROR_GEN_ITEM_NOT_FOUND);
+    return false;
   }
-  return new StationListIterator(std::move(vStations));
+  if (!it->second->pConnection->IsConnected()) return false;
+  if (it->second->pConnection->Send(oMessage, true)) return true;
+  SystemError::TraceLast(0x80);
+  return false;
+}
+
+std::uint32_t DuplicatedObjectStore::SendToAllPeers(const Message& oMessage) {
+  ScopedCS lock(m_csPeers);
+  for (const auto& [ulStation, pPeer] : m_mapPeers) SendToPeer(oMessage, ulStation);
+  return std::uint32_t(m_mapPeers.size());
+}
+
+// Fan-out
+
+StationIterator* DuplicatedObjectStore::PeerSpace::GetStationIterator(DuplicatedObject*) {
+  return new StationListIterator(m_oStore.GetPeerStations());
 }
 
 void DuplicatedObjectStore::PeerSpace::ReleaseStationIterator(StationIterator* pIterator) { delete pIterator; }
@@ -164,7 +244,7 @@ void DuplicatedObjectStore::SendToStations(const Message& oMessage, StationItera
     const DOClass* pClass = pStation != nullptr ? DOClassesTable::Find(pStation->GetClassID()) : nullptr;
     StationLink* pLink = pClass != nullptr ? pClass->GetStationLink(pStation) : nullptr;
     if (pLink == nullptr) {
-      Trace::GetInstance()->Output(0x10, "Station %x has been deleted - or is not there.", dohStation.GetValue());
+      Trace::GetInstance()->Output(TRACE_STATIONS, "Station %x has been deleted - or is not there.", dohStation.GetValue());
     } else {
       const std::uint32_t ulStation = pLink->GetStationID();
       if (ulStation != ulLocal && pLink->IsConnected()) {
@@ -194,64 +274,112 @@ std::uint32_t DuplicatedObjectStore::SendToDuplicas(DuplicatedObject* pDO, const
   return oCounter.GetSent();
 }
 
-bool DuplicatedObjectStore::SendToPeer(const Message& oMessage, std::uint32_t ulStation) {
-  ScopedCS lock(m_csPeers);
-  const auto it = m_mapPeers.find(ulStation);
-  if (it == m_mapPeers.end()) {
-    SystemError::SetLast(SYSTEMERROR_GEN_ITEM_NOT_FOUND);
-    return false;
-  }
-  if (!it->second->IsConnected()) return false;
-  if (it->second->Send(oMessage, true)) return true;
-  SystemError::TraceLast(0x80);
-  return false;
-}
-
-std::uint32_t DuplicatedObjectStore::SendToAllPeers(const Message& oMessage) {
-  ScopedCS lock(m_csPeers);
-  std::uint32_t ulSent = 0;
-  for (const auto& [ulStation, pConnection] : m_mapPeers)
-    if (pConnection->IsConnected() && pConnection->Send(oMessage, true)) ++ulSent;
-  return ulSent;
-}
+// Discovery and the control interfaces
 
 void DuplicatedObjectStore::SendDiscovery(DuplicatedObject* pDO, std::uint32_t ulStation) {
   const DOHandle dohDO = pDO->GetHandle();
   Trace::GetInstance()->Output(TRACE_OBJDUP, "Object <%u,%u> has been discovered", dohDO.GetClassID(), dohDO.GetObjectID());
+  if (!SYSTEMCHECK_TEXT(dohDO != INVALID_DOHANDLE, "ulID!=INVALID_DOHANDLE")) return;
   auto pMessage = ObjDupProtocol::CreateDiscoveryMessage(dohDO, GetStationID());
-  pDO->GetClass()->AddAllDataSetsToMessage(pDO, *pMessage);
+  if (const DOClass* pClass = DOClassesTable::Find(dohDO.GetClassID())) pClass->AddAllDataSetsToMessage(pDO, *pMessage);
   SendToPeer(*pMessage, ulStation);
 }
 
-DuplicatedObject* DuplicatedObjectStore::CreateDO(std::uint32_t ulClassID) {
-  const DOClass* pClass = DOClassesTable::Find(ulClassID);
-  if (pClass == nullptr) {
-    SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_CONSTRUCTION);
-    return nullptr;
-  }
-  return pClass->CreateInstance();
+void DuplicatedObjectStore::SetDiscoveryMecanism(DiscoveryMecanism* pDiscovery) {
+  DiscoveryMecanism* pOld = m_pDiscovery.exchange(pDiscovery);
+  // Another mechanism replaces the store's own, which stops listening for arrivals.
+  if (m_pOwnDiscovery != nullptr && pOld == m_pOwnDiscovery.get() && pDiscovery != pOld) m_pOwnDiscovery->Dissociate();
 }
 
-void DuplicatedObjectStore::DestroyDO(DuplicatedObject* pDO) {
-  if (const DOClass* pClass = DOClassesTable::Find(pDO->GetClassID())) pClass->DeleteInstance(pDO);
+void DuplicatedObjectStore::ForgetDiscoveryMecanism(DiscoveryMecanism* pDiscovery) {
+  m_pDiscovery.compare_exchange_strong(pDiscovery, nullptr);
 }
+
+void DuplicatedObjectStore::SetDOCtrlInterface(DOCtrlInterface* pInterface) {
+  DOCtrlInterface*& pSlot = pInterface->IsCore() ? m_pCoreInterface : m_pUserInterface;
+  if (!SYSTEMCHECK_TEXT(pSlot == nullptr, pInterface->IsCore() ? "!m_poAssociatedCoreDOCtrlInterface"
+                                                                : "!m_poAssociatedUserDOCtrlInterface"))
+    return;
+  pSlot = pInterface;
+}
+
+void DuplicatedObjectStore::ForgetDOCtrlInterface(DOCtrlInterface* pInterface) {
+  if (m_pUserInterface == pInterface) m_pUserInterface = nullptr;
+  if (m_pCoreInterface == pInterface) m_pCoreInterface = nullptr;
+}
+
+void DuplicatedObjectStore::SignalDiscovery(DuplicatedObject* pDO) {
+  const DOHandle dohDO = pDO->GetHandleRef();
+  if (dohDO.IsCoreDO()) {
+    if (m_pCoreInterface != nullptr) m_pCoreInterface->DiscoveryEvent(dohDO);
+    return;
+  }
+  if (DOCtrlInterface* pUser = m_pUserInterface)
+    GuardUserCallback("UserDOCtrlInterface", "DiscoveryEvent", true, [&] { pUser->DiscoveryEvent(dohDO); });
+}
+
+// Observers
+
+bool DuplicatedObjectStore::RegisterObserver(DOHandle dohObserver) {
+  if (m_oObserver.Get()) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_OPERATION);
+    return false;
+  }
+  m_oObserver.Register(dohObserver);
+  SendToAllPeers(*ObjDupProtocol::CreateObserverRegisteredMessage(GetStationID(), dohObserver));
+  return true;
+}
+
+bool DuplicatedObjectStore::UnregisterObserver() {
+  if (!m_oObserver.Get()) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_OPERATION);
+    return false;
+  }
+  m_oObserver.Unregister();
+  SendToAllPeers(*ObjDupProtocol::CreateObserverUnregisteredMessage(GetStationID()));
+  return true;
+}
+
+// Objects
+
+DuplicatedObject* DuplicatedObjectStore::CreateDO(std::uint32_t ulClassID) {
+  DuplicatedObject* pDO = DOFactory::CreateNew(ulClassID);
+  if (pDO == nullptr) return nullptr;
+  SYSTEMCHECK_TEXT(pDO->GetClassID() == ulClassID, "pDO->GetClassID()==idDOClass");
+  if (InSession()) {
+    pDO->GetHandleRef().SetObjectID(AssignID(ulClassID));
+    pDO->SetMasterStation(GetStationID());
+  } else {
+    pDO->SetMasterStation(PLACEHOLDER_MASTER);
+  }
+  return pDO;
+}
+
+void DuplicatedObjectStore::DestroyDO(DuplicatedObject* pDO) { DOFactory::Delete(pDO); }
 
 bool DuplicatedObjectStore::RegisterDO(DuplicatedObject* pDO) {
-  const DOClass* pClass = pDO->GetClass();
+  const DOClass* pClass = DOClassesTable::Find(pDO->GetClassID());
   if (pClass == nullptr) return false;
-  pClass->InitDO(pDO);
+  GuardUserCallback("DuplicatedObject", "InitDO", true, [&] { pClass->InitDO(pDO); });
   const DOHandle dohDO = pDO->GetHandle();
   if (!SYSTEMCHECK(dohDO != INVALID_DOHANDLE)) return false;
+  const bool bMaster = pDO->IsADuplicationMaster();
   {
     ScopedCS lock(m_csDOs);
-    if (!m_mapDOs.emplace(dohDO.GetValue(), Entry{pDO}).second) {
+    Entry entry{pDO};
+    // The role is there from the first moment: a peer's arrival that walks the masters finds it.
+    entry.aulProperty[PROPERTY_ROLE] = bMaster ? ROLE_MASTER : ROLE_DUPLICA;
+    if (!m_mapDOs.emplace(dohDO.GetValue(), entry).second) {
       SystemError::SetLast(SYSTEMERROR_GEN_DUPLICATED_KEY);
       return false;
     }
     pDO->AddRef();
+    SYSTEMCHECK_TEXT(pDO->GetRefCount() == 1, "pDO->GetRefCount()==1");
   }
-  if (m_pNode != nullptr)
+  if (m_pNode != nullptr && !WKHandle::IsWellKnown(dohDO))
     m_pNode->GetCluster()->GetDispatcher().GetIDGeneration().ExcludeID(OBJECTID_CATEGORY, dohDO.GetObjectID());
+  if (bMaster)
+    if (DiscoveryMecanism* pDiscovery = m_pDiscovery) pDiscovery->DORegistered(pDO);
   return true;
 }
 
@@ -260,22 +388,28 @@ bool DuplicatedObjectStore::PublishDO(DuplicatedObject* pDO) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_ALREADY_PUBLISHED);
     return false;
   }
-  if (pDO->GetHandleRef().GetObjectID() == 0) {
-    const std::uint32_t ulObjectID =
-        m_pNode != nullptr ? m_pNode->GetCluster()->GetDispatcher().GetIDGeneration().GetID(OBJECTID_CATEGORY) : 0;
-    if (ulObjectID == 0 || ulObjectID > DOHandle::OBJECTID_MASK) {
-      SystemError::SetLast(SYSTEMERROR_GEN_OUT_OF_ID);
-      return false;
-    }
-    Trace::GetInstance()->Output(0x10, "Assigning ID %u for an object of class %u", ulObjectID, pDO->GetClassID());
-    pDO->GetHandleRef().SetObjectID(ulObjectID);
+  DOHandle& dohDO = pDO->GetHandleRef();
+  if (!WKHandle::IsWellKnown(dohDO) && !InSession()) {
+    SystemError::SetLast(SYSTEMERROR_DC_NOT_INITIALIZED);
+    return false;
+  }
+  if (pDO->GetMasterStation() == 0) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_CONSTRUCTION);
+    return false;
+  }
+  if (dohDO.GetObjectID() == 0) {
+    const std::uint32_t ulObjectID = AssignID(dohDO.GetClassID());
+    if (ulObjectID == 0) return false;
+    dohDO.SetObjectID(ulObjectID);
     pDO->SetMasterStation(GetStationID());
   }
-  if (!RegisterDO(pDO)) return false;
-  // Under the peer lock, as a peer's arrival is: each peer sees the discovery once, before any update.
-  ScopedCS lock(m_csPeers);
-  for (const auto& [ulStation, pConnection] : m_mapPeers) SendDiscovery(pDO, ulStation);
-  return true;
+  if (Contains(dohDO)) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_ALREADY_PUBLISHED);
+    return false;
+  }
+  DOOperation oOperation(OPERATION_ADD_TO_STORE, dohDO, 1);
+  oOperation.Attach(pDO);
+  return RegisterDO(pDO);
 }
 
 DuplicatedObject* DuplicatedObjectStore::FindAndRef(DOHandle dohDO) {
@@ -287,6 +421,11 @@ DuplicatedObject* DuplicatedObjectStore::FindAndRef(DOHandle dohDO) {
   }
   it->second.pDO->AddRef();
   return it->second.pDO;
+}
+
+bool DuplicatedObjectStore::Contains(DOHandle dohDO) {
+  ScopedCS lock(m_csDOs);
+  return m_mapDOs.count(dohDO.GetValue()) != 0;
 }
 
 bool DuplicatedObjectStore::Release(DOHandle dohDO) {
@@ -316,14 +455,93 @@ void DuplicatedObjectStore::ForEachDO(const std::function<void(DuplicatedObject*
   for (auto& [ulHandle, entry] : m_mapDOs) fCall(entry.pDO);
 }
 
+// Properties
+
+bool DuplicatedObjectStore::AddProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulValue) {
+  if (!SYSTEMCHECK(ulProperty < NB_PROPERTIES && ulValue < 2)) return false;
+  ScopedCS lock(m_csDOs);
+  const auto it = m_mapDOs.find(pDO->GetHandleRef().GetValue());
+  if (it == m_mapDOs.end()) {
+    SystemError::SetLast(SYSTEMERROR_GEN_ITEM_NOT_FOUND);
+    return false;
+  }
+  if (!SYSTEMCHECK_TEXT(it->second.aulProperty[ulProperty] == PROPERTY_NONE, "!HasProperty(id)")) return false;
+  it->second.aulProperty[ulProperty] = ulValue;
+  return true;
+}
+
+bool DuplicatedObjectStore::ChangeProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious,
+                                           std::uint32_t ulNew) {
+  if (!SYSTEMCHECK(ulProperty < NB_PROPERTIES && ulNew < 2)) return false;
+  ScopedCS lock(m_csDOs);
+  const auto it = m_mapDOs.find(pDO->GetHandleRef().GetValue());
+  if (it == m_mapDOs.end()) {
+    SystemError::SetLast(SYSTEMERROR_GEN_ITEM_NOT_FOUND);
+    return false;
+  }
+  std::uint32_t& ulCurrent = it->second.aulProperty[ulProperty];
+  if (ulPrevious == PROPERTY_UNKNOWN) ulPrevious = ulCurrent;
+  if (!SYSTEMCHECK_TEXT(ulCurrent == ulPrevious, "GetProperty(id)==ulSpecifiedPreviousProperty") ||
+      !SYSTEMCHECK_TEXT(ulPrevious != PROPERTY_NONE, "ulPreviousProperty!=PROPERTY_NONE")) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_PROPERTY_TRANSITION);
+    return false;
+  }
+  ulCurrent = ulNew;
+  return true;
+}
+
+bool DuplicatedObjectStore::ChangeDOProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious,
+                                             std::uint32_t ulNew, bool bWillChange, bool bHasChanged) {
+  if (ulPrevious == PROPERTY_UNKNOWN) ulPrevious = GetProperty(pDO->GetHandleRef(), ulProperty);
+  const DOClass* pClass = DOClassesTable::Find(pDO->GetClassID());
+  const DOHandle dohDO = pDO->GetHandleRef();
+  Trace* pTrace = Trace::GetInstance();
+  if (bWillChange && pClass != nullptr) {
+    pTrace->Output(2048, "Property %u of <%u,%u> will change from %u to %u", ulProperty, dohDO.GetClassID(),
+                   dohDO.GetObjectID(), ulPrevious, ulNew);
+    GuardUserCallback("DuplicatedObject", "PropertyWillChange", true,
+                      [&] { pClass->PropertyWillChange(pDO, ulProperty, ulPrevious, ulNew); });
+  }
+  if (!ChangeProperty(pDO, ulProperty, ulPrevious, ulNew)) return false;
+  if (bHasChanged && pClass != nullptr) {
+    pTrace->Output(2048, "Property %u of <%u,%u> has changed from %u to %u", ulProperty, dohDO.GetClassID(),
+                   dohDO.GetObjectID(), ulPrevious, ulNew);
+    GuardUserCallback("DuplicatedObject", "PropertyHasChanged", true,
+                      [&] { pClass->PropertyHasChanged(pDO, ulProperty, ulPrevious, ulNew); });
+  }
+  return true;
+}
+
+std::uint32_t DuplicatedObjectStore::GetProperty(DOHandle dohDO, std::uint32_t ulProperty) {
+  if (ulProperty >= NB_PROPERTIES) return PROPERTY_NONE;
+  ScopedCS lock(m_csDOs);
+  const auto it = m_mapDOs.find(dohDO.GetValue());
+  return it != m_mapDOs.end() ? it->second.aulProperty[ulProperty] : PROPERTY_NONE;
+}
+
+std::vector<DOHandle> DuplicatedObjectStore::GetSelection(std::uint32_t ulProperty, std::uint32_t ulValue,
+                                                          const SelectionFilter* pFilter) {
+  std::vector<DOHandle> vHandles;
+  if (!SYSTEMCHECK(ulProperty < NB_PROPERTIES)) return vHandles;
+  ScopedCS lock(m_csDOs);
+  for (const auto& [ulHandle, entry] : m_mapDOs)
+    if (entry.aulProperty[ulProperty] == ulValue && (pFilter == nullptr || pFilter->AcceptHandle(ulHandle)))
+      vHandles.emplace_back(ulHandle);
+  return vHandles;
+}
+
+// Datasets, deletion and calls
+
 bool DuplicatedObjectStore::Update(DuplicatedObject* pDO) {
   if (!pDO->IsADuplicationMaster()) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_ON_DUPLICA);
     return false;
   }
   const DOHandle dohDO = pDO->GetHandle();
-  Trace::GetInstance()->Output(0x20, "Performing dataset update for object <%u,%u>", dohDO.GetClassID(), dohDO.GetObjectID());
-  const DOClass* pClass = pDO->GetClass();
+  Trace::GetInstance()->Output(TRACE_OBJDUP, "Performing dataset update for object <%u,%u>", dohDO.GetClassID(),
+                               dohDO.GetObjectID());
+  const DOClass* pClass = DOClassesTable::Find(dohDO.GetClassID());
+  if (pClass == nullptr) return false;
   for (std::uint8_t uc = 1; uc <= pClass->GetNbDataSets(); ++uc) {
     auto pMessage = ObjDupProtocol::CreateUpdateMessage(dohDO, uc);
     if (!pClass->AddDataSetToMessage(pDO, *pMessage, uc)) continue;
@@ -339,31 +557,35 @@ bool DuplicatedObjectStore::Delete(DuplicatedObject* pDO, bool bNotifyDuplicas) 
     return false;
   }
   ScopedCS lock(m_csDOs);
-  const auto it = m_mapDOs.find(pDO->GetHandle().GetValue());
-  if (it == m_mapDOs.end() || it->second.iDeletionMark >= 0) {
+  const auto it = m_mapDOs.find(pDO->GetHandleRef().GetValue());
+  if (pDO->GetHandleRef().GetObjectID() == 0 || it == m_mapDOs.end() ||
+      it->second.aulProperty[PROPERTY_DELETION] != PROPERTY_NONE) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_PROPERTY_TRANSITION);
     return false;
   }
-  it->second.iDeletionMark = bNotifyDuplicas ? DELETE_EVERYWHERE : DELETE_LOCALLY;
+  it->second.aulProperty[PROPERTY_DELETION] = bNotifyDuplicas ? DELETE_EVERYWHERE : DELETE_LOCALLY;
   return true;
 }
 
 void DuplicatedObjectStore::DeleteMarkedDOs(const std::function<bool(DuplicatedObject*)>& fFilter) {
-  std::vector<std::pair<DOHandle, bool>> vMarked;
-  {
-    ScopedCS lock(m_csDOs);
-    for (auto& [ulHandle, entry] : m_mapDOs)
-      if (entry.iDeletionMark >= 0 && (!fFilter || fFilter(entry.pDO))) vMarked.emplace_back(DOHandle(ulHandle), entry.iDeletionMark == DELETE_EVERYWHERE);
-  }
-  for (const auto& [dohDO, bEverywhere] : vMarked) {
-    if (bEverywhere) {
-      DuplicatedObject* pDO = FindAndRef(dohDO);
-      if (pDO == nullptr) continue;
-      SendToDuplicas(pDO, *ObjDupProtocol::CreateDeleteMessage(dohDO));
+  for (const std::uint32_t ulMark : {std::uint32_t(DELETE_EVERYWHERE), std::uint32_t(DELETE_LOCALLY)})
+    for (DOHandle dohDO : GetSelection(PROPERTY_DELETION, ulMark)) {
+      DuplicatedObject* pDO = nullptr;
+      {
+        // Only one caller completes a deletion: it takes the object out of every selection first.
+        ScopedCS lock(m_csDOs);
+        const auto it = m_mapDOs.find(dohDO.GetValue());
+        if (it == m_mapDOs.end() || it->second.aulProperty[PROPERTY_DELETION] != ulMark) continue;
+        if (fFilter && !fFilter(it->second.pDO)) continue;
+        it->second.aulProperty[PROPERTY_DELETION] = PROPERTY_NONE;
+        it->second.aulProperty[PROPERTY_ROLE] = PROPERTY_NONE;
+        pDO = it->second.pDO;
+        pDO->AddRef();
+      }
+      if (ulMark == DELETE_EVERYWHERE) SendToDuplicas(pDO, *ObjDupProtocol::CreateDeleteMessage(dohDO));
+      Release(dohDO);
       Release(dohDO);
     }
-    Release(dohDO);
-  }
 }
 
 std::unique_ptr<Message> DuplicatedObjectStore::CreateMethodCallMessage(DuplicatedObject* pDO, std::uint32_t ulMethodID) {
@@ -394,23 +616,48 @@ bool DuplicatedObjectStore::SendMethodCall(DuplicatedObject* pDO, const Message&
   return true;
 }
 
+// Leaving
+
 void DuplicatedObjectStore::PrepareToLeave() {
   m_bLeaving = true;
   m_oProtocol.WaitForDispatchEnd();
 }
 
 void DuplicatedObjectStore::Leave() {
-  std::vector<DOHandle> vDuplicas;
-  {
+  DeleteMarkedDOs();
+  for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_MASTER)) {
     ScopedCS lock(m_csDOs);
-    for (auto& [ulHandle, entry] : m_mapDOs) {
-      if (entry.pDO->IsADuplica()) vDuplicas.emplace_back(ulHandle);
-      else if (entry.iDeletionMark < 0) entry.iDeletionMark = DELETE_EVERYWHERE;
-    }
+    const auto it = m_mapDOs.find(dohDO.GetValue());
+    if (it != m_mapDOs.end() && it->second.aulProperty[PROPERTY_DELETION] == PROPERTY_NONE)
+      it->second.aulProperty[PROPERTY_DELETION] = DELETE_EVERYWHERE;
   }
   DeleteMarkedDOs();
-  for (DOHandle dohDO : vDuplicas) Release(dohDO);
+  // What was sent leaves before the links close.
+  for (std::uint32_t ulStation : GetPeerStations())
+    WaitWhile([&] {
+      ScopedCS lock(m_csPeers);
+      const auto it = m_mapPeers.find(ulStation);
+      return it != m_mapPeers.end() && it->second->pConnection->IsConnected() && it->second->pConnection->GetQueueSize() > 0;
+    });
+  for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_DUPLICA)) ReleaseStoreReference(dohDO);
 }
+
+bool DuplicatedObjectStore::ReleaseStoreReference(DOHandle dohDO) {
+  {
+    ScopedCS lock(m_csDOs);
+    const auto it = m_mapDOs.find(dohDO.GetValue());
+    if (it == m_mapDOs.end() || it->second.aulProperty[PROPERTY_ROLE] == PROPERTY_NONE) {
+      SystemError::SetLast(SYSTEMERROR_GEN_ITEM_NOT_FOUND);
+      return false;
+    }
+    // Out of every selection: nobody else takes the store's reference back.
+    it->second.aulProperty[PROPERTY_ROLE] = PROPERTY_NONE;
+    it->second.aulProperty[PROPERTY_DELETION] = PROPERTY_NONE;
+  }
+  return Release(dohDO);
+}
+
+// Incoming messages
 
 void DuplicatedObjectStore::HandleMessage(AssembledMessage& oMessage) {
   if (oMessage.pMessage) m_oProtocol.HandleMessage(*oMessage.pMessage);
@@ -419,33 +666,41 @@ void DuplicatedObjectStore::HandleMessage(AssembledMessage& oMessage) {
 void DuplicatedObjectStore::OnUpdate(DOHandle dohDO, Message& oMessage) {
   DuplicatedObject* pDO = FindAndRef(dohDO);
   if (pDO == nullptr) return;
+  // Two stations that both master the object: the one above the conflict station hands it over.
+  const std::uint32_t ulLocal = GetStationID();
+  if (pDO->IsADuplicationMaster() && ulLocal > CONFLICT_STATION)
+    Migration::Emigrate(*this, pDO, CONFLICT_STATION, Migration::APPROVED | Migration::REASON_MASTER_CONFLICT);
   // A master takes no update: its own values are the ones that hold.
-  if (pDO->GetMasterStation() != GetStationID()) pDO->ProcessUpdateMessage(oMessage, &m_oProtocol.GetUpdateCounter());
+  else if (pDO->GetMasterStation() != ulLocal)
+    pDO->ProcessUpdateMessage(oMessage, &m_oProtocol.GetUpdateCounter());
   Release(dohDO);
 }
 
 void DuplicatedObjectStore::OnDiscovery(DOHandle dohDO, std::uint32_t ulMaster, Message& oMessage) {
-  if (DuplicatedObject* pKnown = FindAndRef(dohDO)) {
-    Release(pKnown->GetHandle());
-    return;
-  }
+  if (Contains(dohDO)) return;
   const DOClass* pClass = DOClassesTable::Find(dohDO.GetClassID());
   if (pClass == nullptr || dohDO.GetObjectID() == 0 || ulMaster == 0 || ulMaster == GetStationID()) {
     Trace::GetInstance()->Output(1, "Refused the discovery of <%u,%u> from %u", dohDO.GetClassID(), dohDO.GetObjectID(), ulMaster);
     m_oProtocol.GetRefusedCounter().Increment();
     return;
   }
-  DuplicatedObject* pDO = pClass->CreateInstance();
+  DuplicatedObject* pDO = DOFactory::CreateDuplica(dohDO, ulMaster);
   if (pDO == nullptr) return;
-  pDO->GetHandleRef() = dohDO;
-  pDO->SetMasterStation(ulMaster);
-  // A duplica whose datasets do not read whole is not made: its fields would be half the master's.
-  if (!pClass->ExtractAllDataSetsFromMessage(pDO, oMessage) || !RegisterDO(pDO)) {
-    m_oProtocol.GetRefusedCounter().Increment();
-    pClass->DeleteInstance(pDO);
-    return;
+  bool bRegistered = false;
+  {
+    DOOperation oOperation(OPERATION_ADD_TO_STORE, dohDO, 0);
+    oOperation.Attach(pDO);
+    // A duplica whose datasets do not read whole is not made: its fields would be half the master's.
+    bRegistered = pClass->ExtractAllDataSetsFromMessage(pDO, oMessage) && RegisterDO(pDO);
+    if (bRegistered) {
+      m_oProtocol.GetDiscoveryCounter().Increment();
+      SignalDiscovery(pDO);
+    }
   }
-  m_oProtocol.GetDiscoveryCounter().Increment();
+  if (!bRegistered) {
+    m_oProtocol.GetRefusedCounter().Increment();
+    DOFactory::Delete(pDO);
+  }
 }
 
 void DuplicatedObjectStore::OnDelete(DOHandle dohDO) {
@@ -454,7 +709,7 @@ void DuplicatedObjectStore::OnDelete(DOHandle dohDO) {
   // Only a duplica is removed by a peer; a master here is not that peer's to delete.
   const bool bDuplica = pDO->IsADuplica();
   Release(dohDO);
-  if (bDuplica) Release(dohDO);
+  if (bDuplica) ReleaseStoreReference(dohDO);
 }
 
 void DuplicatedObjectStore::OnAction(DOHandle dohDO, std::uint32_t ulMethodID, Message& oMessage) {
@@ -465,8 +720,9 @@ void DuplicatedObjectStore::OnAction(DOHandle dohDO, std::uint32_t ulMethodID, M
 }
 
 void DuplicatedObjectStore::OnImmigrationRequest(DOHandle dohDO, std::uint32_t ulOldMaster) {
+  if (m_bLeaving) return;
   DuplicatedObject* pDO = FindAndRef(dohDO);
-  if (!SYSTEMCHECK_TEXT(pDO != nullptr, "pDO!=NULL")) return;
+  if (!SYSTEMCHECK_TEXT(pDO != nullptr, "(*ppDO)!=NULL")) return;
   Migration::HandleImmigrationRequest(*this, pDO, ulOldMaster);
   Release(dohDO);
 }
@@ -476,4 +732,26 @@ void DuplicatedObjectStore::OnMasterChange(DOHandle dohDO, std::uint32_t ulOldMa
   if (pDO == nullptr) return;
   Migration::HandleMasterChange(*this, pDO, ulOldMaster, ulNewMaster);
   Release(dohDO);
+}
+
+void DuplicatedObjectStore::OnObserverRegistered(std::uint32_t ulStation, DOHandle dohObserver) {
+  ScopedCS lock(m_csPeers);
+  const auto it = m_mapPeers.find(ulStation);
+  if (!SYSTEMCHECK_TEXT(it != m_mapPeers.end(), "false")) return;
+  it->second->oObserver.Register(dohObserver);
+}
+
+void DuplicatedObjectStore::OnObserverUnregistered(std::uint32_t ulStation) {
+  ScopedCS lock(m_csPeers);
+  const auto it = m_mapPeers.find(ulStation);
+  if (!SYSTEMCHECK_TEXT(it != m_mapPeers.end(), "pPeerDOS!=NULL")) return;
+  it->second->oObserver.Unregister();
+}
+
+void DuplicatedObjectStore::OnEndOfStream(std::uint32_t ulStation) {
+  ScopedCS lock(m_csPeers);
+  const auto it = m_mapPeers.find(ulStation);
+  if (!SYSTEMCHECK_TEXT(it != m_mapPeers.end(), "pPeerDOS!=NULL")) return;
+  SYSTEMCHECK_TEXT(!it->second->bAtEOS, "!m_bAtEOS");
+  it->second->bAtEOS = true;
 }

@@ -29,13 +29,15 @@ void TellClass(DuplicatedObject* pDO, bool bWill, std::uint32_t ulFrom, std::uin
 }
 
 // This copy's role changes with its master: the class hears before and after, inside a role change.
-void ChangeRole(DuplicatedObject* pDO, bool bPromotion, std::uint32_t ulNewMaster) {
+void ChangeRole(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, bool bPromotion, std::uint32_t ulNewMaster) {
   const std::uint32_t ulFrom = bPromotion ? ROLE_DUPLICA : ROLE_MASTER, ulTo = bPromotion ? ROLE_MASTER : ROLE_DUPLICA;
   DOOperation oRole(OPERATION_ROLE_CHANGE, pDO->GetHandleRef(), bPromotion ? 1 : 0);
   oRole.Attach(pDO);
   Trace::GetInstance()->Output(TRACE_MIGRATION, bPromotion ? "That's an immigration!  It shall now be a duplication master"
                                                            : "That's an emigration!  It shall now be a duplica");
   TellClass(pDO, true, ulFrom, ulTo);
+  // The store's role selections follow (an object not in the store has none to change).
+  if (oStore.GetProperty(pDO->GetHandleRef(), PROPERTY_ROLE) == ulFrom) oStore.ChangeProperty(pDO, PROPERTY_ROLE, ulFrom, ulTo);
   pDO->SetMasterStation(ulNewMaster);
   SYSTEMCHECK_TEXT(bPromotion ? pDO->IsADuplicationMaster() : pDO->IsADuplica(),
                    bPromotion ? "IsADuplicationMaster()" : "IsADuplica()");
@@ -103,10 +105,10 @@ bool ChangeMaster(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uin
   // station that took an object over after a fault yields it to the station its old master chose.
   const bool bWasMaster = ulOldMaster == ulLocal || pDO->GetMasterStation() == ulLocal;
   if (bWasMaster && ulNewMaster != ulLocal) {
-    ChangeRole(pDO, false, ulNewMaster);
+    ChangeRole(oStore, pDO, false, ulNewMaster);
     if (LoadBalancingActivity* pActivity = LoadBalancingActivity::GetInstance()) pActivity->MigrationCompleted();
   } else if (ulNewMaster == ulLocal && pDO->GetMasterStation() != ulLocal) {
-    ChangeRole(pDO, true, ulNewMaster);
+    ChangeRole(oStore, pDO, true, ulNewMaster);
   } else {
     pDO->SetMasterStation(ulNewMaster);
   }

@@ -1,6 +1,8 @@
 #include "ObjDup/ObjDupProtocol.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "Utility/Message.h"
 #include "Utility/SystemCheck.h"
@@ -8,6 +10,8 @@
 #include "Utility/Trace.h"
 
 namespace {
+
+constexpr int READY_POLL_MS = 5;
 
 std::unique_ptr<Message> NewMessage(std::uint32_t ulKind) {
   auto pMessage = std::make_unique<Message>();
@@ -181,6 +185,8 @@ bool ObjDupProtocol::Dispatch(Message& oMessage) {
 }
 
 bool ObjDupProtocol::HandleMessage(Message& oMessage) {
+  // A message that arrives while the session is being set up waits for it; a leave drops it.
+  while (m_oHandlers.IsAccepting() && !m_oHandlers.IsReady()) std::this_thread::sleep_for(std::chrono::milliseconds(READY_POLL_MS));
   if (!m_oHandlers.IsAccepting()) return true;
   {
     std::lock_guard lock(m_csDispatch);

@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+
+#include "ObjDup/DOHandle.h"
+
+class DuplicatedObject;
+
+// Makes and unmakes objects through their classes' descriptors. Null, with "invalid construction", for a
+// class that is not declared.
+class DOFactory {
+ public:
+  static DuplicatedObject* Create(std::uint32_t ulClassID);
+  // A new object of the class, without an object ID yet.
+  static DuplicatedObject* CreateNew(std::uint32_t ulClassID);
+  // The local copy of an object another station masters, as its discovery names it.
+  static DuplicatedObject* CreateDuplica(DOHandle dohDO, std::uint32_t ulMaster);
+  static void Delete(DuplicatedObject* pDO);
+};

@@ -1,0 +1,247 @@
+// Making, publishing, finding and moving objects on one store, fed messages as its update channel would
+// hand them over: well-known handles, the control interfaces, references, the callbacks' order, master
+// changes and observers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DOCtrlInterface.h"
+#include "ObjDup/DOGroup.h"
+#include "ObjDup/DORef.h"
+#include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/MethodIDFactory.h"
+#include "ObjDup/Operation.h"
+#include "ObjDup/WKHandle.h"
+#include "ObjDupTestClass.h"
+#include "Utility/SystemError.h"
+
+namespace {
+
+using netduptest::TEST_CLASSID;
+using netduptest::TestCar;
+
+std::vector<std::string> g_vEvents;
+
+// The test car, telling each callback the middleware makes.
+class RecordingCarClass : public netduptest::TestCarClass {
+ public:
+  void OperationBegin(DuplicatedObject*, const Operation& op) const override { Record("begin", op); }
+  void OperationEnd(DuplicatedObject*, const Operation& op) const override { Record("end", op); }
+  void InitDO(DuplicatedObject*) const override { g_vEvents.push_back("InitDO"); }
+  void PropertyWillChange(DuplicatedObject*, std::uint32_t ulProperty, std::uint32_t ulOld, std::uint32_t ulNew) const override {
+    g_vEvents.push_back("will " + std::to_string(ulProperty) + " " + std::to_string(ulOld) + "->" + std::to_string(ulNew));
+  }
+  void PropertyHasChanged(DuplicatedObject*, std::uint32_t ulProperty, std::uint32_t ulOld, std::uint32_t ulNew) const override {
+    g_vEvents.push_back("has " + std::to_string(ulProperty) + " " + std::to_string(ulOld) + "->" + std::to_string(ulNew));
+  }
+  bool ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& m) const override {
+    g_vEvents.push_back("datasets");
+    return TestCarClass::ExtractAllDataSetsFromMessage(pDO, m);
+  }
+
+ private:
+  static void Record(const char* szWhen, const Operation& op) {
+    std::string str = std::string(szWhen) + " " + std::to_string(op.GetType());
+    if (const auto* pDOOp = dynamic_cast<const DOOperation*>(&op)) str += " " + std::to_string(pDOOp->IsMaster() ? 1 : 0);
+    g_vEvents.push_back(str);
+  }
+};
+
+class RecordingUserInterface : public UserDOCtrlInterface {
+ public:
+  void DiscoveryEvent(DOHandle doh) override { g_vEvents.push_back("discovered " + std::to_string(doh.GetValue())); }
+};
+
+class DOControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DOClassesTable::Destroy();
+    MethodIDFactory::GetInstance().Reset();
+    DOClassesTable::Register(TEST_CLASSID, new RecordingCarClass);
+    DOGroup::Declare();
+    DuplicatedObject::SetLocalStationID(9);
+    g_vEvents.clear();
+    m_oUser.SetDOS(m_pStore.get());
+  }
+  void TearDown() override {
+    m_pStore.reset();
+    DOClassesTable::Destroy();
+    WKHandle::ResetAll();
+    DuplicatedObject::SetLocalStationID(0);
+  }
+  void Receive(std::unique_ptr<Message> pMessage) {
+    AssembledMessage oMessage;
+    oMessage.pMessage = std::move(pMessage);
+    m_pStore->HandleMessage(oMessage);
+  }
+  void Discover(DOHandle doh, std::uint32_t ulMaster) {
+    auto p = ObjDupProtocol::CreateDiscoveryMessage(doh, ulMaster);
+    p->AddLong(1).AddLong(2).AddFloat(1.5f);
+    Receive(std::move(p));
+  }
+  std::uint32_t Master(DOHandle doh) {
+    DuplicatedObject* pDO = m_pStore->FindAndRef(doh);
+    const std::uint32_t ul = pDO != nullptr ? pDO->GetMasterStation() : 0;
+    if (pDO != nullptr) m_pStore->Release(doh);
+    return ul;
+  }
+
+  std::unique_ptr<DuplicatedObjectStore> m_pStore = std::make_unique<DuplicatedObjectStore>();
+  RecordingUserInterface m_oUser;
+  const DOHandle m_doh = DOHandle::Make(TEST_CLASSID, 300);
+};
+
+TEST_F(DOControl, WellKnownHandlesTakeTheFirstIDsAndAreCreatedOncePerStation) {
+  static WKHandle s_awk[WKHandle::LAST_OBJECT_ID + 1];
+  for (WKHandle& wk : s_awk) wk.Init(TEST_CLASSID);
+  EXPECT_EQ(s_awk[0].GetHandle(), DOHandle::Make(TEST_CLASSID, 1));
+  EXPECT_EQ(s_awk[WKHandle::LAST_OBJECT_ID - 1].GetHandle(), DOHandle::Make(TEST_CLASSID, 257));
+  // The 258th has no ID left.
+  EXPECT_EQ(s_awk[WKHandle::LAST_OBJECT_ID].GetHandle().GetObjectID(), 0u);
+  EXPECT_TRUE(WKHandle::IsWellKnown(DOHandle::Make(TEST_CLASSID, 5)));
+  EXPECT_FALSE(WKHandle::IsWellKnown(m_doh));
+  EXPECT_FALSE(WKHandle::AllPresent(*m_pStore));
+
+  // Outside a session only a well-known object may be published; it is mastered by station 1.
+  DuplicatedObject* pDO = m_oUser.CreateWellKnownDO(s_awk[0]);
+  ASSERT_NE(pDO, nullptr);
+  EXPECT_EQ(pDO->GetMasterStation(), 1u);
+  EXPECT_TRUE(WKHandle::WasAnyCreated());
+  SystemError::ClearLast();
+  EXPECT_EQ(m_oUser.CreateWellKnownDO(s_awk[0]), nullptr);
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_OBJDUP_WKHANDLE_ALREADY_CREATED);
+  ASSERT_TRUE(m_oUser.PublishDO(pDO));
+  EXPECT_EQ(g_vEvents, (std::vector<std::string>{"begin 5 1", "InitDO", "end 5 1"}));
+  EXPECT_TRUE(m_pStore->Contains(s_awk[0].GetHandle()));
+  EXPECT_EQ(m_pStore->GetProperty(s_awk[0].GetHandle(), DuplicatedObjectStore::PROPERTY_ROLE), 1u);  // station 9 is not 1
+
+  const struct {
+    const char* szName;
+    DuplicatedObject* pDO;
+    std::uint32_t ulCode;
+  } refusals[] = {
+      {"published twice", pDO, SYSTEMERROR_OBJDUP_ALREADY_PUBLISHED},
+      {"not well known, outside a session", m_oUser.CreateDO(TEST_CLASSID), SYSTEMERROR_DC_NOT_INITIALIZED},
+  };
+  for (const auto& r : refusals) {
+    SystemError::ClearLast();
+    EXPECT_FALSE(m_oUser.PublishDO(r.pDO)) << r.szName;
+    EXPECT_EQ(SystemError::GetLast(), r.ulCode) << r.szName;
+  }
+  // Made outside a session: a placeholder master and no object ID until it is published.
+  EXPECT_EQ(refusals[1].pDO->GetHandleRef().GetObjectID(), 0u);
+  EXPECT_TRUE(refusals[1].pDO->IsADuplicationMaster() || refusals[1].pDO->GetMasterStation() != 0);
+  DOClassesTable::Get(TEST_CLASSID)->DeleteInstance(refusals[1].pDO);
+}
+
+TEST_F(DOControl, ADuplicaArrivesInsideItsOperationWithItsDatasetsBeforeItsDiscoveryEvent) {
+  Discover(m_doh, 4);
+  EXPECT_EQ(g_vEvents, (std::vector<std::string>{"begin 5 0", "datasets", "InitDO",
+                                                 "discovered " + std::to_string(m_doh.GetValue()), "end 5 0"}));
+  EXPECT_EQ(m_pStore->GetProperty(m_doh, DuplicatedObjectStore::PROPERTY_ROLE), std::uint32_t(DuplicatedObjectStore::ROLE_DUPLICA));
+  EXPECT_EQ(m_pStore->GetProperty(DOHandle::Make(TEST_CLASSID, 999), 0), DuplicatedObjectStore::PROPERTY_NONE);
+}
+
+TEST_F(DOControl, TypedReferencesHoldTheObjectOnlyWhenItIsOfTheirKind) {
+  Discover(m_doh, 4);
+  {
+    DORef<DOGroup> refWrong(&m_oUser, m_doh);
+    EXPECT_FALSE(refWrong);
+    EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_OBJDUP_MISMATCHED_TYPES);
+    DORef<DOGroup> refAbsent(m_pStore.get(), DOHandle::Make(DOGroup::CLASSID, 77));
+    EXPECT_FALSE(refAbsent);
+    EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_OBJDUP_DO_NOT_FOUND);
+    ScopedDORef ref(m_pStore.get(), m_doh);
+    ASSERT_NE(ref.GetDOPtr(), nullptr);
+    // A peer's deletion while the reference holds it: it stays until the reference goes.
+    Receive(ObjDupProtocol::CreateDeleteMessage(m_doh));
+    EXPECT_TRUE(m_pStore->Contains(m_doh));
+    EXPECT_EQ(m_pStore->GetProperty(m_doh, DuplicatedObjectStore::PROPERTY_ROLE), DuplicatedObjectStore::PROPERTY_NONE);
+  }
+  EXPECT_FALSE(m_pStore->Contains(m_doh));
+}
+
+TEST_F(DOControl, WaitForDOPollsUntilItsLimitIsPassed) {
+  Discover(m_doh, 4);
+  EXPECT_TRUE(m_oUser.WaitForDO(m_doh, 0));
+  const auto tStart = std::chrono::steady_clock::now();
+  SystemError::ClearLast();
+  EXPECT_FALSE(m_oUser.WaitForDO(DOHandle::Make(TEST_CLASSID, 999), 250));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_TIMEOUT);
+  // Polls at 0, 100, 200 and 300 ms.
+  EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(300));
+}
+
+// Mastership is handed over only by the master recorded here; the copy turns master or duplica inside its
+// role change, with its property callbacks.
+TEST_F(DOControl, ImmigrationsComeFromTheRecordedMasterAndChangeTheRoleInsideItsOperations) {
+  Discover(m_doh, 4);
+  Receive(ObjDupProtocol::CreateMasterChangeMessage(m_doh, 4, 5));
+  EXPECT_EQ(Master(m_doh), 5u);
+  Receive(ObjDupProtocol::CreateImmigrationRequestMessage(m_doh, 4));  // 4 no longer holds it
+  EXPECT_EQ(Master(m_doh), 5u);
+
+  g_vEvents.clear();
+  Receive(ObjDupProtocol::CreateImmigrationRequestMessage(m_doh, 5));
+  EXPECT_EQ(Master(m_doh), 9u);
+  EXPECT_EQ(g_vEvents, (std::vector<std::string>{"begin 3 1", "begin 2 1", "will 0 1->0", "has 0 1->0", "end 2 1", "end 3 1"}));
+  EXPECT_EQ(m_pStore->GetProtocol().GetMigrationCounter().GetValue(), 2u);
+
+  g_vEvents.clear();
+  Receive(ObjDupProtocol::CreateMasterChangeMessage(m_doh, 9, 6));
+  EXPECT_EQ(Master(m_doh), 6u);
+  EXPECT_EQ(g_vEvents, (std::vector<std::string>{"begin 3 1", "begin 2 0", "will 0 0->1", "has 0 0->1", "end 2 0", "end 3 1"}));
+  // Nothing is decoded once the store leaves: an immigration request is dropped.
+  m_pStore->PrepareToLeave();
+  Receive(ObjDupProtocol::CreateImmigrationRequestMessage(m_doh, 6));
+  EXPECT_EQ(Master(m_doh), 6u);
+}
+
+TEST_F(DOControl, ObserversRegisterOnceAndMessagesOfUnknownPeersChangeNothing) {
+  SystemError::ClearLast();
+  EXPECT_FALSE(m_pStore->UnregisterObserver());
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_INVALID_OPERATION);
+  EXPECT_TRUE(m_pStore->RegisterObserver(m_doh));
+  EXPECT_FALSE(m_pStore->RegisterObserver(m_doh));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_INVALID_OPERATION);
+  DOHandle dohObserver;
+  ASSERT_TRUE(m_pStore->GetObserver().Get(&dohObserver));
+  EXPECT_EQ(dohObserver, m_doh);
+  EXPECT_TRUE(m_pStore->UnregisterObserver());
+  // No peer 4 here: its observer and its end of stream are dropped.
+  Receive(ObjDupProtocol::CreateObserverRegisteredMessage(4, m_doh));
+  Receive(ObjDupProtocol::CreateEndOfStreamMessage(4));
+  EXPECT_FALSE(m_pStore->GetPeerObserver(4, dohObserver));
+  EXPECT_EQ(m_pStore->GetProtocol().GetDispatchInProgress(), 0u);
+}
+
+TEST_F(DOControl, EachInterfaceCompletesTheDeletionOfItsOwnKind) {
+  CoreDOCtrlInterface oCore;
+  oCore.SetDOS(m_pStore.get());
+  // Masters of this station's, as a session would have made them.
+  for (const DOHandle doh : {m_doh, DOHandle::Make(DOGroup::CLASSID, 301)}) {
+    if (doh.IsCoreDO()) {
+      auto p = ObjDupProtocol::CreateDiscoveryMessage(doh, 4);
+      p->AddUChar(1).AddULong(0);  // an empty group, in full
+      Receive(std::move(p));
+    } else {
+      Discover(doh, 4);
+    }
+    DuplicatedObject* pDO = m_pStore->FindAndRef(doh);
+    ASSERT_NE(pDO, nullptr) << doh.GetValue();
+    pDO->SetMasterStation(9);
+    EXPECT_TRUE(m_pStore->Delete(pDO, false));
+    m_pStore->Release(doh);
+  }
+  EXPECT_EQ(m_pStore->GetSelection(DuplicatedObjectStore::PROPERTY_DELETION, DuplicatedObjectStore::DELETE_LOCALLY).size(), 2u);
+  m_oUser.DeleteAllDOs();
+  EXPECT_FALSE(m_pStore->Contains(m_doh));
+  EXPECT_TRUE(m_pStore->Contains(DOHandle::Make(DOGroup::CLASSID, 301)));
+  oCore.DeleteAllDOs();
+  EXPECT_EQ(m_pStore->GetNbDOs(), 0u);
+}
+
+}  // namespace
