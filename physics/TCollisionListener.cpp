@@ -53,6 +53,7 @@ bool EndsWithObject(const char* name) {
 
 // The local player's pod loses the flag to the pod it touched (or that touched it).
 void ExchangeFlag(TEntity* pod, TEntity* other) {
+  if (!TNetworkManager::isInitialized()) return;
   if (gNetGameType != kNetFlag && gNetGameType != kNetFox) return;
   if (gNetFlagProtection > 0 || !gNetHasFlag) return;
   TEntity* taker;

@@ -277,7 +277,7 @@ void TPhyMissile::EndFlight() {
     event.values[1] = static_cast<int32_t>(HashHigh(key));
     event.values[2] = static_cast<int32_t>(HashLow(static_cast<uint64_t>(code)));
     event.values[3] = static_cast<int32_t>(HashHigh(static_cast<uint64_t>(code)));
-    TNetworkManager::addEvent(event);
+    if (TNetworkManager::isInitialized()) TNetworkManager::addEvent(event);
   }
   if (gTPhyMissileLink) gTPhyMissileLink->CallScriptFnc1(entity);
   steering->active = 0;

@@ -196,8 +196,9 @@ void TEntityBonus::CheckPodIn() {
     AddSelectedEntity(pod);
     CallScript(this, [](TScriptObject& script) { script.Take(); });
     const uint64_t key = NameHash64(name.c_str());
-    TNetworkManager::addEvent({0, kGameEventBonusTaken,
-                               {gNetLocalPlayer, 0, static_cast<int32_t>(HashLow(key)), static_cast<int32_t>(HashHigh(key))}});
+    if (TNetworkManager::isInitialized())
+      TNetworkManager::addEvent({0, kGameEventBonusTaken,
+                                 {gNetLocalPlayer, 0, static_cast<int32_t>(HashLow(key)), static_cast<int32_t>(HashHigh(key))}});
     return;
   }
 }

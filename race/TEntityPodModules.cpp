@@ -77,6 +77,7 @@ void PlaySoundAt(TEntityPod* pod, const char* sound) {
 }
 
 void PostGameEvent(uint8_t kind, int32_t c, int32_t d) {
+  if (!TNetworkManager::isInitialized()) return;
   TGameEvent event;
   event.kind = kind;
   event.values[0] = gNetLocalPlayer;

@@ -250,12 +250,12 @@ int32_t TEntityPod::ChangeRank(int8_t oldRank) {
 void TEntityPod::Die() {
   if (dead) return;
   DebugPrintf("GROSSE MORT !, %s ", name.c_str());
-  TGameEvent event;
-  event.kind = kGameEventDead;
-  event.values[0] = gNetLocalPlayer;
-  TNetworkManager::addEvent(event);
   dead = 1;
   if (TNetworkManager::isInitialized()) {
+    TGameEvent event;
+    event.kind = kGameEventDead;
+    event.values[0] = gNetLocalPlayer;
+    TNetworkManager::addEvent(event);
     gGameState = 15;
   } else if (flags & kEntityPlayer1) {
     RedistributeRanks();

@@ -86,7 +86,7 @@ int TSFX_Damages::Update(int32_t) {
     }
   }
   for (int side = 0; side < 2; ++side) UpdateSide(side, level[side], !fromNetwork);
-  if (changed && !pod->remote) {
+  if (changed && !pod->remote && TNetworkManager::isInitialized()) {
     TGameEvent event;
     event.kind = kGameEventDamages;
     event.values[2] = level[0] + 4 * level[1];

@@ -10,6 +10,7 @@
 #include "core/FrameTime.h"
 #include "core/NameHash.h"
 #include "netgame/TNetworkManager.h"
+#include "support/NetworkOn.h"
 #include "phys/Body.h"
 #include "phys/Values.h"
 #include "physics/FakeRaceLink.h"
@@ -177,6 +178,7 @@ TEST_F(Missile, WaitsFrozenUntilLaunchedThenThrustsAlongItsFlightAxis) {
 }
 
 TEST_F(Missile, LifetimeAndRangeEndTheFlightOnceAndReturnItToIdle) {
+  testsupport::NetworkOn network;
   TPhyMissileParams p = Rocket();
   p.TempsDeVieMaximum = 2000;
   TPhyMissile* m = Make("M1", p);

@@ -25,6 +25,7 @@
 #include "race/TTrack.h"
 #include "render/SquareAtomic.h"
 #include "script/ScriptFixture.h"
+#include "support/NetworkOn.h"
 #include "support/FakeClock.h"
 
 namespace {
@@ -111,6 +112,7 @@ class BonusTest : public ScriptTest {
 };
 
 TEST_F(BonusTest, TheFirstPodInListOrderWhoseMovePassesThroughTakesIt) {
+  testsupport::NetworkOn network;
   TEntityBonus* bonus = Bonus("Bonus1");
   Pod("Near", {-10, 0, 0}, {-4, 0, 0});  // stops 1 unit short of the reach
   TEntity* first = Pod("First", {-5, 0, 0}, {5, 0, 0});

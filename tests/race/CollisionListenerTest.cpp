@@ -10,6 +10,7 @@
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
 #include "netgame/TNetworkManager.h"
+#include "support/NetworkOn.h"
 #include "phys/Body.h"
 #include "physics/TCollisionListener.h"
 #include "physics/TPhyMissileLink.h"
@@ -161,6 +162,7 @@ TEST_F(Contacts, AnAirbornePodHittingAHoverPartCrashesUnlessItIsCrashedAlready) 
 }
 
 TEST_F(Contacts, TheLocalPlayerLosesTheFlagToTheNetworkPodItTouchesOnceItsProtectionIsOver) {
+  testsupport::NetworkOn network;
   TEntityPod* player = RacePod("Player1", kEntityPlayer1);
   TEntityPod* net = RacePod("POD_NET3");
   gNetGameType = 3;

@@ -4,6 +4,7 @@
 #include "core/GameState.h"
 #include "core/NameHash.h"
 #include "netgame/TNetworkManager.h"
+#include "support/NetworkOn.h"
 #include "race/TEntityBonus.h"
 #include "race/TTrack.h"
 
@@ -12,6 +13,7 @@ namespace {
 using Missiles = race_test::MissileRaceTest;
 
 TEST_F(Missiles, ARocketFromAPodFliesIntoThePodAheadAndEnds) {
+  testsupport::NetworkOn network;
   TEntityPod* shooter = PodAt("Player1", {0, 0, 0});
   TEntityPod* target = PodAt("Player2", {0.5f, -20, 0});
   target->missileDamageFactor = 1;

@@ -5,7 +5,9 @@
 
 #include "PodEntityFixture.h"
 #include "ai/TPathNode.h"
+#include "core/GameState.h"
 #include "netgame/TNetworkManager.h"
+#include "support/NetworkOn.h"
 #include "sound/TSoundManager.h"
 
 namespace {
@@ -267,8 +269,7 @@ TEST_F(PodDeath, DeathRanksTheLivingFirst) {
   const uint8_t slot = TNetworkManager::outgoingNext;
   player->notify(kMsgDeath, 0, 0);
   EXPECT_EQ(player->dead, 1);
-  EXPECT_EQ(TNetworkManager::outgoingNext, uint8_t(slot + 1));
-  EXPECT_EQ(TNetworkManager::outgoing[slot].kind, kGameEventDead) << "the other stations hear of it";
+  EXPECT_EQ(TNetworkManager::outgoingNext, slot) << "off the network nobody is told";
   EXPECT_EQ(third->rank, 1);
   EXPECT_EQ(fourth->rank, 2);
   EXPECT_EQ(player->rank, 3);
@@ -281,8 +282,19 @@ TEST_F(PodDeath, DeathRanksTheLivingFirst) {
 
   player->notify(kMsgDeath, 0, 0);
   EXPECT_EQ(fourth->stats.kills, 1u) << "a dead pod dies once";
-  EXPECT_EQ(TNetworkManager::outgoingNext, uint8_t(slot + 1));
   EXPECT_EQ(player->notify(kMsgMissileDamage, 100, 0), 1);
+}
+
+TEST_F(PodDeath, InANetworkGameTheOtherStationsHearOfItOnce) {
+  testsupport::NetworkOn network;
+  gNetLocalPlayer = 3;
+  TEntityPod* player = Pod("Player1", kEntityPlayer1);
+  player->notify(kMsgDeath, 0, 0);
+  player->notify(kMsgDeath, 0, 0);
+  ASSERT_EQ(TNetworkManager::outgoingNext, 1);
+  EXPECT_EQ(TNetworkManager::outgoing[0].kind, kGameEventDead);
+  EXPECT_EQ(TNetworkManager::outgoing[0].values[0], 3);
+  gGameState = 1;
 }
 
 TEST_F(PodDeath, MissileDamageKills) {
