@@ -2,6 +2,8 @@
 
 #include "core/TIniFile.h"
 
+std::string gNetLobbyPassword = kLobbyPasswordDefault;
+
 std::string LobbyPasswordSetting(const TIniFile* networkIni) {
   const char* text = nullptr;
   if (networkIni && networkIni->Get(kLobbyPasswordKey, nullptr, &text) && text && *text) return text;

@@ -12,3 +12,6 @@ constexpr char kLobbyPasswordKey[] = "LOBBY_PASSWORD";
 // The lobby password of a loaded network.ini (null when the file is absent): its
 // LOBBY_PASSWORD value, else the default.
 std::string LobbyPasswordSetting(const TIniFile* networkIni);
+
+// The lobby password that init read from network.ini.
+extern std::string gNetLobbyPassword;

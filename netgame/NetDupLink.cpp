@@ -120,6 +120,11 @@ class TNetDupLink : public TNetLink {
     return kNetJoined;
   }
 
+  TNetJoinResult JoinIpGame(const char* address, const uint8_t* auth, uint32_t authSize) override {
+    if (!session.SetAuthenticationData(gNetGameVersion, authSize, auth)) return kNetJoinRefused;
+    return session.JoinApplication(address, NetworkSubsystem::GetDefaultPort()) ? kNetJoined : kNetJoinRefused;
+  }
+
   DuplicatedObjectStore* GetStore() override { return facade->IsValid() ? facade->GetStore() : nullptr; }
 
  private:

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/DebugLog.h"
+#include "netgame/NetLobbyListeners.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetObjects.h"
@@ -14,9 +15,14 @@ void TNetworkManager::enumerateGames(int32_t kind) {
     DebugPrintf("TNetworkManager::enumerateGames(): Network not initialized !");
     return;
   }
-  if (kind == 1) gNetSessionHandler->enumerateLanGames();
-  else if (kind == 2) gNetSessionHandler->clearGames();  // no meta-server retrieval here yet
-  else return;
+  if (kind == 1) {
+    gNetSessionHandler->enumerateLanGames();
+  } else if (kind == 2) {
+    gNetSessionHandler->clearGames();
+    RetrieveMetaServerGames();
+  } else {
+    return;
+  }
   // Games that accept players first, each group in its order of arrival.
   for (int i = 0; i < gNetGamesCount; ++i) {
     if (gNetGames[i].state == 1) continue;
@@ -73,6 +79,11 @@ int TNetworkManager::joinGame(uint32_t index, const char* name, const char* pass
     return 0;
   }
   CopyNetText(gNetLocalName, kNetNameMax, name);
+  const TNetGameRecord* game = gNetSessionHandler->getGame(index);
+  if (game && game->protocol == 2) {
+    const int login = LoginToLobbyServer(game->address, game->port, name);
+    if (login != 1) return login;
+  }
   if (!gNetSessionHandler->joinSelectedGame(index, name, password)) {
     // Back to the lobby state with a fresh session.
     terminate();

@@ -1,6 +1,7 @@
 #include "netgame/NetworkSettings.h"
 
 #include "core/TIniFile.h"
+#include "netgame/LobbySettings.h"
 #include "netgame/NetPlayers.h"
 
 char gNetMetaServerAddress[16] = {};
@@ -25,11 +26,15 @@ void ApplyNetworkSettings(const TIniFile* ini) {
   CopyNetText(gNetMetaServerAddress, 15, address);
   gNetMetaServerPort = TruncatedSetting(*ini, "META_SERVER_PORT");
   gNetPxTimeout = TruncatedSetting(*ini, "PX_TIMEOUT");
+  gNetLobbyPassword = LobbyPasswordSetting(ini);
 }
 
 int LoadNetworkSettings() {
   TIniFile ini;
-  if (!ini.Load("network.ini")) return 0;
+  if (!ini.Load("network.ini")) {
+    gNetLobbyPassword = LobbyPasswordSetting(nullptr);
+    return 0;
+  }
   ApplyNetworkSettings(&ini);
   return 1;
 }

@@ -34,6 +34,8 @@ TNetSessionHandler::TNetSessionHandler(TNetLink* l) : link(l) {
   std::memset(gNetStations, 0, sizeof gNetStations);
   gNetCurrentGame = {};
   gNetHasCurrentGame = false;
+  gNetGamesCount = 0;
+  gNetGamesValid = false;
 }
 
 void TNetSessionHandler::sendUpdateNotice() {

@@ -39,6 +39,11 @@ class TNetLink {
                                      uint8_t* /*record*/, uint32_t* /*recordSize*/) {
     return kNetJoinNotFound;
   }
+  // Joins the game hosted at that dotted address on the default port, presenting gNetGameVersion and
+  // the authentication bytes.
+  virtual TNetJoinResult JoinIpGame(const char* /*address*/, const uint8_t* /*auth*/, uint32_t /*authSize*/) {
+    return kNetJoinRefused;
+  }
   // The session's duplicated objects; none for a session that carries no objects.
   virtual DuplicatedObjectStore* GetStore() { return nullptr; }
 

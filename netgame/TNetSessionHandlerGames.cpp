@@ -62,23 +62,31 @@ int TNetSessionHandler::joinSelectedGame(uint32_t index, const char* name, const
   uint8_t auth[42] = {};
   CopyNetText(reinterpret_cast<char*>(auth), kNetNameMax, name);
   CopyNetText(reinterpret_cast<char*>(auth) + 32, kNetPasswordMax, password);
-  if (game.protocol != 1) {
+  uint8_t record[128] = {};
+  uint32_t recordSize = 0;
+  TNetJoinResult joined;
+  const char* kind;
+  if (game.protocol == 1) {
+    kind = "LAN";
+    joined = link->JoinLanGame(game.title, auth, sizeof auth, record, &recordSize);
+  } else if (game.protocol == 2) {
+    kind = "IP";
+    joined = link->JoinIpGame(game.address, auth, sizeof auth);
+  } else {
     DebugPrintf("___Unknown game protocol %d", game.protocol);
     return 0;
   }
-  uint8_t record[128] = {};
-  uint32_t recordSize = 0;
-  const TNetJoinResult joined = link->JoinLanGame(game.title, auth, sizeof auth, record, &recordSize);
   std::memset(auth, 0, sizeof auth);  // the password goes no further than the session
   if (joined == kNetJoinNotFound) {
     DebugPrintf("LAN game %s not found", game.title);
     return 0;
   }
   if (joined != kNetJoined) {
-    DebugPrintf("___LAN Connection refused");
+    DebugPrintf("___%s Connection refused", kind);
     return 0;
   }
-  DebugPrintf("###LAN Game joined");
+  DebugPrintf("###%s Game joined", kind);
+  // A join by address brings no record of the host's: the listed one stands for it.
   TNetGameRecord host;
   if (!ReadNetGameRecord(record, recordSize, &host)) host = game;
   gNetCurrentGame = host;

@@ -8,6 +8,7 @@
 
 #include "core/DebugLog.h"
 #include "netgame/NetDupLink.h"
+#include "netgame/NetLobbyListeners.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/NetworkSettings.h"
@@ -82,6 +83,7 @@ int TNetworkManager::init() {
   gNetLink = link;
   LoadNetworkSettings();
   gNetInitialized = 1;
+  CreateNetLobbyListeners();
   for (int32_t& track : gNetRaceTracks) track = -1;
   return 1;
 }
@@ -89,6 +91,7 @@ int TNetworkManager::init() {
 int TNetworkManager::terminate() {
   DebugPrintf("TNetworkManager::terminate()");
   if (!gNetInitialized) return 0;
+  DeleteNetLobbyListeners();
   if (isGameMaster() && gNetSessionHandler) {
     // The clients learn that the host leaves from a burst of "$" over one second.
     using Clock = std::chrono::steady_clock;

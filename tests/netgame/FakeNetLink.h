@@ -23,10 +23,16 @@ class TFakeNetLink : public TNetLink {
     return true;
   }
   void PublishGameRecord(const uint8_t*, uint32_t) override { ++publications; }
+  TNetJoinResult JoinIpGame(const char* address, const uint8_t*, uint32_t) override {
+    ipJoined = address;
+    return ipJoin;
+  }
 
   bool valid = true;
   uint32_t station = 1, master = 1, stations = 1;
   int publications = 0;
+  TNetJoinResult ipJoin = kNetJoined;
+  std::string ipJoined;  // the address of the last join by address
   std::vector<std::pair<uint32_t, std::string>> sent;  // station 0: broadcast
   // Every broadcast of every link, kept after the link goes.
   static inline std::vector<std::string> broadcasts;

@@ -21,3 +21,7 @@ void CreateGameObject() {}
 void DeleteAll() {}
 void SetAttributes(uint32_t, const char*, int32_t, int32_t) {}
 }  // namespace NetObjects
+void CreateNetLobbyListeners() {}
+void DeleteNetLobbyListeners() {}
+void RetrieveMetaServerGames() {}
+int LoginToLobbyServer(const char*, uint16_t, const char*) { return 0; }
