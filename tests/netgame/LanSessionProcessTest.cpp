@@ -74,6 +74,12 @@ TEST(LanSessionProcesses, AHostedGameIsFoundJoinedWithItsPasswordChattedInAndLef
   EXPECT_EQ(host.EvalUntil("getNetNbConnectedPlayers()", "2"), "2");
   EXPECT_EQ(bob.EvalUntil("getNetNbConnectedPlayers()", "2"), "2");
   EXPECT_EQ(host.Eval("getNetNbPlayers()"), "2");
+  // Each lists itself first, then the other, with their lobby states (2 the host, 0 a client).
+  const std::string list = "(getFirstPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
+                           "(getNextPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
+                           "getNextPlayer()";
+  EXPECT_EQ(host.EvalUntil(list, "Ann2,Bob0,0"), "Ann2,Bob0,0");
+  EXPECT_EQ(bob.EvalUntil(list, "Bob0,Ann2,0"), "Bob0,Ann2,0");
   EXPECT_EQ(bob.Eval("getNetGameType() .. getNetGameDuration()"), "FLAG300");
 
   // The game is full: a third copy finds it but is refused.
