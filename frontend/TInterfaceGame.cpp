@@ -13,6 +13,7 @@
 #include "gfx/Font2d.h"
 #include "gfx/Texture.h"
 #include "gfx/Toolkit2d.h"
+#include "netgame/TNetworkManager.h"
 #include "race/TEntityPod.h"
 
 TInterfaceGame* gTInterfaceGame = nullptr;
@@ -53,12 +54,17 @@ bool DrawDebugText(const char* text, int32_t x, int32_t y) {
 TInterfaceGame::TInterfaceGame() {
   gRenderCallbacks.DrawDisplayText = DrawDebugText;
   if (gTInterfaceMenu) gTInterfaceMenu->LoadObj(kInterfaceSet);
+  FindEntities();
   negIconBlink.Start();
+  respawnClock.Start();
+  // Flag games mark the flag's holder and count down over respawning pods.
+  markerFlag = respawnEnabled = gNetInitialized && (gNetGameType == 3 || gNetGameType == 4);
   for (int i = 0; i < kColourCount; ++i) colours[i] = kDefaultColours[i];
   brush = gfx::Brush2dCreate();
   SetFont(kDefaultFont);
   if (gHideInterfaceGame) {
-    drawEnergy = drawLife = drawProgressBar = drawTarget = drawPodName = 0;
+    drawEnergy = drawLife = drawProgressBar = drawTarget = drawPodName = respawnEnabled = 0;
+    HideEntities();
   }
 }
 
@@ -116,13 +122,6 @@ void TInterfaceGame::Show(const char* text, float size, gfx::Rgba colour, gfx::V
   gfx::Font2dShow(font, text, ScaleY(size), anchor, brush);
 }
 
-int TInterfaceGame::UpdateIG() {
-  if (gHideInterfaceGame) return 1;
-  if (!Pod("UpdateIG")) return 0;
-  UpdateNegIcons();
-  return 1;
-}
-
 int TInterfaceGame::Display() {
   TEntityPod* followed = Pod("Display");
   if (!followed || !BindScreen(clipBox)) return 0;
@@ -139,6 +138,7 @@ int TInterfaceGame::Display() {
   if (drawPercent && !DisplayPercent()) ok = 0;
   if (shownSlotCount > 0 && !DisplayNum()) ok = 0;
   if (drawPodName && !DisplayPodName()) ok = 0;
+  DisplayRespawn();
   previousPod = pod;
   podChanged = 0;
   return ok;

@@ -115,8 +115,13 @@ class TInterfaceGame {
   int SetLimitTime(int32_t hours, int32_t minutes, int32_t seconds);
   int SetFinishTime(int32_t seconds);
 
-  // Creates and starts the marker effect when the marker flag is set; 1.
+  // Creates and starts the flag holder's marker effect in flag games; 1.
   int CreateRatMarker();
+  // Starts the respawn countdown over the pod; 0 without a pod.
+  int StartRespawnChrono(TEntity* respawning);
+  // The countdown's step, which Display runs before drawing its number: the seconds left (-1
+  // when none runs), spoken from three on; at 0 "go", the text 403 and the countdown's end.
+  int32_t StepRespawn();
   // Asks the next update to redraw the bonus stock icons (refresh 1).
   void RefreshBonus(int32_t refresh) { bonusRefresh = refresh; }
   // Reads the five bonus-point icons into the render engine's dictionary; 0 when one is missing
@@ -139,9 +144,38 @@ class TInterfaceGame {
   int32_t negIconBlinkVisible = 1;
   uint32_t totalLimitTime = 0;  // ms; the time a race may take, for the rating
   uint32_t calibrateTime = 0;   // ms of time left that rate full marks
-  int32_t markerFlag = 0;
+  int32_t markerFlag = 0;  // flag info: a network FLAG or FOX game, whose holder is marked
   int32_t bonusRefresh = 0;  // the bonus stock icons are redrawn at the next update
   TList<TFadeText> fadeTexts;
+
+  // The entities of the interface set that show gauges, icons and markers; a missing one leaves
+  // its element inert.
+  TEntity* negIconEntities[3] = {};  // NB01 to NB03
+  TEntity* bonusEntities[3] = {};    // B01 to B03: the stocked bonuses
+  TEntity* lifeGauge = nullptr;      // lg02bis, whose texture scrolls
+  TEntity* lifeFrame = nullptr;      // lg01
+  TEntity* energyGauge = nullptr;    // eg03bis
+  TEntity* energyLowGauge = nullptr; // eg03ter: while the active module costs more than is left
+  TEntity* energyFrame = nullptr;    // eg10
+  TEntity* chargeGauge = nullptr;    // eg02bis
+  float lifeOffset = 0;              // texture offsets last given, -0.5 (empty) to 0 (full)
+  float energyOffset = 0;
+  float chargeOffset = 0;
+  // Progress bar: the followed pod's marker, the other pods' and the flag holder's, and the bar.
+  static constexpr int kMarkerCount = 9;
+  TEntity* markers[kMarkerCount] = {};
+  gfx::V3d markerStart[kMarkerCount] = {};
+  TEntity* progressBar = nullptr;  // eg05bis
+  float barLength = 0;             // along the bar's z axis
+  int32_t barShown = 1;            // cleared once the switch has hidden everything
+  TEntity* targetIcon = nullptr;
+  TEntity* flagHolder = nullptr;
+  int32_t flagHolderSeen = -1;  // the network's holder number at the last look
+  // Respawn countdown.
+  TStopwatch respawnClock;
+  TEntity* respawnPod = nullptr;  // null: no countdown runs
+  int32_t respawnLast = 4;        // the number shown last
+  int32_t respawnEnabled = 0;
 
   // Drawing.
   gfx::Font2d* font = nullptr;
@@ -201,6 +235,19 @@ class TInterfaceGame {
 
   void UpdatePulses(TEntityPod& followed);
   void UpdateNegIcons();
+  // The parts of UpdateIG; each 0 (logged) when its pod or entities are missing.
+  void FindEntities();
+  // A display that is switched off shows none of its entities, since it never updates them.
+  void HideEntities();
+  int DisplayLifeGauge();
+  int DisplayPowerGauge();
+  int DisplayBonusPlus();
+  int DisplayBonus();
+  void UpdateFlagInfo();
+  int UpdateProgBar();
+  int DisplayTargIcon();
+  // The respawn countdown's number and voices, and its end.
+  void DisplayRespawn();
   void UpdateWrongWay(TEntityPod& followed);
   void DrawFadeTexts();
   void DrawFadeText(TFadeText& fade, float alphaShare);

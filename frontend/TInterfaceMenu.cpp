@@ -16,6 +16,8 @@
 #include "frontend/video/VideoPlayback.h"
 #include "gfx/Camera.h"
 #include "gfx/Engine.h"
+#include "gfx/Light.h"
+#include "gfx/World.h"
 #include "gfx/Toolkit2d.h"
 #include "input/TInputPC.h"
 #include "physics/TPhyWorld.h"
@@ -44,6 +46,13 @@ void CopyName(char (&to)[64], const char* from) { std::snprintf(to, sizeof to, "
 
 TInterfaceMenu::TInterfaceMenu() {
   timer.Start();
+  // A faint light, so that the lit models of the menus are never wholly black.
+  ambientLight = gfx::Light::Create(gfx::Light::Type::Ambient);
+  if (ambientLight) {
+    ambientLight->color = {0.05f, 0.05f, 0.05f, 1.0f};
+    ambientLight->flags = gfx::kLightLightAtomics;
+  }
+  AddAmbientLight();
   AddDefaultPlayer();
 }
 
@@ -57,9 +66,18 @@ TInterfaceMenu::~TInterfaceMenu() {
   raceStatCount[0] = raceStatCount[1] = 0;
   for (auto* node = players.head; node; node = node->next) std::free(node->value);
   players.Clear();
+  gfx::Light::Destroy(ambientLight);
+}
+
+// The interface world is made again with the kit after a change of video mode; the light joins
+// the world of the moment.
+void TInterfaceMenu::AddAmbientLight() {
+  if (ambientLight && gTRenderEngine && gTRenderEngine->interfaceWorld)
+    gTRenderEngine->interfaceWorld->AddLight(ambientLight);
 }
 
 int TInterfaceMenu::InitInterfaceMenu() {
+  AddAmbientLight();
   if (!brush) brush = gfx::Brush2dCreate();
   if (!path) path = gfx::Path2dCreate();
   return 1;

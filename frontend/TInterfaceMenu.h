@@ -14,6 +14,7 @@ class TEntity;
 class TEntityManager;
 namespace gfx {
 struct Brush2d;
+class Light;
 struct Path2d;
 }  // namespace gfx
 
@@ -68,8 +69,10 @@ class TInterfaceMenu {
   TInterfaceMenu(const TInterfaceMenu&) = delete;
   TInterfaceMenu& operator=(const TInterfaceMenu&) = delete;
 
-  // Makes the menus' drawing objects (brush and path); 1.
+  // Makes the menus' drawing objects (brush and path) and puts the menus' light in the interface
+  // world; 1.
   int InitInterfaceMenu();
+  void AddAmbientLight();
   // Destroys the brush and the path (before the kit stops for a video-mode change).
   void DestroyDrawingObjects();
   // Queues a bar for this frame's drawing; 1, 0 when memory runs out.
@@ -129,6 +132,7 @@ class TInterfaceMenu {
   int32_t GetBonusPlusNum(const char* podName, int32_t type);
 
   TEntityManager* interfaceManager = nullptr;  // entities of the current interface set
+  gfx::Light* ambientLight = nullptr;          // the interface world's faint light, while the menus live
   TEntityManager* popupManager = nullptr;      // entities of the open popup; null when none is open
   int32_t popupRunning = 0;                    // cleared by ExitPopup; the popup closes at its next frame
   int32_t popupValue = 0;

@@ -129,6 +129,7 @@ class TTrack {
   uint16_t podCount = 0;
   uint16_t lapCount = 0;                         // "SetNbLap"
   int32_t lapLength = 0;                         // path-progress units of one lap
+  int32_t respawnTime = 0;                       // seconds a respawning pod waits ("setRespawnDelay")
   gfx::World* collisionWorld = nullptr;
   uint32_t killBonusCount = 1;                   // kills within the window that make a bonus point
   uint32_t killBonusWindow = 20;                 // seconds

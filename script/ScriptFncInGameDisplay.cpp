@@ -93,6 +93,12 @@ int8_t StopChrono(const char* name) {
   return 1;
 }
 
+int32_t StartRespawnChrono(const char* name) {
+  TEntity* entity = GetEntityByName(name);
+  if (!entity || entity->kind != kEntityPod || !gTInterfaceGame) return 0;
+  return gTInterfaceGame->StartRespawnChrono(entity);
+}
+
 // A switch is on only for a low byte of 1.
 int8_t Switch(int32_t TInterfaceGame::*field, int32_t value) {
   if (!gTInterfaceGame) return 0;
@@ -127,6 +133,7 @@ void AttachScriptFncInGameDisplay() {
   SV_ATTACH_SCRIPT_BODY(SetTotalLimitTime);
   SV_ATTACH_SCRIPT_BODY(SetCalibrateTime);
   SV_ATTACH_SCRIPT_BODY(StopChrono);
+  SV_ATTACH_SCRIPT_BODY(StartRespawnChrono);
   SV_ATTACH_SCRIPT_BODY(SetDrawLap);
   SV_ATTACH_SCRIPT_BODY(SetDrawRank);
   SV_ATTACH_SCRIPT_BODY(SetDrawPodName);

@@ -9,6 +9,7 @@
 #include "netgame/NetRaceState.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
+#include "race/TTrack.h"
 #include "script/ScriptBinding.h"
 
 int32_t gNetRespawnDelay = 0;  // ms, read by the race once respawns are played
@@ -301,7 +302,10 @@ void sendResurrect() {
   if (gNetSessionHandler && gNetLocalPlayer >= 1 && gNetLocalPlayer <= kNetMaxPlayers)
     gNetSessionHandler->link->BroadcastUserMessage(message, 3);
 }
-void setRespawnDelay(int32_t delay) { gNetRespawnDelay = delay; }
+void setRespawnDelay(int32_t delay) {
+  gNetRespawnDelay = delay;
+  if (gTrack) gTrack->respawnTime = delay;
+}
 
 }  // namespace
 

@@ -291,7 +291,7 @@ TEST_F(InterfaceGameTest, NegativeBonusCountersStandUnderTheirIconsWhileTheyLive
   int icons[3] = {};
   auto icon = [&](int i) { return reinterpret_cast<gfx::Texture*>(&icons[i]); };
   auto counters = [&] {
-    EXPECT_EQ(display->UpdateIG(), 1);
+    display->UpdateIG();  // without the interface set's entities only the slots move on
     display->Display();
     std::vector<std::pair<std::string, float>> shown;  // glyphs and right edge
     for (const Drawn& d : TakeTexts())

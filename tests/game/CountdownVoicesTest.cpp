@@ -10,6 +10,7 @@
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
 #include "game/WindowedGame.h"
+#include "race/TEntity.h"
 #include "race/TEntityManager.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
@@ -77,6 +78,36 @@ TEST_F(CountdownVoices, EachRowSpeaksItsVoice) {
 TEST_F(CountdownVoices, NoVoiceKeepsTheCountdownSilent) {
   StartRace("NoVoice 1\n");
   EXPECT_EQ(RunCountdown(), std::vector<bool>(4, false));
+}
+
+}  // namespace
+
+namespace {
+
+// The respawn countdown of flag games speaks the last three seconds and "go", once each.
+TEST_F(CountdownVoices, TheRespawnCountdownSpeaksItsLastSecondsAndGo) {
+  StartRace("NoVoice 0\n");
+  TEntity* pod = gTEntityManager->CreateEntity(kEntityPod, "Player1", nullptr, nullptr, kEntityPlayer1);
+  ASSERT_NE(pod, nullptr);
+  gTrack->respawnTime = 5;
+  gTInterfaceGame->respawnEnabled = 1;
+  ASSERT_EQ(gTInterfaceGame->StartRespawnChrono(pod), 1);
+  EXPECT_EQ(gTInterfaceGame->StepRespawn(), 5);
+  const uint64_t start = clock.Now();
+  const struct {
+    int32_t at;
+    int32_t left;
+    const char* voice;
+  } rows[] = {{2000, 3, "three"}, {3000, 2, "two"}, {4000, 1, "one"}, {5000, 0, "go"}};
+  for (const auto& row : rows) {
+    EXPECT_FALSE(Played(row.voice)) << row.voice;
+    clock.Set(start + row.at);
+    EXPECT_EQ(gTInterfaceGame->StepRespawn(), row.left);
+    EXPECT_TRUE(Played(row.voice)) << row.voice;
+  }
+  EXPECT_EQ(gTInterfaceGame->respawnPod, nullptr) << "the countdown has ended";
+  EXPECT_EQ(gTInterfaceGame->StepRespawn(), -1);
+  EXPECT_EQ(gGameState, 2) << "outside network play the race goes on";
 }
 
 }  // namespace

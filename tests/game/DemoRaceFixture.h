@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demodata/DemoTrack.h"
+#include "gfx/Engine.h"
 #include "game/GameFixture.h"
 #include "physics/TPhyObject.h"
 #include "race/TEntity.h"
@@ -30,8 +31,9 @@ inline std::string DemoFile(const std::string& relative) {
 }
 
 // The render engine on the null graphics device, and the demo's generated track in the folder.
-inline void StartNullEngineWithDemoData(const std::string& folder) {
-  gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
+inline void StartNullEngineWithDemoData(const std::string& folder,
+                                        gfx::DeviceFactory factory = gfx::null::CreateNullDevice) {
+  gfx::SetDeviceFactory(factory);
   ASSERT_EQ(CreateRenderEngine(), 1);
   ASSERT_EQ(gTRenderEngine->Open(nullptr), 1);
   ASSERT_EQ(gTRenderEngine->Start(), 1);
@@ -46,7 +48,9 @@ class DemoRace : public Game {
     gTGameMode = nullptr;
   }
 
-  void StartDemoRace(const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+  // gameIni: more Game.ini lines.
+  void StartDemoRace(const std::vector<std::pair<std::string, std::string>>& extra = {},
+                     const std::string& gameIni = "") {
     std::vector<std::pair<std::string, std::string>> files = {
         {"TEXTES\\Textes.txt", "400\tONE\n401\tTWO\n402\tTHREE\n403\tGO\n"},
         {"CIRCUITS\\Demo\\Track.ini", "HauteurStart 1.0\n"},
@@ -59,8 +63,8 @@ class DemoRace : public Game {
     }
     files.insert(files.end(), extra.begin(), extra.end());
     // Without the clip that the demo plays before its race.
-    WriteData("CompteARebourd 1\nDisplayInfo 0\nNoVideo 1\n", files);
-    StartNullEngineWithDemoData(dir.Path().string());
+    WriteData("CompteARebourd 1\nDisplayInfo 0\nNoVideo 1\n" + gameIni, files);
+    StartNullEngineWithDemoData(dir.Path().string(), deviceFactory);
     if (HasFatalFailure()) return;
     ASSERT_EQ(InitGame(), 1);
     GameFrame();  // the Arcade mode records its competitors
@@ -81,6 +85,9 @@ class DemoRace : public Game {
       GameFrame();
     }
   }
+
+  // The back end the race draws on: the null one, or one that watches it.
+  gfx::DeviceFactory deviceFactory = gfx::null::CreateNullDevice;
 
   static gfx::V3d Position(const TEntity* pod) {
     gfx::V3d at;

@@ -46,3 +46,31 @@ TEST_F(WholeGameHud, TheDemoRaceShowsRankLapTimeAndSpeedOverItsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The life gauge at the bottom left, 160 by 16 points from (52, 40): the part of it that shows
+// the life left in green, the rest dark, read back at a quarter of the pod's life.
+TEST_F(WholeGameHud, TheLifeGaugeShowsTheLifeLeftInItsColour) {
+  CopyDemoRace();
+  gShown.onShown = [] {
+    TEntity* player = gTEntityManager ? gTEntityManager->player1 : nullptr;
+    if (gShown.shown == 100 && player) player->life = player->maxLife / 4;
+  };
+  EXPECT_EQ(Run(120, 121), 0);
+  ASSERT_TRUE(gShown.raceLoadedAtCapture);
+  ASSERT_EQ(gShown.width, 640);
+  const std::vector<int> green{40, 220, 60};
+  const std::vector<int> dark{30, 30, 40};
+  constexpr int kRow = 480 - 48;  // the gauge's middle row, from the top
+  EXPECT_TRUE(Near(Pixel(60, kRow), green)) << Pixel(60, kRow)[0] << " " << Pixel(60, kRow)[1];
+  EXPECT_TRUE(Near(Pixel(150, kRow), dark)) << Pixel(150, kRow)[0] << " " << Pixel(150, kRow)[1];
+  // A quarter of its 160 points is green, give or take the blend at the edge of the fill.
+  const int filled = CountColour(52, kRow, 160, 1, green);
+  EXPECT_NEAR(filled, 40, 6);
+  EXPECT_NEAR(CountColour(52, kRow, 160, 1, dark), 160 - 40, 8);
+  // Its red life sign stands left of it.
+  EXPECT_GT(CountColour(32, kRow - 6, 16, 12, {230, 40, 40}), 100);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// The countdown over a respawning pod in flag games: the seconds left, spoken from three on,
+// then "go".
+#include <algorithm>
+#include <cstdio>
+
+#include "frontend/TInterfaceGame.h"
+#include "race/TEntityPod.h"
+#include "race/TTrack.h"
+#include "script/ScriptFncSound.h"
+#include "sound/TSoundManager.h"
+
+namespace {
+
+void Say(const char* voice) {
+  if (gTSoundManager && !gTSoundManager->voicesOff) JoueSon2DNoInst(voice, 0, -1);
+}
+
+}  // namespace
+
+int TInterfaceGame::StartRespawnChrono(TEntity* respawning) {
+  if (!respawning) return 0;
+  respawnPod = respawning;
+  respawnClock.Start();
+  respawnLast = 4;
+  return 1;
+}
+
+// The network race start keeps the race's state aside while a pod waits; outside it there is no
+// state to give back, so the countdown's end leaves the game state as it is.
+int32_t TInterfaceGame::StepRespawn() {
+  const auto* waiting = respawnPod && respawnPod->kind == kEntityPod ? static_cast<TEntityPod*>(respawnPod) : nullptr;
+  if (!waiting || waiting->finished || !respawnEnabled) return -1;
+  const int32_t seconds = gTrack ? gTrack->respawnTime : 0;
+  const int32_t n = std::max(seconds - respawnClock.Elapsed() / 1000, 0);
+  if (n != respawnLast) {
+    static constexpr const char* kVoices[] = {"go", "one", "two", "three"};
+    if (n <= 3) Say(kVoices[n]);
+    respawnLast = n;
+  }
+  if (n > 0) return n;
+  SetFadeText(403, 40, colours[kColourRespawn], 400, 600, 1000, -1, 330, 0);
+  respawnPod = nullptr;
+  return 0;
+}
+
+void TInterfaceGame::DisplayRespawn() {
+  const int32_t n = StepRespawn();
+  if (n <= 0 || !CanDraw("DisplayRespawn")) return;
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", n);
+  gfx::V2d anchor{(clipBox[2] - TextWidth(number, 40)) / 2, ScaleY(330)};
+  Show(number, 40, colours[kColourRespawn], &anchor);
+}
