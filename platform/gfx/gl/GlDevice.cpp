@@ -74,14 +74,11 @@ class GlDevice : public Device {
     if (!context_) return false;
     if (program_) return true;
     SDL_GL_MakeCurrent(window_, context_);
-    for (int variant = 0; variant < kVariants; ++variant) {
-      programs_[variant] = BuildFixedFunctionProgram(variant & kAlphaTestVariant, variant & kFogVariant);
-      if (!programs_[variant]) {
-        DeletePrograms();
-        return false;
-      }
+    // The plainest program proves the context can shade; the others are built at first use.
+    if (!UseVariant(0)) {
+      DeletePrograms();
+      return false;
     }
-    program_ = programs_[0];
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ebo_);
@@ -97,10 +94,6 @@ class GlDevice : public Device {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
-    for (int variant = 0; variant < kVariants; ++variant) {
-      UseVariant(variant);
-      glUniform1i(Uniform("uTexture"), 0);
-    }
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_PROGRAM_POINT_SIZE);
     return true;
@@ -177,7 +170,7 @@ class GlDevice : public Device {
     if (!inUpdate_ || !batch.vertices || batch.vertexCount <= 0) return;
     if (batch.texture && batch.texture->type != RasterType::kZBuffer) Realise(*const_cast<Raster*>(batch.texture));
     ApplyStates(batch);
-    SetUniforms(batch);
+    if (!SetUniforms(batch)) return;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertexCount * sizeof(Vertex)), batch.vertices,
@@ -242,14 +235,25 @@ class GlDevice : public Device {
     return location;
   }
 
-  void UseVariant(int variant) {
+  // Makes the program of these features current, building it at its first use; false when it
+  // does not build.
+  bool UseVariant(int variant) {
+    if (!programs_[variant]) {
+      const GLuint program = BuildFixedFunctionProgram(variant);
+      if (!program) return false;
+      programs_[variant] = program;
+      glUseProgram(program);
+      glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+      glUniform1i(glGetUniformLocation(program, "uEnvTexture"), 1);
+    }
     variant_ = variant;
     program_ = programs_[variant];
     glUseProgram(program_);
+    return true;
   }
 
   void DeletePrograms() {
-    for (int variant = 0; variant < kVariants; ++variant) {
+    for (int variant = 0; variant < kProgramVariants; ++variant) {
       if (programs_[variant]) glDeleteProgram(programs_[variant]);
       programs_[variant] = 0;
       uniforms_[variant].clear();
@@ -357,10 +361,16 @@ class GlDevice : public Device {
     }
   }
 
-  void SetUniforms(const DrawBatch& batch) {
+  // The program for what the batch needs and its uniforms; false when that program does not build.
+  bool SetUniforms(const DrawBatch& batch) {
     const bool fog = states_.value[kRenderStateFogEnable] && !batch.screenSpace;
     const bool alphaTest = states_.value[kRenderStateAlphaTestRef] != 0;
-    UseVariant((alphaTest ? kAlphaTestVariant : 0) | (fog ? kFogVariant : 0));
+    const Raster* texture = batch.texture && batch.texture->type != RasterType::kZBuffer ? batch.texture : nullptr;
+    const Raster* env = batch.envMap && batch.envMap->type == RasterType::kTexture ? batch.envMap : nullptr;
+    const bool pointSprites = batch.primitive == Primitive::kPointSprites;
+    if (!UseVariant((alphaTest ? kAlphaTestFeature : 0) | (fog ? kFogFeature : 0) | (texture ? kTexturedFeature : 0) |
+                    (env ? kEnvMappedFeature : 0) | (pointSprites ? kPointSpritesFeature : 0)))
+      return false;
     glUniformMatrix4fv(Uniform("uWorld"), 1, GL_FALSE, batch.world.m);
     glUniformMatrix4fv(Uniform("uView"), 1, GL_FALSE, camera_.view.m);
     glUniformMatrix4fv(Uniform("uProj"), 1, GL_FALSE, camera_.projection.m);
@@ -394,25 +404,18 @@ class GlDevice : public Device {
       glUniform3fv(Uniform("uLightPos"), lights, positions);
       glUniform1fv(Uniform("uLightRadius"), lights, radii);
     }
-    Raster* texture = const_cast<Raster*>(batch.texture);
     bool flipV = false;
-    if (texture && texture->type != RasterType::kZBuffer) {
+    if (texture) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, texture->deviceHandle);
       // What a camera drew into a texture lies bottom up in GL.
       flipV = IsCameraTarget(*texture);
-    } else {
-      texture = nullptr;
     }
-    glUniform1i(Uniform("uTextured"), texture != nullptr);
-    glUniform1i(Uniform("uPointSprites"), batch.primitive == Primitive::kPointSprites);
-    const Raster* env = batch.envMap && batch.envMap->type == RasterType::kTexture ? batch.envMap : nullptr;
-    glUniform1i(Uniform("uEnvMapped"), env != nullptr);
+    glUniform1i(Uniform("uPointSprites"), pointSprites);
     if (env) {
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, env->deviceHandle);
       glActiveTexture(GL_TEXTURE0);
-      glUniform1i(Uniform("uEnvTexture"), 1);
       glUniform1f(Uniform("uEnvCoef"), batch.envCoefficient);
     }
     glUniform1i(Uniform("uFlipV"), flipV);
@@ -422,16 +425,16 @@ class GlDevice : public Device {
       const Rgba fc = states_.FogColor();
       glUniform3f(Uniform("uFogColor"), fc.red / 255.0f, fc.green / 255.0f, fc.blue / 255.0f);
     }
+    return true;
   }
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool ownsWindow_ = false;
   uint32_t generation_ = 0;
-  // The program variants by what their fragments do: the alpha test, fog.
-  static constexpr int kAlphaTestVariant = 1, kFogVariant = 2, kVariants = 4;
-  GLuint programs_[kVariants] = {};
-  std::map<std::string, GLint, std::less<>> uniforms_[kVariants];
+  // The programs by the features of their fragments, built at first use.
+  GLuint programs_[kProgramVariants] = {};
+  std::map<std::string, GLint, std::less<>> uniforms_[kProgramVariants];
   int variant_ = 0;
   GLuint program_ = 0;  // the program in use
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;

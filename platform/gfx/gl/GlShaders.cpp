@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace gfx::gl {
 namespace {
@@ -87,19 +88,22 @@ in vec2 vUV;
 in vec2 vEnvUV;
 in float vEyeDistance;
 uniform sampler2D uTexture;
-uniform bool uPointSprites;
 uniform sampler2D uEnvTexture;
-uniform bool uEnvMapped;
 uniform float uEnvCoef;
-uniform bool uTextured;
 uniform float uAlphaRef;
 uniform vec2 uFogRange;
 uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
   vec4 c = vColor;
-  if (uTextured) c *= texture(uTexture, uPointSprites ? gl_PointCoord : vUV);
-  if (uEnvMapped) c.rgb = min(c.rgb + texture(uEnvTexture, vEnvUV).rgb * uEnvCoef, vec3(1.0));
+#if defined(TEXTURED) && defined(POINT_SPRITES)
+  c *= texture(uTexture, gl_PointCoord);
+#elif defined(TEXTURED)
+  c *= texture(uTexture, vUV);
+#endif
+#ifdef ENV_MAPPED
+  c.rgb = min(c.rgb + texture(uEnvTexture, vEnvUV).rgb * uEnvCoef, vec3(1.0));
+#endif
 #ifdef ALPHA_TEST
   if (c.a < uAlphaRef) discard;
 #endif
@@ -131,10 +135,14 @@ GLuint Compile(GLenum type, const char* defines, const char* source) {
 
 }  // namespace
 
-GLuint BuildFixedFunctionProgram(bool alphaTest, bool fog) {
+GLuint BuildFixedFunctionProgram(int features) {
   GLuint vs = Compile(GL_VERTEX_SHADER, "", kVertexSource);
-  const std::string defines = std::string("#version 330 core\n") + (alphaTest ? "#define ALPHA_TEST\n" : "") +
-                              (fog ? "#define FOG\n" : "");
+  std::string defines = "#version 330 core\n";
+  for (const auto& [feature, define] : {std::pair{kAlphaTestFeature, "ALPHA_TEST"}, std::pair{kFogFeature, "FOG"},
+                                        std::pair{kTexturedFeature, "TEXTURED"},
+                                        std::pair{kEnvMappedFeature, "ENV_MAPPED"},
+                                        std::pair{kPointSpritesFeature, "POINT_SPRITES"}})
+    if (features & feature) defines += std::string("#define ") + define + "\n";
   GLuint fs = Compile(GL_FRAGMENT_SHADER, defines.c_str(), kFragmentSource);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);

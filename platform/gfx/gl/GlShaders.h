@@ -3,11 +3,15 @@
 
 namespace gfx::gl {
 
-// The programs that stand in for the fixed-function states the game uses: texture x material
-// colour x pre-lit or lit colour, with or without the alpha test and linear fog. Each is built
-// with only the steps it needs, so that a program without the alpha test lets the depth test
-// run before shading. 0 when it does not build.
-GLuint BuildFixedFunctionProgram(bool alphaTest, bool fog);
+// What a program's fragments do besides material colour x pre-lit or lit colour.
+constexpr int kAlphaTestFeature = 1, kFogFeature = 2, kTexturedFeature = 4, kEnvMappedFeature = 8,
+              kPointSpritesFeature = 16, kProgramVariants = 32;
+
+// The programs that stand in for the fixed-function states the game uses. Each is built with
+// only the steps its features need: a software rasteriser pays for every sample and branch a
+// fragment could take, and a program without the alpha test lets the depth test run before
+// shading. 0 when it does not build.
+GLuint BuildFixedFunctionProgram(int features);
 
 constexpr int kMaxLights = 8;
 
