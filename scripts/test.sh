@@ -22,12 +22,9 @@ tsan="$root/build/tsan"
 tsan_tests=(netdup/test_netdup_threads netdup/test_netdup netdup/test_netdup_transport netdup/test_netdup_cluster netdup/test_netdup_objdup netdup/test_netdup_facade netdup/test_netdup_session audio/test_audio sound/test_sound netgame/test_lobby)
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON -DSV_WERROR=ON
 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
-# The cluster's fail-over run of four node processes is timing-bound and, with every node slowed
-# down by the sanitizer, sometimes loses a live peer; it runs in the two suites below instead.
-tsan_skip='--gtest_filter=-NetworkStarted.AKilledPrimaryIsSucceededByTheNextLowestIDWhichAnswersScans'
 for t in "${tsan_tests[@]}"; do
   (cd "$tsan/tests/${t%/*}" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
-    timeout 300 "./${t##*/}" --gtest_brief=1 "$tsan_skip")
+    timeout 300 "./${t##*/}" --gtest_brief=1)
 done
 
 # Every reader of outside data under libFuzzer (clang, ASan, UBSan), each target for 15 s.

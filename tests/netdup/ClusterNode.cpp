@@ -3,11 +3,13 @@
 //   primary <port>          create the session on that port      -> "ID 1" or "FAIL <code>"
 //   join <address> <port>   join a session                         -> "ID <n>" or "JOINFAIL <code>"
 //   primaryid | nodes       the primary's ID, the number of nodes  -> "PRIMARY <n>", "NODES <n>"
-//   barrier <id> <ms>       wait at a barrier                      -> "BARRIER OK" or "BARRIER <code>"
+//   barrier <id> <ms>       wait at a barrier, beside the commands -> "BARRIER OK" or "BARRIER <code>"
+//   inprogress              the barrier the primary counts         -> "INPROGRESS <id>" (-2: none)
 //   time                    the cluster time                       -> "TIME <ms>"
 //   port | holdsprimaryport channel 0's own port, whether it also listens on the session's port
 //   leave                   leave the cluster and end
 // Events: "ADDED <n>", "FAILED <n>", "LEAVING <n>" as the cluster reports them.
+// With NODE_TRACE_DIR set, each node not asked for --trace writes every trace line to node-<pid>.log there.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,9 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "Cluster/BarrierAlgo.h"
 #include "Cluster/ClusterClock.h"
@@ -44,6 +49,13 @@ int main(int argc, char** argv) {
     Trace::GetInstance()->UseStandardOutput();
     Trace::GetInstance()->EnableLevels(getenv("NODE_TRACE_ALL") ? 0xFFFFFFFFu : TRACE_CLUSTER);
   }
+  // To follow a failed run after the fact.
+  const char* szDir = getenv("NODE_TRACE_DIR");
+  if (szDir != nullptr && Trace::GetInstance()->GetLevels() == 1) {
+    const std::string strPath = std::string(szDir) + "/node-" + std::to_string(getpid()) + ".log";
+    Trace::GetInstance()->OpenFile(strPath.c_str());
+    Trace::GetInstance()->EnableLevels(0xFFFFFFFFu);
+  }
   ClusterClockSettings::SetNbInitialSyncs(3);
   TaskScheduler oScheduler;
   CounterManager oCounters(&oScheduler);
@@ -59,6 +71,7 @@ int main(int argc, char** argv) {
   pCluster->RegisterNodeFailureCallback([](PeerNode* p) { Report("FAILED " + std::to_string(p->GetID())); });
   pCluster->RegisterNodeLeavingCallback([](PeerNode* p) { Report("LEAVING " + std::to_string(p->GetID())); });
   Report("READY");
+  std::thread oBarrierWait;
   for (std::string strLine; std::getline(std::cin, strLine);) {
     std::istringstream in(strLine);
     std::string strCommand;
@@ -92,14 +105,21 @@ int main(int argc, char** argv) {
       int iBarrier = 0;
       unsigned uMs = 0;
       in >> iBarrier >> uMs;
-      const bool bReleased = pCluster->GetDispatcher().GetBarrier().WaitForBarrier(iBarrier, uMs);
-      Report(bReleased ? "BARRIER OK" : "BARRIER " + Hex(SystemError::GetLast()));
+      // The wait runs beside the commands, so that the test can see the barrier in progress meanwhile.
+      if (oBarrierWait.joinable()) oBarrierWait.join();
+      oBarrierWait = std::thread([pCluster, iBarrier, uMs] {
+        const bool bReleased = pCluster->GetDispatcher().GetBarrier().WaitForBarrier(iBarrier, uMs);
+        Report(bReleased ? "BARRIER OK" : "BARRIER " + Hex(SystemError::GetLast()));
+      });
+    } else if (strCommand == "inprogress") {
+      Report("INPROGRESS " + std::to_string(pCluster->GetDispatcher().GetBarrier().GetBarrierInProgress()));
     } else if (strCommand == "time") {
       Report("TIME " + std::to_string(pCluster->GetDispatcher().GetTimeSync().GetTime().GetUInt64()));
     } else if (strCommand == "leave") {
       break;
     }
   }
+  if (oBarrierWait.joinable()) oBarrierWait.join();
   if (pNode->GetRole() != CLUSTER_ROLE_NONE) pCluster->Leave();
   pNode.reset();
   DestroyLocalNetworkSignature();

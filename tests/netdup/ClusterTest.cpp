@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FreePort.h"
@@ -126,6 +127,8 @@ TEST(ClusterProcesses, BarriersReleaseTimeOutAndRefuseAnotherIDAndClocksAgree) {
   EXPECT_EQ(oSecond.WaitFor("BARRIER"), "BARRIER OK");
   // Barrier 9 in progress at the primary: an arrival at 8 is refused.
   oFirst.Send("barrier 9 3000");
+  for (int i = 0; i < 100 && oFirst.Ask("inprogress", "INPROGRESS") != "INPROGRESS 9"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(oSecond.Ask("barrier 8 2000", "BARRIER"), "BARRIER e0020003");
   EXPECT_EQ(oFirst.WaitFor("BARRIER"), "BARRIER 60020004");
 

@@ -12,6 +12,7 @@
 #include "Network/TransportCounters.h"
 #include "Network/UDPPacket.h"
 #include "Network/UDPEndPoint.h"
+#include "Network/UDPSocket.h"
 #include "TransportFixture.h"
 #include "Utility/LocalClock.h"
 #include "Utility/SystemError.h"
@@ -22,6 +23,15 @@ using namespace netduptest;
 using namespace std::chrono_literals;
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// A loopback port that nothing listens on any more.
+std::uint16_t ClosedPort() {
+  net::Socket oGone = net::Socket::OpenUdp();
+  oGone.Bind(net::Ipv4Endpoint{net::kLoopbackAddress, 0});
+  net::Ipv4Endpoint oLocal;
+  oGone.LocalEndpoint(&oLocal);
+  return oLocal.port;
+}
 
 Buffer* NewPayload(const Bytes& bytes) {
   Buffer* p = new Buffer(4096);
@@ -277,14 +287,7 @@ TEST_F(NetworkTest, APortWithNothingBehindItFaultsTheConnectionAtOnce) {
   StartListening();
   Inbox oInboxPeer;
   std::uint16_t usPeer = 0;
-  std::uint16_t usClosed;
-  {
-    net::Socket oGone = net::Socket::OpenUdp();
-    oGone.Bind(net::Ipv4Endpoint{net::kLoopbackAddress, 0});
-    net::Ipv4Endpoint oLocal;
-    oGone.LocalEndpoint(&oLocal);
-    usClosed = oLocal.port;
-  }
+  const std::uint16_t usClosed = ClosedPort();
   const Time tStart = LocalClock::GetInstance()->GetTime();
   SystemError::ClearLast();
   EXPECT_EQ(pTransport->CreateConnection(Loopback(usClosed)), nullptr);
@@ -301,6 +304,62 @@ TEST_F(NetworkTest, APortWithNothingBehindItFaultsTheConnectionAtOnce) {
   ASSERT_TRUE(SendBytes(pConnection, Text("anyone?"), true));
   ASSERT_TRUE(oFaults.WaitFor(1));
   EXPECT_EQ(oFaults.reasons[0], EndPoint::PORT_UNREACHABLE);
+  pTransport->DeleteConnection(pConnection);
+}
+
+TEST_F(NetworkTest, ASocketHearsAPortReportWhoseErrorASendTookAndIsNotLeftSignalled) {
+  Start();
+  CallbackDispatcher oDispatcher(0);
+  UDPSocket oSocket(&oDispatcher);
+  ASSERT_TRUE(oSocket.Open(0, true));
+  const std::uint16_t usClosed = ClosedPort();
+  // The report of the first datagram comes back as the error of the second send: only the socket's
+  // error queue still tells what it was.
+  for (int i = 0; i < 2; ++i) {
+    PacketOut* pPacket = new PacketOut(KEEPALIVE);
+    pPacket->SetAddress(Loopback(usClosed));
+    oSocket.Send(*pPacket);
+    pPacket->Release();
+  }
+  net::PollItem oItem{oSocket.GetHandle(), true};
+  ASSERT_EQ(net::Poll(std::span(&oItem, 1), 1000), net::PollStatus::kReady);
+  std::vector<UDPSocket::ErrorReport> vecReports;
+  oSocket.OnReadable(vecReports);
+  ASSERT_FALSE(vecReports.empty());
+  for (const UDPSocket::ErrorReport& oReport : vecReports) {
+    EXPECT_TRUE(oReport.bPortUnreachable);
+    EXPECT_EQ(oReport.oOffender.GetPort(), usClosed);
+  }
+  // Nothing is left to wake the dispatcher again and again.
+  EXPECT_EQ(net::Poll(std::span(&oItem, 1), 0), net::PollStatus::kTimeout);
+}
+
+TEST_F(PlainTransportTest, APeersPacketsToTheOtherPortAreNotItsEndpoints) {
+  NetworkSubsystem::SetKeepAlivePeriod(5000);
+  StartListening();
+  std::uint16_t usFirst = 0;
+  ASSERT_TRUE(pTransport->Listen(0, usFirst));
+  const SocketAddress oOtherPort = Loopback(pTransport->GetLocalAddress(1).GetPort());
+  RawPeer oRaw;
+  Connection* pConnection = ConnectToRaw(*pTransport, oRaw);
+  ASSERT_NE(pConnection, nullptr);
+  FaultLog oFaults;
+  pConnection->GetEndPoint()->RegisterFaultCallback(&FaultLog::Record, CallbackValue(&oFaults));
+  // What the peer sends to the other port (a conversation it held with whoever had that port before)
+  // is neither acknowledged, delivered nor taken as its DISCONNECT.
+  oRaw.SendTo(PlainPacket(DATA | RELIABLE | ACK_REQUESTED, 0, 2, Text("stale")), oOtherPort);
+  oRaw.SendTo(PlainPacket(DISCONNECT, 5, 0), oOtherPort);
+  EXPECT_TRUE(oRaw.Receive(300).empty());
+  EXPECT_EQ(oInbox.Size(), 0u);
+  EXPECT_TRUE(static_cast<UDPEndPoint*>(pConnection->GetEndPoint())->IsConnected());
+  // The same on the endpoint's own port counts.
+  oRaw.SendTo(PlainPacket(DATA | RELIABLE | ACK_REQUESTED, 0, 2, Text("fresh")), Loopback(usPort));
+  EXPECT_EQ(oRaw.Receive(), PlainPacket(DATA | ACK, 0, 2));
+  ASSERT_TRUE(oInbox.WaitFor(1));
+  EXPECT_EQ(oInbox.Payloads()[0], Text("fresh"));
+  oRaw.SendTo(PlainPacket(DISCONNECT, 6, 0), Loopback(usPort));
+  ASSERT_TRUE(oFaults.WaitFor(1));
+  EXPECT_EQ(oFaults.reasons[0], EndPoint::PEER_DISCONNECTED);
   pTransport->DeleteConnection(pConnection);
 }
 

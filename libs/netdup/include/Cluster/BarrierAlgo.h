@@ -17,6 +17,8 @@ class BarrierAlgo : public DCAlgorithm {
   // SYSTEMERROR_DC_BARRIER_TIMEOUT after the time-out (a later call with the same ID goes on waiting), or
   // with the error the primary sent.
   bool WaitForBarrier(std::int32_t lBarrierID, std::uint32_t ulTimeout);
+  // On the primary: the barrier whose arrivals it counts, Barrier::NO_BARRIER when none.
+  std::int32_t GetBarrierInProgress() { return m_oBarrier.GetCurrentBarrier(); }
 
   void Initialize() override;
   bool HandleMessage(AssembledMessage& oMessage) override;

@@ -42,7 +42,8 @@ class Channel : public TransportReceiver {
   bool Listen(std::uint16_t usPort);
   // Null when the node at that reference does not answer (the transport's error).
   ChannelConnection* CreateConnection(const NetworkRef& oRef);
-  void CloseConnection(ChannelConnection* pConnection);
+  // Without bWaitForAcks, for a peer known to be gone, nothing it has not acknowledged is waited for.
+  void CloseConnection(ChannelConnection* pConnection, bool bWaitForAcks = true);
   // A message made on this node, handled as if received (no sender).
   void ReceiveLocal(const Message& oMessage);
 

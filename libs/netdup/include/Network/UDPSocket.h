@@ -71,6 +71,7 @@ class UDPSocket {
   RefPtr<Buffer> m_pPendingBuffer;  // a datagram the system would not take yet
   SocketAddress m_oPendingAddress;
   bool m_bWantWrite = false;
+  bool m_bErrorQueue = false;
   std::atomic<std::uint32_t> m_ulNbInvalid{0};
   std::atomic<std::uint32_t> m_ulNbUnsent{0};
 };

@@ -40,7 +40,10 @@ class UDPTransport : public Transport {
   bool Listen(std::uint16_t usRequestedPort, std::uint16_t& usPort) override;
   // Null with SYSTEMERROR_NET_CONNECT when the peer does not answer within the connect time-out or faults.
   Connection* CreateConnection(const SocketAddress& oAddress) override;
-  void DeleteConnection(Connection* pConnection) override;
+  void DeleteConnection(Connection* pConnection) override { DeleteConnection(pConnection, true); }
+  // Without bWaitForAcks the peer is known to be gone: what it has not acknowledged is dropped at once
+  // instead of being retransmitted for up to the connect time-out.
+  void DeleteConnection(Connection* pConnection, bool bWaitForAcks);
 
   // The answer to LAN probes (a message's buffer), or null not to answer them.
   void SetProbeAnswer(Buffer* pAnswer);
@@ -76,7 +79,7 @@ class UDPTransport : public Transport {
   void ProcessPacket(std::uint8_t ucSocket, PacketIn* pPacket);
   void Deliver(PacketIn* pPacket);
   void AnswerProbe(std::uint8_t ucSocket, const SocketAddress& oSender);
-  void OnSocketError(const SocketAddress& oOffender, std::uint32_t ulReason);
+  void OnSocketError(std::uint8_t ucSocket, const SocketAddress& oOffender, std::uint32_t ulReason);
   UDPEndPoint* FindEndPoint(const SocketAddress& oAddress);
   void DeleteEndPoint(UDPEndPoint* pEndPoint);
   void DropUnwantedEndPoints();

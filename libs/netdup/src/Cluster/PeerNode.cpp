@@ -11,7 +11,9 @@
 PeerNode::~PeerNode() {
   SYSTEMCHECK(m_ulRefCount == 0);
   Trace::GetInstance()->Output(TRACE_CLUSTER, "[Node %u] Deleted PeerNode %u", m_pCluster->GetLocalNode()->GetID(), GetID());
-  if (m_pConnection != nullptr) m_pCluster->GetChannel()->CloseConnection(m_pConnection);
+  // A failed node acknowledges nothing more: waiting for it would hold the cluster (the last reference
+  // often goes under its main lock, on the dispatch thread) for the transport's whole time-out.
+  if (m_pConnection != nullptr) m_pCluster->GetChannel()->CloseConnection(m_pConnection, !IsFailed());
 }
 
 bool PeerNode::InitFromAddress(const char* szAddress, std::uint16_t usPort) {

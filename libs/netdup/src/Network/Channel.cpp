@@ -62,7 +62,7 @@ ChannelConnection* Channel::CreateConnection(const NetworkRef& oRef) {
   return pChannelConnection;
 }
 
-void Channel::CloseConnection(ChannelConnection* pConnection) {
+void Channel::CloseConnection(ChannelConnection* pConnection, bool bWaitForAcks) {
   if (pConnection == nullptr) return;
   {
     std::lock_guard lock(m_mutexConnections);
@@ -70,7 +70,7 @@ void Channel::CloseConnection(ChannelConnection* pConnection) {
   }
   Connection* pTransportConnection = pConnection->GetTransportConnection();
   delete pConnection;
-  m_pTransport->DeleteConnection(pTransportConnection);
+  m_pTransport->DeleteConnection(pTransportConnection, bWaitForAcks);
 }
 
 void Channel::ReceiveLocal(const Message& oMessage) {

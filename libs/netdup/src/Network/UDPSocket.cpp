@@ -44,6 +44,7 @@ bool UDPSocket::Open(std::uint16_t usPort, bool bErrorQueue) {
   // Room for the windows of many peers at once; the system keeps to its own limit.
   m_oSocket.SetReceiveBufferSize(RECEIVE_BUFFER);
   if (bErrorQueue && !m_oSocket.EnableErrorQueue()) return Fail("SetErrorQueue");
+  m_bErrorQueue = bErrorQueue;
   if (!m_oSocket.Bind(net::Ipv4Endpoint{net::kAnyAddress, usPort})) return Fail("bind()");
   net::Ipv4Endpoint oLocal;
   if (!m_oSocket.LocalEndpoint(&oLocal)) return Fail("getsockname()");
@@ -101,7 +102,12 @@ void UDPSocket::OnReadable(std::vector<ErrorReport>& vecReports) {
   for (std::uint32_t ul = 0; ul < MAX_READS_PER_WAKE && m_oSocket.IsOpen(); ++ul) {
     net::Ipv4Endpoint oFrom;
     const net::IoResult oResult = m_oSocket.ReceiveDatagram(aucDatagram, sizeof aucDatagram, &oFrom);
-    if (oResult.status == net::IoStatus::kWouldBlock) break;
+    if (oResult.status == net::IoStatus::kWouldBlock) {
+      // Woken with nothing to read: a report waits in the error queue whose error a send has already
+      // taken. Unread, it would keep the socket signalled (a busy loop) and its peer's fault unheard.
+      if (ul == 0 && m_bErrorQueue) ReadErrors(vecReports);
+      break;
+    }
     if (oResult.status != net::IoStatus::kDone) {
       // A queued ICMP report makes the next receive fail with its error: its details are in the error queue.
       ReadErrors(vecReports);

@@ -62,7 +62,7 @@ CallbackValue UDPTransport::OnReadable(CallbackValue subject, CallbackValue cont
   std::vector<UDPSocket::ErrorReport> vecReports;
   pThis->m_apSocket[ucSocket]->OnReadable(vecReports);
   for (const UDPSocket::ErrorReport& oReport : vecReports)
-    pThis->OnSocketError(oReport.oOffender, oReport.bPortUnreachable ? EndPoint::PORT_UNREACHABLE : oReport.ulError);
+    pThis->OnSocketError(ucSocket, oReport.oOffender, oReport.bPortUnreachable ? EndPoint::PORT_UNREACHABLE : oReport.ulError);
   pThis->ProcessReceived(ucSocket);
   return 0;
 }
@@ -235,7 +235,7 @@ Connection* UDPTransport::CreateConnection(const SocketAddress& oAddress) {
   return pConnection;
 }
 
-void UDPTransport::DeleteConnection(Connection* pConnection) {
+void UDPTransport::DeleteConnection(Connection* pConnection, bool bWaitForAcks) {
   UDPEndPoint* pEndPoint = static_cast<UDPEndPoint*>(pConnection->GetEndPoint());
   m_pDispatcher->CallSynchronously(
       [](CallbackValue subject, CallbackValue context) -> CallbackValue {
@@ -247,7 +247,7 @@ void UDPTransport::DeleteConnection(Connection* pConnection) {
       CallbackValue(pEndPoint));
   Trace::GetInstance()->Output(TRACE_TRANSPORT, "Waiting for disconnect readyness of EndPoint %p",
                                static_cast<void*>(pEndPoint));
-  if (!WaitForState(CONNECT_TIMEOUT, [pEndPoint] { return pEndPoint->ReadyToDisconnect(); })) {
+  if (bWaitForAcks && !WaitForState(CONNECT_TIMEOUT, [pEndPoint] { return pEndPoint->ReadyToDisconnect(); })) {
     SystemError::SetLast(SYSTEMERROR_GEN_TIMEOUT);
     SystemError::TraceLast(1);
   }
@@ -259,7 +259,6 @@ void UDPTransport::DeleteConnection(Connection* pConnection) {
         return 0;
       },
       CallbackValue(pEndPoint));
-
 }
 
 UDPEndPoint* UDPTransport::FindEndPoint(const SocketAddress& oAddress) {
@@ -337,6 +336,14 @@ void UDPTransport::SendAck(UDPEndPoint* pEndPoint, PacketOut* pAck) {
 
 void UDPTransport::ProcessPacket(std::uint8_t ucSocket, PacketIn* pPacket) {
   UDPEndPoint* pEndPoint = FindEndPoint(pPacket->GetAddress());
+  if (pEndPoint != nullptr && pEndPoint->GetSocket() != ucSocket) {
+    // The peer wrote to our other port: that is another conversation than this endpoint's (typically
+    // one it still holds with the station that had the session's port before this one took it over),
+    // and its sequence numbers, acknowledgements or DISCONNECT must not be read as this endpoint's.
+    Trace::GetInstance()->Output(TRACE_TRANSPORT, "Packet of type %d from %d on socket %d, its endpoint's is %d: dropped",
+                                 pPacket->GetType(), pPacket->GetAddress().GetPort(), ucSocket, pEndPoint->GetSocket());
+    return;
+  }
   if (pPacket->GetError() != 0) {
     Trace::GetInstance()->Output(TRACE_TRANSPORT, "Received a packet with error = %x", pPacket->GetError());
     if (pEndPoint != nullptr && NetworkSubsystem::GetUseICMP()) pEndPoint->Fault(pPacket->GetError());
@@ -386,9 +393,11 @@ void UDPTransport::AnswerProbe(std::uint8_t ucSocket, const SocketAddress& oSend
   pPacket->Release();
 }
 
-void UDPTransport::OnSocketError(const SocketAddress& oOffender, std::uint32_t ulReason) {
+void UDPTransport::OnSocketError(std::uint8_t ucSocket, const SocketAddress& oOffender, std::uint32_t ulReason) {
   if (!NetworkSubsystem::GetUseICMP()) return;
-  if (UDPEndPoint* pEndPoint = FindEndPoint(oOffender)) pEndPoint->Fault(ulReason);
+  // Only what this endpoint's own socket sent says anything about its peer.
+  UDPEndPoint* pEndPoint = FindEndPoint(oOffender);
+  if (pEndPoint != nullptr && pEndPoint->GetSocket() == ucSocket) pEndPoint->Fault(ulReason);
 }
 
 void UDPTransport::DropUnwantedEndPoints() {
