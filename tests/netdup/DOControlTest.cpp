@@ -37,6 +37,13 @@ class RecordingCarClass : public netduptest::TestCarClass {
   void PropertyHasChanged(DuplicatedObject*, std::uint32_t ulProperty, std::uint32_t ulOld, std::uint32_t ulNew) const override {
     g_vEvents.push_back("has " + std::to_string(ulProperty) + " " + std::to_string(ulOld) + "->" + std::to_string(ulNew));
   }
+  void DataSetOperationBegin(DuplicatedObject*, std::uint8_t uc, const RefreshOperation& op) const override {
+    g_vEvents.push_back(std::string(op.IsInitial() ? "initial " : "regular ") + std::to_string(uc));
+  }
+  void DataSetOperationEnd(DuplicatedObject*, std::uint8_t uc, const RefreshOperation&) const override {
+    g_vEvents.push_back("read " + std::to_string(uc));
+  }
+  void DataSetRefreshed(DuplicatedObject*, std::uint8_t uc) const override { g_vEvents.push_back("refreshed " + std::to_string(uc)); }
   bool ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& m) const override {
     g_vEvents.push_back("datasets");
     return TestCarClass::ExtractAllDataSetsFromMessage(pDO, m);
@@ -139,8 +146,15 @@ TEST_F(DOControl, WellKnownHandlesTakeTheFirstIDsAndAreCreatedOncePerStation) {
 
 TEST_F(DOControl, ADuplicaArrivesInsideItsOperationWithItsDatasetsBeforeItsDiscoveryEvent) {
   Discover(m_doh, 4);
-  EXPECT_EQ(g_vEvents, (std::vector<std::string>{"begin 5 0", "datasets", "InitDO",
+  EXPECT_EQ(g_vEvents, (std::vector<std::string>{"begin 5 0", "initial 1", "initial 2", "datasets", "read 1", "refreshed 1",
+                                                 "read 2", "refreshed 2", "InitDO",
                                                  "discovered " + std::to_string(m_doh.GetValue()), "end 5 0"}));
+  // An update refreshes its datasets in the order it names them; an index the class lacks has no hooks.
+  g_vEvents.clear();
+  auto pUpdate = ObjDupProtocol::CreateUpdateMessage(m_doh, 2);
+  pUpdate->AddFloat(3.0f).AddUChar(1).AddLong(5).AddLong(6).AddUChar(0);
+  Receive(std::move(pUpdate));
+  EXPECT_EQ(g_vEvents, (std::vector<std::string>{"regular 2", "read 2", "refreshed 2", "regular 1", "read 1", "refreshed 1"}));
   EXPECT_EQ(m_pStore->GetProperty(m_doh, DuplicatedObjectStore::PROPERTY_ROLE), std::uint32_t(DuplicatedObjectStore::ROLE_DUPLICA));
   EXPECT_EQ(m_pStore->GetProperty(DOHandle::Make(TEST_CLASSID, 999), 0), DuplicatedObjectStore::PROPERTY_NONE);
 }
@@ -198,6 +212,25 @@ TEST_F(DOControl, ImmigrationsComeFromTheRecordedMasterAndChangeTheRoleInsideIts
   m_pStore->PrepareToLeave();
   Receive(ObjDupProtocol::CreateImmigrationRequestMessage(m_doh, 6));
   EXPECT_EQ(Master(m_doh), 6u);
+}
+
+// Changes a station logs on a group it does not master go out once it is promoted.
+TEST_F(DOControl, AGroupPromotedHereSendsWhatItLoggedMeanwhile) {
+  const DOHandle dohGroup = DOHandle::Make(DOGroup::CLASSID, 301);
+  auto p = ObjDupProtocol::CreateDiscoveryMessage(dohGroup, 4);
+  p->AddUChar(1).AddULong(0);
+  Receive(std::move(p));
+  DuplicatedObject* pDO = m_pStore->FindAndRef(dohGroup);
+  ASSERT_NE(pDO, nullptr);
+  DOGroup* pGroup = DOGroup::From(pDO);
+  pGroup->members.Add(DOHandle::Make(2, 5));
+  pGroup->bUpdatePending = true;
+  EXPECT_EQ(pGroup->members.GetLog().size(), 1u);
+  Receive(ObjDupProtocol::CreateImmigrationRequestMessage(dohGroup, 4));
+  EXPECT_TRUE(pDO->IsADuplicationMaster());
+  EXPECT_FALSE(pGroup->bUpdatePending);
+  EXPECT_TRUE(pGroup->members.GetLog().empty());
+  m_pStore->Release(dohGroup);
 }
 
 TEST_F(DOControl, ObserversRegisterOnceAndMessagesOfUnknownPeersChangeNothing) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DataSetPerfCounters.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/DuplicationSpaceTable.h"
 #include "ObjDup/MethodIDFactory.h"
@@ -13,6 +14,8 @@
 #include "ObjDup/StationLink.h"
 #include "ObjDupTestClass.h"
 #include "TraceCapture.h"
+#include "Utility/CounterManager.h"
+#include "Utility/RateCounter.h"
 #include "Utility/SystemError.h"
 
 namespace {
@@ -177,6 +180,8 @@ class FanOut : public ::testing::Test {
     return v;
   }
 
+  // Made before the classes are declared: their datasets' counters register with it.
+  CounterManager m_oCounters;
   std::unique_ptr<DuplicatedObjectStore> m_pStore = std::make_unique<DuplicatedObjectStore>();
   const DOHandle m_dohCar = DOHandle::Make(TEST_CLASSID, 300);
   // Space 0 lists every station object and one that was deleted; space 3 overlaps it.
@@ -220,9 +225,20 @@ TEST_F(FanOut, UpdatesCallsAndDeletionsOfAMasterGoToItsSpaces) {
   DuplicatedObject* pCar = m_pStore->FindAndRef(m_dohCar);
   pCar->SetMasterStation(9);
   ASSERT_TRUE(m_pStore->Update(pCar));
-  // Two datasets, each one message to each of the three linked stations.
+  // Two datasets, each one message to each of the three linked stations; each dataset's update counts
+  // twice (asked for, and sent), once as sent, and three messages.
   EXPECT_EQ(g_vSent.size(), 6u);
   EXPECT_EQ(m_pStore->GetUpdatesSentCounter().GetValue(), 6u);
+  m_oCounters.Refresh();
+  for (const char* szName : {"Position", "Speed"}) {
+    const DataSetPerfCounters* pCounters = DataSetPerfCounters::Get(szName);
+    EXPECT_EQ(pCounters->GetValue(DataSetPerfCounters::COUNTER_UPDATE, RateCounter::CURRENT), 2u) << szName;
+    EXPECT_EQ(pCounters->GetValue(DataSetPerfCounters::COUNTER_UPDATE_SENT, RateCounter::CURRENT), 1u) << szName;
+    EXPECT_EQ(pCounters->GetValue(DataSetPerfCounters::COUNTER_UPDATE_MSG_SENT, RateCounter::TOTAL), 3u) << szName;
+  }
+  SystemError::ClearLast();
+  EXPECT_EQ(DataSetPerfCounters::Get("Speed")->GetValue(3, RateCounter::CURRENT), 0u);
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_PARAMETER_OUT_OF_RANGE);
   g_vSent.clear();
   auto pCall = m_pStore->CreateMethodCallMessage(pCar, 1);
   EXPECT_TRUE(m_pStore->SendMethodCall(pCar, *pCall, true));

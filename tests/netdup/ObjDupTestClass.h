@@ -38,6 +38,9 @@ class TestCarClass : public DOClass {
     return ulClassID == TEST_CLASSID || ulClassID == DuplicatedObject::ROOT_CLASSID;
   }
   std::uint8_t GetNbDataSets() const override { return 2; }
+  const char* GetDataSetName(std::uint8_t ucIndex) const override {
+    return ucIndex == 1 ? "Position" : ucIndex == 2 ? "Speed" : nullptr;
+  }
   bool AddDataSetToMessage(DuplicatedObject* pDO, Message& m, std::uint8_t ucIndex) const override {
     TestCar* p = TestCar::From(pDO);
     std::lock_guard lock(p->mutexFields);

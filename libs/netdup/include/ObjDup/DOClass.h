@@ -5,6 +5,7 @@
 class DuplicatedObject;
 class Message;
 class Operation;
+class RefreshOperation;
 class StationLink;
 
 // The descriptor of one class of duplicated objects: every class-specific behaviour the middleware needs is
@@ -30,8 +31,15 @@ class DOClass {
   virtual bool ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& oMessage) const;
   virtual bool ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const;
   virtual std::uint8_t GetNbDataSets() const { return 0; }
-  // Writes one dataset's fields (an update's body); false for an index the class does not have.
+  // Writes one dataset's fields (an update's body); false for an index the class does not have, or when
+  // the dataset needs no update now (nothing is sent then).
   virtual bool AddDataSetToMessage(DuplicatedObject*, Message&, std::uint8_t) const { return false; }
+  // The name of a dataset's class, which names its counters; null for a dataset without counters.
+  virtual const char* GetDataSetName(std::uint8_t) const { return nullptr; }
+  // Around the refresh of one dataset on a duplica (from an update, or from its discovery), and after it.
+  virtual void DataSetOperationBegin(DuplicatedObject*, std::uint8_t, const RefreshOperation&) const {}
+  virtual void DataSetOperationEnd(DuplicatedObject*, std::uint8_t, const RefreshOperation&) const {}
+  virtual void DataSetRefreshed(DuplicatedObject*, std::uint8_t) const {}
 
   // Runs the method whose ID this is with the arguments read from the message; false when the class
   // declares no such method or the arguments are not all there (nothing runs then).

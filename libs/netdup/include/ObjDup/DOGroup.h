@@ -34,4 +34,7 @@ class DOGroupClass : public DOClass {
   void AddAllDataSetsToMessage(DuplicatedObject* pDO, Message& oMessage) const override;
   bool ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& oMessage) const override;
   bool ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const override;
+  const char* GetDataSetName(std::uint8_t ucIndex) const override { return ucIndex == 1 ? "DOGroupMembers" : nullptr; }
+  // A promotion of this station sends the changes it logged while it was not the group's master.
+  void OperationEnd(DuplicatedObject* pDO, const Operation& oOperation) const override;
 };

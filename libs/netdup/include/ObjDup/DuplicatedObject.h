@@ -37,7 +37,10 @@ class DuplicatedObject {
   // Applies a received update: dataset indexes, each followed by that dataset's fields, up to a byte 0.
   // Each index counts once on the counter, refused or not. False when an index is refused or the bytes end
   // before the closing 0.
+  // Each dataset is read inside its refresh operation, with the class's dataset hooks around it.
   bool ProcessUpdateMessage(Message& oMessage, Counter* pUpdateCounter);
+  // The initial refresh of every dataset from a discovery; false when they do not read whole.
+  bool ExtractAllDataSetsFromMessage(Message& oMessage);
   // Runs a received call through the class; false when the class has no such method or its arguments are
   // not all in the message.
   bool DispatchMethodCall(std::uint32_t ulMethodID, Message& oMessage);
@@ -51,6 +54,9 @@ class DuplicatedObject {
   static std::uint32_t GetLocalStationID() { return s_ulLocalStationID; }
 
  private:
+  template <class F>
+  void Refresh(const DOClass& oClass, std::uint8_t ucIndex, bool bInitial, F&& fRead);
+
   std::atomic<std::uint32_t> m_ulRefCount{0};
   DOHandle m_dohHandle;
   std::atomic<std::uint32_t> m_ulMasterStation{0};

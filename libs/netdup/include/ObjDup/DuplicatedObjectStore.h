@@ -43,8 +43,10 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // A master conflict hands the object to this station.
   static constexpr std::uint32_t CONFLICT_STATION = 0xFFFF;
 
+  // One store per process: a second one is a failed check and GetInstance keeps naming the first.
   DuplicatedObjectStore();
   ~DuplicatedObjectStore() override;
+  static DuplicatedObjectStore* GetInstance();
   DuplicatedObjectStore(const DuplicatedObjectStore&) = delete;
   DuplicatedObjectStore& operator=(const DuplicatedObjectStore&) = delete;
 

@@ -77,15 +77,17 @@ class DOOperation : public Operation {
   std::uint32_t m_ulSecond;
 };
 
-// The refresh of one dataset on a duplica: no lock; the dataset's own hooks see it.
+// The refresh of one dataset of an object on a duplica: no lock; the dataset's own hooks see it.
 class RefreshOperation : public Operation {
  public:
-  RefreshOperation(const void* pDataSet, bool bInitial)
-      : Operation(OPERATION_REFRESH), m_pDataSet(pDataSet), m_bInitial(bInitial) {}
+  RefreshOperation(DOHandle dohDO, std::uint8_t ucDataSet, bool bInitial)
+      : Operation(OPERATION_REFRESH), m_dohDO(dohDO), m_ucDataSet(ucDataSet), m_bInitial(bInitial) {}
   void Trace(std::uint32_t ulEvent) const override;
   bool IsInitial() const { return m_bInitial; }
+  std::uint8_t GetDataSet() const { return m_ucDataSet; }
 
  private:
-  const void* m_pDataSet;
+  DOHandle m_dohDO;
+  std::uint8_t m_ucDataSet;
   bool m_bInitial;
 };

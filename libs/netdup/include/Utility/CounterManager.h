@@ -23,6 +23,8 @@ class CounterManager {
 
   // Null after a failed check when there is no manager.
   static CounterManager* GetInstance();
+  // Null, quietly, when there is no manager: for counters that run with or without one.
+  static CounterManager* Find();
 
   void Register(RateCounter* pCounter);
   void Unregister(RateCounter* pCounter);

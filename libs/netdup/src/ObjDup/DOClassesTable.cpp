@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ObjDup/DOHandle.h"
+#include "ObjDup/DataSetPerfCounters.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
 
@@ -26,6 +27,11 @@ void DOClassesTable::Register(std::uint32_t ulClassID, DOClass* pClass) {
   while (ulClassID >= vTable.size()) vTable.resize(vTable.size() + GROWTH);
   SYSTEMCHECK_TEXT(vTable[ulClassID] == nullptr, "m_ppTable[ulClassID]==NULL");
   vTable[ulClassID].reset(pClass);
+  for (std::uint8_t uc = 1; uc <= pClass->GetNbDataSets(); ++uc)
+    if (const char* szName = pClass->GetDataSetName(uc)) {
+      DataSetPerfCounters* pCounters = DataSetPerfCounters::Get(szName);
+      if (!pCounters->IsRegistered()) pCounters->Register();
+    }
 }
 
 DOClass* DOClassesTable::Get(std::uint32_t ulClassID) {
@@ -42,6 +48,7 @@ DOClass* DOClassesTable::Find(std::uint32_t ulClassID) {
 std::uint32_t DOClassesTable::GetCurrentSize() { return std::uint32_t(Table().size()); }
 
 void DOClassesTable::Destroy() {
+  DataSetPerfCounters::UnregisterAll();
   auto& vTable = Table();
   vTable.clear();
   vTable.shrink_to_fit();

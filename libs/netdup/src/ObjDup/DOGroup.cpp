@@ -1,6 +1,9 @@
 #include "ObjDup/DOGroup.h"
 
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/Operation.h"
+#include "Utility/SystemCheck.h"
 
 void DOGroup::Declare() {
   if (DOClassesTable::Find(CLASSID) == nullptr) DOClassesTable::Register(CLASSID, new DOGroupClass);
@@ -26,4 +29,15 @@ bool DOGroupClass::ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message&
 
 bool DOGroupClass::ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const {
   return ucIndex == 1 && DOGroup::From(pDO)->members.Read(oMessage);
+}
+
+void DOGroupClass::OperationEnd(DuplicatedObject* pDO, const Operation& oOperation) const {
+  const auto* pRoleChange = dynamic_cast<const DOOperation*>(&oOperation);
+  DOGroup* pGroup = DOGroup::From(pDO);
+  if (pRoleChange == nullptr || pRoleChange->GetType() != OPERATION_ROLE_CHANGE || !pRoleChange->IsPromotion() ||
+      !pGroup->bUpdatePending)
+    return;
+  DuplicatedObjectStore* pStore = DuplicatedObjectStore::GetInstance();
+  SYSTEMCHECK_TEXT(pStore != nullptr && pStore->Update(pDO), "false");
+  pGroup->bUpdatePending = false;
 }

@@ -1,6 +1,11 @@
 #include "ObjDup/DuplicatedObject.h"
 
+#include <memory>
+#include <vector>
+
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/Operation.h"
+#include "Utility/ExceptionGuard.h"
 #include "Utility/Counter.h"
 #include "Utility/Message.h"
 #include "Utility/SystemCheck.h"
@@ -40,7 +45,12 @@ bool DuplicatedObject::ProcessUpdateMessage(Message& oMessage, Counter* pUpdateC
   while (pClass != nullptr) {
     if (!oMessage.ExtractUChar(ucIndex)) return false;
     if (ucIndex == 0) return bAllApplied;
-    const bool bApplied = pClass->ExtractDataSet(this, oMessage, ucIndex);
+    bool bApplied = false;
+    // Only a dataset the class declares has hooks to run around its refresh.
+    if (ucIndex <= pClass->GetNbDataSets())
+      Refresh(*pClass, ucIndex, false, [&] { bApplied = pClass->ExtractDataSet(this, oMessage, ucIndex); });
+    else
+      bApplied = pClass->ExtractDataSet(this, oMessage, ucIndex);
     if (pUpdateCounter != nullptr) pUpdateCounter->Increment();
     if (!bApplied) {
       Trace::GetInstance()->Output(1, "Received an update message for an invalid DataSet (%u)", ucIndex);
@@ -49,6 +59,38 @@ bool DuplicatedObject::ProcessUpdateMessage(Message& oMessage, Counter* pUpdateC
     }
   }
   return false;
+}
+
+template <class F>
+void DuplicatedObject::Refresh(const DOClass& oClass, std::uint8_t ucIndex, bool bInitial, F&& fRead) {
+  RefreshOperation oOperation(m_dohHandle, ucIndex, bInitial);
+  GuardUserCallback("DataSet", "OperationBegin", true, [&] { oClass.DataSetOperationBegin(this, ucIndex, oOperation); });
+  oOperation.Trace(OPERATION_BEGIN);
+  fRead();
+  GuardUserCallback("DataSet", "OperationEnd", true, [&] { oClass.DataSetOperationEnd(this, ucIndex, oOperation); });
+  oOperation.Trace(OPERATION_END);
+  GuardUserCallback("DataSet", "DataSetRefreshed", true, [&] { oClass.DataSetRefreshed(this, ucIndex); });
+}
+
+bool DuplicatedObject::ExtractAllDataSetsFromMessage(Message& oMessage) {
+  const DOClass* pClass = DOClassesTable::Find(GetClassID());
+  if (pClass == nullptr) return false;
+  // The class reads its datasets in one pass; each dataset's hooks see that pass as its initial refresh.
+  const std::uint8_t ucNb = pClass->GetNbDataSets();
+  std::vector<std::unique_ptr<RefreshOperation>> vOperations;
+  for (std::uint8_t uc = 1; uc <= ucNb; ++uc) {
+    vOperations.push_back(std::make_unique<RefreshOperation>(m_dohHandle, uc, true));
+    GuardUserCallback("DataSet", "OperationBegin", true, [&] { pClass->DataSetOperationBegin(this, uc, *vOperations.back()); });
+    vOperations.back()->Trace(OPERATION_BEGIN);
+  }
+  const bool bRead = pClass->ExtractAllDataSetsFromMessage(this, oMessage);
+  for (std::uint8_t uc = 1; uc <= ucNb; ++uc) {
+    const RefreshOperation& oOperation = *vOperations[uc - 1];
+    GuardUserCallback("DataSet", "OperationEnd", true, [&] { pClass->DataSetOperationEnd(this, uc, oOperation); });
+    oOperation.Trace(OPERATION_END);
+    if (bRead) GuardUserCallback("DataSet", "DataSetRefreshed", true, [&] { pClass->DataSetRefreshed(this, uc); });
+  }
+  return bRead;
 }
 
 bool DuplicatedObject::DispatchMethodCall(std::uint32_t ulMethodID, Message& oMessage) {

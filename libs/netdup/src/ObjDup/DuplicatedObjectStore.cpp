@@ -10,6 +10,7 @@
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/DOFactory.h"
+#include "ObjDup/DataSetPerfCounters.h"
 #include "ObjDup/DiscoveryMecanism.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicationSpaceTable.h"
@@ -46,13 +47,25 @@ void WaitWhile(F&& fCondition) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<DuplicatedObjectStore*> s_pdosUniqueDOSContext{nullptr};
+
+}  // namespace
+
+DuplicatedObjectStore* DuplicatedObjectStore::GetInstance() { return s_pdosUniqueDOSContext; }
+
 DuplicatedObjectStore::DuplicatedObjectStore() {
+  DuplicatedObjectStore* pNone = nullptr;
+  SYSTEMCHECK_TEXT(s_pdosUniqueDOSContext.compare_exchange_strong(pNone, this), "s_pdosUniqueDOSContext==NULL");
   DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();
   if (pTable->Find(0) == nullptr) pTable->Register(0, &m_oPeerSpace);
 }
 
 DuplicatedObjectStore::~DuplicatedObjectStore() {
   m_bLeaving = true;
+  DuplicatedObjectStore* pThis = this;
+  s_pdosUniqueDOSContext.compare_exchange_strong(pThis, nullptr);
   DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();
   if (pTable->Find(0) == &m_oPeerSpace) pTable->Unregister(0);
   if (m_pOwnDiscovery != nullptr && m_pOwnDiscovery->GetStore() != nullptr) m_pOwnDiscovery->Dissociate();
@@ -543,10 +556,19 @@ bool DuplicatedObjectStore::Update(DuplicatedObject* pDO) {
   const DOClass* pClass = DOClassesTable::Find(dohDO.GetClassID());
   if (pClass == nullptr) return false;
   for (std::uint8_t uc = 1; uc <= pClass->GetNbDataSets(); ++uc) {
+    const char* szName = pClass->GetDataSetName(uc);
+    DataSetPerfCounters* pCounters = szName != nullptr ? DataSetPerfCounters::Get(szName) : nullptr;
+    if (pCounters != nullptr && !pCounters->IsRegistered()) pCounters = nullptr;
     auto pMessage = ObjDupProtocol::CreateUpdateMessage(dohDO, uc);
-    if (!pClass->AddDataSetToMessage(pDO, *pMessage, uc)) continue;
-    pMessage->AddUChar(0);
-    m_cUpdatesSent.Add(SendToDuplicas(pDO, *pMessage));
+    if (pClass->AddDataSetToMessage(pDO, *pMessage, uc)) {
+      Trace::GetInstance()->Output(TRACE_OBJDUP, "Updating DataSet index %u of DO <%u,%u>", uc, dohDO.GetClassID(), dohDO.GetObjectID());
+      pMessage->AddUChar(0);
+      const std::uint32_t ulSent = SendToDuplicas(pDO, *pMessage);
+      m_cUpdatesSent.Add(ulSent);
+      if (pCounters != nullptr) pCounters->CountUpdate(ulSent);
+    }
+    // Every update asked for counts, sent or not: a sent one counts twice.
+    if (pCounters != nullptr) pCounters->CountUpdate(0);
   }
   return true;
 }
@@ -691,7 +713,7 @@ void DuplicatedObjectStore::OnDiscovery(DOHandle dohDO, std::uint32_t ulMaster, 
     DOOperation oOperation(OPERATION_ADD_TO_STORE, dohDO, 0);
     oOperation.Attach(pDO);
     // A duplica whose datasets do not read whole is not made: its fields would be half the master's.
-    bRegistered = pClass->ExtractAllDataSetsFromMessage(pDO, oMessage) && RegisterDO(pDO);
+    bRegistered = pDO->ExtractAllDataSetsFromMessage(oMessage) && RegisterDO(pDO);
     if (bRegistered) {
       m_oProtocol.GetDiscoveryCounter().Increment();
       SignalDiscovery(pDO);

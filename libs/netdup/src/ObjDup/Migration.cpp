@@ -86,11 +86,14 @@ bool Emigrate(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_
   }
   pTrace->Output(TRACE_MIGRATION, "Object <%u,%u> is emigrating to %u", dohDO.GetClassID(), dohDO.GetObjectID(), ulDestination);
   if (pulNewMaster != nullptr) *pulNewMaster = ulDestination;
+  // Counted before the request leaves: on loopback the master change can come back before the send returns.
+  LoadBalancingActivity* pActivity = LoadBalancingActivity::GetInstance();
+  if (pActivity != nullptr) pActivity->MigrationStarted();
   if (!oStore.SendToPeer(*ObjDupProtocol::CreateImmigrationRequestMessage(dohDO, ulLocal), ulDestination)) {
+    if (pActivity != nullptr) pActivity->MigrationCompleted();
     SystemError::SetLast(SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE);
     return false;
   }
-  if (LoadBalancingActivity* pActivity = LoadBalancingActivity::GetInstance()) pActivity->MigrationStarted();
   return true;
 }
 

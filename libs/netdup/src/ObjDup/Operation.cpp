@@ -102,6 +102,7 @@ void DOOperation::Trace(std::uint32_t ulEvent) const {
 }
 
 void RefreshOperation::Trace(std::uint32_t ulEvent) const {
-  ::Trace::GetInstance()->Output(TRACE_OPERATIONS, "Refresh: %s (%s of dataset %p)", GetEventText(ulEvent),
-                                 m_bInitial ? "Initial refresh" : "Regular refresh", m_pDataSet);
+  ::Trace::GetInstance()->Output(TRACE_OPERATIONS, "Refresh: %s (%s of dataset %x)", GetEventText(ulEvent),
+                                 m_bInitial ? "Initial refresh" : "Regular refresh",
+                                 (m_dohDO.GetValue() << 8) | m_ucDataSet);
 }

@@ -26,6 +26,8 @@ CounterManager::~CounterManager() {
   s_pInstance.compare_exchange_strong(pThis, nullptr);
 }
 
+CounterManager* CounterManager::Find() { return s_pInstance; }
+
 CounterManager* CounterManager::GetInstance() {
   CounterManager* pInstance = s_pInstance;
   SYSTEMCHECK_TEXT(pInstance != nullptr, "_Instance != NULL");
