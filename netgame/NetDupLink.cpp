@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Cluster/Cluster.h"
+#include "Cluster/ClusterDispatcher.h"
 #include "Cluster/Node.h"
 #include "Cluster/NodeNetwork.h"
 #include "Facade/ProductFacade.h"
@@ -126,6 +127,12 @@ class TNetDupLink : public TNetLink {
   }
 
   DuplicatedObjectStore* GetStore() override { return facade->IsValid() ? facade->GetStore() : nullptr; }
+
+  uint64_t ClusterTime() override {
+    Node* node = facade->IsValid() ? facade->GetNode() : nullptr;
+    if (!node || !node->GetCluster()) return 0;
+    return node->GetCluster()->GetDispatcher().GetTimeSync().GetClock().GetTime().GetUInt64();
+  }
 
  private:
   uint32_t LocalAddressValue() const {

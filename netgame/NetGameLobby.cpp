@@ -129,6 +129,7 @@ bool TNetworkManager::terminateGame() {
     WriteNetGameRecord(gNetCurrentGame, bytes);
     gNetSessionHandler->link->PublishGameRecord(bytes, kNetGameRecordSize);
   }
+  if (gNetLocalPodDeathHook) gNetLocalPodDeathHook();
   gameDeinit();
   gNetSessionHandler->sendUpdateNotice();
   return host ? gNetSessionHandler->link->TerminateApplication() : true;

@@ -7,6 +7,7 @@
 
 #include "core/DebugLog.h"
 #include "netgame/NetPlayers.h"
+#include "netgame/NetRaceState.h"
 #include "netgame/TNetworkManager.h"
 
 TNetSessionHandler* gNetSessionHandler = nullptr;
@@ -15,10 +16,16 @@ TNetGameRecord gNetCurrentGame;
 bool gNetHasCurrentGame = false;
 void (*gNetRaceStoppedHook)() = nullptr;
 void (*gNetResurrectHook)(const char*) = nullptr;
+void (*gNetLocalPodDeathHook)() = nullptr;
 
 namespace {
 
 bool ValidPlayer(int value) { return value >= 1 && value <= kNetMaxPlayers; }
+
+// The race's name of a player's pod: the local one is "Player%d", the others "POD_NET%d".
+void NetPodName(int player, char (&entity)[16]) {
+  std::snprintf(entity, sizeof entity, player == gNetLocalPlayer ? "Player%d" : "POD_NET%d", player);
+}
 
 void RepublishCurrentGame(TNetLink* link) {
   uint8_t bytes[kNetGameRecordSize];
@@ -67,6 +74,16 @@ uint32_t TNetSessionHandler::getPlayerStation(int32_t player) {
   return gNetStations[player - 1];
 }
 
+void TNetSessionHandler::applyResurrections() {
+  const uint16_t players = resurrections.exchange(0);
+  for (int player = 1; player <= kNetMaxPlayers; ++player) {
+    if (!(players & 1u << player)) continue;
+    char entity[16];
+    NetPodName(player, entity);
+    if (gNetResurrectHook) gNetResurrectHook(entity);
+  }
+}
+
 void TNetSessionHandler::resetRace() {
   needUpdate = 1;
   gameStateReceived = 0;
@@ -95,10 +112,19 @@ void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
       DebugPrintf("station %u left", station);
       RemoveStation(station);
       return;
-    case kStationFailed:
-      DebugPrintf("station %u failed", station);
+    case kStationFailed: {
+      uint8_t player = 0;
+      {
+        std::lock_guard lock(gNetTablesLock);
+        for (int i = 0; i < kNetMaxPlayers && !player; ++i)
+          if (gNetStations[i] == station) player = static_cast<uint8_t>(i + 1);
+      }
+      const uint64_t heard = player ? NetLastHeard(player) : 0;
+      DebugPrintf("station %u failed after %llu ms of silence", station,
+                  static_cast<unsigned long long>(NetClusterTime() - heard));
       RemoveStation(station);
       return;
+    }
     case kStationPromoted:
       DebugPrintf("station %u received a promotion", station);
       return;
@@ -324,11 +350,10 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     case '+': {
       if (length < 2 || !ValidPlayer(data[1])) return;
       char entity[16];
-      if (data[1] == gNetLocalPlayer) std::snprintf(entity, sizeof entity, "Player%d", data[1]);
-      else std::snprintf(entity, sizeof entity, "POD_NET%d", data[1]);
+      NetPodName(data[1], entity);
       DebugPrintf("Player %s hidden before respawn", entity);
-      lock.unlock();
-      if (gNetResurrectHook) gNetResurrectHook(entity);
+      // The race's entities belong to the window thread: the pod comes back at its next frame.
+      resurrections |= static_cast<uint16_t>(1u << data[1]);
       return;
     }
     case 0xB2:

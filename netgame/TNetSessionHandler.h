@@ -76,6 +76,8 @@ class TNetSessionHandler {
   uint8_t getStationPlayer(uint32_t station);
   uint32_t getPlayerStation(int32_t player);
   void resetRace();
+  // Brings back, on the window thread, the pods that "+" asked for since the last call.
+  void applyResurrections();
 
   // The games list.
   int hostGame(TNetGameRecord& record);
@@ -95,6 +97,7 @@ class TNetSessionHandler {
   std::atomic<uint8_t> stationsAtRaceStart{0}, resultsCount{0}, designsCount{0};
   std::atomic<uint32_t> stationCount{1};
   bool hosting = false;  // a game record is published under the local signature
+  std::atomic<uint16_t> resurrections{0};  // bit n: player n's pod to bring back
 
  private:
   void RemoveStation(uint32_t station);
@@ -113,4 +116,6 @@ extern bool gNetHasCurrentGame;
 
 // Race-side effects of messages, installed by the game; none in tests that do not need them.
 extern void (*gNetRaceStoppedHook)();                 // "[" from every station
-extern void (*gNetResurrectHook)(const char* entity);  // "+"
+extern void (*gNetResurrectHook)(const char* entity);  // "+", on the window thread
+// The local player's pod dies as its station ends its game; installed by the game.
+extern void (*gNetLocalPodDeathHook)();

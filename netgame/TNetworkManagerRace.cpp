@@ -134,6 +134,7 @@ void TNetworkManager::update() {
     if (gNetRaceHooks.serverDropped) gNetRaceHooks.serverDropped();
     return;
   }
+  gNetSessionHandler->applyResurrections();
   if (!gNetRaceHooks.raceLoaded || !gNetRaceHooks.raceLoaded()) return;
   if (gNetFlagProtection > 0) gNetFlagProtection -= gFrameTime;
   ApplyEvents();

@@ -9,8 +9,11 @@
 #include "netgame/NetRaceState.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
+#include "race/TEntity.h"
+#include "race/TEntityManager.h"
 #include "race/TTrack.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptFncPodState.h"
 
 int32_t gNetRespawnDelay = 0;  // ms, read by the race once respawns are played
 
@@ -220,6 +223,8 @@ int32_t getNetTeam(const char* pod) {
   return gNetPlayers[player - 1].team;
 }
 void setNetFlag() {
+  // A dead pod cannot take the flag.
+  if (gTEntityManager && gTEntityManager->player1 && gTEntityManager->player1->dead) return;
   gNetFlagHolder = gNetLocalPlayer;
   gNetHasFlag = 1;
   if (!gNetFlagStopwatch.stopped) gNetFlagStopwatch.Stop();
@@ -310,6 +315,11 @@ void setRespawnDelay(int32_t delay) {
 }  // namespace
 
 void AttachScriptFncNetwork() {
+  // What the network game asks of the race's entities, on the window thread.
+  gNetResurrectHook = [](const char* entity) { ResurectEntity(entity, 1, 1); };
+  gNetLocalPodDeathHook = [] {
+    if (gTEntityManager && gTEntityManager->player1) gTEntityManager->player1->notify(kMsgDeath, 0, 0);
+  };
   SV_ATTACH_SCRIPT_BODY(initNetwork);
   SV_ATTACH_SCRIPT_BODY(terminateNetwork);
   SV_ATTACH_SCRIPT_BODY(terminateNetworkGame);

@@ -23,6 +23,7 @@
 #include "gfx/Material.h"
 #include "gfx/Texture.h"
 #include "script/EntityNames.h"
+#include "script/ScriptFncPodState.h"
 #include "script/ScriptBinding.h"
 #include "script/TScriptObject.h"
 #include "sound/TSoundManager.h"
@@ -269,6 +270,8 @@ void KillEntityRespawn(const char* name, int32_t keepStats) {
 
 void KillEntity(const char* name) { KillEntityRespawn(name, 0); }
 
+}  // namespace
+
 void ResurectEntity(const char* name, int32_t collisions, int32_t keepChronos) {
   TEntity* entity = GetEntityByName(name);
   if (!entity) return;
@@ -285,8 +288,6 @@ void ResurectEntity(const char* name, int32_t collisions, int32_t keepChronos) {
   ForEachModuleScript(pod, &TScriptObject::ReInit);
   if (gTSoundManager) gTSoundManager->Play3DSound("PodEngine", pod->name.c_str(), pod, nullptr, 1, -1);
 }
-
-}  // namespace
 
 void AttachScriptFncPodState() {
   SV_ATTACH_SCRIPT_BODY(EntityGoToEntity);

@@ -206,4 +206,20 @@ TEST_F(SessionMessages, AuthenticationChecksVersionPasswordAndRoom) {
   gNetHasCurrentGame = false;
 }
 
+TEST_F(SessionMessages, ARespawnWaitsForTheWindowThreadAndComesOnce) {
+  static std::vector<std::string> revived;
+  revived.clear();
+  gNetResurrectHook = [](const char* entity) { revived.emplace_back(entity); };
+  Receive(kOther, "+\x03");
+  Receive(kHost, "+\x02");
+  Receive(kHost, "+\x09");  // no such player
+  Receive(kOther, "+\x03");
+  EXPECT_TRUE(revived.empty());
+  handler->applyResurrections();
+  EXPECT_EQ(revived, (std::vector<std::string>{"Player2", "POD_NET3"})) << "the local pod keeps its own name";
+  handler->applyResurrections();
+  EXPECT_EQ(revived.size(), 2u);
+  gNetResurrectHook = nullptr;
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "netgame/NetDupLink.h"
+#include "race/TEntity.h"
+#include "race/TEntityManager.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 #include "script/ScriptFixture.h"
@@ -150,6 +152,31 @@ TEST_F(NetworkScripts, TheGamesListIsFilteredAndAcceptingGamesComeFirst) {
   EXPECT_EQ(Eval("joinGame(2, 'Ann', '', '')"), "0");
   EXPECT_EQ(gNetInitialized, 1) << "a failed join leaves the network started again";
   THostLink::games.clear();
+  ASSERT_EQ(Run("terminateNetwork()"), "");
+}
+
+TEST_F(NetworkScripts, TheNetworksRequestsReachTheRacesEntitiesOnTheWindowThread) {
+  gNetLinkFactory = [] { return static_cast<TNetLink*>(new THostLink); };
+  ASSERT_EQ(Run("initNetwork()"), "");
+  gTEntityManager = new TEntityManager;
+  TEntity* pod = gTEntityManager->CreateEntity(kEntityObject, "POD_NET3", nullptr, nullptr, 0);
+  ASSERT_NE(pod, nullptr);
+  pod->dead = 1;
+  gNetLocalPlayer = 1;
+  gNetSessionHandler->ReceiveMessages(2, 3, reinterpret_cast<const uint8_t*>("+\x03"));
+  EXPECT_EQ(pod->dead, 1) << "nothing changes on the network's thread";
+  TNetworkManager::update();
+  EXPECT_EQ(pod->dead, 0) << "the next frame brings it back";
+
+  // The local pod takes the flag only alive.
+  gTEntityManager->player1 = pod;
+  pod->dead = 1;
+  ASSERT_EQ(Run("setNetFlag()"), "");
+  EXPECT_EQ(Eval("hasFlag()"), "0");
+  pod->dead = 0;
+  ASSERT_EQ(Run("setNetFlag()"), "");
+  EXPECT_EQ(Eval("hasFlag()"), "1");
+  gTEntityManager->player1 = nullptr;
   ASSERT_EQ(Run("terminateNetwork()"), "");
 }
 

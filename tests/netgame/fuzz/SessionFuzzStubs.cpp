@@ -15,6 +15,8 @@ int LoadNetworkSettings() { return 0; }
 void (*gNetChatCallback)(const char*, int32_t) = nullptr;
 TNetLink* CreateNetDupLink() { return nullptr; }
 void ResetNetRaceState() {}
+uint64_t NetLastHeard(uint8_t) { return 0; }
+uint64_t NetClusterTime() { return 1; }
 namespace NetObjects {
 void CreateAttributesObject() {}
 void CreateGameObject() {}
