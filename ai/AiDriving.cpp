@@ -96,8 +96,7 @@ void ChooseLateralOffset(TEntityPod* pod) {
   const float own = SignedOffset(pod);
   bool drift = true;
   if (d.mineFlag && d.mineAhead) {
-    // A mine's side is never measured: its offset counts as positive.
-    const float mine = d.mineAhead->pathDistance;
+    const float mine = SignedOffset(d.mineAhead);
     if (std::fabs(pod->pathOffset - mine) < kMineRoom) {
       MoveAwayFrom(pod, mine, 15);
       pod->pathSecond = 0;

@@ -206,15 +206,19 @@ float IaTurnAhead(const TEntityPod* pod, int32_t k) {
   return local.x;
 }
 
-// How far a mine lies off the path line at its node; its side is not kept.
-float MineOffset(const TEntity* mine) {
+// How far a mine lies off the path line at its node, and on which side: a mine's offset taken
+// as positive whatever its side would send a pod steering away from it onto it.
+void MeasureMineOffset(TEntity* mine) {
   const TPathNode* node = mine->nearestPathNode;
-  if (!node->successors.head) return 0;
+  mine->pathDistance = 0;
+  mine->pathSide = 2;
+  if (!node->successors.head) return;
   const gfx::V3d p = node->Position();
   const gfx::Matrix m = PathMatrix(p, node->successors.head->value->Position(), p + NodeUp(node));
   gfx::V3d local;
   MatrixTransformPoint(&local, &mine->position[0], nullptr, &m);
-  return std::fabs(local.x);
+  mine->pathDistance = std::fabs(local.x);
+  mine->pathSide = local.x < 0 ? 1 : 2;
 }
 
 // The first laid mine of the race whose node is on the pod's plan. A pod that no longer has one
@@ -227,7 +231,7 @@ void FindMineAhead(TEntityPod* pod) {
     if (!body || !body->IsMine() || body->state == kMissileIdle || !missile->visible || !missile->nearestPathNode)
       continue;
     if (PlanEntryOf(pod, missile->nearestPathNode, 0) == 0) continue;
-    missile->pathDistance = MineOffset(missile);
+    MeasureMineOffset(missile);
     if (d.mineAhead != missile) {
       d.mineAhead = missile;
       d.mineFlag = 1;

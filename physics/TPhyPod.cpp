@@ -286,9 +286,17 @@ TPhyAiMotionSettings gPhyAiMotionSettings;
 void TPhyPod::CreateMotionControllers() {
   if (motionHull && motionHover) return;
   const TPhyAiMotionSettings& ai = gPhyAiMotionSettings;
+  // The factors are the share of the remaining error a follower takes back in one physics step
+  // (0.9: nine tenths), not a spring constant: read as one, 0.9 gave a pull of under 1 rad/s² that
+  // left a computer pod on its heading whatever it aimed at. A share f per step dt is the spring
+  // f / dt² with the damping that stops the turn's velocity within the step (1 / dt). The
+  // followers only turn the pod (RotateTowards lets go of the place), so the turn's share sets it.
+  constexpr float dt = phys::Environment::kStepSeconds;
+  const float turn = std::max(ai.torqueFactor, 0.0f);
   phys::MotionSettings s;
-  s.stiffness = ai.forceFactor;
-  s.rotationFactor = ai.torqueFactor;
+  s.stiffness = turn / (dt * dt);
+  s.damping = turn > 0 ? 0.5f / std::sqrt(turn) : 1.0f;
+  s.rotationFactor = 1;
   s.maxForce = phys::Vec3{1, 1, 1} * (ai.maxForce * params.Masse);
   s.maxTorque = phys::Vec3{1, 1, 1} * (ai.maxTorque * parts.front()->Inertia().y);
   motionHull = std::make_unique<TPhyMotionController>(*parts.front(), s);

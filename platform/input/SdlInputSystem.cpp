@@ -66,6 +66,10 @@ void SetSystemFactory(SystemFactory factory) { Factory() = std::move(factory); }
 
 std::unique_ptr<System> CreateSystem() {
   if (Factory()) return Factory()();
+  // SDL drops joystick presses (never releases) while no window of the process has the keyboard
+  // focus, which the offscreen driver and some window managers never give: every button would
+  // read released. The game already stops reading input while its window is inactive.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return nullptr;
   return std::make_unique<SdlSystem>();
 }

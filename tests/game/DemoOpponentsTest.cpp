@@ -31,9 +31,13 @@ TEST_F(DemoOpponents, AfterGoTheComputerPodsLeaveTheGrid) {
   const char* names[] = {"Player2", "Player3", "Player4"};
   std::vector<gfx::V3d> grid;
   for (const char* name : names) grid.push_back(Position(gTEntityManager->GetPod(name)));
-  clock.Advance(3600);
-  GameFrame();  // "go"
-  ASSERT_EQ(gTGameMode->countdownActive, 0);
+  // The countdown in the game's own frames: one frame of seconds would let the pods turn and
+  // fly that long unchecked.
+  for (int i = 0; i < 180; ++i) {
+    clock.Advance(20);
+    GameFrame();
+  }
+  ASSERT_EQ(gTGameMode->countdownActive, 0);  // "go"
   for (int i = 0; i < 200; ++i) {
     clock.Advance(20);
     GameFrame();

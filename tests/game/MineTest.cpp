@@ -67,40 +67,53 @@ TEST_F(Mines, LaidOneByOneAtTheirInterval) {
   EXPECT_EQ(pod->mineLayer.layingValue, 0);
 }
 
-TEST_F(Mines, AComputerPodSeesAMineLaidOnItsPlanAndWantsToBeClearOfIt) {
-  StartDemoRace();
-  Frames(150);  // the countdown
-  Frames(100);
-  auto* pod = static_cast<TEntityPod*>(gTEntityManager->GetPod("Player2"));
-  ASSERT_GE(pod->pathList.count, 6);
-  const TPathNode* ahead = PlanNode(pod, 5);
-  ASSERT_NE(ahead, nullptr);
-  // The player's pod drops the mine on the path ahead, then leaves the race.
-  auto* player = static_cast<TEntityPod*>(gTEntityManager->player1);
-  gfx::Matrix m;
-  player->phyObject->GetMatrix(&m);
-  m.pos = ahead->Position();
-  m.pos.y += 1;
-  player->phyObject->SetMatrix(m);
-  gametest::RunLua("InitMines('Player1', 30, 1, 20)");
-  Frames(2);
-  gametest::RunLua("StartMine('Player1') KillEntity('Player1')");
-  const auto laid = LaidMines();
-  ASSERT_EQ(laid.size(), 1u);
-  TEntityMissile* mine = laid[0];
-  const gfx::V3d at = Position(mine);
-  bool seen = false;
-  float wantedClearance = 0;
-  for (int frame = 0; frame < 60 && Distance(Position(pod), at) > 10; ++frame) {
-    Frames(1);
-    if (pod->driving.mineAhead != mine) continue;
-    seen = true;
-    wantedClearance = std::fabs(pod->pathOffset - mine->pathDistance);
+// The mine is laid on the path ahead of the computer pod, across the path where the pod drives
+// (in its way), or on the path line: the pod sees it, makes room and passes it without setting
+// it off.
+TEST_F(Mines, AComputerPodDrivesRoundAMineLaidAheadOfIt) {
+  for (const bool inItsWay : {true, false}) {
+    SCOPED_TRACE(inItsWay ? "in its way" : "on the path line");
+    StartDemoRace();
+    Frames(150);  // the countdown
+    Frames(100);
+    auto* pod = static_cast<TEntityPod*>(gTEntityManager->GetPod("Player2"));
+    ASSERT_GE(pod->pathList.count, 6);
+    const TPathNode* ahead = PlanNode(pod, 5);
+    ASSERT_NE(ahead, nullptr);
+    ASSERT_NE(ahead->successors.head, nullptr);
+    // The player's pod drops the mine there, then leaves the race.
+    const gfx::V3d p = ahead->Position();
+    const gfx::Matrix path = PathMatrix(p, ahead->successors.head->value->Position(), p + NodeUp(ahead));
+    const float across = inItsWay ? (pod->pathSide == 1 ? -pod->pathDistance : pod->pathDistance) : 0;
+    auto* player = static_cast<TEntityPod*>(gTEntityManager->player1);
+    gfx::Matrix m;
+    player->phyObject->GetMatrix(&m);
+    m.pos = gfx::TransformPoint({across, 1, 0}, path);
+    player->phyObject->SetMatrix(m);
+    gametest::RunLua("InitMines('Player1', 30, 1, 20)");
+    Frames(2);
+    gametest::RunLua("StartMine('Player1') KillEntity('Player1')");
+    const auto laid = LaidMines();
+    ASSERT_EQ(laid.size(), 1u);
+    TEntityMissile* mine = laid[0];
+    const gfx::V3d at = Position(mine);
+    const float life = pod->life;
+    bool seen = false;
+    float closest = 1e9f;
+    for (int frame = 0; frame < 150; ++frame) {
+      Frames(1);
+      seen |= pod->driving.mineAhead == mine;
+      closest = std::min(closest, Distance(Position(pod), at));
+    }
+    EXPECT_TRUE(seen) << "the mine was on its plan";
+    EXPECT_GT(closest, 3.0f) << "it passed the mine clear of its range (2.5)";
+    EXPECT_EQ(LaidMines().size(), 1u) << "the mine did not go off";
+    EXPECT_EQ(pod->life, life);
+    EXPECT_GT(Distance(Position(pod), at), 30) << "it drove on past it";
+    EXPECT_EQ(pod->driving.mineAhead, nullptr) << "a mine left behind is forgotten";
+    TearDown();
+    SetUp();
   }
-  EXPECT_TRUE(seen) << "the mine was on its plan";
-  EXPECT_GE(wantedClearance, 5) << "its wanted place across the path is clear of the mine";
-  for (int frame = 0; frame < 200; ++frame) Frames(1);
-  EXPECT_EQ(pod->driving.mineAhead, nullptr) << "a mine left behind is forgotten";
 }
 
 }  // namespace

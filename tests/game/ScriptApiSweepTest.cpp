@@ -71,8 +71,11 @@ int RegisteredCount(lua_State* L) {
 
 TEST_F(ScriptApiSweep, CountsTheFunctionsRegisteredWithABody) {
   StartDemoRace();
-  const int n = RegisteredCount(gTScriptManager->State());
+  lua_State* L = gTScriptManager->State();
+  const int n = RegisteredCount(L);
   std::printf("script functions registered with a body: %d of %d\n", n, kScriptApiCount);
+  for (const TScriptApiRow& row : kScriptApiRows)
+    if (!Registered(L, row.name)) std::printf("  without a body: %s\n", row.name);
   EXPECT_GT(n, 0);
   EXPECT_LE(n, kScriptApiCount);
 }

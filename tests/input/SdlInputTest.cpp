@@ -6,6 +6,7 @@
 #include "input/InputEvents.h"
 #include "os/Events.h"
 #include "input/lib/CInputEx.h"
+#include "support/VirtualPad.h"
 
 namespace {
 
@@ -19,32 +20,12 @@ class SdlInputTest : public ::testing::Test {
     ASSERT_TRUE(in_.Initialize(&in_, &in_));
   }
   void TearDown() override {
-    if (handle_) SDL_JoystickClose(handle_);
-    if (deviceIndex_ >= 0) SDL_JoystickDetachVirtual(deviceIndex_);
+    pad_.Unplug();
     SDL_Quit();
   }
 
-  void Attach() {
-    SDL_VirtualJoystickDesc desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = 3;
-    desc.nbuttons = 5;
-    desc.nhats = 1;
-    desc.name = "Test Pad";
-    deviceIndex_ = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(deviceIndex_, 0) << SDL_GetError();
-    handle_ = SDL_JoystickOpen(deviceIndex_);
-    ASSERT_NE(handle_, nullptr) << SDL_GetError();
-  }
-
-  void Detach() {
-    SDL_JoystickClose(handle_);
-    handle_ = nullptr;
-    SDL_JoystickDetachVirtual(deviceIndex_);
-    deviceIndex_ = -1;
-  }
+  void Attach() { ASSERT_TRUE(pad_.Plug("Test Pad", 3, 5, 1)) << SDL_GetError(); }
+  void Detach() { pad_.Unplug(); }
 
   int32_t FindJoystick() {
     for (int32_t i = 0; i < in_.GetDeviceCount(); ++i) {
@@ -56,8 +37,7 @@ class SdlInputTest : public ::testing::Test {
     return -1;
   }
 
-  int deviceIndex_ = -1;
-  SDL_Joystick* handle_ = nullptr;
+  testsupport::VirtualPad pad_;
   CInputEx in_;
 };
 
@@ -84,11 +64,11 @@ TEST_F(SdlInputTest, VirtualJoystickEnumeratesAndReads) {
   EXPECT_EQ(in_.GetAxisX(pad), 0) << "a centred stick reads the centre";
   EXPECT_EQ(in_.GetPOV(pad, 0), 0xFFFFFFFFu) << "a centred hat is not north";
 
-  SDL_JoystickSetVirtualAxis(handle_, 0, 32767);
-  SDL_JoystickSetVirtualAxis(handle_, 1, -32768);
-  SDL_JoystickSetVirtualAxis(handle_, 2, 16384);
-  SDL_JoystickSetVirtualButton(handle_, 3, SDL_PRESSED);
-  SDL_JoystickSetVirtualHat(handle_, 0, SDL_HAT_RIGHT);
+  SDL_JoystickSetVirtualAxis(pad_.handle, 0, 32767);
+  SDL_JoystickSetVirtualAxis(pad_.handle, 1, -32768);
+  SDL_JoystickSetVirtualAxis(pad_.handle, 2, 16384);
+  SDL_JoystickSetVirtualButton(pad_.handle, 3, SDL_PRESSED);
+  SDL_JoystickSetVirtualHat(pad_.handle, 0, SDL_HAT_RIGHT);
   ASSERT_TRUE(in_.UpdateDevice(pad));
   EXPECT_EQ(in_.GetAxisX(pad), 128);
   EXPECT_EQ(in_.GetAxisY(pad), 128) << "Y is read negated";
@@ -96,7 +76,7 @@ TEST_F(SdlInputTest, VirtualJoystickEnumeratesAndReads) {
   EXPECT_TRUE(in_.IsButtonDown(pad, 3));
   EXPECT_FALSE(in_.IsButtonDown(pad, 2));
   EXPECT_EQ(in_.GetPOV(pad, 0), 9000u);
-  SDL_JoystickSetVirtualHat(handle_, 0, SDL_HAT_LEFTUP);
+  SDL_JoystickSetVirtualHat(pad_.handle, 0, SDL_HAT_LEFTUP);
   ASSERT_TRUE(in_.UpdateDevice(pad));
   EXPECT_EQ(in_.GetPOV(pad, 0), 31500u);
 }
@@ -106,7 +86,7 @@ TEST_F(SdlInputTest, UnpluggedJoystickReadsZerosAndComesBack) {
   const int32_t pad = FindJoystick();
   ASSERT_GE(pad, 0);
   ASSERT_EQ(in_.CreateDevice(pad, true, true, false, true), pad);
-  SDL_JoystickSetVirtualButton(handle_, 1, SDL_PRESSED);
+  SDL_JoystickSetVirtualButton(pad_.handle, 1, SDL_PRESSED);
   ASSERT_TRUE(in_.UpdateDevice(pad));
   EXPECT_TRUE(in_.IsButtonDown(pad, 1));
 
@@ -115,7 +95,7 @@ TEST_F(SdlInputTest, UnpluggedJoystickReadsZerosAndComesBack) {
   EXPECT_FALSE(in_.IsButtonDown(pad, 1));
 
   Attach();
-  SDL_JoystickSetVirtualButton(handle_, 1, SDL_PRESSED);
+  SDL_JoystickSetVirtualButton(pad_.handle, 1, SDL_PRESSED);
   EXPECT_TRUE(in_.UpdateDevice(pad)) << "the same joystick is taken again";
   EXPECT_TRUE(in_.IsButtonDown(pad, 1));
 }

@@ -129,10 +129,14 @@ TEST_F(PodSteering, TurningDoesNotHoldThePodBack) {
   TPhyPod* pod = Pod("Pod");
   const float side[3] = {1, 0, 0};
   TPhyPod::RotateTowards(race.GetEntity("Pod"), side, 30);
+  const phys::Vec3 start = pod->hoverBody->Pose().position;
   pod->hoverBody->SetLinearVelocity({0, -5, 0});
   pod->parts.front()->SetLinearVelocity({0, -5, 0});
   Run(1.0f);
-  EXPECT_LT(pod->hoverBody->Pose().position.y, -4.5f);
+  const phys::Vec3 moved = pod->hoverBody->Pose().position - start;
+  // The grip takes a little of the speed as the nose turns; a pull back to the start would take most.
+  EXPECT_GT(std::hypot(moved.x, moved.y), 4.0f) << "no pull back to where it was";
+  EXPECT_GT(moved.x, 0.5f) << "its way follows the nose";
   gfx::Matrix m;
   pod->GetMatrix(&m);
   EXPECT_LT(m.up.x, -0.02f) << "the nose (-up) has begun to turn toward +x";
