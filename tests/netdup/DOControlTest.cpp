@@ -3,8 +3,10 @@
 // changes and observers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ObjDup/DOClassesTable.h"
@@ -12,8 +14,10 @@
 #include "ObjDup/DOGroup.h"
 #include "ObjDup/DORef.h"
 #include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/GenericSelectionIterator.h"
 #include "ObjDup/MethodIDFactory.h"
 #include "ObjDup/Operation.h"
+#include "ObjDup/UserCallback.h"
 #include "ObjDup/WKHandle.h"
 #include "ObjDupTestClass.h"
 #include "Utility/SystemError.h"
@@ -60,6 +64,8 @@ class RecordingCarClass : public netduptest::TestCarClass {
 class RecordingUserInterface : public UserDOCtrlInterface {
  public:
   void DiscoveryEvent(DOHandle doh) override { g_vEvents.push_back("discovered " + std::to_string(doh.GetValue())); }
+  void OperationBegin(std::uint32_t ulType) override { g_vEvents.push_back("user begin " + std::to_string(ulType)); }
+  void OperationEnd(std::uint32_t ulType) override { g_vEvents.push_back("user end " + std::to_string(ulType)); }
 };
 
 class DOControl : public ::testing::Test {
@@ -249,6 +255,63 @@ TEST_F(DOControl, ObserversRegisterOnceAndMessagesOfUnknownPeersChangeNothing) {
   Receive(ObjDupProtocol::CreateEndOfStreamMessage(4));
   EXPECT_FALSE(m_pStore->GetPeerObserver(4, dohObserver));
   EXPECT_EQ(m_pStore->GetProtocol().GetDispatchInProgress(), 0u);
+}
+
+// Selections walk the objects of one role; the callbacks run over the same walks.
+TEST_F(DOControl, SelectionsWalkOneRoleOfTheWantedKind) {
+  const DOHandle dohOther = DOHandle::Make(TEST_CLASSID, 301), dohGroup = DOHandle::Make(DOGroup::CLASSID, 302);
+  Discover(m_doh, 4);
+  Discover(dohOther, 4);
+  auto p = ObjDupProtocol::CreateDiscoveryMessage(dohGroup, 4);
+  p->AddUChar(1).AddULong(0);
+  Receive(std::move(p));
+  Receive(ObjDupProtocol::CreateImmigrationRequestMessage(dohOther, 4));  // now mastered here
+
+  GenericSelectionIterator itDuplicas(*m_pStore, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_DUPLICA);
+  EXPECT_EQ(itDuplicas.Count(), 2u);
+  GenericSelectionIterator itCars(*m_pStore, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_DUPLICA,
+                                  std::make_unique<IsAKindOfFilter>(TEST_CLASSID));
+  ASSERT_FALSE(itCars.EndReached());
+  EXPECT_EQ(itCars.GetCurrent(), m_doh);
+  EXPECT_TRUE(itCars.GotoNext());
+  EXPECT_TRUE(itCars.EndReached());
+  SystemError::ClearLast();
+  EXPECT_FALSE(itCars.GotoNext());
+  EXPECT_EQ(itCars.GetCurrent(), INVALID_DOHANDLE);
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_BEYOND_END);
+  GenericSelectionIterator itGroups(*m_pStore, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_MASTER,
+                                    std::make_unique<ClassIDFilter>(DOGroup::CLASSID));
+  EXPECT_TRUE(itGroups.EndReached());
+  EXPECT_EQ(itGroups.Count(), 0u);
+  // Both cars answer x = 1: over the masters only the second is met.
+  constexpr std::uint32_t X = netduptest::TestCarClass::CALLBACK_X;
+  EXPECT_EQ(UserCallback::IterateRole(*m_pStore, DuplicatedObjectStore::ROLE_MASTER, X, 0, UserCallback::STOP_ON_EQUAL, 1), dohOther);
+  EXPECT_EQ(UserCallback::IterateRole(*m_pStore, DuplicatedObjectStore::ROLE_DUPLICA, X, 0, UserCallback::STOP_ON_EQUAL, 1), m_doh);
+}
+
+// A change of duplication sets tells the interfaces, core first, and holds the fan-outs back meanwhile.
+TEST_F(DOControl, ADuplicationSetChangeHoldsFanOutsBack) {
+  CoreDOCtrlInterface oCore;
+  oCore.SetDOS(m_pStore.get());
+  Discover(m_doh, 4);
+  DuplicatedObject* pDO = m_pStore->FindAndRef(m_doh);
+  pDO->SetMasterStation(9);
+  g_vEvents.clear();
+  std::atomic<bool> bSent{false};
+  std::thread thread;
+  {
+    DuplicationSetUpdateOperation oChange;
+    thread = std::thread([&] {
+      m_pStore->Update(pDO);
+      bSent = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(bSent);
+  }
+  thread.join();
+  EXPECT_TRUE(bSent);
+  EXPECT_EQ(g_vEvents, (std::vector<std::string>{"user begin 7", "user end 7"}));
+  m_pStore->Release(m_doh);
 }
 
 TEST_F(DOControl, EachInterfaceCompletesTheDeletionOfItsOwnKind) {

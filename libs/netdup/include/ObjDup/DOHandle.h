@@ -27,6 +27,8 @@ class DOHandle {
   constexpr bool IsCoreDO() const { return GetClassID() < FIRST_USER_CLASSID; }
   // Through the class table: the handle's class or one of its bases.
   bool IsAKindOf(std::uint32_t ulClassID) const;
+  // One of the process's well-known handles.
+  bool IsWellKnown() const;
 
   // A class ID out of range or an object ID beyond the mask is reported and leaves the handle unchanged.
   void SetClassID(std::uint32_t ulClassID);

@@ -33,6 +33,7 @@ class DuplicatedObject {
   bool IsADuplica() const;
   bool IsAKindOf(std::uint32_t ulClassID) const { return m_dohHandle.IsAKindOf(ulClassID); }
   bool IsCoreDO() const { return m_dohHandle.IsCoreDO(); }
+  bool IsWellKnown() const { return m_dohHandle.IsWellKnown(); }
 
   // Applies a received update: dataset indexes, each followed by that dataset's fields, up to a byte 0.
   // Each index counts once on the counter, refused or not. False when an index is refused or the bytes end

@@ -91,3 +91,13 @@ class RefreshOperation : public Operation {
   std::uint8_t m_ucDataSet;
   bool m_bInitial;
 };
+
+// A change of duplication sets (who holds duplicas of what): it waits for the fan-outs under way and holds
+// new ones back while it lasts, and the core, then the user control interface hear of its begin (the end
+// in the reverse order).
+class DuplicationSetUpdateOperation : public Operation {
+ public:
+  DuplicationSetUpdateOperation();
+  ~DuplicationSetUpdateOperation() override;
+  void Trace(std::uint32_t ulEvent) const override;
+};

@@ -22,4 +22,7 @@ class UserCallback {
   // held while a callback runs.
   static DOHandle Iterate(DuplicatedObjectStore& oStore, std::uint32_t ulMethodID, std::uint32_t ulArgument,
                           std::uint32_t ulMode, std::uint32_t ulTarget, const Filter& fFilter = nullptr);
+  // The same over the objects of one role here (0 the masters, 1 the duplicas).
+  static DOHandle IterateRole(DuplicatedObjectStore& oStore, std::uint32_t ulRole, std::uint32_t ulMethodID,
+                              std::uint32_t ulArgument, std::uint32_t ulMode, std::uint32_t ulTarget);
 };

@@ -1,5 +1,7 @@
 #include "ObjDup/DOHandle.h"
 
+#include "ObjDup/WKHandle.h"
+
 #include "ObjDup/DOClassesTable.h"
 #include "Utility/Message.h"
 #include "Utility/SystemCheck.h"
@@ -9,6 +11,8 @@ bool DOHandle::IsAKindOf(std::uint32_t ulClassID) const {
   const DOClass* pClass = DOClassesTable::Find(GetClassID());
   return pClass != nullptr && pClass->IsAKindOf(ulClassID);
 }
+
+bool DOHandle::IsWellKnown() const { return WKHandle::IsWellKnown(*this); }
 
 void DOHandle::SetClassID(std::uint32_t ulClassID) {
   if (!SYSTEMCHECK_TEXT(ulClassID < MAX_NB_CLASSID, "ulClassID<MAX_NB_CLASSID")) return;

@@ -1,6 +1,10 @@
 #include "ObjDup/Operation.h"
 
+#include <array>
+
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DOCtrlInterface.h"
+#include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "Utility/ExceptionGuard.h"
 #include "Utility/ReadWriteLock.h"
@@ -105,4 +109,32 @@ void RefreshOperation::Trace(std::uint32_t ulEvent) const {
   ::Trace::GetInstance()->Output(TRACE_OPERATIONS, "Refresh: %s (%s of dataset %x)", GetEventText(ulEvent),
                                  m_bInitial ? "Initial refresh" : "Regular refresh",
                                  (m_dohDO.GetValue() << 8) | m_ucDataSet);
+}
+
+namespace {
+
+// The control interfaces bound to the store, core first.
+std::array<DOCtrlInterface*, 2> BoundInterfaces() {
+  DuplicatedObjectStore* pStore = DuplicatedObjectStore::GetInstance();
+  if (pStore == nullptr) return {nullptr, nullptr};
+  return {pStore->GetCoreDOCtrlInterface(), pStore->GetUserDOCtrlInterface()};
+}
+
+}  // namespace
+
+DuplicationSetUpdateOperation::DuplicationSetUpdateOperation() : Operation(OPERATION_DUPLICATION_SET_UPDATE) {
+  for (DOCtrlInterface* pInterface : BoundInterfaces())
+    if (pInterface != nullptr) pInterface->OperationBegin(OPERATION_DUPLICATION_SET_UPDATE);
+  Trace(OPERATION_BEGIN);
+}
+
+DuplicationSetUpdateOperation::~DuplicationSetUpdateOperation() {
+  const auto apInterfaces = BoundInterfaces();
+  for (auto it = apInterfaces.rbegin(); it != apInterfaces.rend(); ++it)
+    if (*it != nullptr) (*it)->OperationEnd(OPERATION_DUPLICATION_SET_UPDATE);
+  Trace(OPERATION_END);
+}
+
+void DuplicationSetUpdateOperation::Trace(std::uint32_t ulEvent) const {
+  ::Trace::GetInstance()->Output(TRACE_OPERATIONS, "DuplicationSetUpdate: %s", GetEventText(ulEvent));
 }
