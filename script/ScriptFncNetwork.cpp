@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/TBackup.h"
+#include "frontend/TInterfaceMenu.h"
 #include "netgame/NetGameRecord.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
@@ -291,7 +292,12 @@ void setNetRaces(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
 }
 int32_t getNetRace() { return gNetRaceNumber; }
 int32_t getSomyRace() { return gNetRaceNumber >= 0 && gNetRaceNumber < 5 ? gNetRaceTracks[gNetRaceNumber] : -1; }
-const char* getSomyRaceName() { return ""; }
+// The name of the current race's track in the menus' track list; empty past the list.
+const char* getSomyRaceName() {
+  const int32_t track = getSomyRace();
+  if (!gTInterfaceMenu || track < 0 || track >= gTInterfaceMenu->lists.tracks.count) return "";
+  return gTInterfaceMenu->lists.tracks.entries[static_cast<size_t>(track)].name;
+}
 
 void setChatMessage(const char* text) {
   if (!text) return;

@@ -106,6 +106,15 @@ TEST(LanSessionProcesses, AHostedGameIsFoundJoinedWithItsPasswordChattedInAndLef
   Station dan(port, "Dan");
   ASSERT_EQ(dan.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0)"), "1");
   EXPECT_EQ(dan.Eval("getNetNbPlayers()"), "1");
+
+  // The host leaves its game: the station in it is told to leave, and later scans find nothing.
+  ASSERT_EQ(dan.Eval("joinGame(0, 'Dan', 'secret', '')"), "1");
+  EXPECT_EQ(dan.Eval("mustLeaveNetGame()"), "0");
+  host.Run("leaveNetGame()");
+  EXPECT_EQ(host.Eval("isGameMaster() .. getNetNbConnectedPlayers()"), "11") << "off the network";
+  EXPECT_EQ(dan.EvalUntil("mustLeaveNetGame()", "1"), "1");
+  dan.Run("terminateNetworkGame() terminateNetwork() initNetwork()");
+  EXPECT_EQ(dan.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0)"), "0");
 }
 
 }  // namespace

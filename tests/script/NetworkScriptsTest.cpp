@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/TInterfaceMenu.h"
 #include "netgame/NetDupLink.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
@@ -178,6 +179,24 @@ TEST_F(NetworkScripts, TheNetworksRequestsReachTheRacesEntitiesOnTheWindowThread
   EXPECT_EQ(Eval("hasFlag()"), "1");
   gTEntityManager->player1 = nullptr;
   ASSERT_EQ(Run("terminateNetwork()"), "");
+}
+
+TEST_F(NetworkScripts, TheCurrentRacesTrackIsNamedFromTheMenusTrackList) {
+  TInterfaceMenu menu;
+  gTInterfaceMenu = &menu;
+  menu.lists.tracks.Add("Canyon");
+  menu.lists.tracks.Add("Harbour");
+  const struct {
+    const char* races;
+    const char* name;
+  } cases[] = {{"setNetRaces(1, 0, -1, -1, -1)", "Harbour"}, {"setNetRaces(0, 1, -1, -1, -1)", "Canyon"},
+               {"setNetRaces(2, 0, -1, -1, -1)", ""}, {"setNetRaces(-1, 0, -1, -1, -1)", ""}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(c.races), "");
+    EXPECT_EQ(Eval("getSomyRaceName()"), c.name) << c.races;
+  }
+  gTInterfaceMenu = nullptr;
+  ASSERT_EQ(Run("setNetRaces(-1, -1, -1, -1, -1)"), "");
 }
 
 }  // namespace
