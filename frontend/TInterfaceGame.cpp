@@ -15,6 +15,8 @@
 #include "gfx/Toolkit2d.h"
 #include "netgame/TNetworkManager.h"
 #include "race/TEntityPod.h"
+#include "sfx/TSFXManager.h"
+#include "sfx/TSFX_Rat.h"
 
 TInterfaceGame* gTInterfaceGame = nullptr;
 
@@ -185,5 +187,8 @@ int TInterfaceGame::DrawTextAt(const char* text, float size, gfx::Rgba colour, f
   return 1;
 }
 
-// The marker effect comes with the flag games' effects; nothing to start until then.
-int TInterfaceGame::CreateRatMarker() { return 1; }
+// A marker refused by the effect manager is dropped; the race goes on without it.
+int TInterfaceGame::CreateRatMarker() {
+  if (markerFlag && gTSFXManager) gTSFXManager->AddAndStart(new TSFX_Rat());
+  return 1;
+}

@@ -18,7 +18,9 @@
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "sfx/SFXMaterialEffects.h"
+#include "frontend/TInterfaceGame.h"
 #include "sfx/TSFX_Arrow.h"
+#include "sfx/TSFX_FlagPos.h"
 #include "sfx/TSFX_Damages.h"
 #include "sfx/TSFX_Envmap.h"
 #include "sfx/TSFX_PodLight.h"
@@ -44,10 +46,7 @@ void SFXClippingDist(float distance) {
 
 // Registers the effect under its name and starts it; one the manager refuses is deleted.
 bool RegisterAndStart(TSFX* effect) {
-  if (gTSFXManager && gTSFXManager->AddSFX(effect->name.c_str(), effect)) {
-    effect->SetActive(1);
-    return true;
-  }
+  if (gTSFXManager) return gTSFXManager->AddAndStart(effect);
   delete effect;
   return false;
 }
@@ -167,6 +166,12 @@ int8_t DisplayArrowOnPods() {
   return all;
 }
 
+// The pointer toward the flag holder, in flag games only; 1 when it was registered.
+int8_t DisplayFlagPos() {
+  if (!gTInterfaceGame || !gTInterfaceGame->markerFlag) return 0;
+  return RegisterAndStart(new TSFX_FlagPos()) ? 1 : 0;
+}
+
 void initLOD(const char*) {}
 
 }  // namespace
@@ -230,5 +235,6 @@ void AttachScriptFncSFX() {
   SV_ATTACH_SCRIPT_BODY(initLOD);
   SV_ATTACH_SCRIPT_BODY(shadow);
   SV_ATTACH_SCRIPT_BODY(DisplayArrowOnPods);
+  SV_ATTACH_SCRIPT_BODY(DisplayFlagPos);
   AttachScriptFncSFXScript();
 }

@@ -80,6 +80,15 @@ int TSFXManager::AddShadow(const char* name, TSFX* shadow) {
 
 int TSFXManager::Add(TSFX* effect) { return effect ? AddSFX(effect->name.c_str(), effect) : 0; }
 
+bool TSFXManager::AddAndStart(TSFX* effect) {
+  if (Add(effect)) {
+    effect->SetActive(1);
+    return true;
+  }
+  delete effect;
+  return false;
+}
+
 void TSFXManager::DeleteAll() {
   for (auto* node = effects.head; node; node = node->next) node->value->Release();
   // Every effect stops before any is deleted: child effects share their parent's mesh.

@@ -24,6 +24,8 @@ class TSFXManager {
   int AddSFX(const char* name, TSFX* effect);
   // The same under the effect's own name.
   int Add(TSFX* effect);
+  // Takes the effect under its own name and starts it; one it refuses is deleted. True when taken.
+  bool AddAndStart(TSFX* effect);
   // Takes a pod shadow into the shadow table and loads it: 1 when stored (or when the name is
   // one of the named effects'); 0 when the table is full or its load failed (the shadow stays
   // the caller's). Shadows are stepped and drawn with the named effects.

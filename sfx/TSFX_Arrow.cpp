@@ -11,9 +11,13 @@
 #include "sfx/TSFXManager.h"
 #include "sfx/TSFX_Script.h"
 
-TSFX_Arrow::TSFX_Arrow(TEntityPod* marked) : TSFXObject(nullptr), pod(marked) {
-  name = "arrow_" + (pod ? pod->name : std::string());
-  marker = new TSFX_Script((name + "_script").c_str(), gTScriptManager, "sfx_arrowBlue");
+TSFX_Arrow::TSFX_Arrow(TEntityPod* marked)
+    : TSFX_Arrow(("arrow_" + (marked ? marked->name : std::string())).c_str(), "sfx_arrowBlue") {
+  pod = marked;
+}
+
+TSFX_Arrow::TSFX_Arrow(const char* effectName, const char* script) : TSFXObject(effectName), pod(nullptr) {
+  marker = new TSFX_Script((name + "_script").c_str(), gTScriptManager, script);
   visible = 1;
 }
 
@@ -21,15 +25,20 @@ TSFX_Arrow::~TSFX_Arrow() {
   if (!markerTaken) delete marker;
 }
 
-void TSFX_Arrow::Load() {
+void TSFX_Arrow::LoadMarker() {
   enabled = 1;
   marker->clipTest = 0;
-  if (pod && pod->clump && gTSFXManager && gTSFXManager->AddSFX(marker->name.c_str(), marker)) {
+  if (gTSFXManager && gTSFXManager->AddSFX(marker->name.c_str(), marker)) {
     markerTaken = 1;
     marker->SetActive(1);
     return;
   }
   enabled = 0;
+}
+
+void TSFX_Arrow::Load() {
+  if (pod && pod->clump) LoadMarker();
+  else enabled = 0;
 }
 
 void TSFX_Arrow::SetActive(int32_t on) {
@@ -43,28 +52,40 @@ void TSFX_Arrow::Show(int32_t on) {
   marker->SetActive(on);
 }
 
+const gfx::Matrix* TSFX_Arrow::CameraMatrix() const {
+  TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr;
+  gfx::Clump* mesh = marker->GetClump();
+  if (!camera || !camera->GetFrame() || !mesh || !mesh->GetFrame()) return nullptr;
+  return FrameGetWorldMatrix(camera->GetFrame());
+}
+
+void TSFX_Arrow::Place(const gfx::V3d& right, const gfx::V3d& up, const gfx::V3d& at, const gfx::V3d& pos, float s) {
+  matrix.right = right * s;
+  matrix.up = up * s;
+  matrix.at = at * s;
+  matrix.pos = pos;
+  gfx::UpdateMatrixFlags(matrix);
+  renderScale = {s, s, s};
+  marker->GetClump()->GetFrame()->Transform(matrix, gfx::CombineOp::Replace);
+}
+
+void TSFX_Arrow::PlaceOver(const TEntity& entity, const gfx::Matrix& c) {
+  const gfx::Matrix& l = *FrameGetWorldMatrix(entity.clump->GetFrame());
+  const gfx::V3d back = -c.at;
+  const gfx::V3d right = gfx::Normalize(gfx::Cross(back, l.at));
+  const float s = 0.05f * gfx::Length(l.pos - gTSFXManager->cameraPosition);
+  Place(right, back, gfx::Normalize(gfx::Cross(right, back)), l.pos + l.at, s);
+}
+
 int TSFX_Arrow::Update(int32_t) {
   if (!enabled) return 0;
-  if (pod->dead || (gTInterfaceGame && gTInterfaceGame->pod == pod)) {
+  const TInterfaceGame* display = gTInterfaceGame;
+  if (pod->dead ||
+      (display && (display->pod == pod || (display->markerFlag && display->flagHolder == pod)))) {
     Show(0);
     return 1;
   }
   Show(1);
-  TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr;
-  gfx::Clump* mesh = marker->GetClump();
-  if (!camera || !camera->GetFrame() || !mesh || !mesh->GetFrame()) return 1;
-  const gfx::Matrix& c = *FrameGetWorldMatrix(camera->GetFrame());
-  const gfx::Matrix& l = *FrameGetWorldMatrix(pod->clump->GetFrame());
-  const gfx::V3d back = -c.at;
-  // Facing the camera, over the pod's top, as large on screen wherever it stands.
-  const float s = 0.05f * gfx::Length(l.pos - gTSFXManager->cameraPosition);
-  const gfx::V3d right = gfx::Normalize(gfx::Cross(back, l.at));
-  matrix.right = right * s;
-  matrix.up = back * s;
-  matrix.at = gfx::Normalize(gfx::Cross(right, back)) * s;
-  matrix.pos = l.pos + l.at;
-  gfx::UpdateMatrixFlags(matrix);
-  renderScale = {s, s, s};
-  mesh->GetFrame()->Transform(matrix, gfx::CombineOp::Replace);
+  if (const gfx::Matrix* camera = CameraMatrix()) PlaceOver(*pod, *camera);
   return 1;
 }

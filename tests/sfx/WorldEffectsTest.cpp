@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "EffectScriptFixture.h"
+#include "frontend/TInterfaceGame.h"
 #include "game/GameFrame.h"
+#include "game/ScriptEval.h"
 #include "render/RpAtomicExtInfos.h"
 #include "gfx/Atomic.h"
 #include "gfx/Camera.h"
@@ -25,6 +27,7 @@
 #include "sfx/TSFX_Arrow.h"
 #include "sfx/TSFX_Damages.h"
 #include "sfx/TSFX_Envmap.h"
+#include "sfx/TSFX_FlagPos.h"
 #include "sfx/TSFX_Flare.h"
 #include "sfx/TSFX_Light.h"
 #include "sfx/TSFX_ParticleSystem.h"
@@ -315,6 +318,86 @@ TEST_F(WorldEffectsTest, ArrowsFaceTheCameraAtAConstantSizeAndHideOverDeadPods) 
   arrow->Update(1);
   EXPECT_EQ(arrow->visible, 0);
   EXPECT_EQ(arrow->marker->active, 0) << "hidden over a dead pod";
+  engine->raceCamera = nullptr;
+  manager.DeleteAll();
+  camera->Destroy();
+  delete camera;
+}
+
+// A flag game seen from a camera at (0, 0, -10) looking along +z, following Pod1; Pod2 at
+// (0, 0, 10) may hold the flag.
+TEST_F(WorldEffectsTest, FlagMarkersPointAtTheHolderOrStandBeforeTheLensWhenTheFollowedPodHoldsIt) {
+  for (const char* script : {"sfx_flagpos", "sfx_rat", "sfx_arrowBlue"}) WriteEffectScript(script, "mesh(\"spawn_ring.dff\")\n");
+  auto* camera = new TCamera(world, raster, zRaster);
+  engine->raceCamera = camera;
+  FrameSetPosition(camera->GetFrame(), {0, 0, -10});
+  auto* other = new TEntityPod(kEntityPod, "Pod2", nullptr, nullptr, 0);
+  other->clump = ClumpAt({0, 0, 10});
+  gTEntityManager->entities.InsertUnique(NameHash64("Pod2"), other);
+  gTEntityManager->pods.InsertUnique(NameHash64("Pod2"), other);
+  auto display = std::make_unique<TInterfaceGame>();
+  gTInterfaceGame = display.get();
+  display->pod = pod;
+
+  EXPECT_EQ(gametest::EvalNumber("DisplayFlagPos()"), 0) << "no flag game";
+  EXPECT_EQ(manager.FindSFX("sfx_of_flagpos"), nullptr);
+  display->markerFlag = 1;
+  EXPECT_EQ(gametest::EvalNumber("DisplayFlagPos()"), 1);
+  EXPECT_EQ(display->CreateRatMarker(), 1);
+  Lua("DisplayArrowOnPods()");
+  auto* pointer = dynamic_cast<TSFX_FlagPos*>(manager.FindSFX("sfx_of_flagpos"));
+  auto* rat = dynamic_cast<TSFX_Arrow*>(manager.FindSFX("sfx_of_the_rat"));
+  auto* arrow = dynamic_cast<TSFX_Arrow*>(manager.FindSFX("arrow_Pod2"));
+  ASSERT_TRUE(pointer && rat && arrow);
+  ASSERT_TRUE(pointer->markerTaken && rat->markerTaken);
+  const auto step = [&] {
+    manager.Render(camera->GetFrame());
+    for (TSFX* marker : std::initializer_list<TSFX*>{pointer, rat, arrow}) marker->Update(1);
+  };
+  const auto mesh = [](TSFX_Arrow* marker) { return marker->marker->GetClump()->GetFrame()->GetLTM(); };
+
+  step();
+  EXPECT_EQ(pointer->marker->active + rat->marker->active, 0) << "nobody holds the flag";
+  EXPECT_EQ(arrow->marker->active, 1);
+
+  display->flagHolder = other;
+  display->flagHolderSeen = 2;
+  step();
+  ASSERT_EQ(pointer->marker->active, 1);
+  {
+    SCOPED_TRACE("pointing ahead at the holder");
+    ExpectNear(mesh(pointer).up, {0, 0, 1});
+  }
+  {
+    SCOPED_TRACE("low on the left before the lens");
+    ExpectNear(mesh(pointer).pos, {-0.35f, 0.05f, -9.4f});
+  }
+  ASSERT_EQ(rat->marker->active, 1);
+  EXPECT_FLOAT_EQ(rat->renderScale.x, 1.0f) << "over the holder, 0.05 of its distance";
+  ExpectNear(mesh(rat).pos, {0, 0, 11});
+  EXPECT_EQ(arrow->marker->active, 0) << "the holder's arrow gives way to the flag's marker";
+  other->clump->GetFrame()->Translate({10, 0, -20}, gfx::CombineOp::Postcombine);
+  step();
+  {
+    SCOPED_TRACE("turned toward the holder");
+    ExpectNear(mesh(pointer).up, {1, 0, 0});
+  }
+
+  display->flagHolder = pod;
+  step();
+  EXPECT_EQ(pointer->marker->active, 0) << "the followed pod holds the flag";
+  EXPECT_EQ(rat->marker->active, 1);
+  EXPECT_FLOAT_EQ(rat->renderScale.x, 0.1f);
+  {
+    SCOPED_TRACE("low on the right before the lens");
+    ExpectNear(mesh(rat).pos, {0.4f, -0.35f, -9.4f});
+  }
+  display->flagHolderSeen = 0;
+  step();
+  EXPECT_EQ(rat->marker->active, 0) << "no holder id";
+
+  gTInterfaceGame = nullptr;
+  display.reset();
   engine->raceCamera = nullptr;
   manager.DeleteAll();
   camera->Destroy();
