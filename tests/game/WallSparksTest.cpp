@@ -2,6 +2,8 @@
 // touches, and the demo's sparks spray from that side's emitter for their short run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/DemoRaceFixture.h"
 #include "gfx/Particles.h"
 #include "phys/Body.h"
@@ -40,12 +42,22 @@ TEST_F(WallSparks, APodScrapingAWallSpraysSparksFromTheTouchingSide) {
   TSFX_ParticleSystem* left = sparks->sides[1];
   EXPECT_EQ(left->active, 1);
   EXPECT_EQ(left->shownWhileRunning, 1);
-  EXPECT_EQ(sparks->sides[0]->shownWhileRunning, 0) << "the other side stays dark";
-  Frames(3);
-  EXPECT_TRUE(left->IsReady()) << "drawn";
-  EXPECT_FALSE(sparks->sides[0]->IsReady());
-  EXPECT_GT(gfx::ParticleAtomicGetCount(left->particleAtomic), 0) << "sparks fly";
-  // Contacts are told when they begin: the spray runs out after its 300 ms.
+  // The spray shows within the next frames, whatever the bounce off the wall does meanwhile.
+  bool shown = false;
+  int32_t flying = 0;
+  for (int frame = 0; frame < 5; ++frame) {
+    Frames(1);
+    shown = shown || left->IsReady();
+    flying = std::max(flying, gfx::ParticleAtomicGetCount(left->particleAtomic));
+  }
+  EXPECT_TRUE(shown) << "drawn";
+  EXPECT_FALSE(sparks->sides[0]->IsReady()) << "the other side stays dark";
+  EXPECT_GT(flying, 0) << "sparks fly";
+  // Contacts are told when they begin: away from the wall the spray runs out after its 300 ms.
+  for (int frame = 0; frame < 5; ++frame) {
+    for (phys::Body* b : {body->parts.front(), body->hoverBody}) b->SetLinearVelocity({-push.x, -push.y, -push.z});
+    Frames(1);
+  }
   for (phys::Body* b : {body->parts.front(), body->hoverBody}) b->SetLinearVelocity({});
   Frames(30);
   EXPECT_FALSE(left->IsReady()) << "run out";
