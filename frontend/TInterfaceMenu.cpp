@@ -64,9 +64,13 @@ TInterfaceMenu::~TInterfaceMenu() {
   DestroyDrawingObjects();
   progressBars.Clear();
   raceStatCount[0] = raceStatCount[1] = 0;
+  ClearPlayerSetups();
+  gfx::Light::Destroy(ambientLight);
+}
+
+void TInterfaceMenu::ClearPlayerSetups() {
   for (auto* node = players.head; node; node = node->next) std::free(node->value);
   players.Clear();
-  gfx::Light::Destroy(ambientLight);
 }
 
 // The interface world is made again with the kit after a change of video mode; the light joins

@@ -91,6 +91,8 @@ class TInterfaceMenu {
   // Adds the default "Player1" record when the player list has none ("Game.ini" PlayerIA makes it
   // computer-driven).
   void AddDefaultPlayer();
+  // Frees every competitor record.
+  void ClearPlayerSetups();
   // Remembers the interface set that the next update loads.
   void SetInterface(const char* name);
   // One menu frame: tears down a race that has ended, then changes to a requested interface set.

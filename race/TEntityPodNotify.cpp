@@ -1,8 +1,13 @@
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
 
 #include "core/DebugLog.h"
 #include "core/GameState.h"
 #include "frontend/TInterfaceGame.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/NetRaceState.h"
+#include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyPod.h"
 #include "physics/TPhyTrack.h"
@@ -247,15 +252,47 @@ int32_t TEntityPod::ChangeRank(int8_t oldRank) {
   return 1;
 }
 
-void TEntityPod::Die() {
-  if (dead) return;
-  DebugPrintf("GROSSE MORT !, %s ", name.c_str());
-  dead = 1;
-  if (TNetworkManager::isInitialized()) {
+namespace {
+
+// The others see the local player out of the race, unless it has finished it; a flag it held
+// falls to the ground.
+void NetDeath() {
+  if (!gNetRaceCompleted) {
+    if (gNetLocalPlayer >= 1 && gNetLocalPlayer <= kNetMaxPlayers) {
+      std::lock_guard lock(gNetTablesLock);
+      gNetPlayers[gNetLocalPlayer - 1].out = 1;
+    }
     TGameEvent event;
     event.kind = kGameEventDead;
     event.values[0] = gNetLocalPlayer;
     TNetworkManager::addEvent(event);
+  }
+  if (gNetHasFlag && gNetSessionHandler) {
+    gNetHasFlag = 0;
+    gNetFlagHolder = 0;
+    if (!gNetFlagStopwatch.stopped) gNetFlagStopwatch.Stop();
+    gNetSessionHandler->link->BroadcastUserMessage("]", 2);
+  }
+}
+
+// The station of the player whose pod's name says it counts one more frag.
+void SendFrag(const char* attacker) {
+  int player = 0;
+  if (!gNetSessionHandler || std::sscanf(attacker, "POD_NET%d", &player) != 1) return;
+  if (player < 1 || player > kNetMaxPlayers) return;
+  const uint32_t station = gNetSessionHandler->getPlayerStation(player);
+  const char frag[2] = {static_cast<char>(0xB2), 0};
+  gNetSessionHandler->link->SendUserMessage(station, frag, 2);
+}
+
+}  // namespace
+
+void TEntityPod::Die() {
+  if (dead) return;
+  DebugPrintf("GROSSE MORT !, %s ", name.c_str());
+  if (TNetworkManager::isInitialized() && (flags & kEntityPlayer1)) NetDeath();
+  dead = 1;
+  if (TNetworkManager::isInitialized()) {
     gGameState = 15;
   } else if (flags & kEntityPlayer1) {
     RedistributeRanks();
@@ -264,6 +301,7 @@ void TEntityPod::Die() {
     DebugPrintf("ERROR in TEntityPod::notify(): Cannot stop the engine sound of the entity '%s' !", name.c_str());
   if (TEntityPod* attacker = AsPod(lastAttacker)) {
     attacker->notify(kMsgKill, 0, 0);
+    if (TNetworkManager::isInitialized()) SendFrag(attacker->name.c_str());
     attacker->Remark(gCommentatorProbs.podEnemyKilled, "E_Explo");
   }
   nearestPathNode = nullptr;

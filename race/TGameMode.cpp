@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "ai/AiServices.h"
 #include "ai/PathRecording.h"
@@ -14,13 +16,18 @@
 #include "render/TRenderEngine.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/NetRaceState.h"
+#include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
+#include "physics/TPhyObject.h"
 #include "physics/TPhyWorld.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"
 #include "gfx/Frame.h"
 #include "race/TPodModule.h"
+#include "race/TNetRaceLink.h"
 #include "race/TRaceLink.h"
 #include "script/EntityNames.h"
 #include "script/ScriptFncPodCreation.h"
@@ -86,16 +93,52 @@ void PlaceRaceCamera() {
     FrameSetPosition(gTRenderEngine->raceCamera->GetFrame(), gTRenderEngine->trackOrigin);
 }
 
-// The mode's letter in its placement file's name: Arcade, Catastrophe, Career, Practice, Garage.
-const char* PlacementSuffix(int8_t code) {
+// The mode's letter in its placement file's name: Arcade, Catastrophe, Career, Practice, Garage;
+// in a network game the network mode's letter and the game type's.
+std::string PlacementSuffix(int8_t code) {
   static const char* const kSuffixes[] = {"A", "L", "C", "P", "G"};
-  return code >= 2 && code <= 6 ? kSuffixes[code - 2] : "";
+  if (!TNetworkManager::isInitialized()) return code >= 2 && code <= 6 ? kSuffixes[code - 2] : "";
+  static const char* const kModes[] = {"A", "C"};
+  static const char* const kTypes[] = {"S", "T", "F", "P"};
+  std::string suffix;
+  if (gNetGameMode >= 1 && gNetGameMode <= 2) suffix += kModes[gNetGameMode - 1];
+  if (gNetGameType >= 1 && gNetGameType <= 4) suffix += kTypes[gNetGameType - 1];
+  return suffix;
 }
 
 void LoadPlacementFile(const char* track, int8_t code) {
+  // A new race: the local player has not finished it.
+  if (TNetworkManager::isInitialized()) gNetRaceCompleted = 0;
   char name[512];
-  std::snprintf(name, sizeof name, "%s\\%smgr%s", track, track, PlacementSuffix(code));
+  std::snprintf(name, sizeof name, "%s\\%smgr%s", track, track, PlacementSuffix(code).c_str());
   if (!gTEntityManager->LoadObj(name)) DebugPrintf("Pb dans LoadObj(%s)", name);
+}
+
+// In a network game one pod per station: the local player's, driven here, and the others',
+// driven by their stations; the menus' competitors are not raced.
+void CreateNetworkPods() {
+  if (!TNetworkManager::isInitialized() || !gTInterfaceMenu) return;
+  gNetMissileKeys.clear();
+  gNetMissileKey = 0;
+  const int32_t stations = TNetworkManager::getNbStations();
+  for (int32_t i = 1; i <= stations; ++i) {
+    char name[16];
+    if (i == gNetLocalPlayer) {
+      std::snprintf(name, sizeof name, "Player%d", i);
+      CreatePodPlayer(name, "vul.dff", "vul", 9 - i, "Module01", "Module02", "Module03");
+      std::snprintf(gPlayer1Name, sizeof gPlayer1Name, "%s", name);
+      gTEntityManager->player1 = gTEntityManager->GetPod(name);
+    } else {
+      std::snprintf(name, sizeof name, "POD_NET%d", i);
+      CreatePodNetwork(i, name);
+      if (TEntity* pod = gTEntityManager->GetPod(name)) {
+        if (pod->phyObject) pod->phyObject->StartNetworkControl(0);
+        pod->remote = 1;
+      }
+    }
+    DebugPrintf("player %s created", name);
+  }
+  gTInterfaceMenu->ClearPlayerSetups();
 }
 
 // The competitors the menus recorded become the race's pods, in the list's order.
@@ -199,6 +242,14 @@ void ReleasePods() {
   }
 }
 
+// Every station has loaded its race: from now on their readiness is asked again at "go".
+void WaitForStations() {
+  TNetworkManager::readyToPlay(1);
+  const int32_t stations = gNetSessionHandler ? static_cast<int32_t>(gNetSessionHandler->link->NbStations()) : 0;
+  std::lock_guard lock(gNetTablesLock);
+  for (int32_t i = 0; i < stations && i < kNetMaxPlayers; ++i) gNetPlayers[i].status = 1;
+}
+
 void LoadPathNetwork(const char* track) {
   char name[512];
   std::snprintf(name, sizeof name, "%s\\%sche", track, track);
@@ -230,6 +281,7 @@ int TGameMode::StartTrack() {
   if (!gTPhyWorld) gTPhyWorld = new TPhyWorld;
   gTEntityManager = new TEntityManager;
   InstallRaceLink();
+  InstallNetRaceLink();
   auto* loaded = new TTrack(track);
   if (!loaded->IsLoaded()) {
     DebugPrintf("Pb dans TTrack(%s)", track);
@@ -249,6 +301,7 @@ int TGameMode::StartTrack() {
   PlaceRaceCamera();
   if (gTInterfaceMenu) gTInterfaceMenu->interfaceState = 3;
   DrawLoadingScreen(40);
+  CreateNetworkPods();
   CreateCompetitors();
 
   DrawLoadingScreen(60);
@@ -283,6 +336,7 @@ int TGameMode::StartTrack() {
   if (TNetworkManager::isInitialized()) gSkipNextFlip = 1;
   if (camera) camera->Update();
   if (gTRenderEngine) gGameTop.RenderRace();
+  if (TNetworkManager::isInitialized()) WaitForStations();
 
   countdownClock.Start();
   DebugPrintf("%s", "");

@@ -23,6 +23,9 @@
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptFncPodCreation.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/TNetworkManager.h"
+#include "sound/TSoundManager.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 
@@ -168,10 +171,53 @@ void AttachModules(const char* name, const char* module1, const char* module2, c
 
 }  // namespace
 
+namespace {
+
+// A player's pod as its station configured it: the design's texts where they are plain names,
+// the given defaults otherwise, and the grid place the host dealt.
+struct TNetPodSetup {
+  const char* model;
+  const char* params;
+  const char* modules[3];
+  int32_t grid;
+};
+
+TNetPodSetup NetPodSetup(int32_t player, TNetPodSetup setup) {
+  if (!TNetworkManager::getPodDesign(player)) return setup;
+  const char** fields[5] = {&setup.model, &setup.params, &setup.modules[0], &setup.modules[1], &setup.modules[2]};
+  for (int i = 0; i < 5; ++i)
+    if (gNetPodDesign.fields[i][0] && IsPlainName(gNetPodDesign.fields[i])) *fields[i] = gNetPodDesign.fields[i];
+  if (gNetPodDesign.startPos > 0) setup.grid = gNetPodDesign.startPos;
+  return setup;
+}
+
+}  // namespace
+
+void CreatePodNetwork(int32_t player, const char* name) {
+  if (!TNetworkManager::isInitialized() || !name || !InRace()) return;
+  if (player < 1 || player > kNetMaxPlayers) return;
+  const TNetPodSetup setup =
+      NetPodSetup(player, {"vul.dff", "vul", {"Module01", "Module02", "Module03"}, 9 - player});
+  TEntityPod* pod = CreateRacePod(name, setup.model, setup.params, kEntityNetwork);
+  if (!pod) return;
+  if (gTSoundManager) gTSoundManager->Play3DSound("PodEngine", name, pod, nullptr, 1, -1);
+  AttachModules(name, setup.modules[0], setup.modules[1], setup.modules[2]);
+  PlacePodGrille(name, setup.grid);
+}
+
 void CreatePodPlayer(const char* name, const char* model, const char* params, int32_t grid, const char* module1,
                      const char* module2, const char* module3) {
   if (!gTInterfaceMenu || !name) return;
   if (InRace()) {
+    if (TNetworkManager::isInitialized()) {
+      const TNetPodSetup setup = NetPodSetup(gNetLocalPlayer, {model, params, {module1, module2, module3}, grid});
+      model = setup.model;
+      params = setup.params;
+      module1 = setup.modules[0];
+      module2 = setup.modules[1];
+      module3 = setup.modules[2];
+      grid = setup.grid;
+    }
     const bool second = std::strcmp(name, "PlayerLocal2") == 0;
     TEntityPod* pod = CreateRacePod(name, model, params, second ? kEntityPlayerLocal2 : kEntityPlayer1);
     if (!pod) return;
@@ -239,6 +285,7 @@ void AttachScriptFncPodCreation() {
   SV_ATTACH_SCRIPT_BODY(NotifyToEntity);
   SV_ATTACH_SCRIPT_BODY(CreatePodPlayer);
   SV_ATTACH_SCRIPT_BODY(CreatePodIa);
+  SV_ATTACH_SCRIPT_BODY(CreatePodNetwork);
   SV_ATTACH_SCRIPT_BODY(PlacePodGrille);
   SV_ATTACH_SCRIPT_BODY(AttacheModule1);
   SV_ATTACH_SCRIPT_BODY(AttacheModule2);

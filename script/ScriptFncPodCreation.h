@@ -9,6 +9,8 @@ void CreatePodPlayer(const char* name, const char* model, const char* params, in
 void CreatePodIa(const char* name, const char* model, const char* params, int32_t grid, const char* module1,
                  const char* module2, const char* module3, const char* behaviour1, const char* behaviour2,
                  int32_t driving);
+// A pod driven by another station (player's number), configured as that station asked.
+void CreatePodNetwork(int32_t player, const char* name);
 int8_t PlacePodGrille(const char* pod, int32_t grid);
 int8_t AttacheModule1(const char* pod, const char* module);
 int8_t AttacheModule2(const char* pod, const char* module);

@@ -1,6 +1,7 @@
 // Script functions that end a race: won, lost, or abandoned by the player.
 #include "frontend/TBackup.h"
 #include "frontend/TInterfaceMenu.h"
+#include "netgame/NetRaceState.h"
 #include "netgame/TNetworkManager.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
@@ -12,6 +13,7 @@ namespace {
 
 // The results go to the menus, and the game goes back to them on the next frame.
 void EndRaceWith(int32_t won) {
+  if (TNetworkManager::isInitialized()) gNetRaceCompleted = won;
   if (gTInterfaceMenu) {
     gTInterfaceMenu->previousRaceWon = gTInterfaceMenu->lastRaceWon;
     gTInterfaceMenu->lastRaceWon = won;

@@ -2,6 +2,7 @@
 // negative bonuses and the live statistics.
 #include "core/DebugLog.h"
 #include "frontend/TInterfaceGame.h"
+#include "netgame/TNetworkManager.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"
@@ -27,6 +28,8 @@ void StopRace() {
     pod->PauseChronos();
     pod->UpdateStatAtEnd();
   }
+  // This station stops racing; the others hear it.
+  if (TNetworkManager::isInitialized()) TNetworkManager::stopRace();
 }
 
 int8_t SetBPOvertaking(int32_t places, int32_t seconds) {

@@ -204,6 +204,8 @@ bool WriteDemoData(const std::string& folder) {
          WriteDemoVideos(folder) &&
          WriteFile(track / "Demo.INI", params) &&
          WriteFile(track / "DemomgrA.MGR", DemoPlacementFile()) &&
+         // A network SOLO race of the Arcade family places the same objects.
+         WriteFile(track / "DemomgrAS.MGR", DemoPlacementFile()) &&
          WriteFile(track / "Demoche.che", DemoPathFile()) &&
          WriteFile(track / "Democol.col", phyfixtures::ColFile({TrackPart("Demo_ground", builder.ground, 1),
                                                                 TrackPart("Demo_walls", builder.solid, 0)}));

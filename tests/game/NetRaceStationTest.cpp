@@ -1,0 +1,222 @@
+// One station of a two-station network race of the demo, the other station being the test: its
+// answers come through a session of the test's making, its events and motion through the
+// network game's receivers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DemoRaceFixture.h"
+#include "ScriptEval.h"
+#include "core/NameHash.h"
+#include "netgame/NetDupLink.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/NetRaceState.h"
+#include "netgame/TNetObjects.h"
+#include "netgame/TNetSessionHandler.h"
+#include "netgame/TNetworkManager.h"
+#include "physics/TPhyObject.h"
+#include "race/TEntityPod.h"
+#include "race/TNetRaceLink.h"
+
+namespace gametest {
+namespace {
+
+// The other station as the host hears it: ready at each wait, its results sent at the end.
+class TPeerLink : public TNetLink {
+ public:
+  bool IsPrimary() override { return true; }
+  uint32_t NbStations() override { return 2; }
+  uint32_t GetStationID() override { return 1; }
+  uint32_t GetMasterStationID() override { return 1; }
+  bool SendUserMessage(uint32_t to, const void* data, uint32_t size) override {
+    sent.emplace_back(std::to_string(to) + ":" + std::string(static_cast<const char*>(data), size - 1));
+    return true;
+  }
+  bool BroadcastUserMessage(const void* data, uint32_t size) override {
+    const std::string text(static_cast<const char*>(data), size - 1);
+    sent.push_back("0:" + text);
+    // The peer answers at once: loaded after the deal, ready to play whenever asked.
+    std::lock_guard lock(gNetTablesLock);
+    if (text[0] == '!') gNetPlayers[1].status = 5;
+    if (text[0] == '?') gNetPlayers[1].status = 6;
+    return true;
+  }
+  std::vector<std::string> sent;
+};
+
+TPeerLink* gPeer = nullptr;
+TNetLink* MakePeer() { return gPeer = new TPeerLink; }
+
+class NetRaceStation : public DemoRace {
+ protected:
+  void TearDown() override {
+    TNetworkManager::terminate();
+    gNetLinkFactory = CreateNetDupLink;
+    DemoRace::TearDown();
+  }
+
+  // The host's side of a SOLO race of the Arcade family against station 2.
+  void StartNetworkRace() {
+    gNetLinkFactory = MakePeer;
+    ASSERT_EQ(TNetworkManager::init(), 1);
+    std::strcpy(gNetLocalName, "Host");
+    gNetGameMode = 1;
+    gNetGameType = 1;
+    gNetLocalPlayer = 1;
+    {
+      std::lock_guard lock(gNetTablesLock);
+      gNetStations[0] = 1;
+      gNetStations[1] = 2;
+      TNetPlayerRecord host, client;
+      std::strcpy(host.name, "Host");
+      host.status = 2;
+      std::strcpy(client.name, "Client");
+      std::strcpy(client.design, "~vul.dff~vul~Module01~Module02~Module03~");
+      client.status = 1;
+      AddNetPlayerRecord(1, 0, host);
+      AddNetPlayerRecord(2, 0, client);
+    }
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"TEXTES\\Textes.txt", "400\tONE\n401\tTWO\n402\tTHREE\n403\tGO\n"},
+        {"CIRCUITS\\Demo\\Track.ini", "HauteurStart 1.0\n"},
+    };
+    for (const char* file : {"SCRIPTS/Arcade.lua", "SCRIPTS/Network.lua", "CIRCUITS/Demo/Demolua.lua", "PODS/Pod.ini",
+                             "IA/script.txt", "IA/IA_Neutre.txt", "IA/Moden.txt"}) {
+      std::string path = file;
+      std::replace(path.begin(), path.end(), '/', '\\');
+      files.emplace_back(path, DemoFile(file));
+    }
+    WriteData("CompteARebourd 1\nDisplayInfo 0\nNoVideo 1\n", files);
+    StartNullEngineWithDemoData(dir.Path().string());
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(InitGame(), 1);
+    GameFrame();  // the Arcade mode of the start
+    RunLua("StartModeNetASOLO()");
+    GameFrame();  // the network race start
+    ASSERT_NE(gTrack, nullptr);
+    ASSERT_NE(gTEntityManager, nullptr);
+  }
+
+  static TEntityPod* Pod(const char* name) {
+    TEntity* entity = gTEntityManager->GetPod(name);
+    return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
+  }
+};
+
+TEST_F(NetRaceStation, TheRaceStartsWithOnePodPerStationOnTheDealtGridPlaces) {
+  StartNetworkRace();
+  if (HasFatalFailure()) return;
+  TEntityPod* local = Pod("Player1");
+  TEntityPod* remote = Pod("POD_NET2");
+  ASSERT_NE(local, nullptr);
+  ASSERT_NE(remote, nullptr);
+  EXPECT_EQ(gTEntityManager->player1, local);
+  EXPECT_TRUE(remote->remote);
+  EXPECT_TRUE(remote->flags & kEntityNetwork);
+  EXPECT_EQ(gTEntityManager->GetPod("Player2"), nullptr);  // the Arcade competitors are not raced
+  // With two stations the host draws grid place 1, the other station place 2.
+  EXPECT_EQ(local->rank, 1);
+  EXPECT_EQ(remote->rank, 2);
+  // The deal and both waits went by; the races' records are back at status 1.
+  bool dealt = false, ready = false;
+  for (const std::string& m : gPeer->sent) dealt |= m.rfind("2:*\x02\x02", 0) == 0, ready |= m == "0:?";
+  EXPECT_TRUE(dealt);
+  EXPECT_TRUE(ready);
+  EXPECT_EQ(gNetPlayers[1].status, 1);
+  EXPECT_EQ(gNetRacing, 1);
+}
+
+TEST_F(NetRaceStation, ReceivedEventsActOnTheOtherStationsPodOnlyWithCheckedNumbers) {
+  StartNetworkRace();
+  if (HasFatalFailure()) return;
+  Go();
+  TEntityPod* remote = Pod("POD_NET2");
+  TEntityPod* local = Pod("Player1");
+  ASSERT_NE(remote, nullptr);
+  const int32_t module = remote->activeModule;
+  const int32_t other = (module + 1) % 3;
+  // Numbers out of range pick nothing: a module past the three, players 0 and 9, a damage level
+  // for the local player's own pod, a missile nobody launched.
+  NetReceiveEvent(2, kGameEventModuleChange, 0, 7);
+  NetReceiveEvent(9, kGameEventModuleChange, 0, other);
+  NetReceiveEvent(0, kGameEventModuleChange, 0, other);
+  NetReceiveEvent(2, kGameEventMissileEnded, 12345, 0x21);
+  Frames(1);
+  EXPECT_EQ(remote->activeModule, module);
+  NetReceiveEvent(2, kGameEventDamageLevel, 0, 5);
+  NetReceiveEvent(2, kGameEventModuleChange, 0, other);
+  Frames(1);
+  EXPECT_EQ(remote->receivedDamageState, 5);
+  EXPECT_EQ(local->receivedDamageState, 0);
+  // The module change starts on the remote pod (its state machine switches).
+  EXPECT_NE(remote->moduleState, kModuleReady);
+  // A player of the other station is dead: out of the race here.
+  NetReceiveEvent(2, kGameEventDead, 2, 0);
+  Frames(1);
+  EXPECT_EQ(gNetPlayers[1].out, 1);
+}
+
+TEST_F(NetRaceStation, TheOtherStationsMotionMovesItsPodAndBadStatesAreDropped) {
+  StartNetworkRace();
+  if (HasFatalFailure()) return;
+  Go();
+  TEntityPod* remote = Pod("POD_NET2");
+  ASSERT_NE(remote, nullptr);
+  float state[10];
+  ASSERT_TRUE(remote->phyObject->GetNetworkState(state));
+  const float start[3] = {state[0], state[1], state[2]};
+  // The other station's pod drives up the straight at 20 units a second, one state a frame.
+  float wire[10];
+  for (int i = 0; i < 50; ++i) {
+    state[2] = start[2] + 20.0f * 0.02f * static_cast<float>(i);
+    state[3] = 0, state[4] = 0, state[5] = 20.0f;
+    NetStateToWire(state, wire);
+    NetReceiveMotion(2, 0, wire);
+    if (i == 25) {
+      float bad[10];
+      std::memcpy(bad, wire, sizeof bad);
+      bad[0] = std::nanf("");
+      NetReceiveMotion(2, 0, bad);
+    }
+    Frames(1);
+  }
+  float now[10];
+  ASSERT_TRUE(remote->phyObject->GetNetworkState(now));
+  EXPECT_TRUE(std::isfinite(now[0]));
+  EXPECT_NEAR(now[2], state[2], 3.0f);
+  EXPECT_GT(now[2] - start[2], 15.0f);
+}
+
+TEST_F(NetRaceStation, TheRaceEndRanksAndSharesTheResults) {
+  StartNetworkRace();
+  if (HasFatalFailure()) return;
+  Go();
+  Frames(10);
+  {
+    // The other station's results are in.
+    const char results[] = "#90000 0 0 90000 0 0";
+    gNetSessionHandler->ReceiveMessages(2, sizeof results, reinterpret_cast<const uint8_t*>(results));
+  }
+  RunLua("StopRace() WinRace()");
+  EXPECT_EQ(gNetRaceCompleted, 1);
+  const TEntityPod* local = Pod("Player1");
+  ASSERT_NE(local, nullptr);
+  const std::string mine = "0:#" + std::to_string(local->stats.raceTime) + " ";
+  bool stopped = false, sent = false;
+  for (const std::string& m : gPeer->sent) stopped |= m == "0:[", sent |= m.rfind(mine, 0) == 0;
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(EvalNumber("getFirstResult()"), 1);
+  EXPECT_EQ(EvalText("getResultPlayerName()"), "Host");  // far faster than 90 s
+  EXPECT_EQ(EvalNumber("getNextResult()"), 1);
+  EXPECT_EQ(EvalText("getResultPlayerName()"), "Client");
+  EXPECT_EQ(EvalText("getResultTime()"), "0:01:30.00");
+  EXPECT_EQ(EvalNumber("getNextResult()"), 0);
+}
+
+}  // namespace
+}  // namespace gametest
