@@ -11,6 +11,9 @@
 //   delete <handle>                          mark for deletion               -> "DELETE 1" or "DELETE 0 <code>"
 //   purge                                    delete what is marked           -> "PURGED"
 //   emigrate <handle> <station>              hand a master to that station   -> "EMIGRATE 1" or "EMIGRATE 0 <code>"
+//   observe <handle>                         this station's point of view    -> "OBSERVE 1" or "OBSERVE 0 <code>"
+//   distance <station> <handle>              the object's distance from that station's point of view, and the
+//                                            distances computed so far       -> "DISTANCE <d> <computed>"
 //   stats                                    refused and applied counts      -> "STATS <refused> <updates>"
 //   lossy                                    100 ms latency and 10% loss from now on (the program started
 //                                            with --emulate)                  -> "LOSSY"
@@ -55,10 +58,13 @@ void Show(DuplicatedObjectStore& oStore, std::uint32_t ulHandle) {
     return;
   }
   TestCar* p = TestCar::From(pDO);
-  std::lock_guard lock(p->mutexFields);
   std::ostringstream out;
-  out << "CAR " << ulHandle << " " << (pDO->IsADuplicationMaster() ? "master" : "duplica") << " " << p->alPosition[0]
-      << " " << p->alPosition[1] << " " << p->fSpeed << " " << p->iCalls << " " << p->llLastSteer << " " << p->lLastGear;
+  {
+    // The fields are read under the car's lock, and the reference goes only once the lock is left.
+    std::lock_guard lock(p->mutexFields);
+    out << "CAR " << ulHandle << " " << (pDO->IsADuplicationMaster() ? "master" : "duplica") << " " << p->alPosition[0]
+        << " " << p->alPosition[1] << " " << p->fSpeed << " " << p->iCalls << " " << p->llLastSteer << " " << p->lLastGear;
+  }
   oStore.Release(ulHandle);
   Report(out.str());
 }
@@ -166,6 +172,14 @@ int main(int argc, char** argv) {
         oStore.Release(ulHandle);
       }
       Report(bDone ? "EMIGRATE 1" : "EMIGRATE 0 " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "observe") {
+      in >> ulHandle;
+      Report(oStore.RegisterObserver(ulHandle) ? "OBSERVE 1" : "OBSERVE 0 " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "distance") {
+      std::uint32_t ulStation = 0;
+      in >> ulStation >> ulHandle;
+      const double dDistance = oStore.GetDistance(ulStation, ulHandle);
+      Report("DISTANCE " + std::to_string(int(dDistance)) + " " + std::to_string(netduptest::TestCarClass::s_iDistances.load()));
     } else if (strCommand == "purge") {
       oStore.DeleteMarkedDOs();
       Report("PURGED");

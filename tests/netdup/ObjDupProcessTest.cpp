@@ -102,6 +102,27 @@ TEST(ObjDupProcesses, AnObjectHandedToAnotherStationIsMasteredThere) {
   EXPECT_EQ(oThird.AskUntil("show " + strCar, Car(strCar, "master", "8 9 1.5 1 5 6")), Car(strCar, "master", "8 9 1.5 1 5 6"));
 }
 
+// A peer's point of view travels to the others, which measure distances from it, at most once a second
+// for one object.
+TEST(ObjDupProcesses, DistancesAreMeasuredFromAPeersObserver) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  Station oFirst, oSecond;
+  ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oSecond.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 2");
+  for (Station* p : {&oFirst, &oSecond}) ASSERT_EQ(p->AskUntil("peers", "PEERS 1"), "PEERS 1");
+  const std::string strFrom = oFirst.Ask("create", "CREATED").substr(8), strTo = oFirst.Ask("create", "CREATED").substr(8);
+  ASSERT_EQ(oFirst.Ask("set " + strTo + " 7 0 0", "SET"), "SET 1");
+  ASSERT_EQ(oSecond.AskUntil("dos", "DOS 2"), "DOS 2");
+  EXPECT_EQ(oFirst.Ask("distance 2 " + strTo, "DISTANCE"), "DISTANCE -1 0");
+  EXPECT_EQ(oSecond.Ask("observe " + strFrom, "OBSERVE"), "OBSERVE 1");
+  EXPECT_EQ(oSecond.Ask("observe " + strFrom, "OBSERVE"), "OBSERVE 0 e000000e");
+  EXPECT_EQ(oFirst.AskUntil("distance 2 " + strTo, "DISTANCE 7 1"), "DISTANCE 7 1");
+  EXPECT_EQ(oFirst.Ask("distance 2 " + strTo, "DISTANCE"), "DISTANCE 7 1");
+  // Another object in between starts the cache again.
+  EXPECT_EQ(oFirst.Ask("distance 2 " + strFrom, "DISTANCE"), "DISTANCE 0 2");
+  EXPECT_EQ(oFirst.Ask("distance 2 " + strTo, "DISTANCE"), "DISTANCE 7 3");
+}
+
 TEST(ObjDupProcesses, UpdatesOverALossyLateLineConvergeToTheMastersLastValues) {
   const std::uint16_t usPort = netduptest::FreeUdpPort();
   Station oFirst(true), oSecond(true), oThird(true);

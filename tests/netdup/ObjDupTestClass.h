@@ -1,6 +1,7 @@
 #pragma once
 // A user class declared the way generated class glue declares one, for the object-duplication tests: two
 // datasets ("Position": two 32-bit integers; "Speed": one float) and two remote methods.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -73,6 +74,13 @@ class TestCarClass : public DOClass {
     }
     ++p->iRefreshes;
     return true;
+  }
+  // The distance between two cars is the difference of their x; each computation is counted.
+  static inline std::atomic<int> s_iDistances{0};
+  double ComputeDistance(DuplicatedObject* pFrom, DuplicatedObject* pTo) const override {
+    ++s_iDistances;
+    const std::int32_t lFrom = TestCar::From(pFrom)->alPosition[0], lTo = TestCar::From(pTo)->alPosition[0];
+    return lFrom > lTo ? double(lFrom - lTo) : double(lTo - lFrom);
   }
   // Local callback 5 answers the car's x.
   static constexpr std::uint32_t CALLBACK_X = 5;

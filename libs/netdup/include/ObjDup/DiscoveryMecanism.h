@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 class DuplicatedObject;
@@ -25,7 +26,8 @@ class DiscoveryMecanism {
   DiscoveryMecanism() = default;
 
  private:
-  DuplicatedObjectStore* m_poAssociatedDOS = nullptr;
+  // Read by the cluster's thread as nodes arrive while the owner dissociates.
+  std::atomic<DuplicatedObjectStore*> m_poAssociatedDOS{nullptr};
   int m_iAddedCookie = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -120,6 +121,9 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // The observer a peer registered: false when none.
   bool GetPeerObserver(std::uint32_t ulStation, DOHandle& dohObserver);
   bool IsPeerAtEndOfStream(std::uint32_t ulStation);
+  // The distance of an object from a peer's point of view, by the observer's class; -1.0 when the peer
+  // has no observer or either object is not here. Computed at most once a second per peer and object.
+  double GetDistance(std::uint32_t ulStation, DOHandle dohDO);
 
   // The discovery of a master, with all its datasets, to one peer.
   void SendDiscovery(DuplicatedObject* pDO, std::uint32_t ulStation);
@@ -173,6 +177,11 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
     ChannelConnection* pConnection = nullptr;
     Observer oObserver;
     std::atomic<bool> bAtEOS{false};
+    // The last distance computed for this peer: for which observer and object, and when.
+    DOHandle dohCachedObserver;
+    DOHandle dohCachedDO;
+    double dDistance = -1.0;
+    std::chrono::steady_clock::time_point tComputed;
   };
 
   // Space 0 while no session space stands: every peer station, by station ID.
@@ -186,7 +195,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
     DuplicatedObjectStore& m_oStore;
   };
 
-  bool RegisterDO(DuplicatedObject* pDO);
+  // With bHold the caller keeps a reference of its own, to release.
+  bool RegisterDO(DuplicatedObject* pDO, bool bHold = false);
   void DestroyDO(DuplicatedObject* pDO);
 
   void OnUpdate(DOHandle dohDO, Message& oMessage) override;
@@ -213,8 +223,9 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   PeerSpace m_oPeerSpace{*this};
   std::unique_ptr<FullGraphDiscoveryMecanism> m_pOwnDiscovery;
   std::atomic<DiscoveryMecanism*> m_pDiscovery{nullptr};
-  DOCtrlInterface* m_pUserInterface = nullptr;
-  DOCtrlInterface* m_pCoreInterface = nullptr;
+  // Read by the dispatch thread while the facade binds and unbinds them.
+  std::atomic<DOCtrlInterface*> m_pUserInterface{nullptr};
+  std::atomic<DOCtrlInterface*> m_pCoreInterface{nullptr};
   Observer m_oObserver;
   Counter m_cUpdatesSent{4, "UpdatesSent"};
 };

@@ -26,8 +26,7 @@ void DiscoveryMecanism::Associate(DuplicatedObjectStore* pStore) {
 
 void DiscoveryMecanism::Dissociate() {
   if (!SYSTEMCHECK_TEXT(m_poAssociatedDOS != nullptr, "m_poAssociatedDOS!=NULL")) return;
-  DuplicatedObjectStore* pStore = m_poAssociatedDOS;
-  m_poAssociatedDOS = nullptr;
+  DuplicatedObjectStore* pStore = m_poAssociatedDOS.exchange(nullptr);
   pStore->GetNode()->GetCluster()->UnregisterNodeAddedCallback(m_iAddedCookie);
   pStore->ForgetDiscoveryMecanism(this);
 }

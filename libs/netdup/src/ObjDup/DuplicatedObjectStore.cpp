@@ -75,8 +75,8 @@ DuplicatedObjectStore::~DuplicatedObjectStore() {
     pCluster->UnregisterNodeFailureCallback(m_iFailureCookie);
   }
   m_oProtocol.WaitForDispatchEnd();
-  if (m_pUserInterface != nullptr) m_pUserInterface->ForgetDOS();
-  if (m_pCoreInterface != nullptr) m_pCoreInterface->ForgetDOS();
+  if (DOCtrlInterface* pUser = m_pUserInterface) pUser->ForgetDOS();
+  if (DOCtrlInterface* pCore = m_pCoreInterface) pCore->ForgetDOS();
   {
     ScopedCS lock(m_csPeers);
     for (auto& [ulStation, pPeer] : m_mapPeers) m_pChannel->CloseConnection(pPeer->pConnection);
@@ -208,6 +208,45 @@ bool DuplicatedObjectStore::GetPeerObserver(std::uint32_t ulStation, DOHandle& d
   return it != m_mapPeers.end() && it->second->oObserver.Get(&dohObserver);
 }
 
+double DuplicatedObjectStore::GetDistance(std::uint32_t ulStation, DOHandle dohDO) {
+  constexpr double UNKNOWN_DISTANCE = -1.0;
+  constexpr auto CACHE_LIFE = std::chrono::milliseconds(1000);
+  DOHandle dohObserver;
+  {
+    ScopedCS lock(m_csPeers);
+    const auto it = m_mapPeers.find(ulStation);
+    if (it == m_mapPeers.end()) return UNKNOWN_DISTANCE;
+    Peer& oPeer = *it->second;
+    if (oPeer.dohCachedDO != dohDO) {
+      oPeer.dDistance = UNKNOWN_DISTANCE;
+      oPeer.dohCachedDO = dohDO;
+    }
+    if (!oPeer.oObserver.Get(&dohObserver)) return UNKNOWN_DISTANCE;
+    if (oPeer.dohCachedObserver != dohObserver) {
+      oPeer.dDistance = UNKNOWN_DISTANCE;
+      oPeer.dohCachedObserver = dohObserver;
+    }
+    if (oPeer.dDistance != UNKNOWN_DISTANCE && std::chrono::steady_clock::now() - oPeer.tComputed < CACHE_LIFE)
+      return oPeer.dDistance;
+  }
+  // Computed outside the peers' lock: the class's callback may take its own locks.
+  double dDistance = UNKNOWN_DISTANCE;
+  DuplicatedObject* pObserver = FindAndRef(dohObserver);
+  DuplicatedObject* pDO = FindAndRef(dohDO);
+  if (pObserver != nullptr && pDO != nullptr)
+    if (const DOClass* pClass = DOClassesTable::Find(pObserver->GetClassID()))
+      GuardUserCallback("DuplicatedObject", "ComputeDistance", true, [&] { dDistance = pClass->ComputeDistance(pObserver, pDO); });
+  if (pObserver != nullptr) Release(dohObserver);
+  if (pDO != nullptr) Release(dohDO);
+  ScopedCS lock(m_csPeers);
+  const auto it = m_mapPeers.find(ulStation);
+  if (it != m_mapPeers.end() && it->second->dohCachedDO == dohDO && it->second->dohCachedObserver == dohObserver) {
+    it->second->dDistance = dDistance;
+    it->second->tComputed = std::chrono::steady_clock::now();
+  }
+  return dDistance;
+}
+
 bool DuplicatedObjectStore::SendToPeer(const Message& oMessage, std::uint32_t ulStation) {
   ScopedCS lock(m_csPeers);
   const auto it = m_mapPeers.find(ulStation);
@@ -309,22 +348,23 @@ void DuplicatedObjectStore::ForgetDiscoveryMecanism(DiscoveryMecanism* pDiscover
 }
 
 void DuplicatedObjectStore::SetDOCtrlInterface(DOCtrlInterface* pInterface) {
-  DOCtrlInterface*& pSlot = pInterface->IsCore() ? m_pCoreInterface : m_pUserInterface;
-  if (!SYSTEMCHECK_TEXT(pSlot == nullptr, pInterface->IsCore() ? "!m_poAssociatedCoreDOCtrlInterface"
-                                                                : "!m_poAssociatedUserDOCtrlInterface"))
-    return;
-  pSlot = pInterface;
+  std::atomic<DOCtrlInterface*>& pSlot = pInterface->IsCore() ? m_pCoreInterface : m_pUserInterface;
+  DOCtrlInterface* pNone = nullptr;
+  SYSTEMCHECK_TEXT(pSlot.compare_exchange_strong(pNone, pInterface),
+                   pInterface->IsCore() ? "!m_poAssociatedCoreDOCtrlInterface" : "!m_poAssociatedUserDOCtrlInterface");
 }
 
 void DuplicatedObjectStore::ForgetDOCtrlInterface(DOCtrlInterface* pInterface) {
-  if (m_pUserInterface == pInterface) m_pUserInterface = nullptr;
-  if (m_pCoreInterface == pInterface) m_pCoreInterface = nullptr;
+  DOCtrlInterface* pExpected = pInterface;
+  m_pUserInterface.compare_exchange_strong(pExpected, nullptr);
+  pExpected = pInterface;
+  m_pCoreInterface.compare_exchange_strong(pExpected, nullptr);
 }
 
 void DuplicatedObjectStore::SignalDiscovery(DuplicatedObject* pDO) {
   const DOHandle dohDO = pDO->GetHandleRef();
   if (dohDO.IsCoreDO()) {
-    if (m_pCoreInterface != nullptr) m_pCoreInterface->DiscoveryEvent(dohDO);
+    if (DOCtrlInterface* pCore = m_pCoreInterface) pCore->DiscoveryEvent(dohDO);
     return;
   }
   if (DOCtrlInterface* pUser = m_pUserInterface)
@@ -370,7 +410,7 @@ DuplicatedObject* DuplicatedObjectStore::CreateDO(std::uint32_t ulClassID) {
 
 void DuplicatedObjectStore::DestroyDO(DuplicatedObject* pDO) { DOFactory::Delete(pDO); }
 
-bool DuplicatedObjectStore::RegisterDO(DuplicatedObject* pDO) {
+bool DuplicatedObjectStore::RegisterDO(DuplicatedObject* pDO, bool bHold) {
   const DOClass* pClass = DOClassesTable::Find(pDO->GetClassID());
   if (pClass == nullptr) return false;
   GuardUserCallback("DuplicatedObject", "InitDO", true, [&] { pClass->InitDO(pDO); });
@@ -388,6 +428,7 @@ bool DuplicatedObjectStore::RegisterDO(DuplicatedObject* pDO) {
     }
     pDO->AddRef();
     SYSTEMCHECK_TEXT(pDO->GetRefCount() == 1, "pDO->GetRefCount()==1");
+    if (bHold) pDO->AddRef();
   }
   if (m_pNode != nullptr && !WKHandle::IsWellKnown(dohDO))
     m_pNode->GetCluster()->GetDispatcher().GetIDGeneration().ExcludeID(OBJECTID_CATEGORY, dohDO.GetObjectID());
@@ -654,13 +695,6 @@ void DuplicatedObjectStore::Leave() {
       it->second.aulProperty[PROPERTY_DELETION] = DELETE_EVERYWHERE;
   }
   DeleteMarkedDOs();
-  // What was sent leaves before the links close.
-  for (std::uint32_t ulStation : GetPeerStations())
-    WaitWhile([&] {
-      ScopedCS lock(m_csPeers);
-      const auto it = m_mapPeers.find(ulStation);
-      return it != m_mapPeers.end() && it->second->pConnection->IsConnected() && it->second->pConnection->GetQueueSize() > 0;
-    });
   for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_DUPLICA)) ReleaseStoreReference(dohDO);
 }
 
@@ -713,13 +747,17 @@ void DuplicatedObjectStore::OnDiscovery(DOHandle dohDO, std::uint32_t ulMaster, 
     DOOperation oOperation(OPERATION_ADD_TO_STORE, dohDO, 0);
     oOperation.Attach(pDO);
     // A duplica whose datasets do not read whole is not made: its fields would be half the master's.
-    bRegistered = pDO->ExtractAllDataSetsFromMessage(oMessage) && RegisterDO(pDO);
+    // Once registered it is held here too: a deletion or a recovery on another thread cannot free it
+    // under its discovery event and the end of its operation.
+    bRegistered = pDO->ExtractAllDataSetsFromMessage(oMessage) && RegisterDO(pDO, true);
     if (bRegistered) {
       m_oProtocol.GetDiscoveryCounter().Increment();
       SignalDiscovery(pDO);
     }
   }
-  if (!bRegistered) {
+  if (bRegistered) {
+    Release(dohDO);
+  } else {
     m_oProtocol.GetRefusedCounter().Increment();
     DOFactory::Delete(pDO);
   }
