@@ -39,7 +39,15 @@ const TNetGameRecord* TNetworkManager::getGameInfos(uint32_t index) {
     DebugPrintf("TNetworkManager::getGameInfos(): Network not initialized !");
     return nullptr;
   }
-  if (gNetSessionHandler->hosting && gNetHasCurrentGame) return &gNetCurrentGame;
+  if (gNetSessionHandler->hosting) {
+    // A copy: joiners change the record from the session's threads.
+    static TNetGameRecord hosted;
+    std::lock_guard lock(gNetTablesLock);
+    if (gNetHasCurrentGame) {
+      hosted = gNetCurrentGame;
+      return &hosted;
+    }
+  }
   return gNetSessionHandler->getGame(index);
 }
 
@@ -107,12 +115,7 @@ int TNetworkManager::joinGame(uint32_t index, const char* name, const char* pass
 void TNetworkManager::leaveGame() {
   DebugPrintf("leaveGame()");
   if (!gNetInitialized || !gNetSessionHandler || !isGameMaster()) return;
-  if (gNetHasCurrentGame) {
-    gNetCurrentGame.state = 4;
-    uint8_t bytes[kNetGameRecordSize];
-    WriteNetGameRecord(gNetCurrentGame, bytes);
-    gNetSessionHandler->link->PublishGameRecord(bytes, kNetGameRecordSize);
-  }
+  gNetSessionHandler->publishGameState(4);
   gNetSessionHandler->sendEmergencyQuit();
   gNetSessionHandler->sendUpdateNotice();
   terminateGame();
@@ -123,12 +126,7 @@ bool TNetworkManager::terminateGame() {
   DebugPrintf("terminateGame()");
   if (!gNetInitialized || !gNetSessionHandler) return true;
   const bool host = isGameMaster() && gNetSessionHandler->hosting;
-  if (host && gNetHasCurrentGame) {
-    gNetCurrentGame.state = 0;
-    uint8_t bytes[kNetGameRecordSize];
-    WriteNetGameRecord(gNetCurrentGame, bytes);
-    gNetSessionHandler->link->PublishGameRecord(bytes, kNetGameRecordSize);
-  }
+  if (host) gNetSessionHandler->publishGameState(0);
   if (gNetLocalPodDeathHook) gNetLocalPodDeathHook();
   gameDeinit();
   gNetSessionHandler->sendUpdateNotice();

@@ -81,6 +81,8 @@ class TNetSessionHandler {
 
   // The games list.
   int hostGame(TNetGameRecord& record);
+  // The hosted or joined game's record takes that state and, hosted, answers the next scans with it.
+  void publishGameState(uint8_t state);
   void addGame(const TNetGameRecord& record);
   void clearGames();
   void enumerateLanGames();
@@ -96,7 +98,7 @@ class TNetSessionHandler {
   std::atomic<uint8_t> readyToStart{0}, readyToPlay{0}, readyToLoad{0};
   std::atomic<uint8_t> stationsAtRaceStart{0}, resultsCount{0}, designsCount{0};
   std::atomic<uint32_t> stationCount{1};
-  bool hosting = false;  // a game record is published under the local signature
+  std::atomic<bool> hosting{false};  // a game record is published under the local signature
   std::atomic<uint16_t> resurrections{0};  // bit n: player n's pod to bring back
 
  private:

@@ -15,6 +15,8 @@ int TNetSessionHandler::hostGame(TNetGameRecord& record) {
   record.state = 1;
   link->LocalAddress(record.address);
   record.address[15] = 0;
+  // Joiners' authentications change the record from the session's threads.
+  std::lock_guard lock(gNetTablesLock);
   gNetCurrentGame = record;
   gNetHasCurrentGame = true;
   hosting = true;
@@ -22,6 +24,16 @@ int TNetSessionHandler::hostGame(TNetGameRecord& record) {
   WriteNetGameRecord(record, bytes);
   link->PublishGameRecord(bytes, kNetGameRecordSize);
   return 1;
+}
+
+void TNetSessionHandler::publishGameState(uint8_t state) {
+  std::lock_guard lock(gNetTablesLock);
+  if (!gNetHasCurrentGame) return;
+  gNetCurrentGame.state = state;
+  if (!hosting) return;
+  uint8_t bytes[kNetGameRecordSize];
+  WriteNetGameRecord(gNetCurrentGame, bytes);
+  link->PublishGameRecord(bytes, kNetGameRecordSize);
 }
 
 // The list keeps its first twenty games.
@@ -89,6 +101,7 @@ int TNetSessionHandler::joinSelectedGame(uint32_t index, const char* name, const
   // A join by address brings no record of the host's: the listed one stands for it.
   TNetGameRecord host;
   if (!ReadNetGameRecord(record, recordSize, &host)) host = game;
+  std::lock_guard lock(gNetTablesLock);
   gNetCurrentGame = host;
   gNetHasCurrentGame = true;
   return 1;

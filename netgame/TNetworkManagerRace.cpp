@@ -192,13 +192,7 @@ void TNetworkManager::gameInit() {
   if (!isGameMaster()) {
     Broadcast(">");
   } else {
-    std::lock_guard lock(gNetTablesLock);
-    if (gNetHasCurrentGame) {
-      gNetCurrentGame.state = 0;
-      uint8_t bytes[kNetGameRecordSize];
-      WriteNetGameRecord(gNetCurrentGame, bytes);
-      link->PublishGameRecord(bytes, kNetGameRecordSize);
-    }
+    gNetSessionHandler->publishGameState(0);
   }
   gNetRaceState = gGameState;
   gNetResultCount = getNbStations();
