@@ -239,6 +239,14 @@ TEST_F(FanOut, UpdatesCallsAndDeletionsOfAMasterGoToItsSpaces) {
   SystemError::ClearLast();
   EXPECT_EQ(DataSetPerfCounters::Get("Speed")->GetValue(3, RateCounter::CURRENT), 0u);
   EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_PARAMETER_OUT_OF_RANGE);
+  // One dataset alone; one the class does not have sends nothing.
+  g_vSent.clear();
+  EXPECT_TRUE(m_pStore->Update(pCar, 2));
+  EXPECT_EQ(g_vSent.size(), 3u);
+  SystemError::ClearLast();
+  EXPECT_FALSE(m_pStore->Update(pCar, 3));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_INVALID_PARAMETER);
+  EXPECT_EQ(g_vSent.size(), 3u);
   g_vSent.clear();
   auto pCall = m_pStore->CreateMethodCallMessage(pCar, 1);
   EXPECT_TRUE(m_pStore->SendMethodCall(pCar, *pCall, true));

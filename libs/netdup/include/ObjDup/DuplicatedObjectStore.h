@@ -147,6 +147,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
 
   // Sends every dataset of a master to the duplicas, each as one update; refused on a duplica.
   bool Update(DuplicatedObject* pDO);
+  // One dataset (1-based; 0 all of them); an index the class does not have: "invalid parameter".
+  bool Update(DuplicatedObject* pDO, std::uint8_t ucDataSet);
   // Marks a master for deletion; the duplicas hear of it at the next DeleteMarkedDOs. Refused on a
   // duplica, and a second time.
   bool Delete(DuplicatedObject* pDO, bool bNotifyDuplicas = true);

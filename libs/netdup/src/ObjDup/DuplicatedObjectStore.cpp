@@ -586,17 +586,23 @@ std::vector<DOHandle> DuplicatedObjectStore::GetSelection(std::uint32_t ulProper
 
 // Datasets, deletion and calls
 
-bool DuplicatedObjectStore::Update(DuplicatedObject* pDO) {
+bool DuplicatedObjectStore::Update(DuplicatedObject* pDO) { return Update(pDO, 0); }
+
+bool DuplicatedObjectStore::Update(DuplicatedObject* pDO, std::uint8_t ucDataSet) {
   if (!pDO->IsADuplicationMaster()) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_ON_DUPLICA);
     return false;
   }
   const DOHandle dohDO = pDO->GetHandle();
+  const DOClass* pClass = DOClassesTable::Find(dohDO.GetClassID());
+  if (pClass == nullptr || ucDataSet > pClass->GetNbDataSets()) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
+    return false;
+  }
   Trace::GetInstance()->Output(TRACE_OBJDUP, "Performing dataset update for object <%u,%u>", dohDO.GetClassID(),
                                dohDO.GetObjectID());
-  const DOClass* pClass = DOClassesTable::Find(dohDO.GetClassID());
-  if (pClass == nullptr) return false;
-  for (std::uint8_t uc = 1; uc <= pClass->GetNbDataSets(); ++uc) {
+  const std::uint8_t ucFirst = ucDataSet == 0 ? 1 : ucDataSet, ucLast = ucDataSet == 0 ? pClass->GetNbDataSets() : ucDataSet;
+  for (std::uint8_t uc = ucFirst; uc >= 1 && uc <= ucLast; ++uc) {
     const char* szName = pClass->GetDataSetName(uc);
     DataSetPerfCounters* pCounters = szName != nullptr ? DataSetPerfCounters::Get(szName) : nullptr;
     if (pCounters != nullptr && !pCounters->IsRegistered()) pCounters = nullptr;
