@@ -25,6 +25,8 @@
 #include "race/TEntityPod.h"
 #include "render/RenderPasses.h"
 #include "game/ScriptEval.h"
+#include "netgame/TNetworkManager.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -57,6 +59,10 @@ class InterfaceGameEntities : public gametest::DemoRace {
     DemoRace::SetUp();
     deviceFactory = CreateInterfaceWatch;
     gDraws.clear();
+  }
+  void TearDown() override {
+    DemoRace::TearDown();
+    gNetFlagHolder = gNetLocalPlayer = 0;
   }
 
   void Start() {
@@ -248,6 +254,35 @@ TEST_F(InterfaceGameEntities, TheMenusLightTheInterfaceWorldFaintly) {
   EXPECT_FLOAT_EQ(ambient[0]->color.blue, 0.05f);
   EXPECT_FLOAT_EQ(ambient[0]->color.alpha, 1.0f);
   EXPECT_TRUE(ambient[0]->flags & gfx::kLightLightAtomics);
+}
+
+}  // namespace
+
+namespace {
+
+// In flag games the pod holding the flag is marked by the "rat" marker instead of its own.
+TEST_F(InterfaceGameEntities, TheFlagHoldersMarkerStandsInForItsPodsMarker) {
+  Start();
+  Frames(50);
+  gTInterfaceGame->markerFlag = 1;
+  gNetLocalPlayer = 1;
+  gNetFlagHolder = 2;  // another station's pod, which this race does not have
+  testsupport::LogCapture log;
+  std::map<std::string, InterfaceDraw> drawn = Frame();
+  EXPECT_TRUE(log.Contains("ERROR in TInterfaceGame::UpdateFlagInfo(): Pod with flag is unknown !"));
+  EXPECT_EQ(gTInterfaceGame->flagHolder, nullptr);
+  EXPECT_TRUE(drawn.count("pod"));
+  EXPECT_FALSE(drawn.count("rat"));
+
+  gNetFlagHolder = 1;  // the local player: "Player1"
+  drawn = Frame();
+  EXPECT_EQ(gTInterfaceGame->flagHolder, player);
+  EXPECT_FALSE(drawn.count("pod"));
+  ASSERT_TRUE(drawn.count("rat"));
+  const float along = drawn["rat"].at.x - gTInterfaceGame->markerStart[TInterfaceGame::kMarkerCount - 1].x;
+  const double laps = static_cast<double>(player->rankingKey) / gTrack->lapLength;
+  const float fraction = player->rankingKey <= 0 ? 0 : static_cast<float>(laps - std::floor(laps));
+  EXPECT_NEAR(along, fraction * gTInterfaceGame->barLength, 1e-3f);
 }
 
 }  // namespace
