@@ -18,6 +18,15 @@ TEST_F(ClusterClockTest, APrimaryResetReadsOneThenFollowsTheLocalClock) {
   EXPECT_EQ(m_oClock.GetTimeAt(Time(7250)), Time(250));
 }
 
+TEST(ClusterClockInstance, WithoutASessionThereIsNoSessionTime) {
+  // A clock that no algorithm keeps is no session's.
+  ClusterClock oLoose;
+  SystemError::ClearLast();
+  EXPECT_EQ(ClusterClock::GetInstance(), nullptr);
+  EXPECT_EQ(ClusterClock::GetTime(), Time(0));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_NOT_INITIALIZED);
+}
+
 TEST(ClusterClockCorrection, HalfTheTripBeyondBothWaitsIsAdded) {
   struct Case {
     std::uint64_t ui64Sent, ui64Primary;

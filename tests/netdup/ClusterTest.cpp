@@ -18,6 +18,8 @@
 #include "FreePort.h"
 #include "NodeProcess.h"
 #include "TransportFixture.h"
+#include "Cluster/ClusterSetupMessages.h"
+#include "Utility/Message.h"
 #include "Session/LanScan.h"
 #include "Session/NetworkSignature.h"
 
@@ -113,6 +115,31 @@ TEST_F(NetworkStarted, AKilledPrimaryIsSucceededByTheNextLowestIDWhichAnswersSca
   EXPECT_EQ(oFourth.Ask(Join(usPort), "ID"), "ID 4");
   EXPECT_NE(oThird.WaitFor("ADDED 4"), "");
   EXPECT_EQ(oThird.Ask("nodes", "NODES"), "NODES 3");
+}
+
+TEST_F(NetworkStarted, AStationThatIsNoPeerIsNotListenedTo) {
+  const std::uint16_t usPort = FreeUdpPort();
+  NodeProcess oFirst("Racing", true), oSecond("Racing");
+  ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oSecond.Ask(Join(usPort), "ID"), "ID 2");
+  // A stray station on the same host reaches the session's port and says, in good form, that node 2 leaves.
+  netduptest::Inbox oInbox;
+  std::uint16_t usStray = 0;
+  auto pStray = Listening(&oInbox, usStray);
+  Connection* pConnection = pStray->CreateConnection(Loopback(usPort));
+  ASSERT_NE(pConnection, nullptr);
+  Message oLeaving;
+  oLeaving.AddULong(ALGO_CLUSTER_SETUP).AddULong(NODE_LEAVING).AddULong(2);
+  ASSERT_TRUE(pConnection->Send(oLeaving.GetBuffer(), true));
+  for (int i = 0; i < 100 && IndexOf(oFirst.Lines(), "a station that is no peer") == oFirst.Lines().size(); ++i)
+    oFirst.Ask("nodes", "NODES");
+  EXPECT_LT(IndexOf(oFirst.Lines(), "a station that is no peer"), oFirst.Lines().size());
+  EXPECT_EQ(IndexOf(oFirst.Lines(), "LEAVING 2"), oFirst.Lines().size());
+  EXPECT_EQ(oFirst.Ask("nodes", "NODES"), "NODES 2");
+  pStray->DeleteConnection(pConnection);
+  // The same from the node itself is heard.
+  oSecond.Leave();
+  EXPECT_EQ(oFirst.WaitFor("LEAVING"), "LEAVING 2");
 }
 
 TEST(ClusterProcesses, BarriersReleaseTimeOutAndRefuseAnotherIDAndClocksAgree) {

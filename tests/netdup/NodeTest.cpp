@@ -5,6 +5,8 @@
 
 #include "FreePort.h"
 #include "TransportFixture.h"
+#include "Cluster/ClusterClock.h"
+#include "Network/UDPPacket.h"
 #include "Utility/SystemError.h"
 
 namespace {
@@ -44,6 +46,34 @@ TEST_F(NodeTest, ACreatorIsAClusterOfOneThatReleasesItsOwnBarrier) {
   EXPECT_FALSE(m_pNode->InitAsSecondary("127.0.0.1", 1));
   EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_DC_REDEFINITION);
   EXPECT_EQ(pCluster->GetRole(), CLUSTER_ROLE_PRIMARY);
+}
+
+TEST_F(NodeTest, TheNetworkCountsEveryPacketAndTheSessionClockIsTheNodes) {
+  ASSERT_TRUE(m_pNode->InitAsPrimary(FreeUdpPort()));
+  Cluster* pCluster = m_pNode->GetCluster();
+  EXPECT_EQ(ClusterClock::GetInstance(), &pCluster->GetDispatcher().GetTimeSync().GetClock());
+  const Time tBefore = pCluster->GetDispatcher().GetTimeSync().GetTime();
+  const Time tSession = ClusterClock::GetTime();
+  EXPECT_GE(tSession, tBefore);
+  EXPECT_LE(tSession, pCluster->GetDispatcher().GetTimeSync().GetTime());
+
+  // A CONNECT (8 bytes of header) in, its ACK (8 bytes) out.
+  NodeNetwork* pNetwork = m_pNode->GetNetwork();
+  netduptest::RawPeer oRaw;
+  oRaw.SendTo(netduptest::Encoded(netduptest::PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 3, 1)),
+              Loopback(pCluster->GetChannel()->GetPort()));
+  ASSERT_FALSE(oRaw.Receive().empty());
+  EXPECT_EQ(pNetwork->GetPacketsReceived(), 1u);
+  EXPECT_EQ(pNetwork->GetBytesReceived(), 8u);
+  EXPECT_EQ(pNetwork->GetPacketsSent(), 1u);
+  EXPECT_EQ(pNetwork->GetBytesSent(), 8u);
+  // A stranger's datagram that is no packet counts for nothing.
+  oRaw.SendTo(netduptest::Bytes(3, 0), Loopback(pCluster->GetChannel()->GetPort()));
+  oRaw.SendTo(netduptest::Encoded(netduptest::PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 4, 1, {1, 2, 3})),
+              Loopback(pCluster->GetChannel()->GetPort()));
+  ASSERT_FALSE(oRaw.Receive().empty());
+  EXPECT_EQ(pNetwork->GetPacketsReceived(), 2u);
+  EXPECT_EQ(pNetwork->GetBytesReceived(), 19u);
 }
 
 TEST_F(NodeTest, APoolTakenOverGoesOnAfterTheHighestIDSeen) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "Network/PacketCompression.h"
+#include "Network/PacketEncryption.h"
 #include "Utility/Buffer.h"
 
 namespace netduptest {
@@ -20,6 +22,14 @@ Bytes PlainPacket(std::uint8_t ucTypeFlags, std::uint8_t ucTag, std::uint32_t ul
   oBuffer.Write(bytes.data(), std::uint32_t(bytes.size()));
   bytes.push_back(oBuffer.ComputeChecksum());
   return bytes;
+}
+
+Bytes Encoded(const Bytes& plain) {
+  Buffer o(4096);
+  o.Write(plain.data(), std::uint32_t(plain.size()));
+  if (NetworkSubsystem::IsCompressionEnabled()) NetworkSubsystem::GetCompression()->CompressBuffer(o);
+  if (NetworkSubsystem::IsEncryptionEnabled()) NetworkSubsystem::GetEncryption()->EncryptBuffer(o);
+  return Bytes(o.GetData(), o.GetData() + o.GetContentSize());
 }
 
 }  // namespace netduptest

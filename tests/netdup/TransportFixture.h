@@ -97,6 +97,8 @@ class RawPeer {
 
 // A packet as it goes on the wire without encoders: header field by field, payload, checksum.
 Bytes PlainPacket(std::uint8_t ucTypeFlags, std::uint8_t ucTag, std::uint32_t ulSeqId, const Bytes& payload = {});
+// The datagram a started network makes of a plain packet: compressed, then encrypted, as its settings say.
+Bytes Encoded(const Bytes& plain);
 
 // Each test starts the network on settings of its own choosing, over a scheduler and counter manager.
 class NetworkTest : public ::testing::Test {

@@ -107,15 +107,8 @@ TEST_F(NetworkTest, EncodesEveryPacketWithTheCompressionThenTheEncryption) {
   std::uint16_t usPort = 0;
   auto pTransport = Listening(&oInbox, usPort);
   RawPeer oRaw;
-  auto encode = [](Bytes bytes) {
-    Buffer o(4096);
-    o.Write(bytes.data(), std::uint32_t(bytes.size()));
-    NetworkSubsystem::GetCompression()->CompressBuffer(o);
-    NetworkSubsystem::GetEncryption()->EncryptBuffer(o);
-    return Bytes(o.GetData(), o.GetData() + o.GetContentSize());
-  };
-  oRaw.SendTo(encode(PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 0x21, 1)), Loopback(usPort));
-  EXPECT_EQ(oRaw.Receive(), encode(PlainPacket(CONNECT | ACK, 0x21, 1)));
+  oRaw.SendTo(Encoded(PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 0x21, 1)), Loopback(usPort));
+  EXPECT_EQ(oRaw.Receive(), Encoded(PlainPacket(CONNECT | ACK, 0x21, 1)));
   // The plain packet is not understood by a transport that encodes.
   oRaw.SendTo(PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 0x22, 1), Loopback(usPort));
   EXPECT_TRUE(oRaw.Receive(300).empty());

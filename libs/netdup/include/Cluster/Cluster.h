@@ -47,6 +47,9 @@ class Cluster {
 
   // A reference is added; null when unknown. Every reference goes back through ReleasePeerNode.
   PeerNode* GetPeerNode(std::uint32_t ulID);
+  // The ID of the peer whose connection reaches that address (a port of the peer's own), else
+  // NODE_ID_UNDEFINED: how a received message is told from a stranger's.
+  std::uint32_t GetPeerIDAt(const SocketAddress& oAddress);
   void ReleasePeerNode(PeerNode* pPeer);
   // The ID, or 0 with SYSTEMERROR_DC_JOIN_FAILED when the node cannot be reached.
   std::uint32_t AddPeerNode(const NetworkRef& oRef, std::uint32_t ulID, bool bNotify);

@@ -1,8 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "Utility/CriticalSection.h"
 #include "Utility/Time.h"
+
+class ControlInterface;
+class TimeSyncAlgo;
 
 // The cluster's common time on one node: the local clock (scaled by the rate) plus an offset. The primary
 // starts it at 0; a secondary feeds it the primary's time, corrected for the trip, one sample at a time.
@@ -14,7 +18,23 @@ class ClusterClock {
   // tReceived and is handled at tNow (both local); the trip beyond both waits is split in two.
   static Time CorrectedTime(Time tSent, Time tPrimary, std::uint32_t ulPrimaryWait, Time tReceived, Time tNow);
 
-  Time GetTime() const;
+  // The session's common time: the clock of the current context (its station's node), after the
+  // synchronisation request that is due on a secondary. Never 0 with a session; without one (no node in
+  // the context) 0, with SYSTEMERROR_GEN_NOT_INITIALIZED.
+  static Time GetTime();
+  // The current context's clock, or null.
+  static ClusterClock* GetInstance();
+
+  ClusterClock();
+  ~ClusterClock();
+  ClusterClock(const ClusterClock&) = delete;
+  ClusterClock& operator=(const ClusterClock&) = delete;
+  // The algorithm that keeps this clock: it becomes the context's clock. In a process with several
+  // nodes (a test program) the first one is the context's; the others are read through their algorithm.
+  void Associate(TimeSyncAlgo* pAlgo);
+
+  // This clock's reading, without synchronising.
+  Time ReadTime() const;
   Time GetTimeAt(Time tLocal) const;
   void SetTime(Time tTime);
   void SetTimeAt(Time tTime, Time tLocal);
@@ -35,6 +55,8 @@ class ClusterClock {
   Time ReadAt(Time tLocal) const;
   void SetTimeLocked(Time tTime, Time tLocal);
 
+  TimeSyncAlgo* m_pAssociatedAlgo = nullptr;
+  std::unique_ptr<ControlInterface> m_pInstance;  // the context's registration, when this clock got it
   mutable CriticalSection m_cs;
   double m_dOffset = 0;
   std::uint32_t m_ulNbPulses = 0;

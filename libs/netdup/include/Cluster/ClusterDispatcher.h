@@ -41,6 +41,10 @@ class ClusterDispatcher : public MessageHandler {
   TimeSyncAlgo& GetTimeSync() { return m_oTimeSync; }
 
  private:
+  // A message from a station that is no peer (whose connection address is no peer's), other than a join
+  // request: middleware messages are taken only from the cluster's own nodes.
+  bool FromStranger(const AssembledMessage& oMessage, std::uint32_t ulKey) const;
+
   Cluster* m_poCluster = nullptr;
   std::map<std::uint32_t, DCAlgorithm*> m_mapAlgorithms;  // filled before channel 0 exists, then read only
   ClusterSetupAlgo m_oSetup;

@@ -12,6 +12,7 @@ class TimeSyncAlgo : public DCAlgorithm {
  public:
   enum Kind : std::uint32_t { REQUEST = 1, RESPONSE = 2, SHIFT = 3 };
 
+  TimeSyncAlgo() { m_oClock.Associate(this); }
   // The cluster time; on a secondary it may first send a request that is due.
   Time GetTime();
   ClusterClock& GetClock() { return m_oClock; }

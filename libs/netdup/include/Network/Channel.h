@@ -34,7 +34,8 @@ class Channel : public TransportReceiver {
   // Told (channel number, port) when the channel's port becomes known, for the node's network reference.
   typedef std::function<void(std::uint16_t, std::uint16_t)> PortRecorder;
 
-  Channel(std::uint16_t usNumber, MessageHandler* pHandler, PortRecorder fRecordPort);
+  // pTraffic: where the channel's transport counts its packets (none when null).
+  Channel(std::uint16_t usNumber, MessageHandler* pHandler, PortRecorder fRecordPort, TrafficCounter* pTraffic = nullptr);
   ~Channel() override;
 
   // Port 0: one the system chooses. A second Listen opens the transport's second socket (the primary

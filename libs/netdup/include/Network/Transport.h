@@ -22,6 +22,15 @@ class TransportReceiver {
   }
 };
 
+// Where a transport counts the packets it sends and receives, with their lengths (header and payload):
+// the node's network object. Called from the transports' threads.
+class TrafficCounter {
+ public:
+  virtual ~TrafficCounter() = default;
+  virtual void CountSent(std::uint32_t ulBytes) = 0;
+  virtual void CountReceived(std::uint32_t ulBytes) = 0;
+};
+
 // The abstract transport of a channel: a count of endpoints that reached CONNECTED beside the operations.
 class Transport {
  public:
@@ -37,9 +46,12 @@ class Transport {
 
   void IncrementNbConnected() { ++m_ulNbConnected; }
   std::uint32_t GetNbConnected() const { return m_ulNbConnected; }
+  // Set before the transport listens; null counts nothing.
+  void SetTrafficCounter(TrafficCounter* pTraffic) { m_pTraffic = pTraffic; }
 
  protected:
   TransportReceiver* m_pChannel;
+  TrafficCounter* m_pTraffic = nullptr;
 
  private:
   std::atomic<std::uint32_t> m_ulNbConnected{0};

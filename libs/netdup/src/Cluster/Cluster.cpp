@@ -134,6 +134,13 @@ PeerNode* Cluster::GetPeerNode(std::uint32_t ulID) {
   return nullptr;
 }
 
+std::uint32_t Cluster::GetPeerIDAt(const SocketAddress& oAddress) {
+  ScopedCS lock(m_csMain);
+  for (PeerNode* pPeer : m_listPeerNodes)
+    if (pPeer->GetConnection() != nullptr && pPeer->GetConnection()->GetAddress() == oAddress) return pPeer->GetID();
+  return NODE_ID_UNDEFINED;
+}
+
 void Cluster::ReleasePeerNode(PeerNode* pPeer) {
   ScopedCS lock(m_csMain);
   SYSTEMCHECK(pPeer->GetRefCount() != 0);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cinttypes>
 
+#include "Cluster/TimeSyncAlgo.h"
+#include "Utility/ControlInterface.h"
 #include "Utility/LocalClock.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
@@ -21,6 +23,12 @@ Time LocalNow() { return LocalClock::GetInstance()->GetTime(); }
 std::int32_t Low32Difference(std::uint64_t ui64A, std::uint64_t ui64B) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(ui64A) - static_cast<std::uint32_t>(ui64B));
 }
+
+// A clock's place as its context's instance.
+class ClockInstance : public ControlInterface {
+ public:
+  explicit ClockInstance(ClusterClock* pClock) : ControlInterface(INSTANCE_CLUSTER_CLOCK) { SetAssociatedObject(pClock); }
+};
 
 bool Refuse() {
   SystemError::SetLast(SYSTEMERROR_GEN_PARAMETER_OUT_OF_RANGE);
@@ -49,7 +57,37 @@ Time ClusterClock::ReadAt(Time tLocal) const {
   return tTime.GetUInt64() == 0 ? Time(1) : tTime;
 }
 
-Time ClusterClock::GetTime() const { return GetTimeAt(LocalNow()); }
+ClusterClock::ClusterClock() = default;
+
+ClusterClock::~ClusterClock() = default;
+
+void ClusterClock::Associate(TimeSyncAlgo* pAlgo) {
+  m_pAssociatedAlgo = pAlgo;
+  // A refused registration (another node's clock is the context's) is no error of the caller's.
+  const std::uint32_t ulLast = SystemError::GetLast();
+  auto pInstance = std::make_unique<ClockInstance>(this);
+  if (pInstance->IsValidInstance())
+    m_pInstance = std::move(pInstance);
+  else
+    SystemError::SetLast(ulLast);
+}
+
+ClusterClock* ClusterClock::GetInstance() {
+  ControlInterface* pInstance = InstanceTable::GetInstance(INSTANCE_CLUSTER_CLOCK, GetCurrentContext());
+  return pInstance != nullptr ? static_cast<ClusterClock*>(ControlInterface::GetInstance(INSTANCE_CLUSTER_CLOCK)) : nullptr;
+}
+
+Time ClusterClock::GetTime() {
+  ClusterClock* pClock = GetInstance();
+  if (pClock == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_NOT_INITIALIZED);
+    return Time(0);
+  }
+  if (!SYSTEMCHECK_TEXT(pClock->m_pAssociatedAlgo != nullptr, "m_pAssociatedAlgo!=NULL")) return pClock->ReadTime();
+  return pClock->m_pAssociatedAlgo->GetTime();
+}
+
+Time ClusterClock::ReadTime() const { return GetTimeAt(LocalNow()); }
 
 Time ClusterClock::GetTimeAt(Time tLocal) const {
   ScopedCS lock(m_cs);

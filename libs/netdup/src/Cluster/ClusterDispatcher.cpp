@@ -1,6 +1,7 @@
 #include "Cluster/ClusterDispatcher.h"
 
 #include "Cluster/Cluster.h"
+#include "Cluster/ClusterSetupMessages.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
 
@@ -23,11 +24,27 @@ DCAlgorithm* ClusterDispatcher::GetAlgorithm(std::uint32_t ulKey) const {
   return it == m_mapAlgorithms.end() ? nullptr : it->second;
 }
 
+bool ClusterDispatcher::FromStranger(const AssembledMessage& oMessage, std::uint32_t ulKey) const {
+  if (!oMessage.bHasSender || m_poCluster->GetPeerIDAt(oMessage.oSender) != NODE_ID_UNDEFINED) return false;
+  // Only a join request may come from a station that is not a peer yet.
+  std::uint32_t ulKind = 0;
+  const Message& oIn = *oMessage.pMessage;
+  return ulKey != ALGO_CLUSTER_SETUP || !oIn.GetBuffer()->Read(&ulKind, sizeof ulKind, oIn.GetReadPosition()) ||
+         ulKind != JOIN_REQUEST;
+}
+
 void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
   if (!SYSTEMCHECK(m_poCluster != nullptr) || m_poCluster->IsLeaving()) return;
   ++m_lNbInDispatch;
   std::uint32_t ulKey = 0;
   DCAlgorithm* pAlgorithm = oMessage.pMessage->ExtractULong(ulKey) ? GetAlgorithm(ulKey) : nullptr;
+  if (pAlgorithm != nullptr && FromStranger(oMessage, ulKey)) {
+    Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster Dispatcher dropped a message (%x) from a station that is no peer:",
+                                 ulKey);
+    oMessage.oSender.Trace(TRACE_CLUSTER);
+    --m_lNbInDispatch;
+    return;
+  }
   if (pAlgorithm == nullptr) {
     Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster Dispatcher received an invalid algo key (%x)", ulKey);
     --m_lNbInDispatch;
@@ -40,11 +57,10 @@ void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
 
 void ClusterDispatcher::OnMalformed(const SocketAddress& oSender) {
   if (m_poCluster == nullptr || m_poCluster->IsLeaving()) return;
-  m_poCluster->ForEachPeerNode([&](PeerNode* pPeer) {
-    if (pPeer->GetConnection() == nullptr || !(pPeer->GetConnection()->GetAddress() == oSender)) return;
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "Node %u sent a message that lies about its size", pPeer->GetID());
-    SignalFault(m_poCluster, pPeer, FAULT_COMMUNICATION_PROBLEM);
-  });
+  const std::uint32_t ulID = m_poCluster->GetPeerIDAt(oSender);
+  if (ulID == NODE_ID_UNDEFINED) return;
+  Trace::GetInstance()->Output(TRACE_CLUSTER, "Node %u sent a message that lies about its size", ulID);
+  SignalFault(m_poCluster, ulID, FAULT_COMMUNICATION_PROBLEM);
 }
 
 void ClusterDispatcher::NotifyInitializedAsPrimary() {

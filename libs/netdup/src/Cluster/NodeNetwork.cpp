@@ -27,7 +27,7 @@ bool NodeNetwork::Init(const char* szHostName) {
 Channel* NodeNetwork::CreateChannel(std::uint16_t usNumber, MessageHandler* pHandler) {
   if (!SYSTEMCHECK_TEXT(usNumber < NetworkRef::MAX_CHANNELS, "Channel number out of bound")) return nullptr;
   m_apChannels[usNumber] = std::make_unique<Channel>(
-      usNumber, pHandler, [this](std::uint16_t usChannel, std::uint16_t usPort) { SetPort(usChannel, usPort); });
+      usNumber, pHandler, [this](std::uint16_t usChannel, std::uint16_t usPort) { SetPort(usChannel, usPort); }, this);
   SetPort(usNumber, 0);
   return m_apChannels[usNumber].get();
 }
@@ -51,4 +51,21 @@ void NodeNetwork::SetPort(std::uint16_t usNumber, std::uint16_t usPort) {
 
 Channel* NodeNetwork::GetChannel(std::uint16_t usNumber) const {
   return usNumber < NetworkRef::MAX_CHANNELS ? m_apChannels[usNumber].get() : nullptr;
+}
+
+void NodeNetwork::CountSent(std::uint32_t ulBytes) {
+  std::lock_guard lock(m_mutexCounters);
+  m_oPacketsSent.Increment();
+  m_oBytesSent.Add(ulBytes);
+}
+
+void NodeNetwork::CountReceived(std::uint32_t ulBytes) {
+  std::lock_guard lock(m_mutexCounters);
+  m_oPacketsReceived.Increment();
+  m_oBytesReceived.Add(ulBytes);
+}
+
+std::uint32_t NodeNetwork::Read(Counter& oCounter) {
+  std::lock_guard lock(m_mutexCounters);
+  return oCounter.GetValue();
 }

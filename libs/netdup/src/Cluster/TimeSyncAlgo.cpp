@@ -16,7 +16,7 @@ constexpr std::int64_t FAST_PERIOD = 250;
 
 Time TimeSyncAlgo::GetTime() {
   CheckSync();
-  return m_oClock.GetTime();
+  return m_oClock.ReadTime();
 }
 
 bool TimeSyncAlgo::SetClusterTime(Time tTime) {
@@ -24,7 +24,7 @@ bool TimeSyncAlgo::SetClusterTime(Time tTime) {
     SystemError::SetLast(SYSTEMERROR_DC_NOT_GAME_MASTER);
     return false;
   }
-  const Time tOld = m_oClock.GetTime();
+  const Time tOld = m_oClock.ReadTime();
   m_oClock.SetTime(tTime);
   auto pMessage = NewMessage();
   pMessage->AddULong(SHIFT).AddInt64(tTime - tOld);
@@ -76,7 +76,7 @@ bool TimeSyncAlgo::HandleMessage(AssembledMessage& oMessage) {
     const TimeInterval tiWaited = LocalNow() - oIn.GetReceptionTime();
     SYSTEMCHECK(tiWaited >= 0);
     auto pResponse = NewMessage();
-    pResponse->AddULong(RESPONSE).AddTime(tSent).AddTime(m_oClock.GetTime()).AddULong(std::uint32_t(tiWaited < 0 ? 0 : tiWaited));
+    pResponse->AddULong(RESPONSE).AddTime(tSent).AddTime(m_oClock.ReadTime()).AddULong(std::uint32_t(tiWaited < 0 ? 0 : tiWaited));
     SendToNode(*pResponse, ulRequester, false, false);
   } else if (ulKind == RESPONSE && usRole == CLUSTER_ROLE_SECONDARY) {
     Time tSent, tPrimary;
@@ -89,7 +89,7 @@ bool TimeSyncAlgo::HandleMessage(AssembledMessage& oMessage) {
     ++m_ulNbResponses;
   } else if (ulKind == SHIFT) {
     std::int64_t i64Shift = 0;
-    if (oIn.ExtractInt64(i64Shift)) m_oClock.SetTime(m_oClock.GetTime() + i64Shift);
+    if (oIn.ExtractInt64(i64Shift)) m_oClock.SetTime(m_oClock.ReadTime() + i64Shift);
   }
   return true;
 }

@@ -12,9 +12,10 @@ namespace {
 constexpr std::uint32_t TRACE_CHANNEL = 0x1000000;
 }
 
-Channel::Channel(std::uint16_t usNumber, MessageHandler* pHandler, PortRecorder fRecordPort)
+Channel::Channel(std::uint16_t usNumber, MessageHandler* pHandler, PortRecorder fRecordPort, TrafficCounter* pTraffic)
     : m_usNumber(usNumber), m_pHandler(pHandler), m_fRecordPort(std::move(fRecordPort)),
       m_pTransport(std::make_unique<UDPTransport>(this)) {
+  m_pTransport->SetTrafficCounter(pTraffic);
   m_thread = std::thread([this] { DispatchManager(); });
 }
 

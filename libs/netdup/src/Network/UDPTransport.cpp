@@ -282,7 +282,9 @@ void UDPTransport::SendPacket(std::uint8_t ucSocket, PacketOut* pPacket) {
                                  pTimeout->GetDelay(), pPacket->GetSeqId());
     ScheduleTimeout(pTimeout);
   }
-  if (ucSocket < m_ucNbSockets) m_apSocket[ucSocket]->Send(*pPacket);
+  if (ucSocket >= m_ucNbSockets) return;
+  if (m_pTraffic != nullptr) m_pTraffic->CountSent(pPacket->GetLength());
+  m_apSocket[ucSocket]->Send(*pPacket);
 }
 
 void UDPTransport::ScheduleTimeout(UDPTimeout* pTimeout) {
@@ -313,6 +315,7 @@ std::size_t UDPTransport::NbHalfOpen() const {
 void UDPTransport::ProcessReceived(std::uint8_t ucSocket) {
   m_bInBatch = true;
   while (PacketIn* pPacket = m_apSocket[ucSocket]->NextReceived()) {
+    if (m_pTraffic != nullptr) m_pTraffic->CountReceived(pPacket->GetLength());
     ProcessPacket(ucSocket, pPacket);
     pPacket->Release();
   }
@@ -389,6 +392,7 @@ void UDPTransport::AnswerProbe(std::uint8_t ucSocket, const SocketAddress& oSend
   pPacket->SetType(PROBE);
   pPacket->SetTag(0);
   pPacket->SetAddress(oSender);
+  if (m_pTraffic != nullptr) m_pTraffic->CountSent(pPacket->GetLength());
   m_apSocket[ucSocket]->Send(*pPacket);
   pPacket->Release();
 }
