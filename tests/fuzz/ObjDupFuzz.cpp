@@ -67,13 +67,18 @@ struct Handlers : ObjDupHandlers {
 }  // namespace
 
 std::vector<std::string> FuzzSeeds() {
-  // An update, a discovery and an action message of the protocol's own making, without their header.
+  // Every kind of message of the protocol's own making, without their header: an update, a discovery and an
+  // action, a mastership's handover and its news, an observer, a stream's end.
   DOHandle dohDO;
   dohDO.SetClassID(FUZZ_CLASSID);
   std::vector<std::string> seeds;
   std::unique_ptr<Message> apMessages[] = {ObjDupProtocol::CreateUpdateMessage(dohDO, 2),
                                            ObjDupProtocol::CreateDiscoveryMessage(dohDO, 1),
-                                           ObjDupProtocol::CreateActionMessage(dohDO, 0)};
+                                           ObjDupProtocol::CreateActionMessage(dohDO, 0),
+                                           ObjDupProtocol::CreateImmigrationRequestMessage(dohDO, 1),
+                                           ObjDupProtocol::CreateMasterChangeMessage(dohDO, 1, 9),
+                                           ObjDupProtocol::CreateObserverRegisteredMessage(1, dohDO),
+                                           ObjDupProtocol::CreateEndOfStreamMessage(1)};
   for (const std::unique_ptr<Message>& pMessage : apMessages) {
     pMessage->AddString("name");
     pMessage->UpdateHeader();
