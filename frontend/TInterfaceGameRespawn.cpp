@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/GameState.h"
 #include "frontend/TInterfaceGame.h"
+#include "netgame/NetRaceState.h"
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"
 #include "script/ScriptFncSound.h"
@@ -25,8 +27,8 @@ int TInterfaceGame::StartRespawnChrono(TEntity* respawning) {
   return 1;
 }
 
-// The network race start keeps the race's state aside while a pod waits; outside it there is no
-// state to give back, so the countdown's end leaves the game state as it is.
+// The countdown's end gives back the race's state that the network race start kept; outside
+// network play none was kept, and the game state stays as it is.
 int32_t TInterfaceGame::StepRespawn() {
   const auto* waiting = respawnPod && respawnPod->kind == kEntityPod ? static_cast<TEntityPod*>(respawnPod) : nullptr;
   if (!waiting || waiting->finished || !respawnEnabled) return -1;
@@ -40,6 +42,7 @@ int32_t TInterfaceGame::StepRespawn() {
   if (n > 0) return n;
   SetFadeText(403, 40, colours[kColourRespawn], 400, 600, 1000, -1, 330, 0);
   respawnPod = nullptr;
+  if (gNetRaceState >= 2 && gNetRaceState <= 14) gGameState = gNetRaceState;
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
 #include "game/WindowedGame.h"
+#include "netgame/NetRaceState.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
 #include "race/TGameMode.h"
@@ -108,6 +109,15 @@ TEST_F(CountdownVoices, TheRespawnCountdownSpeaksItsLastSecondsAndGo) {
   EXPECT_EQ(gTInterfaceGame->respawnPod, nullptr) << "the countdown has ended";
   EXPECT_EQ(gTInterfaceGame->StepRespawn(), -1);
   EXPECT_EQ(gGameState, 2) << "outside network play the race goes on";
+
+  // A network race gets back the state its start kept.
+  gNetRaceState = 9;
+  gGameState = 15;
+  ASSERT_EQ(gTInterfaceGame->StartRespawnChrono(pod), 1);
+  clock.Advance(5000);
+  EXPECT_EQ(gTInterfaceGame->StepRespawn(), 0);
+  EXPECT_EQ(gGameState, 9);
+  gNetRaceState = 0;
 }
 
 }  // namespace
