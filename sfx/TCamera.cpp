@@ -187,6 +187,14 @@ void TCamera::PlaceChase() {
     n = n + shakeOffset;
   }
   n = n + f.at * (-TargetPitch(target) / 90.0f);
+  // Settings beyond every range (a script's numbers) give no place: the camera stays where it is
+  // and forgets the distances, which every camera after it would otherwise smooth with for good.
+  if (!std::isfinite(d) || !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) {
+    cameraPosition = c;
+    lookOffset = current.target;
+    previousDistance = distanceBefore = 0;
+    return;
+  }
   cameraPosition = n;
   lookOffset = current.target;
   lastFollowPosition = f.pos;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "SfxFixture.h"
@@ -154,6 +156,31 @@ TEST_F(CameraTest, TheChaseClosesItsShareOfTheWayEachFrameAndSettlesBehindTheTar
   pod->clump->GetFrame()->Translate({0, 0, 0.2f}, gfx::CombineOp::Postcombine);
   camera->Update();
   ExpectNear(Position() - pod->clump->GetFrame()->GetLTM().pos, before, 1e-3f);
+}
+
+// A script's offset or damping beyond every range gives no place: the camera stays put and the
+// distances shared by every camera are forgotten, so that sound settings chase normally again,
+// in this camera and the next race's.
+TEST_F(CameraTest, AChaseWithSettingsBeyondEveryRangeKeepsItsPlaceAndPoisonsNoLaterCamera) {
+  camera->SetPositionInMode({0, 0, -10}, 1);
+  camera->SetAmortiInMode(0.5f, 1);
+  camera->SetTarget(pod.get());
+  camera->Update();
+  camera->Update();
+  const V3d settled = Position();
+  for (float damping : {3.0e38f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+    camera->current.damping = damping;
+    camera->Update();
+    ExpectNear(Position(), settled);
+    EXPECT_EQ(TCamera::previousDistance, 0) << damping;
+  }
+  camera->current.position = {0, 0, std::numeric_limits<float>::infinity()};
+  camera->Update();
+  ExpectNear(Position(), settled);
+
+  camera->SetTarget(pod.get());  // the record's sound settings again
+  for (int i = 0; i < 100; ++i) camera->Update();
+  ExpectNear(Position(), {0, 0, -10}, 1e-3f);
 }
 
 TEST_F(CameraTest, TheAttachedViewSitsOnItsOffsetAndLooksTwiceAsFar) {
