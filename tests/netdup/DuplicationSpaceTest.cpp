@@ -111,6 +111,8 @@ class TwoSpaceCarClass : public netduptest::TestCarClass {
     pulIDs[uiIndex++] = 3;
   }
   std::uint32_t GetNbDuplicationSpaces(DuplicatedObject*) const override { return 2; }
+  void AfterUpdate(DuplicatedObject*, std::uint8_t ucIndex) const override { vAfterUpdates.push_back(ucIndex); }
+  static inline std::vector<std::uint8_t> vAfterUpdates;
 };
 
 // A space that lists fixed values and counts what it hands out and gets back.
@@ -147,6 +149,7 @@ class FanOut : public ::testing::Test {
     DOClassesTable::Destroy();
     MethodIDFactory::GetInstance().Reset();
     DOClassesTable::Register(TEST_CLASSID, new TwoSpaceCarClass);
+    TwoSpaceCarClass::vAfterUpdates.clear();
     DOClassesTable::Register(STATION_CLASSID, new TestStationClass);
     DuplicatedObject::SetLocalStationID(9);
     g_vSent.clear();
@@ -229,6 +232,7 @@ TEST_F(FanOut, UpdatesCallsAndDeletionsOfAMasterGoToItsSpaces) {
   // twice (asked for, and sent), once as sent, and three messages.
   EXPECT_EQ(g_vSent.size(), 6u);
   EXPECT_EQ(m_pStore->GetUpdatesSentCounter().GetValue(), 6u);
+  EXPECT_EQ(TwoSpaceCarClass::vAfterUpdates, (std::vector<std::uint8_t>{1, 2}));
   m_oCounters.Refresh();
   for (const char* szName : {"Position", "Speed"}) {
     const DataSetPerfCounters* pCounters = DataSetPerfCounters::Get(szName);

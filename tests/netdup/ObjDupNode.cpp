@@ -10,7 +10,8 @@
 //   steer <handle> <a> <b>                   call the master's method        -> "STEER 1" or "STEER 0 <code>"
 //   delete <handle>                          mark for deletion               -> "DELETE 1" or "DELETE 0 <code>"
 //   purge                                    delete what is marked           -> "PURGED"
-//   emigrate <handle> <station>              hand a master to that station   -> "EMIGRATE 1" or "EMIGRATE 0 <code>"
+//   emigrate <handle> <station>              hand a master to that station and wait until it is a duplica here
+//                                                                             -> "EMIGRATE 1" or "EMIGRATE 0 <code>"
 //   observe <handle>                         this station's point of view    -> "OBSERVE 1" or "OBSERVE 0 <code>"
 //   distance <station> <handle>              the object's distance from that station's point of view, and the
 //                                            distances computed so far       -> "DISTANCE <d> <computed>"
@@ -37,7 +38,6 @@
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/MethodIDFactory.h"
-#include "ObjDup/Migration.h"
 #include "ObjDupTestClass.h"
 #include "Session/NetworkSignature.h"
 #include "Utility/CounterManager.h"
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
       DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);
       bool bDone = false;
       if (pDO != nullptr) {
-        bDone = Migration::Emigrate(oStore, pDO, ulStation, Migration::APPROVED | Migration::REASON_REQUEST);
+        bDone = oStore.MigrateAndWait(pDO, ulStation);
         oStore.Release(ulHandle);
       }
       Report(bDone ? "EMIGRATE 1" : "EMIGRATE 0 " + Hex(SystemError::GetLast()));

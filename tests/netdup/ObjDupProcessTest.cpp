@@ -90,9 +90,10 @@ TEST(ObjDupProcesses, AnObjectHandedToAnotherStationIsMasteredThere) {
 
   EXPECT_EQ(oSecond.Ask("emigrate " + strCar + " 7", "EMIGRATE"), "EMIGRATE 0 e0030006");
   EXPECT_EQ(oFirst.Ask("emigrate " + strCar + " 3", "EMIGRATE"), "EMIGRATE 0 e0030000");
+  // The answer comes once the old master has become a duplica.
   EXPECT_EQ(oSecond.Ask("emigrate " + strCar + " 3", "EMIGRATE"), "EMIGRATE 1");
+  EXPECT_EQ(oSecond.Ask("show " + strCar, "CAR"), Car(strCar, "duplica", "0 0 0 0 0 0"));
   EXPECT_EQ(oThird.AskUntil("show " + strCar, Car(strCar, "master", "0 0 0 0 0 0")), Car(strCar, "master", "0 0 0 0 0 0"));
-  EXPECT_EQ(oSecond.AskUntil("show " + strCar, Car(strCar, "duplica", "0 0 0 0 0 0")), Car(strCar, "duplica", "0 0 0 0 0 0"));
   EXPECT_EQ(oSecond.Ask("set " + strCar + " 1 1 1", "SET"), "SET 0 e0030000");
   ASSERT_EQ(oThird.Ask("set " + strCar + " 8 9 1.5", "SET"), "SET 1");
   for (Station* p : {&oFirst, &oSecond})

@@ -34,6 +34,8 @@ class DOClass {
   // Writes one dataset's fields (an update's body); false for an index the class does not have, or when
   // the dataset needs no update now (nothing is sent then).
   virtual bool AddDataSetToMessage(DuplicatedObject*, Message&, std::uint8_t) const { return false; }
+  // After a dataset's update has gone out.
+  virtual void AfterUpdate(DuplicatedObject*, std::uint8_t) const {}
   // The name of a dataset's class, which names its counters; null for a dataset without counters.
   virtual const char* GetDataSetName(std::uint8_t) const { return nullptr; }
   // Around the refresh of one dataset on a duplica (from an update, or from its discovery), and after it.

@@ -158,6 +158,12 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // Towards the duplicas (from the master) or towards the master (from a duplica).
   bool SendMethodCall(DuplicatedObject* pDO, const Message& oMessage, bool bTowardsDuplicas);
 
+  // Hands a master to that station, approved in advance (the station's own objects go to it this way).
+  bool RequestEmigration(DuplicatedObject* pDO, std::uint32_t ulStation);
+  // The same, then waits until the copy here has become a duplica; false with "cannot emigrate" when the
+  // station goes first. The caller holds a reference on the object.
+  bool MigrateAndWait(DuplicatedObject* pDO, std::uint32_t ulStation);
+
   // Drops what arrives from now on, once what is being dispatched is done.
   void PrepareToLeave();
   bool IsLeaving() const { return m_bLeaving; }

@@ -613,6 +613,7 @@ bool DuplicatedObjectStore::Update(DuplicatedObject* pDO, std::uint8_t ucDataSet
       const std::uint32_t ulSent = SendToDuplicas(pDO, *pMessage);
       m_cUpdatesSent.Add(ulSent);
       if (pCounters != nullptr) pCounters->CountUpdate(ulSent);
+      GuardUserCallback("DataSet", "AfterUpdate", true, [&] { pClass->AfterUpdate(pDO, uc); });
     }
     // Every update asked for counts, sent or not: a sent one counts twice.
     if (pCounters != nullptr) pCounters->CountUpdate(0);
@@ -683,6 +684,27 @@ bool DuplicatedObjectStore::SendMethodCall(DuplicatedObject* pDO, const Message&
   }
   SendToPeer(oMessage, pDO->GetMasterStation());
   return true;
+}
+
+// Migration on request
+
+bool DuplicatedObjectStore::RequestEmigration(DuplicatedObject* pDO, std::uint32_t ulStation) {
+  return Migration::Emigrate(*this, pDO, ulStation, Migration::APPROVED | Migration::REASON_REQUEST);
+}
+
+bool DuplicatedObjectStore::MigrateAndWait(DuplicatedObject* pDO, std::uint32_t ulStation) {
+  if (!RequestEmigration(pDO, ulStation)) return false;
+  for (;;) {
+    if (pDO->IsADuplica()) return true;
+    {
+      ScopedCS lock(m_csPeers);
+      if (m_mapPeers.count(ulStation) == 0) {
+        SystemError::SetLast(SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE);
+        return false;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 // Leaving
