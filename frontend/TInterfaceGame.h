@@ -122,6 +122,8 @@ class TInterfaceGame {
   // The countdown's step, which Display runs before drawing its number: the seconds left (-1
   // when none runs), spoken from three on; at 0 "go", the text 403 and the countdown's end.
   int32_t StepRespawn();
+  // Blinds the display (non-zero) or lets it see again (0); 1.
+  int SetBlind(int32_t on);
   // Asks the next update to redraw the bonus stock icons (refresh 1).
   void RefreshBonus(int32_t refresh) { bonusRefresh = refresh; }
   // Reads the five bonus-point icons into the render engine's dictionary; 0 when one is missing
@@ -146,6 +148,10 @@ class TInterfaceGame {
   uint32_t calibrateTime = 0;   // ms of time left that rate full marks
   int32_t markerFlag = 0;  // flag info: a network FLAG or FOX game, whose holder is marked
   int32_t bonusRefresh = 0;  // the bonus stock icons are redrawn at the next update
+  // Blinding: the life, energy, progress-bar, target and pod-name switches as they were before.
+  static constexpr int kBlindSwitchCount = 5;
+  int32_t blind = 0;
+  int32_t blindSaved[kBlindSwitchCount] = {};
   TList<TFadeText> fadeTexts;
 
   // The entities of the interface set that show gauges, icons and markers; a missing one leaves

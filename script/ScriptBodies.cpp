@@ -11,6 +11,7 @@ void AttachScriptFncClocks();
 void AttachScriptFncControls();
 void AttachScriptFncEntityAnim();
 void AttachScriptFncEntities();
+void AttachScriptFncFlagGames();
 void AttachScriptFncGameFlow();
 void AttachScriptFncGameState();
 void AttachScriptFncGeneral();
@@ -51,6 +52,7 @@ void AttachScriptBodies() {
   AttachScriptFncControls();
   AttachScriptFncEntityAnim();
   AttachScriptFncEntities();
+  AttachScriptFncFlagGames();
   AttachScriptFncGameFlow();
   AttachScriptFncGameState();
   AttachScriptFncGeneral();

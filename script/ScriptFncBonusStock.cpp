@@ -1,4 +1,5 @@
 #include "core/DebugLog.h"
+#include "frontend/TInterfaceGame.h"
 #include "netgame/TNetworkManager.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
@@ -62,6 +63,13 @@ void SetBlkmod(const char* podName, int32_t flag) {
   pod->modulesBlocked = flag;
 }
 
+// Only the first player's own display can be blinded.
+void SetBlind(const char* podName, int32_t flag) {
+  TEntityPod* pod = PodNamed(podName);
+  if (!pod || !gTEntityManager || pod != gTEntityManager->player1 || !gTInterfaceGame) return;
+  gTInterfaceGame->SetBlind(flag);
+}
+
 const char* GetPodUserName() {
   const TEntity* user = gTEntityManager ? gTEntityManager->bonusUser : nullptr;
   return user ? user->name.c_str() : "";
@@ -75,5 +83,6 @@ void AttachScriptFncBonusStock() {
   SV_ATTACH_SCRIPT_BODY(StealBonus);
   SV_ATTACH_SCRIPT_BODY(SetBonusDuration);
   SV_ATTACH_SCRIPT_BODY(SetBlkmod);
+  SV_ATTACH_SCRIPT_BODY(SetBlind);
   SV_ATTACH_SCRIPT_BODY(GetPodUserName);
 }
