@@ -73,9 +73,22 @@ int32_t TInputPC::SaveConfigToBackup(const TInputConfig* config) {
   return 1;
 }
 
+namespace {
+// A saved action names a key or button (0 to 255), none (-1) or a stick direction (-2 to -5).
+bool KnownActionCode(int32_t code) { return code >= kSourceDown && code <= 255; }
+}  // namespace
+
 int32_t TInputPC::LoadConfigFromBackup() {
   if (!gTBackup || configs.count == 0) return 0;
   const TBackupControlConfig& saved = gTBackup->controlConfig;
+  // The codes come from a player's save file: one that names no key, button or direction is a
+  // damaged save, whose configuration is not taken.
+  for (int32_t a = 0; a < kConfigActionCount; ++a) {
+    if (KnownActionCode(saved.actions[a])) continue;
+    DebugPrintf("ERROR in TInputPC::LoadConfigFromBackup(): Unknown code '%d' for the control '%d' !",
+                saved.actions[a], a);
+    return 0;
+  }
   TInputConfig* found = configs.head;
   while (found && (std::memcmp(found->productGuid.bytes.data(), saved.productGuid, 16) != 0 ||
                    std::memcmp(found->instanceGuid.bytes.data(), saved.instanceGuid, 16) != 0))

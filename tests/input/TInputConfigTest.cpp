@@ -165,6 +165,32 @@ TEST(TInputConfigTest, SavedConfigurationFindsItsDeviceInTheNextRun) {
   }
 }
 
+// A player save whose configuration names a code that is no key, button or stick direction is
+// damaged: its configuration is not taken and the pad keeps its own.
+TEST(TInputConfigTest, ASavedCodeOutsideTheKeysButtonsAndDirectionsIsNotRestored) {
+  testsupport::RigDevices d;
+  TBackupPC backup;
+  gTBackup = &backup;
+  for (const int32_t bad : {256, -6, 70000, -65534}) {
+    SCOPED_TRACE(bad);
+    InputManagerRig rig(d.All());
+    TInputPC& in = *rig.manager;
+    TInputConfig* pad = in.GetConfigAt(kPadConfig);
+    pad->actions[3] = kSourceRight;
+    in.SaveConfigToBackup(pad);
+    backup.controlConfig.actions[9] = bad;
+    pad->actions[3] = -1;
+    testsupport::LogCapture log;
+    EXPECT_EQ(in.LoadConfigFromBackup(), 0);
+    EXPECT_EQ(in.chosenConfig[kPlayer1], nullptr);
+    EXPECT_EQ(pad->actions[3], -1) << "the pad keeps its own actions";
+    EXPECT_EQ(pad->actions[9], -1);
+    EXPECT_TRUE(log.Contains("ERROR in TInputPC::LoadConfigFromBackup(): Unknown code '" + std::to_string(bad) +
+                             "' for the control '9' !"));
+  }
+  gTBackup = nullptr;
+}
+
 TEST(TInputConfigTest, SavedKeyboardConfigurationStaysTheDefault) {
   testsupport::RigDevices d;
   TBackupPC backup;
