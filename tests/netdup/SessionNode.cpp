@@ -9,13 +9,16 @@
 //   publishmany <count>           that many approving objects               -> "PUBLISHED <count>"
 //   masters                       the program's objects mastered here       -> "MASTERS <n>"
 //   balance                       one load-balancing step                   -> "BALANCED"
-//   find <handle>                 the copy here                             -> "DO <handle> <master>" or "NONE <handle>"
+//   group                         the stations of the root group's objects, in member order, and whether
+//                                 this station masters its own one          -> "GROUP <id>,<id>,... <0|1>"
+//   find <handle>                 the copy here                             -> "FIND <handle> <master>" or "FIND <handle> NONE"
 //   stations                      stations in the session                   -> "STATIONS <n>"
 //   auth <size>                   authentication data of that many bytes    -> "AUTH 1" or "AUTH 0 <code>"
 //   say <station> <text>          a user message to one station (0: to all)  -> "SAY 1" or "SAY 0 <code>"
 //   leave                         delete the facade and end                 -> "LEFT"
 // Callbacks: "MESSAGE <sender> <text>" for a user message; "EVENT <kind> <station>" as stations join (0), leave (1) or fail (2); "SYSUPDATE <count>".
 #include <atomic>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -30,7 +33,9 @@
 #include "Session/ApplicationCtrlInterface.h"
 #include "Session/AuthenticationInfo.h"
 #include "Session/NetworkSignature.h"
+#include "Session/Station.h"
 #include "Utility/SystemError.h"
+#include "Utility/Trace.h"
 
 namespace {
 
@@ -83,6 +88,7 @@ class Handler : public UserApplicationCtrlInterface {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   SetGameTitle(argv[1]);
+  if (const char* szLevels = std::getenv("SESSION_NODE_TRACE")) Trace::GetInstance()->EnableLevels(std::uint32_t(std::strtoul(szLevels, nullptr, 0)));
   ProductFacade::SetHostName("127.0.0.1");
   ProductFacade::SetClassDeclaration(&DeclareClasses);
   Handler oHandler;
@@ -143,15 +149,27 @@ int main(int argc, char** argv) {
     } else if (strCommand == "balance") {
       pFacade->RunLoadBalancingOnce();
       Report("BALANCED");
+    } else if (strCommand == "group") {
+      std::string strStations;
+      for (std::uint32_t ulHandle : Stations::GetRootGroupMembers()) {
+        DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);
+        strStations += (strStations.empty() ? "" : ",") + (pDO != nullptr ? std::to_string(StationDO::From(pDO)->ulStationID) : "?");
+        if (pDO != nullptr) oStore.Release(ulHandle);
+      }
+      DuplicatedObject* pOwn = oStore.FindAndRef(Stations::GetLocalStation());
+      const bool bOwn = pOwn != nullptr && pOwn->GetMasterStation() == oHandler.GetStationID() &&
+                        StationDO::From(pOwn)->ulStationID == oHandler.GetStationID();
+      if (pOwn != nullptr) oStore.Release(pOwn->GetHandleRef());
+      Report("GROUP " + strStations + " " + std::to_string(int(bOwn)));
     } else if (strCommand == "find") {
       std::uint32_t ulHandle = 0;
       in >> ulHandle;
       DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);
       if (pDO == nullptr) {
-        Report("NONE " + std::to_string(ulHandle));
+        Report("FIND " + std::to_string(ulHandle) + " NONE");
         continue;
       }
-      Report("DO " + std::to_string(ulHandle) + " " + std::to_string(pDO->GetMasterStation()));
+      Report("FIND " + std::to_string(ulHandle) + " " + std::to_string(pDO->GetMasterStation()));
       oStore.Release(ulHandle);
     } else if (strCommand == "stations") {
       Report("STATIONS " + std::to_string(oHandler.NbStations()));

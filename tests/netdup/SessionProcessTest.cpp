@@ -36,6 +36,10 @@ TEST(SessionProcesses, JoinersHearTheStartAKilledStationsObjectsAreRecoveredAndT
   ASSERT_EQ(pThird->Ask("join " + std::to_string(usPort), "ID"), "ID 3");
   EXPECT_EQ(AskUntil(oCreator, "stations", "STATIONS 3"), "STATIONS 3");
   EXPECT_EQ(AskUntil(oSecond, "stations", "STATIONS 3"), "STATIONS 3");
+  // Every station's object is in the session's root group, the creator's first, each mastered by its
+  // own station.
+  for (NodeProcess* pNode : {&oCreator, &oSecond, pThird.get()})
+    EXPECT_EQ(AskUntil(*pNode, "group", "GROUP 1,2,3 1"), "GROUP 1,2,3 1");
 
   // The start reaches each joiner once; the creator, which made it, hears nothing.
   ASSERT_EQ(oCreator.Ask("start", "START"), "START 1");
@@ -50,27 +54,30 @@ TEST(SessionProcesses, JoinersHearTheStartAKilledStationsObjectsAreRecoveredAndT
   // The third station's objects: one that approves recovery, one that refuses it.
   const std::string strApproving = HandleOf(pThird->Ask("publish 1", "PUBLISHED"));
   const std::string strRefusing = HandleOf(pThird->Ask("publish 0", "PUBLISHED"));
-  EXPECT_EQ(AskUntil(oSecond, "find " + strApproving, "DO " + strApproving + " 3"), "DO " + strApproving + " 3");
-  EXPECT_EQ(AskUntil(oCreator, "find " + strRefusing, "DO " + strRefusing + " 3"), "DO " + strRefusing + " 3");
+  EXPECT_EQ(AskUntil(oSecond, "find " + strApproving, "FIND " + strApproving + " 3"), "FIND " + strApproving + " 3");
+  EXPECT_EQ(AskUntil(oCreator, "find " + strRefusing, "FIND " + strRefusing + " 3"), "FIND " + strRefusing + " 3");
 
   pThird->Kill();
   EXPECT_EQ(oCreator.WaitFor("EVENT 2", std::chrono::seconds(30)), "EVENT 2 3");
   EXPECT_EQ(oSecond.WaitFor("EVENT 2", std::chrono::seconds(30)), "EVENT 2 3");
   // The lowest station left takes the approving object over; the refusing one is gone everywhere.
   for (NodeProcess* pNode : {&oCreator, &oSecond}) {
-    EXPECT_EQ(AskUntil(*pNode, "find " + strApproving, "DO " + strApproving + " 1"), "DO " + strApproving + " 1");
-    EXPECT_EQ(AskUntil(*pNode, "find " + strRefusing, "NONE " + strRefusing), "NONE " + strRefusing);
+    EXPECT_EQ(AskUntil(*pNode, "find " + strApproving, "FIND " + strApproving + " 1"), "FIND " + strApproving + " 1");
+    EXPECT_EQ(AskUntil(*pNode, "find " + strRefusing, "FIND " + strRefusing + " NONE"), "FIND " + strRefusing + " NONE");
   }
   EXPECT_EQ(oSecond.Ask("stations", "STATIONS"), "STATIONS 2");
   EXPECT_EQ(oSecond.Ask("state", "STATE"), "STATE 1 1");
+  // The failed station's object left the group everywhere.
+  for (NodeProcess* pNode : {&oCreator, &oSecond}) EXPECT_EQ(AskUntil(*pNode, "group", "GROUP 1,2 1"), "GROUP 1,2 1");
 
   // The creator leaves in order: the other station sees it go and keeps the session's state.
   oCreator.Leave();
   EXPECT_NE(oCreator.WaitFor("LEFT", std::chrono::seconds(1)), "");
   EXPECT_EQ(oSecond.WaitFor("EVENT 1", std::chrono::seconds(30)), "EVENT 1 1");
-  EXPECT_EQ(AskUntil(oSecond, "find " + strApproving, "DO " + strApproving + " 2"), "DO " + strApproving + " 2");
+  EXPECT_EQ(AskUntil(oSecond, "find " + strApproving, "FIND " + strApproving + " 2"), "FIND " + strApproving + " 2");
   EXPECT_EQ(oSecond.Ask("state", "STATE"), "STATE 1 1");
   EXPECT_EQ(oSecond.Ask("stations", "STATIONS"), "STATIONS 1");
+  EXPECT_EQ(AskUntil(oSecond, "group", "GROUP 2 1"), "GROUP 2 1");
 }
 
 // The station that masters far more than its share hands the excess to the stations below it, each up to
@@ -89,7 +96,7 @@ TEST(SessionProcesses, LoadBalancingMovesTheExcessToTheStationsBelowTheAverage) 
   // Every station must see every object before the counts mean anything.
   const std::string strLast = HandleOf(oCreator.Ask("publish 1", "PUBLISHED"));
   for (NodeProcess* pNode : {&oSecond, &oThird})
-    ASSERT_EQ(AskUntil(*pNode, "find " + strLast, "DO " + strLast + " 1"), "DO " + strLast + " 1");
+    ASSERT_EQ(AskUntil(*pNode, "find " + strLast, "FIND " + strLast + " 1"), "FIND " + strLast + " 1");
   // 11 here, 1 on each peer: the share is 13 / 3 = 4 (truncated), so 3 go to each peer.
   EXPECT_EQ(oCreator.Ask("balance", "BALANCED"), "BALANCED");
   EXPECT_EQ(AskUntil(oCreator, "masters", "MASTERS 5"), "MASTERS 5");

@@ -22,7 +22,8 @@ struct DOGroup {
 
 class DOGroupClass : public DOClass {
  public:
-  DOGroupClass() : DOClass(DOGroup::CLASSID) {}
+  // Kinds of group (the session's station group) declare their own class ID.
+  explicit DOGroupClass(std::uint32_t ulClassID = DOGroup::CLASSID) : DOClass(ulClassID) {}
   DuplicatedObject* CreateInstance() const override;
   void DeleteInstance(DuplicatedObject* pDO) const override;
   bool IsAKindOf(std::uint32_t ulClassID) const override {

@@ -33,7 +33,8 @@ class LoadBalancingActivity : public Activity, public ControlInterface {
 
   void MigrationStarted();
   void MigrationCompleted();
-  std::uint32_t GetMigrationsInProgress();
+  // A request that could not be sent.
+  void MigrationCancelled();
   Load::State GetState() const { return m_eState; }
 
  private:

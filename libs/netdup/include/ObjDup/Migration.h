@@ -30,6 +30,10 @@ bool Emigrate(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_
 // Records the new master on this station, with the class told of a demotion or a promotion of this copy.
 bool ChangeMaster(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster, std::uint32_t ulNewMaster);
 
+// Tells every peer station of the new master.
+void AnnounceMasterChange(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster,
+                          std::uint32_t ulNewMaster);
+
 // What the store does with the two messages.
 void HandleImmigrationRequest(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster);
 void HandleMasterChange(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster,

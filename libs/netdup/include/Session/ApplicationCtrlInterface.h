@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -95,6 +96,8 @@ class ApplicationCtrlInterface : public ControlInterface {
   bool Transition(std::uint32_t ulFirstAllowed, std::uint32_t ulLastAllowed, std::uint32_t ulNewState);
   bool InSession();
   void OnStationEvent(std::uint32_t ulStationID, std::int32_t lKind);
+  // On the session object's master: the new station gets its object.
+  void OnStationAdded(std::uint32_t ulStationID);
   // The session's object with a reference taken, or null; released with ReleaseApplication.
   ApplicationDO* FindApplication();
   void ReleaseApplication(ApplicationDO* pApplication);
@@ -103,7 +106,8 @@ class ApplicationCtrlInterface : public ControlInterface {
   // Changes this station's copy and sends every dataset to the duplicas.
   bool WriteApplication(const std::function<void(ApplicationDO*)>& fWrite);
 
-  DuplicatedObjectStore* m_pStore = nullptr;
+  // Unbound on the game's thread while the middleware's threads may still be in a callback.
+  std::atomic<DuplicatedObjectStore*> m_pStore{nullptr};
   Node* m_pNode = nullptr;
   int m_iAddedCookie = 0, m_iLeavingCookie = 0, m_iFailureCookie = 0;
   std::mutex m_mutexStations;

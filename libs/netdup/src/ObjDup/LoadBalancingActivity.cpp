@@ -133,7 +133,10 @@ void LoadBalancingActivity::MigrationCompleted() {
   m_cvMigrations.notify_all();
 }
 
-std::uint32_t LoadBalancingActivity::GetMigrationsInProgress() {
-  std::lock_guard lock(m_mutexMigrations);
-  return m_ulMigrationsInProgress;
+void LoadBalancingActivity::MigrationCancelled() {
+  {
+    std::lock_guard lock(m_mutexMigrations);
+    if (m_ulMigrationsInProgress > 0) --m_ulMigrationsInProgress;
+  }
+  m_cvMigrations.notify_all();
 }

@@ -86,11 +86,11 @@ bool Emigrate(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_
   }
   pTrace->Output(TRACE_MIGRATION, "Object <%u,%u> is emigrating to %u", dohDO.GetClassID(), dohDO.GetObjectID(), ulDestination);
   if (pulNewMaster != nullptr) *pulNewMaster = ulDestination;
-  // Counted before the request leaves: on loopback the master change can come back before the send returns.
+  // Counted before the request goes: the new master's answer can come back before the send returns.
   LoadBalancingActivity* pActivity = LoadBalancingActivity::GetInstance();
   if (pActivity != nullptr) pActivity->MigrationStarted();
   if (!oStore.SendToPeer(*ObjDupProtocol::CreateImmigrationRequestMessage(dohDO, ulLocal), ulDestination)) {
-    if (pActivity != nullptr) pActivity->MigrationCompleted();
+    if (pActivity != nullptr) pActivity->MigrationCancelled();
     SystemError::SetLast(SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE);
     return false;
   }
@@ -100,6 +100,8 @@ bool Emigrate(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_
 bool ChangeMaster(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster, std::uint32_t ulNewMaster) {
   const DOHandle dohDO = pDO->GetHandleRef();
   const std::uint32_t ulLocal = oStore.GetStationID();
+  // The same news twice (a station that joined announces its own object again once it knows every peer).
+  if (pDO->GetMasterStation() == ulNewMaster) return true;
   DOOperation oChange(OPERATION_MASTER_ID_CHANGE, dohDO, ulOldMaster, ulNewMaster);
   oChange.Attach(pDO);
   Trace::GetInstance()->Output(TRACE_MIGRATION, "Object <%u,%u> is migrating from %u to %u.  Processing request on %u",
@@ -127,7 +129,15 @@ void HandleImmigrationRequest(DuplicatedObjectStore& oStore, DuplicatedObject* p
   }
   const std::uint32_t ulLocal = oStore.GetStationID();
   if (!ChangeMaster(oStore, pDO, ulOldMaster, ulLocal)) return;
-  oStore.SendToDuplicas(pDO, *ObjDupProtocol::CreateMasterChangeMessage(pDO->GetHandleRef(), ulOldMaster, ulLocal));
+  AnnounceMasterChange(oStore, pDO, ulOldMaster, ulLocal);
+}
+
+void AnnounceMasterChange(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster,
+                          std::uint32_t ulNewMaster) {
+  // Every peer, not the object's duplication space: a station that has just joined may not know every
+  // station's object yet, but it has a link to each.
+  const auto pMessage = ObjDupProtocol::CreateMasterChangeMessage(pDO->GetHandleRef(), ulOldMaster, ulNewMaster);
+  for (std::uint32_t ulStation : oStore.GetPeerStations()) oStore.SendToPeer(*pMessage, ulStation);
 }
 
 void HandleMasterChange(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster,

@@ -9,6 +9,8 @@
 #include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "Session/Application.h"
+#include "Session/FailureRecovery.h"
+#include "Session/Station.h"
 #include "Session/LanScan.h"
 #include "Session/UserCommunications.h"
 #include "Session/NetworkSignature.h"
@@ -53,8 +55,9 @@ bool ApplicationCtrlInterface::Authenticate(std::uint32_t ulLocalType, std::uint
 }
 
 DuplicatedObjectStore* ApplicationCtrlInterface::GetAssociatedDOS() {
-  if (m_pStore == nullptr) SystemError::SetLast(SYSTEMERROR_GEN_NETDUP_NOT_INITIALIZED);
-  return m_pStore;
+  DuplicatedObjectStore* pStore = m_pStore;
+  if (pStore == nullptr) SystemError::SetLast(SYSTEMERROR_GEN_NETDUP_NOT_INITIALIZED);
+  return pStore;
 }
 
 bool ApplicationCtrlInterface::InSession() { return m_pNode != nullptr && m_pNode->GetRole() != CLUSTER_ROLE_NONE; }
@@ -64,7 +67,12 @@ bool ApplicationCtrlInterface::AssociateDOS(DuplicatedObjectStore* pStore, Node*
   m_pStore = pStore;
   m_pNode = pNode;
   Cluster* pCluster = pNode->GetCluster();
-  m_iAddedCookie = pCluster->RegisterNodeAddedCallback([this](PeerNode* p) { OnStationEvent(p->GetID(), STATION_JOINED); });
+  Stations::Bind(pStore);
+  // Registered after the store's own: the new station's peer link is up when its object is made.
+  m_iAddedCookie = pCluster->RegisterNodeAddedCallback([this](PeerNode* p) {
+    OnStationAdded(p->GetID());
+    OnStationEvent(p->GetID(), STATION_JOINED);
+  });
   m_iLeavingCookie = pCluster->RegisterNodeLeavingCallback([this](PeerNode* p) { OnStationEvent(p->GetID(), STATION_LEFT); });
   m_iFailureCookie = pCluster->RegisterNodeFailureCallback([this](PeerNode* p) { OnStationEvent(p->GetID(), STATION_FAILED); });
   pNode->GetAuthenticationInfo().SetUserCheck(this, &AuthenticationBridge);
@@ -80,8 +88,13 @@ bool ApplicationCtrlInterface::DissociateDOS() {
   pCluster->UnregisterNodeLeavingCallback(m_iLeavingCookie);
   pCluster->UnregisterNodeFailureCallback(m_iFailureCookie);
   m_pNode->GetAuthenticationInfo().SetUserCheck(nullptr, nullptr);
-  m_pStore->PrepareToLeave();
-  m_pStore->Leave();
+  // The station leaves the session's group first, then the session's own objects go to another station.
+  Stations::LeaveByChoice();
+  m_pStore.load()->DeleteMarkedDOs([](DuplicatedObject* pDO) { return pDO->IsCoreDO(); });
+  FailureRecoveryMecanism::HandOverMasters(*m_pStore.load(), false);
+  m_pStore.load()->PrepareToLeave();
+  m_pStore.load()->Leave();
+  Stations::Unbind();
   m_pStore = nullptr;
   m_pNode = nullptr;
   std::lock_guard lock(m_mutexStations);
@@ -121,19 +134,31 @@ bool ApplicationCtrlInterface::CreateApplicationOnPort(std::uint16_t usPort) {
     if (NetworkSignature* pSignature = GetLocalNetworkSignature()) pSignature->SetHostFlag(false);
     return false;
   }
-  m_pStore->SessionStarted();
+  m_pStore.load()->SessionStarted();
   CoreDOCtrlInterface* pCore = CoreDOCtrlInterface::GetInstance();
   DuplicatedObject* pDO = pCore != nullptr ? pCore->CreateWellKnownDO(ApplicationClass::s_whApplication) : nullptr;
   if (pDO == nullptr || !pCore->PublishDO(pDO)) {
     SystemError::TraceLast(TRACE_SESSION);
     return false;
   }
-  if (!WKHandle::AllPresent(*m_pStore)) {
+  if (!WKHandle::AllPresent(*m_pStore.load())) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_WKHANDLES_NOT_INITIALIZED);
     return false;
   }
-  Trace::GetInstance()->Output(TRACE_SESSION, "Completing the creation of the application");
-  return true;
+  return Stations::CompleteCreation(pDO);
+}
+
+void ApplicationCtrlInterface::OnStationAdded(std::uint32_t ulStationID) {
+  // A callback under way as the interface unbinds keeps the store it started with (the facade deletes
+  // the store only after the cluster's threads are gone).
+  DuplicatedObjectStore* pStore = m_pStore;
+  if (pStore == nullptr) return;
+  DuplicatedObject* pApplication = pStore->FindAndRef(ApplicationClass::s_whApplication);
+  if (pApplication == nullptr) return;
+  // Only the session object's master makes the stations' objects.
+  const bool bMaster = pApplication->GetMasterStation() == pStore->GetStationID();
+  pStore->Release(pApplication->GetHandleRef());
+  if (bMaster) SYSTEMCHECK_TEXT(Stations::CreateStationFor(ulStationID), "false");
 }
 
 bool ApplicationCtrlInterface::CreateApplication(const char* szSessionName, std::uint16_t usPort) {
@@ -228,7 +253,7 @@ bool ApplicationCtrlInterface::JoinApplication(const char* szAddress, std::uint1
     return false;
   }
   if (!m_pNode->InitAsSecondary(szAddress, usPort)) return false;
-  m_pStore->SessionStarted();
+  m_pStore.load()->SessionStarted();
   {
     std::vector<std::uint32_t> vPeers;
     m_pNode->GetCluster()->ForEachPeerNode([&](PeerNode* p) { vPeers.push_back(p->GetID()); });
@@ -237,25 +262,25 @@ bool ApplicationCtrlInterface::JoinApplication(const char* szAddress, std::uint1
   }
   // The session's objects come as duplicas from their master; a join without them is no join.
   for (std::uint32_t ulWaited = 0;; ulWaited += 20) {
-    if (WKHandle::AllPresent(*m_pStore)) break;
+    if (WKHandle::AllPresent(*m_pStore.load())) break;
     if (ulWaited >= JOIN_WAIT_MS) {
       SystemError::SetLast(SYSTEMERROR_OBJDUP_WKHANDLES_NOT_INITIALIZED);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  Trace::GetInstance()->Output(TRACE_SESSION, "Completed join");
-  return true;
+  return Stations::CompleteJoin(JOIN_WAIT_MS);
 }
 
 ApplicationDO* ApplicationCtrlInterface::FindApplication() {
-  if (m_pStore == nullptr) return nullptr;
-  DuplicatedObject* pDO = m_pStore->FindAndRef(ApplicationClass::s_whApplication);
+  DuplicatedObjectStore* pStore = m_pStore;
+  if (pStore == nullptr) return nullptr;
+  DuplicatedObject* pDO = pStore->FindAndRef(ApplicationClass::s_whApplication);
   return pDO != nullptr ? ApplicationDO::From(pDO) : nullptr;
 }
 
 void ApplicationCtrlInterface::ReleaseApplication(ApplicationDO* pApplication) {
-  m_pStore->Release(pApplication->base.GetHandle());
+  m_pStore.load()->Release(pApplication->base.GetHandle());
 }
 
 std::uint32_t ApplicationCtrlInterface::ReadApplication(std::uint32_t (*pfRead)(const ApplicationDO*)) {
@@ -284,13 +309,16 @@ bool ApplicationCtrlInterface::WriteApplication(const std::function<void(Applica
   }
   fWrite(p);
   // Only the session's master may send it; elsewhere the refusal is a failed check.
-  const bool bSent = SYSTEMCHECK(m_pStore->Update(&p->base));
+  const bool bSent = SYSTEMCHECK(m_pStore.load()->Update(&p->base));
   ReleaseApplication(p);
   return bSent;
 }
 
 bool ApplicationCtrlInterface::SetSystemState(std::uint32_t ulState) {
-  return WriteApplication([&](ApplicationDO* p) { p->ucSystemState = std::uint8_t(ulState); });
+  return WriteApplication([&](ApplicationDO* p) {
+    p->ucSystemState = std::uint8_t(ulState);
+    ApplicationClass::NoteSystemState(std::uint8_t(ulState));
+  });
 }
 
 bool ApplicationCtrlInterface::SetUserDefinedState(std::uint32_t ulValue) {

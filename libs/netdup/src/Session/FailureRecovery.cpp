@@ -54,23 +54,26 @@ void FailureRecoveryMecanism::Dissociate() {
 }
 
 void FailureRecoveryMecanism::HandOverBeforeLeaving() {
-  if (m_pStore == nullptr) return;
+  if (m_pStore != nullptr) HandOverMasters(*m_pStore, true);
+}
+
+void FailureRecoveryMecanism::HandOverMasters(DuplicatedObjectStore& oStore, bool bUserClasses) {
   ApplicationCtrlInterface* pInterface = ApplicationCtrlInterface::GetInstance();
   // A terminating session hands nothing over: everything goes with the station.
   if (pInterface != nullptr && pInterface->GetSystemState() == ApplicationCtrlInterface::TERMINATING) return;
-  if (m_pStore->GetNbPeers() == 0) return;
+  if (oStore.GetNbPeers() == 0) return;
   std::vector<DOHandle> vMasters;
-  m_pStore->ForEachDO([&](DuplicatedObject* pDO) {
-    if (pDO->IsADuplicationMaster()) vMasters.push_back(pDO->GetHandleRef());
+  oStore.ForEachDO([&](DuplicatedObject* pDO) {
+    if (pDO->IsADuplicationMaster() && pDO->IsCoreDO() != bUserClasses) vMasters.push_back(pDO->GetHandleRef());
   });
   for (DOHandle dohDO : vMasters) {
-    DuplicatedObject* pDO = m_pStore->FindAndRef(dohDO);
+    DuplicatedObject* pDO = oStore.FindAndRef(dohDO);
     if (pDO == nullptr) continue;
     // It stays master here until it is forgotten: the new master's news finds nothing to demote.
     if (Migration::ApproveEmigration(pDO, Migration::REASON_LEAVE) &&
-        Migration::Emigrate(*m_pStore, pDO, Migration::MIGRATE_TO_ANY_LOCATION, Migration::REASON_LEAVE | Migration::APPROVED))
-      m_pStore->Delete(pDO, false);
-    m_pStore->Release(dohDO);
+        Migration::Emigrate(oStore, pDO, Migration::MIGRATE_TO_ANY_LOCATION, Migration::REASON_LEAVE | Migration::APPROVED))
+      oStore.Delete(pDO, false);
+    oStore.Release(dohDO);
   }
 }
 
@@ -82,8 +85,11 @@ std::uint32_t FailureRecoveryMecanism::RecoverObjectsOf(std::uint32_t ulGoneStat
     if (pDO->GetMasterStation() == ulGoneStation) vOrphans.push_back(pDO->GetHandleRef());
   });
   // The election of a new primary, when the gone station was it, ran before this cleanup.
-  return m_pNode->GetRole() == CLUSTER_ROLE_PRIMARY ? RecoverAsPrimary(ulGoneStation, vOrphans)
-                                                    : RecoverAsSecondary(ulGoneStation, vOrphans);
+  if (m_pNode->GetRole() != CLUSTER_ROLE_PRIMARY) return RecoverAsSecondary(ulGoneStation, vOrphans);
+  const std::uint32_t ulTaken = RecoverAsPrimary(ulGoneStation, vOrphans);
+  // The gone station's own object was marked as it left the session's group: it goes everywhere now.
+  pStore->DeleteMarkedDOs([](DuplicatedObject* pDO) { return pDO->IsCoreDO(); });
+  return ulTaken;
 }
 
 std::uint32_t FailureRecoveryMecanism::RecoverAsPrimary(std::uint32_t ulGoneStation, const std::vector<DOHandle>& vOrphans) {

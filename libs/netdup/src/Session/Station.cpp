@@ -1,0 +1,351 @@
+#include "Session/Station.h"
+
+#include <chrono>
+#include <thread>
+
+#include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/DuplicationSpaceTable.h"
+#include "ObjDup/Migration.h"
+#include "ObjDup/Operation.h"
+#include "ObjDup/StationIterator.h"
+#include "Session/Application.h"
+#include "Utility/Message.h"
+#include "Utility/ReadWriteLock.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
+#include "Utility/Trace.h"
+
+namespace {
+
+constexpr std::uint32_t TRACE_SESSION = 0x10;
+constexpr std::uint8_t DATASET_STATION_INFO = 1;
+constexpr std::uint32_t JOIN_POLL_MS = 100;
+
+// Bound and unbound on the game's thread; read by the stations' links on the middleware's threads.
+std::atomic<DuplicatedObjectStore*> s_pStore{nullptr};
+std::atomic<GroupDuplicationSpace*> s_pSpace{nullptr};
+std::atomic<std::uint32_t> s_dohLocalStation{0};
+
+// A reference on an object of the store, given back when it goes out of scope.
+class Ref {
+ public:
+  Ref(DuplicatedObjectStore* pStore, DOHandle dohDO)
+      : m_pStore(pStore), m_pDO(pStore != nullptr && dohDO != INVALID_DOHANDLE ? pStore->FindAndRef(dohDO) : nullptr) {}
+  ~Ref() {
+    if (m_pDO != nullptr) m_pStore->Release(m_pDO->GetHandleRef());
+  }
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  DuplicatedObject* Get() const { return m_pDO; }
+
+ private:
+  DuplicatedObjectStore* m_pStore;
+  DuplicatedObject* m_pDO;
+};
+
+bool IsMasteredHere(DuplicatedObjectStore* pStore, DuplicatedObject* pDO) {
+  return pDO->GetMasterStation() == pStore->GetStationID();
+}
+
+// Sends the group's change, or keeps it for when this station masters the group.
+void PublishGroupChange(DuplicatedObjectStore* pStore, DuplicatedObject* pGroup) {
+  if (IsMasteredHere(pStore, pGroup)) {
+    SYSTEMCHECK_TEXT(pStore->Update(pGroup), "false");
+    return;
+  }
+  StationGroupDO* pStationGroup = StationGroupDO::From(pGroup);
+  std::lock_guard lock(pStationGroup->mutexMembers);
+  pStationGroup->group.bUpdatePending = true;
+}
+
+DOHandle CreateNewStation(DuplicatedObjectStore* pStore, std::uint32_t ulStation) {
+  Trace::GetInstance()->Output(TRACE_SESSION, "Creating a new station for %u", ulStation);
+  DuplicatedObject* pDO = pStore->CreateDO(STATION_CLASSID);
+  if (pDO == nullptr) return INVALID_DOHANDLE;
+  StationDO::From(pDO)->ulStationID = ulStation;
+  if (!pStore->PublishDO(pDO)) {
+    DOClassesTable::Get(STATION_CLASSID)->DeleteInstance(pDO);
+    return INVALID_DOHANDLE;
+  }
+  Trace::GetInstance()->Output(TRACE_SESSION, "Created and published the new station for %u", ulStation);
+  return pDO->GetHandleRef();
+}
+
+bool AddStationToRootGroup(DuplicatedObjectStore* pStore, DOHandle dohStation) {
+  Ref refApplication(pStore, ApplicationClass::s_whApplication);
+  if (!SYSTEMCHECK_TEXT(refApplication.Get() != nullptr && IsMasteredHere(pStore, refApplication.Get()),
+                        "IsADuplicationMaster()"))
+    return false;
+  Ref refGroup(pStore, ApplicationDO::From(refApplication.Get())->dohRootGroup.load());
+  if (refGroup.Get() == nullptr) return false;
+  {
+    StationGroupDO* pGroup = StationGroupDO::From(refGroup.Get());
+    std::lock_guard lock(pGroup->mutexMembers);
+    pGroup->group.members.Add(dohStation);
+  }
+  PublishGroupChange(pStore, refGroup.Get());
+  Trace::GetInstance()->Output(TRACE_SESSION, "Station %x now belongs to the application RootGroup", dohStation.GetValue());
+  return true;
+}
+
+}  // namespace
+
+bool StationDO::Link::IsConnected() {
+  DuplicatedObjectStore* pStore = s_pStore;
+  return !m_oStation.bLeaving && pStore != nullptr && pStore->IsPeerConnected(m_oStation.ulStationID);
+}
+
+bool StationDO::Link::SendMessage(const Message& oMessage, bool) {
+  DuplicatedObjectStore* pStore = s_pStore;
+  return !m_oStation.bLeaving && pStore != nullptr && pStore->SendToPeer(oMessage, m_oStation.ulStationID);
+}
+
+void StationDO::Leave(bool bOnFault, std::uint32_t ulStation) {
+  bLeaving = true;
+  Trace::GetInstance()->Output(TRACE_SESSION, "Station %x is leaving the application (%s)", base.GetHandleRef().GetValue(),
+                               bOnFault ? "on a fault" : "by choice");
+  Stations::RemoveStation(base.GetHandleRef(), ulStation);
+  if (DuplicatedObjectStore* pStore = s_pStore) pStore->Delete(&base);
+}
+
+void StationClass::DeleteInstance(DuplicatedObject* pDO) const {
+  StationDO* pStation = StationDO::From(pDO);
+  pStation->bLeaving = true;
+  std::uint32_t dohSelf = pDO->GetHandleRef().GetValue();
+  s_dohLocalStation.compare_exchange_strong(dohSelf, 0);
+  delete pStation;
+}
+
+bool StationClass::AddDataSetToMessage(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const {
+  if (ucIndex != DATASET_STATION_INFO) return false;
+  oMessage.AddULong(StationDO::From(pDO)->ulStationID.load());
+  return true;
+}
+
+void StationClass::AddAllDataSetsToMessage(DuplicatedObject* pDO, Message& oMessage) const {
+  AddDataSetToMessage(pDO, oMessage, DATASET_STATION_INFO);
+}
+
+bool StationClass::ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& oMessage) const {
+  return ExtractDataSet(pDO, oMessage, DATASET_STATION_INFO);
+}
+
+bool StationClass::ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const {
+  std::uint32_t ulStation = 0;
+  if (ucIndex != DATASET_STATION_INFO || !oMessage.ExtractULong(ulStation)) return false;
+  StationDO::From(pDO)->ulStationID = ulStation;
+  return true;
+}
+
+void StationClass::OperationBegin(DuplicatedObject* pDO, const Operation& oOperation) const {
+  if (oOperation.GetType() == OPERATION_FAULT_RECOVERY) StationDO::From(pDO)->ulFailedStation = pDO->GetMasterStation();
+}
+
+// The station that recovers a failed station's object removes that station from the session.
+void StationClass::OperationEnd(DuplicatedObject* pDO, const Operation& oOperation) const {
+  if (oOperation.GetType() != OPERATION_FAULT_RECOVERY) return;
+  StationDO* pStation = StationDO::From(pDO);
+  const std::uint32_t ulFailed = pStation->ulFailedStation.exchange(0);
+  if (ulFailed == 0) return;
+  // Recovery made this station its master; a master change that came first leaves it to its new master.
+  if (DuplicatedObjectStore* pStore = s_pStore; pStore == nullptr || !IsMasteredHere(pStore, pDO)) return;
+  pStation->Leave(true, ulFailed);
+  SYSTEMCHECK_TEXT(pStation->bLeaving, "IsLeaving()");
+}
+
+bool StationGroupClass::AddDataSetToMessage(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const {
+  std::lock_guard lock(StationGroupDO::From(pDO)->mutexMembers);
+  return DOGroupClass::AddDataSetToMessage(pDO, oMessage, ucIndex);
+}
+
+void StationGroupClass::AddAllDataSetsToMessage(DuplicatedObject* pDO, Message& oMessage) const {
+  std::lock_guard lock(StationGroupDO::From(pDO)->mutexMembers);
+  DOGroupClass::AddAllDataSetsToMessage(pDO, oMessage);
+}
+
+bool StationGroupClass::ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& oMessage) const {
+  std::lock_guard lock(StationGroupDO::From(pDO)->mutexMembers);
+  return DOGroupClass::ExtractAllDataSetsFromMessage(pDO, oMessage);
+}
+
+bool StationGroupClass::ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const {
+  std::lock_guard lock(StationGroupDO::From(pDO)->mutexMembers);
+  return DOGroupClass::ExtractDataSet(pDO, oMessage, ucIndex);
+}
+
+void StationGroupClass::OperationEnd(DuplicatedObject* pDO, const Operation& oOperation) const {
+  DuplicatedObjectStore* pStore = s_pStore;
+  if (oOperation.GetType() != OPERATION_ROLE_CHANGE || pStore == nullptr || !IsMasteredHere(pStore, pDO)) return;
+  StationGroupDO* pGroup = StationGroupDO::From(pDO);
+  {
+    std::lock_guard lock(pGroup->mutexMembers);
+    if (!pGroup->group.bUpdatePending) return;
+    pGroup->group.bUpdatePending = false;
+  }
+  SYSTEMCHECK_TEXT(pStore->Update(pDO), "false");
+}
+
+void GroupDuplicationSpace::SetStationGroup(DOHandle dohGroup) {
+  std::uint32_t dohNone = INVALID_DOHANDLE;
+  if (!SYSTEMCHECK_TEXT(m_dohStationGroup.compare_exchange_strong(dohNone, dohGroup.GetValue()),
+                        "m_hStationGroup==INVALID_DOHANDLE"))
+    return;
+  SYSTEMCHECK_TEXT(dohGroup != INVALID_DOHANDLE, "m_hStationGroup!=INVALID_DOHANDLE");
+  // From now on the session's stations are the objects' duplication space.
+  DuplicationSpaceTable::GetInstance()->Register(0, this);
+  Trace::GetInstance()->Output(TRACE_SESSION, "The application duplication space %x has been initialized", 0);
+}
+
+StationIterator* GroupDuplicationSpace::GetStationIterator(DuplicatedObject*) {
+  Ref refGroup(&m_oStore, m_dohStationGroup.load());
+  if (refGroup.Get() == nullptr) return nullptr;
+  StationGroupDO* pGroup = StationGroupDO::From(refGroup.Get());
+  std::vector<std::uint32_t> vStations;
+  {
+    std::lock_guard lock(pGroup->mutexMembers);
+    for (DOHandle dohStation : pGroup->group.members.GetMembers()) vStations.push_back(dohStation.GetValue());
+  }
+  return new StationListIterator(std::move(vStations));
+}
+
+void GroupDuplicationSpace::ReleaseStationIterator(StationIterator* pIterator) {
+  SYSTEMCHECK_TEXT(pIterator != nullptr, "pIt!=NULL");
+  delete pIterator;
+}
+
+namespace Stations {
+
+void Bind(DuplicatedObjectStore* pStore) {
+  if (!SYSTEMCHECK(s_pStore == nullptr && pStore != nullptr)) return;
+  s_pSpace = new GroupDuplicationSpace(*pStore);
+  s_pStore = pStore;
+}
+
+void Unbind() {
+  if (s_pStore == nullptr) return;
+  s_pStore = nullptr;
+  DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();
+  GroupDuplicationSpace* pSpace = s_pSpace.exchange(nullptr);
+  if (pTable->Find(0) == pSpace) pTable->Unregister(0);
+  delete pSpace;
+  s_dohLocalStation = 0;
+}
+
+DuplicatedObjectStore* GetStore() { return s_pStore; }
+GroupDuplicationSpace* GetSpace() { return s_pSpace; }
+DOHandle GetLocalStation() { return s_dohLocalStation.load(); }
+void SetLocalStation(DOHandle dohStation) { s_dohLocalStation = dohStation.GetValue(); }
+
+bool CreateStationFor(std::uint32_t ulStation) {
+  DuplicatedObjectStore* pStore = s_pStore;
+  if (pStore == nullptr) return false;
+  const DOHandle dohStation = CreateNewStation(pStore, ulStation);
+  if (dohStation == INVALID_DOHANDLE || !AddStationToRootGroup(pStore, dohStation)) return false;
+  Trace::GetInstance()->Output(TRACE_SESSION, "And let's now emigrate to myself!");
+  Ref refNewStation(pStore, dohStation);
+  if (!SYSTEMCHECK_TEXT(refNewStation.Get() != nullptr, "refNewStation.IsValid()")) return false;
+  if (!Migration::Emigrate(*pStore, refNewStation.Get(), ulStation, Migration::REASON_REQUEST | Migration::APPROVED)) return false;
+  Trace::GetInstance()->Output(TRACE_SESSION, "Called attempt emigration towards %u", ulStation);
+  return true;
+}
+
+bool CompleteCreation(DuplicatedObject* pApplication) {
+  DuplicatedObjectStore* pStore = s_pStore;
+  Trace::GetInstance()->Output(TRACE_SESSION, "Completing the creation of the application");
+  if (pStore == nullptr || !SYSTEMCHECK_TEXT(IsMasteredHere(pStore, pApplication), "IsADuplicationMaster()")) return false;
+  DuplicatedObject* pGroup = pStore->CreateDO(STATION_GROUP_CLASSID);
+  if (pGroup == nullptr) return false;
+  if (!pStore->PublishDO(pGroup)) {
+    DOClassesTable::Get(STATION_GROUP_CLASSID)->DeleteInstance(pGroup);
+    return false;
+  }
+  ApplicationDO::From(pApplication)->dohRootGroup = pGroup->GetHandleRef().GetValue();
+  pStore->Update(pApplication);
+  s_pSpace.load()->SetStationGroup(pGroup->GetHandleRef());
+  const DOHandle dohOwn = CreateNewStation(pStore, pStore->GetStationID());
+  if (dohOwn == INVALID_DOHANDLE) return false;
+  SetLocalStation(dohOwn);
+  return AddStationToRootGroup(pStore, dohOwn);
+}
+
+bool CompleteJoin(std::uint32_t ulLimitMs) {
+  DuplicatedObjectStore* pStore = s_pStore;
+  if (pStore == nullptr) return false;
+  Trace::GetInstance()->Output(TRACE_SESSION, "Completing application join");
+  for (std::uint32_t ulWaited = 0;; ulWaited += JOIN_POLL_MS) {
+    const std::uint32_t ulLocal = pStore->GetStationID();
+    DOHandle dohOwn = INVALID_DOHANDLE;
+    pStore->ForEachDO([&](DuplicatedObject* pDO) {
+      if (dohOwn == INVALID_DOHANDLE && pDO->GetClassID() == STATION_CLASSID && pDO->GetMasterStation() == ulLocal &&
+          StationDO::From(pDO)->ulStationID == ulLocal)
+        dohOwn = pDO->GetHandleRef();
+    });
+    if (dohOwn != INVALID_DOHANDLE) {
+      SetLocalStation(dohOwn);
+      // The object was handed over before this station had links to every peer: they hear it now.
+      Ref refOwn(pStore, dohOwn);
+      Ref refApplication(pStore, ApplicationClass::s_whApplication);
+      if (refOwn.Get() != nullptr && refApplication.Get() != nullptr)
+        Migration::AnnounceMasterChange(*pStore, refOwn.Get(), refApplication.Get()->GetMasterStation(), ulLocal);
+      Trace::GetInstance()->Output(TRACE_SESSION, "Completed join");
+      return true;
+    }
+    if (ulWaited >= ulLimitMs) {
+      SystemError::SetLast(SYSTEMERROR_GEN_TIMEOUT);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(JOIN_POLL_MS));
+  }
+}
+
+void RemoveStation(DOHandle dohStation, std::uint32_t ulStation) {
+  DuplicatedObjectStore* pStore = s_pStore;
+  if (pStore == nullptr) return;
+  // Never while an object changes role: the group's master must not move under the change.
+  ScopedRead lockRoles(Operation::GetLock(OPERATION_ROLE_CHANGE));
+  Ref refApplication(pStore, ApplicationClass::s_whApplication);
+  DuplicatedObject* pApplication = refApplication.Get();
+  if (pApplication == nullptr) return;
+  if (ulStation == pApplication->GetMasterStation() || IsMasteredHere(pStore, pApplication)) {
+    Ref refGroup(pStore, ApplicationDO::From(pApplication)->dohRootGroup.load());
+    if (refGroup.Get() == nullptr) return;
+    bool bRemoved = false;
+    {
+      StationGroupDO* pGroup = StationGroupDO::From(refGroup.Get());
+      std::lock_guard lock(pGroup->mutexMembers);
+      bRemoved = pGroup->group.members.Remove(dohStation);
+    }
+    if (bRemoved) PublishGroupChange(pStore, refGroup.Get());
+    return;
+  }
+  const DOClass* pClass = DOClassesTable::Find(APPLICATION_CLASSID);
+  auto pMessage = pStore->CreateMethodCallMessage(pApplication, pClass->GetMethodIDs()[0]);
+  dohStation.Write(*pMessage);
+  pMessage->AddULong(ulStation);
+  pStore->SendMethodCall(pApplication, *pMessage, false);
+}
+
+void LeaveByChoice() {
+  DuplicatedObjectStore* pStore = s_pStore;
+  if (pStore == nullptr) return;
+  Ref refOwn(pStore, GetLocalStation());
+  if (refOwn.Get() == nullptr) return;
+  StationDO::From(refOwn.Get())->Leave(false, pStore->GetStationID());
+}
+
+std::vector<std::uint32_t> GetRootGroupMembers() {
+  std::vector<std::uint32_t> vMembers;
+  DuplicatedObjectStore* pStore = s_pStore;
+  if (pStore == nullptr) return vMembers;
+  Ref refApplication(pStore, ApplicationClass::s_whApplication);
+  if (refApplication.Get() == nullptr) return vMembers;
+  Ref refGroup(pStore, ApplicationDO::From(refApplication.Get())->dohRootGroup.load());
+  if (refGroup.Get() == nullptr) return vMembers;
+  StationGroupDO* pGroup = StationGroupDO::From(refGroup.Get());
+  std::lock_guard lock(pGroup->mutexMembers);
+  for (DOHandle dohStation : pGroup->group.members.GetMembers()) vMembers.push_back(dohStation.GetValue());
+  return vMembers;
+}
+
+}  // namespace Stations
