@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -24,12 +25,22 @@ class TimedQueue {
     DeviceData oData;
     Time tRelease;
   };
-  void PushBack(const DeviceData& oData, Time t) { m_oQueue.push_back(Item{oData, t}); }
-  void PushFront(const DeviceData& oData, Time t) { m_oQueue.push_front(Item{oData, t}); }
+  void PushBack(const DeviceData& oData, Time t) {
+    m_oQueue.push_back(Item{oData, t});
+    m_uiSize = m_oQueue.size();
+  }
+  void PushFront(const DeviceData& oData, Time t) {
+    m_oQueue.push_front(Item{oData, t});
+    m_uiSize = m_oQueue.size();
+  }
   const Item& Front() const { return m_oQueue.front(); }
   void PopFront();
-  void Clear() { m_oQueue.clear(); }
-  std::size_t Size() const { return m_oQueue.size(); }
+  void Clear() {
+    m_oQueue.clear();
+    m_uiSize = 0;
+  }
+  // Also read from other threads than the socket's (how much a connection still has to send).
+  std::size_t Size() const { return m_uiSize; }
   bool Empty() const { return m_oQueue.empty(); }
   template <class F>
   void ForEach(F f) const {
@@ -38,6 +49,7 @@ class TimedQueue {
 
  private:
   std::deque<Item> m_oQueue;
+  std::atomic<std::size_t> m_uiSize{0};
 };
 
 // A stage of a socket's chain of queues. Items pass to the stage's outputs as they fall due; the end of a

@@ -115,7 +115,7 @@ std::uint32_t FailureRecoveryMecanism::RecoverAsPrimary(std::uint32_t ulGoneStat
           m_pStore->SendToDuplicas(pDO, *ObjDupProtocol::CreateDeleteMessage(dohDO));
           Trace::GetInstance()->Output(TRACE_RECOVERY, "%s=%u", "(unsigned long) pDO->GetHandle()", dohDO.GetValue());
           // The store's own reference goes with the object.
-          m_pStore->Release(dohDO);
+          m_pStore->ReleaseStoreReference(dohDO);
         }
       }
     }
