@@ -9,6 +9,8 @@
 //   publishmany <count>           that many approving objects               -> "PUBLISHED <count>"
 //   masters                       the program's objects mastered here       -> "MASTERS <n>"
 //   balance                       one load-balancing step                   -> "BALANCED"
+//   observe <handle>              that object is this station's point of view -> "OBSERVE 1" or "OBSERVE 0 <code>"
+//   distance <station> <handle>   the object's distance from that station's point of view -> "DISTANCE <value>"
 //   group                         the stations of the root group's objects, in member order, and whether
 //                                 this station masters its own one          -> "GROUP <id>,<id>,... <0|1>"
 //   find <handle>                 the copy here                             -> "FIND <handle> <master>" or "FIND <handle> NONE"
@@ -18,6 +20,7 @@
 //   leave                         delete the facade and end                 -> "LEFT"
 // Callbacks: "MESSAGE <sender> <text>" for a user message; "EVENT <kind> <station>" as stations join (0), leave (1) or fail (2); "SYSUPDATE <count>".
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -58,6 +61,10 @@ class PlainClass : public DOClass {
   }
   bool ApproveFaultRecovery(DuplicatedObject*) const override { return m_bApproves; }
   bool ApproveEmigration(DuplicatedObject*, std::uint32_t) const override { return m_bApproves; }
+  // How far apart two objects' IDs are.
+  double ComputeDistance(DuplicatedObject* pObserver, DuplicatedObject* pDO) const override {
+    return std::abs(double(pDO->GetHandleRef().GetObjectID()) - double(pObserver->GetHandleRef().GetObjectID()));
+  }
 
  private:
   bool m_bApproves;
@@ -149,6 +156,14 @@ int main(int argc, char** argv) {
     } else if (strCommand == "balance") {
       pFacade->RunLoadBalancingOnce();
       Report("BALANCED");
+    } else if (strCommand == "observe") {
+      std::uint32_t ulHandle = 0;
+      in >> ulHandle;
+      Report(oStore.RegisterObserver(ulHandle) ? "OBSERVE 1" : "OBSERVE 0 " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "distance") {
+      std::uint32_t ulStation = 0, ulHandle = 0;
+      in >> ulStation >> ulHandle;
+      Report("DISTANCE " + std::to_string(int(oHandler.GetDistance(ulStation, ulHandle))));
     } else if (strCommand == "group") {
       std::string strStations;
       for (std::uint32_t ulHandle : Stations::GetRootGroupMembers()) {

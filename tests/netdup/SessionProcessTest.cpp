@@ -1,6 +1,7 @@
 // Sessions of stations built through the facade, one process each.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -128,6 +129,17 @@ TEST(SessionProcesses, ASessionIsFoundByNameOnTheLANAndJoined) {
   EXPECT_EQ(oHost.WaitFor("MESSAGE"), "MESSAGE 2 hello");
   EXPECT_EQ(oHost.Ask("say 0 go", "SAY"), "SAY 1");
   EXPECT_EQ(oGuest.WaitFor("MESSAGE"), "MESSAGE 1 go");
+  // The guest's point of view is one of its objects: the host measures its own objects from it.
+  const std::string strEye = HandleOf(oGuest.Ask("publish 1", "PUBLISHED"));
+  ASSERT_EQ(oGuest.Ask("observe " + strEye, "OBSERVE"), "OBSERVE 1");
+  ASSERT_EQ(oHost.Ask("publishmany 3", "PUBLISHED"), "PUBLISHED 3");
+  const std::string strLast = HandleOf(oHost.Ask("publish 1", "PUBLISHED"));
+  const int iExpected = std::abs(int(std::stoul(strLast) - std::stoul(strEye)));
+  EXPECT_EQ(AskUntil(oHost, "distance 2 " + strLast, "DISTANCE " + std::to_string(iExpected)),
+            "DISTANCE " + std::to_string(iExpected));
+  // Unknown: a station that is not there, an object that is not here.
+  EXPECT_EQ(oHost.Ask("distance 7 " + strLast, "DISTANCE"), "DISTANCE -1");
+  EXPECT_EQ(oHost.Ask("distance 2 " + std::to_string(std::stoul(strLast) + 100), "DISTANCE"), "DISTANCE -1");
 }
 
 }  // namespace

@@ -72,6 +72,9 @@ class ApplicationCtrlInterface : public ControlInterface {
   bool IsPrimary();
   // Every other station, in ascending ID order.
   bool ForEachStation(const std::function<void(std::uint32_t)>& fCall);
+  // How far an object is from the point of view (observer object) that station registered, by the
+  // observer's class; -1.0 when unknown.
+  double GetDistance(std::uint32_t ulStation, std::uint32_t ulHandle);
 
   // The program's messages: to one other station, or to every other one.
   bool SendUserMessage(std::uint32_t ulStation, std::uint32_t ulSize, const void* pData);

@@ -366,6 +366,14 @@ bool ApplicationCtrlInterface::ForEachStation(const std::function<void(std::uint
   return true;
 }
 
+double ApplicationCtrlInterface::GetDistance(std::uint32_t ulStation, std::uint32_t ulHandle) {
+  constexpr double UNKNOWN_DISTANCE = -1.0;
+  if (!SYSTEMCHECK(IsValid())) return UNKNOWN_DISTANCE;
+  DuplicatedObjectStore* pStore = GetAssociatedDOS();
+  if (!SYSTEMCHECK_TEXT(pStore != nullptr, "GetAssociatedDOS()!=NULL")) return UNKNOWN_DISTANCE;
+  return pStore->GetDistance(ulStation, DOHandle(ulHandle));
+}
+
 bool ApplicationCtrlInterface::SetAuthenticationData(std::uint32_t ulType, std::uint32_t ulSize, const void* pData) {
   if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
   if (InSession()) {
