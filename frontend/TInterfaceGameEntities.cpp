@@ -99,7 +99,7 @@ int TInterfaceGame::UpdateIG() {
   }
   if (markerFlag) UpdateFlagInfo();
   if (!UpdateProgBar()) ok = 0;
-  if (drawTarget && !DisplayTargIcon()) ok = 0;
+  if (!DisplayTargIcon()) ok = 0;
   return ok;
 }
 
@@ -244,6 +244,11 @@ int TInterfaceGame::UpdateProgBar() {
 int TInterfaceGame::DisplayTargIcon() {
   TEntityPod* followed = Pod("DisplayTargIcon");
   if (!followed) return 0;
+  // The switch turned off hides a warning that was showing.
+  if (!drawTarget) {
+    ShowEntity(targetIcon, false);
+    return 1;
+  }
   if (!targetIcon) {
     DebugPrintf("ERROR in TInterfaceGame::DisplayTargIcon(): No entity to display the target icon !");
     return 0;

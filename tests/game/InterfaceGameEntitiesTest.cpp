@@ -220,6 +220,10 @@ TEST_F(InterfaceGameEntities, IconsShowWhatThePodStocksAndWhatItEarnedAndTheTarg
   ASSERT_NE(hunter, nullptr);
   hunter->driving.targetEntity = player;
   EXPECT_TRUE(Picture().count("target"));
+  EXPECT_EQ(gametest::EvalNumber("SetDrawTarget(0)"), 0);
+  EXPECT_FALSE(Picture().count("target"));
+  EXPECT_EQ(gametest::EvalNumber("SetDrawTarget(1)"), 1);
+  EXPECT_TRUE(Picture().count("target"));
   hunter->dead = 1;
   EXPECT_FALSE(Picture().count("target"));
   hunter->dead = 0;
