@@ -314,6 +314,21 @@ TEST_F(DOControl, ADuplicationSetChangeHoldsFanOutsBack) {
   m_pStore->Release(m_doh);
 }
 
+// Only the update channels of the cluster's peers are listened to: a stranger's discovery makes nothing.
+TEST_F(DOControl, AMessageFromAStationThatIsNoPeerIsDroppedAndCounted) {
+  AssembledMessage oMessage;
+  oMessage.pMessage = ObjDupProtocol::CreateDiscoveryMessage(m_doh, 4);
+  oMessage.pMessage->AddLong(1).AddLong(2).AddFloat(1.5f);
+  oMessage.bHasSender = true;
+  oMessage.oSender = SocketAddress(0x7F000001, 40000);
+  const auto tStart = std::chrono::steady_clock::now();
+  m_pStore->HandleMessage(oMessage);
+  EXPECT_FALSE(m_pStore->Contains(m_doh));
+  EXPECT_EQ(m_pStore->GetProtocol().GetRefusedCounter().GetValue(), 1u);
+  // It was given its moment to become a peer first.
+  EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(1900));
+}
+
 TEST_F(DOControl, EachInterfaceCompletesTheDeletionOfItsOwnKind) {
   CoreDOCtrlInterface oCore;
   oCore.SetDOS(m_pStore.get());

@@ -173,7 +173,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   ObjDupProtocol& GetProtocol() { return m_oProtocol; }
   Counter& GetUpdatesSentCounter() { return m_cUpdatesSent; }
 
-  // The update channel's messages.
+  // The update channel's messages. One from a station that is not a peer of the cluster's is dropped and
+  // counted as refused.
   void HandleMessage(AssembledMessage& oMessage) override;
 
  private:
@@ -205,6 +206,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
 
   // With bHold the caller keeps a reference of its own, to release.
   bool RegisterDO(DuplicatedObject* pDO, bool bHold = false);
+  // A peer node's update channel sends from that address.
+  bool IsPeerAddress(const SocketAddress& oSender);
   void DestroyDO(DuplicatedObject* pDO);
 
   void OnUpdate(DOHandle dohDO, Message& oMessage) override;

@@ -39,9 +39,12 @@ constexpr std::uint32_t PLACEHOLDER_MASTER = 0x00800000;
 constexpr int DRAIN_STEP_MS = 20;
 constexpr int DRAIN_LIMIT_MS = 5000;
 
+// A message from an unknown sender waits at most this long for its station to become a peer.
+constexpr int SENDER_WAIT_MS = 2000;
+
 template <class F>
-void WaitWhile(F&& fCondition) {
-  for (int iWaited = 0; fCondition() && iWaited < DRAIN_LIMIT_MS; iWaited += DRAIN_STEP_MS)
+void WaitWhile(F&& fCondition, int iLimitMs = DRAIN_LIMIT_MS) {
+  for (int iWaited = 0; fCondition() && iWaited < iLimitMs; iWaited += DRAIN_STEP_MS)
     std::this_thread::sleep_for(std::chrono::milliseconds(DRAIN_STEP_MS));
 }
 
@@ -743,8 +746,29 @@ bool DuplicatedObjectStore::ReleaseStoreReference(DOHandle dohDO) {
 
 // Incoming messages
 
+bool DuplicatedObjectStore::IsPeerAddress(const SocketAddress& oSender) {
+  if (m_pNode == nullptr || m_pNode->GetCluster() == nullptr) return false;
+  bool bKnown = false;
+  m_pNode->GetCluster()->ForEachPeerNode([&](PeerNode* pPeer) {
+    bKnown = bKnown || pPeer->GetNetworkRef().GetSocketAddress(UPDATE_CHANNEL_NUMBER) == oSender;
+  });
+  return bKnown;
+}
+
 void DuplicatedObjectStore::HandleMessage(AssembledMessage& oMessage) {
-  if (oMessage.pMessage) m_oProtocol.HandleMessage(*oMessage.pMessage);
+  if (!oMessage.pMessage) return;
+  if (oMessage.bHasSender) {
+    // A station the cluster has just added may speak before this station's cluster has heard of it: it
+    // is given a moment before its message is taken for a stranger's.
+    WaitWhile([&] { return !m_bLeaving && !IsPeerAddress(oMessage.oSender); }, SENDER_WAIT_MS);
+    if (!IsPeerAddress(oMessage.oSender)) {
+      Trace::GetInstance()->Output(1, "ObjDupProtocol dropped a message from a station that is no peer:");
+      oMessage.oSender.Trace(1);
+      m_oProtocol.GetRefusedCounter().Increment();
+      return;
+    }
+  }
+  m_oProtocol.HandleMessage(*oMessage.pMessage);
 }
 
 void DuplicatedObjectStore::OnUpdate(DOHandle dohDO, Message& oMessage) {
