@@ -63,7 +63,10 @@ class TNetDupLink : public TNetLink {
   bool IsValid() override { return facade->IsValid(); }
   bool IsPrimary() override { return session.IsPrimary(); }
   uint32_t NbStations() override { return session.NbStations(); }
-  uint32_t GetStationID() override { return session.GetStationID(); }
+  uint32_t GetStationID() override {
+    const uint32_t station = session.GetStationID();
+    return station == INVALID_STATION_ID ? 0 : station;
+  }
   uint32_t GetMasterStationID() override { return session.GetMasterStationID(); }
   bool SendUserMessage(uint32_t station, const void* data, uint32_t size) override {
     return session.SendUserMessage(station, size, data);

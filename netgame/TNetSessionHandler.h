@@ -18,6 +18,7 @@ class TNetLink {
   virtual bool IsValid() { return true; }
   virtual bool IsPrimary() = 0;
   virtual uint32_t NbStations() = 0;
+  // 0 while the station is in no session.
   virtual uint32_t GetStationID() = 0;
   virtual uint32_t GetMasterStationID() = 0;
   virtual bool SendUserMessage(uint32_t station, const void* data, uint32_t size) = 0;

@@ -150,7 +150,8 @@ void TNetworkManager::readyToLoad() {
 
 // The local station's own attributes.
 void TNetworkManager::refreshAttributes() {
-  if (!gNetSessionHandler) return;
+  // A station in no session yet has nobody to tell: its node comes with the game it hosts or joins.
+  if (!gNetSessionHandler || gNetSessionHandler->link->GetStationID() == 0) return;
   {
     std::lock_guard lock(gNetTablesLock);
     TNetPlayerNode& node = AddNetPlayerRecord(getLocalStationID(), 0, {});

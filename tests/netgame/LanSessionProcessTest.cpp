@@ -43,6 +43,7 @@ class Station {
 TEST(LanSessionProcesses, AHostedGameIsFoundJoinedWithItsPasswordChattedInAndLeft) {
   const uint16_t port = netduptest::FreeUdpPort();
   Station host(port, "Ann");
+  host.Run("setPlayerTeam(2)");  // in no game yet: nobody to tell
   ASSERT_EQ(host.Eval("createGame('Friday', '2', 'secret', 'ARCADE', 'FLAG', 'LAN', '300', '0', '1', '1')"), "1");
   EXPECT_EQ(host.Eval("isGameMaster()"), "1");
 
