@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "Facade/ProductFacade.h"
 #include "Facade/ProductInfo.h"
@@ -18,6 +20,7 @@
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/WKHandle.h"
 #include "Session/Application.h"
+#include "Session/Station.h"
 #include "TraceCapture.h"
 #include "Utility/SystemError.h"
 
@@ -180,6 +183,31 @@ TEST(SessionInterfaceTest, ALocalSessionListensToNothing) {
   EXPECT_TRUE(pApp->StartApplication());
   EXPECT_EQ(1u, pApp->GetSystemState());
   EXPECT_EQ(SYSTEMERROR_DC_REDEFINITION, LastErrorOf(pApp->CreateLocalApplication()));
+  // The station's own object is the root group's only member.
+  const DOHandle dohOwn = Stations::GetLocalStation();
+  ASSERT_EQ(STATION_CLASSID, dohOwn.GetClassID());
+  EXPECT_EQ(std::vector<std::uint32_t>{dohOwn.GetValue()}, Stations::GetRootGroupMembers());
+  DuplicatedObject* pOwn = oFacade.GetStore()->FindAndRef(dohOwn);
+  ASSERT_NE(nullptr, pOwn);
+  EXPECT_EQ(1u, StationDO::From(pOwn)->ulStationID.load());
+  EXPECT_TRUE(pOwn->IsADuplicationMaster());
+  oFacade.GetStore()->Release(dohOwn);
+}
+
+TEST(SessionInterfaceTest, TheSessionClassesKnowTheirKinds) {
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  struct Case {
+    std::uint32_t ulClassID;
+    std::vector<std::uint32_t> vKinds;
+  };
+  for (const Case& c : {Case{STATION_CLASSID, {2, 1}}, Case{APPLICATION_CLASSID, {3, 1}}, Case{STATION_GROUP_CLASSID, {5, 4, 1}}}) {
+    const DOClass* pClass = DOClassesTable::Get(c.ulClassID);
+    ASSERT_NE(nullptr, pClass);
+    for (std::uint32_t ulKind = 1; ulKind <= 7; ++ulKind)
+      EXPECT_EQ(std::find(c.vKinds.begin(), c.vKinds.end(), ulKind) != c.vKinds.end(), pClass->IsAKindOf(ulKind))
+          << c.ulClassID << " of kind " << ulKind;
+  }
 }
 
 // The well-known object is made once per station, and a station that made one joins nothing: it is

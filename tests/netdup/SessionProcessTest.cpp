@@ -106,6 +106,12 @@ TEST(SessionProcesses, LoadBalancingMovesTheExcessToTheStationsBelowTheAverage) 
   // Balanced now: a second step moves nothing.
   EXPECT_EQ(oCreator.Ask("balance", "BALANCED"), "BALANCED");
   EXPECT_EQ(oCreator.Ask("masters", "MASTERS"), "MASTERS 5");
+  // A joiner leaves in order: the session object's master removes it from the group at its request, and
+  // its objects go to the first other station.
+  oThird.Leave();
+  for (NodeProcess* pNode : {&oCreator, &oSecond}) EXPECT_EQ(AskUntil(*pNode, "group", "GROUP 1,2 1"), "GROUP 1,2 1");
+  EXPECT_EQ(AskUntil(oCreator, "masters", "MASTERS 9"), "MASTERS 9");
+  EXPECT_EQ(oSecond.Ask("masters", "MASTERS"), "MASTERS 4");
 }
 
 TEST(SessionProcesses, AuthenticationDataOverItsLimitIsRefused) {
