@@ -15,6 +15,7 @@
 #include "ObjDup/DORef.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/GenericSelectionIterator.h"
+#include "ObjDup/GroupIterator.h"
 #include "ObjDup/MethodIDFactory.h"
 #include "ObjDup/Operation.h"
 #include "ObjDup/UserCallback.h"
@@ -218,6 +219,33 @@ TEST_F(DOControl, ImmigrationsComeFromTheRecordedMasterAndChangeTheRoleInsideIts
   m_pStore->PrepareToLeave();
   Receive(ObjDupProtocol::CreateImmigrationRequestMessage(m_doh, 6));
   EXPECT_EQ(Master(m_doh), 6u);
+}
+
+// A walk over a group named by its handle holds the group; another kind of object, or none, gives an
+// empty walk.
+TEST_F(DOControl, AGroupWalkedByItsHandleIsHeldWhileItIsWalked) {
+  const DOHandle dohGroup = DOHandle::Make(DOGroup::CLASSID, 301);
+  auto p = ObjDupProtocol::CreateDiscoveryMessage(dohGroup, 4);
+  p->AddUChar(1).AddULong(3).AddULong(2).AddULong(2).AddULong(5);
+  Receive(std::move(p));
+  Discover(m_doh, 4);
+  {
+    GroupIterator it(m_pStore.get(), dohGroup, true);
+    std::vector<std::uint32_t> v;
+    for (; !it.EndReached(); it.Seek(StationIterator::SEEK_TO_NEXT)) v.push_back(it.GetCurrent());
+    EXPECT_EQ(v, (std::vector<std::uint32_t>{2, 5}));
+    // The group's deletion waits for the walk.
+    Receive(ObjDupProtocol::CreateDeleteMessage(dohGroup));
+    EXPECT_TRUE(m_pStore->Contains(dohGroup));
+  }
+  EXPECT_FALSE(m_pStore->Contains(dohGroup));
+  for (const auto& [doh, ulCode] : {std::pair{m_doh, SYSTEMERROR_OBJDUP_MISMATCHED_TYPES}, {dohGroup, SYSTEMERROR_OBJDUP_DO_NOT_FOUND}}) {
+    SystemError::ClearLast();
+    GroupIterator it(m_pStore.get(), doh, false);
+    EXPECT_TRUE(it.EndReached());
+    EXPECT_EQ(SystemError::GetLast(), std::uint32_t(ulCode));
+    EXPECT_TRUE(it.Seek(StationIterator::SEEK_TO_END));
+  }
 }
 
 // Changes a station logs on a group it does not master go out once it is promoted.
