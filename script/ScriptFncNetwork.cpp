@@ -16,8 +16,6 @@
 #include "script/ScriptBinding.h"
 #include "script/ScriptFncPodState.h"
 
-int32_t gNetRespawnDelay = 0;  // ms, read by the race once respawns are played
-
 namespace {
 
 uint32_t gCurrentGame = 0;
@@ -313,8 +311,8 @@ void sendResurrect() {
   if (gNetSessionHandler && gNetLocalPlayer >= 1 && gNetLocalPlayer <= kNetMaxPlayers)
     gNetSessionHandler->link->BroadcastUserMessage(message, 3);
 }
+// Seconds; the delay belongs to the loaded track, so without one there is nothing to set.
 void setRespawnDelay(int32_t delay) {
-  gNetRespawnDelay = delay;
   if (gTrack) gTrack->respawnTime = delay;
 }
 

@@ -82,7 +82,7 @@ TEST_F(NetworkScripts, EveryFunctionAnswersBeforeInit) {
   // The functions without a result run without effect or error.
   for (const char* run : {"terminateNetwork()", "terminateNetworkGame()", "leaveNetGame()", "updateDone()",
                           "clientReadyToPlay()", "setPlayerTeam(2)", "setChatMessage('hi')", "sendResurrect()",
-                          "setRespawnDelay(3000)", "setNetRaces(-1, -1, -1, -1, -1)"})
+                          "setRespawnDelay(3)", "setNetRaces(-1, -1, -1, -1, -1)"})
     EXPECT_EQ(Run(run), "") << run;
   EXPECT_EQ(gNetInitialized, 0);
 }
