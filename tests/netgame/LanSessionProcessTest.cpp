@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -21,9 +22,11 @@ class Station {
   }
   std::string Eval(const std::string& expression) { return node.Ask("eval " + expression, "= ").substr(2); }
   // Asks until the value is the expected one (it travels between processes), or gives up.
-  std::string EvalUntil(const std::string& expression, const std::string& expected) {
+  std::string EvalUntil(const std::string& expression, const std::string& expected,
+                        std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
     std::string value;
-    for (int i = 0; i < 100 && (value = Eval(expression)) != expected; ++i)
+    while ((value = Eval(expression)) != expected && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return value;
   }
@@ -108,14 +111,27 @@ TEST(LanSessionProcesses, AHostedGameIsFoundJoinedWithItsPasswordChattedInAndLef
   ASSERT_EQ(dan.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0)"), "1");
   EXPECT_EQ(dan.Eval("getNetNbPlayers()"), "1");
 
-  // The host leaves its game: the station in it is told to leave, and later scans find nothing.
+  // A joiner that dies is found failed: the host's game has room again.
   ASSERT_EQ(dan.Eval("joinGame(0, 'Dan', 'secret', '')"), "1");
-  EXPECT_EQ(dan.Eval("mustLeaveNetGame()"), "0");
+  EXPECT_EQ(host.EvalUntil("getNetNbConnectedPlayers() .. getNetNbPlayers()", "22"), "22");
+  dan.node.Kill();
+  // Within the silence time-out of 30 s, if nothing tells sooner.
+  EXPECT_EQ(host.EvalUntil("getNetNbConnectedPlayers() .. getNetNbPlayers()", "11", std::chrono::seconds(40)), "11");
+  const auto& lines = host.node.Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("LOG station ", 0) == 0 && line.find(" failed after ") != std::string::npos;
+  }));
+
+  // The host leaves its game: the station in it is told to leave, and later scans find nothing.
+  Station eve(port, "Eve");
+  ASSERT_EQ(eve.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0)"), "1");
+  ASSERT_EQ(eve.Eval("joinGame(0, 'Eve', 'secret', '')"), "1");
+  EXPECT_EQ(eve.Eval("mustLeaveNetGame()"), "0");
   host.Run("leaveNetGame()");
   EXPECT_EQ(host.Eval("isGameMaster() .. getNetNbConnectedPlayers()"), "11") << "off the network";
-  EXPECT_EQ(dan.EvalUntil("mustLeaveNetGame()", "1"), "1");
-  dan.Run("terminateNetworkGame() terminateNetwork() initNetwork()");
-  EXPECT_EQ(dan.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0)"), "0");
+  EXPECT_EQ(eve.EvalUntil("mustLeaveNetGame()", "1"), "1");
+  eve.Run("terminateNetworkGame() terminateNetwork() initNetwork()");
+  EXPECT_EQ(eve.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0)"), "0");
 }
 
 }  // namespace
