@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "Cluster/FaultRecoveryAlgo.h"
+#include "Cluster/Node.h"
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/DuplicationSpaceTable.h"
@@ -98,7 +100,15 @@ bool StationDO::Link::IsConnected() {
 
 bool StationDO::Link::SendMessage(const Message& oMessage, bool) {
   DuplicatedObjectStore* pStore = s_pStore;
-  return !m_oStation.bLeaving && pStore != nullptr && pStore->SendToPeer(oMessage, m_oStation.ulStationID);
+  const std::uint32_t ulStation = m_oStation.ulStationID;
+  if (m_oStation.bLeaving || pStore == nullptr || !pStore->IsPeerConnected(ulStation)) return false;
+  if (pStore->SendToPeer(oMessage, ulStation)) return true;
+  // A link that refuses a sound message is a fault of that station's; a message that cannot be sent at
+  // all is this station's own and says nothing of the peer.
+  Node* pNode = pStore->GetNode();
+  if (oMessage.GetError() == 0 && pNode != nullptr && pNode->GetCluster() != nullptr)
+    SignalFault(pNode->GetCluster(), ulStation, FAULT_COMMUNICATION_PROBLEM);
+  return false;
 }
 
 void StationDO::Leave(bool bOnFault, std::uint32_t ulStation) {
