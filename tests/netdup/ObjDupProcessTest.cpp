@@ -136,8 +136,10 @@ TEST(ObjDupProcesses, UpdatesOverALossyLateLineConvergeToTheMastersLastValues) {
   for (Station* p : {&oFirst, &oSecond, &oThird}) ASSERT_EQ(p->Ask("lossy", "LOSSY"), "LOSSY");
 
   ASSERT_EQ(oFirst.Ask("spray 50", "SPRAYED"), "SPRAYED 1000");
+  // A station that falls behind tells what it refused and applied, and whether it still has its peers.
   for (Station* p : {&oFirst, &oSecond, &oThird})
-    EXPECT_EQ(p->AskUntil("check 50", "CHECK 20", std::chrono::seconds(90)), "CHECK 20");
+    EXPECT_EQ(p->AskUntil("check 50", "CHECK 20", std::chrono::seconds(90)), "CHECK 20")
+        << p->Ask("stats", "STATS") << ", " << p->Ask("peers", "PEERS");
 }
 
 }  // namespace
