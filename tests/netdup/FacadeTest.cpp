@@ -317,6 +317,18 @@ TEST(LoadBalancingTest, LoadsAreRatedAgainstTheDesiredShare) {
     EXPECT_EQ(c.eState, Load::Rate(c.dActual, c.dDesired)) << c.dActual << " of " << c.dDesired;
 }
 
+// Over 90% of an even share is too much; exactly 90% is not.
+TEST(LoadBalancingTest, AStationIsOverloadedAboveNinetyPercentOfTheAverage) {
+  struct Case {
+    std::uint32_t ulMasters, ulDuplicas, ulStations;
+    bool bOverloaded;
+  };
+  for (const Case& c : {Case{10, 2, 3, true}, Case{9, 91, 10, false}, Case{10, 90, 10, true}, Case{0, 0, 1, false},
+                        Case{1, 0, 1, true}})
+    EXPECT_EQ(c.bOverloaded, Load::IsOverloaded(c.ulMasters, c.ulDuplicas, c.ulStations))
+        << c.ulMasters << " of " << c.ulMasters + c.ulDuplicas << " on " << c.ulStations;
+}
+
 // One step on the caller's thread is refused while the activity runs periodically.
 TEST(LoadBalancingTest, ASingleStepWaitsForThePeriodicRunToStop) {
   NetDup oFacade;

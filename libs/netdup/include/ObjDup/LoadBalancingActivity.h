@@ -15,6 +15,9 @@ class Load {
   enum State : std::int32_t { NOT_RATED = 0, LOW = 1, FAIR = 2, HIGH = 3 };
   // Rates a load against the desired one: below 90% low, up to 110% fair, above high.
   static State Rate(double dActual, double dDesired);
+  // The first, cheap test over every object of the store: does this station master more than 90% of an
+  // even share (counted in whole objects)?
+  static bool IsOverloaded(std::uint32_t ulMasters, std::uint32_t ulDuplicas, std::uint32_t ulStations);
 };
 
 // Hands the program's objects from this station, when it masters clearly more than the average, to the

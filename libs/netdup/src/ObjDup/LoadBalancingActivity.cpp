@@ -23,6 +23,11 @@ Load::State Load::Rate(double dActual, double dDesired) {
   return HIGH;
 }
 
+bool Load::IsOverloaded(std::uint32_t ulMasters, std::uint32_t ulDuplicas, std::uint32_t ulStations) {
+  const std::uint32_t ulAverage = ulStations == 0 ? 0 : (ulMasters + ulDuplicas) / ulStations;
+  return 0.9 * ulAverage < ulMasters;
+}
+
 LoadBalancingActivity::LoadBalancingActivity() : Activity("LoadBalancing"), ControlInterface(INSTANCE_LOAD_BALANCING_ACTIVITY) {
   SetAssociatedObject(this);
   SYSTEMCHECK_TEXT(IsValidInstance(), "m_psInstance.IsValidInstance()");
@@ -40,15 +45,12 @@ LoadBalancingActivity* LoadBalancingActivity::GetInstance() {
 
 void LoadBalancingActivity::Step() {
   if (!SYSTEMCHECK_TEXT(m_pStore != nullptr, "m_pDOS!=NULL")) return;
-  // A first, cheap test over every object: is this station over 90% of an even share?
   std::uint32_t ulMasters = 0, ulDuplicas = 0;
   m_pStore->ForEachDO([&](DuplicatedObject* pDO) {
     if (pDO->IsADuplicationMaster()) ++ulMasters;
     else if (pDO->IsADuplica()) ++ulDuplicas;
   });
-  const std::uint32_t ulStations = std::uint32_t(m_pStore->GetNbPeers()) + 1;
-  const std::uint32_t ulAverage = (ulMasters + ulDuplicas) / ulStations;
-  if (!(0.9 * ulAverage < ulMasters)) return;
+  if (!Load::IsOverloaded(ulMasters, ulDuplicas, std::uint32_t(m_pStore->GetNbPeers()) + 1)) return;
   double dLocal = 0;
   std::map<std::uint32_t, double> mapPeers;
   RefreshLoads(dLocal, mapPeers);
