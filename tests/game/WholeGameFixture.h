@@ -46,6 +46,8 @@ struct ShownPictures {
   int closeAt = 0;
   std::vector<uint8_t> picture;
   int width = 0, height = 0;
+  int captureAlsoAt = 0;             // a second picture kept, of the same size; 0 none
+  std::vector<uint8_t> pictureAlso;
   bool raceLoadedAtCapture = false;
   int pressUpAt = 0;              // the picture after which the Up key goes down; 0 never
   float player1Z = 0;             // the player's pod along the start straight at the close
@@ -87,6 +89,7 @@ class WatchedGlDevice : public gametest::ForwardingDevice {
       gShown.height = raster.height;
       gShown.raceLoadedAtCapture = gTrack && gTrack->IsLoaded();
     }
+    if (gShown.shown == gShown.captureAlsoAt) gShown.pictureAlso = Inner().ReadRaster(raster);
     // Timed from "go", so that a slow race start on a busy machine leaves the race its time.
     if (!gShown.going && gTGameMode && gTrack && gTrack->IsLoaded() && !gTGameMode->countdownActive) {
       gShown.going = true;

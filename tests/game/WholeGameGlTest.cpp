@@ -38,11 +38,12 @@ TEST_F(WholeGame, TheDemoGameRunsIntoItsRaceOnTheDemoTrack) {
   ASSERT_TRUE(gShown.raceLoadedAtCapture);
   ASSERT_EQ(gShown.picture.size(), static_cast<size_t>(gShown.width * gShown.height * 4));
   // The race camera follows the player's pod from behind, wherever it has got to: its red hull
-  // fills the lower middle of the picture, with the road below it. The pod's exhaust blows down
-  // the middle, so both are read left of it.
+  // fills the lower middle of the picture, its shadow darkens the road around and behind it, and
+  // the road runs on ahead. The pod's exhaust blows down the middle, so the hull is read left of
+  // it, and the road right of the countdown's number.
   const std::vector<int> hull = Pixel(gShown.width * 3 / 8, gShown.height * 3 / 4);
   EXPECT_TRUE(Near(hull, {210, 60, 30})) << hull[0] << " " << hull[1] << " " << hull[2];
-  const std::vector<int> road = Pixel(gShown.width / 4, gShown.height - 2);
+  const std::vector<int> road = Pixel(gShown.width * 5 / 8, gShown.height / 4);
   EXPECT_TRUE(Near(road, {62, 62, 70}) || Near(road, {78, 78, 86})) << road[0] << " " << road[1] << " " << road[2];
 }
 

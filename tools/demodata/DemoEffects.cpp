@@ -38,12 +38,13 @@ modelwriter::MeshSpec RingMesh() {
   return mesh;
 }
 
-// The pod shadow's mesh: a 6 x 6 grid under the pod (x across, y along, its top +z), as wide and
-// long as the shadow camera sees from 1.8 above, its texture seen from that camera.
+// The pod shadow's mesh: a 6 x 6 grid under the pod (x across, y along, its top +z) carrying the
+// shadow camera's picture. The camera sees only the middle of the demo pod from 1.8 above, so
+// the grid spreads that picture a little beyond the pod's outline, where the chase view sees it.
 modelwriter::MeshSpec ShadowMesh() {
   modelwriter::MeshSpec mesh;
   mesh.texCoords.emplace_back();
-  constexpr float kHalfWidth = 0.9f, kHalfLength = 1.26f;
+  constexpr float kHalfWidth = 1.9f, kHalfLength = 2.6f;
   for (int j = 0; j < 6; ++j) {
     for (int i = 0; i < 6; ++i) {
       const float u = static_cast<float>(i) / 5, v = static_cast<float>(j) / 5;
