@@ -17,9 +17,9 @@ jobs=${SV_JOBS:-$(nproc)}
 
 # Thread tests again under ThreadSanitizer, which cannot share a build with AddressSanitizer:
 # the middleware's threads, locks and events; the sound device and the sound library's watchers;
-# the lobby's threads.
+# the lobby's threads and the network manager's listeners of them.
 tsan="$root/build/tsan"
-tsan_tests=(netdup/test_netdup_threads netdup/test_netdup netdup/test_netdup_transport netdup/test_netdup_cluster netdup/test_netdup_objdup netdup/test_netdup_facade netdup/test_netdup_session audio/test_audio sound/test_sound netgame/test_lobby)
+tsan_tests=(netdup/test_netdup_threads netdup/test_netdup netdup/test_netdup_transport netdup/test_netdup_cluster netdup/test_netdup_objdup netdup/test_netdup_facade netdup/test_netdup_session audio/test_audio sound/test_sound netgame/test_lobby netgame/test_netgame_session)
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON -DSV_WERROR=ON
 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
 for t in "${tsan_tests[@]}"; do
