@@ -5,10 +5,12 @@
 #include "FakeNetLink.h"
 #include "core/TIniFile.h"
 #include "Facade/ProductFacade.h"
+#include "netgame/LobbySettings.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetworkSettings.h"
 #include "netgame/TNetworkManager.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -71,6 +73,22 @@ TEST_F(NetworkManager, TheMiddlewaresFacadeStartsTheNetworkUnlessAnotherHoldsIt)
   EXPECT_EQ(TNetworkManager::getNbStations(), 1);
   EXPECT_EQ(TNetworkManager::terminate(), 1);
   EXPECT_EQ(ProductFacade::GetFacadeCount(), 0u);
+}
+
+TEST_F(NetworkManager, InitReadsTheNetworkIniBesideTheGameWhateverItHolds) {
+  testsupport::TempDir dir;
+  testsupport::ScopedCurrentDir cd(dir.Path());
+  dir.Write("network.ini", "META_SERVER_IP 10.0.0.9\nMETA_SERVER_PORT lots\nLOBBY_PASSWORD Secret7\n\x01\xff garbage\n");
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  EXPECT_STREQ(gNetMetaServerAddress, "10.0.0.9");
+  EXPECT_EQ(gNetMetaServerPort, 0) << "a port that is no number reads 0";
+  EXPECT_EQ(gNetLobbyPassword, "Secret7");
+  TNetworkManager::terminate();
+  std::filesystem::remove(dir.Path() / "network.ini");
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  EXPECT_EQ(gNetLobbyPassword, kLobbyPasswordDefault) << "without the file, the default";
+  gNetMetaServerPort = 5555;
+  gNetMetaServerAddress[0] = 0;
 }
 
 TEST(NetworkSettings, AFileSetsItsKeysAndMissingOrWildValuesReadZero) {
