@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "Facade/ProductFacade.h"
@@ -21,6 +24,9 @@
 #include "ObjDup/WKHandle.h"
 #include "Session/Application.h"
 #include "Session/Station.h"
+#include "Session/UserCommunications.h"
+#include "Network/MessageParts.h"
+#include "Utility/Message.h"
 #include "TraceCapture.h"
 #include "Utility/SystemError.h"
 
@@ -150,6 +156,64 @@ TEST(SessionInterfaceTest, AnUnboundOrSecondInterfaceRefusesItsWork) {
   SystemError::ClearLast();
   EXPECT_FALSE(oSecond.StartApplication());
   EXPECT_EQ(0u, SystemError::GetLast());
+}
+
+// A handler whose ReceiveMessages takes its time, and may unbind the interface from inside.
+class SlowHandler : public UserApplicationCtrlInterface {
+ public:
+  std::atomic<int> iEntered{0}, iLeft{0};
+  bool bUnbindInside = false;
+  void ReceiveMessages(std::uint32_t, std::uint32_t, const std::uint8_t*) override {
+    ++iEntered;
+    if (bUnbindInside) {
+      EXPECT_TRUE(DissociateDOS());
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ++iLeft;
+  }
+};
+
+// A user message as it arrives from station 2, read position after the algorithm's key.
+void DeliverUserMessage(UserCommunications& oAlgorithm) {
+  AssembledMessage oMessage;
+  oMessage.pMessage = std::make_unique<Message>();
+  const std::uint8_t aucData[3] = {1, 2, 3};
+  oMessage.pMessage->AddULong(2).AddULong(3).AddData(aucData, 3);
+  oMessage.pMessage->Rewind();
+  oAlgorithm.HandleMessage(oMessage);
+}
+
+// Unbinding waits for a message callback under way on another thread, and none starts afterwards: the
+// program's handler and the store are never used while they are being unbound.
+TEST(SessionInterfaceTest, UnbindingWaitsForAMessageUnderWay) {
+  SlowHandler oHandler;
+  NetDup oFacade(&oHandler);
+  ASSERT_TRUE(oFacade.IsValid());
+  ASSERT_TRUE(oHandler.CreateLocalApplication());
+  UserCommunications oAlgorithm;
+  std::thread oDispatch([&] { DeliverUserMessage(oAlgorithm); });
+  while (oHandler.iEntered == 0) std::this_thread::yield();
+  EXPECT_TRUE(oHandler.DissociateDOS());
+  EXPECT_EQ(1, oHandler.iLeft.load());
+  oDispatch.join();
+  DeliverUserMessage(oAlgorithm);
+  EXPECT_EQ(1, oHandler.iEntered.load());
+  EXPECT_EQ(nullptr, oHandler.GetAssociatedDOS());
+}
+
+// A handler may unbind from inside its own callback: the unbinding does not wait for itself.
+TEST(SessionInterfaceTest, AHandlerMayUnbindFromItsOwnCallback) {
+  SlowHandler oHandler;
+  oHandler.bUnbindInside = true;
+  NetDup oFacade(&oHandler);
+  ASSERT_TRUE(oFacade.IsValid());
+  ASSERT_TRUE(oHandler.CreateLocalApplication());
+  UserCommunications oAlgorithm;
+  std::thread oDispatch([&] { DeliverUserMessage(oAlgorithm); });
+  oDispatch.join();
+  EXPECT_EQ(1, oHandler.iLeft.load());
+  EXPECT_EQ(nullptr, oHandler.GetAssociatedDOS());
 }
 
 // The program deletes its handler before the facade: the facade's teardown does not touch it.

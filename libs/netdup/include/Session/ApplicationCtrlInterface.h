@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -94,6 +95,8 @@ class ApplicationCtrlInterface : public ControlInterface {
   // Called by the session object's class as a duplica's state changes; guarded callbacks.
   void RaiseSystemStateUpdate();
   void RaiseUserStateUpdate();
+  // A user message that arrived, to ReceiveMessages while the interface is bound.
+  void DeliverUserMessage(std::uint32_t ulSender, std::uint32_t ulSize, const std::uint8_t* pData);
 
  private:
   bool Transition(std::uint32_t ulFirstAllowed, std::uint32_t ulLastAllowed, std::uint32_t ulNewState);
@@ -109,8 +112,20 @@ class ApplicationCtrlInterface : public ControlInterface {
   // Changes this station's copy and sends every dataset to the duplicas.
   bool WriteApplication(const std::function<void(ApplicationDO*)>& fWrite);
 
+  // The middleware's threads call the program back only between these two; false once the interface
+  // unbinds. DissociateDOS closes the gate and waits for the calls under way on other threads.
+  bool EnterCallback();
+  void LeaveCallback();
+  void CloseCallbacks();
+  template <class F>
+  void CallProgram(const char* szCallback, F&& fCall);
+
   // Unbound on the game's thread while the middleware's threads may still be in a callback.
   std::atomic<DuplicatedObjectStore*> m_pStore{nullptr};
+  std::mutex m_mutexCallbacks;
+  std::condition_variable m_cvCallbacks;
+  bool m_bCallbacksOpen = false;
+  std::uint32_t m_ulCallbacksRunning = 0;
   Node* m_pNode = nullptr;
   int m_iAddedCookie = 0, m_iLeavingCookie = 0, m_iFailureCookie = 0;
   std::mutex m_mutexStations;

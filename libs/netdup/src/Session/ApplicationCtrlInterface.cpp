@@ -34,6 +34,9 @@ bool AuthenticationBridge(void* pContext, const AuthenticationData& oLocal, cons
   return bAccepted;
 }
 
+// Callbacks of the session interface under way on this thread: one of them may unbind the interface.
+thread_local std::uint32_t t_ulCallbacksHere = 0;
+
 }  // namespace
 
 ApplicationCtrlInterface::ApplicationCtrlInterface() : ControlInterface(INSTANCE_APPLICATION_CTRL_INTERFACE) {
@@ -60,6 +63,37 @@ DuplicatedObjectStore* ApplicationCtrlInterface::GetAssociatedDOS() {
   return pStore;
 }
 
+bool ApplicationCtrlInterface::EnterCallback() {
+  std::lock_guard lock(m_mutexCallbacks);
+  if (!m_bCallbacksOpen) return false;
+  ++m_ulCallbacksRunning;
+  ++t_ulCallbacksHere;
+  return true;
+}
+
+void ApplicationCtrlInterface::LeaveCallback() {
+  {
+    std::lock_guard lock(m_mutexCallbacks);
+    --m_ulCallbacksRunning;
+    --t_ulCallbacksHere;
+  }
+  m_cvCallbacks.notify_all();
+}
+
+void ApplicationCtrlInterface::CloseCallbacks() {
+  std::unique_lock lock(m_mutexCallbacks);
+  m_bCallbacksOpen = false;
+  // A callback of this very thread that unbinds cannot be waited for: it is the caller.
+  m_cvCallbacks.wait(lock, [&] { return m_ulCallbacksRunning == t_ulCallbacksHere; });
+}
+
+template <class F>
+void ApplicationCtrlInterface::CallProgram(const char* szCallback, F&& fCall) {
+  if (!EnterCallback()) return;
+  GuardUserCallback(CONTEXT_NAME, szCallback, true, fCall);
+  LeaveCallback();
+}
+
 bool ApplicationCtrlInterface::InSession() { return m_pNode != nullptr && m_pNode->GetRole() != CLUSTER_ROLE_NONE; }
 
 bool ApplicationCtrlInterface::AssociateDOS(DuplicatedObjectStore* pStore, Node* pNode) {
@@ -76,6 +110,8 @@ bool ApplicationCtrlInterface::AssociateDOS(DuplicatedObjectStore* pStore, Node*
   m_iLeavingCookie = pCluster->RegisterNodeLeavingCallback([this](PeerNode* p) { OnStationEvent(p->GetID(), STATION_LEFT); });
   m_iFailureCookie = pCluster->RegisterNodeFailureCallback([this](PeerNode* p) { OnStationEvent(p->GetID(), STATION_FAILED); });
   pNode->GetAuthenticationInfo().SetUserCheck(this, &AuthenticationBridge);
+  std::lock_guard lock(m_mutexCallbacks);
+  m_bCallbacksOpen = true;
   return true;
 }
 
@@ -88,6 +124,9 @@ bool ApplicationCtrlInterface::DissociateDOS() {
   pCluster->UnregisterNodeLeavingCallback(m_iLeavingCookie);
   pCluster->UnregisterNodeFailureCallback(m_iFailureCookie);
   m_pNode->GetAuthenticationInfo().SetUserCheck(nullptr, nullptr);
+  // Once the callbacks under way are done, the middleware's threads no longer reach the program or the
+  // store through this interface; the leave below then has the store to itself here.
+  CloseCallbacks();
   // The station leaves the session's group first, then the session's own objects go to another station.
   Stations::LeaveByChoice();
   m_pStore.load()->DeleteMarkedDOs([](DuplicatedObject* pDO) { return pDO->IsCoreDO(); });
@@ -103,23 +142,26 @@ bool ApplicationCtrlInterface::DissociateDOS() {
 }
 
 void ApplicationCtrlInterface::OnStationEvent(std::uint32_t ulStationID, std::int32_t lKind) {
+  if (!EnterCallback()) return;
+  bool bNews = true;
   {
     std::lock_guard lock(m_mutexStations);
-    if (lKind == STATION_JOINED) {
-      if (!m_setStations.insert(ulStationID).second) return;
-    } else if (m_setStations.erase(ulStationID) == 0) {
-      return;
-    }
+    bNews = lKind == STATION_JOINED ? m_setStations.insert(ulStationID).second : m_setStations.erase(ulStationID) != 0;
   }
-  GuardUserCallback(CONTEXT_NAME, "StationEvent", true, [&] { StationEvent(ulStationID, lKind); });
+  if (bNews) GuardUserCallback(CONTEXT_NAME, "StationEvent", true, [&] { StationEvent(ulStationID, lKind); });
+  LeaveCallback();
 }
 
 void ApplicationCtrlInterface::RaiseSystemStateUpdate() {
-  GuardUserCallback(CONTEXT_NAME, "SystemStateUpdate", true, [&] { SystemStateUpdate(); });
+  CallProgram("SystemStateUpdate", [&] { SystemStateUpdate(); });
 }
 
 void ApplicationCtrlInterface::RaiseUserStateUpdate() {
-  GuardUserCallback(CONTEXT_NAME, "UserStateUpdate", true, [&] { UserStateUpdate(); });
+  CallProgram("UserStateUpdate", [&] { UserStateUpdate(); });
+}
+
+void ApplicationCtrlInterface::DeliverUserMessage(std::uint32_t ulSender, std::uint32_t ulSize, const std::uint8_t* pData) {
+  CallProgram("ReceiveMessages", [&] { ReceiveMessages(ulSender, ulSize, pData); });
 }
 
 bool ApplicationCtrlInterface::CreateApplicationOnPort(std::uint16_t usPort) {
@@ -149,16 +191,15 @@ bool ApplicationCtrlInterface::CreateApplicationOnPort(std::uint16_t usPort) {
 }
 
 void ApplicationCtrlInterface::OnStationAdded(std::uint32_t ulStationID) {
-  // A callback under way as the interface unbinds keeps the store it started with (the facade deletes
-  // the store only after the cluster's threads are gone).
+  // Inside the gate: the interface cannot unbind and its store leave while the station's object is made.
+  if (!EnterCallback()) return;
   DuplicatedObjectStore* pStore = m_pStore;
-  if (pStore == nullptr) return;
   DuplicatedObject* pApplication = pStore->FindAndRef(ApplicationClass::s_whApplication);
-  if (pApplication == nullptr) return;
   // Only the session object's master makes the stations' objects.
-  const bool bMaster = pApplication->GetMasterStation() == pStore->GetStationID();
-  pStore->Release(pApplication->GetHandleRef());
+  const bool bMaster = pApplication != nullptr && pApplication->GetMasterStation() == pStore->GetStationID();
+  if (pApplication != nullptr) pStore->Release(pApplication->GetHandleRef());
   if (bMaster) SYSTEMCHECK_TEXT(Stations::CreateStationFor(ulStationID), "false");
+  LeaveCallback();
 }
 
 bool ApplicationCtrlInterface::CreateApplication(const char* szSessionName, std::uint16_t usPort) {

@@ -5,7 +5,6 @@
 #include "Cluster/Cluster.h"
 #include "Cluster/Node.h"
 #include "Session/ApplicationCtrlInterface.h"
-#include "Utility/ExceptionGuard.h"
 #include "Utility/Message.h"
 #include "Utility/SystemError.h"
 
@@ -40,9 +39,8 @@ bool UserCommunications::HandleMessage(AssembledMessage& oMessage) {
   if (ulSize > oIn.GetPayloadSize()) return true;
   std::vector<std::uint8_t> vData(ulSize);
   if (ulSize > 0 && !oIn.ExtractData(vData.data(), ulSize)) return true;
-  ApplicationCtrlInterface* pInterface = ApplicationCtrlInterface::GetInstance();
-  if (pInterface == nullptr || pInterface->GetAssociatedDOS() == nullptr) return true;
-  GuardUserCallback("ApplicationCtrlInterface", "ReceiveMessages", true,
-                    [&] { pInterface->ReceiveMessages(ulSender, ulSize, vData.data()); });
+  // The interface passes it on only while it is bound, and its unbinding waits for the call.
+  if (ApplicationCtrlInterface* pInterface = ApplicationCtrlInterface::GetInstance())
+    pInterface->DeliverUserMessage(ulSender, ulSize, vData.data());
   return true;
 }
