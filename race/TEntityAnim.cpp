@@ -11,6 +11,7 @@
 #include "gfx/Clump.h"
 #include "gfx/Geometry.h"
 #include "gfx/Morph.h"
+#include "gfx/Skin.h"
 
 namespace {
 
@@ -67,6 +68,9 @@ int TEntityAnim::Load(const char* name, const char* fileBase, int32_t morphReady
     delete animation;
     return 0;
   }
+  // The skinned parts of the model follow the skeleton's bones.
+  for (gfx::Atomic* a : clump->Atomics())
+    if (gfx::GeometryGetSkin(a->GetGeometry())) gfx::AtomicSetSkinHierarchy(a, hierarchy);
   hierarchy->flags |= gfx::kAnimHierarchyUpdateModellingMatrices;
   morph = 0;
   ForMorphAtomics(clump, [&](gfx::Atomic*) { return !(morph = 1); });

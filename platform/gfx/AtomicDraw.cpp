@@ -7,6 +7,7 @@
 #include "gfx/Light.h"
 #include "gfx/MatFX.h"
 #include "gfx/Morph.h"
+#include "gfx/Skin.h"
 #include "gfx/Projection.h"
 #include "gfx/Render.h"
 #include "gfx/Texture.h"
@@ -132,9 +133,10 @@ void DrawAtomic(Atomic* atomic) {
   if (!g || g->morphTargets.empty() || !CurrentCamera()) return;
   Mat4 placement;
   if (Frame* frame = atomic->GetFrame()) placement = ToMat4(frame->GetLTM());
-  // A morphing atomic shows its own mix of the targets, made afresh for every draw.
+  // A morphing atomic shows its own mix of the targets, and a skinned one its bones' pose, made
+  // afresh for every draw.
   std::vector<V3d> positions, normals;
-  if (MorphAtomicGetBlend(atomic, &positions, &normals)) {
+  if (MorphAtomicGetBlend(atomic, &positions, &normals) || SkinAtomicVertices(atomic, &positions, &normals)) {
     const auto blended =
         Build({positions, normals, g->prelit, g->texCoords, g->triangles, g->Materials().size()}, g->Revision());
     DrawBatches(*blended, g->Flags(), g->Materials(), atomic->GetWorld(), placement, AtomicMatFXEnabled(atomic));

@@ -5,6 +5,7 @@
 #include "gfx/Morph.h"
 #include "gfx/Particles.h"
 #include "gfx/Plugin.h"
+#include "gfx/Skin.h"
 
 namespace gfx {
 namespace {
@@ -17,7 +18,7 @@ bool WorldPluginAttach() { return Attach(kWorldPluginId); }
 bool SplinePluginAttach() { return Attach(kSplinePluginId); }
 bool MatFXPluginAttach() { return Attach(kMatFXPluginId) && MatFXDataPluginAttach(); }
 bool HAnimPluginAttach() { return Attach(kHAnimPluginId) && AnimHierarchyPluginAttach(); }
-bool SkinPluginAttach() { return Attach(kSkinPluginId); }
+bool SkinPluginAttach() { return Attach(kSkinPluginId) && SkinDataPluginAttach(); }
 bool RandomPluginAttach() { return Attach(kRandomPluginId); }
 bool CollisionPluginAttach() { return Attach(kCollisionPluginId); }
 bool LODAtomicPluginAttach() { return Attach(kLODAtomicPluginId); }

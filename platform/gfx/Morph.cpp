@@ -31,31 +31,13 @@ Interpolators* List(const Geometry* g) { return Data<Interpolators>(g, PluginCla
 AtomicMorph* State(const Atomic* a) { return Data<AtomicMorph>(a, PluginClass::Atomic); }
 const Interpolators* ListOf(const Atomic* a) { return a ? List(a->GetGeometry()) : nullptr; }
 
-template <class T>
-Extensible* Construct(Extensible* object, int32_t offset, int32_t) {
-  new (object->PluginData(offset)) T();
-  return object;
-}
-
-template <class T>
-Extensible* Destruct(Extensible* object, int32_t offset, int32_t) {
-  static_cast<T*>(object->PluginData(offset))->~T();
-  return object;
-}
-
-template <class T>
-Extensible* Copy(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
-  *static_cast<T*>(destination->PluginData(offset)) = *static_cast<const T*>(source->PluginData(offset));
-  return destination;
-}
-
 }  // namespace
 
 bool MorphDataPluginAttach() {
-  return RegisterPlugin(PluginClass::Geometry, sizeof(Interpolators), kMorphPluginId, Construct<Interpolators>,
-                        Destruct<Interpolators>, Copy<Interpolators>) > 0 &&
-         RegisterPlugin(PluginClass::Atomic, sizeof(AtomicMorph), kMorphPluginId, Construct<AtomicMorph>,
-                        Destruct<AtomicMorph>, Copy<AtomicMorph>) > 0;
+  return RegisterPlugin(PluginClass::Geometry, sizeof(Interpolators), kMorphPluginId, ConstructSlot<Interpolators>,
+                        DestructSlot<Interpolators>, CopySlot<Interpolators>) > 0 &&
+         RegisterPlugin(PluginClass::Atomic, sizeof(AtomicMorph), kMorphPluginId, ConstructSlot<AtomicMorph>,
+                        DestructSlot<AtomicMorph>, CopySlot<AtomicMorph>) > 0;
 }
 
 bool MorphGeometryCreateInterpolators(Geometry* geometry, int32_t count) {

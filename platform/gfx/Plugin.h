@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace gfx {
@@ -52,6 +53,23 @@ using PluginStreamRead = Stream* (*)(Stream* stream, int32_t length, Extensible*
 using PluginStreamWrite = Stream* (*)(Stream* stream, int32_t length, const Extensible* object, int32_t offset,
                                       int32_t size);
 using PluginStreamSize = int32_t (*)(const Extensible* object, int32_t offset, int32_t size);
+
+// Slot callbacks of a plugin whose slot holds one T: made in place, destroyed, copied by assignment.
+template <class T>
+Extensible* ConstructSlot(Extensible* object, int32_t offset, int32_t) {
+  new (object->PluginData(offset)) T();
+  return object;
+}
+template <class T>
+Extensible* DestructSlot(Extensible* object, int32_t offset, int32_t) {
+  static_cast<T*>(object->PluginData(offset))->~T();
+  return object;
+}
+template <class T>
+Extensible* CopySlot(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
+  *static_cast<T*>(destination->PluginData(offset)) = *static_cast<const T*>(source->PluginData(offset));
+  return destination;
+}
 
 // Registers an object plugin: its slot of the given size in every object of the class.
 // Returns the slot's offset, or -1 when refused (the id is taken, or objects of the class exist).
