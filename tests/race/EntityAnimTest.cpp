@@ -10,6 +10,7 @@ extern "C" {
 #include "gfx/Animation.h"
 #include "gfx/Geometry.h"
 #include "gfx/Morph.h"
+#include "gfx/Skin.h"
 #include "gfx/Stream.h"
 
 namespace {
@@ -165,6 +166,45 @@ TEST_F(EntityAnim, AnEntitysAnimationEndBecomesItsMessage) {
   EXPECT_STREQ(lua_tostring(gTScriptManager->State(), -1), "1;");
   lua_pop(gTScriptManager->State(), 1);
   gFrameTime = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A skinned plate on the root frame: its vertices at x 1 follow the sliding node, those at x -1
+// the root, and the middle ones both halves.
+TEST_F(EntityAnim, ASkinnedPartBendsWithTheAnimatedBones) {
+  modelwriter::MeshSpec plate;
+  plate.vertices = {{-1, 0, 0}, {-1, 1, 0}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}};
+  plate.triangles = {{{0, 2, 1}, 0}, {{1, 2, 3}, 0}, {{2, 4, 3}, 0}, {{3, 4, 5}, 0}};
+  gfx::Material* material = modelwriter::BuildMaterial("m", {255, 255, 255, 255});
+  gfx::Geometry* g = modelwriter::BuildGeometry(plate, {material});
+  gfx::Material::Destroy(material);
+  gfx::Skin skin;
+  skin.boneCount = 2;
+  skin.usedBones = {0, 1};
+  for (const gfx::V3d& v : plate.vertices) {
+    const float second = (v.x + 1) * 0.5f;  // 0 at the root's edge, 1 at the sliding one's
+    skin.boneIndices.push_back({0, 1, 0, 0});
+    skin.boneWeights.push_back({1 - second, second, 0, 0});
+  }
+  skin.inverseBoneMatrices = {gfx::IdentityMatrix(), gfx::IdentityMatrix()};
+  ASSERT_TRUE(gfx::GeometrySetSkin(g, skin));
+  gfx::Atomic* skinned = modelwriter::AddAtomic(*clump, clump->GetFrame(), g, "skin");
+  gfx::Geometry::Destroy(g);
+
+  ASSERT_EQ(anim.Load("slide", "slide", 0), 1);
+  EXPECT_EQ(gfx::AtomicGetSkinHierarchy(skinned), anim.hierarchy) << "bound by the load";
+  EXPECT_EQ(gfx::AtomicGetSkinHierarchy(atomic), nullptr) << "an unskinned part is not";
+  anim.Start("slide", 1, 1);
+  Play(anim, 1);  // the sliding node is half way, at x 1
+  std::vector<gfx::V3d> bent, normals;
+  ASSERT_TRUE(gfx::SkinAtomicVertices(skinned, &bent, &normals));
+  EXPECT_NEAR(bent[0].x, -1, 1e-4f) << "the root's edge stays";
+  EXPECT_NEAR(bent[2].x, 0.5f, 1e-4f) << "the middle moves half as far";
+  EXPECT_NEAR(bent[5].x, 2, 1e-4f) << "the sliding edge moves with its node";
+  EXPECT_NEAR(bent[5].y, 1, 1e-4f);
 }
 
 }  // namespace
