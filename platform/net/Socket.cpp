@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -158,6 +159,58 @@ IoResult Socket::SendTo(const void* data, size_t size, Ipv4Endpoint to) {
     if (errno == ENOBUFS) errno = EAGAIN;
     return Failure();
   }
+  return {IoStatus::kDone, static_cast<size_t>(sent)};
+}
+
+namespace {
+
+// One message header per datagram, over its bytes and its address (each datagram's peer, which a receive
+// overwrites).
+void PrepareBatch(const Datagram* items, size_t count, sockaddr_in* addresses, iovec* parts, mmsghdr* messages) {
+  for (size_t i = 0; i < count; ++i) {
+    addresses[i] = ToSystem(items[i].peer);
+    parts[i] = iovec{items[i].data, items[i].size};
+    messages[i] = mmsghdr{};
+    messages[i].msg_hdr.msg_name = &addresses[i];
+    messages[i].msg_hdr.msg_namelen = sizeof addresses[i];
+    messages[i].msg_hdr.msg_iov = &parts[i];
+    messages[i].msg_hdr.msg_iovlen = 1;
+  }
+}
+
+}  // namespace
+
+IoResult Socket::ReceiveDatagrams(Datagram* items, size_t count) {
+  count = std::min(count, kMaxBatch);
+  sockaddr_in addresses[kMaxBatch];
+  iovec parts[kMaxBatch];
+  mmsghdr messages[kMaxBatch];
+  PrepareBatch(items, count, addresses, parts, messages);
+  const int received = ::recvmmsg(handle_, messages, static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+  if (received < 0) return Failure();
+  if (received == 0) return {IoStatus::kWouldBlock, 0};
+  for (int i = 0; i < received; ++i) {
+    // A cut datagram reports its whole size, as ReceiveDatagram does.
+    const bool cut = (messages[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+    items[i].size = cut ? items[i].size + 1 : messages[i].msg_len;
+    items[i].peer = FromSystem(addresses[i]);
+  }
+  return {IoStatus::kDone, static_cast<size_t>(received)};
+}
+
+IoResult Socket::SendDatagrams(const Datagram* items, size_t count) {
+  count = std::min(count, kMaxBatch);
+  sockaddr_in addresses[kMaxBatch];
+  iovec parts[kMaxBatch];
+  mmsghdr messages[kMaxBatch];
+  PrepareBatch(items, count, addresses, parts, messages);
+  const int sent = ::sendmmsg(handle_, messages, static_cast<unsigned>(count), MSG_NOSIGNAL);
+  if (sent < 0) {
+    // A full system queue is a wait, not a failure.
+    if (errno == ENOBUFS) errno = EAGAIN;
+    return Failure();
+  }
+  if (sent == 0) return {IoStatus::kWouldBlock, 0};
   return {IoStatus::kDone, static_cast<size_t>(sent)};
 }
 

@@ -17,6 +17,15 @@ struct IoResult {
 
 enum class ConnectStatus { kConnected, kInProgress, kFailed };
 
+// One datagram of a batch. Receiving: data and size give the room, then size is the datagram's whole
+// size (larger than the room when it was cut) and peer its sender. Sending: the bytes and their
+// destination.
+struct Datagram {
+  void* data = nullptr;
+  size_t size = 0;
+  Ipv4Endpoint peer;
+};
+
 // One error that the system queued on a UDP socket with EnableErrorQueue.
 struct ErrorReport {
   bool fromIcmp = false;  // it came in an ICMP message: type and code are set
@@ -65,6 +74,12 @@ class Socket {
   // One datagram into size bytes; `count` is its whole size, larger than size when it was cut.
   IoResult ReceiveDatagram(void* data, size_t size, Ipv4Endpoint* from);
   IoResult SendTo(const void* data, size_t size, Ipv4Endpoint to);
+  // Up to kMaxBatch datagrams in one call: kDone with `count` datagrams (at least one), kWouldBlock when
+  // none waits or none could leave, kFailed when the first one failed (a send's later datagrams are not
+  // tried then).
+  static constexpr size_t kMaxBatch = 64;
+  IoResult ReceiveDatagrams(Datagram* items, size_t count);
+  IoResult SendDatagrams(const Datagram* items, size_t count);
 
   bool SetBroadcast(bool on);
   bool SetSendBufferSize(int bytes);

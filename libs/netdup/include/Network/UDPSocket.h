@@ -24,6 +24,7 @@ class UDPSocket {
     std::uint32_t ulError;  // the socket layer's error number
   };
   static constexpr std::uint32_t MAX_READS_PER_WAKE = 256;
+  static constexpr std::uint32_t RECEIVE_BATCH = 32;
   static constexpr int RECEIVE_BUFFER = 4 << 20;
 
   explicit UDPSocket(CallbackDispatcher* pDispatcher);
@@ -39,8 +40,11 @@ class UDPSocket {
   int GetHandle() const { return m_oSocket.Handle(); }
   const SocketAddress& GetLocalAddress() const { return m_oLocal; }
 
-  // Queues the packet through the device and sends what may leave; false when the device dropped it.
+  // Queues the packet through the device and sends what may leave (at the end of a batch, while held);
+  // false when the device dropped it.
   bool Send(PacketOut& oPacket);
+  // While held, sent packets wait in the device; the release sends them, many to a system call.
+  void Hold(bool bHold);
   // Sends every datagram that may leave now, until the system would block.
   void TrySend();
   void OnWritable() { TrySend(); }
@@ -68,8 +72,13 @@ class UDPSocket {
   net::Socket m_oSocket;
   SocketAddress m_oLocal;
   UDPQueuingDevice m_oDevice;
-  RefPtr<Buffer> m_pPendingBuffer;  // a datagram the system would not take yet
-  SocketAddress m_oPendingAddress;
+  struct Pending {
+    RefPtr<Buffer> pBuffer;
+    SocketAddress oAddress;
+  };
+  std::vector<Pending> m_vecPending;  // taken from the device, not yet taken by the system
+  std::vector<std::uint8_t> m_vecReceiveArea;  // room for one batch of received datagrams
+  bool m_bHolding = false;
   bool m_bWantWrite = false;
   bool m_bErrorQueue = false;
   std::atomic<std::uint32_t> m_ulNbInvalid{0};

@@ -68,6 +68,7 @@ class UDPTransport : public Transport {
   void NotifyStateChange();
 
  private:
+  class HeldSockets;
   static CallbackValue OnTick(CallbackValue subject, CallbackValue context);
   static CallbackValue OnReadable(CallbackValue subject, CallbackValue context);
   static CallbackValue OnWritable(CallbackValue subject, CallbackValue context);
@@ -100,6 +101,7 @@ class UDPTransport : public Transport {
   std::condition_variable m_cvState;
   std::uint64_t m_ui64StateChanges = 0;
   bool m_bInBatch = false;
+  std::uint32_t m_ulHoldDepth = 0;  // HeldSockets alive, on the dispatcher thread
   std::vector<std::pair<UDPEndPoint*, PacketOut*>> m_vecAcks;  // one reference each
   std::mutex m_mutexOutgoing;
   std::vector<PacketOut*> m_vecOutgoing;  // one reference each

@@ -1,5 +1,6 @@
 #include "Network/UDPPacket.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Network/UDPTimeout.h"
@@ -34,7 +35,7 @@ void UDPPacket::Serialise(Buffer& oOut) const {
   oOut.AppendChecksum();
 }
 
-PacketIn::PacketIn() { SetPayload(RefPtr<Buffer>::Adopt(new Buffer(DATAGRAM_SIZE))); }
+PacketIn::PacketIn() = default;
 
 bool PacketIn::Parse(Buffer& oDatagram) {
   if (oDatagram.GetContentSize() == 0 || !oDatagram.VerifyChecksum()) {
@@ -55,7 +56,8 @@ bool PacketIn::Parse(Buffer& oDatagram) {
   m_ucTypeFlags = p[0];
   m_ucTag = p[1];
   m_ulSeqId = std::uint32_t(p[4]) | std::uint32_t(p[5]) << 8 | std::uint32_t(p[6]) << 16 | std::uint32_t(p[7]) << 24;
-  m_pPayload->Clear();
+  // The payload gets a block of its own size: most packets are small.
+  m_pPayload = RefPtr<Buffer>::Adopt(new Buffer(std::max<std::uint32_t>(usLength - HEADER_SIZE, 1)));
   if (usLength > HEADER_SIZE) m_pPayload->Write(p + HEADER_SIZE, usLength - HEADER_SIZE);
   m_usLength = usLength;
   return true;

@@ -55,33 +55,52 @@ bool UDPSocket::Open(std::uint16_t usPort, bool bErrorQueue) {
 void UDPSocket::Close() {
   if (!m_oSocket.IsOpen()) return;
   m_oSocket.Close();
-  m_pPendingBuffer = RefPtr<Buffer>();
+  m_vecPending.clear();
 }
 
 bool UDPSocket::Send(PacketOut& oPacket) {
   const bool bQueued = m_oDevice.Send(oPacket);
   if (!bQueued) ++m_ulNbUnsent;
-  TrySend();
+  // Within a batch the datagrams wait for its end, to leave together.
+  if (!m_bHolding) TrySend();
   return bQueued;
+}
+
+void UDPSocket::Hold(bool bHold) {
+  m_bHolding = bHold;
+  if (!bHold) TrySend();
 }
 
 void UDPSocket::TrySend() {
   while (m_oSocket.IsOpen()) {
-    if (!m_pPendingBuffer && !m_oDevice.NextToSend(m_pPendingBuffer, m_oPendingAddress)) break;
-    const net::IoResult oResult = m_oSocket.SendTo(m_pPendingBuffer->GetData(), m_pPendingBuffer->GetContentSize(),
-                                                   m_oPendingAddress.GetEndpoint());
+    // The datagrams that may leave now, those the system would not take last time first.
+    while (m_vecPending.size() < net::Socket::kMaxBatch) {
+      Pending oNext;
+      if (!m_oDevice.NextToSend(oNext.pBuffer, oNext.oAddress)) break;
+      m_vecPending.push_back(std::move(oNext));
+    }
+    if (m_vecPending.empty()) break;
+    net::Datagram aItems[net::Socket::kMaxBatch];
+    for (std::size_t ui = 0; ui < m_vecPending.size(); ++ui)
+      aItems[ui] = net::Datagram{m_vecPending[ui].pBuffer->GetData(), m_vecPending[ui].pBuffer->GetContentSize(),
+                                 m_vecPending[ui].oAddress.GetEndpoint()};
+    const net::IoResult oResult = m_oSocket.SendDatagrams(aItems, m_vecPending.size());
     if (oResult.status == net::IoStatus::kWouldBlock) {
       if (!m_bWantWrite) m_pDispatcher->SetWriteInterest(m_oSocket.Handle(), m_bWantWrite = true);
       return;
     }
+    std::size_t uiGone = oResult.count;
     if (oResult.status == net::IoStatus::kDone) {
-      Count(TransportCounters::BPS_SENT, std::uint32_t(oResult.count) * 8);
-      Count(TransportCounters::PACKET_SENT, 1);
+      std::uint32_t ulBytes = 0;
+      for (std::size_t ui = 0; ui < uiGone; ++ui) ulBytes += m_vecPending[ui].pBuffer->GetContentSize();
+      Count(TransportCounters::BPS_SENT, ulBytes * 8);
+      Count(TransportCounters::PACKET_SENT, std::uint32_t(uiGone));
     } else {
       // A failed send loses its datagram; the next one is tried.
       Trace::GetInstance()->Output(TRACE_SOCKETS, "Send error %d on %p", net::LastError(), static_cast<void*>(this));
+      uiGone = 1;
     }
-    m_pPendingBuffer = RefPtr<Buffer>();
+    m_vecPending.erase(m_vecPending.begin(), m_vecPending.begin() + std::ptrdiff_t(uiGone));
   }
   if (m_bWantWrite) m_pDispatcher->SetWriteInterest(m_oSocket.Handle(), m_bWantWrite = false);
 }
@@ -98,29 +117,39 @@ void UDPSocket::ReadErrors(std::vector<ErrorReport>& vecReports) {
 void UDPSocket::OnReadable(std::vector<ErrorReport>& vecReports) {
   const bool bEmulation = NetworkSubsystem::IsEmulationEnabled();
   LinkSettings* pInput = NetworkSubsystem::GetInputLinkSettings();
-  std::uint8_t aucDatagram[UDPPacket::DATAGRAM_SIZE];
-  for (std::uint32_t ul = 0; ul < MAX_READS_PER_WAKE && m_oSocket.IsOpen(); ++ul) {
-    net::Ipv4Endpoint oFrom;
-    const net::IoResult oResult = m_oSocket.ReceiveDatagram(aucDatagram, sizeof aucDatagram, &oFrom);
+  if (m_vecReceiveArea.empty()) m_vecReceiveArea.resize(std::size_t(RECEIVE_BATCH) * UDPPacket::DATAGRAM_SIZE);
+  net::Datagram aItems[RECEIVE_BATCH];
+  std::uint32_t ulRead = 0;
+  while (ulRead < MAX_READS_PER_WAKE && m_oSocket.IsOpen()) {
+    for (std::uint32_t ul = 0; ul < RECEIVE_BATCH; ++ul)
+      aItems[ul] = net::Datagram{&m_vecReceiveArea[std::size_t(ul) * UDPPacket::DATAGRAM_SIZE], UDPPacket::DATAGRAM_SIZE, {}};
+    // One call takes every datagram that waits, up to the batch.
+    const net::IoResult oResult = m_oSocket.ReceiveDatagrams(aItems, RECEIVE_BATCH);
     if (oResult.status == net::IoStatus::kWouldBlock) {
       // Woken with nothing to read: a report waits in the error queue whose error a send has already
       // taken. Unread, it would keep the socket signalled (a busy loop) and its peer's fault unheard.
-      if (ul == 0 && m_bErrorQueue) ReadErrors(vecReports);
+      if (ulRead == 0 && m_bErrorQueue) ReadErrors(vecReports);
       break;
     }
     if (oResult.status != net::IoStatus::kDone) {
       // A queued ICMP report makes the next receive fail with its error: its details are in the error queue.
       ReadErrors(vecReports);
+      ++ulRead;
       continue;
     }
-    if (oResult.count > UDPPacket::DATAGRAM_SIZE || oResult.count == 0) {
-      ++m_ulNbInvalid;  // empty, or cut by the receive buffer: lost
-      continue;
+    ulRead += std::uint32_t(oResult.count);
+    for (std::size_t ui = 0; ui < oResult.count; ++ui) {
+      const net::Datagram& oItem = aItems[ui];
+      if (oItem.size > UDPPacket::DATAGRAM_SIZE || oItem.size == 0) {
+        ++m_ulNbInvalid;  // empty, or cut by the receive buffer: lost
+        continue;
+      }
+      if (bEmulation && pInput != nullptr && pInput->GetLossProbability() > double(std::rand()) / 32767.0) continue;
+      RefPtr<Buffer> pBuffer = RefPtr<Buffer>::Adopt(new Buffer(std::uint32_t(oItem.size)));
+      pBuffer->Write(oItem.data, std::uint32_t(oItem.size));
+      if (!m_oDevice.Received(pBuffer.Get(), SocketAddress(oItem.peer))) ++m_ulNbInvalid;
     }
-    if (bEmulation && pInput != nullptr && pInput->GetLossProbability() > double(std::rand()) / 32767.0) continue;
-    RefPtr<Buffer> pBuffer = RefPtr<Buffer>::Adopt(new Buffer(UDPPacket::DATAGRAM_SIZE));
-    pBuffer->Write(aucDatagram, std::uint32_t(oResult.count));
-    if (!m_oDevice.Received(pBuffer.Get(), SocketAddress(oFrom))) ++m_ulNbInvalid;
+    if (oResult.count < RECEIVE_BATCH) break;  // nothing more waits
   }
 }
 

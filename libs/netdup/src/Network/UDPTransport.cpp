@@ -171,7 +171,27 @@ CallbackValue UDPTransport::OnOutgoing(CallbackValue subject, CallbackValue) {
   return 0;
 }
 
+// While one lives, what the endpoints send waits in the sockets and leaves in batches when the last goes.
+class UDPTransport::HeldSockets {
+ public:
+  explicit HeldSockets(UDPTransport* pTransport) : m_pTransport(pTransport) {
+    if (m_pTransport->m_ulHoldDepth++ == 0) Hold(true);
+  }
+  ~HeldSockets() {
+    if (--m_pTransport->m_ulHoldDepth == 0) Hold(false);
+  }
+  HeldSockets(const HeldSockets&) = delete;
+  HeldSockets& operator=(const HeldSockets&) = delete;
+
+ private:
+  void Hold(bool bHold) {
+    for (std::uint8_t uc = 0; uc < m_pTransport->m_ucNbSockets; ++uc) m_pTransport->m_apSocket[uc]->Hold(bHold);
+  }
+  UDPTransport* m_pTransport;
+};
+
 void UDPTransport::FlushOutgoing() {
+  HeldSockets oHeld(this);
   {
     std::lock_guard lock(m_mutexOutgoing);
     m_vecOutgoingWork.swap(m_vecOutgoing);
@@ -313,6 +333,7 @@ std::size_t UDPTransport::NbHalfOpen() const {
 }
 
 void UDPTransport::ProcessReceived(std::uint8_t ucSocket) {
+  HeldSockets oHeld(this);
   m_bInBatch = true;
   while (PacketIn* pPacket = m_apSocket[ucSocket]->NextReceived()) {
     if (m_pTraffic != nullptr) m_pTraffic->CountReceived(pPacket->GetLength());

@@ -1,6 +1,7 @@
 #include "Network/VirtualQueuingDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "Network/LinkSettings.h"
@@ -14,10 +15,22 @@ void TimedQueue::PopFront() {
   m_uiSize = m_oQueue.size();
 }
 
-Time VirtualQueuingDevice::Now() { return LocalClock::GetInstance()->GetTime(); }
+namespace {
+// The latest reading of the clock: a release time at or before it is due without reading the clock again
+// (the clock never goes back), which is every item of a device without emulation.
+std::atomic<std::uint64_t> s_ui64LastNow{0};
+}  // namespace
+
+Time VirtualQueuingDevice::Now() {
+  const Time tNow = LocalClock::GetInstance()->GetTime();
+  s_ui64LastNow.store(tNow.GetUInt64(), std::memory_order_relaxed);
+  return tNow;
+}
 
 bool VirtualQueuingDevice::IsDue(Time tRelease) {
-  return tRelease <= Now() + std::int64_t(NetworkSubsystem::GetTickPeriod() / 2);
+  const std::int64_t i64HalfTick = std::int64_t(NetworkSubsystem::GetTickPeriod() / 2);
+  if (tRelease <= Time(s_ui64LastNow.load(std::memory_order_relaxed)) + i64HalfTick) return true;
+  return tRelease <= Now() + i64HalfTick;
 }
 
 VirtualQueuingDevice::~VirtualQueuingDevice() {

@@ -2,35 +2,21 @@
 
 #include "Utility/SystemCheck.h"
 
-void RefCount::Decrement() {
-  if (SYSTEMCHECK(m_uiRefCount > 0)) --m_uiRefCount;
+std::uint32_t RefCount::Decrement() {
+  std::uint32_t uiCount = m_uiRefCount.load(std::memory_order_relaxed);
+  do {
+    if (!SYSTEMCHECK_TEXT(uiCount > 0, "m_uiRefCount > 0")) return 0;
+  } while (!m_uiRefCount.compare_exchange_weak(uiCount, uiCount - 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+  return uiCount;
 }
 
 RefCountedObject::~RefCountedObject() {
-  ScopedCS lock(m_cs);
   // A direct delete is allowed only while the creator is the sole holder.
-  if (!m_bDeleting) SYSTEMCHECK(m_oRefCount.GetRefCount() == 1);
-  m_oRefCount.Decrement();
-}
-
-void RefCountedObject::AddRef() {
-  ScopedCS lock(m_cs);
-  m_oRefCount.Increment();
+  if (!m_bDeleting) SYSTEMCHECK_TEXT(m_oRefCount.GetRefCount() == 1, "m_oRefCount.GetRefCount() == 1");
 }
 
 void RefCountedObject::Release() {
-  {
-    ScopedCS lock(m_cs);
-    if (m_oRefCount.GetRefCount() != 1) {
-      m_oRefCount.Decrement();
-      return;
-    }
-    m_bDeleting = true;
-  }
+  if (m_oRefCount.Decrement() != 1) return;
+  m_bDeleting = true;
   delete this;
-}
-
-std::uint32_t RefCountedObject::GetRefCount() {
-  ScopedCS lock(m_cs);
-  return m_oRefCount.GetRefCount();
 }
