@@ -78,6 +78,9 @@ class NodeProcess {
   }
   // Every line read so far.
   const std::vector<std::string>& Lines() const { return m_vecLines; }
+  // After Leave: the node's exit status (a sanitizer's finding makes it non-zero); -1 when it was killed
+  // or has not ended.
+  int ExitCode() const { return m_iExitCode; }
   void Kill() {
     kill(m_pid, SIGKILL);
     Reap(std::chrono::seconds(5));
@@ -112,10 +115,12 @@ class NodeProcess {
       }
       ReadMore(50);
     }
+    m_iExitCode = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
     m_pid = -1;
   }
 
   pid_t m_pid = -1;
+  int m_iExitCode = -1;
   int m_iIn = -1, m_iOut = -1;
   std::string m_strPending;
   std::vector<std::string> m_vecLines;

@@ -74,11 +74,15 @@ TEST(SessionProcesses, JoinersHearTheStartAKilledStationsObjectsAreRecoveredAndT
   // The creator leaves in order: the other station sees it go and keeps the session's state.
   oCreator.Leave();
   EXPECT_NE(oCreator.WaitFor("LEFT", std::chrono::seconds(1)), "");
+  // Its sanitizers found nothing: no object or peer was used after it had gone.
+  EXPECT_EQ(0, oCreator.ExitCode());
   EXPECT_EQ(oSecond.WaitFor("EVENT 1", std::chrono::seconds(30)), "EVENT 1 1");
   EXPECT_EQ(AskUntil(oSecond, "find " + strApproving, "FIND " + strApproving + " 2"), "FIND " + strApproving + " 2");
   EXPECT_EQ(oSecond.Ask("state", "STATE"), "STATE 1 1");
   EXPECT_EQ(oSecond.Ask("stations", "STATIONS"), "STATIONS 1");
   EXPECT_EQ(AskUntil(oSecond, "group", "GROUP 2 1"), "GROUP 2 1");
+  oSecond.Leave();
+  EXPECT_EQ(0, oSecond.ExitCode());
 }
 
 // The station that masters far more than its share hands the excess to the stations below it, each up to
@@ -109,9 +113,14 @@ TEST(SessionProcesses, LoadBalancingMovesTheExcessToTheStationsBelowTheAverage) 
   // A joiner leaves in order: the session object's master removes it from the group at its request, and
   // its objects go to the first other station.
   oThird.Leave();
+  EXPECT_EQ(0, oThird.ExitCode());
   for (NodeProcess* pNode : {&oCreator, &oSecond}) EXPECT_EQ(AskUntil(*pNode, "group", "GROUP 1,2 1"), "GROUP 1,2 1");
   EXPECT_EQ(AskUntil(oCreator, "masters", "MASTERS 9"), "MASTERS 9");
   EXPECT_EQ(oSecond.Ask("masters", "MASTERS"), "MASTERS 4");
+  for (NodeProcess* pNode : {&oSecond, &oCreator}) {
+    pNode->Leave();
+    EXPECT_EQ(0, pNode->ExitCode());
+  }
 }
 
 TEST(SessionProcesses, AuthenticationDataOverItsLimitIsRefused) {
@@ -146,6 +155,10 @@ TEST(SessionProcesses, ASessionIsFoundByNameOnTheLANAndJoined) {
   // Unknown: a station that is not there, an object that is not here.
   EXPECT_EQ(oHost.Ask("distance 7 " + strLast, "DISTANCE"), "DISTANCE -1");
   EXPECT_EQ(oHost.Ask("distance 2 " + std::to_string(std::stoul(strLast) + 100), "DISTANCE"), "DISTANCE -1");
+  for (NodeProcess* pNode : {&oGuest, &oHost}) {
+    pNode->Leave();
+    EXPECT_EQ(0, pNode->ExitCode());
+  }
 }
 
 }  // namespace
