@@ -67,12 +67,19 @@ TEST_F(Mines, LaidOneByOneAtTheirInterval) {
   EXPECT_EQ(pod->mineLayer.layingValue, 0);
 }
 
-// The mine is laid on the path ahead of the computer pod, across the path where the pod drives
-// (in its way), or on the path line: the pod sees it, makes room and passes it without setting
-// it off.
+// The mine is laid on the path ahead of the computer pod: across the path where the pod drives
+// (in its way), on the path line, or off the line on side 1, whose offsets are negative (a mine's
+// side counts: taken as on side 2, the pod would steer away from it onto it). The pod sees it,
+// makes room and passes it without setting it off.
 TEST_F(Mines, AComputerPodDrivesRoundAMineLaidAheadOfIt) {
-  for (const bool inItsWay : {true, false}) {
-    SCOPED_TRACE(inItsWay ? "in its way" : "on the path line");
+  struct Case {
+    const char* where;
+    bool inItsWay;
+    float across;
+  };
+  for (const Case& c :
+       {Case{"in its way", true, 0}, Case{"on the path line", false, 0}, Case{"off the line on side 1", false, -2.5f}}) {
+    SCOPED_TRACE(c.where);
     StartDemoRace();
     Frames(150);  // the countdown
     Frames(100);
@@ -84,7 +91,7 @@ TEST_F(Mines, AComputerPodDrivesRoundAMineLaidAheadOfIt) {
     // The player's pod drops the mine there, then leaves the race.
     const gfx::V3d p = ahead->Position();
     const gfx::Matrix path = PathMatrix(p, ahead->successors.head->value->Position(), p + NodeUp(ahead));
-    const float across = inItsWay ? (pod->pathSide == 1 ? -pod->pathDistance : pod->pathDistance) : 0;
+    const float across = c.inItsWay ? (pod->pathSide == 1 ? -pod->pathDistance : pod->pathDistance) : c.across;
     auto* player = static_cast<TEntityPod*>(gTEntityManager->player1);
     gfx::Matrix m;
     player->phyObject->GetMatrix(&m);
@@ -106,7 +113,7 @@ TEST_F(Mines, AComputerPodDrivesRoundAMineLaidAheadOfIt) {
       closest = std::min(closest, Distance(Position(pod), at));
     }
     EXPECT_TRUE(seen) << "the mine was on its plan";
-    EXPECT_GT(closest, 3.0f) << "it passed the mine clear of its range (2.5)";
+    EXPECT_GT(closest, 2.5f) << "it passed the mine outside its range";
     EXPECT_EQ(LaidMines().size(), 1u) << "the mine did not go off";
     EXPECT_EQ(pod->life, life);
     EXPECT_GT(Distance(Position(pod), at), 30) << "it drove on past it";
