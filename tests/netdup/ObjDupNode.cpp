@@ -7,6 +7,7 @@
 //   show <handle>                            a copy's fields and calls -> "CAR <handle> <role> <x> <y> <speed> <calls>
 //                                            <steer> <gear>" or "NONE <handle>"
 //   dos                                      objects in the store            -> "DOS <n>"
+//   master <handle>                          the master station recorded here -> "MASTER <station>" or "NONE <handle>"
 //   steer <handle> <a> <b>                   call the master's method        -> "STEER 1" or "STEER 0 <code>"
 //   delete <handle>                          mark for deletion               -> "DELETE 1" or "DELETE 0 <code>"
 //   purge                                    delete what is marked           -> "PURGED"
@@ -16,6 +17,9 @@
 //   distance <station> <handle>              the object's distance from that station's point of view, and the
 //                                            distances computed so far       -> "DISTANCE <d> <computed>"
 //   stats                                    refused and applied counts      -> "STATS <refused> <updates>"
+//   forge <handle> <old> <new>               a master change of its own making, to every peer -> "FORGED <peers>"
+//   ask <handle> <old> <station>             an immigration request of its own making, to that station
+//                                                                             -> "ASKED 1" or "ASKED 0"
 //   lossy                                    100 ms latency and 10% loss from now on (the program started
 //                                            with --emulate)                  -> "LOSSY"
 //   spray <rounds>                           that many updates of every master, round r setting x = speed = r
@@ -38,6 +42,7 @@
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/MethodIDFactory.h"
+#include "ObjDup/ObjDupProtocol.h"
 #include "ObjDupTestClass.h"
 #include "Session/NetworkSignature.h"
 #include "Utility/CounterManager.h"
@@ -138,6 +143,11 @@ int main(int argc, char** argv) {
     } else if (strCommand == "show") {
       in >> ulHandle;
       Show(oStore, ulHandle);
+    } else if (strCommand == "master") {
+      in >> ulHandle;
+      DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);
+      Report(pDO != nullptr ? "MASTER " + std::to_string(pDO->GetMasterStation()) : "NONE " + std::to_string(ulHandle));
+      if (pDO != nullptr) oStore.Release(ulHandle);
     } else if (strCommand == "dos") {
       Report("DOS " + std::to_string(oStore.GetNbDOs()));
     } else if (strCommand == "steer") {
@@ -186,6 +196,14 @@ int main(int argc, char** argv) {
     } else if (strCommand == "stats") {
       Report("STATS " + std::to_string(oStore.GetProtocol().GetRefusedCounter().GetValue()) + " " +
              std::to_string(oStore.GetProtocol().GetUpdateCounter().GetValue()));
+    } else if (strCommand == "forge") {
+      std::uint32_t ulOld = 0, ulNew = 0;
+      in >> ulHandle >> ulOld >> ulNew;
+      Report("FORGED " + std::to_string(oStore.SendToAllPeers(*ObjDupProtocol::CreateMasterChangeMessage(ulHandle, ulOld, ulNew))));
+    } else if (strCommand == "ask") {
+      std::uint32_t ulOld = 0, ulStation = 0;
+      in >> ulHandle >> ulOld >> ulStation;
+      Report(oStore.SendToPeer(*ObjDupProtocol::CreateImmigrationRequestMessage(ulHandle, ulOld), ulStation) ? "ASKED 1" : "ASKED 0");
     } else if (strCommand == "lossy") {
       LinkSettings* pIn = NetworkSubsystem::GetInputLinkSettings();
       LinkSettings* pOut = NetworkSubsystem::GetOutputLinkSettings();

@@ -74,19 +74,27 @@ TEST(ObjDupProcesses, ObjectsAreDiscoveredUpdatedCalledAndDeletedOnEveryStation)
   for (Station* p : {&oFirst, &oSecond}) EXPECT_EQ(p->AskUntil("dos", "DOS 0"), "DOS 0");
 }
 
+// Three stations in one session, the second mastering a car that the others have discovered.
+class ThreeStations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::uint16_t usPort = netduptest::FreeUdpPort();
+    ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+    ASSERT_EQ(oSecond.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 2");
+    ASSERT_EQ(oThird.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 3");
+    for (Station* p : {&oFirst, &oSecond, &oThird}) ASSERT_EQ(p->AskUntil("peers", "PEERS 2"), "PEERS 2");
+    const std::string strCreated = oSecond.Ask("create", "CREATED");
+    ASSERT_NE(strCreated, "");
+    strCar = strCreated.substr(8);
+    for (Station* p : {&oFirst, &oThird}) ASSERT_EQ(p->AskUntil("dos", "DOS 1"), "DOS 1");
+  }
+  Station oFirst, oSecond, oThird;
+  std::string strCar;
+};
+
 // Mastership moves on request: the new master updates, the old one has become a duplica, a third station
 // follows both.
-TEST(ObjDupProcesses, AnObjectHandedToAnotherStationIsMasteredThere) {
-  const std::uint16_t usPort = netduptest::FreeUdpPort();
-  Station oFirst, oSecond, oThird;
-  ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
-  ASSERT_EQ(oSecond.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 2");
-  ASSERT_EQ(oThird.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 3");
-  for (Station* p : {&oFirst, &oSecond, &oThird}) ASSERT_EQ(p->AskUntil("peers", "PEERS 2"), "PEERS 2");
-  const std::string strCreated = oSecond.Ask("create", "CREATED");
-  ASSERT_NE(strCreated, "");
-  const std::string strCar = strCreated.substr(8);
-  for (Station* p : {&oFirst, &oThird}) ASSERT_EQ(p->AskUntil("dos", "DOS 1"), "DOS 1");
+TEST_F(ThreeStations, AnObjectHandedToAnotherStationIsMasteredThere) {
 
   EXPECT_EQ(oSecond.Ask("emigrate " + strCar + " 7", "EMIGRATE"), "EMIGRATE 0 e0030006");
   EXPECT_EQ(oFirst.Ask("emigrate " + strCar + " 3", "EMIGRATE"), "EMIGRATE 0 e0030000");
@@ -101,6 +109,29 @@ TEST(ObjDupProcesses, AnObjectHandedToAnotherStationIsMasteredThere) {
   // A call from another duplica now reaches the new master.
   EXPECT_EQ(oFirst.Ask("steer " + strCar + " 5 6", "STEER"), "STEER 1");
   EXPECT_EQ(oThird.AskUntil("show " + strCar, Car(strCar, "master", "8 9 1.5 1 5 6")), Car(strCar, "master", "8 9 1.5 1 5 6"));
+}
+
+// Only an object's master may ask another station to take it over, and only the station it asked may then
+// announce itself as the new master: the master refuses a third station's claim, counts it and restates
+// itself, the other stations refuse a request in the master's name, and the object stays with its master.
+TEST_F(ThreeStations, AStrayPeerCannotTakeAnObjectOver) {
+
+  // The third station claims the object from its master, then asks the first to take it in the master's name.
+  EXPECT_EQ(oThird.Ask("forge " + strCar + " 2 3", "FORGED"), "FORGED 2");
+  EXPECT_EQ(oThird.Ask("ask " + strCar + " 2 1", "ASKED"), "ASKED 1");
+  for (Station* p : {&oFirst, &oSecond}) EXPECT_EQ(p->AskUntil("stats", "STATS 1 0"), "STATS 1 0");
+  for (Station* p : {&oFirst, &oSecond, &oThird}) EXPECT_EQ(p->AskUntil("master " + strCar, "MASTER 2"), "MASTER 2");
+  EXPECT_EQ(oSecond.Ask("show " + strCar, "CAR"), Car(strCar, "master", "0 0 0 0 0 0"));
+  EXPECT_EQ(oFirst.Ask("show " + strCar, "CAR"), Car(strCar, "duplica", "0 0 0 0 0 0"));
+  // The first station still calls the second as the object's master, and the master's updates still hold.
+  EXPECT_EQ(oFirst.Ask("steer " + strCar + " 4 5", "STEER"), "STEER 1");
+  EXPECT_EQ(oSecond.AskUntil("show " + strCar, Car(strCar, "master", "0 0 0 1 4 5")), Car(strCar, "master", "0 0 0 1 4 5"));
+  ASSERT_EQ(oSecond.Ask("set " + strCar + " 6 7 1", "SET"), "SET 1");
+  for (Station* p : {&oFirst, &oThird})
+    EXPECT_EQ(p->AskUntil("show " + strCar, Car(strCar, "duplica", "6 7 1 0 0 0")), Car(strCar, "duplica", "6 7 1 0 0 0"));
+  // A real hand-over still goes through.
+  EXPECT_EQ(oSecond.Ask("emigrate " + strCar + " 3", "EMIGRATE"), "EMIGRATE 1");
+  EXPECT_EQ(oThird.AskUntil("show " + strCar, Car(strCar, "master", "6 7 1 0 0 0")), Car(strCar, "master", "6 7 1 0 0 0"));
 }
 
 // A peer's point of view travels to the others, which measure distances from it, at most once a second

@@ -27,6 +27,13 @@ class DuplicatedObject {
   // Written by master changes and recovery on the middleware's threads while others read it.
   std::uint32_t GetMasterStation() const { return m_ulMasterStation; }
   void SetMasterStation(std::uint32_t ulStation) { m_ulMasterStation = ulStation; }
+  // The failed station whose object this station's recovery gave the master recorded now (0 when the
+  // master came otherwise): that station may still have handed the object over before it failed.
+  std::uint32_t GetRecoveredFrom() const { return m_ulRecoveredFrom; }
+  void SetRecoveredFrom(std::uint32_t ulStation) { m_ulRecoveredFrom = ulStation; }
+  // The station this master asked to take it over, until the master changes (0 when none).
+  std::uint32_t GetEmigratingTo() const { return m_ulEmigratingTo; }
+  void SetEmigratingTo(std::uint32_t ulStation) { m_ulEmigratingTo = ulStation; }
   // A copy without a master station is neither master nor duplica. While the station is in no session
   // (local station ID 0) every copy with a master is its own master.
   bool IsADuplicationMaster() const;
@@ -61,5 +68,7 @@ class DuplicatedObject {
   std::atomic<std::uint32_t> m_ulRefCount{0};
   DOHandle m_dohHandle;
   std::atomic<std::uint32_t> m_ulMasterStation{0};
+  std::atomic<std::uint32_t> m_ulRecoveredFrom{0};
+  std::atomic<std::uint32_t> m_ulEmigratingTo{0};
   static std::atomic<std::uint32_t> s_ulLocalStationID;
 };

@@ -206,8 +206,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
 
   // With bHold the caller keeps a reference of its own, to release.
   bool RegisterDO(DuplicatedObject* pDO, bool bHold = false);
-  // A peer node's update channel sends from that address.
-  bool IsPeerAddress(const SocketAddress& oSender);
+  // The peer station whose update channel sends from that address; 0 for none.
+  std::uint32_t PeerStationAt(const SocketAddress& oSender);
   void DestroyDO(DuplicatedObject* pDO);
 
   void OnUpdate(DOHandle dohDO, Message& oMessage) override;

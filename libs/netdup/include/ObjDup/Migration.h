@@ -29,6 +29,16 @@ bool Emigrate(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_
               std::uint32_t* pulNewMaster = nullptr);
 // Records the new master on this station, with the class told of a demotion or a promotion of this copy.
 bool ChangeMaster(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster, std::uint32_t ulNewMaster);
+// The same for the object of a failed station, which is remembered: a master change that failed station
+// started before it went is still accepted.
+bool RecoverMaster(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulGoneStation, std::uint32_t ulNewMaster);
+// Whether a peer's message may move the object's master: the immigration request comes from the master
+// itself; the master change from the new master, naming the master recorded here (or the failed station
+// it was recovered from) as the old one, and on the master it replaces only after it asked that station.
+// Others are traced and refused.
+bool MaySendImmigrationRequest(DuplicatedObject* pDO, std::uint32_t ulSender, std::uint32_t ulOldMaster);
+bool MaySendMasterChange(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulSender,
+                         std::uint32_t ulOldMaster, std::uint32_t ulNewMaster);
 
 // Tells every peer station of the new master.
 void AnnounceMasterChange(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster,

@@ -41,6 +41,8 @@ constexpr int DRAIN_LIMIT_MS = 5000;
 
 // A message from an unknown sender waits at most this long for its station to become a peer.
 constexpr int SENDER_WAIT_MS = 2000;
+// The peer station whose message this thread is dispatching; 0 for one made on this station.
+thread_local std::uint32_t t_ulSender = 0;
 
 template <class F>
 void WaitWhile(F&& fCondition, int iLimitMs = DRAIN_LIMIT_MS) {
@@ -746,13 +748,14 @@ bool DuplicatedObjectStore::ReleaseStoreReference(DOHandle dohDO) {
 
 // Incoming messages
 
-bool DuplicatedObjectStore::IsPeerAddress(const SocketAddress& oSender) {
-  if (m_pNode == nullptr || m_pNode->GetCluster() == nullptr) return false;
-  bool bKnown = false;
+std::uint32_t DuplicatedObjectStore::PeerStationAt(const SocketAddress& oSender) {
+  if (m_pNode == nullptr || m_pNode->GetCluster() == nullptr) return 0;
+  std::uint32_t ulStation = 0;
   m_pNode->GetCluster()->ForEachPeerNode([&](PeerNode* pPeer) {
-    bKnown = bKnown || pPeer->GetNetworkRef().GetSocketAddress(UPDATE_CHANNEL_NUMBER) == oSender;
+    if (ulStation == 0 && pPeer->GetNetworkRef().GetSocketAddress(UPDATE_CHANNEL_NUMBER) == oSender)
+      ulStation = pPeer->GetID();
   });
-  return bKnown;
+  return ulStation;
 }
 
 void DuplicatedObjectStore::HandleMessage(AssembledMessage& oMessage) {
@@ -760,15 +763,19 @@ void DuplicatedObjectStore::HandleMessage(AssembledMessage& oMessage) {
   if (oMessage.bHasSender) {
     // A station the cluster has just added may speak before this station's cluster has heard of it: it
     // is given a moment before its message is taken for a stranger's.
-    WaitWhile([&] { return !m_bLeaving && !IsPeerAddress(oMessage.oSender); }, SENDER_WAIT_MS);
-    if (!IsPeerAddress(oMessage.oSender)) {
+    std::uint32_t ulSender = 0;
+    WaitWhile([&] { return !m_bLeaving && (ulSender = PeerStationAt(oMessage.oSender)) == 0; }, SENDER_WAIT_MS);
+    if (ulSender == 0) {
       Trace::GetInstance()->Output(1, "ObjDupProtocol dropped a message from a station that is no peer:");
       oMessage.oSender.Trace(1);
       m_oProtocol.GetRefusedCounter().Increment();
       return;
     }
+    // The handlers that move an object's master check who asks.
+    t_ulSender = ulSender;
   }
   m_oProtocol.HandleMessage(*oMessage.pMessage);
+  t_ulSender = 0;
 }
 
 void DuplicatedObjectStore::OnUpdate(DOHandle dohDO, Message& oMessage) {
@@ -835,14 +842,24 @@ void DuplicatedObjectStore::OnImmigrationRequest(DOHandle dohDO, std::uint32_t u
   if (m_bLeaving) return;
   DuplicatedObject* pDO = FindAndRef(dohDO);
   if (!SYSTEMCHECK_TEXT(pDO != nullptr, "(*ppDO)!=NULL")) return;
-  Migration::HandleImmigrationRequest(*this, pDO, ulOldMaster);
+  if (t_ulSender == 0 || Migration::MaySendImmigrationRequest(pDO, t_ulSender, ulOldMaster))
+    Migration::HandleImmigrationRequest(*this, pDO, ulOldMaster);
+  else
+    m_oProtocol.GetRefusedCounter().Increment();
   Release(dohDO);
 }
 
 void DuplicatedObjectStore::OnMasterChange(DOHandle dohDO, std::uint32_t ulOldMaster, std::uint32_t ulNewMaster) {
   DuplicatedObject* pDO = FindAndRef(dohDO);
   if (pDO == nullptr) return;
-  Migration::HandleMasterChange(*this, pDO, ulOldMaster, ulNewMaster);
+  if (t_ulSender == 0 || Migration::MaySendMasterChange(*this, pDO, t_ulSender, ulOldMaster, ulNewMaster)) {
+    Migration::HandleMasterChange(*this, pDO, ulOldMaster, ulNewMaster);
+  } else {
+    m_oProtocol.GetRefusedCounter().Increment();
+    // A third station cannot tell a false claim from a true one: the master it was about restates
+    // itself, in the form those stations accept from it.
+    if (pDO->GetMasterStation() == GetStationID()) Migration::AnnounceMasterChange(*this, pDO, ulNewMaster, GetStationID());
+  }
   Release(dohDO);
 }
 

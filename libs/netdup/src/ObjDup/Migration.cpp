@@ -89,7 +89,10 @@ bool Emigrate(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_
   // Counted before the request goes: the new master's answer can come back before the send returns.
   LoadBalancingActivity* pActivity = LoadBalancingActivity::GetInstance();
   if (pActivity != nullptr) pActivity->MigrationStarted();
+  // Set before the request goes: the destination's master change may come back before the send returns.
+  pDO->SetEmigratingTo(ulDestination);
   if (!oStore.SendToPeer(*ObjDupProtocol::CreateImmigrationRequestMessage(dohDO, ulLocal), ulDestination)) {
+    pDO->SetEmigratingTo(0);
     if (pActivity != nullptr) pActivity->MigrationCancelled();
     SystemError::SetLast(SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE);
     return false;
@@ -102,6 +105,8 @@ bool ChangeMaster(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uin
   const std::uint32_t ulLocal = oStore.GetStationID();
   // The same news twice (a station that joined announces its own object again once it knows every peer).
   if (pDO->GetMasterStation() == ulNewMaster) return true;
+  pDO->SetRecoveredFrom(0);
+  pDO->SetEmigratingTo(0);
   DOOperation oChange(OPERATION_MASTER_ID_CHANGE, dohDO, ulOldMaster, ulNewMaster);
   oChange.Attach(pDO);
   Trace::GetInstance()->Output(TRACE_MIGRATION, "Object <%u,%u> is migrating from %u to %u.  Processing request on %u",
@@ -118,6 +123,35 @@ bool ChangeMaster(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uin
     pDO->SetMasterStation(ulNewMaster);
   }
   return true;
+}
+
+bool RecoverMaster(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulGoneStation, std::uint32_t ulNewMaster) {
+  if (!ChangeMaster(oStore, pDO, ulGoneStation, ulNewMaster)) return false;
+  pDO->SetRecoveredFrom(ulGoneStation);
+  return true;
+}
+
+bool MaySendImmigrationRequest(DuplicatedObject* pDO, std::uint32_t ulSender, std::uint32_t ulOldMaster) {
+  if (ulSender == ulOldMaster) return true;
+  Trace::GetInstance()->Output(TRACE_MIGRATION, "Refused an immigration request for %x from %u, in the name of %u",
+                               pDO->GetHandleRef().GetValue(), ulSender, ulOldMaster);
+  return false;
+}
+
+bool MaySendMasterChange(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulSender,
+                         std::uint32_t ulOldMaster, std::uint32_t ulNewMaster) {
+  const std::uint32_t ulRecorded = pDO->GetMasterStation(), ulLocal = oStore.GetStationID();
+  // The same news again changes nothing, whoever repeats it.
+  if (ulRecorded == ulNewMaster) return true;
+  bool bAllowed = ulSender == ulNewMaster;
+  if (bAllowed && ulRecorded == ulLocal && ulOldMaster == ulLocal)
+    bAllowed = pDO->GetEmigratingTo() == ulNewMaster;
+  else if (bAllowed)
+    bAllowed = ulOldMaster != 0 && (ulOldMaster == ulRecorded || ulOldMaster == pDO->GetRecoveredFrom());
+  if (bAllowed) return true;
+  Trace::GetInstance()->Output(TRACE_MIGRATION, "Refused a master change of %x from %u (%u to %u), whose master is %u",
+                               pDO->GetHandleRef().GetValue(), ulSender, ulOldMaster, ulNewMaster, ulRecorded);
+  return false;
 }
 
 void HandleImmigrationRequest(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uint32_t ulOldMaster) {

@@ -110,7 +110,7 @@ std::uint32_t FailureRecoveryMecanism::RecoverAsPrimary(std::uint32_t ulGoneStat
       if (pDO->GetMasterStation() == ulGoneStation) {
         m_pStore->GetProtocol().GetFaultsCounter().Increment();
         if (ApproveRecovery(pDO)) {
-          bTakenOver = Migration::ChangeMaster(*m_pStore, pDO, ulGoneStation, ulLocal);
+          bTakenOver = Migration::RecoverMaster(*m_pStore, pDO, ulGoneStation, ulLocal);
         } else {
           m_pStore->SendToDuplicas(pDO, *ObjDupProtocol::CreateDeleteMessage(dohDO));
           Trace::GetInstance()->Output(TRACE_RECOVERY, "%s=%u", "(unsigned long) pDO->GetHandle()", dohDO.GetValue());
@@ -132,7 +132,7 @@ std::uint32_t FailureRecoveryMecanism::RecoverAsSecondary(std::uint32_t ulGoneSt
     DuplicatedObject* pDO = m_pStore->FindAndRef(dohDO);
     if (pDO == nullptr) continue;
     // The primary keeps it or deletes it everywhere; until then it is the primary's here.
-    if (pDO->GetMasterStation() == ulGoneStation && Migration::ChangeMaster(*m_pStore, pDO, ulGoneStation, ulPrimary))
+    if (pDO->GetMasterStation() == ulGoneStation && Migration::RecoverMaster(*m_pStore, pDO, ulGoneStation, ulPrimary))
       ++ulRecorded;
     m_pStore->Release(dohDO);
   }
