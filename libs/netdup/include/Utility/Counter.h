@@ -1,7 +1,9 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
-// A named event counter. Not locked: each counter is counted by the thread that owns its subject.
+// A named event counter. Counted by the thread that owns its subject and read by any other (reports,
+// statistics), so its figures are atomic.
 class Counter {
  public:
   static constexpr std::uint32_t NAME_SIZE = 80;
@@ -24,8 +26,8 @@ class Counter {
 
  private:
   char m_szName[NAME_SIZE];
-  std::uint32_t m_ulValue = 0;
-  std::uint32_t m_ulMaximum = 0;
+  std::atomic<std::uint32_t> m_ulValue{0};
+  std::atomic<std::uint32_t> m_ulMaximum{0};
   std::uint32_t m_ulMask;
   bool m_bTraceChanges = false;
   bool m_bReport = false;

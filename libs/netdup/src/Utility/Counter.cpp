@@ -9,9 +9,10 @@ Counter::Counter(std::uint32_t ulMask, const char* szName) : m_ulMask(ulMask) {
 }
 
 void Counter::Add(std::uint32_t ulCount) {
-  m_ulValue += ulCount;
-  if (m_ulValue > m_ulMaximum) m_ulMaximum = m_ulValue;
-  if (m_bTraceChanges) Trace::GetInstance()->Output(1, "***Incrementing %s counter to %d***", m_szName, int(m_ulValue));
+  const std::uint32_t ulValue = m_ulValue += ulCount;
+  for (std::uint32_t ulMaximum = m_ulMaximum; ulValue > ulMaximum && !m_ulMaximum.compare_exchange_weak(ulMaximum, ulValue);) {
+  }
+  if (m_bTraceChanges) Trace::GetInstance()->Output(1, "***Incrementing %s counter to %d***", m_szName, int(ulValue));
 }
 
 void Counter::Report(bool bReport) {
