@@ -50,6 +50,7 @@ class TNetGameClientListener : public orvo_ipd::GameClientListener {
 };
 
 // Created by init, deleted by terminate.
+TNetGameServerListener* gNetServerListener = nullptr;
 TNetGameListListener* gNetListListener = nullptr;
 TNetGameClientListener* gNetClientListener = nullptr;
 // The lobby client of an IP join, from the join until the next one or terminate.
@@ -77,6 +78,18 @@ void TNetGameListListener::onGamesReceived(orvo_ipd::ListRetr&, std::vector<orvo
 }
 
 void TNetGameListListener::onDone(orvo_ipd::ListRetr&) { busy = 0; }
+
+void TNetGameServerListener::onLaunched(orvo_ipd::GameServer&, net::Ipv4Endpoint endpoint) {
+  DebugPrintf("ZELQO GAME SERVER LAUNCHED");
+  std::snprintf(address, sizeof address, "%s", net::FormatIpv4(endpoint.address).c_str());
+  port = endpoint.port;
+  launched = 1;
+}
+
+void TNetGameServerListener::onFailed(orvo_ipd::GameServer&, const std::string& message) {
+  DebugPrintf("ZELQO GAME SERVER FAILED %s", message.c_str());
+  failed = 1;
+}
 
 void TNetGameClientListener::onConnected(orvo_ipd::GameClient&) {
   DebugPrintf("CLIENT CONNECTED TO ZELQO GAME SERVER");
@@ -113,6 +126,7 @@ void TNetGameClientListener::onPlayerLeft(orvo_ipd::GameClient&, std::string nam
 }
 
 void CreateNetLobbyListeners() {
+  gNetServerListener = new TNetGameServerListener;
   gNetListListener = new TNetGameListListener;
   gNetClientListener = new TNetGameClientListener;
 }
@@ -125,6 +139,8 @@ void DeleteNetLobbyListeners() {
   gNetListListener = nullptr;
   delete gNetClientListener;
   gNetClientListener = nullptr;
+  delete gNetServerListener;
+  gNetServerListener = nullptr;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // through its lobby game server, against a meta-server double and a real game server on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -9,6 +11,7 @@
 #include "LobbyPeer.h"
 #include "LobbyRecorders.h"
 #include "netgame/LobbySettings.h"
+#include "netgame/NetLobbyListeners.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetworkSettings.h"
 #include "netgame/TNetworkManager.h"
@@ -124,6 +127,28 @@ TEST_F(NetLobby, AMetaServerThatNeverAnswersEndsTheSearchWithinItsTimeOuts) {
   TNetworkManager::enumerateGames(2);
   EXPECT_EQ(TNetworkManager::getNbGames(), 0);
   EXPECT_TRUE(log.Contains("ZELQO GAME LIST FAILED"));
+}
+
+// The game's hosting starts no lobby server, but one started on this station reports its address
+// and port, or its failure, to the manager's server listener.
+TEST_F(NetLobby, TheServerListenerHearsALobbyServerLaunchOrFail) {
+  testsupport::LogCapture log;
+  const auto heard = [](const std::atomic<int32_t>& flag) {
+    for (int i = 0; i < 500 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return flag != 0;
+  };
+  GameServer server;
+  ASSERT_TRUE(server.launch(2, "Race", kLobbyPasswordDefault, 0, gNetServerListener, {}));
+  ASSERT_TRUE(heard(gNetServerListener->launched));
+  EXPECT_STREQ(gNetServerListener->address, "0.0.0.0");
+  EXPECT_NE(gNetServerListener->port, 0);
+  EXPECT_EQ(gNetServerListener->failed, 0);
+
+  GameServer second;
+  ASSERT_TRUE(second.launch(2, "Race", kLobbyPasswordDefault, gNetServerListener->port, gNetServerListener, {}));
+  ASSERT_TRUE(heard(gNetServerListener->failed));
+  EXPECT_TRUE(log.Contains("ZELQO GAME SERVER LAUNCHED"));
+  EXPECT_TRUE(log.Contains("ZELQO GAME SERVER FAILED Cannot bind TCP socket"));
 }
 
 }  // namespace
