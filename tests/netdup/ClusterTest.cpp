@@ -131,8 +131,11 @@ TEST_F(NetworkStarted, AStationThatIsNoPeerIsNotListenedTo) {
   Message oLeaving;
   oLeaving.AddULong(ALGO_CLUSTER_SETUP).AddULong(NODE_LEAVING).AddULong(2);
   ASSERT_TRUE(pConnection->Send(oLeaving.GetBuffer(), true));
-  for (int i = 0; i < 100 && IndexOf(oFirst.Lines(), "a station that is no peer") == oFirst.Lines().size(); ++i)
+  // It waits a while for the stray to become a peer, then goes.
+  for (int i = 0; i < 100 && IndexOf(oFirst.Lines(), "a station that is no peer") == oFirst.Lines().size(); ++i) {
     oFirst.Ask("nodes", "NODES");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_LT(IndexOf(oFirst.Lines(), "a station that is no peer"), oFirst.Lines().size());
   EXPECT_EQ(IndexOf(oFirst.Lines(), "LEAVING 2"), oFirst.Lines().size());
   EXPECT_EQ(oFirst.Ask("nodes", "NODES"), "NODES 2");

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "FreePort.h"
 #include "TransportFixture.h"
 #include "Cluster/ClusterClock.h"
+#include "Cluster/ClusterSetupMessages.h"
+#include "Utility/Message.h"
 #include "Network/UDPPacket.h"
 #include "Utility/SystemError.h"
 
@@ -74,6 +80,34 @@ TEST_F(NodeTest, TheNetworkCountsEveryPacketAndTheSessionClockIsTheNodes) {
   ASSERT_FALSE(oRaw.Receive().empty());
   EXPECT_EQ(pNetwork->GetPacketsReceived(), 2u);
   EXPECT_EQ(pNetwork->GetBytesReceived(), 19u);
+}
+
+TEST_F(NodeTest, AMessageFromAStationAboutToBecomeAPeerWaitsForIt) {
+  ASSERT_TRUE(m_pNode->InitAsPrimary(FreeUdpPort()));
+  Cluster* pCluster = m_pNode->GetCluster();
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::uint32_t ulLeaving = 0;
+  pCluster->RegisterNodeLeavingCallback([&](PeerNode* pPeer) {
+    std::lock_guard lock(mutex);
+    ulLeaving = pPeer->GetID();
+    cv.notify_all();
+  });
+  // Node 5 speaks (it leaves) before this node has added it.
+  netduptest::Inbox oInbox;
+  std::uint16_t usFive = 0;
+  auto pFive = Listening(&oInbox, usFive);
+  Message oLeaving;
+  oLeaving.AddULong(ALGO_CLUSTER_SETUP).AddULong(NODE_LEAVING).AddULong(5);
+  pCluster->GetChannel()->Receive(oLeaving.GetBuffer(), Loopback(usFive), Time(0));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(ulLeaving, 0u);
+  NetworkRef oRef;
+  ASSERT_TRUE(oRef.SetAddress("127.0.0.1"));
+  oRef.SetPort(0, usFive);
+  ASSERT_EQ(pCluster->AddPeerNode(oRef, 5, false), 5u);
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(2), [&] { return ulLeaving == 5; }));
 }
 
 TEST_F(NodeTest, APoolTakenOverGoesOnAfterTheHighestIDSeen) {

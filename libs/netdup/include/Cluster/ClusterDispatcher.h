@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <cstdint>
 #include <map>
 
@@ -25,6 +27,11 @@ class ClusterDispatcher : public MessageHandler {
   void HandleMessage(AssembledMessage& oMessage) override;
   // A peer that sent parts lying about their sizes is treated as unreachable.
   void OnMalformed(const SocketAddress& oSender) override;
+  // Held messages whose sender became a peer are handled; those held too long are dropped.
+  void OnIdle() override { ReleaseHeld(); }
+  // A message from a station that is no peer waits this long for it to become one, and so many wait at most.
+  static constexpr int HOLD_MS = 2000;
+  static constexpr std::size_t MAX_HELD = 256;
   void MessageDone() { --m_lNbInDispatch; }
   bool ReadyToLeave() const { return m_lNbInDispatch == 0; }
 
@@ -41,6 +48,15 @@ class ClusterDispatcher : public MessageHandler {
   TimeSyncAlgo& GetTimeSync() { return m_oTimeSync; }
 
  private:
+  struct Held {
+    AssembledMessage oMessage;
+    DCAlgorithm* pAlgorithm;
+    std::chrono::steady_clock::time_point tHeld;
+  };
+  void Dispatch(DCAlgorithm* pAlgorithm, AssembledMessage& oMessage);
+  // The oldest held message goes.
+  void DropHeld(const char* szWhy);
+  void ReleaseHeld();
   // A message from a station that is no peer (whose connection address is no peer's), other than a join
   // request: middleware messages are taken only from the cluster's own nodes.
   bool FromStranger(const AssembledMessage& oMessage, std::uint32_t ulKey) const;
@@ -53,4 +69,5 @@ class ClusterDispatcher : public MessageHandler {
   BarrierAlgo m_oBarrier;
   TimeSyncAlgo m_oTimeSync;
   std::atomic<std::int32_t> m_lNbInDispatch{0};
+  std::deque<Held> m_dequeHeld;  // on the dispatch thread only, in arrival order
 };

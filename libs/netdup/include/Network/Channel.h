@@ -25,12 +25,15 @@ class MessageHandler {
   virtual void HandleMessage(AssembledMessage& oMessage) = 0;
   // A sender whose parts lied about their sizes (its message was dropped): not to be trusted further.
   virtual void OnMalformed(const SocketAddress&) {}
+  // On the dispatch thread after each round of messages, and every IDLE_PERIOD_MS while none comes.
+  virtual void OnIdle() {}
 };
 
 // One numbered channel of a node: a UDP transport with its listening ports, the reassembly of the parts it
 // receives, and the thread that hands whole messages to the channel's handler one at a time.
 class Channel : public TransportReceiver {
  public:
+  static constexpr int IDLE_PERIOD_MS = 250;
   // Told (channel number, port) when the channel's port becomes known, for the node's network reference.
   typedef std::function<void(std::uint16_t, std::uint16_t)> PortRecorder;
 

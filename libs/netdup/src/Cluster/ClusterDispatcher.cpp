@@ -1,5 +1,7 @@
 #include "Cluster/ClusterDispatcher.h"
 
+#include <chrono>
+
 #include "Cluster/Cluster.h"
 #include "Cluster/ClusterSetupMessages.h"
 #include "Utility/SystemCheck.h"
@@ -35,24 +37,57 @@ bool ClusterDispatcher::FromStranger(const AssembledMessage& oMessage, std::uint
 
 void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
   if (!SYSTEMCHECK(m_poCluster != nullptr) || m_poCluster->IsLeaving()) return;
-  ++m_lNbInDispatch;
   std::uint32_t ulKey = 0;
   DCAlgorithm* pAlgorithm = oMessage.pMessage->ExtractULong(ulKey) ? GetAlgorithm(ulKey) : nullptr;
-  if (pAlgorithm != nullptr && FromStranger(oMessage, ulKey)) {
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster Dispatcher dropped a message (%x) from a station that is no peer:",
-                                 ulKey);
-    oMessage.oSender.Trace(TRACE_CLUSTER);
-    --m_lNbInDispatch;
-    return;
-  }
   if (pAlgorithm == nullptr) {
     Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster Dispatcher received an invalid algo key (%x)", ulKey);
-    --m_lNbInDispatch;
     return;
   }
+  if (FromStranger(oMessage, ulKey)) {
+    // A station the primary has just added may speak before its add-node message reaches this node:
+    // the message waits for its sender to become a peer, a while, in its order.
+    if (m_dequeHeld.size() >= MAX_HELD) DropHeld("too many held");
+    m_dequeHeld.push_back(Held{std::move(oMessage), pAlgorithm, std::chrono::steady_clock::now()});
+    return;
+  }
+  Dispatch(pAlgorithm, oMessage);
+  ReleaseHeld();
+}
+
+void ClusterDispatcher::Dispatch(DCAlgorithm* pAlgorithm, AssembledMessage& oMessage) {
+  ++m_lNbInDispatch;
   const bool bDone = pAlgorithm->HandleMessage(oMessage);
   pAlgorithm->UnlockPromotions();
   if (bDone) --m_lNbInDispatch;
+}
+
+void ClusterDispatcher::DropHeld(const char* szWhy) {
+  Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster Dispatcher dropped a message from a station that is no peer (%s):",
+                               szWhy);
+  m_dequeHeld.front().oMessage.oSender.Trace(TRACE_CLUSTER);
+  m_dequeHeld.pop_front();
+}
+
+void ClusterDispatcher::ReleaseHeld() {
+  const auto tNow = std::chrono::steady_clock::now();
+  for (std::size_t ui = 0; ui < m_dequeHeld.size();) {
+    Held& oHeld = m_dequeHeld[ui];
+    if (m_poCluster->IsLeaving()) {
+      m_dequeHeld.clear();
+      return;
+    }
+    if (m_poCluster->GetPeerIDAt(oHeld.oMessage.oSender) != NODE_ID_UNDEFINED) {
+      Held oNow = std::move(oHeld);
+      m_dequeHeld.erase(m_dequeHeld.begin() + std::ptrdiff_t(ui));
+      Dispatch(oNow.pAlgorithm, oNow.oMessage);
+      continue;
+    }
+    if (ui == 0 && tNow - oHeld.tHeld >= std::chrono::milliseconds(HOLD_MS)) {
+      DropHeld("it did not become one in time");
+      continue;
+    }
+    ++ui;
+  }
 }
 
 void ClusterDispatcher::OnMalformed(const SocketAddress& oSender) {

@@ -1,5 +1,7 @@
 #include "Network/Channel.h"
 
+#include <chrono>
+
 #include "Network/EndPoint.h"
 #include "Network/NetworkSubsystem.h"
 #include "Network/TransportCounters.h"
@@ -117,7 +119,7 @@ std::uint32_t Channel::GetNbDroppedMessages() const {
 void Channel::DispatchManager() {
   std::unique_lock lock(m_mutexQueue);
   for (;;) {
-    m_cvQueue.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+    m_cvQueue.wait_for(lock, std::chrono::milliseconds(IDLE_PERIOD_MS), [this] { return m_bStop || !m_queue.empty(); });
     if (m_bStop) return;
     // Messages queued while one is handled are handled in the same round, in order.
     while (!m_queue.empty() && !m_bStop) {
@@ -128,6 +130,11 @@ void Channel::DispatchManager() {
         m_pHandler->HandleMessage(oMessage);
       else if (m_pHandler != nullptr)
         m_pHandler->OnMalformed(oMessage.oSender);
+      lock.lock();
+    }
+    if (m_pHandler != nullptr) {
+      lock.unlock();
+      m_pHandler->OnIdle();
       lock.lock();
     }
   }
