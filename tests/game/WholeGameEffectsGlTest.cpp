@@ -11,13 +11,13 @@
 
 namespace {
 
-// The demo race with some of the track script's effect lines taken out.
+// The demo race with some of the track script's effect calls made to do nothing.
 void WithoutEffects(const std::filesystem::path& stage, std::initializer_list<const char*> calls) {
   const std::filesystem::path script = stage / "CIRCUITS" / "Demo" / "Demolua.lua";
   std::ifstream in(script);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
-  for (const char* call : calls) text = std::regex_replace(text, std::regex(call), "--");
+  for (const char* call : calls) text = std::regex_replace(text, std::regex(call), "local _ = nil and $&");
   std::ofstream(script, std::ios::binary) << text;
 }
 

@@ -86,6 +86,35 @@ modelwriter::MeshSpec FlareMesh() {
   return mesh;
 }
 
+// A flat double-faced quad of the given half sizes in the x-y plane, its texture spread once over
+// it: the lens effects' pane, one unit before the race camera's lens and a little wider than the
+// view there.
+modelwriter::MeshSpec PaneMesh(float halfWidth, float halfHeight) {
+  modelwriter::MeshSpec mesh;
+  mesh.texCoords.emplace_back();
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (const auto& c : corners) {
+    mesh.vertices.push_back({c[0] * halfWidth, c[1] * halfHeight, 0});
+    mesh.texCoords[0].push_back({(c[0] + 1) / 2, (1 - c[1]) / 2});
+  }
+  mesh.prelit.assign(mesh.vertices.size(), {255, 255, 255, 255});
+  mesh.triangles = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}, {{0, 2, 1}, 0}, {{0, 3, 2}, 0}};
+  return mesh;
+}
+
+// The checkpoint's arrow: a flat double-faced arrow in the x-y plane pointing along -x, its tip
+// at the origin, three units long and two high.
+modelwriter::MeshSpec ArrowMesh() {
+  modelwriter::MeshSpec mesh;
+  mesh.vertices = {{0, 0, 0}, {1.2f, 1, 0}, {1.2f, -1, 0}, {1.2f, 0.4f, 0}, {3, 0.4f, 0}, {3, -0.4f, 0}, {1.2f, -0.4f, 0}};
+  mesh.prelit.assign(mesh.vertices.size(), {255, 255, 255, 255});
+  for (const gfx::Triangle& t : {gfx::Triangle{{0, 1, 2}, 0}, gfx::Triangle{{3, 4, 5}, 0}, gfx::Triangle{{3, 5, 6}, 0}}) {
+    mesh.triangles.push_back(t);
+    mesh.triangles.push_back({{t.vertex[0], t.vertex[2], t.vertex[1]}, 0});
+  }
+  return mesh;
+}
+
 bool WriteMesh(const std::filesystem::path& path, const modelwriter::MeshSpec& mesh, const char* material,
                const char* atomic) {
   gfx::KitPtr<gfx::Clump> clump(gfx::Clump::Create());
@@ -106,7 +135,9 @@ bool WriteDemoEffects(const std::string& folder) {
   if (error) return false;
   return WriteMesh(sfx / "spawn_ring.dff", RingMesh(), "spawn_glow", "ring") &&
          WriteMesh(sfx / "shadow.dff", ShadowMesh(), "shadow", "shadow") &&
-         WriteMesh(sfx / "flare.dff", FlareMesh(), "flare", "flare");
+         WriteMesh(sfx / "flare.dff", FlareMesh(), "flare", "flare") &&
+         WriteMesh(sfx / "camquad.dff", PaneMesh(0.8f, 0.6f), "lens", "lens") &&
+         WriteMesh(sfx / "arrow.dff", ArrowMesh(), "arrow", "arrow");
 }
 
 }  // namespace demodata

@@ -41,6 +41,7 @@ constexpr DemoObject kObjects[] = {
     {"millpivot", {-0.3f, -0.3f, -0.3f}, {0.3f, 0.3f, 0.3f}, {80, 80, 80, 255}, "1"},
     {"slider", {-1, -1, -1}, {1, 1, 1}, {200, 60, 200, 255}, "0"},
     {"gate", {-8, -1.5f, -0.5f}, {8, 1.5f, 0.5f}, {60, 200, 220, 255}, "1"},
+    {"post", {-0.2f, -0.5f, -0.2f}, {0.2f, 5.5f, 0.2f}, {230, 230, 235, 255}, "1"},
 };
 
 bool WriteObject(const std::filesystem::path& folder, const DemoObject& o) {
@@ -48,6 +49,17 @@ bool WriteObject(const std::filesystem::path& folder, const DemoObject& o) {
   clump->SetFrame(gfx::Frame::Create());
   gfx::KitPtr<gfx::Material> paint(modelwriter::BuildMaterial("event_paint", {255, 255, 255, 255}));
   AddBox(*clump, paint.get(), o.model, o.min, o.max, o.colour);
+  // The mill's blade end carries a light streak: a small atomic on a frame of its own there.
+  if (std::string(o.model) == "mill") {
+    gfx::Frame* tip = gfx::Frame::Create();
+    tip->Translate({o.max.x, 0, 0}, gfx::CombineOp::Replace);
+    clump->GetFrame()->AddChild(tip);
+    modelwriter::MeshSpec mesh = modelwriter::BoxMesh({-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f});
+    mesh.prelit.assign(mesh.vertices.size(), {255, 240, 200, 255});
+    gfx::Geometry* geometry = modelwriter::BuildGeometry(mesh, {paint.get()});
+    modelwriter::AddAtomic(*clump, tip, geometry, "mill_tip");
+    gfx::Geometry::Destroy(geometry);
+  }
   const auto box = phyfixtures::ColPart::Box(o.model, {o.min.x, o.min.y, o.min.z}, {o.max.x, o.max.y, o.max.z});
   const std::string stem = (folder / o.model).string();
   return modelwriter::WriteClumpFile((stem + ".dff").c_str(), *clump) &&
@@ -138,6 +150,8 @@ std::vector<PlacementRecord> DemoEventPlacements() {
       PlacementRecord::Trigger("slider_rail", 0, {-120, -1, -10}, {16, 6, 2}),
       PlacementRecord::Object("slider", "slider", {-120, -2.5f, -10}),
       PlacementRecord::Object("gate", "gate", {-120, -2.5f, -40}),
+      // A post beside the road at the first checkpoint, up the start straight, for its arrow.
+      PlacementRecord::Object("check_post", "post", {9, -2.5f, 110}),
   };
 }
 

@@ -25,6 +25,9 @@ function Demolua.Init(self)
   podlight("Player1")
   damages("Player1", "sfx_dmg")
   sparks("Player1", "sfx_sparks")
+  -- A streak of light on the mill's blade, and an arrow over the first checkpoint.
+  if loadSFX("mill", "millflare", "sfx_millflare") then startSFX("millflare") end
+  if loadSFX("check_post", "checkpoint", "sfx_checkpoint") then startSFX("checkpoint") end
   -- Every pod starts with the demo's properties, full of life (message 35 with -1).
   for i = 1, 4 do
     LoadPodProperties("Player" .. i, "PODS\\Pod.ini")

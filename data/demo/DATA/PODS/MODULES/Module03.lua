@@ -10,12 +10,15 @@ end
 function Module03.Update(self)
 end
 
+-- The player sees hyper speed on the lens while the module runs.
 function Module03.Fnc1(self)
   AddModuleSpeed("CURRENT", 0.3, 1)
   AddModuleAcceleration("CURRENT", 0.3, 1)
+  if IsAPlayer("CURRENT") == 1 then startSFX("camfx_hyper") end
 end
 
 function Module03.Fnc2(self)
   RestoreModuleSpeed("CURRENT")
   RestoreModuleAcceleration("CURRENT")
+  if IsAPlayer("CURRENT") == 1 then stopSFX("camfx_hyper") end
 end

@@ -1,0 +1,79 @@
+// The demo race's own effects on the null back end: the seven lens effects made at the race
+// start from the demo's scripts, the streak on the mill's blade and the arrow over the first
+// checkpoint.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/DemoRaceFixture.h"
+#include "game/ScriptEval.h"
+#include "gfx/Atomic.h"
+#include "gfx/Clump.h"
+#include "gfx/Frame.h"
+#include "render/RpNamePlugins.h"
+#include "render/TRenderEngine.h"
+#include "sfx/TCamera.h"
+#include "sfx/TSFXManager.h"
+#include "sfx/TSFX_Flare.h"
+#include "sfx/TSFX_Script.h"
+
+namespace {
+
+class DemoTrackEffects : public gametest::DemoRace {
+ protected:
+  // The demo's effect scripts and particle files, as the game finds them under SFX\.
+  static std::vector<std::pair<std::string, std::string>> SfxFiles() {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(SV_DEMO_DATA) + "/SFX")) {
+      const std::string name = entry.path().filename().string();
+      files.emplace_back("SFX\\" + name, gametest::DemoFile("SFX/" + name));
+    }
+    return files;
+  }
+};
+
+TEST_F(DemoTrackEffects, TheLensEffectsTheMillsStreakAndTheCheckpointArrowRun) {
+  StartDemoRace(SfxFiles());
+  for (const char* name : {"camfx_bonus", "camfx_flash", "camfx_blind", "camfx_acid", "camfx_rain", "camfx_water",
+                           "camfx_hyper"}) {
+    TSFX* lens = gTSFXManager->FindSFX(name);
+    ASSERT_NE(lens, nullptr) << name;
+    EXPECT_EQ(lens->enabled, 1) << name;
+    EXPECT_NE(lens->GetClump(), nullptr) << name << ": its pane";
+    EXPECT_EQ(lens->active, 0) << name;
+  }
+
+  auto* checkpoint = dynamic_cast<TSFX_Script*>(gTSFXManager->FindSFX("checkpoint"));
+  ASSERT_NE(checkpoint, nullptr);
+  EXPECT_EQ(checkpoint->active, 1);
+  ASSERT_NE(checkpoint->GetClump(), nullptr);
+  TEntity* post = gTEntityManager->GetEntity("check_post");
+  ASSERT_TRUE(post && post->clump);
+  EXPECT_EQ(checkpoint->GetClump()->GetFrame()->Parent(), post->clump->Atomics()[0]->GetFrame())
+      << "the arrow stands on its post";
+
+  auto* mill = dynamic_cast<TSFX_Script*>(gTSFXManager->FindSFX("millflare"));
+  ASSERT_NE(mill, nullptr);
+  EXPECT_EQ(mill->active, 1);
+  Go();
+  Frames(25);
+  auto* streak = dynamic_cast<TSFX_Flare*>(mill->Child(0));
+  ASSERT_NE(streak, nullptr);
+  EXPECT_EQ(streak->active, 1) << "started with its parent";
+  ASSERT_NE(streak->followed, nullptr);
+  EXPECT_STREQ(RpAtomicGetName(streak->followed), "mill_tip");
+  EXPECT_GT(streak->width, 0.01f) << "the blade's end sweeps round";
+
+  // A game script switches a lens effect on: the camera carries its pane before the lens.
+  gametest::RunLua("startSFX(\"camfx_flash\")");
+  Frames(1);
+  EXPECT_EQ(gTSFXManager->FindSFX("camfx_flash")->active, 1);
+  EXPECT_EQ(gTRenderEngine->raceCamera->effectClump, gTSFXManager->FindSFX("camfx_flash")->GetClump());
+  Frames(40);  // its 14 frames at 25 a second
+  EXPECT_EQ(gTSFXManager->FindSFX("camfx_flash")->active, 0) << "the flash ends by itself";
+}
+
+}  // namespace
