@@ -7,6 +7,7 @@
 //   show <handle>                            a copy's fields and calls -> "CAR <handle> <role> <x> <y> <speed> <calls>
 //                                            <steer> <gear>" or "NONE <handle>"
 //   dos                                      objects in the store            -> "DOS <n>"
+//   quality <station>                        that peer link's quality refreshes -> "QUALITY <samplings>" or "QUALITY NONE"
 //   master <handle>                          the master station recorded here -> "MASTER <station>" or "NONE <handle>"
 //   steer <handle> <a> <b>                   call the master's method        -> "STEER 1" or "STEER 0 <code>"
 //   delete <handle>                          mark for deletion               -> "DELETE 1" or "DELETE 0 <code>"
@@ -143,6 +144,11 @@ int main(int argc, char** argv) {
     } else if (strCommand == "show") {
       in >> ulHandle;
       Show(oStore, ulHandle);
+    } else if (strCommand == "quality") {
+      std::uint32_t ulStation = 0, ulSamplings = 0;
+      double dValue = 0;
+      in >> ulStation;
+      Report(oStore.GetPeerQuality(ulStation, dValue, ulSamplings) ? "QUALITY " + std::to_string(ulSamplings) : "QUALITY NONE");
     } else if (strCommand == "master") {
       in >> ulHandle;
       DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);

@@ -134,6 +134,21 @@ TEST_F(ThreeStations, AStrayPeerCannotTakeAnObjectOver) {
   EXPECT_EQ(oThird.AskUntil("show " + strCar, Car(strCar, "master", "6 7 1 0 0 0")), Car(strCar, "master", "6 7 1 0 0 0"));
 }
 
+// Sending refreshes the quality of every peer link, at most once per refresh interval.
+TEST_F(ThreeStations, SendingRefreshesThePeerLinksQuality) {
+  EXPECT_EQ(oSecond.Ask("quality 7", "QUALITY"), "QUALITY NONE");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(oSecond.Ask("set " + strCar + " 1 1 1", "SET"), "SET 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  ASSERT_EQ(oSecond.Ask("set " + strCar + " 1 1 1", "SET"), "SET 1");
+  for (const char* szPeer : {"1", "3"}) {
+    const std::string strQuality = oSecond.Ask(std::string("quality ") + szPeer, "QUALITY");
+    ASSERT_EQ(strQuality.substr(0, 8), "QUALITY ");
+    EXPECT_GE(std::stoi(strQuality.substr(8)), 3) << szPeer;
+  }
+}
+
 // A peer's point of view travels to the others, which measure distances from it, at most once a second
 // for one object.
 TEST(ObjDupProcesses, DistancesAreMeasuredFromAPeersObserver) {

@@ -27,20 +27,28 @@ class TimedQueue {
   };
   void PushBack(const DeviceData& oData, Time t) {
     m_oQueue.push_back(Item{oData, t});
-    m_uiSize = m_oQueue.size();
+    Publish();
   }
   void PushFront(const DeviceData& oData, Time t) {
     m_oQueue.push_front(Item{oData, t});
-    m_uiSize = m_oQueue.size();
+    Publish();
   }
   const Item& Front() const { return m_oQueue.front(); }
   void PopFront();
   void Clear() {
     m_oQueue.clear();
-    m_uiSize = 0;
+    Publish();
   }
   // Also read from other threads than the socket's (how much a connection still has to send).
   std::size_t Size() const { return m_uiSize; }
+  // The front item's release time as other threads may read it (how long the oldest item has waited);
+  // false when the queue is empty.
+  bool SharedFrontTime(Time& tFront) const {
+    const std::uint64_t ui64Front = m_ui64Front;
+    if (ui64Front == NO_FRONT) return false;
+    tFront = Time(ui64Front);
+    return true;
+  }
   bool Empty() const { return m_oQueue.empty(); }
   template <class F>
   void ForEach(F f) const {
@@ -48,8 +56,16 @@ class TimedQueue {
   }
 
  private:
+  static constexpr std::uint64_t NO_FRONT = ~std::uint64_t(0);
+  // What other threads read of the queue, set by its own thread after each change.
+  void Publish() {
+    m_uiSize = m_oQueue.size();
+    m_ui64Front = m_oQueue.empty() ? NO_FRONT : m_oQueue.front().tRelease.GetUInt64();
+  }
+
   std::deque<Item> m_oQueue;
   std::atomic<std::size_t> m_uiSize{0};
+  std::atomic<std::uint64_t> m_ui64Front{NO_FRONT};
 };
 
 // A stage of a socket's chain of queues. Items pass to the stage's outputs as they fall due; the end of a
@@ -72,8 +88,8 @@ class VirtualQueuingDevice {
   void ConnectOutput(VirtualQueuingDevice* pOutput);
   void DisconnectOutput(VirtualQueuingDevice* pOutput);
   std::size_t Size() const { return m_oDeviceDataQueue.Size(); }
-  // The release time of the front item; only when not empty.
-  Time FrontTime() const { return m_oDeviceDataQueue.Front().tRelease; }
+  // The release time of the front item, from any thread: false when empty.
+  bool SharedFrontTime(Time& tFront) const { return m_oDeviceDataQueue.SharedFrontTime(tFront); }
 
   static Time Now();
   static bool IsDue(Time tRelease);

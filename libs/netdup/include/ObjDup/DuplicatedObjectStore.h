@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Network/Channel.h"
+#include "Network/QualityFactor.h"
 #include "ObjDup/DOHandle.h"
 #include "ObjDup/DuplicationSpace.h"
 #include "ObjDup/ObjDupProtocol.h"
@@ -121,6 +122,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // The observer a peer registered: false when none.
   bool GetPeerObserver(std::uint32_t ulStation, DOHandle& dohObserver);
   bool IsPeerAtEndOfStream(std::uint32_t ulStation);
+  // A peer link's quality and how many times it was refreshed; false when the station is no peer.
+  bool GetPeerQuality(std::uint32_t ulStation, double& dValue, std::uint32_t& ulSamplings);
   // The distance of an object from a peer's point of view, by the observer's class; -1.0 when the peer
   // has no observer or either object is not here. Computed at most once a second per peer and object.
   double GetDistance(std::uint32_t ulStation, DOHandle dohDO);
@@ -185,6 +188,7 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   struct Peer {
     ChannelConnection* pConnection = nullptr;
     Observer oObserver;
+    QualityFactor oQuality;
     std::atomic<bool> bAtEOS{false};
     // The last distance computed for this peer: for which observer and object, and when.
     DOHandle dohCachedObserver;
@@ -206,6 +210,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
 
   // With bHold the caller keeps a reference of its own, to release.
   bool RegisterDO(DuplicatedObject* pDO, bool bHold = false);
+  // Before each message it sends: every peer link's quality, at most once per the links' refresh interval.
+  void RefreshPeerQualities();
   // The peer station whose update channel sends from that address; 0 for none.
   std::uint32_t PeerStationAt(const SocketAddress& oSender);
   void DestroyDO(DuplicatedObject* pDO);

@@ -78,6 +78,8 @@ bool UDPQueuingDevice::Received(Buffer* pBuffer, const SocketAddress& oAddress, 
 }
 
 bool UDPQueuingDevice::Backlog() const {
-  if (m_pSendEnd->Size() == 0) return false;
-  return VirtualQueuingDevice::Now() - m_pSendEnd->FrontTime() >= BACKLOG_AGE;
+  // Asked from the middleware's threads (a link's quality) while the socket's thread moves the queue.
+  Time tFront;
+  if (!m_pSendEnd->SharedFrontTime(tFront)) return false;
+  return VirtualQueuingDevice::Now() - tFront >= BACKLOG_AGE;
 }

@@ -12,7 +12,7 @@
 void TimedQueue::PopFront() {
   if (!SYSTEMCHECK_TEXT(!m_oQueue.empty(), "m_oQueue.size()>0")) return;
   m_oQueue.pop_front();
-  m_uiSize = m_oQueue.size();
+  Publish();
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "ObjDup/WKHandle.h"
 #include "Utility/ExceptionGuard.h"
 #include "Utility/Message.h"
+#include "Utility/LocalClock.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr std::uint32_t TRACE_OBJDUP = 0x20;
 constexpr std::uint32_t TRACE_STATIONS = 0x10;
+constexpr std::uint32_t TRACE_QUALITY = 0x80000;
 constexpr std::uint32_t OBJECTID_CATEGORY = 1;
 // Placeholder master of an object made outside a session: the station class with object ID 0.
 constexpr std::uint32_t PLACEHOLDER_MASTER = 0x00800000;
@@ -159,6 +161,7 @@ bool DuplicatedObjectStore::AddPeerDOS(PeerNode* pPeer) {
   }
   auto pEntry = std::make_unique<Peer>();
   pEntry->pConnection = pConnection;
+  pEntry->oQuality.Associate(pConnection, ulStation);
   m_mapPeers.emplace(ulStation, std::move(pEntry));
   Trace::GetInstance()->Output(TRACE_STATIONS, "An unreliable connection has been established from PeerDOS %u to its DOS", ulStation);
   return true;
@@ -252,7 +255,30 @@ double DuplicatedObjectStore::GetDistance(std::uint32_t ulStation, DOHandle dohD
   return dDistance;
 }
 
+void DuplicatedObjectStore::RefreshPeerQualities() {
+  const Time tNow = LocalClock::GetInstance()->GetTime();
+  ScopedCS lock(m_csPeers);
+  const Time tLast = QualityFactor::GetLastRefresh();
+  if (tLast.GetUInt64() == 0) QualityFactor::SetLastRefresh(tNow);
+  if (tLast.GetUInt64() == 0 || tNow - tLast < std::int64_t(QualityFactor::GetRefreshInterval())) return;
+  QualityFactor::SetLastRefresh(tNow);
+  for (const auto& [ulStation, pPeer] : m_mapPeers) {
+    pPeer->oQuality.Evaluate();
+    pPeer->oQuality.Trace(TRACE_QUALITY);
+  }
+}
+
+bool DuplicatedObjectStore::GetPeerQuality(std::uint32_t ulStation, double& dValue, std::uint32_t& ulSamplings) {
+  ScopedCS lock(m_csPeers);
+  const auto it = m_mapPeers.find(ulStation);
+  if (it == m_mapPeers.end()) return false;
+  dValue = it->second->oQuality.GetValue();
+  ulSamplings = it->second->oQuality.GetSamplings();
+  return true;
+}
+
 bool DuplicatedObjectStore::SendToPeer(const Message& oMessage, std::uint32_t ulStation) {
+  RefreshPeerQualities();
   ScopedCS lock(m_csPeers);
   const auto it = m_mapPeers.find(ulStation);
   if (it == m_mapPeers.end()) {
