@@ -108,6 +108,7 @@ class GlDevice : public Device {
     glDeleteVertexArrays(1, &vao_);
     DeletePrograms();
     vao_ = vbo_ = ebo_ = 0;
+    vboCapacity_ = eboCapacity_ = 0;
     translucent_.clear();
     // Rasters made under this start are stale from now on.
     ++generation_;
@@ -173,14 +174,13 @@ class GlDevice : public Device {
     if (!SetUniforms(batch)) return;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertexCount * sizeof(Vertex)), batch.vertices,
-                 GL_STREAM_DRAW);
+    Upload(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertexCount * sizeof(Vertex)), batch.vertices, &vboCapacity_);
     const GLenum mode = batch.primitive == Primitive::kLineList       ? GL_LINES
                         : batch.primitive == Primitive::kPointSprites ? GL_POINTS
                                                                       : GL_TRIANGLES;
     if (batch.indices && batch.indexCount > 0) {
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indexCount * sizeof(uint32_t)),
-                   batch.indices, GL_STREAM_DRAW);
+      Upload(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indexCount * sizeof(uint32_t)), batch.indices,
+             &eboCapacity_);
       glDrawElements(mode, batch.indexCount, GL_UNSIGNED_INT, nullptr);
     } else {
       glDrawArrays(mode, 0, batch.vertexCount);
@@ -224,6 +224,17 @@ class GlDevice : public Device {
 
  private:
   bool Valid(const Raster& r) const { return r.deviceHandle && r.deviceGeneration == generation_; }
+
+  // Writes a draw's data into the bound buffer, into its storage when it fits: a fresh storage
+  // for every draw costs the driver a new allocation, and large ones fresh pages each frame.
+  static void Upload(GLenum target, GLsizeiptr size, const void* data, GLsizeiptr* capacity) {
+    if (size > *capacity) {
+      glBufferData(target, size, data, GL_STREAM_DRAW);
+      *capacity = size;
+    } else {
+      glBufferSubData(target, 0, size, data);
+    }
+  }
 
   // Uniforms of the program in use.
   GLint Uniform(const char* name) {
@@ -411,7 +422,6 @@ class GlDevice : public Device {
       // What a camera drew into a texture lies bottom up in GL.
       flipV = IsCameraTarget(*texture);
     }
-    glUniform1i(Uniform("uPointSprites"), pointSprites);
     if (env) {
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, env->deviceHandle);
@@ -438,6 +448,7 @@ class GlDevice : public Device {
   int variant_ = 0;
   GLuint program_ = 0;  // the program in use
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+  GLsizeiptr vboCapacity_ = 0, eboCapacity_ = 0;  // bytes of the buffers' storage
   std::map<std::pair<GLuint, GLuint>, GLuint> fbos_;
   std::map<GLuint, bool> translucent_;
   RenderStates states_;

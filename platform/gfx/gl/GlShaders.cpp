@@ -7,7 +7,9 @@
 namespace gfx::gl {
 namespace {
 
-const char* kVertexSource = R"(#version 330 core
+// Built with the same feature lines as the fragments: point sprites get a vertex program of
+// their own, so that a batch of thousands runs none of the lighting a mesh needs.
+const char* kVertexSource = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -29,25 +31,23 @@ uniform vec3 uLightDir[8];
 uniform vec3 uLightPos[8];
 uniform float uLightRadius[8];
 uniform bool uFlipV;
-uniform bool uPointSprites;
 out vec4 vColor;
 out vec2 vUV;
 out vec2 vEnvUV;
 out float vEyeDistance;
 void main() {
   vec4 world = uWorld * vec4(aPos, 1.0);
-  if (uPointSprites) {
-    // A square of side aNormal.x world units at its distance: its size in pixels from the
-    // projection's vertical scale and the picture's height.
-    vec4 eye = uView * world;
-    gl_Position = uProj * eye;
-    gl_PointSize = max(aNormal.x * uProj[1][1] * uScreenSize.y * 0.5 / max(-eye.z, 0.0001), 1.0);
-    vEyeDistance = -eye.z;
-    vColor = aColor * uMaterial;
-    vUV = vec2(0.0);
-    vEnvUV = vec2(0.5);
-    return;
-  }
+#ifdef POINT_SPRITES
+  // A square of side aNormal.x world units at its distance: its size in pixels from the
+  // projection's vertical scale and the picture's height.
+  vec4 eye = uView * world;
+  gl_Position = uProj * eye;
+  gl_PointSize = max(aNormal.x * uProj[1][1] * uScreenSize.y * 0.5 / max(-eye.z, 0.0001), 1.0);
+  vEyeDistance = -eye.z;
+  vColor = aColor * uMaterial;
+  vUV = vec2(0.0);
+  vEnvUV = vec2(0.5);
+#else
   if (uScreen) {
     gl_Position = vec4(aPos.x / uScreenSize.x * 2.0 - 1.0, aPos.y / uScreenSize.y * 2.0 - 1.0, aPos.z, 1.0);
     vEyeDistance = 0.0;
@@ -79,6 +79,7 @@ void main() {
   vec3 eyeNormal = mat3(uView) * mat3(uWorld) * aNormal;
   float eyeLength = length(eyeNormal);
   vEnvUV = eyeLength > 0.0 ? eyeNormal.xy / eyeLength * 0.5 + 0.5 : vec2(0.5);
+#endif
 }
 )";
 
@@ -136,13 +137,13 @@ GLuint Compile(GLenum type, const char* defines, const char* source) {
 }  // namespace
 
 GLuint BuildFixedFunctionProgram(int features) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, "", kVertexSource);
   std::string defines = "#version 330 core\n";
   for (const auto& [feature, define] : {std::pair{kAlphaTestFeature, "ALPHA_TEST"}, std::pair{kFogFeature, "FOG"},
                                         std::pair{kTexturedFeature, "TEXTURED"},
                                         std::pair{kEnvMappedFeature, "ENV_MAPPED"},
                                         std::pair{kPointSpritesFeature, "POINT_SPRITES"}})
     if (features & feature) defines += std::string("#define ") + define + "\n";
+  GLuint vs = Compile(GL_VERTEX_SHADER, defines.c_str(), kVertexSource);
   GLuint fs = Compile(GL_FRAGMENT_SHADER, defines.c_str(), kFragmentSource);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
