@@ -168,6 +168,22 @@ TEST_F(SFXManagerTest, RegistrationCountsLoadsAndOwnsOnlyWhatLoaded) {
   EXPECT_EQ(manager->FindSFX("failing"), nullptr);
 }
 
+// What the script functions make and start: a taken effect runs; a refused one, and one whose
+// name another effect has already, is deleted rather than left running unowned.
+TEST_F(SFXManagerTest, AddAndStartStartsWhatItTakesAndDeletesWhatNobodyWouldOwn) {
+  int deletions = 0;
+  auto* first = new TestEffect("marker", &deletions);
+  EXPECT_TRUE(manager->AddAndStart(first));
+  EXPECT_EQ(first->active, 1);
+  EXPECT_FALSE(manager->AddAndStart(new TestEffect("marker", &deletions))) << "the name is another's";
+  EXPECT_EQ(deletions, 1) << "the second of the name is not kept";
+  EXPECT_EQ(manager->FindSFX("marker"), first);
+  auto* failing = new TestEffect("failing", &deletions);
+  failing->failLoad = true;
+  EXPECT_FALSE(manager->AddAndStart(failing));
+  EXPECT_EQ(deletions, 2);
+}
+
 TEST_F(SFXManagerTest, ShadowsHaveATableOfEightSteppedAndDrawnWithTheEffects) {
   std::vector<TestEffect*> shadows;
   for (int i = 0; i < TSFXManager::kMaxShadows; ++i) {
