@@ -121,6 +121,38 @@ TEST_F(ObjDupClasses, RolesFollowTheMasterAndTheLocalStation) {
   }
 }
 
+// A duplica asks all its datasets whether they want a refresh, a master one dataset; each the other's
+// question is refused with its code, and a dataset that wants none or does not exist answers false.
+TEST_F(ObjDupClasses, RefreshQuestionsFollowTheRole) {
+  DOClassesTable::Register(TEST_CLASSID, new TestCarClass);
+  TestCar car;
+  car.base.GetHandleRef().SetObjectID(5);
+  car.base.SetMasterStation(3);
+  DuplicatedObject::SetLocalStationID(4);
+  EXPECT_TRUE(car.base.NeedsRefresh());
+  EXPECT_EQ(car.iRefreshQuestions, 1);
+  SystemError::ClearLast();
+  EXPECT_FALSE(car.base.NeedsRefresh(2));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_OBJDUP_INVALID_ON_DUPLICA);
+
+  DuplicatedObject::SetLocalStationID(3);
+  SystemError::ClearLast();
+  EXPECT_FALSE(car.base.NeedsRefresh());
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_OBJDUP_INVALID_ON_MASTER);
+  EXPECT_EQ(car.iRefreshQuestions, 1);
+  const struct {
+    std::uint8_t ucDataSet;
+    bool bNeeded;
+    int iQuestions;
+  } cases[] = {{2, true, 2}, {1, false, 3}, {0, false, 3}, {3, false, 3}};
+  for (const auto& c : cases) {
+    SystemError::ClearLast();
+    EXPECT_EQ(car.base.NeedsRefresh(c.ucDataSet), c.bNeeded) << int(c.ucDataSet);
+    EXPECT_EQ(SystemError::GetLast(), c.bNeeded ? 0u : std::uint32_t(SYSTEMERROR_GEN_INVALID_PARAMETER)) << int(c.ucDataSet);
+    EXPECT_EQ(car.iRefreshQuestions, c.iQuestions) << int(c.ucDataSet);
+  }
+}
+
 // Update bodies as they follow the handle: dataset indexes with their fields, up to a byte 0.
 TEST_F(ObjDupClasses, UpdatesApplyTheirDataSetsInOrderAndStopAtWhatIsRefused) {
   netduptest::TraceCapture capture;

@@ -19,6 +19,7 @@ struct TestCar {
   std::int32_t alPosition[2] = {0, 0};
   float fSpeed = 0;
   int iRefreshes = 0;
+  int iRefreshQuestions = 0;
   std::int64_t llLastSteer = 0;
   std::int32_t lLastGear = 0;
   int iCalls = 0;
@@ -39,6 +40,11 @@ class TestCarClass : public DOClass {
     return ulClassID == TEST_CLASSID || ulClassID == DuplicatedObject::ROOT_CLASSID;
   }
   std::uint8_t GetNbDataSets() const override { return 2; }
+  // The speed alone asks for a refresh; every question is counted.
+  bool NeedsRefresh(DuplicatedObject* pDO, std::uint8_t ucIndex) const override {
+    ++TestCar::From(pDO)->iRefreshQuestions;
+    return ucIndex == 0 || ucIndex == 2;
+  }
   const char* GetDataSetName(std::uint8_t ucIndex) const override {
     return ucIndex == 1 ? "Position" : ucIndex == 2 ? "Speed" : nullptr;
   }

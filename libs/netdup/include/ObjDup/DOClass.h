@@ -42,6 +42,9 @@ class DOClass {
   virtual void DataSetOperationBegin(DuplicatedObject*, std::uint8_t, const RefreshOperation&) const {}
   virtual void DataSetOperationEnd(DuplicatedObject*, std::uint8_t, const RefreshOperation&) const {}
   virtual void DataSetRefreshed(DuplicatedObject*, std::uint8_t) const {}
+  // Whether a dataset wants a refresh. Index 0 asks every dataset and answers true; a dataset's index
+  // gives that dataset's answer (none wants one unless its class says so); any other index: false.
+  virtual bool NeedsRefresh(DuplicatedObject*, std::uint8_t ucIndex) const { return ucIndex == 0; }
 
   // Runs the method whose ID this is with the arguments read from the message; false when the class
   // declares no such method or the arguments are not all there (nothing runs then).

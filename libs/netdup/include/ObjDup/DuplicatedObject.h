@@ -52,6 +52,11 @@ class DuplicatedObject {
   // Runs a received call through the class; false when the class has no such method or its arguments are
   // not all in the message.
   bool DispatchMethodCall(std::uint32_t ulMethodID, Message& oMessage);
+  // On a duplica, every dataset is asked whether it wants a refresh; true (refused on the master).
+  bool NeedsRefresh();
+  // On the master, one dataset's answer (1-based); false with "invalid parameter" when it wants none or
+  // the class has no such dataset (refused on a duplica).
+  bool NeedsRefresh(std::uint8_t ucDataSet);
 
   std::uint32_t AddRef() { return ++m_ulRefCount; }
   std::uint32_t Release() { return --m_ulRefCount; }

@@ -93,6 +93,29 @@ bool DuplicatedObject::ExtractAllDataSetsFromMessage(Message& oMessage) {
   return bRead;
 }
 
+bool DuplicatedObject::NeedsRefresh() {
+  if (IsADuplicationMaster()) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_ON_MASTER);
+    return false;
+  }
+  if (const DOClass* pClass = DOClassesTable::Find(GetClassID()))
+    GuardUserCallback("DataSet", "NeedsRefresh", true, [&] { pClass->NeedsRefresh(this, 0); });
+  return true;
+}
+
+bool DuplicatedObject::NeedsRefresh(std::uint8_t ucDataSet) {
+  if (!IsADuplicationMaster()) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_ON_DUPLICA);
+    return false;
+  }
+  const DOClass* pClass = DOClassesTable::Find(GetClassID());
+  bool bNeeded = false;
+  if (pClass != nullptr && ucDataSet >= 1 && ucDataSet <= pClass->GetNbDataSets())
+    GuardUserCallback("DataSet", "NeedsRefresh", true, [&] { bNeeded = pClass->NeedsRefresh(this, ucDataSet); });
+  if (!bNeeded) SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
+  return bNeeded;
+}
+
 bool DuplicatedObject::DispatchMethodCall(std::uint32_t ulMethodID, Message& oMessage) {
   const DOClass* pClass = DOClassesTable::Find(GetClassID());
   return pClass != nullptr && pClass->DispatchMethodCall(this, ulMethodID, oMessage);
