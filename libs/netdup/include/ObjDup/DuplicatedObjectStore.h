@@ -115,7 +115,9 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   std::vector<std::uint32_t> GetPeerStations();
   // Held while a peer's arrival or a publication sends discoveries: no update overtakes them.
   CriticalSection& GetPeersLock() { return m_csPeers; }
-  // One peer's update link: false when the station is no peer (item not found) or the link refused it.
+  // One peer's update link: false when the station is no peer (item not found), has a communication
+  // problem (nothing is sent), or its link refused the message (a sound message refused signals a
+  // communication problem of that station's to the cluster).
   bool SendToPeer(const Message& oMessage, std::uint32_t ulStation);
   std::uint32_t SendToAllPeers(const Message& oMessage);
   bool IsPeerConnected(std::uint32_t ulStation);
@@ -187,6 +189,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   };
   struct Peer {
     ChannelConnection* pConnection = nullptr;
+    // Held while the link's fault callback may name it.
+    PeerNode* pPeerNode = nullptr;
     Observer oObserver;
     QualityFactor oQuality;
     std::atomic<bool> bAtEOS{false};
@@ -210,6 +214,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
 
   // With bHold the caller keeps a reference of its own, to release.
   bool RegisterDO(DuplicatedObject* pDO, bool bHold = false);
+  // A peer's update link failed (on the transport's thread): a communication problem of that station's.
+  static CallbackValue OnLinkFault(CallbackValue connection, CallbackValue context);
   // Before each message it sends: every peer link's quality, at most once per the links' refresh interval.
   void RefreshPeerQualities();
   // The peer station whose update channel sends from that address; 0 for none.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Cluster/Cluster.h"
+#include "Cluster/FaultRecoveryAlgo.h"
 #include "Cluster/Node.h"
 #include "Cluster/PeerNode.h"
 #include "ObjDup/DOClassesTable.h"
@@ -84,11 +85,18 @@ DuplicatedObjectStore::~DuplicatedObjectStore() {
   m_oProtocol.WaitForDispatchEnd();
   if (DOCtrlInterface* pUser = m_pUserInterface) pUser->ForgetDOS();
   if (DOCtrlInterface* pCore = m_pCoreInterface) pCore->ForgetDOS();
+  std::vector<PeerNode*> vHeld;
   {
     ScopedCS lock(m_csPeers);
-    for (auto& [ulStation, pPeer] : m_mapPeers) m_pChannel->CloseConnection(pPeer->pConnection);
+    for (auto& [ulStation, pPeer] : m_mapPeers) {
+      pPeer->pConnection->UnregisterFaultCallback();
+      m_pChannel->CloseConnection(pPeer->pConnection);
+      vHeld.push_back(pPeer->pPeerNode);
+    }
     m_mapPeers.clear();
   }
+  if (Cluster* pCluster = m_pNode != nullptr ? m_pNode->GetCluster() : nullptr)
+    for (PeerNode* pHeld : vHeld) pCluster->ReleasePeerNode(pHeld);
   if (m_pChannel != nullptr) m_pNode->GetNetwork()->DeleteChannel(m_pChannel);
   ScopedCS lock(m_csDOs);
   for (auto& [ulHandle, entry] : m_mapDOs) DestroyDO(entry.pDO);
@@ -149,22 +157,36 @@ std::uint32_t DuplicatedObjectStore::AssignID(std::uint32_t ulClassID) {
 bool DuplicatedObjectStore::AddPeerDOS(PeerNode* pPeer) {
   const std::uint32_t ulStation = pPeer->GetID();
   if (m_bLeaving || ulStation == NODE_ID_UNDEFINED || m_pChannel == nullptr) return false;
-  ScopedCS lock(m_csPeers);
-  if (m_mapPeers.count(ulStation) != 0) {
-    SystemError::SetLast(SYSTEMERROR_GEN_DUPLICATED_KEY);
-    return false;
+  // The cluster hands the node over alive: the link holds it without the cluster's lock, which is never
+  // taken under the peers' lock (a peer's arrival runs under the cluster's, then the peers' lock).
+  PeerNode* pHeld = pPeer;
+  pHeld->AddRef();
+  {
+    ScopedCS lock(m_csPeers);
+    if (m_mapPeers.count(ulStation) != 0) {
+      SystemError::SetLast(SYSTEMERROR_GEN_DUPLICATED_KEY);
+    } else if (ChannelConnection* pConnection = m_pChannel->CreateConnection(pPeer->GetNetworkRef())) {
+      auto pEntry = std::make_unique<Peer>();
+      pEntry->pConnection = pConnection;
+      pEntry->pPeerNode = pHeld;
+      pEntry->oQuality.Associate(pConnection, ulStation);
+      // A link that fails is the peer's communication problem, as the cluster's own link's would be.
+      pConnection->RegisterFaultCallback(&DuplicatedObjectStore::OnLinkFault, CallbackValue(pHeld));
+      m_mapPeers.emplace(ulStation, std::move(pEntry));
+      Trace::GetInstance()->Output(TRACE_STATIONS, "An unreliable connection has been established from PeerDOS %u to its DOS", ulStation);
+      return true;
+    } else {
+      Trace::GetInstance()->Output(0x80, "No update connection to station %u", ulStation);
+    }
   }
-  ChannelConnection* pConnection = m_pChannel->CreateConnection(pPeer->GetNetworkRef());
-  if (pConnection == nullptr) {
-    Trace::GetInstance()->Output(0x80, "No update connection to station %u", ulStation);
-    return false;
-  }
-  auto pEntry = std::make_unique<Peer>();
-  pEntry->pConnection = pConnection;
-  pEntry->oQuality.Associate(pConnection, ulStation);
-  m_mapPeers.emplace(ulStation, std::move(pEntry));
-  Trace::GetInstance()->Output(TRACE_STATIONS, "An unreliable connection has been established from PeerDOS %u to its DOS", ulStation);
-  return true;
+  m_pNode->GetCluster()->ReleasePeerNode(pHeld);
+  return false;
+}
+
+CallbackValue DuplicatedObjectStore::OnLinkFault(CallbackValue, CallbackValue context) {
+  auto* pPeer = reinterpret_cast<PeerNode*>(context);
+  SignalFault(pPeer->GetCluster(), pPeer, FAULT_COMMUNICATION_PROBLEM);
+  return 0;
 }
 
 bool DuplicatedObjectStore::RemovePeerDOS(std::uint32_t ulStation, bool bEndOfStream) {
@@ -177,11 +199,18 @@ bool DuplicatedObjectStore::RemovePeerDOS(std::uint32_t ulStation, bool bEndOfSt
     m_pChannel->ReceiveLocal(*ObjDupProtocol::CreateEndOfStreamMessage(ulStation));
     WaitWhile([&] { return !m_bLeaving && !IsPeerAtEndOfStream(ulStation); });
   }
-  ScopedCS lock(m_csPeers);
-  const auto it = m_mapPeers.find(ulStation);
-  if (it == m_mapPeers.end()) return false;
-  m_pChannel->CloseConnection(it->second->pConnection);
-  m_mapPeers.erase(it);
+  PeerNode* pHeld = nullptr;
+  {
+    ScopedCS lock(m_csPeers);
+    const auto it = m_mapPeers.find(ulStation);
+    if (it == m_mapPeers.end()) return false;
+    // Once unregistered, no fault callback names the peer node any more.
+    it->second->pConnection->UnregisterFaultCallback();
+    m_pChannel->CloseConnection(it->second->pConnection);
+    pHeld = it->second->pPeerNode;
+    m_mapPeers.erase(it);
+  }
+  m_pNode->GetCluster()->ReleasePeerNode(pHeld);
   return true;
 }
 
@@ -285,9 +314,13 @@ bool DuplicatedObjectStore::SendToPeer(const Message& oMessage, std::uint32_t ul
     SystemError::SetLast(SYSTEMERROR_GEN_ITEM_NOT_FOUND);
     return false;
   }
-  if (!it->second->pConnection->IsConnected()) return false;
+  PeerNode* pPeer = it->second->pPeerNode;
+  if (pPeer->HasCommunicationProblem() || !it->second->pConnection->IsConnected()) return false;
   if (it->second->pConnection->Send(oMessage, true)) return true;
   SystemError::TraceLast(0x80);
+  // A link that refuses a sound message is a fault of that station's; a message that cannot be sent at
+  // all is this station's own and says nothing of the peer.
+  if (oMessage.GetError() == 0) SignalFault(pPeer->GetCluster(), pPeer, FAULT_COMMUNICATION_PROBLEM);
   return false;
 }
 

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include "Cluster/FaultRecoveryAlgo.h"
-#include "Cluster/Node.h"
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/DuplicationSpaceTable.h"
@@ -102,13 +100,8 @@ bool StationDO::Link::SendMessage(const Message& oMessage, bool) {
   DuplicatedObjectStore* pStore = s_pStore;
   const std::uint32_t ulStation = m_oStation.ulStationID;
   if (m_oStation.bLeaving || pStore == nullptr || !pStore->IsPeerConnected(ulStation)) return false;
-  if (pStore->SendToPeer(oMessage, ulStation)) return true;
-  // A link that refuses a sound message is a fault of that station's; a message that cannot be sent at
-  // all is this station's own and says nothing of the peer.
-  Node* pNode = pStore->GetNode();
-  if (oMessage.GetError() == 0 && pNode != nullptr && pNode->GetCluster() != nullptr)
-    SignalFault(pNode->GetCluster(), ulStation, FAULT_COMMUNICATION_PROBLEM);
-  return false;
+  // The store signals a refusing link's fault to the cluster.
+  return pStore->SendToPeer(oMessage, ulStation);
 }
 
 void StationDO::Leave(bool bOnFault, std::uint32_t ulStation) {
