@@ -120,6 +120,15 @@ void DrawBatches(const DrawData& data, uint32_t flags, const std::vector<Materia
     const bool env = fx && fx->kind == MatFXKind::kEnvMap && fx->texture;
     batch.envMap = env ? fx->texture->GetRaster() : nullptr;
     batch.envCoefficient = env ? fx->coefficient : 0;
+    const bool bump = fx && fx->kind == MatFXKind::kBumpMap && fx->texture && fx->frame;
+    batch.bumpMap = bump ? fx->texture->GetRaster() : nullptr;
+    batch.bumpCoefficient = bump ? fx->coefficient : 0;
+    if (bump) {
+      const V3d light = fx->frame->GetLTM().pos;
+      batch.bumpLight[0] = light.x;
+      batch.bumpLight[1] = light.y;
+      batch.bumpLight[2] = light.z;
+    }
     batch.indices = indices.data();
     batch.indexCount = static_cast<int>(indices.size());
     Draw(batch);

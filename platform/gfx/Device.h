@@ -109,6 +109,11 @@ struct DrawBatch {
   // Environment map: the texture reflected by the eye-space normals, added at this strength.
   const Raster* envMap = nullptr;
   float envCoefficient = 0;
+  // Bump map: the texture's brightness as a height over the surface, lit from a point in world
+  // space; the relief darkens and brightens the colour at this strength.
+  const Raster* bumpMap = nullptr;
+  float bumpCoefficient = 0;
+  float bumpLight[3] = {};
 };
 
 struct VideoMode {

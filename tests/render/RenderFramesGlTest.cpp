@@ -16,6 +16,7 @@
 #include "gfx/Camera.h"
 #include "gfx/Geometry.h"
 #include "gfx/Image.h"
+#include "gfx/MatFX.h"
 #include "gfx/Material.h"
 #include "gfx/PngImage.h"
 #include "gfx/Raster.h"
@@ -203,6 +204,46 @@ TEST_F(FramesGl, MultiplyingEntryDarkensWhatIsBehindIt) {
   AddSquare(engine->objectsWorld, 20, 8, {255, 255, 0, 255}, kRenderModeOpaque);
   engine->RenderRace();
   EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(128, 255, 0, 255));
+}
+
+// A white square bump-mapped with stripes one texel wide, lit from far along +x: each texel is
+// higher or lower than its neighbour toward the light, so the relief darkens every other column
+// of texels, where the square without its atomic's material effects shows white all over.
+TEST_F(FramesGl, ABumpMapDarkensTheTexelsThatFaceAwayFromItsLight) {
+  MakeRaceCameras();
+  gfx::Raster* stripes = gfx::RasterCreate(8, 8, 32, gfx::RasterType::kTexture);
+  uint8_t* p = gfx::RasterLock(stripes);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      for (int c = 0; c < 4; ++c) p[(y * 8 + x) * 4 + c] = c == 3 || x % 2 ? 255 : 0;
+  gfx::RasterUnlock(stripes);
+  gfx::Texture* bump = gfx::Texture::Create(stripes);
+  gfx::Frame* light = gfx::Frame::Create();
+  light->Translate({1000, 0, 10}, gfx::CombineOp::Replace);
+  gfx::Atomic* square = AddSquare(engine->objectsWorld, 10, 4, {255, 255, 255, 255}, kRenderModeOpaque);
+  gfx::Geometry* g = square->GetGeometry();
+  g->AddFlags(gfx::kGeometryTextured);
+  g->texCoords.assign(1, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  gfx::Material* white = g->Materials()[0];
+  gfx::MaterialSetBumpMap(white, bump, light, 5.0f);
+  // Four texels across the middle of the picture, 64 pixels each.
+  const auto dark = [&] {
+    int count = 0;
+    for (int x = kWidth / 2 - 128; x < kWidth / 2 + 128; ++x)
+      if (Pixel(x, kHeight / 2)[0] < 128) ++count;
+    return count;
+  };
+  engine->RenderRace();
+  EXPECT_EQ(dark(), 0) << "plain white without the atomic's material effects";
+  gfx::AtomicEnableMatFX(square);
+  engine->RenderRace();
+  EXPECT_GT(dark(), 96) << "the relief shows";
+  EXPECT_LT(dark(), 160) << "on every other texel";
+  gfx::MaterialSetBumpMap(white, bump, light, 0.0f);
+  engine->RenderRace();
+  EXPECT_EQ(dark(), 0) << "no strength, no relief";
+  gfx::Texture::Destroy(bump);
+  gfx::Frame::Destroy(light);
 }
 
 }  // namespace

@@ -170,6 +170,7 @@ class GlDevice : public Device {
   void Draw(const DrawBatch& batch) override {
     if (!inUpdate_ || !batch.vertices || batch.vertexCount <= 0) return;
     if (batch.texture && batch.texture->type != RasterType::kZBuffer) Realise(*const_cast<Raster*>(batch.texture));
+    if (batch.bumpMap && batch.bumpMap->type == RasterType::kTexture) Realise(*const_cast<Raster*>(batch.bumpMap));
     ApplyStates(batch);
     if (!SetUniforms(batch)) return;
     glBindVertexArray(vao_);
@@ -256,6 +257,7 @@ class GlDevice : public Device {
       glUseProgram(program);
       glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
       glUniform1i(glGetUniformLocation(program, "uEnvTexture"), 1);
+      glUniform1i(glGetUniformLocation(program, "uBumpTexture"), 2);
     }
     variant_ = variant;
     program_ = programs_[variant];
@@ -379,8 +381,13 @@ class GlDevice : public Device {
     const Raster* texture = batch.texture && batch.texture->type != RasterType::kZBuffer ? batch.texture : nullptr;
     const Raster* env = batch.envMap && batch.envMap->type == RasterType::kTexture ? batch.envMap : nullptr;
     const bool pointSprites = batch.primitive == Primitive::kPointSprites;
+    const Raster* bump = batch.bumpMap && batch.bumpMap->type == RasterType::kTexture && !pointSprites &&
+                                 !batch.screenSpace && batch.bumpCoefficient != 0
+                             ? batch.bumpMap
+                             : nullptr;
     if (!UseVariant((alphaTest ? kAlphaTestFeature : 0) | (fog ? kFogFeature : 0) | (texture ? kTexturedFeature : 0) |
-                    (env ? kEnvMappedFeature : 0) | (pointSprites ? kPointSpritesFeature : 0)))
+                    (env ? kEnvMappedFeature : 0) | (pointSprites ? kPointSpritesFeature : 0) |
+                    (bump ? kBumpMappedFeature : 0)))
       return false;
     glUniformMatrix4fv(Uniform("uWorld"), 1, GL_FALSE, batch.world.m);
     glUniformMatrix4fv(Uniform("uView"), 1, GL_FALSE, camera_.view.m);
@@ -427,6 +434,13 @@ class GlDevice : public Device {
       glBindTexture(GL_TEXTURE_2D, env->deviceHandle);
       glActiveTexture(GL_TEXTURE0);
       glUniform1f(Uniform("uEnvCoef"), batch.envCoefficient);
+    }
+    if (bump) {
+      glActiveTexture(GL_TEXTURE2);
+      glBindTexture(GL_TEXTURE_2D, bump->deviceHandle);
+      glActiveTexture(GL_TEXTURE0);
+      glUniform1f(Uniform("uBumpCoef"), batch.bumpCoefficient);
+      glUniform3f(Uniform("uBumpLight"), batch.bumpLight[0], batch.bumpLight[1], batch.bumpLight[2]);
     }
     glUniform1i(Uniform("uFlipV"), flipV);
     if (alphaTest) glUniform1f(Uniform("uAlphaRef"), states_.value[kRenderStateAlphaTestRef] / 255.0f);

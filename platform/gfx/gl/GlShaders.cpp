@@ -35,8 +35,10 @@ out vec4 vColor;
 out vec2 vUV;
 out vec2 vEnvUV;
 out float vEyeDistance;
+out vec3 vWorld;
 void main() {
   vec4 world = uWorld * vec4(aPos, 1.0);
+  vWorld = world.xyz;
 #ifdef POINT_SPRITES
   // A square of side aNormal.x world units at its distance: its size in pixels from the
   // projection's vertical scale and the picture's height.
@@ -88,19 +90,47 @@ in vec4 vColor;
 in vec2 vUV;
 in vec2 vEnvUV;
 in float vEyeDistance;
+in vec3 vWorld;
 uniform sampler2D uTexture;
 uniform sampler2D uEnvTexture;
 uniform float uEnvCoef;
 uniform float uAlphaRef;
 uniform vec2 uFogRange;
 uniform vec3 uFogColor;
+uniform sampler2D uBumpTexture;
+uniform float uBumpCoef;
+uniform vec3 uBumpLight;
 out vec4 oColor;
+#ifdef BUMP_MAPPED
+// Emboss: the height under the fragment less the height one texel toward the light, the light's
+// direction laid on the surface and turned into texture axes by the screen derivatives.
+float Relief() {
+  vec3 dpx = dFdx(vWorld), dpy = dFdy(vWorld);
+  vec2 dux = dFdx(vUV), duy = dFdy(vUV);
+  vec3 n = normalize(cross(dpx, dpy));
+  vec3 l = normalize(uBumpLight - vWorld);
+  vec3 along = l - n * dot(n, l);
+  float det = dux.x * duy.y - duy.x * dux.y;
+  if (abs(det) < 1e-12) return 0.0;
+  vec3 t = (dpx * duy.y - dpy * dux.y) / det;
+  vec3 b = (dpy * dux.x - dpx * duy.x) / det;
+  vec2 toLight = vec2(dot(along, t) / max(dot(t, t), 1e-12), dot(along, b) / max(dot(b, b), 1e-12));
+  float len = length(toLight);
+  if (len < 1e-6) return 0.0;
+  vec2 step = toLight / len / vec2(textureSize(uBumpTexture, 0));
+  const vec3 luma = vec3(0.299, 0.587, 0.114);
+  return dot(texture(uBumpTexture, vUV).rgb, luma) - dot(texture(uBumpTexture, vUV + step).rgb, luma);
+}
+#endif
 void main() {
   vec4 c = vColor;
 #if defined(TEXTURED) && defined(POINT_SPRITES)
   c *= texture(uTexture, gl_PointCoord);
 #elif defined(TEXTURED)
   c *= texture(uTexture, vUV);
+#endif
+#ifdef BUMP_MAPPED
+  c.rgb = clamp(c.rgb * (1.0 + Relief() * uBumpCoef), 0.0, 1.0);
 #endif
 #ifdef ENV_MAPPED
   c.rgb = min(c.rgb + texture(uEnvTexture, vEnvUV).rgb * uEnvCoef, vec3(1.0));
@@ -141,7 +171,8 @@ GLuint BuildFixedFunctionProgram(int features) {
   for (const auto& [feature, define] : {std::pair{kAlphaTestFeature, "ALPHA_TEST"}, std::pair{kFogFeature, "FOG"},
                                         std::pair{kTexturedFeature, "TEXTURED"},
                                         std::pair{kEnvMappedFeature, "ENV_MAPPED"},
-                                        std::pair{kPointSpritesFeature, "POINT_SPRITES"}})
+                                        std::pair{kPointSpritesFeature, "POINT_SPRITES"},
+                                        std::pair{kBumpMappedFeature, "BUMP_MAPPED"}})
     if (features & feature) defines += std::string("#define ") + define + "\n";
   GLuint vs = Compile(GL_VERTEX_SHADER, defines.c_str(), kVertexSource);
   GLuint fs = Compile(GL_FRAGMENT_SHADER, defines.c_str(), kFragmentSource);

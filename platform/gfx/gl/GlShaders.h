@@ -5,7 +5,7 @@ namespace gfx::gl {
 
 // What a program's fragments do besides material colour x pre-lit or lit colour.
 constexpr int kAlphaTestFeature = 1, kFogFeature = 2, kTexturedFeature = 4, kEnvMappedFeature = 8,
-              kPointSpritesFeature = 16, kProgramVariants = 32;
+              kPointSpritesFeature = 16, kBumpMappedFeature = 32, kProgramVariants = 64;
 
 // The programs that stand in for the fixed-function states the game uses. Each is built with
 // only the steps its features need: a software rasteriser pays for every sample and branch a
