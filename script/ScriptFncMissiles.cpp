@@ -10,6 +10,7 @@
 #include "race/TEntityManager.h"
 #include "race/TEntityMissile.h"
 #include "race/TEntityPod.h"
+#include "race/TNetRaceLink.h"
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
 #include "script/EntityNames.h"
@@ -46,6 +47,8 @@ TEntityMissile* LaunchMissile(TEntity* launcher, const char* missileClass, float
   missile->bonusName = bonusName ? bonusName : "";
   if (!missile->Launch(launcher, atom)) return nullptr;
   gLastMissileKey = NameHash64(missile->name.c_str());
+  // A missile started for another station's shot is known under that shot's network key.
+  RegisterNetMissile(gLastMissileKey);
   if (restoreCurrent) {
     TRaceCurrentScope scope(missile);
     missile->CallScriptUpdate();

@@ -191,6 +191,19 @@ TEST_F(NetRaceStation, TheOtherStationsMotionMovesItsPodAndBadStatesAreDropped) 
   EXPECT_GT(now[2] - start[2], 15.0f);
 }
 
+TEST_F(NetRaceStation, OnceEveryStationStoppedTheTrackHearsIt) {
+  StartNetworkRace();
+  if (HasFatalFailure()) return;
+  Go();
+  const char stop[] = "[";
+  gNetSessionHandler->ReceiveMessages(2, sizeof stop, reinterpret_cast<const uint8_t*>(stop));
+  Frames(1);
+  EXPECT_EQ(EvalNumber("GetGlobalVariable('AllStopped')"), 0);
+  RunLua("StopRace()");
+  Frames(1);
+  EXPECT_EQ(EvalNumber("GetGlobalVariable('AllStopped')"), 1);
+}
+
 TEST_F(NetRaceStation, TheRaceEndRanksAndSharesTheResults) {
   StartNetworkRace();
   if (HasFatalFailure()) return;

@@ -100,7 +100,11 @@ function Demolua.Clock(self, param)
   end
 end
 
+-- The race events; 4: every station of a network race has stopped racing.
 function Demolua.Notify(self, event, param)
+  if event == 4 then
+    SetGlobalVariable("AllStopped", 1)
+  end
 end
 
 function Demolua.End(self)

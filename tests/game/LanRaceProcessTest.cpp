@@ -1,0 +1,124 @@
+// A LAN race of the demo between two copies of the game, each in a process of its own on
+// loopback, headless, their pods driven by the computer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "netdup/FreePort.h"
+#include "netdup/NodeProcess.h"
+
+namespace {
+
+using netduptest::NodeProcess;
+
+// A station's report of a moment: the real time, its own pod, the other one as it sees it.
+struct TSample {
+  long long ms;
+  float own[3], other[3];
+};
+
+std::vector<TSample> Samples(const NodeProcess& node) {
+  std::vector<TSample> samples;
+  for (const std::string& line : node.Lines()) {
+    TSample s{};
+    int laps;
+    if (std::sscanf(line.c_str(), "POS %lld %f %f %f %f %f %f %d", &s.ms, &s.own[0], &s.own[1], &s.own[2],
+                    &s.other[0], &s.other[1], &s.other[2], &laps) == 8)
+      samples.push_back(s);
+  }
+  return samples;
+}
+
+std::vector<std::string> Lines(const NodeProcess& node, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : node.Lines())
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  return found;
+}
+
+float Distance(const float a[3], const float b[3]) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// How far, at the median of the moments, the pod that a station shows for the other station
+// lies from where the other station has it, give or take the motion's delay: the nearest of the
+// owner's reports within 300 ms of the moment (the copy lags the states it is given, and its
+// follower leads them by its velocity). The reports of the two
+// processes are matched by the machine's monotonic clock, which both read.
+float MedianGap(const std::vector<TSample>& viewer, const std::vector<TSample>& owner) {
+  std::vector<float> gaps;
+  for (const TSample& v : viewer) {
+    float best = 1e9f;
+    for (const TSample& o : owner)
+      if (std::llabs(o.ms - v.ms) <= 300) best = std::min(best, Distance(v.other, o.own));
+    if (best < 1e9f) gaps.push_back(best);
+  }
+  if (gaps.size() < 20) return 1e9f;
+  std::sort(gaps.begin(), gaps.end());
+  return gaps[gaps.size() / 2];
+}
+
+// Runs a race between two stations to its end; the option is the node's third argument.
+void RaceBoth(NodeProcess& host, NodeProcess& joiner) {
+  ASSERT_NE(host.WaitFor("HOSTED"), "");
+  ASSERT_NE(joiner.WaitFor("JOINED", std::chrono::seconds(30)), "");
+  ASSERT_NE(host.WaitFor("RACING", std::chrono::seconds(40)), "");
+  ASSERT_NE(joiner.WaitFor("RACING", std::chrono::seconds(40)), "");
+  EXPECT_NE(host.WaitFor("DONE", std::chrono::seconds(200)), "");
+  EXPECT_NE(joiner.WaitFor("DONE", std::chrono::seconds(60)), "");
+}
+
+class LanRace : public ::testing::Test {
+ protected:
+  uint16_t port = netduptest::FreeUdpPort();
+};
+
+TEST_F(LanRace, TwoStationsRaceThreeLapsSeeEachOtherAndShowTheSameResults) {
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host");
+  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join");
+  RaceBoth(host, joiner);
+  // Both result tables: the same two rows in the same order, both players with a time.
+  const auto hostRows = Lines(host, "RESULT"), joinerRows = Lines(joiner, "RESULT");
+  ASSERT_EQ(hostRows.size(), 2u);
+  EXPECT_EQ(hostRows, joinerRows);
+  for (const std::string& row : hostRows) EXPECT_EQ(row.find("0:00:00.00"), std::string::npos) << row;
+  // Each sees the other's pod where the other has it, within a few metres.
+  const auto h = Samples(host), j = Samples(joiner);
+  EXPECT_LT(MedianGap(h, j), 8.0f);
+  EXPECT_LT(MedianGap(j, h), 8.0f);
+  // The joiner's shots start on the host's copy of its pod and hit the host's own pod there.
+  EXPECT_FALSE(Lines(joiner, "FIRED").empty());
+  bool hit = false;
+  for (const std::string& line : Lines(host, "LOG missile")) hit |= line.find("hit entity Player1") != std::string::npos;
+  EXPECT_TRUE(hit);
+}
+
+TEST_F(LanRace, ThroughLossAndLatencyTheRaceStillEndsWithEqualResults) {
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host emulate");
+  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join emulate");
+  RaceBoth(host, joiner);
+  const auto hostRows = Lines(host, "RESULT");
+  ASSERT_EQ(hostRows.size(), 2u);
+  EXPECT_EQ(hostRows, Lines(joiner, "RESULT"));
+}
+
+TEST_F(LanRace, AJoinerLostMidRaceLeavesTheHostRacingAndRankedLast) {
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host");
+  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join");
+  ASSERT_NE(joiner.WaitFor("RACING", std::chrono::seconds(60)), "");
+  ASSERT_NE(host.WaitFor("RACING", std::chrono::seconds(10)), "");
+  ASSERT_NE(host.WaitFor("POS", std::chrono::seconds(10)), "");
+  joiner.Kill();
+  ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(200)), "");
+  const auto rows = Lines(host, "RESULT");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].rfind("RESULT 0 Ann ", 0), 0u) << rows[0];
+  EXPECT_EQ(rows[1].rfind("RESULT 1 Bob ", 0), 0u) << rows[1];
+}
+
+}  // namespace
