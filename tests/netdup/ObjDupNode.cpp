@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[2]) == "--emulate") {
     NetworkSubsystem::EnableEmulation();
     NetworkSubsystem::SetWindowSize(1024);
+    // The game's own silence limit: a slow line whose queues back up for seconds is not a dead one.
+    NetworkSubsystem::SetSilenceTimeout(30000);
   }
   NetworkSubsystem oNetwork;
   CreateLocalNetworkSignature(argv[1], 0x00010005);
