@@ -21,6 +21,7 @@
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
 #include "script/EntityNames.h"
+#include "script/ScriptFncMissiles.h"
 #include "script/ScriptGlobalVariables.h"
 
 uint64_t gNetMissileKey = 0;
@@ -204,6 +205,15 @@ void ApplyNetEvent(const TGameEvent& e) {
     case kGameEventMissileEnded:
       MissileEnded(e);
       return;
+    case kGameEventMineLaid: {
+      TEntityPod* pod = RemotePod(e.player);
+      if (!pod || e.values[0] < 0) return;
+      // The copy of the mine takes the network key of the other station's mine.
+      gNetMissileKey = NetMissileKey(Join(c, e.values[3]), e.player);
+      LaunchNetworkMine(pod, static_cast<float>(e.values[0]) * 0.001f);
+      gNetMissileKey = 0;
+      return;
+    }
     default:
       DebugPrintf("Unknwon event received from player %d.", e.player);
       return;

@@ -5,6 +5,7 @@
 
 #include "render/ClumpFind.h"
 #include "core/NameHash.h"
+#include "netgame/TNetworkManager.h"
 #include "physics/TPhyMissile.h"
 #include "race/PodScriptCalls.h"
 #include "race/TEntityManager.h"
@@ -14,6 +15,7 @@
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
 #include "script/EntityNames.h"
+#include "script/ScriptFncMissiles.h"
 #include "script/ScriptBinding.h"
 
 namespace {
@@ -58,6 +60,14 @@ TEntityMissile* LaunchMissile(TEntity* launcher, const char* missileClass, float
   }
   return missile;
 }
+
+}  // namespace
+
+TEntity* LaunchNetworkMine(TEntity* pod, float lifeTime) {
+  return LaunchMissile(pod, "MineMissile", lifeTime, 0, nullptr, nullptr, true);
+}
+
+namespace {
 
 void StartMissile(const char* missileClass, float lifeTime, const char* atom) {
   if (!gCurrentModule) return;
@@ -106,8 +116,17 @@ void StartMine(const char* name) {
   due = std::min(due, layer.laid + 1);
   const int32_t damage = gCurrentModule && gCurrentModule->pod == pod ? gCurrentModule->shotValue : 0;
   while (layer.laid < due && layer.laid < layer.count) {
-    // A mine the pool cannot give is lost, as a missile would be.
-    LaunchMissile(pod, "MineMissile", layer.lifeTime, damage, nullptr, nullptr, true);
+    // A mine the pool cannot give is lost, as a missile would be; one laid is laid on the other
+    // stations too.
+    if (LaunchMissile(pod, "MineMissile", layer.lifeTime, damage, nullptr, nullptr, true) &&
+        TNetworkManager::isInitialized()) {
+      TGameEvent event;
+      event.kind = kGameEventMineLaid;
+      event.values[0] = static_cast<int32_t>(layer.lifeTime * 1000.0f);
+      event.values[2] = static_cast<int32_t>(HashLow(gLastMissileKey));
+      event.values[3] = static_cast<int32_t>(HashHigh(gLastMissileKey));
+      TNetworkManager::addEvent(event);
+    }
     ++layer.laid;
   }
   if (layer.laid >= layer.count) layer.layingValue = 0;

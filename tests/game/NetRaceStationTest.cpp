@@ -18,7 +18,10 @@
 #include "netgame/TNetObjects.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
+#include "physics/TPhyMissile.h"
 #include "physics/TPhyObject.h"
+#include "race/TEntityMissile.h"
+#include "race/TTrack.h"
 #include "race/TEntityPod.h"
 #include "race/TNetRaceLink.h"
 
@@ -189,6 +192,33 @@ TEST_F(NetRaceStation, TheOtherStationsMotionMovesItsPodAndBadStatesAreDropped) 
   EXPECT_TRUE(std::isfinite(now[0]));
   EXPECT_NEAR(now[2], state[2], 3.0f);
   EXPECT_GT(now[2] - start[2], 15.0f);
+}
+
+TEST_F(NetRaceStation, AMineOfTheOtherStationIsLaidHereUnderItsNetworkKey) {
+  TRequestedMissileType mines{};
+  std::snprintf(mines.name, sizeof mines.name, "MineMissile");
+  mines.count = 2;
+  gRequestedMissileTypes.Append(mines);
+  StartNetworkRace();
+  gRequestedMissileTypes.Clear();
+  if (HasFatalFailure()) return;
+  Go();
+  const int64_t theirs = 0x1234567890;
+  NetReceiveEvent(2, kGameEventMineLaid, -5, theirs);  // a life time below 0 lays nothing
+  Frames(1);
+  EXPECT_TRUE(gNetMissileKeys.empty());
+  NetReceiveEvent(2, kGameEventMineLaid, 30000, theirs);
+  Frames(1);
+  const auto mapped = gNetMissileKeys.find(NetMissileKey(static_cast<uint64_t>(theirs), 2));
+  ASSERT_NE(mapped, gNetMissileKeys.end());
+  TEntity* mine = gTEntityManager->GetMissileByKey(HashLow(mapped->second), HashHigh(mapped->second));
+  ASSERT_NE(mine, nullptr);
+  EXPECT_NE(static_cast<TEntityMissile*>(mine)->GetPhyMissile()->state, kMissileIdle);
+  EXPECT_EQ(gNetMissileKey, 0u);
+  // Its end on the other station ends it here.
+  NetReceiveEvent(2, kGameEventMissileEnded, theirs, 0);
+  Frames(1);
+  EXPECT_EQ(static_cast<TEntityMissile*>(mine)->GetPhyMissile()->state, kMissileIdle);
 }
 
 TEST_F(NetRaceStation, OnceEveryStationStoppedTheTrackHearsIt) {
