@@ -267,11 +267,12 @@ void ApplyMotion(uint8_t player, uint64_t missileKey, const float state[10], flo
 }
 
 // The host left during the race: the race ends here, and the player goes back to the lobby's
-// menu, told why.
+// menu, told why. The network goes first: ending the game kills the local pod, which would
+// leave the race over but never ended, and with the host gone no results can be shared.
 void ServerDropped() {
-  if (gTrack) gTrack->EndRace();
   TNetworkManager::terminateGame();
   TNetworkManager::terminate();
+  if (gTrack) gTrack->EndRace();
   SetGlobalVariable("ServerDropped", 1);
   if (gTInterfaceMenu) gTInterfaceMenu->SetInterface("Menu_Multi");
 }

@@ -31,9 +31,10 @@ namespace {
 // The other station as the host hears it: ready at each wait, its results sent at the end.
 class TPeerLink : public TNetLink {
  public:
-  bool IsPrimary() override { return true; }
+  explicit TPeerLink(bool primary) : primary(primary) {}
+  bool IsPrimary() override { return primary; }
   uint32_t NbStations() override { return 2; }
-  uint32_t GetStationID() override { return 1; }
+  uint32_t GetStationID() override { return primary ? 1 : 2; }
   uint32_t GetMasterStationID() override { return 1; }
   bool SendUserMessage(uint32_t to, const void* data, uint32_t size) override {
     sent.emplace_back(std::to_string(to) + ":" + std::string(static_cast<const char*>(data), size - 1));
@@ -44,15 +45,18 @@ class TPeerLink : public TNetLink {
     sent.push_back("0:" + text);
     // The peer answers at once: loaded after the deal, ready to play whenever asked.
     std::lock_guard lock(gNetTablesLock);
-    if (text[0] == '!') gNetPlayers[1].status = 5;
-    if (text[0] == '?') gNetPlayers[1].status = 6;
+    const int other = primary ? 1 : 0;
+    if (text[0] == '!') gNetPlayers[other].status = 5;
+    if (text[0] == '?') gNetPlayers[other].status = 6;
     return true;
   }
+  bool primary;
   std::vector<std::string> sent;
 };
 
 TPeerLink* gPeer = nullptr;
-TNetLink* MakePeer() { return gPeer = new TPeerLink; }
+bool gPrimary = true;
+TNetLink* MakePeer() { return gPeer = new TPeerLink(gPrimary); }
 
 class NetRaceStation : public DemoRace {
  protected:
@@ -62,14 +66,16 @@ class NetRaceStation : public DemoRace {
     DemoRace::TearDown();
   }
 
-  // The host's side of a SOLO race of the Arcade family against station 2.
-  void StartNetworkRace() {
+  // A SOLO race of the Arcade family between the host (station 1) and station 2, on the host's
+  // side or on the other's.
+  void StartNetworkRace(bool host = true) {
+    gPrimary = host;
     gNetLinkFactory = MakePeer;
     ASSERT_EQ(TNetworkManager::init(), 1);
-    std::strcpy(gNetLocalName, "Host");
+    std::strcpy(gNetLocalName, host ? "Host" : "Client");
     gNetGameMode = 1;
     gNetGameType = 1;
-    gNetLocalPlayer = 1;
+    gNetLocalPlayer = host ? 1 : 2;
     {
       std::lock_guard lock(gNetTablesLock);
       gNetStations[0] = 1;
@@ -98,6 +104,7 @@ class NetRaceStation : public DemoRace {
     if (HasFatalFailure()) return;
     ASSERT_EQ(InitGame(), 1);
     GameFrame();  // the Arcade mode of the start
+    if (!host) gNetSessionHandler->gameStateReceived = 1;  // the host's "!" is in
     RunLua("StartModeNetASOLO()");
     GameFrame();  // the network race start
     ASSERT_NE(gTrack, nullptr);
@@ -219,6 +226,21 @@ TEST_F(NetRaceStation, AMineOfTheOtherStationIsLaidHereUnderItsNetworkKey) {
   NetReceiveEvent(2, kGameEventMissileEnded, theirs, 0);
   Frames(1);
   EXPECT_EQ(static_cast<TEntityMissile*>(mine)->GetPhyMissile()->state, kMissileIdle);
+}
+
+TEST_F(NetRaceStation, AClientWhoseHostLeftEndsItsRaceAndGoesBackToTheNetworkMenu) {
+  StartNetworkRace(false);
+  if (HasFatalFailure()) return;
+  EXPECT_NE(gTEntityManager->GetPod("Player2"), nullptr);
+  EXPECT_NE(gTEntityManager->GetPod("POD_NET1"), nullptr);
+  Go();
+  Frames(2);
+  ASSERT_EQ(gGameState, 7);
+  gNetSessionHandler->emergencyQuit = 1;  // the host's "$" burst
+  Frames(1);
+  EXPECT_EQ(TNetworkManager::isInitialized(), 0);
+  EXPECT_EQ(gGameState, 1);
+  EXPECT_EQ(EvalNumber("GetGlobalVariable('ServerDropped')"), 1);
 }
 
 TEST_F(NetRaceStation, OnceEveryStationStoppedTheTrackHearsIt) {
