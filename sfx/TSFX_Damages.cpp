@@ -9,7 +9,6 @@
 namespace {
 
 constexpr const char* kLevelSuffix[TSFX_Damages::kLevels] = {"1Left", "1Right", "2Left", "2Right", "3Left", "3Right"};
-constexpr uint8_t kGameEventDamages = 7;
 
 }  // namespace
 
@@ -88,7 +87,7 @@ int TSFX_Damages::Update(int32_t) {
   for (int side = 0; side < 2; ++side) UpdateSide(side, level[side], !fromNetwork);
   if (changed && !pod->remote && TNetworkManager::isInitialized()) {
     TGameEvent event;
-    event.kind = kGameEventDamages;
+    event.kind = kGameEventDamageLevel;
     event.values[2] = level[0] + 4 * level[1];
     TNetworkManager::addEvent(event);
   }
