@@ -12,6 +12,7 @@
 #include "net/Ipv4.h"
 #include "netgame/LobbySettings.h"
 #include "netgame/NetGameRecord.h"
+#include "netgame/NetGameServerListener.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetworkSettings.h"
 #include "netgame/TNetSessionHandler.h"

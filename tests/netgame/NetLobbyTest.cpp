@@ -11,7 +11,7 @@
 #include "LobbyPeer.h"
 #include "LobbyRecorders.h"
 #include "netgame/LobbySettings.h"
-#include "netgame/NetLobbyListeners.h"
+#include "netgame/NetGameServerListener.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetworkSettings.h"
 #include "netgame/TNetworkManager.h"
