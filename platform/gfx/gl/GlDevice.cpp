@@ -2,19 +2,24 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "gfx/Raster.h"
 #include "gfx/gl/GlDisplays.h"
 #include "gfx/gl/GlShaders.h"
+#include "gfx/gl/PointsInView.h"
 
 namespace gfx::gl {
 namespace {
+
+constexpr int kHeapKeptOnFree = 64 << 20;  // bytes
 
 GLenum BlendFactor(uint32_t value) {
   switch (value) {
@@ -173,9 +178,16 @@ class GlDevice : public Device {
     if (batch.bumpMap && batch.bumpMap->type == RasterType::kTexture) Realise(*const_cast<Raster*>(batch.bumpMap));
     ApplyStates(batch);
     if (!SetUniforms(batch)) return;
+    const Vertex* vertices = batch.vertices;
+    int vertexCount = batch.vertexCount;
+    if (batch.primitive == Primitive::kPointSprites && !batch.indices && !batch.screenSpace) {
+      vertices = PointsInView(batch.vertices, batch.vertexCount, batch.world, camera_.view, camera_.projection,
+                              &pointsInView_, &vertexCount);
+      if (vertexCount == 0) return;
+    }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    Upload(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertexCount * sizeof(Vertex)), batch.vertices, &vboCapacity_);
+    Upload(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(Vertex)), vertices, &vboCapacity_);
     const GLenum mode = batch.primitive == Primitive::kLineList       ? GL_LINES
                         : batch.primitive == Primitive::kPointSprites ? GL_POINTS
                                                                       : GL_TRIANGLES;
@@ -184,7 +196,7 @@ class GlDevice : public Device {
              &eboCapacity_);
       glDrawElements(mode, batch.indexCount, GL_UNSIGNED_INT, nullptr);
     } else {
-      glDrawArrays(mode, 0, batch.vertexCount);
+      glDrawArrays(mode, 0, vertexCount);
     }
   }
 
@@ -463,6 +475,7 @@ class GlDevice : public Device {
   GLuint program_ = 0;  // the program in use
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   GLsizeiptr vboCapacity_ = 0, eboCapacity_ = 0;  // bytes of the buffers' storage
+  std::vector<Vertex> pointsInView_;  // a point batch's points in view, when some are not
   std::map<std::pair<GLuint, GLuint>, GLuint> fbos_;
   std::map<GLuint, bool> translucent_;
   RenderStates states_;
@@ -473,6 +486,13 @@ class GlDevice : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> CreateGlDevice() { return std::make_unique<GlDevice>(); }
+std::unique_ptr<Device> CreateGlDevice() {
+  // A software GL driver allocates each frame's bins while drawing and frees them once the frame
+  // is shown. By default the allocator hands the freed top of the heap back to the kernel each
+  // time, and the next frame faults every page in again: thousands of faults a frame with a busy
+  // particle system. Keeping up to this much freed memory in the process avoids that.
+  mallopt(M_TRIM_THRESHOLD, kHeapKeptOnFree);
+  return std::make_unique<GlDevice>();
+}
 
 }  // namespace gfx::gl
