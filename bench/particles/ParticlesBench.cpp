@@ -59,14 +59,15 @@ Scene& TheScene() {
   return scene;
 }
 
-// A particle atomic 15 units ahead of the camera, full of particles.
-gfx::Atomic* Particles(int count) {
+// A particle atomic 15 units ahead of the camera, full of particles; at the view's left edge, half
+// of them out of view.
+gfx::Atomic* Particles(int count, bool atTheEdge) {
   Scene& s = TheScene();
   gfx::Material* material = gfx::Material::Create();
   gfx::Atomic* atomic = gfx::ParticleAtomicCreate(count, material);
   gfx::Material::Destroy(material);
   atomic->SetFrame(gfx::Frame::Create());
-  atomic->GetFrame()->Translate(s.camera->GetFrame()->GetLTM().pos + gfx::V3d{0, -2, 15}, gfx::CombineOp::Replace);
+  atomic->GetFrame()->Translate(s.camera->GetFrame()->GetLTM().pos + gfx::V3d{atTheEdge ? 10.5f : 0, -2, 15}, gfx::CombineOp::Replace);
   gfx::ParticleSettings& p = *gfx::ParticleAtomicGetSettings(atomic);
   p.emitterSize = {2, 2};
   p.emitterAngle = 60;
@@ -107,7 +108,7 @@ void BM_DemoTrackFrame(benchmark::State& state) {
     return;
   }
   const auto count = static_cast<int>(state.range(0));
-  gfx::Atomic* particles = count > 0 ? Particles(count) : nullptr;
+  gfx::Atomic* particles = count > 0 ? Particles(count, state.range(1) != 0) : nullptr;
   if (particles) state.counters["particles"] = gfx::ParticleAtomicGetCount(particles);
   for (auto _ : state) DrawFrame(particles);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -117,7 +118,13 @@ void BM_DemoTrackFrame(benchmark::State& state) {
     gfx::Frame::Destroy(f);
   }
 }
-BENCHMARK(BM_DemoTrackFrame)->Arg(0)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoTrackFrame)
+    ->Args({0, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->ArgNames({"particles", "at_the_edge"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -53,6 +53,7 @@ class CountingDevice : public gametest::ForwardingDevice {
       ++gRaceRun->draws;
       gRaceRun->triangles += (batch.indices ? batch.indexCount : batch.vertexCount) / 3;
     }
+    if (Measuring() && batch.primitive == gfx::Primitive::kPointSprites) gRaceRun->points += batch.vertexCount;
     Inner().Draw(batch);
   }
 
@@ -63,10 +64,11 @@ class CountingDevice : public gametest::ForwardingDevice {
       run.raceShown = true;
       if (run.firstRaceFrame) run.firstRaceFrame();
     }
-    if (!run.go && RaceGoing()) run.go = true;
+    if (!run.go && (run.duringCountdown ? run.raceShown : RaceGoing())) run.go = true;
     if (!run.go) return shown;
     if (Measuring()) {
       ++run.measured;
+      if (run.duringCountdown && RaceGoing()) run.countdownOver = true;
     } else if (Sampling()) {
       ++run.sampled;
     } else if (++run.afterGo == run.warmUpFrames) {

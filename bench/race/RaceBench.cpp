@@ -10,6 +10,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
 #include <string>
 
 #include "CountingDevice.h"
@@ -32,21 +37,23 @@ using racebench::RaceRun;
 
 constexpr const char* kStartupChild = "--startup-child";
 
-// The demo game packed to start straight in its race, in a folder of its own.
+using StageEdit = std::function<void(const std::filesystem::path&)>;
+
+// The demo game packed to start straight in its race, in a folder of its own, its data changed
+// by the edit when there is one.
 struct DemoRaceFolder {
-  DemoRaceFolder() { ready = gametest::CopyDemoRace(SV_GAME_DIR, SV_DEMO_STAGE, dir.Path(), false); }
+  explicit DemoRaceFolder(const StageEdit& edit = {}) {
+    ready = gametest::CopyDemoRace(SV_GAME_DIR, SV_DEMO_STAGE, dir.Path(), false, edit);
+  }
   testsupport::TempDir dir;
   bool ready = false;
 };
 
-// One run of the whole program on the demo race, on the given back end.
-RaceRun RunDemoRace(gfx::DeviceFactory backEnd, int warmUpFrames, int measuredFrames, int sampledFrames = 0) {
-  DemoRaceFolder folder;
-  RaceRun run;
+// One run of the whole program on the demo race, on the given back end, measured as the run
+// asks.
+RaceRun RunDemoRace(gfx::DeviceFactory backEnd, RaceRun run, const StageEdit& edit = {}) {
+  DemoRaceFolder folder(edit);
   if (!folder.ready) return run;
-  run.warmUpFrames = warmUpFrames;
-  run.measuredFrames = measuredFrames;
-  run.sampledFrames = sampledFrames;
   racebench::gRaceRun = &run;
   racebench::SetInnerDevice(backEnd);
   gfx::SetDeviceFactory(racebench::CreateCountingDevice);
@@ -61,6 +68,14 @@ RaceRun RunDemoRace(gfx::DeviceFactory backEnd, int warmUpFrames, int measuredFr
   return run;
 }
 
+RaceRun Frames(int warmUp, int measured, int sampled = 0) {
+  RaceRun run;
+  run.warmUpFrames = warmUp;
+  run.measuredFrames = measured;
+  run.sampledFrames = sampled;
+  return run;
+}
+
 bool Measured(benchmark::State& state, const RaceRun& run) {
   if (run.measured > 0 && run.seconds > 0) return true;
   state.SkipWithError("the demo race did not run to its measure");
@@ -69,7 +84,7 @@ bool Measured(benchmark::State& state, const RaceRun& run) {
 
 void BM_RaceLogicOnTheNullBackEnd(benchmark::State& state) {
   for (auto _ : state) {
-    const RaceRun run = RunDemoRace(gfx::null::CreateNullDevice, 100, 4000);
+    const RaceRun run = RunDemoRace(gfx::null::CreateNullDevice, Frames(100, 4000));
     if (!Measured(state, run)) return;
     state.SetIterationTime(run.seconds);
     state.counters["fps"] = run.measured / run.seconds;
@@ -81,7 +96,7 @@ BENCHMARK(BM_RaceLogicOnTheNullBackEnd)->Iterations(1)->UseManualTime()->Unit(be
 // per frame.
 void BM_RaceOnGlAgainstAMinimalGlProgram(benchmark::State& state) {
   for (auto _ : state) {
-    const RaceRun run = RunDemoRace(gfx::gl::CreateGlDevice, 60, 600, 60);
+    const RaceRun run = RunDemoRace(gfx::gl::CreateGlDevice, Frames(60, 600, 60));
     if (!Measured(state, run) || run.sampled == 0) return;
     state.SetIterationTime(run.seconds);
     const double fps = run.measured / run.seconds;
@@ -103,6 +118,73 @@ void BM_RaceOnGlAgainstAMinimalGlProgram(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RaceOnGlAgainstAMinimalGlProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A particle system of 10,000 particles blowing back from the player's pod beside its exhaust,
+// additive, each living half a second so that the system is full a moment after it starts; its
+// particles' size grows from the given one (in thousandths of a unit) to twice it.
+constexpr int kParticles = 10000;
+
+void AddParticleSystem(const std::filesystem::path& stage, int thousandths) {
+  std::ofstream(stage / "SFX" / "bench_particles.ini", std::ios::binary)
+      << "kind 1\nemitter_width 0.6\nemitter_length 0.4\nemitter_angle 60\nvelocityK1 \"2\"\n"
+         "render_mode additive\nloop -1\nmax_particles "
+      << kParticles << "\nduration 25\ndampening 1\nbegin_size " << thousandths * 0.001 << "\nend_size "
+      << thousandths * 0.002
+      << "\nbegin_color \"255,200,120,200\"\nend_color \"80,80,80,0\"\nnb_sprites 0\n";
+  std::ofstream(stage / "SFX" / "sfx_bench_particles.lua", std::ios::binary)
+      << "particules(0, \"emitter_exhaust\", \"bench_particles\", 0)\n";
+  const std::filesystem::path script = stage / "CIRCUITS" / "Demo" / "Demolua.lua";
+  std::ifstream in(script);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  text = std::regex_replace(
+      text, std::regex("podlight\\(\"Player1\"\\)"),
+      "$& if loadSFX(\"Player1\", \"particles\", \"sfx_bench_particles\") then startSFX(\"particles\") end");
+  std::ofstream(script, std::ios::binary) << text;
+}
+
+// The demo race on GL as it is and with the particle system, in turns, three runs of each:
+// frames per second side by side and their ratio. Measured during the countdown, the pods on the
+// grid, so that every particle stays before the camera and is drawn on the picture. At the chase
+// camera's distance, particles of 0.02 units start 2 pixels wide and end 4, as sparks and far
+// puffs look; 0.04 doubles that.
+void BM_RaceOnGlWithAndWithoutParticles(benchmark::State& state) {
+  const auto thousandths = static_cast<int>(state.range(0));
+  const StageEdit withParticles = [thousandths](const std::filesystem::path& stage) {
+    AddParticleSystem(stage, thousandths);
+  };
+  for (auto _ : state) {
+    double seconds[2] = {}, cpuSeconds[2] = {};
+    long frames[2] = {}, points[2] = {};
+    for (int round = 0; round < 6; ++round) {
+      const int with = round % 2;
+      RaceRun measure = Frames(100, 250);
+      measure.duringCountdown = true;
+      const RaceRun run = RunDemoRace(gfx::gl::CreateGlDevice, measure, with ? withParticles : StageEdit());
+      if (!Measured(state, run)) return;
+      if (run.countdownOver) return state.SkipWithError("the countdown ended before the measure");
+      seconds[with] += run.seconds;
+      cpuSeconds[with] += run.cpuSeconds;
+      frames[with] += run.measured;
+      points[with] += run.points;
+    }
+    state.SetIterationTime(seconds[0] + seconds[1]);
+    const double fps[2] = {frames[0] / seconds[0], frames[1] / seconds[1]};
+    state.counters["fps_without"] = fps[0];
+    state.counters["fps_with"] = fps[1];
+    state.counters["fps_ratio"] = fps[1] / fps[0];
+    state.counters["cpu_ms_per_frame_without"] = cpuSeconds[0] / frames[0] * 1e3;
+    state.counters["cpu_ms_per_frame_with"] = cpuSeconds[1] / frames[1] * 1e3;
+    state.counters["particles_per_frame_without"] = double(points[0]) / frames[0];
+    state.counters["particles_per_frame_with"] = double(points[1]) / frames[1];
+  }
+}
+BENCHMARK(BM_RaceOnGlWithAndWithoutParticles)
+    ->Arg(20)
+    ->Arg(40)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The child's side: the program as a player starts it, in the folder it was given, until the
 // first race picture is shown; then one byte on the pipe and out.
