@@ -62,16 +62,20 @@ class CountingDevice : public gametest::ForwardingDevice {
     RaceRun& run = *gRaceRun;
     if (!run.raceShown && gTrack && gTrack->IsLoaded()) {
       run.raceShown = true;
+      run.shownAt = std::chrono::steady_clock::now();
       if (run.firstRaceFrame) run.firstRaceFrame();
     }
     if (!run.go && (run.duringCountdown ? run.raceShown : RaceGoing())) run.go = true;
     if (!run.go) return shown;
     if (Measuring()) {
       ++run.measured;
-      if (run.duringCountdown && RaceGoing()) run.countdownOver = true;
+      // The measure ends with the countdown, however few frames a slow machine drew.
+      if (run.duringCountdown && RaceGoing()) run.measuredFrames = run.measured;
     } else if (Sampling()) {
       ++run.sampled;
-    } else if (++run.afterGo == run.warmUpFrames) {
+    } else if (run.duringCountdown ? std::chrono::duration<double>(std::chrono::steady_clock::now() - run.shownAt)
+                                             .count() >= run.warmUpSeconds
+                                   : ++run.afterGo == run.warmUpFrames) {
       run.started = true;
       run.start = std::chrono::steady_clock::now();
       run.cpuStart = ProcessCpuSeconds();

@@ -13,9 +13,11 @@ struct RaceRun {
   int warmUpFrames = 0;    // race frames after "go" before the measure starts
   int measuredFrames = 0;  // race frames measured, after which the window is closed
   int sampledFrames = 0;   // frames after the measure whose drawn pixels are counted (GL only)
-  // Measure during the countdown, from the first race picture, instead of after "go": the pods
-  // stand on the grid, so what hangs behind the player's pod stays before the camera.
+  // Measure during the countdown instead of after "go", from warmUpSeconds after the first race
+  // picture until the countdown ends or measuredFrames are drawn: the pods stand on the grid, so
+  // what hangs behind the player's pod stays before the camera.
   bool duringCountdown = false;
+  double warmUpSeconds = 0;
   void (*firstRaceFrame)() = nullptr;  // called once the first picture of the race is shown
   // Filled by the run.
   int measured = 0;
@@ -23,12 +25,11 @@ struct RaceRun {
   double cpuSeconds = 0;  // of the whole process, every thread, over the measured frames
   long triangles = 0, draws = 0;  // over the measured frames
   long points = 0;                // particles drawn over the measured frames
-  bool countdownOver = false;     // the countdown ended before the measure did
   long samples = 0;               // pixels that passed the depth test over the sampled frames
   int sampled = 0;
   bool raceShown = false, go = false, started = false;
   int afterGo = 0;
-  std::chrono::steady_clock::time_point start;
+  std::chrono::steady_clock::time_point start, shownAt;
   double cpuStart = 0;
 };
 
