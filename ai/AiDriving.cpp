@@ -40,6 +40,11 @@ constexpr float kProbeAngle = 45;
 // The first seconds of a race every computer pod aims at this speed.
 constexpr int32_t kStartBoostMs = 6000;
 constexpr int32_t kStartBoostSpeed = 500;
+// A pod crawling below this speed (km/h) for longer than a gate that opens in turn keeps it
+// waiting (seconds) is held by what it pushes against; it then lets go of the thrust a while.
+constexpr float kCrawlSpeed = 5;
+constexpr float kCrawlSeconds = 3;
+constexpr float kLetGoSeconds = 1;
 // Player 1 takes over a computer-driven pod with any of these controls.
 constexpr int32_t kOverrideControls[] = {2, 3, 6, 28};
 
@@ -281,6 +286,22 @@ void Throttle(TPhyPod* body, int32_t wanted) {
   }
 }
 
+// A pod pushing its nose into a wall or a block cannot turn away from it: its own thrust holds
+// the nose there, stronger than the steering's turn, and a block it pins cannot slide off. So
+// a pod that has crawled for a while lets go of the thrust until the steering has turned it.
+bool LetGoToTurn(TEntityPod* pod, const TPhyPod* body, int32_t wanted) {
+  TPodDriving& d = pod->driving;
+  if (d.letGoTime <= 0) {
+    const bool crawling = !Airborne(body) && body->speed < kCrawlSpeed && static_cast<float>(wanted) > kCrawlSpeed;
+    d.crawlTime = crawling ? d.crawlTime + gFrameTime : 0;
+    if (d.crawlTime < kCrawlSeconds) return false;
+    d.crawlTime = 0;
+    d.letGoTime = kLetGoSeconds;
+  }
+  d.letGoTime -= gFrameTime;
+  return true;
+}
+
 // Pods, mines and targets seen on an earlier turn may have been deleted by a script since.
 void ForgetGone(TPodDriving& d) {
   if (!gTEntityManager) return;
@@ -426,6 +447,10 @@ void IaDrive(TEntityPod* pod) {
   // brake inputs, which would undo the throttle's air brake.
   ReleaseSteering(body);
   Throttle(body, wanted);
+  if (LetGoToTurn(pod, body, wanted)) {
+    body->ApplyCommand(kCommandAccelerate, 0, 0);
+    body->ApplyCommand(kCommandAirBrake, 0, 0);
+  }
   if (pod->finished || Respawning(pod)) {
     body->ApplyCommand(kCommandAccelerate, 0, 0);
     body->ApplyCommand(kCommandAirBrake, 150, 0);

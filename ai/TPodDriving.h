@@ -53,6 +53,8 @@ struct TPodDriving {
   std::vector<TWaypoint> waypoints;
   int32_t currentWaypoint = -1;     // index into waypoints; -1 none
   uint8_t savedPathSide = 0;        // the side of the path line, kept while a route is followed
+  float crawlTime = 0;              // seconds crawling on the ground while wanting speed
+  float letGoTime = 0;              // seconds left without thrust, to turn away from what holds it
   TEntity* bonusTargets[kBonusGroupCount] = {};
   int32_t bonusScores[kBonusGroupCount] = {};
 };

@@ -215,6 +215,35 @@ TEST_F(PodDriving, TheThrottleFollowsTheWantedSpeed) {
   EXPECT_NEAR(body->GetValue(kPodBrakeLeft), 150, 0.01f);
 }
 
+// A pod crawling while it wants speed is held by what it pushes against: held up for less than
+// three seconds (a gate shut in its way) it keeps pushing; held longer it lets go of the thrust
+// for a second, so that its steering can turn it away, then pushes again.
+TEST_F(PodDriving, APodHeldUpForSecondsLetsGoOfTheThrustForASecond) {
+  TEntityPod* pod = ComputerPod(0, 0);
+  TPhyPod* body = pod->GetPhyPod();
+  Place(pod);
+  pod->raceClock.Start();
+  clock_.Advance(7000);  // past the start's boost: the node's 100 is wanted
+  gFrameTime = 0.25f;  // quarters add up exactly
+  const auto thrustFor = [&](float speed, int frames, int32_t airborne = 0) {
+    int pushing = 0;
+    for (int i = 0; i < frames; ++i) {
+      body->speed = speed;
+      body->airborne = airborne;
+      IaDrive(pod);
+      pushing += body->GetValue(kPodAccelerate) > 0;
+    }
+    return pushing;
+  };
+  EXPECT_EQ(thrustFor(2, 11), 11) << "2.75 s held up";
+  EXPECT_EQ(thrustFor(20, 1), 1) << "moving again";
+  EXPECT_EQ(thrustFor(2, 11), 11) << "the count starts again";
+  EXPECT_EQ(thrustFor(2, 1), 0) << "3 s: it lets go";
+  EXPECT_EQ(thrustFor(60, 3), 0) << "for a second, whatever its speed";
+  EXPECT_EQ(thrustFor(2, 1), 1);
+  EXPECT_EQ(thrustFor(2, 20, 1), 20) << "in the air it is not held";
+}
+
 // A route to a target: refused close ahead and without ground under the way; followed past its
 // waypoints until the target entity is gone, then back to the path on the side it left.
 TEST_F(PodDriving, ARouteIsRefusedCloseAheadAndEndsWhenItsTargetIsGone) {
