@@ -10,101 +10,45 @@
 //   FIRED                             the local pod's attack module started
 //   LOG <line>                        the network race's log lines
 //   RESULT <row> <name> <race time>   the result table at the end, then DONE
+//   SCREEN <name>                     the menu screen that follows the race
 // and then waits for "leave" (or the end of its input) to end.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <thread>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
-
-#include "Facade/ProductFacade.h"
-#include "Network/LinkSettings.h"
-#include "Network/NetworkSubsystem.h"
-#include "bfzpack/BfzWriter.h"
 #include "core/GameState.h"
-#include "demodata/DemoTrack.h"
-#include "game/GameFrame.h"
-#include "game/GameMain.h"
-#include "game/ProgramStart.h"
-#include "gfx/Engine.h"
-#include "gfx/null/NullDevice.h"
-#include "netdup/NodeReport.h"
+#include "frontend/TInterfaceMenu.h"
+#include "game/LanNode.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/TNetworkManager.h"
-#include "os/Clock.h"
-#include "os/DebugLogSink.h"
-#include "os/Events.h"
 #include "physics/TPhyObject.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TPodModule.h"
-#include "render/TRenderEngine.h"
 #include "script/ScriptFncPodCreation.h"
-#include "script/TScriptManager.h"
-#include "support/TempDir.h"
 
 namespace {
 
+using lannode::Clock;
+using lannode::Frame;
+using lannode::FramesUntil;
+using lannode::Lua;
+using lannode::RealMs;
 using netduptest::Report;
-using Clock = std::chrono::steady_clock;
 
 // The demo's data; its Arcade mode does nothing, so that the game waits at its start until the
 // network race begins.
 bool WriteGame(const std::filesystem::path& dir) {
-  const std::filesystem::path stage = dir / "stage";
-  std::filesystem::copy(SV_DEMO_DATA, stage, std::filesystem::copy_options::recursive);
-  std::ofstream(stage / "Game.ini", std::ios::binary) << "StartInterface 0\nNoVideo 1\nDisplayInfo 0\nCompteARebourd 1\n";
-  std::ofstream(stage / "SCRIPTS" / "Arcade.lua", std::ios::binary)
-      << "Arcade = {}\nfunction Arcade.Init(self) end\nfunction Arcade.Update(self) end\nfunction Arcade.End(self) end\n";
-  bfz::BfzWriter data;
-  bfz::AddFolder(data, stage);
-  std::filesystem::create_directories(dir / "BIGFILES");
-  const bool written = data.Write(dir / "BIGFILES/DATA.BFZ") && demodata::WriteDemoData(dir.string());
-  std::filesystem::remove_all(stage);
-  return written;
-}
-
-std::string Lua(const std::string& expression) {
-  lua_State* L = gTScriptManager->State();
-  std::string value;
-  if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != LUA_OK)
-    value = std::string("ERROR ") + lua_tostring(L, -1);
-  else
-    value = lua_tostring(L, -1);
-  lua_settop(L, 0);
-  return value;
-}
-
-const Clock::time_point gStart = Clock::now();
-int64_t RealMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gStart).count(); }
-
-// The game's clock runs at twice the real one's pace on both stations, so that they race at the
-// same pace and the race takes half the time.
-constexpr int64_t kPace = 2;
-
-void Frame() {
-  os::SetFakeTimeMs(1000 + static_cast<uint64_t>(kPace * RealMs()));
-  GameFrame();
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
-
-// Polls the expression between frames until it reads "1"; false after the limit.
-bool FramesUntil(const std::string& expression, int seconds) {
-  const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
-  while (Clock::now() < end) {
-    if (Lua(expression) == "1") return true;
-    Frame();
-  }
-  return false;
+  return lannode::WriteGame(dir, "StartInterface 0\nNoVideo 1\nDisplayInfo 0\nCompteARebourd 1\n",
+                            [](const std::filesystem::path& stage) {
+                              std::ofstream(stage / "SCRIPTS" / "Arcade.lua", std::ios::binary)
+                                  << "Arcade = {}\nfunction Arcade.Init(self) end\n"
+                                     "function Arcade.Update(self) end\nfunction Arcade.End(self) end\n";
+                            });
 }
 
 bool Interesting(const std::string& line) {
@@ -196,48 +140,22 @@ int Race(bool host) {
   for (int row = 0; Lua(row == 0 ? "getFirstResult()" : "getNextResult()") == "1"; ++row)
     Report("RESULT " + std::to_string(row) + " " + Lua("getResultPlayerName()") + " " + Lua("getResultTime()"));
   Report("DONE");
+  // The game goes on to the network race's result screen.
+  for (int i = 0; i < 50 && !(gTInterfaceMenu && gGameState == 1 && gTInterfaceMenu->currentInterface[0]); ++i) Frame();
+  if (gTInterfaceMenu) Report(std::string("SCREEN ") + gTInterfaceMenu->currentInterface);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return 2;
+  if (!lannode::SetUpStation(argc, argv, Interesting)) return 2;
   const std::string options = argv[2];
   const bool host = options.rfind("host", 0) == 0;
-  ProductFacade::SetHostName("127.0.0.1");
-  if (!NetworkSubsystem::SetDefaultPort(static_cast<uint16_t>(std::atoi(argv[1])))) return 2;
-  const bool emulate = options.find("emulate") != std::string::npos;
-  if (emulate) {
-    NetworkSubsystem::EnableEmulation();
-    NetworkSubsystem::SetWindowSize(1024);
-  }
-  setenv("ALSOFT_DRIVERS", "null", 1);
-  os::SetDebugLogSink([](std::string_view line) {
-    std::string text(line);
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    if (Interesting(text)) Report("LOG " + text);
-  });
   testsupport::TempDir dir;
-  std::filesystem::current_path(dir.Path());
-  if (!WriteGame(dir.Path())) return 2;
-  if (!os::StartEvents()) return 2;
-  gametest::ResetProgramStart();
-  os::SetFakeTimeMs(1000);
-  gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
-  if (CreateRenderEngine() != 1 || gTRenderEngine->Open(nullptr) != 1 || gTRenderEngine->Start() != 1) return 2;
-  if (InitGame() != 1) return 2;
-  GameFrame();  // the first frame: texts, settings, the menus' objects
+  if (!WriteGame(dir.Path()) || !lannode::StartGame(dir.Path())) return 2;
   Lua("initNetwork()");
-  if (emulate) {
-    LinkSettings* in = NetworkSubsystem::GetInputLinkSettings();
-    LinkSettings* out = NetworkSubsystem::GetOutputLinkSettings();
-    if (in && out) {
-      in->SetQueueCapacity(1 << 20);
-      out->SetLatency(100);
-      in->SetLossProbability(0.05);
-    }
-  }
+  if (options.find("emulate") != std::string::npos) lannode::EmulateLine();
   Report("READY");
   const int result = Race(host);
   if (result != 0) Report("FAILED " + std::to_string(result));

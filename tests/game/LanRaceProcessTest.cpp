@@ -71,6 +71,9 @@ void RaceBoth(NodeProcess& host, NodeProcess& joiner) {
   ASSERT_NE(joiner.WaitFor("RACING", std::chrono::seconds(40)), "");
   EXPECT_NE(host.WaitFor("DONE", std::chrono::seconds(200)), "");
   EXPECT_NE(joiner.WaitFor("DONE", std::chrono::seconds(60)), "");
+  // Each then shows the network race's result screen.
+  EXPECT_NE(host.WaitFor("SCREEN Menu_MultiResults", std::chrono::seconds(10)), "");
+  EXPECT_NE(joiner.WaitFor("SCREEN Menu_MultiResults", std::chrono::seconds(10)), "");
 }
 
 class LanRace : public ::testing::Test {
@@ -119,6 +122,40 @@ TEST_F(LanRace, AJoinerLostMidRaceLeavesTheHostRacingAndRankedLast) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].rfind("RESULT 0 Ann ", 0), 0u) << rows[0];
   EXPECT_EQ(rows[1].rfind("RESULT 1 Bob ", 0), 0u) << rows[1];
+}
+
+// The same two stations played from the demo's menus by key presses: one hosts a game with a
+// password, the other finds it in the list of LAN games, is refused with a wrong password and
+// joins with the right one; both see both players in the room and the joiner's chat line; the
+// host starts; both race, quit from the pause menu, see the result screen and leave for the
+// multiplayer screen.
+TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host");
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join");
+  ASSERT_NE(host.WaitFor("SCREEN Menu_MultiRoom", std::chrono::seconds(30)), "");
+  EXPECT_NE(joiner.WaitFor("JOIN REFUSED: WRONG PASSWORD", std::chrono::seconds(30)), "");
+  ASSERT_NE(joiner.WaitFor("SCREEN Menu_MultiRoom", std::chrono::seconds(30)), "");
+  ASSERT_NE(host.WaitFor("RACING Player1", std::chrono::seconds(40)), "");
+  ASSERT_NE(joiner.WaitFor("RACING Player2", std::chrono::seconds(40)), "");
+  EXPECT_NE(joiner.WaitFor("DONE", std::chrono::seconds(30)), "");
+  EXPECT_NE(host.WaitFor("DONE", std::chrono::seconds(30)), "");
+  for (NodeProcess* node : {&host, &joiner}) {
+    // Every station listed both players in its room, and showed the joiner's line.
+    EXPECT_FALSE(Lines(*node, "ROOM PILOT 1;PILOT 1").empty());
+    EXPECT_EQ(Lines(*node, "CHAT"), std::vector<std::string>{"CHAT PILOT 1> HI"});
+    // A player who quits a race sees its own row only: the race is ranked once every station
+    // has run its laps.
+    const auto rows = Lines(*node, "RESULT");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rfind("RESULT PILOT 1 0:00:", 0), 0u) << rows[0];
+  }
+  const std::vector<std::string> screens = {"SCREEN menu_intro", "SCREEN menu_profile", "SCREEN Menu_Multi",
+                                            "SCREEN Menu_MultiHost", "SCREEN Menu_MultiRoom", "SCREEN race",
+                                            "SCREEN Menu_MultiResults", "SCREEN Menu_Multi"};
+  EXPECT_EQ(Lines(host, "SCREEN"), screens);
+  std::vector<std::string> joined = screens;
+  joined[3] = "SCREEN Menu_MultiJoin";
+  EXPECT_EQ(Lines(joiner, "SCREEN"), joined);
 }
 
 }  // namespace

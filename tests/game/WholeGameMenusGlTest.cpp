@@ -89,7 +89,7 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
       }
     } else if (screen == "menu_intro" && raced && !quitting) {
       quitting = true;
-      for (int i = 0; i < 3; ++i) keys.Tap(SDL_SCANCODE_DOWN);
+      for (int i = 0; i < 4; ++i) keys.Tap(SDL_SCANCODE_DOWN);
       keys.Tap(SDL_SCANCODE_RETURN);  // QUIT
     }
   };

@@ -17,7 +17,12 @@ inline constexpr DemoMenuScreen kDemoMenuScreens[] = {{"menu_intro", "MainMenu"}
                                                       {"menu_profile", "ProfileMenu"},
                                                       {"menu_track", "TrackMenu"},
                                                       {"menu_options", "OptionsMenu"},
-                                                      {"menu_results", "ResultsMenu"}};
+                                                      {"menu_results", "ResultsMenu"},
+                                                      {"Menu_Multi", "MultiMenu"},
+                                                      {"Menu_MultiHost", "MultiHostMenu"},
+                                                      {"Menu_MultiJoin", "MultiJoinMenu"},
+                                                      {"Menu_MultiRoom", "MultiRoomMenu"},
+                                                      {"Menu_MultiResults", "MultiResultsMenu"}};
 
 // Writes INTERFACES\PopupInGame.MGR and the menu screens' sets below folder; false when one
 // cannot be written.

@@ -1,11 +1,12 @@
--- The demo's main menu: play (through the profile screen when no player is chosen yet), the
--- profiles, the options, and quitting the game.
+-- The demo's main menu: play alone or race other machines on the LAN (each through the profile
+-- screen when no player is chosen yet), the profiles, the options, and quitting the game.
 MainMenu = {}
 
 function MainMenu.Init(self)
   LoadSavedDataOnce()
   self.menu = Menu.New("SKYVOLTA DEMO", {
     {text = "PLAY", go = "play"},
+    {text = "MULTIPLAYER", go = "multi"},
     {text = "PROFILE", go = "menu_profile"},
     {text = "OPTIONS", go = "menu_options"},
     {text = "QUIT", go = "quit"},
@@ -22,9 +23,14 @@ function MainMenu.Update(self)
   if line == nil then return end
   if line.go == "quit" then
     QuitGame()
-  elseif line.go == "play" then
-    if player == nil or player == "" then LoadInterface("menu_profile") else LoadInterface("menu_track") end
+  elseif line.go == "play" or line.go == "multi" then
+    -- The profile screen goes on to the screen chosen here once a player is chosen.
+    local screen = "menu_track"
+    if line.go == "multi" then screen = "Menu_Multi" end
+    SetGlobalVariable("AfterProfile", (screen == "Menu_Multi") and 1 or 0)
+    if player == nil or player == "" then LoadInterface("menu_profile") else LoadInterface(screen) end
   else
+    SetGlobalVariable("AfterProfile", 0)
     LoadInterface(line.go)
   end
 end

@@ -1,6 +1,12 @@
 -- Player profiles: a new one (saved at once under the next free number), the saved ones to
--- load (Enter) or delete (Tab), and the way back.
+-- load (Enter) or delete (Tab), and the way back. A chosen profile goes on to the race screen, or
+-- to the multiplayer screen when the main menu came here for it.
 ProfileMenu = {}
+
+function ProfileMenu.Next()
+  if GetGlobalVariable("AfterProfile") == 1 then return "Menu_Multi" end
+  return "menu_track"
+end
 
 function ProfileMenu.Build(self)
   local lines = {{text = "NEW PROFILE", act = "new"}}
@@ -32,7 +38,7 @@ function ProfileMenu.Update(self)
       SetPlayerName("PILOT " .. save)
       SetSaveMode()
       SavePlayerGame(save)
-      LoadInterface("menu_track")
+      LoadInterface(ProfileMenu.Next())
     end
   elseif key == "tab" then
     SetDelMode()
@@ -40,7 +46,7 @@ function ProfileMenu.Update(self)
     ProfileMenu.Build(self)
   else
     SetLoadMode()
-    if LoadPlayerGame(line.save) == 1 then LoadInterface("menu_track") end
+    if LoadPlayerGame(line.save) == 1 then LoadInterface(ProfileMenu.Next()) end
   end
 end
 

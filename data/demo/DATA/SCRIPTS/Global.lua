@@ -55,3 +55,53 @@ function LoadSavedDataOnce()
     SetGlobalVariable("SavedDataRead", 1)
   end
 end
+
+-- A menu line whose value the player types: {label, value, secret}. Enter on the line starts the
+-- typing (Entry.Start); Enter keeps the text, Esc drops it; the screen's Notify hands the end to
+-- Entry.Finish, which gives back the line and whether its value was kept.
+Entry = {}
+
+function Entry.Start(owner, line, maximum)
+  if StartTextGrab(maximum) == 1 then owner.editing = line end
+end
+
+function Entry.Finish(owner)
+  local line = owner.editing
+  if line == nil then return nil, false end
+  owner.editing = nil
+  -- The Enter that ended the typing must not choose a line as well.
+  if owner.menu then owner.menu.armed = 0 end
+  if IsGrabbedTextCanceled() ~= 0 then return line, false end
+  line.value = GetGrabbedText() or ""
+  return line, true
+end
+
+-- The line's text as shown: a secret value as stars, the value being typed with a cursor.
+function Entry.Text(owner, line)
+  local value = line.value or ""
+  local typing = owner.editing == line
+  if typing then value = GetGrabbedText() or "" end
+  if line.secret then value = string.rep("*", #value) end
+  if typing then value = value .. "_" end
+  return line.label .. value
+end
+
+-- Leaves the network game and stops the network: the host ends its game for every station (its
+-- clients are told), a client leaves the host's session.
+function LeaveNetwork()
+  if GetGlobalVariable("NetworkOn") ~= 1 then return end
+  if isGameMaster() == 1 then
+    leaveNetGame()
+  else
+    terminateNetworkGame()
+  end
+  terminateNetwork()
+  SetGlobalVariable("NetworkOn", 0)
+end
+
+-- A line of news at the foot of a screen, in the screen's warning colour.
+function ShowNotice(text)
+  if text ~= nil then
+    PrintStringAt(40, 84, text, "AB16", 16, 255, 150, 70, 255, 255, 150, 70, 255)
+  end
+end

@@ -1,0 +1,39 @@
+-- The network game's first screen: host a LAN game or join one found on the LAN. The network
+-- starts when the screen first opens and stops when the player goes back to the main menu. A
+-- client whose host left comes back here with ServerDropped set, and is told so.
+MultiMenu = {}
+
+function MultiMenu.Init(self)
+  if GetGlobalVariable("ServerDropped") == 1 then
+    -- The network was shut down when the host was lost.
+    SetGlobalVariable("ServerDropped", 0)
+    SetGlobalVariable("NetworkOn", 0)
+    self.notice = "THE HOST HAS LEFT THE GAME"
+  end
+  if GetGlobalVariable("NetworkOn") ~= 1 then
+    initNetwork()
+    SetGlobalVariable("NetworkOn", 1)
+  end
+  self.menu = Menu.New("MULTIPLAYER", {
+    {text = "HOST A LAN GAME", go = "Menu_MultiHost"},
+    {text = "JOIN A LAN GAME", go = "Menu_MultiJoin"},
+    {text = "BACK", go = "back"},
+  })
+end
+
+function MultiMenu.Update(self)
+  PrintStringAt(40, 60, "PILOT: " .. (GetPlayerName() or ""), "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
+  ShowNotice(self.notice)
+  Menu.Draw(self.menu, 180, 380)
+  local line, key = Menu.Step(self.menu)
+  if line == nil or key ~= "enter" then return end
+  if line.go == "back" then
+    LeaveNetwork()
+    LoadInterface("menu_intro")
+  else
+    LoadInterface(line.go)
+  end
+end
+
+function MultiMenu.End(self)
+end

@@ -1,0 +1,32 @@
+-- After a network race: every station's player ranked as every station ranks them, with the race
+-- time; results that come in late join the table. Enter leaves the game for the multiplayer
+-- screen.
+MultiResultsMenu = {}
+
+function MultiResultsMenu.Init(self)
+  self.menu = Menu.New("RACE RESULTS", {{text = "LEAVE THE GAME"}})
+end
+
+function MultiResultsMenu.Update(self)
+  local white = 255
+  local y = 320
+  local rank = 1
+  local found = getFirstResult()
+  while found == 1 do
+    PrintStringAt(120, y, rank .. ".  " .. (getResultPlayerName() or "") .. "   " .. (getResultTime() or ""), "AB16", 16,
+                  white, white, white, 255, white, white, white, 255)
+    y = y - 22
+    rank = rank + 1
+    found = getNextResult()
+  end
+  if isGameMaster() ~= 1 and mustLeaveNetGame() == 1 then ShowNotice("THE HOST HAS LEFT THE GAME") end
+  Menu.Draw(self.menu, 120, 380)
+  local line, key = Menu.Step(self.menu)
+  if line ~= nil and key == "enter" then
+    LeaveNetwork()
+    LoadInterface("Menu_Multi")
+  end
+end
+
+function MultiResultsMenu.End(self)
+end

@@ -1,0 +1,215 @@
+// One copy of the demo game in a process of its own, headless, played from its menus by key
+// presses as a player would: through the main menu's MULTIPLAYER to hosting a LAN game with a
+// password ("host"), or to the list of LAN games, a wrong password, then the right one ("join").
+// In the game's room the joiner says "HI" and the host starts the race once it sees the joiner
+// ready and its line; in the race each player quits from the pause menu (the host first), sees
+// the result table and leaves the game for the multiplayer screen (the joiner first, so that the
+// host's leaving does not drop it from the table). Arguments: the middleware's
+// port and the role. It reports, one line each:
+//   READY                       at start
+//   SCREEN <name>               each menu screen shown ("race" in a race)
+//   JOIN <notice>               the join screen's notice after a refused join
+//   ROOM <player>;<player>...   the room's players as listed, when they change
+//   CHAT <line>                 each chat line the room shows
+//   RACING <local pod>          the race's "go"
+//   RESULT <name> <time>        the result screen's rows
+//   DONE                        back on the multiplayer screen
+// and then waits for "leave" (or the end of its input) to end.
+#include <SDL.h>
+
+#include <deque>
+#include <iostream>
+#include <set>
+#include <string>
+
+#include "core/GameState.h"
+#include "frontend/TInterfaceMenu.h"
+#include "game/LanNode.h"
+#include "netgame/NetRaceState.h"
+#include "netgame/TNetSessionHandler.h"
+#include "netgame/TNetworkManager.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
+#include "script/TScriptObject.h"
+
+namespace {
+
+using lannode::Clock;
+using lannode::Lua;
+using netduptest::Report;
+
+void PushKey(Uint32 type, SDL_Scancode scancode) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.scancode = scancode;
+  SDL_PushEvent(&e);
+}
+
+// Keys given to the game one frame after another: each goes down for one frame, then up, with a
+// few frames between keys.
+class Keys {
+ public:
+  void Tap(SDL_Scancode key) { steps_.push_back(key); }
+  void Type(const std::string& text) {
+    for (char c : text) {
+      if (c >= 'A' && c <= 'Z') Tap(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')));
+      else if (c >= '1' && c <= '9') Tap(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')));
+      else if (c == '0') Tap(SDL_SCANCODE_0);
+    }
+  }
+  bool Idle() const { return steps_.empty() && !held_; }
+  // Before each frame.
+  void Step() {
+    if (held_) {
+      PushKey(SDL_KEYUP, heldKey_);
+      held_ = false;
+      gap_ = 4;
+    } else if (gap_ > 0) {
+      --gap_;
+    } else if (!steps_.empty()) {
+      heldKey_ = steps_.front();
+      steps_.pop_front();
+      PushKey(SDL_KEYDOWN, heldKey_);
+      held_ = true;
+    }
+  }
+
+ private:
+  std::deque<SDL_Scancode> steps_;
+  bool held_ = false;
+  SDL_Scancode heldKey_ = SDL_SCANCODE_UNKNOWN;
+  int gap_ = 10;
+};
+
+std::string Screen() {
+  if (gGameState != 1) return "race";
+  return gTInterfaceMenu ? gTInterfaceMenu->currentInterface : "";
+}
+
+// The Lua object of the menu screen's script, as an expression ("nil" when there is none).
+std::string ScreenObject() {
+  if (!gTInterfaceMenu || !gTInterfaceMenu->interfaceManager) return "nil";
+  for (auto* n = gTInterfaceMenu->interfaceManager->entities.head; n; n = n->next)
+    if (n->value->scriptObject) return n->value->scriptObject->globalName;
+  return "nil";
+}
+
+// The room's players as the room lists them: the network's player rows.
+std::string RoomPlayers() {
+  std::string players;
+  for (bool found = Lua("getFirstPlayer()") == "1"; found; found = Lua("getNextPlayer()") == "1")
+    players += (players.empty() ? "" : ";") + Lua("getPlayerName()");
+  return players;
+}
+
+bool Interesting(const std::string& line) {
+  for (const char* word : {"Game started", "Joining the game", "Wrong password", "LAN Game joined", "Game created"})
+    if (line.find(word) != std::string::npos) return true;
+  return false;
+}
+
+int Play(bool host) {
+  Keys keys;
+  std::set<std::string> done;  // the screens whose keys were given
+  std::string shown, room;
+  int chatLines = 0;
+  bool racing = false, refused = false, resultsShown = false;
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(150);
+  while (Clock::now() < end) {
+    keys.Step();
+    lannode::Frame();
+    const std::string screen = Screen();
+    if (screen != shown) {
+      shown = screen;
+      Report("SCREEN " + screen);
+    }
+    if (screen == "Menu_MultiRoom") {
+      const std::string players = RoomPlayers();
+      if (players != room) Report("ROOM " + (room = players));
+      for (; Lua("GetLastChatLine()") == std::to_string(chatLines); ++chatLines)
+        Report("CHAT " + Lua("GetChatLineAt(" + std::to_string(chatLines) + ")"));
+    }
+    if (screen == "race" && !racing && gNetRacing && gTEntityManager && gTEntityManager->player1 &&
+        !static_cast<TEntityPod*>(gTEntityManager->player1)->raceClock.stopped) {
+      racing = true;
+      Report("RACING " + gTEntityManager->player1->name);
+    }
+    if (!keys.Idle()) continue;
+    const bool first = done.insert(screen).second;
+    if (screen == "menu_intro" && first) {
+      keys.Tap(SDL_SCANCODE_DOWN);  // MULTIPLAYER: no profile yet, so the profile screen first
+      keys.Tap(SDL_SCANCODE_RETURN);
+    } else if (screen == "menu_profile" && first) {
+      keys.Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE, then the multiplayer screen
+    } else if (screen == "Menu_Multi" && first) {
+      if (!host) keys.Tap(SDL_SCANCODE_DOWN);  // JOIN A LAN GAME
+      keys.Tap(SDL_SCANCODE_RETURN);           // or HOST A LAN GAME
+    } else if (screen == "Menu_Multi" && resultsShown) {
+      Report("DONE");
+      return 0;
+    } else if (screen == "Menu_MultiHost" && first) {
+      keys.Tap(SDL_SCANCODE_RETURN);  // GAME NAME
+      keys.Type("NETRACE");
+      keys.Tap(SDL_SCANCODE_RETURN);
+      keys.Tap(SDL_SCANCODE_DOWN);  // PASSWORD
+      keys.Tap(SDL_SCANCODE_RETURN);
+      keys.Type("PW7");
+      keys.Tap(SDL_SCANCODE_RETURN);
+      keys.Tap(SDL_SCANCODE_DOWN);  // CREATE THE GAME
+      keys.Tap(SDL_SCANCODE_RETURN);
+    } else if (screen == "Menu_MultiJoin") {
+      // The game, once the list shows it: first with a wrong password, then the right one.
+      const std::string object = ScreenObject();
+      const std::string notice = Lua(object + ".notice");
+      if (!refused && notice != "nil") {
+        refused = true;
+        Report("JOIN " + notice);
+      }
+      const bool listed = Lua("string.sub(" + object + ".menu.lines[1].text, 1, 7) == 'NETRACE' and 1 or 0") == "1";
+      if (listed && Lua(object + ".editing == nil and 1 or 0") == "1" && done.insert(refused ? "right" : "wrong").second) {
+        keys.Tap(SDL_SCANCODE_RETURN);
+        keys.Type(refused ? "PW7" : "PW8");
+        keys.Tap(SDL_SCANCODE_RETURN);
+      }
+    } else if (screen == "Menu_MultiRoom" && !host && first) {
+      keys.Tap(SDL_SCANCODE_RETURN);  // SAY
+      keys.Type("HI");
+      keys.Tap(SDL_SCANCODE_RETURN);
+    } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && room.find(';') != std::string::npos &&
+               Lua(ScreenObject() + ".menu.lines[1].text") == "START THE RACE" && done.insert("start").second) {
+      keys.Tap(SDL_SCANCODE_RETURN);  // START THE RACE, offered once the joiner is ready
+    } else if (screen == "race" && racing && (host || (gNetSessionHandler && gNetSessionHandler->raceStopCount >= 1)) &&
+               done.insert("quit").second) {
+      // The host quits first; the joiner once the host has stopped racing.
+      keys.Tap(SDL_SCANCODE_ESCAPE);  // the pause menu
+      keys.Tap(SDL_SCANCODE_DOWN);    // QUIT RACE
+      keys.Tap(SDL_SCANCODE_RETURN);
+    } else if (screen == "Menu_MultiResults" && !resultsShown && (!host || Lua("getNetNbConnectedPlayers()") == "1")) {
+      // The table as the screen shows it, then LEAVE: the joiner first, the host once alone.
+      resultsShown = true;
+      for (bool found = Lua("getFirstResult()") == "1"; found; found = Lua("getNextResult()") == "1")
+        Report("RESULT " + Lua("getResultPlayerName()") + " " + Lua("getResultTime()"));
+      keys.Tap(SDL_SCANCODE_RETURN);
+    }
+  }
+  return 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!lannode::SetUpStation(argc, argv, Interesting)) return 2;
+  const bool host = std::string(argv[2]) == "host";
+  testsupport::TempDir dir;
+  if (!lannode::WriteGame(dir.Path(), "StartInterface 1\nNoVideo 1\nDisplayInfo 0\nCompteARebourd 1\n") ||
+      !lannode::StartGame(dir.Path(), true))
+    return 2;
+  Report("READY");
+  const int result = Play(host);
+  if (result != 0) Report("FAILED " + std::to_string(result) + " on " + Screen());
+  for (std::string line; std::getline(std::cin, line) && line != "leave";) {
+  }
+  ExitGame();
+  os::StopEvents();
+  std::_Exit(result);
+}

@@ -1,0 +1,151 @@
+#pragma once
+// What the node programs of the demo's LAN tests share: one copy of the game in a process of its
+// own, headless (null graphics, no sound device), on the middleware's port given by the test,
+// its game clock at twice the real one's pace, and Lua expressions evaluated between frames.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include "Facade/ProductFacade.h"
+#include "Network/LinkSettings.h"
+#include "Network/NetworkSubsystem.h"
+#include "bfzpack/BfzWriter.h"
+#include "core/AppState.h"
+#include "demodata/DemoTrack.h"
+#include "game/GameFrame.h"
+#include "game/GameMain.h"
+#include "game/ProgramStart.h"
+#include "gfx/Engine.h"
+#include "gfx/null/NullDevice.h"
+#include "input/InputEvents.h"
+#include "netdup/NodeReport.h"
+#include "os/Clock.h"
+#include "os/DebugLogSink.h"
+#include "os/Events.h"
+#include "os/Window.h"
+#include "render/TRenderEngine.h"
+#include "script/TScriptManager.h"
+#include "support/TempDir.h"
+
+namespace lannode {
+
+using Clock = std::chrono::steady_clock;
+
+// The demo's data packed with Game.ini's switches replaced by these lines, and what edit changes
+// in the staged folder.
+inline bool WriteGame(const std::filesystem::path& dir, const std::string& gameIni,
+                      const std::function<void(const std::filesystem::path&)>& edit = {}) {
+  const std::filesystem::path stage = dir / "stage";
+  std::filesystem::copy(SV_DEMO_DATA, stage, std::filesystem::copy_options::recursive);
+  std::ofstream(stage / "Game.ini", std::ios::binary) << gameIni;
+  if (edit) edit(stage);
+  bfz::BfzWriter data;
+  bfz::AddFolder(data, stage);
+  std::filesystem::create_directories(dir / "BIGFILES");
+  const bool written = data.Write(dir / "BIGFILES/DATA.BFZ") && demodata::WriteDemoData(dir.string());
+  std::filesystem::remove_all(stage);
+  return written;
+}
+
+inline std::string Lua(const std::string& expression) {
+  lua_State* L = gTScriptManager->State();
+  std::string value;
+  if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != LUA_OK)
+    value = std::string("ERROR ") + lua_tostring(L, -1);
+  else
+    value = lua_tostring(L, -1);
+  lua_settop(L, 0);
+  return value;
+}
+
+inline const Clock::time_point gStart = Clock::now();
+inline int64_t RealMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gStart).count(); }
+
+// The game's clock runs at twice the real one's pace on both stations, so that they race at the
+// same pace and the race takes half the time.
+constexpr int64_t kPace = 2;
+
+// One frame, after the window events that came in (keys the node gave the game).
+inline void Frame() {
+  for (os::Message message{}; os::PeekMessage(message);) {
+  }
+  os::SetFakeTimeMs(1000 + static_cast<uint64_t>(kPace * RealMs()));
+  GameFrame();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// Polls the expression between frames until it reads "1"; false after the limit.
+inline bool FramesUntil(const std::string& expression, int seconds) {
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    if (Lua(expression) == "1") return true;
+    Frame();
+  }
+  return false;
+}
+
+// The station's network settings from the node's arguments (port, then the role followed by
+// " emulate" for the emulation device); its debug log lines that interest the test go out as
+// "LOG <line>". False for bad arguments.
+inline bool SetUpStation(int argc, char** argv, bool (*interesting)(const std::string&)) {
+  if (argc < 3) return false;
+  ProductFacade::SetHostName("127.0.0.1");
+  if (!NetworkSubsystem::SetDefaultPort(static_cast<uint16_t>(std::atoi(argv[1])))) return false;
+  if (std::string(argv[2]).find("emulate") != std::string::npos) {
+    NetworkSubsystem::EnableEmulation();
+    NetworkSubsystem::SetWindowSize(1024);
+  }
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  static bool (*sInteresting)(const std::string&) = interesting;
+  os::SetDebugLogSink([](std::string_view line) {
+    std::string text(line);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (sInteresting(text)) netduptest::Report("LOG " + text);
+  });
+  return true;
+}
+
+// The game started in its folder, up to its first frame; False when a step fails. With a window
+// (in SDL's offscreen driver) the game has a keyboard, and the keys given through SDL's event
+// queue reach its input.
+inline bool StartGame(const std::filesystem::path& dir, bool window = false) {
+  std::filesystem::current_path(dir);
+  if (!os::StartEvents()) return false;
+  os::SetEventObserver(input::ProcessEvent);
+  static std::unique_ptr<os::Window> sWindow;
+  if (window) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!(sWindow = os::Window::Create("skyvolta3", 640, 480))) return false;
+    gHWnd = sWindow.get();
+  }
+  gametest::ResetProgramStart();
+  os::SetFakeTimeMs(1000);
+  gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
+  if (CreateRenderEngine() != 1 || gTRenderEngine->Open(nullptr) != 1 || gTRenderEngine->Start() != 1) return false;
+  if (InitGame() != 1) return false;
+  GameFrame();  // the first frame: texts, settings, the menus' objects
+  return true;
+}
+
+// The emulated line of the "emulate" role: 5% loss and 100 ms latency.
+inline void EmulateLine() {
+  LinkSettings* in = NetworkSubsystem::GetInputLinkSettings();
+  LinkSettings* out = NetworkSubsystem::GetOutputLinkSettings();
+  if (in && out) {
+    in->SetQueueCapacity(1 << 20);
+    out->SetLatency(100);
+    in->SetLossProbability(0.05);
+  }
+}
+
+}  // namespace lannode
