@@ -71,7 +71,12 @@ int32_t TInputPC::UpdateTextGrab() {
                  FindKeyCode("TAB")};
   }
   int32_t device, kind, code, sign;
-  if (!AcqiereKey(kDeviceKeyboard, 3, &device, &kind, &code, &sign)) return 1;
+  if (!AcqiereKey(kDeviceKeyboard, 3, &device, &kind, &code, &sign)) {
+    // A key let go ends its hold, so that a double letter ("SS") types twice.
+    grabLastKey = -1;
+    grabHeld = grabRepeating = false;
+    return 1;
+  }
   ResetControls();
   if (device != grabDevice || kind != 10) return 1;
   if (code == grabKeys_.esc) return StopTextGrab(kTextGrabCancelled, 1);

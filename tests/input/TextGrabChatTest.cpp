@@ -97,6 +97,16 @@ TEST_F(TextGrabTest, HeldKeyRepeatsAfterADelay) {
   EXPECT_LE(typedAt.size(), 11u);
 }
 
+TEST_F(TextGrabTest, AKeyPressedAgainAfterItsReleaseTypesAgain) {
+  Start(128);
+  Tap(kA);
+  Tap(kA);
+  Tap(kB);
+  Tap(kA);
+  Tap(kA);
+  EXPECT_EQ(Text(), "AABAA");
+}
+
 TEST_F(TextGrabTest, EscapeCancelsAndKeepsTheText) {
   TInputPC& in = *rig_.manager;
   testsupport::LogCapture log;
