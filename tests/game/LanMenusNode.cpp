@@ -4,8 +4,10 @@
 // In the game's room the joiner says "HI" and the host starts the race once it sees the joiner
 // ready and its line; in the race each player quits from the pause menu (the host first), sees
 // the result table and leaves the game for the multiplayer screen (the joiner first, so that the
-// host's leaving does not drop it from the table). Arguments: the middleware's
-// port and the role. It reports, one line each:
+// host's leaving does not drop it from the table). With the roles "host leaves" and "join stays"
+// the host leaves the game from its result screen at once while the joiner races on, which
+// takes the joiner back to the multiplayer screen, told that its host left. Arguments: the
+// middleware's port and the role. It reports, one line each:
 //   READY                       at start
 //   SCREEN <name>               each menu screen shown ("race" in a race)
 //   JOIN <notice>               the join screen's notice after a refused join
@@ -13,6 +15,7 @@
 //   CHAT <line>                 each chat line the room shows
 //   RACING <local pod>          the race's "go"
 //   RESULT <name> <time>        the result screen's rows
+//   NOTICE <text>               the multiplayer screen's notice when it comes back there
 //   DONE                        back on the multiplayer screen
 // and then waits for "leave" (or the end of its input) to end.
 #include <SDL.h>
@@ -108,7 +111,7 @@ bool Interesting(const std::string& line) {
   return false;
 }
 
-int Play(bool host) {
+int Play(bool host, bool leaves, bool stays) {
   Keys keys;
   std::set<std::string> done;  // the screens whose keys were given
   std::string shown, room;
@@ -144,7 +147,8 @@ int Play(bool host) {
     } else if (screen == "Menu_Multi" && first) {
       if (!host) keys.Tap(SDL_SCANCODE_DOWN);  // JOIN A LAN GAME
       keys.Tap(SDL_SCANCODE_RETURN);           // or HOST A LAN GAME
-    } else if (screen == "Menu_Multi" && resultsShown) {
+    } else if (screen == "Menu_Multi" && (resultsShown || racing)) {
+      Report("NOTICE " + Lua(ScreenObject() + ".notice"));
       Report("DONE");
       return 0;
     } else if (screen == "Menu_MultiHost" && first) {
@@ -178,13 +182,14 @@ int Play(bool host) {
     } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && room.find(';') != std::string::npos &&
                Lua(ScreenObject() + ".menu.lines[1].text") == "START THE RACE" && done.insert("start").second) {
       keys.Tap(SDL_SCANCODE_RETURN);  // START THE RACE, offered once the joiner is ready
-    } else if (screen == "race" && racing && (host || (gNetSessionHandler && gNetSessionHandler->raceStopCount >= 1)) &&
-               done.insert("quit").second) {
+    } else if (screen == "race" && racing && !stays &&
+               (host || (gNetSessionHandler && gNetSessionHandler->raceStopCount >= 1)) && done.insert("quit").second) {
       // The host quits first; the joiner once the host has stopped racing.
       keys.Tap(SDL_SCANCODE_ESCAPE);  // the pause menu
       keys.Tap(SDL_SCANCODE_DOWN);    // QUIT RACE
       keys.Tap(SDL_SCANCODE_RETURN);
-    } else if (screen == "Menu_MultiResults" && !resultsShown && (!host || Lua("getNetNbConnectedPlayers()") == "1")) {
+    } else if (screen == "Menu_MultiResults" && !resultsShown &&
+               (!host || leaves || Lua("getNetNbConnectedPlayers()") == "1")) {
       // The table as the screen shows it, then LEAVE: the joiner first, the host once alone.
       resultsShown = true;
       for (bool found = Lua("getFirstResult()") == "1"; found; found = Lua("getNextResult()") == "1")
@@ -199,13 +204,15 @@ int Play(bool host) {
 
 int main(int argc, char** argv) {
   if (!lannode::SetUpStation(argc, argv, Interesting)) return 2;
-  const bool host = std::string(argv[2]) == "host";
+  const std::string role = argv[2];
+  const bool host = role.rfind("host", 0) == 0;
   testsupport::TempDir dir;
   if (!lannode::WriteGame(dir.Path(), "StartInterface 1\nNoVideo 1\nDisplayInfo 0\nCompteARebourd 1\n") ||
       !lannode::StartGame(dir.Path(), true))
     return 2;
   Report("READY");
-  const int result = Play(host);
+  const int result =
+      Play(host, role.find("leaves") != std::string::npos, role.find("stays") != std::string::npos);
   if (result != 0) Report("FAILED " + std::to_string(result) + " on " + Screen());
   for (std::string line; std::getline(std::cin, line) && line != "leave";) {
   }

@@ -156,6 +156,22 @@ TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
   std::vector<std::string> joined = screens;
   joined[3] = "SCREEN Menu_MultiJoin";
   EXPECT_EQ(Lines(joiner, "SCREEN"), joined);
+  for (NodeProcess* node : {&host, &joiner}) EXPECT_EQ(Lines(*node, "NOTICE"), std::vector<std::string>{"NOTICE nil"});
+}
+
+// The host quits the race and leaves the game while the joiner races on: the joiner's race ends
+// and it is back on the multiplayer screen, told that its host left.
+TEST_F(LanRace, AClientWhoseHostLeavesMidRaceIsBackOnTheMultiplayerScreen) {
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host leaves");
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join stays");
+  ASSERT_NE(joiner.WaitFor("RACING Player2", std::chrono::seconds(60)), "");
+  ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(30)), "");
+  ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(30)), "");
+  const auto screens = Lines(joiner, "SCREEN");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(screens[screens.size() - 2], "SCREEN race");
+  EXPECT_EQ(screens.back(), "SCREEN Menu_Multi");
+  EXPECT_EQ(Lines(joiner, "NOTICE"), std::vector<std::string>{"NOTICE THE HOST HAS LEFT THE GAME"});
 }
 
 }  // namespace
