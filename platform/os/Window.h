@@ -30,4 +30,10 @@ class Window {
 
 void ShowCursor(bool show);
 
+// An SDL window for OpenGL (an SDL_Window*, null when none) whose pixels are laid out as a
+// camera's frame buffer and depth are: 8-bit red, green, blue and alpha, 24-bit depth and 8-bit
+// stencil, so that the shown picture can be drawn straight into it. The GL attributes SDL keeps
+// for the process are left as they were.
+void* CreateGlWindow(const char* title, int x, int y, int width, int height, uint32_t flags);
+
 }  // namespace os

@@ -53,6 +53,17 @@ void DrawQuad(const std::vector<Vertex>& v, const gfx::Raster* texture = nullptr
   gfx::Draw(batch);
 }
 
+// The whole w x h picture in screen space, a texture laid upright over it.
+std::vector<Vertex> ScreenQuad(float w, float h) {
+  std::vector<Vertex> screen = {Vertex{0, 0, 0}, Vertex{w, 0, 0}, Vertex{w, h, 0}, Vertex{0, h, 0}};
+  const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    screen[i].u = uv[i][0];
+    screen[i].v = uv[i][1];
+  }
+  return screen;
+}
+
 gfx::Raster* SolidTexture(int w, int h, gfx::Rgba c) {
   gfx::Raster* r = gfx::RasterCreate(w, h, 32, gfx::RasterType::kTexture);
   uint8_t* p = gfx::RasterLock(r);
@@ -194,18 +205,56 @@ TEST_F(GlDevice, RendersIntoATextureThatMaterialsDraw) {
 
   gfx::ClearCamera(view, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);
   ASSERT_TRUE(gfx::BeginCameraUpdate(view));
-  const float w = kWidth, h = kHeight;
-  std::vector<Vertex> screen = {Vertex{0, 0, 0}, Vertex{w, 0, 0}, Vertex{w, h, 0}, Vertex{0, h, 0}};
-  const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-  for (int i = 0; i < 4; ++i) {
-    screen[i].u = uv[i][0];
-    screen[i].v = uv[i][1];
-  }
-  DrawQuad(screen, target, true);
+  DrawQuad(ScreenQuad(kWidth, kHeight), target, true);
   gfx::EndCameraUpdate();
   EXPECT_THAT(Pixel(kWidth / 2, 4), NearRgba(255, 255, 255, 255));
   EXPECT_THAT(Pixel(kWidth / 2, kHeight - 4), NearRgba(0, 255, 0, 255));
   gfx::RasterDestroy(target);
+}
+
+// A picture the window's size, shown frame after frame, is drawn from then on as it would be in
+// its own raster: its pixels, their alpha and its depth go on from one frame to the next, it
+// reads back after it is shown, and it draws as a texture.
+TEST_F(GlDevice, PictureShownFrameAfterFrameGoesOnAcrossFramesAndDrawsAsATexture) {
+  constexpr int kW = 640, kH = 480;  // the back end's own window
+  gfx::Raster* picture = gfx::RasterCreate(kW, kH, 32, gfx::RasterType::kCamera);
+  gfx::Raster* pictureDepth = gfx::RasterCreate(kW, kH, 24, gfx::RasterType::kZBuffer);
+  gfx::CameraView shown = view;
+  shown.frameBuffer = picture;
+  shown.zBuffer = pictureDepth;
+  shown = Perspective(shown, 50.0f, 100.0f);
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_TRUE(gfx::ClearCamera(shown, {0, 0, 255, 0}, gfx::kClearImage | gfx::kClearZ));
+    ASSERT_TRUE(gfx::BeginCameraUpdate(shown));
+    DrawQuad(Quad(1.0f, 0.25f, {255, 0, 0, 255}));
+    gfx::EndCameraUpdate();
+    ASSERT_TRUE(gfx::ShowRaster(picture, false));
+  }
+  // Without a clear, a farther quad is hidden by the nearer one drawn in the frame before.
+  ASSERT_TRUE(gfx::BeginCameraUpdate(shown));
+  DrawQuad(Quad(2.0f, 0.9f, {0, 255, 0, 255}));
+  gfx::EndCameraUpdate();
+  EXPECT_THAT(ReadPixel(*picture, kW / 2, kH / 2), NearRgba(255, 0, 0, 255));
+  EXPECT_THAT(ReadPixel(*picture, 100, kH / 2), NearRgba(0, 255, 0, 255));
+  EXPECT_THAT(ReadPixel(*picture, 5, kH / 2), NearRgba(0, 0, 255, 0));
+  ASSERT_TRUE(gfx::ShowRaster(picture, false));
+  EXPECT_THAT(ReadPixel(*picture, kW / 2, kH / 2), NearRgba(255, 0, 0, 255));
+
+  gfx::ClearCamera(view, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);
+  ASSERT_TRUE(gfx::BeginCameraUpdate(view));
+  DrawQuad(ScreenQuad(kWidth, kHeight), picture, true);
+  gfx::EndCameraUpdate();
+  EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(255, 0, 0, 255));
+  EXPECT_THAT(Pixel(kWidth * 100 / kW, kHeight / 2), NearRgba(0, 255, 0, 255));
+  // The picture still holds what was drawn, and takes the next frame as before.
+  EXPECT_THAT(ReadPixel(*picture, 5, kH / 2), NearRgba(0, 0, 255, 0));
+  ASSERT_TRUE(gfx::BeginCameraUpdate(shown));
+  DrawQuad(Quad(0.5f, 0.05f, {255, 255, 255, 255}));
+  gfx::EndCameraUpdate();
+  EXPECT_THAT(ReadPixel(*picture, kW / 2, kH / 2), NearRgba(255, 255, 255, 255));
+  EXPECT_THAT(ReadPixel(*picture, 100, kH / 2), NearRgba(0, 255, 0, 255));
+  gfx::RasterDestroy(picture);
+  gfx::RasterDestroy(pictureDepth);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "gfx/gl/GlDisplays.h"
 #include "gfx/gl/GlShaders.h"
 #include "gfx/gl/PointsInView.h"
+#include "os/Window.h"
 
 namespace gfx::gl {
 namespace {
@@ -54,7 +55,7 @@ class GlDevice : public Device {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     window_ = static_cast<SDL_Window*>(window);
     if (!window_) {
-      window_ = SDL_CreateWindow("", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+      window_ = static_cast<SDL_Window*>(os::CreateGlWindow("", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
       ownsWindow_ = window_ != nullptr;
     }
     if (window_) context_ = SDL_GL_CreateContext(window_);
@@ -115,13 +116,20 @@ class GlDevice : public Device {
     vao_ = vbo_ = ebo_ = 0;
     vboCapacity_ = eboCapacity_ = 0;
     translucent_.clear();
+    onWindow_ = depthOf_ = {};
+    lastShown_ = refused_ = nullptr;
+    windowFormat_ = WindowFormat::kUnknown;
     // Rasters made under this start are stale from now on.
     ++generation_;
   }
 
   std::vector<SubSystem> QueryDisplays() override { return QuerySdlDisplays(); }
 
-  bool ApplyVideoMode(const VideoMode& mode) override { return ApplySdlVideoMode(window_, mode); }
+  bool ApplyVideoMode(const VideoMode& mode) override {
+    // The window's pixels need not outlive a new mode.
+    if (onWindow_.color) LeaveWindow(false);
+    return ApplySdlVideoMode(window_, mode);
+  }
 
   bool CameraClear(const CameraView& camera, Rgba color, int flags) override {
     if (!program_ || !BindTarget(camera)) return false;
@@ -149,20 +157,29 @@ class GlDevice : public Device {
 
   void EndUpdate() override {
     if (!inUpdate_) return;
-    glFlush();
+    // No flush: on a software rasteriser each flush ends the scene being binned, and every scene
+    // costs a pass of the rasteriser's threads over the picture's tiles and a wait between them.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     inUpdate_ = false;
   }
 
   bool ShowRaster(const Raster& raster, bool waitVSync) override {
     if (!program_ || !IsCameraTarget(raster) || !Valid(raster)) return false;
-    const GLuint fbo = FramebufferFor(raster.deviceHandle, 0);
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, raster.width, raster.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const bool shownBefore = lastShown_ == &raster;
+    lastShown_ = &raster;
+    if (onWindow_.color && (onWindow_.color != &raster || !FitsWindow(raster))) LeaveWindow(false);
+    if (onWindow_.color != &raster) {
+      const GLuint fbo = FramebufferFor(raster.deviceHandle, 0);
+      int w = 0, h = 0;
+      SDL_GL_GetDrawableSize(window_, &w, &h);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, raster.width, raster.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      // A picture shown frame after frame is drawn in the window from the next frame on.
+      if (shownBefore && refused_ != &raster && FitsWindow(raster))
+        EnterWindow(raster, depthOf_.color == &raster ? depthOf_.depth : nullptr);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     SDL_GL_SetSwapInterval(waitVSync ? 1 : 0);
     SDL_GL_SwapWindow(window_);
     return true;
@@ -174,6 +191,11 @@ class GlDevice : public Device {
 
   void Draw(const DrawBatch& batch) override {
     if (!inUpdate_ || !batch.vertices || batch.vertexCount <= 0) return;
+    if (batch.texture && batch.texture == onWindow_.color) {
+      // What draws the picture needs it in its texture, and keeps it there.
+      LeaveWindow(true);
+      if (!BindTarget(camera_)) return;
+    }
     if (batch.texture && batch.texture->type != RasterType::kZBuffer) Realise(*const_cast<Raster*>(batch.texture));
     if (batch.bumpMap && batch.bumpMap->type == RasterType::kTexture) Realise(*const_cast<Raster*>(batch.bumpMap));
     ApplyStates(batch);
@@ -201,6 +223,10 @@ class GlDevice : public Device {
   }
 
   void ReleaseRaster(Raster& raster) override {
+    if (&raster == onWindow_.depth) LeaveWindow(false);
+    if (&raster == onWindow_.color) onWindow_ = {};
+    for (const Raster** r : {&lastShown_, &refused_, &depthOf_.color, &depthOf_.depth})
+      if (*r == &raster) *r = nullptr;
     if (!Valid(raster)) return;
     const GLuint name = raster.deviceHandle;
     for (auto it = fbos_.begin(); it != fbos_.end();) {
@@ -226,9 +252,17 @@ class GlDevice : public Device {
     if (!program_ || !Valid(raster)) return {};
     const size_t row = static_cast<size_t>(raster.width) * 4;
     std::vector<uint8_t> bottomUp(row * raster.height);
-    glBindTexture(GL_TEXTURE_2D, raster.deviceHandle);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    if (&raster == onWindow_.color) {
+      GLint reading = 0;
+      glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadPixels(0, 0, raster.width, raster.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(reading));
+    } else {
+      glBindTexture(GL_TEXTURE_2D, raster.deviceHandle);
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    }
     std::vector<uint8_t> topDown(bottomUp.size());
     for (int y = 0; y < raster.height; ++y)
       std::copy_n(&bottomUp[(raster.height - 1 - y) * row], row, &topDown[y * row]);
@@ -339,6 +373,71 @@ class GlDevice : public Device {
     return fbo;
   }
 
+  // The window's pixels are laid out as a camera raster's and its depth's, so that drawing into
+  // the one or the other makes the same picture.
+  bool WindowHoldsCameraPixels() {
+    if (windowFormat_ == WindowFormat::kUnknown) {
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      GLint drawBuffer = GL_BACK;
+      glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+      const GLenum colour = drawBuffer == GL_FRONT ? GL_FRONT_LEFT : GL_BACK_LEFT;
+      auto get = [](GLenum attachment, GLenum what) {
+        GLint value = -1;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &value);
+        return value;
+      };
+      GLint sampleBuffers = -1;
+      glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+      bool same = sampleBuffers == 0 && get(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == 24 &&
+                  get(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) == 8 &&
+                  get(colour, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE) == GL_UNSIGNED_NORMALIZED &&
+                  (get(colour, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING) == GL_LINEAR ||
+                   !glIsEnabled(GL_FRAMEBUFFER_SRGB));  // sRGB pixels are written as they come
+      for (GLenum channel : {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                             GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE})
+        same = same && get(colour, channel) == 8;
+      windowFormat_ = same && glGetError() == GL_NO_ERROR ? WindowFormat::kCamera : WindowFormat::kOther;
+    }
+    return windowFormat_ == WindowFormat::kCamera;
+  }
+
+  bool FitsWindow(const Raster& color) {
+    if (color.type != RasterType::kCamera) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w == color.width && h == color.height && WindowHoldsCameraPixels();
+  }
+
+  // The shown picture and its depth, just copied into the window, are drawn there from now on.
+  void EnterWindow(const Raster& color, const Raster* depth) {
+    if (depth && Valid(*depth)) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(color.deviceHandle, depth->deviceHandle));
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, color.width, color.height, 0, 0, color.width, color.height,
+                        GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    }
+    onWindow_ = {&color, depth && Valid(*depth) ? depth : nullptr};
+  }
+
+  // The picture in the window goes back into its raster; refuse keeps it out of the window for
+  // good, for a picture that is used in a way the window cannot serve.
+  void LeaveWindow(bool refuse) {
+    const WindowPicture left = onWindow_;
+    onWindow_ = {};
+    if (refuse) refused_ = left.color;
+    if (!left.color || !Valid(*left.color)) return;
+    const bool depth = left.depth && Valid(*left.depth);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER,
+                      FramebufferFor(left.color->deviceHandle, depth ? left.depth->deviceHandle : 0));
+    const int w = left.color->width, h = left.color->height;
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h,
+                      GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0), GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
   bool BindTarget(const CameraView& camera) {
     Raster* color = camera.frameBuffer;
     if (!color || !IsCameraTarget(*color)) return false;
@@ -348,6 +447,18 @@ class GlDevice : public Device {
       return false;
     Realise(*color);
     if (depth) Realise(*depth);
+    if (depth && color->type == RasterType::kCamera) depthOf_ = {color, depth};
+    if (onWindow_.color && (color == onWindow_.color || (depth && depth == onWindow_.depth))) {
+      const bool fits = FitsWindow(*color);
+      if (fits && color == onWindow_.color && (!depth || depth == onWindow_.depth)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, color->width, color->height);
+        hasDepth_ = depth != nullptr;
+        return true;
+      }
+      // Another depth with the picture, or the picture's depth with another picture.
+      LeaveWindow(fits);
+    }
     const GLuint fbo = FramebufferFor(color->deviceHandle, depth ? depth->deviceHandle : 0);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
@@ -478,6 +589,18 @@ class GlDevice : public Device {
   std::vector<Vertex> pointsInView_;  // a point batch's points in view, when some are not
   std::map<std::pair<GLuint, GLuint>, GLuint> fbos_;
   std::map<GLuint, bool> translucent_;
+  // The picture shown frame after frame is drawn straight into the window's back buffer, with
+  // the window's depth standing for its depth raster: copied from its own texture at each show,
+  // it would cost a software rasteriser a second pass over every pixel and a scene of its own.
+  struct WindowPicture {
+    const Raster* color = nullptr;
+    const Raster* depth = nullptr;
+  };
+  WindowPicture onWindow_;
+  WindowPicture depthOf_;  // the depth a camera picture was last drawn with
+  const Raster* lastShown_ = nullptr;
+  const Raster* refused_ = nullptr;  // used where the window cannot stand for it
+  enum class WindowFormat { kUnknown, kCamera, kOther } windowFormat_ = WindowFormat::kUnknown;
   RenderStates states_;
   CameraView camera_;
   bool inUpdate_ = false;
