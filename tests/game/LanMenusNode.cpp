@@ -6,7 +6,8 @@
 // the result table and leaves the game for the multiplayer screen (the joiner first, so that the
 // host's leaving does not drop it from the table). With the roles "host leaves" and "join stays"
 // the host leaves the game from its result screen at once while the joiner races on, which
-// takes the joiner back to the multiplayer screen, told that its host left. Arguments: the
+// takes the joiner back to the multiplayer screen, told that its host left; with "host leaves
+// room" the host leaves the game from the room instead of starting. Arguments: the
 // middleware's port and the role. It reports, one line each:
 //   READY                       at start
 //   SCREEN <name>               each menu screen shown ("race" in a race)
@@ -111,7 +112,7 @@ bool Interesting(const std::string& line) {
   return false;
 }
 
-int Play(bool host, bool leaves, bool stays) {
+int Play(bool host, bool leaves, bool stays, bool leavesRoom) {
   Keys keys;
   std::set<std::string> done;  // the screens whose keys were given
   std::string shown, room;
@@ -147,7 +148,7 @@ int Play(bool host, bool leaves, bool stays) {
     } else if (screen == "Menu_Multi" && first) {
       if (!host) keys.Tap(SDL_SCANCODE_DOWN);  // JOIN A LAN GAME
       keys.Tap(SDL_SCANCODE_RETURN);           // or HOST A LAN GAME
-    } else if (screen == "Menu_Multi" && (resultsShown || racing)) {
+    } else if (screen == "Menu_Multi" && done.count("Menu_MultiRoom")) {
       Report("NOTICE " + Lua(ScreenObject() + ".notice"));
       Report("DONE");
       return 0;
@@ -181,6 +182,10 @@ int Play(bool host, bool leaves, bool stays) {
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && room.find(';') != std::string::npos &&
                Lua(ScreenObject() + ".menu.lines[1].text") == "START THE RACE" && done.insert("start").second) {
+      if (leavesRoom) {
+        keys.Tap(SDL_SCANCODE_DOWN);  // LEAVE THE GAME, below SAY
+        keys.Tap(SDL_SCANCODE_DOWN);
+      }
       keys.Tap(SDL_SCANCODE_RETURN);  // START THE RACE, offered once the joiner is ready
     } else if (screen == "race" && racing && !stays &&
                (host || (gNetSessionHandler && gNetSessionHandler->raceStopCount >= 1)) && done.insert("quit").second) {
@@ -212,7 +217,8 @@ int main(int argc, char** argv) {
     return 2;
   Report("READY");
   const int result =
-      Play(host, role.find("leaves") != std::string::npos, role.find("stays") != std::string::npos);
+      Play(host, role.find("leaves") != std::string::npos, role.find("stays") != std::string::npos,
+           role.find("room") != std::string::npos);
   if (result != 0) Report("FAILED " + std::to_string(result) + " on " + Screen());
   for (std::string line; std::getline(std::cin, line) && line != "leave";) {
   }

@@ -124,6 +124,15 @@ TEST_F(LanRace, AJoinerLostMidRaceLeavesTheHostRacingAndRankedLast) {
   EXPECT_EQ(rows[1].rfind("RESULT 1 Bob ", 0), 0u) << rows[1];
 }
 
+// The client went from that screen back to the multiplayer screen, told that its host left.
+void ExpectToldTheHostLeft(const NodeProcess& joiner, const std::string& from) {
+  const auto screens = Lines(joiner, "SCREEN");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(screens[screens.size() - 2], from);
+  EXPECT_EQ(screens.back(), "SCREEN Menu_Multi");
+  EXPECT_EQ(Lines(joiner, "NOTICE"), std::vector<std::string>{"NOTICE THE HOST HAS LEFT THE GAME"});
+}
+
 // The same two stations played from the demo's menus by key presses: one hosts a game with a
 // password, the other finds it in the list of LAN games, is refused with a wrong password and
 // joins with the right one; both see both players in the room and the joiner's chat line; the
@@ -159,6 +168,17 @@ TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
   for (NodeProcess* node : {&host, &joiner}) EXPECT_EQ(Lines(*node, "NOTICE"), std::vector<std::string>{"NOTICE nil"});
 }
 
+// The host leaves the game from its room: the joiner's room closes and it is back on the
+// multiplayer screen, told that its host left.
+TEST_F(LanRace, AClientWhoseHostLeavesTheRoomIsBackOnTheMultiplayerScreen) {
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host leaves room");
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join");
+  ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(60)), "");
+  ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(30)), "");
+  ExpectToldTheHostLeft(joiner, "SCREEN Menu_MultiRoom");
+  EXPECT_EQ(Lines(host, "NOTICE"), std::vector<std::string>{"NOTICE nil"});
+}
+
 // The host quits the race and leaves the game while the joiner races on: the joiner's race ends
 // and it is back on the multiplayer screen, told that its host left.
 TEST_F(LanRace, AClientWhoseHostLeavesMidRaceIsBackOnTheMultiplayerScreen) {
@@ -167,11 +187,7 @@ TEST_F(LanRace, AClientWhoseHostLeavesMidRaceIsBackOnTheMultiplayerScreen) {
   ASSERT_NE(joiner.WaitFor("RACING Player2", std::chrono::seconds(60)), "");
   ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(30)), "");
   ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(30)), "");
-  const auto screens = Lines(joiner, "SCREEN");
-  ASSERT_GE(screens.size(), 2u);
-  EXPECT_EQ(screens[screens.size() - 2], "SCREEN race");
-  EXPECT_EQ(screens.back(), "SCREEN Menu_Multi");
-  EXPECT_EQ(Lines(joiner, "NOTICE"), std::vector<std::string>{"NOTICE THE HOST HAS LEFT THE GAME"});
+  ExpectToldTheHostLeft(joiner, "SCREEN race");
 }
 
 }  // namespace
