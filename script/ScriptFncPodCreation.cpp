@@ -24,6 +24,7 @@
 #include "script/ScriptBinding.h"
 #include "script/ScriptFncPodCreation.h"
 #include "netgame/NetPlayers.h"
+#include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 #include "sound/TSoundManager.h"
 #include "gfx/Clump.h"
@@ -237,6 +238,11 @@ void CreatePodPlayer(const char* name, const char* model, const char* params, in
   first->key = TNameKey::From(NameHash64(name));
   PlacePodGrille(name, grid);
   AttachModules(name, module1, module2, module3);
+  // In a network game the host deals every station's pod at the race start: it gets this one now.
+  if (TNetworkManager::isInitialized()) {
+    TNetworkManager::sendPodDesign(model, params, module1, module2, module3);
+    if (gNetSessionHandler) gNetSessionHandler->sendUpdateNotice();
+  }
 }
 
 void CreatePodIa(const char* name, const char* model, const char* params, int32_t grid, const char* module1,

@@ -12,6 +12,7 @@
 //   READY                       at start
 //   SCREEN <name>               each menu screen shown ("race" in a race)
 //   JOIN <notice>               the join screen's notice after a refused join
+//   LOG <line>                  the network game's log lines of hosting, joining and pods
 //   ROOM <player>;<player>...   the room's players as listed, when they change
 //   CHAT <line>                 each chat line the room shows
 //   RACING <local pod>          the race's "go"
@@ -107,7 +108,7 @@ std::string RoomPlayers() {
 }
 
 bool Interesting(const std::string& line) {
-  for (const char* word : {"Game started", "Joining the game", "Wrong password", "LAN Game joined", "Game created"})
+  for (const char* word : {"Game started", "Joining the game", "Wrong password", "LAN Game joined", "Game created", "pod definition", "pod redefinition"})
     if (line.find(word) != std::string::npos) return true;
   return false;
 }

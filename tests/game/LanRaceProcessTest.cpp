@@ -135,8 +135,8 @@ void ExpectToldTheHostLeft(const NodeProcess& joiner, const std::string& from) {
 
 // The same two stations played from the demo's menus by key presses: one hosts a game with a
 // password, the other finds it in the list of LAN games, is refused with a wrong password and
-// joins with the right one; both see both players in the room and the joiner's chat line; the
-// host starts; both race, quit from the pause menu, see the result screen and leave for the
+// joins with the right one; both see both players in the room and the joiner's chat line, and
+// the host has the joiner's pod; the host starts; both race, quit from the pause menu, see the result screen and leave for the
 // multiplayer screen.
 TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
   NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host");
@@ -158,6 +158,10 @@ TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].rfind("RESULT PILOT 1 0:00:", 0), 0u) << rows[0];
   }
+  // The joiner's pod, chosen as it came into the room, reached the host, which deals it.
+  const auto pods = Lines(host, "LOG pod");
+  EXPECT_NE(std::find(pods.begin(), pods.end(), "LOG pod redefinition ~vul.dff~vul~Module01~Module02~Module03~"),
+            pods.end());
   const std::vector<std::string> screens = {"SCREEN menu_intro", "SCREEN menu_profile", "SCREEN Menu_Multi",
                                             "SCREEN Menu_MultiHost", "SCREEN Menu_MultiRoom", "SCREEN race",
                                             "SCREEN Menu_MultiResults", "SCREEN Menu_Multi"};

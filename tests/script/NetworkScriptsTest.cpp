@@ -20,7 +20,10 @@ class THostLink : public TNetLink {
   uint32_t NbStations() override { return 1; }
   uint32_t GetStationID() override { return 1; }
   uint32_t GetMasterStationID() override { return 1; }
-  bool SendUserMessage(uint32_t, const void*, uint32_t) override { return true; }
+  bool SendUserMessage(uint32_t station, const void* data, uint32_t size) override {
+    sentTo.emplace_back(std::to_string(station) + " " + std::string(static_cast<const char*>(data), size));
+    return true;
+  }
   bool BroadcastUserMessage(const void* data, uint32_t size) override {
     sent.emplace_back(static_cast<const char*>(data), size);
     return true;
@@ -37,6 +40,7 @@ class THostLink : public TNetLink {
     found(runt, sizeof runt);  // a malformed answer is left out
   }
   static inline std::vector<std::string> sent;
+  static inline std::vector<std::string> sentTo;  // "<station> <bytes>"
   static inline std::vector<TNetGameRecord> games;
 };
 
@@ -129,6 +133,29 @@ TEST_F(NetworkScripts, AHostCreatesItsGameReadsItBackAndChats) {
   EXPECT_EQ(shown.back(), '+');
   ASSERT_EQ(Run("terminateNetwork()"), "");
   EXPECT_EQ(gNetInitialized, 0);
+}
+
+// The pod a player chooses in the menus goes to the host, who deals every station's pod at the
+// race start; off the network it stays on this machine.
+TEST_F(NetworkScripts, APodChosenInTheMenusOfANetworkGameGoesToTheHost) {
+  TInterfaceMenu menu;
+  gTInterfaceMenu = &menu;
+  const std::string choose = "CreatePodPlayer('Player1', 'vul.dff', 'vul', 8, 'Module01', 'Module02', 'Module03')";
+  gNetLinkFactory = [] { return static_cast<TNetLink*>(new THostLink); };
+  THostLink::sent.clear();
+  THostLink::sentTo.clear();
+  ASSERT_EQ(Run(choose), "");
+  EXPECT_TRUE(THostLink::sentTo.empty());
+  ASSERT_EQ(Run("initNetwork()"), "");
+  ASSERT_EQ(Eval("createGame('T', '4', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '0', '1')"), "1");
+  THostLink::sent.clear();
+  ASSERT_EQ(Run(choose), "");
+  EXPECT_EQ(THostLink::sentTo,
+            std::vector<std::string>{std::string("1 ~vul.dff~vul~Module01~Module02~Module03~") + '\0'});
+  EXPECT_EQ(THostLink::sent, std::vector<std::string>{std::string("@") + '\0'}) << "an update is announced";
+  EXPECT_STREQ(menu.players.head->value->model, "vul.dff");
+  ASSERT_EQ(Run("terminateNetwork()"), "");
+  gTInterfaceMenu = nullptr;
 }
 
 TEST_F(NetworkScripts, TheGamesListIsFilteredAndAcceptingGamesComeFirst) {

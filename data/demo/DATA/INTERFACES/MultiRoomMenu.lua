@@ -12,6 +12,8 @@ local kStarts = {SOLO = "StartModeNetASOLO", TEAM = "StartModeNetATEAM", FLAG = 
 
 function MultiRoomMenu.Init(self)
   self.host = isGameMaster() == 1
+  -- The demo's pod, which the host deals to this station at the race start.
+  CreatePodPlayer("Player1", "vul.dff", "vul", 8, "Module01", "Module02", "Module03")
   if not self.host then clientReadyToPlay() end
   self.chat = {label = "SAY: ", value = ""}
   local lines = {}
