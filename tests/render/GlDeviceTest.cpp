@@ -137,6 +137,27 @@ TEST_F(GlDevice, AlphaTestKeepsTransparentTexelsOutOfTheDepthBuffer) {
   gfx::RasterDestroy(clear);
 }
 
+// Whatever makes a fragment transparent, its vertices' colour or its material, keeps it out of the
+// depth buffer as a transparent texel does.
+TEST_F(GlDevice, AlphaTestKeepsTransparentVerticesAndMaterialsOutOfTheDepthBuffer) {
+  view = Perspective(view, 50.0f, 100.0f);
+  gfx::Raster* opaque = SolidTexture(2, 2, {255, 255, 255, 255});
+  for (const bool byMaterial : {false, true}) {
+    SCOPED_TRACE(byMaterial ? "material" : "vertices");
+    gfx::ClearCamera(view, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);
+    ASSERT_TRUE(gfx::BeginCameraUpdate(view));
+    const std::vector<Vertex> near = Quad(5.0f, 5.0f, {255, 255, 255, static_cast<uint8_t>(byMaterial ? 255 : 0)});
+    gfx::DrawBatch batch = QuadBatch(near);
+    batch.texture = opaque;
+    if (byMaterial) batch.materialColor = {255, 255, 255, 0};
+    gfx::Draw(batch);
+    DrawQuad(Quad(10.0f, 10.0f, {0, 255, 0, 255}));
+    gfx::EndCameraUpdate();
+    EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(0, 255, 0, 255));
+  }
+  gfx::RasterDestroy(opaque);
+}
+
 TEST_F(GlDevice, LightsAmbientDirectionalAndPoint) {
   view = Perspective(view, 50.0f, 100.0f);
   gfx::LightInfo lights[3];

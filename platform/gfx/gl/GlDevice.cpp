@@ -21,6 +21,9 @@ namespace gfx::gl {
 namespace {
 
 constexpr int kHeapKeptOnFree = 64 << 20;  // bytes
+// Up to this alpha reference, an opaque draw needs no alpha test: its interpolated alpha stays
+// within rounding of one.
+constexpr uint32_t kAlphaRefOpaqueDrawsPass = 128;
 
 GLenum BlendFactor(uint32_t value) {
   switch (value) {
@@ -180,6 +183,9 @@ class GlDevice : public Device {
         EnterWindow(raster, depthOf_.color == &raster ? depthOf_.depth : nullptr);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    drawsThisFrame_ = 0;
+    static bool sf = getenv("RR_SF");
+    if (sf) glFlush();
     SDL_GL_SetSwapInterval(waitVSync ? 1 : 0);
     SDL_GL_SwapWindow(window_);
     return true;
@@ -220,6 +226,8 @@ class GlDevice : public Device {
     } else {
       glDrawArrays(mode, 0, vertexCount);
     }
+    static int k = getenv("RR_K") ? atoi(getenv("RR_K")) : 0;
+    if (k && ++drawsThisFrame_ == k) glFlush();
   }
 
   void ReleaseRaster(Raster& raster) override {
@@ -497,10 +505,29 @@ class GlDevice : public Device {
     }
   }
 
+  // Every fragment of the batch comes out with an alpha of one: its material, its texture and,
+  // where they count, its vertices' colours are all opaque.
+  bool Opaque(const DrawBatch& batch) const {
+    if (batch.materialColor.alpha != 255) return false;
+    if (batch.texture) {
+      if (batch.texture->type != RasterType::kTexture) return false;
+      auto it = translucent_.find(batch.texture->deviceHandle);
+      if (it == translucent_.end() || it->second) return false;
+    }
+    // Point sprites take their vertices' alpha whether lit or not; the rest only when prelit.
+    if (!batch.prelit && batch.primitive != Primitive::kPointSprites) return true;
+    for (int i = 0; i < batch.vertexCount; ++i)
+      if (batch.vertices[i].color.alpha != 255) return false;
+    return true;
+  }
+
   // The program for what the batch needs and its uniforms; false when that program does not build.
   bool SetUniforms(const DrawBatch& batch) {
     const bool fog = states_.value[kRenderStateFogEnable] && !batch.screenSpace;
-    const bool alphaTest = states_.value[kRenderStateAlphaTestRef] != 0;
+    const uint32_t alphaRef = states_.value[kRenderStateAlphaTestRef];
+    // A fragment program that may discard costs a software rasteriser its early depth test and
+    // its fast paths; an opaque draw never falls below a low reference.
+    const bool alphaTest = alphaRef != 0 && (alphaRef > kAlphaRefOpaqueDrawsPass || !Opaque(batch));
     const Raster* texture = batch.texture && batch.texture->type != RasterType::kZBuffer ? batch.texture : nullptr;
     const Raster* env = batch.envMap && batch.envMap->type == RasterType::kTexture ? batch.envMap : nullptr;
     const bool pointSprites = batch.primitive == Primitive::kPointSprites;
@@ -604,6 +631,7 @@ class GlDevice : public Device {
   RenderStates states_;
   CameraView camera_;
   bool inUpdate_ = false;
+  int drawsThisFrame_ = 0;
   bool hasDepth_ = false;
 };
 
