@@ -1,6 +1,7 @@
 -- The LAN games found by the scan: their names, players and whether they ask for a password.
 -- Enter joins the chosen game (after the password, for a game that has one); the list is scanned
--- again on REFRESH, and now and then while it is empty.
+-- again on REFRESH, and every few seconds while it is empty (a scan holds the screen for half a
+-- second).
 MultiJoinMenu = {}
 
 -- Each listed game remembers its place in the games list, which joining asks for.
@@ -55,7 +56,7 @@ function MultiJoinMenu.Update(self)
   elseif self.games == 0 then
     PrintStringAt(40, 108, "NO GAME FOUND YET", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
     self.frames = self.frames + 1
-    if self.frames >= 120 then MultiJoinMenu.Scan(self) end
+    if self.frames >= 300 then MultiJoinMenu.Scan(self) end
   end
   ShowNotice(self.notice)
   Menu.Draw(self.menu, 120, 400)
