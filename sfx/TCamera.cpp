@@ -243,11 +243,14 @@ void TCamera::Orient() {
     look = f.pos;
   }
   look = look + Rotate(f, lookOffset);
-  FramePointUpAt(frame, look + up);
+  // The scripted view's up axis is aimed above the entity it looks at, not above the pod: seen
+  // from above the pod, a point above the pod may lie below the line to that entity, which turned
+  // the picture upside down.
   if (view == 3 && scriptedLookAt) {
     gfx::Frame* at = scriptedLookAt->triggerFrame ? scriptedLookAt->triggerFrame : ClumpFrame(scriptedLookAt);
     if (at) look = FrameGetWorldMatrix(at)->pos;
   }
+  FramePointUpAt(frame, look + up);
   FrameLookAt(frame, look);
 }
 

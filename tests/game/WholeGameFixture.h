@@ -48,6 +48,7 @@ struct ShownPictures {
   int width = 0, height = 0;
   int captureAlsoAt = 0;             // a second picture kept, of the same size; 0 none
   std::vector<uint8_t> pictureAlso;
+  bool captureEach = false;          // every picture is kept in picture, for onShown to read
   bool raceLoadedAtCapture = false;
   int pressUpAt = 0;              // the picture after which the Up key goes down; 0 never
   float player1Z = 0;             // the player's pod along the start straight at the close
@@ -83,7 +84,7 @@ class WatchedGlDevice : public gametest::ForwardingDevice {
  public:
   WatchedGlDevice() : ForwardingDevice(gfx::gl::CreateGlDevice()) {}
   bool ShowRaster(const gfx::Raster& raster, bool waitVSync) override {
-    if (++gShown.shown == gShown.captureAt) {
+    if (++gShown.shown == gShown.captureAt || gShown.captureEach) {
       gShown.picture = Inner().ReadRaster(raster);
       gShown.width = raster.width;
       gShown.height = raster.height;

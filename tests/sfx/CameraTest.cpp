@@ -319,6 +319,8 @@ TEST_F(CameraTest, TheScriptedViewKeepsItsPlaceAndLooksAtATriggersOwnFrame) {
   camera->Update();
   ExpectNear(Position(), {0, 3, 0});
   ExpectNear(camera->GetFrame()->GetLTM().at, gfx::Normalize(V3d{0, -3, 20}), 1e-4f);
+  // Above the pod, the point over it lies below the line to the trigger: the picture stays upright.
+  ExpectNear(camera->GetFrame()->GetLTM().up, gfx::Normalize(V3d{0, 20, 3}), 1e-4f);
   gfx::Frame::Destroy(trigger.triggerFrame);
 }
 
