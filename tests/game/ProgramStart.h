@@ -6,6 +6,7 @@
 #include "game/GameMain.h"
 #include "frontend/video/VideoPlayback.h"
 #include "game/GameFrame.h"
+#include "input/InputEvents.h"
 
 namespace gametest {
 
@@ -23,6 +24,8 @@ inline void ResetProgramStart() {
   gAppActive = 1;
   gQuitRequested = 0;
   gPaused = 0;
+  // A key an earlier run's injected events left down would drive this run's pod.
+  input::ReleaseAllKeys();
 }
 
 }  // namespace gametest
