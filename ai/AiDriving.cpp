@@ -291,6 +291,11 @@ void Throttle(TPhyPod* body, int32_t wanted) {
 // a pod that has crawled for a while lets go of the thrust until the steering has turned it.
 bool LetGoToTurn(TEntityPod* pod, const TPhyPod* body, int32_t wanted) {
   TPodDriving& d = pod->driving;
+  // Through or crashed it only brakes, and a respawned pod starts from rest anew.
+  if (pod->finished || Respawning(pod)) {
+    d.crawlTime = d.letGoTime = 0;
+    return false;
+  }
   if (d.letGoTime <= 0) {
     const bool crawling = !Airborne(body) && body->speed < kCrawlSpeed && static_cast<float>(wanted) > kCrawlSpeed;
     d.crawlTime = crawling ? d.crawlTime + gFrameTime : 0;

@@ -242,6 +242,11 @@ TEST_F(PodDriving, APodHeldUpForSecondsLetsGoOfTheThrustForASecond) {
   EXPECT_EQ(thrustFor(60, 3), 0) << "for a second, whatever its speed";
   EXPECT_EQ(thrustFor(2, 1), 1);
   EXPECT_EQ(thrustFor(2, 20, 1), 20) << "in the air it is not held";
+  EXPECT_EQ(thrustFor(2, 11), 11);
+  pod->crashStage = kCrashRespawned;
+  thrustFor(0, 1);
+  pod->crashStage = kCrashRacing;
+  EXPECT_EQ(thrustFor(2, 11), 11) << "a crash starts the count again";
 }
 
 // A route to a target: refused close ahead and without ground under the way; followed past its
