@@ -31,7 +31,8 @@ struct TNetPlayer {
 };
 
 // Applies "setAttributes": the name (16 bytes, not always ended) and the values go into the object
-// and into the station's node, which is made when missing; an existing node keeps its name.
+// and into the station's node, which is made when missing; an existing node keeps its name, or
+// takes this one when it has none.
 void ApplyNetAttributes(TNetPlayerAttributes& object, uint32_t station, const char* name, int32_t status,
                         int32_t team);
 

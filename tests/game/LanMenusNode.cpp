@@ -2,7 +2,7 @@
 // presses as a player would: through the main menu's MULTIPLAYER to hosting a LAN game with a
 // password ("host"), or to the list of LAN games, a wrong password, then the right one ("join").
 // In the game's room the joiner says "HI" and the host starts the race once it sees the joiner
-// ready and its line; in the race each player quits from the pause menu (the host first), sees
+// listed by name, ready, and its line; in the race each player quits from the pause menu (the host first), sees
 // the result table and leaves the game for the multiplayer screen (the joiner first, so that the
 // host's leaving does not drop it from the table). With the roles "host leaves" and "join stays"
 // the host leaves the game from its result screen at once while the joiner races on, which
@@ -181,7 +181,7 @@ int Play(bool host, bool leaves, bool stays, bool leavesRoom) {
       keys.Tap(SDL_SCANCODE_RETURN);  // SAY
       keys.Type("HI");
       keys.Tap(SDL_SCANCODE_RETURN);
-    } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && room.find(';') != std::string::npos &&
+    } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && room == "PILOT 1;PILOT 1" &&
                Lua(ScreenObject() + ".menu.lines[1].text") == "START THE RACE" && done.insert("start").second) {
       if (leavesRoom) {
         keys.Tap(SDL_SCANCODE_DOWN);  // LEAVE THE GAME, below SAY

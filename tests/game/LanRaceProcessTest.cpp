@@ -159,9 +159,11 @@ TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
     EXPECT_EQ(rows[0].rfind("RESULT PILOT 1 0:00:", 0), 0u) << rows[0];
   }
   // The joiner's pod, chosen as it came into the room, reached the host, which deals it.
+  // (Its node on the host is made by the first of its attributes and its design to arrive.)
   const auto pods = Lines(host, "LOG pod");
-  EXPECT_NE(std::find(pods.begin(), pods.end(), "LOG pod redefinition ~vul.dff~vul~Module01~Module02~Module03~"),
-            pods.end());
+  EXPECT_TRUE(std::any_of(pods.begin(), pods.end(), [](const std::string& line) {
+    return line.find("definition ~vul.dff~vul~Module01~Module02~Module03~") != std::string::npos;
+  }));
   const std::vector<std::string> screens = {"SCREEN menu_intro", "SCREEN menu_profile", "SCREEN Menu_Multi",
                                             "SCREEN Menu_MultiHost", "SCREEN Menu_MultiRoom", "SCREEN race",
                                             "SCREEN Menu_MultiResults", "SCREEN Menu_Multi"};

@@ -9,6 +9,7 @@
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetworkSettings.h"
+#include "netgame/TNetObjectClasses.h"
 #include "netgame/TNetworkManager.h"
 #include "support/TempDir.h"
 
@@ -152,6 +153,26 @@ TEST_F(NetworkManager, ReadinessCountsHostAndReadyClients) {
   gNetSessionHandler->ReceiveMessages(2, 3, reinterpret_cast<const uint8_t*>("&\x02"));
   EXPECT_TRUE(TNetworkManager::playersReady());
   EXPECT_EQ(FindNetPlayerNode(2)->record.team, 1);
+}
+
+// A joiner's pod design can reach the host before its attributes: its node, made by the design,
+// takes the name the attributes bring, and keeps it afterwards.
+TEST_F(NetworkManager, AStationsNameReachesANodeItsDesignMadeFirst) {
+  gNextStation = 1;
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  gNetSessionHandler->ReceiveMessages(2, 4, reinterpret_cast<const uint8_t*>("~x~"));
+  ASSERT_NE(FindNetPlayerNode(2), nullptr);
+  EXPECT_STREQ(FindNetPlayerNode(2)->record.name, "");
+  TNetPlayerAttributes attributes;
+  char name[16] = "Bob";
+  ApplyNetAttributes(attributes, 2, name, 1, 2);
+  EXPECT_STREQ(FindNetPlayerNode(2)->record.name, "Bob");
+  EXPECT_EQ(FindNetPlayerNode(2)->record.status, 1);
+  std::strcpy(name, "Eve");
+  ApplyNetAttributes(attributes, 2, name, 0, 2);
+  EXPECT_STREQ(FindNetPlayerNode(2)->record.name, "Bob") << "a named node keeps its name";
+  EXPECT_EQ(FindNetPlayerNode(2)->record.status, 0);
+  EXPECT_STREQ(FindNetPlayerNode(2)->record.design, "~x~");
 }
 
 TEST_F(NetworkManager, APodDesignSplitsBackIntoItsFiveTexts) {
