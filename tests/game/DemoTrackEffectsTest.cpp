@@ -1,6 +1,6 @@
 // The demo race's own effects on the null back end: the seven lens effects made at the race
-// start from the demo's scripts, the streak on the mill's blade and the arrow over the first
-// checkpoint.
+// start from the demo's scripts, the streak on the mill's blade, the arrow over the first
+// checkpoint and the player's exhaust.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include "sfx/TCamera.h"
 #include "sfx/TSFXManager.h"
 #include "sfx/TSFX_Flare.h"
+#include "sfx/TSFX_ParticleSystem.h"
 #include "sfx/TSFX_Script.h"
 
 namespace {
@@ -74,6 +75,22 @@ TEST_F(DemoTrackEffects, TheLensEffectsTheMillsStreakAndTheCheckpointArrowRun) {
   EXPECT_EQ(gTRenderEngine->raceCamera->effectClump, gTSFXManager->FindSFX("camfx_flash")->GetClump());
   Frames(40);  // its 14 frames at 25 a second
   EXPECT_EQ(gTSFXManager->FindSFX("camfx_flash")->active, 0) << "the flash ends by itself";
+}
+
+// The player's exhaust leaves the pod's tail toward its back (the pod's nose lies along its -y):
+// its particles fly along their frame's at axis.
+TEST_F(DemoTrackEffects, TheExhaustBlowsBackFromThePodsTail) {
+  StartDemoRace(SfxFiles());
+  auto* exhaust = dynamic_cast<TSFX_Script*>(gTSFXManager->FindSFX("exhaust"));
+  ASSERT_NE(exhaust, nullptr);
+  Go();
+  Frames(5);
+  auto* puffs = dynamic_cast<TSFX_ParticleSystem*>(exhaust->Child(0));
+  ASSERT_TRUE(puffs && puffs->particleAtomic);
+  const gfx::Matrix& pod = gTEntityManager->player1->clump->GetFrame()->GetLTM();
+  const gfx::Matrix& emitter = puffs->particleAtomic->GetFrame()->GetLTM();
+  EXPECT_GT(gfx::Dot(emitter.at, pod.up), 0.99f) << "along the pod's +y, away from its nose";
+  EXPECT_GT(gfx::Dot(emitter.pos - pod.pos, pod.up), 2.5f) << "from behind the hull";
 }
 
 }  // namespace

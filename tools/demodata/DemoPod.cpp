@@ -96,10 +96,10 @@ bool WriteDemoPod(const std::string& folder) {
   // Where the effects emit: the exhaust behind the hull, the damage smoke over each side pod. The
   // game never draws atomics named so.
   {
-    // The exhaust blows backwards: its frame is turned half round the pod's top axis.
+    // Particles leave along their emitter's y axis, which is the pod's backwards: the exhaust's
+    // frame keeps the pod's axes.
     gfx::Frame* exhaust = gfx::Frame::Create();
-    exhaust->Rotate({0, 0, 1}, 180, gfx::CombineOp::Replace);
-    exhaust->Translate({0, 2.6f, 0}, gfx::CombineOp::Postcombine);
+    exhaust->Translate({0, 2.6f, 0}, gfx::CombineOp::Replace);
     clump->GetFrame()->AddChild(exhaust);
     modelwriter::MeshSpec mesh = modelwriter::BoxMesh({-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f});
     gfx::Geometry* geometry = modelwriter::BuildGeometry(mesh, {paint.get()});
