@@ -119,9 +119,10 @@ void BM_RaceOnGlAgainstAMinimalGlProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceOnGlAgainstAMinimalGlProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A particle system of 10,000 particles blowing back from the player's pod beside its exhaust,
-// additive, each living half a second so that the system is full a moment after it starts; its
-// particles' size grows from the given one (in thousandths of a unit) to twice it.
+// A particle system of 10,000 particles blowing back from the middle of the player's pod, over
+// its hull and before the chase camera, additive, each living half a second so that the system is
+// full a moment after it starts; its particles' size grows from the given one (in thousandths of a
+// unit) to twice it.
 constexpr int kParticles = 10000;
 
 void AddParticleSystem(const std::filesystem::path& stage, int thousandths) {
@@ -132,7 +133,7 @@ void AddParticleSystem(const std::filesystem::path& stage, int thousandths) {
       << thousandths * 0.002
       << "\nbegin_color \"255,200,120,200\"\nend_color \"80,80,80,0\"\nnb_sprites 0\n";
   std::ofstream(stage / "SFX" / "sfx_bench_particles.lua", std::ios::binary)
-      << "particules(0, \"emitter_exhaust\", \"bench_particles\", 0)\n";
+      << "particules(0, \"hull\", \"bench_particles\", 0)\n";
   const std::filesystem::path script = stage / "CIRCUITS" / "Demo" / "Demolua.lua";
   std::ifstream in(script);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
