@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <new>
 
+#include "netgame/TNetworkManager.h"
 #include "ai/AiServices.h"
 #include "core/AppState.h"
 #include "core/BfzFileFunctions.h"
@@ -19,6 +20,7 @@
 #include "game/StopAndRestart.h"
 #include "gfx/FileFunctions.h"
 #include "input/TInputPC.h"
+#include "netgame/TNetworkManager.h"
 #include "os/Window.h"
 #include "os/Path.h"
 #include "os/ProgramInstance.h"
@@ -83,6 +85,9 @@ void ExitGame() {
     ReleaseIa();
     DeleteGlobal(gTPhyWorld);
   }
+  // The other stations of a network game learn at once that this one goes (a host's quit burst,
+  // a client's leave), not after the network's silence limit.
+  TNetworkManager::terminate();
   DeleteGlobal(gTBackup);
   DeleteGlobal(gTGameMode);
   DeleteGlobal(gTInterfaceMenu);

@@ -7,7 +7,8 @@
 // host's leaving does not drop it from the table). With the roles "host leaves" and "join stays"
 // the host leaves the game from its result screen at once while the joiner races on, which
 // takes the joiner back to the multiplayer screen, told that its host left; with "host leaves
-// room" the host leaves the game from the room instead of starting. Arguments: the
+// room" the host leaves the game from the room instead of starting, and with "host closes" it
+// ends the program there (as when its window is closed). Arguments: the
 // middleware's port and the role. It reports, one line each:
 //   READY                       at start
 //   SCREEN <name>               each menu screen shown ("race" in a race)
@@ -113,7 +114,7 @@ bool Interesting(const std::string& line) {
   return false;
 }
 
-int Play(bool host, bool leaves, bool stays, bool leavesRoom) {
+int Play(bool host, bool leaves, bool stays, bool leavesRoom, bool closes) {
   Keys keys;
   std::set<std::string> done;  // the screens whose keys were given
   std::string shown, room;
@@ -183,6 +184,11 @@ int Play(bool host, bool leaves, bool stays, bool leavesRoom) {
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && room == "PILOT 1;PILOT 1" &&
                Lua(ScreenObject() + ".menu.lines[1].text") == "START THE RACE" && done.insert("start").second) {
+      if (closes) {
+        ExitGame();
+        Report("DONE");
+        return 0;
+      }
       if (leavesRoom) {
         keys.Tap(SDL_SCANCODE_DOWN);  // LEAVE THE GAME, below SAY
         keys.Tap(SDL_SCANCODE_DOWN);
@@ -219,7 +225,7 @@ int main(int argc, char** argv) {
   Report("READY");
   const int result =
       Play(host, role.find("leaves") != std::string::npos, role.find("stays") != std::string::npos,
-           role.find("room") != std::string::npos);
+           role.find("room") != std::string::npos, role.find("closes") != std::string::npos);
   if (result != 0) Report("FAILED " + std::to_string(result) + " on " + Screen());
   for (std::string line; std::getline(std::cin, line) && line != "leave";) {
   }

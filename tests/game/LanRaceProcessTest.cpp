@@ -185,6 +185,16 @@ TEST_F(LanRace, AClientWhoseHostLeavesTheRoomIsBackOnTheMultiplayerScreen) {
   EXPECT_EQ(Lines(host, "NOTICE"), std::vector<std::string>{"NOTICE nil"});
 }
 
+// The host's program ends while both are in the room (its window closed): the joiner is told at
+// once, not after the network's silence limit.
+TEST_F(LanRace, AClientWhoseHostsProgramEndsIsBackOnTheMultiplayerScreen) {
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host closes");
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join");
+  ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(60)), "");
+  ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(10)), "");
+  ExpectToldTheHostLeft(joiner, "SCREEN Menu_MultiRoom");
+}
+
 // The host quits the race and leaves the game while the joiner races on: the joiner's race ends
 // and it is back on the multiplayer screen, told that its host left.
 TEST_F(LanRace, AClientWhoseHostLeavesMidRaceIsBackOnTheMultiplayerScreen) {
