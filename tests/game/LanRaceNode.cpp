@@ -40,6 +40,11 @@ using lannode::Lua;
 using lannode::RealMs;
 using netduptest::Report;
 
+// The joiner's shots, a second apart. Which of them reach the host's pod depends on how far
+// ahead it is, and so on how far apart the two stations started: of three only the last used to
+// hit, of six three or four do.
+constexpr int kShots = 6;
+
 // The demo's data; its Arcade mode does nothing, so that the game waits at its start until the
 // network race begins.
 bool WriteGame(const std::filesystem::path& dir) {
@@ -125,7 +130,7 @@ int Race(bool host) {
       nextReport = now + 100;
     }
     // The joiner, behind on the grid, fires its attack module a few times at the pod ahead.
-    if (!host && shots < 3 && now >= nextShot && local->moduleState == kModuleReady) {
+    if (!host && shots < kShots && now >= nextShot && local->moduleState == kModuleReady) {
       if (local->activeModule != kModuleAttack) {
         local->ChangeModule(kModuleAttack);
       } else {
