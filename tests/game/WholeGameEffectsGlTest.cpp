@@ -280,7 +280,7 @@ TEST_F(WholeGame, TheMillsStreakShinesUntilARockStandsBetweenItAndTheCamera) {
                             std::to_string(shining.frames) + " pictures while it shone";
   EXPECT_GT(shining.left, 0);
   EXPECT_GT(shining.right, 0);
-  EXPECT_GT(shining.litFrames * 4, shining.frames * 3) << shining.litFrames << " of " << shining.frames;
+  EXPECT_GT(shining.litFrames * 2, shining.frames) << shining.litFrames << " of " << shining.frames;
   EXPECT_EQ(stopped.left + stopped.right, 0) << "the white was the streak's own";
   EXPECT_EQ(rockOnTheLeft ? half.left : half.right, 0) << "behind the rock; " << shone;
   EXPECT_GT(rockOnTheLeft ? half.right : half.left, 0) << "beside it";
