@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "core/DebugLog.h"
@@ -12,6 +13,12 @@ void (*gTextGrabEndHook)() = nullptr;
 namespace {
 constexpr int32_t kRepeatDelayMs = 150;
 constexpr int32_t kRepeatIntervalMs = 80;
+
+// The text typed so far, one star a character: the entry may be a game's password, which the
+// log must not keep.
+void LogGrabbedText(int32_t length) {
+  DebugPrintf("Texte saisi: <%s>", std::string(static_cast<size_t>(length), '*').c_str());
+}
 }  // namespace
 
 int32_t TInputPC::StartTextGrab(const int32_t* device, int32_t maximum, int32_t tabAllowed) {
@@ -38,7 +45,7 @@ int32_t TInputPC::AddGrabbedChar(char c) {
   if (!textGrab || grabbedLength >= grabbedMaximum) return 0;
   grabbedText[grabbedLength++] = c;
   grabbedText[grabbedLength] = '\0';
-  DebugPrintf("Texte saisi: <%s>", grabbedText);
+  LogGrabbedText(grabbedLength);
   return 1;
 }
 
@@ -46,12 +53,12 @@ int32_t TInputPC::RemoveGrabbedChar(int32_t position) {
   if (position < 0 || position >= grabbedLength) return 0;
   std::memmove(grabbedText + position, grabbedText + position + 1, static_cast<size_t>(grabbedLength - position));
   --grabbedLength;
-  DebugPrintf("Texte saisi: <%s>", grabbedText);
+  LogGrabbedText(grabbedLength);
   return 1;
 }
 
 int32_t TInputPC::StopTextGrab(int32_t reason, int32_t notify) {
-  DebugPrintf("Texte saisi: <%s>", grabbedText);
+  LogGrabbedText(grabbedLength);
   DebugPrintf("------------------>>>> Stop text grab ...");
   acquisitionActive = textGrab = false;
   grabEndReason = reason;

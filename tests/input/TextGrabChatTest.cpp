@@ -117,7 +117,8 @@ TEST_F(TextGrabTest, EscapeCancelsAndKeepsTheText) {
   EXPECT_FALSE(in.acquisitionActive);
   EXPECT_EQ(in.grabEndReason, kTextGrabCancelled);
   EXPECT_EQ(Text(), "A");
-  EXPECT_TRUE(log.Contains("Texte saisi: <A>"));
+  EXPECT_TRUE(log.Contains("Texte saisi: <*>")) << "the log shows how much was typed, never what";
+  EXPECT_FALSE(log.Contains("<A>"));
   EXPECT_EQ(gHookCalls, 1);
 
   Start(20, false);
