@@ -69,6 +69,12 @@ struct PhasedRun {
 
   void Step() {
     if (Done() || !gTrack || !gTrack->IsLoaded() || !gTEntityManager || !gTEntityManager->player1) return;
+    // The first phase's time runs from the race's first picture, not from the program's start:
+    // a quick start-up would otherwise end it before its effects had begun.
+    if (!started) {
+      started = true;
+      since = std::chrono::steady_clock::now();
+    }
     ++pictures;
     if (onPicture) onPicture(at, pictures);
     const Phase& phase = phases[at];
@@ -83,7 +89,8 @@ struct PhasedRun {
 
  private:
   int pictures = 0;
-  std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+  bool started = false;
+  std::chrono::steady_clock::time_point since;
 };
 
 // The player's pod on the grid with its shadow, then without it (the shadow deleted after the
