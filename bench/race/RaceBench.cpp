@@ -37,7 +37,7 @@ using racebench::RaceRun;
 
 constexpr const char* kStartupChild = "--startup-child";
 
-using StageEdit = std::function<void(const std::filesystem::path&)>;
+using gametest::StageEdit;
 
 // The demo game packed to start straight in its race, in a folder of its own, its data changed
 // by the edit when there is one.

@@ -19,11 +19,12 @@ extern "C" {
 #include "Facade/ProductFacade.h"
 #include "Network/LinkSettings.h"
 #include "Network/NetworkSubsystem.h"
-#include "bfzpack/BfzWriter.h"
 #include "core/AppState.h"
 #include "demodata/DemoTrack.h"
+#include "game/DemoGame.h"
 #include "game/GameFrame.h"
 #include "game/GameMain.h"
+#include "game/LuaText.h"
 #include "game/ProgramStart.h"
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
@@ -42,30 +43,16 @@ namespace lannode {
 using Clock = std::chrono::steady_clock;
 
 // The demo's data packed with Game.ini's switches replaced by these lines, and what edit changes
-// in the staged folder.
+// in the staged folder; the demo's generated files beside it.
 inline bool WriteGame(const std::filesystem::path& dir, const std::string& gameIni,
-                      const std::function<void(const std::filesystem::path&)>& edit = {}) {
-  const std::filesystem::path stage = dir / "stage";
-  std::filesystem::copy(SV_DEMO_DATA, stage, std::filesystem::copy_options::recursive);
-  std::ofstream(stage / "Game.ini", std::ios::binary) << gameIni;
-  if (edit) edit(stage);
-  bfz::BfzWriter data;
-  bfz::AddFolder(data, stage);
-  std::filesystem::create_directories(dir / "BIGFILES");
-  const bool written = data.Write(dir / "BIGFILES/DATA.BFZ") && demodata::WriteDemoData(dir.string());
-  std::filesystem::remove_all(stage);
-  return written;
+                      const gametest::StageEdit& edit = {}) {
+  return gametest::PackStage(SV_DEMO_DATA, dir, gameIni, edit) && demodata::WriteDemoData(dir.string());
 }
 
+// The expression's value as text, or "ERROR" and Lua's message.
 inline std::string Lua(const std::string& expression) {
-  lua_State* L = gTScriptManager->State();
-  std::string value;
-  if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != LUA_OK)
-    value = std::string("ERROR ") + lua_tostring(L, -1);
-  else
-    value = lua_tostring(L, -1);
-  lua_settop(L, 0);
-  return value;
+  std::string text;
+  return gametest::EvalLuaText(expression, &text) ? text : "ERROR " + text;
 }
 
 inline const Clock::time_point gStart = Clock::now();

@@ -136,8 +136,8 @@ void ExpectToldTheHostLeft(const NodeProcess& joiner, const std::string& from) {
 // The same two stations played from the demo's menus by key presses: one hosts a game with a
 // password, the other finds it in the list of LAN games, is refused with a wrong password and
 // joins with the right one; both see both players in the room and the joiner's chat line, and
-// the host has the joiner's pod; the host starts; both race, quit from the pause menu, see the result screen and leave for the
-// multiplayer screen.
+// the host has the joiner's pod; the host starts; both race, quit from the pause menu, see the
+// result screen and leave for the multiplayer screen.
 TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
   NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host");
   NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join");

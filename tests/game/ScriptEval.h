@@ -9,6 +9,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "game/LuaText.h"
 #include "script/TScriptManager.h"
 
 namespace gametest {
@@ -32,12 +33,12 @@ inline float EvalNumber(const std::string& expression) {
 
 // The value of a Lua expression as Lua's tostring gives it ("nil" for nil).
 inline std::string EvalText(const std::string& expression) {
-  lua_State* L = gTScriptManager->State();
-  std::string value;
-  if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != LUA_OK) ADD_FAILURE() << expression << ": " << lua_tostring(L, -1);
-  else value = lua_tostring(L, -1);
-  lua_settop(L, 0);
-  return value;
+  std::string text;
+  if (!EvalLuaText(expression, &text)) {
+    ADD_FAILURE() << expression << ": " << text;
+    return "";
+  }
+  return text;
 }
 
 }  // namespace gametest
