@@ -33,6 +33,7 @@
 #include "Utility/SystemError.h"
 #include "Utility/TaskScheduler.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
@@ -47,7 +48,11 @@ int main(int argc, char** argv) {
   SetGameTitle(strTitle.c_str());
   if (argc > 2 && std::strcmp(argv[2], "--trace") == 0) {
     Trace::GetInstance()->UseStandardOutput();
-    Trace::GetInstance()->EnableLevels(getenv("NODE_TRACE_ALL") ? 0xFFFFFFFFu : TRACE_CLUSTER);
+    // NODE_TRACE_LEVELS: a mask of its own, to show what a given mask writes.
+    const char* szLevels = getenv("NODE_TRACE_LEVELS");
+    Trace::GetInstance()->EnableLevels(getenv("NODE_TRACE_ALL") ? 0xFFFFFFFFu
+                                       : szLevels != nullptr ? std::uint32_t(std::strtoul(szLevels, nullptr, 0))
+                                                             : TRACE_JOIN | TRACE_FAULTS);
   }
   // To follow a failed run after the fact.
   const char* szDir = getenv("NODE_TRACE_DIR");

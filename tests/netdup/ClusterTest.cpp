@@ -96,7 +96,10 @@ TEST(ClusterProcesses, NodesJoinInOrderAndOthersAreRefusedOrRedirected) {
 TEST_F(NetworkStarted, AKilledPrimaryIsSucceededByTheNextLowestIDWhichAnswersScans) {
   const std::uint16_t usPort = FreeUdpPort();
   auto pFirst = std::make_unique<NodeProcess>("Racing");
-  NodeProcess oSecond("Racing"), oThird("Racing");
+  // The survivors trace under the faults' level alone: the election shows, the join protocol does not.
+  setenv("NODE_TRACE_LEVELS", "0x80", 1);
+  NodeProcess oSecond("Racing", true), oThird("Racing", true);
+  unsetenv("NODE_TRACE_LEVELS");
   ASSERT_EQ(pFirst->Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
   ASSERT_EQ(oSecond.Ask(Join(usPort), "ID"), "ID 2");
   ASSERT_EQ(oThird.Ask(Join(usPort), "ID"), "ID 3");
@@ -105,6 +108,13 @@ TEST_F(NetworkStarted, AKilledPrimaryIsSucceededByTheNextLowestIDWhichAnswersSca
   EXPECT_EQ(oThird.WaitFor("FAILED", std::chrono::seconds(30)), "FAILED 1");
   EXPECT_EQ(oSecond.Ask("primaryid", "PRIMARY"), "PRIMARY 2");
   EXPECT_EQ(oThird.Ask("primaryid", "PRIMARY"), "PRIMARY 2");
+  for (const NodeProcess* pNode : {&oSecond, &oThird}) {
+    const auto& vecLines = pNode->Lines();
+    EXPECT_LT(IndexOf(vecLines, "Cleaning up failure of node 1 (the primary)"), IndexOf(vecLines, "Conducting an election"));
+    EXPECT_EQ(IndexOf(vecLines, "Received a join accept"), vecLines.size());
+  }
+  EXPECT_LT(IndexOf(oSecond.Lines(), "[Node 2] I've been elected as the new primary"), oSecond.Lines().size());
+  EXPECT_LT(IndexOf(oThird.Lines(), "[Node 3] Elected 2 as the new primary"), oThird.Lines().size());
   // The new primary takes the session's port over, and admits a newcomer under a fresh ID.
   for (int i = 0; i < 40 && oSecond.Ask("holdsprimaryport", "HOLDS") != "HOLDS 1"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

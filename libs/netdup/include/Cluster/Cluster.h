@@ -15,8 +15,6 @@ class Channel;
 class Message;
 class Node;
 
-constexpr std::uint32_t TRACE_CLUSTER = 0x4000;
-
 // The nodes of a session as one node sees them: a peer node for every other node, the primary, the
 // algorithms that keep them in step, the election of a new primary when it fails, the cleanup after
 // failed and leaving nodes, and the well-known primary port held by the lowest node of each machine.

@@ -21,7 +21,6 @@ class SpinTest {
  private:
   enum : std::uint16_t { KEEP_WAITING = 1, GIVE_UP = 3 };
   static constexpr std::uint32_t REPORT_PERIOD = 1000;
-  static constexpr std::uint32_t TRACE_LEVEL = 0x20000;
 
   std::uint16_t m_usMode = KEEP_WAITING;
   std::uint32_t m_ulTimeout;

@@ -7,6 +7,7 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 void BarrierAlgo::Initialize() {
   m_oBarrier.SetReleaseCallback(&BarrierAlgo::OnRelease, CallbackValue(this));
@@ -61,7 +62,7 @@ void BarrierAlgo::SignalArrival(std::int32_t lBarrierID) {
 }
 
 void BarrierAlgo::Arrive(std::uint32_t ulNode, std::int32_t lBarrierID) {
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster %u.  %u arrives at barrier %d", m_poCluster->GetLocalNode()->GetID(),
+  Trace::GetInstance()->Output(TRACE_BOOKKEEPING, "Cluster %u.  %u arrives at barrier %d", m_poCluster->GetLocalNode()->GetID(),
                                ulNode, lBarrierID);
   if (m_oBarrier.Arrive(Participant(ulNode), lBarrierID)) return;
   SYSTEMCHECK(SystemError::GetLast() == SYSTEMERROR_DC_MISMATCHED_BARRIER_ID);
@@ -93,7 +94,7 @@ CallbackValue BarrierAlgo::OnRelease(CallbackValue node, CallbackValue context) 
 
 void BarrierAlgo::ReleasedLocally() {
   std::lock_guard lock(m_mutex);
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster %u.  Barrier %d is released", m_poCluster->GetLocalNode()->GetID(),
+  Trace::GetInstance()->Output(TRACE_BOOKKEEPING, "Cluster %u.  Barrier %d is released", m_poCluster->GetLocalNode()->GetID(),
                                m_lWaitingAt);
   m_lWaitingAt = Barrier::NO_BARRIER;
   m_bReleased = true;
@@ -101,7 +102,7 @@ void BarrierAlgo::ReleasedLocally() {
 }
 
 bool BarrierAlgo::HandleMessage(AssembledMessage& oMessage) {
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Received a Barrier message");
+  Trace::GetInstance()->Output(TRACE_BOOKKEEPING, "Received a Barrier message");
   Message& oIn = *oMessage.pMessage;
   std::uint32_t ulKind = 0, ulValue = 0;
   std::int32_t lBarrierID = 0;
@@ -121,17 +122,17 @@ bool BarrierAlgo::HandleMessage(AssembledMessage& oMessage) {
 }
 
 void BarrierAlgo::OnNodeAdded(std::uint32_t ulID) {
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster %u.  %u is a new node", m_poCluster->GetLocalNode()->GetID(), ulID);
+  Trace::GetInstance()->Output(TRACE_BOOKKEEPING, "Cluster %u.  %u is a new node", m_poCluster->GetLocalNode()->GetID(), ulID);
   m_oBarrier.AddNode(ulID);
 }
 
 void BarrierAlgo::OnNodeFailed(std::uint32_t ulID) {
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster %u.  %u failed", m_poCluster->GetLocalNode()->GetID(), ulID);
+  Trace::GetInstance()->Output(TRACE_BOOKKEEPING, "Cluster %u.  %u failed", m_poCluster->GetLocalNode()->GetID(), ulID);
   m_oBarrier.RemoveNode(ulID);
 }
 
 void BarrierAlgo::OnNodeLeaving(std::uint32_t ulID) {
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster %u.  %u is leaving", m_poCluster->GetLocalNode()->GetID(), ulID);
+  Trace::GetInstance()->Output(TRACE_BOOKKEEPING, "Cluster %u.  %u is leaving", m_poCluster->GetLocalNode()->GetID(), ulID);
   m_oBarrier.RemoveNode(ulID);
 }
 
@@ -144,7 +145,7 @@ void BarrierAlgo::Resignal() {
     bChanged = m_lWaitingAt != Barrier::NO_BARRIER && ulPrimary != m_ulPrimaryAtArrival;
     if (bChanged) m_ulPrimaryAtArrival = ulPrimary;
     lBarrierID = m_lWaitingAt;
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster %u.  Resignal(%d,%u)? %d", m_poCluster->GetLocalNode()->GetID(),
+    Trace::GetInstance()->Output(TRACE_BOOKKEEPING, "Cluster %u.  Resignal(%d,%u)? %d", m_poCluster->GetLocalNode()->GetID(),
                                  lBarrierID, ulPrimary, bChanged);
   }
   if (bChanged) SignalArrival(lBarrierID);

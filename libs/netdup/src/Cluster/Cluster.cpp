@@ -9,6 +9,7 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 std::atomic<std::uint32_t (*)()> s_pfState{nullptr};
@@ -17,7 +18,7 @@ void Sleep(std::uint32_t ulMs) { std::this_thread::sleep_for(std::chrono::millis
 }  // namespace
 
 Cluster::Cluster(Node* pLocalNode) : m_poDispatcher(std::make_unique<ClusterDispatcher>()), m_poLocalNode(pLocalNode) {
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Associating a cluster to the dispatcher.  Cluster has ID %u",
+  Trace::GetInstance()->Output(TRACE_BOOKKEEPING, "Associating a cluster to the dispatcher.  Cluster has ID %u",
                                pLocalNode->GetID());
   m_poDispatcher->Associate(this);
 }
@@ -55,8 +56,8 @@ bool Cluster::CreateChannel() {
 bool Cluster::InitAsPrimary(std::uint16_t usPort) {
   m_usRole = CLUSTER_ROLE_PRIMARY;
   Trace* pTrace = Trace::GetInstance();
-  pTrace->Output(TRACE_CLUSTER, "Cluster is initialized as a primary node.");
-  pTrace->Output(TRACE_CLUSTER, "Cluster connection port is set to %d.  Ready to listen", usPort);
+  pTrace->Output(TRACE_JOIN, "Cluster is initialized as a primary node.");
+  pTrace->Output(TRACE_JOIN, "Cluster connection port is set to %d.  Ready to listen", usPort);
   if (usPort != 0) CreateChannel();
   m_poDispatcher->NotifyInitializedAsPrimary();
   m_usPrimaryPortNumber = usPort;
@@ -85,16 +86,16 @@ bool Cluster::InitAsSecondary(const char* szAddress, std::uint16_t usPort) {
   m_usPrimaryPortNumber = usPort;
   m_usRole = CLUSTER_ROLE_SECONDARY;
   Trace* pTrace = Trace::GetInstance();
-  pTrace->Output(TRACE_CLUSTER, "Cluster is initialized as a secondary node.");
-  pTrace->Output(TRACE_CLUSTER, "Ready to listen on cluster connection port");
+  pTrace->Output(TRACE_JOIN, "Cluster is initialized as a secondary node.");
+  pTrace->Output(TRACE_JOIN, "Ready to listen on cluster connection port");
   if (usPort != 0) CreateChannel();
   if (m_pChannel == nullptr || !m_pChannel->Listen(0)) return false;
   m_bListensToDynamicPort = true;
-  pTrace->Output(TRACE_CLUSTER, "Secondary node connecting to primary <%s,%d>", szAddress, usPort);
+  pTrace->Output(TRACE_JOIN, "Secondary node connecting to primary <%s,%d>", szAddress, usPort);
   {
     ScopedCS lock(m_csMain);
     auto* pPrimary = new PeerNode(this);
-    pTrace->Output(TRACE_CLUSTER, "Primary peer node <%s,%x> created, to bootstrap the cluster", szAddress, usPort);
+    pTrace->Output(TRACE_JOIN, "Primary peer node <%s,%x> created, to bootstrap the cluster", szAddress, usPort);
     if (!pPrimary->InitFromAddress(szAddress, usPort)) {
       delete pPrimary;
       return false;
@@ -153,8 +154,8 @@ void Cluster::ReleasePeerNode(PeerNode* pPeer) {
 std::uint32_t Cluster::AddPeerNode(const NetworkRef& oRef, std::uint32_t ulID, bool bNotify) {
   {
     ScopedCS lock(m_csMain);
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "Node %u is added to the cluster.  It has netref:", ulID);
-    oRef.Trace(TRACE_CLUSTER);
+    Trace::GetInstance()->Output(TRACE_JOIN, "Node %u is added to the cluster.  It has netref:", ulID);
+    oRef.Trace(TRACE_JOIN);
     auto* pPeer = new PeerNode(this);
     if (!pPeer->InitFromNetRef(oRef)) {
       delete pPeer;
@@ -163,7 +164,7 @@ std::uint32_t Cluster::AddPeerNode(const NetworkRef& oRef, std::uint32_t ulID, b
     }
     pPeer->SetID(ulID);
     m_listPeerNodes.push_back(pPeer);
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "The cluster now contains %u nodes", NbNodes());
+    Trace::GetInstance()->Output(TRACE_JOIN, "The cluster now contains %u nodes", NbNodes());
   }
   if (bNotify) {
     PeerNodeRef oPeer(this, ulID);
@@ -184,7 +185,7 @@ void Cluster::DeletePeerNode(PeerNode* pPeer) {
     delete pPeer;
     return;
   }
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "%p is now in instance of death", static_cast<void*>(pPeer));
+  Trace::GetInstance()->Output(TRACE_FAULTS, "%p is now in instance of death", static_cast<void*>(pPeer));
   ++m_ulNbMarkedForDeletion;
 }
 
@@ -237,19 +238,19 @@ void Cluster::CleanupNodeFailure(PeerNode* pPeer, std::uint32_t ulKind) {
   Trace* pTrace = Trace::GetInstance();
   const std::uint32_t ulLocal = m_poLocalNode->GetID();
   if (!m_bReady) {
-    pTrace->Output(TRACE_CLUSTER, "I'd like to clean up failure of node %u... But my initialization hasn't even been completed",
+    pTrace->Output(TRACE_FAULTS, "I'd like to clean up failure of node %u... But my initialization hasn't even been completed",
                    pPeer->GetID());
     return;
   }
   const bool bPrimary = pPeer->GetRole() == CLUSTER_ROLE_PRIMARY;
-  pTrace->Output(TRACE_CLUSTER, "[Node %u] Cleaning up failure of node %u (%s)", ulLocal, pPeer->GetID(),
+  pTrace->Output(TRACE_FAULTS, "[Node %u] Cleaning up failure of node %u (%s)", ulLocal, pPeer->GetID(),
                  bPrimary ? "the primary" : "a secondary");
   if (bPrimary) ConductElection();
   Call(ulKind == FAULT_NODE_LEAVING ? m_mapLeaving : m_mapFailure, pPeer);
-  pTrace->Output(TRACE_CLUSTER, "Will call RemovePeerNode(%p) - id %u", static_cast<void*>(pPeer), pPeer->GetID());
+  pTrace->Output(TRACE_FAULTS, "Will call RemovePeerNode(%p) - id %u", static_cast<void*>(pPeer), pPeer->GetID());
   RemovePeerNode(pPeer);
   if (!pPeer->IsMarkedForDeletion()) DeletePeerNode(pPeer);
-  pTrace->Output(TRACE_CLUSTER, "CleanupNodeFailure done");
+  pTrace->Output(TRACE_FAULTS, "CleanupNodeFailure done");
   if (ShouldGrabPrimaryPort()) GrabPrimaryPort(1000);
 }
 
@@ -286,7 +287,7 @@ void Cluster::WaitForFaults() {
   std::unique_lock lock(m_mutexCounts);
   for (std::uint32_t ulDelay = 0; m_ulNbFaults > 0; ulDelay += 100) {
     if (ulDelay > 0 && ulDelay % 1000 == 0)
-      Trace::GetInstance()->Output(TRACE_CLUSTER, "Waiting for fault processing  on cluster %p to terminate (%u ms, %u faults)",
+      Trace::GetInstance()->Output(TRACE_FAULTS, "Waiting for fault processing  on cluster %p to terminate (%u ms, %u faults)",
                                    static_cast<void*>(this), ulDelay, m_ulNbFaults);
     if (ulDelay >= 60000) SYSTEMCHECK(ulDelay < 60000);
     m_cvCounts.wait_for(lock, std::chrono::milliseconds(100));
@@ -297,7 +298,7 @@ void Cluster::WaitForThreads() {
   std::unique_lock lock(m_mutexCounts);
   for (std::uint32_t ulDelay = 0; m_ulNbThreads > 0; ulDelay += 100) {
     if (ulDelay > 0 && ulDelay % 1000 == 0)
-      Trace::GetInstance()->Output(TRACE_CLUSTER, "Waiting for threads on cluster %p to terminate (%u ms, %u threads)",
+      Trace::GetInstance()->Output(TRACE_FAULTS, "Waiting for threads on cluster %p to terminate (%u ms, %u threads)",
                                    static_cast<void*>(this), ulDelay, m_ulNbThreads);
     m_cvCounts.wait_for(lock, std::chrono::milliseconds(100));
   }
@@ -319,9 +320,9 @@ void Cluster::LinkNewNode(PeerNode* pNewPeer) {
   for (PeerNode* pPeer : m_listPeerNodes) {
     if (pPeer == pNewPeer || m_bLeaving) break;
     if (pPeer->InInstanceOfDeath()) continue;
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "Adding an arc to the graph: from %u to %u", pPeer->GetID(), pNewPeer->GetID());
+    Trace::GetInstance()->Output(TRACE_JOIN, "Adding an arc to the graph: from %u to %u", pPeer->GetID(), pNewPeer->GetID());
     m_poDispatcher->GetSetup().TellToAddNode(pPeer, pNewPeer);
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "Adding an arc to the graph: from %u to %u", pNewPeer->GetID(), pPeer->GetID());
+    Trace::GetInstance()->Output(TRACE_JOIN, "Adding an arc to the graph: from %u to %u", pNewPeer->GetID(), pPeer->GetID());
     m_poDispatcher->GetSetup().TellToAddNode(pNewPeer, pPeer);
   }
 }
@@ -333,7 +334,7 @@ bool Cluster::ChangePrimary(const NetworkRef& oRef) {
     ScopedCS lock(m_csMain);
     pOld = m_pPrimaryPeerNode;
     if (!SYSTEMCHECK(pOld != nullptr)) return false;
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "Changing the primary node - releasing ref (ref count was %u)...",
+    Trace::GetInstance()->Output(TRACE_PRIMARY_CHANGE, "Changing the primary node - releasing ref (ref count was %u)...",
                                  pOld->GetRefCount());
     RemovePeerNode(pOld);
     DeletePeerNode(pOld);
@@ -362,30 +363,30 @@ bool Cluster::ShouldGrabPrimaryPort() {
   bool bWin = true;
   ForEachPeerNode([&](PeerNode* pPeer) {
     if (pPeer->GetID() >= ulLocal || pPeer->InInstanceOfDeath()) return;
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "Checking if I should grab the primary port.  Comparing against node %u",
+    Trace::GetInstance()->Output(TRACE_FAULTS, "Checking if I should grab the primary port.  Comparing against node %u",
                                  pPeer->GetID());
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "My machine ID: %x.  His: %x:", ulMachine, pPeer->GetMachineID());
+    Trace::GetInstance()->Output(TRACE_FAULTS, "My machine ID: %x.  His: %x:", ulMachine, pPeer->GetMachineID());
     if (pPeer->GetMachineID() == ulMachine) bWin = false;
   });
-  Trace::GetInstance()->Output(TRACE_CLUSTER, bWin ? "I win!" : "The other machine wins");
+  Trace::GetInstance()->Output(TRACE_FAULTS, bWin ? "I win!" : "The other machine wins");
   return bWin;
 }
 
 void Cluster::GrabPrimaryPort(std::uint32_t ulTimeout) {
   Trace* pTrace = Trace::GetInstance();
   const std::uint32_t ulLocal = m_poLocalNode->GetID();
-  pTrace->Output(TRACE_CLUSTER, "Attempting to grab the primary port");
+  pTrace->Output(TRACE_FAULTS, "Attempting to grab the primary port");
   for (std::uint32_t ulElapsed = 0; !m_bLeaving;) {
     if (m_pChannel->Listen(m_usPrimaryPortNumber)) {
       m_bListensToPrimaryPort = true;
-      pTrace->Output(TRACE_CLUSTER, "[Node %u] I'm now bound to the default port <%d>", ulLocal, m_usPrimaryPortNumber);
+      pTrace->Output(TRACE_FAULTS, "[Node %u] I'm now bound to the default port <%d>", ulLocal, m_usPrimaryPortNumber);
       return;
     }
     if (ulTimeout < ulElapsed) {
-      pTrace->Output(TRACE_CLUSTER, "Node couldn't bind to the default port.");
+      pTrace->Output(TRACE_FAULTS, "Node couldn't bind to the default port.");
       return;
     }
-    pTrace->Output(TRACE_CLUSTER, "[Node %u] I can't bind to the default port <%d> - I'll try again.", ulLocal,
+    pTrace->Output(TRACE_FAULTS, "[Node %u] I can't bind to the default port <%d> - I'll try again.", ulLocal,
                    m_usPrimaryPortNumber);
     ulElapsed += 100;
     if (ulElapsed < ulTimeout) Sleep(100);
@@ -393,7 +394,7 @@ void Cluster::GrabPrimaryPort(std::uint32_t ulTimeout) {
 }
 
 void Cluster::ConductElection() {
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Conducting an election");
+  Trace::GetInstance()->Output(TRACE_FAULTS, "Conducting an election");
   for (;;) {
     std::uint32_t ulCandidate = m_poLocalNode->GetID();
     ForEachPeerNode([&](PeerNode* pPeer) {
@@ -413,7 +414,7 @@ void Cluster::ConductElection() {
 
 void Cluster::ElectPrimary(PeerNode* pPeer) {
   ScopedCS promotions(m_csPromotions);
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "[Node %u] Elected %u as the new primary", m_poLocalNode->GetID(), pPeer->GetID());
+  Trace::GetInstance()->Output(TRACE_PRIMARY_CHANGE, "[Node %u] Elected %u as the new primary", m_poLocalNode->GetID(), pPeer->GetID());
   {
     ScopedCS lock(m_csMain);
     if (m_pPrimaryPeerNode != nullptr) ReleasePeerNode(m_pPrimaryPeerNode);
@@ -430,7 +431,7 @@ void Cluster::BecomePrimary() {
     ScopedCS lock(m_csMain);
     if (m_pPrimaryPeerNode != nullptr) ReleasePeerNode(std::exchange(m_pPrimaryPeerNode, nullptr));
   }
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "[Node %u] I've been elected as the new primary", m_poLocalNode->GetID());
+  Trace::GetInstance()->Output(TRACE_PRIMARY_CHANGE, "[Node %u] I've been elected as the new primary", m_poLocalNode->GetID());
   if (NetworkSignature* pSignature = GetLocalNetworkSignature()) pSignature->SetHostFlag(true);
   UpdateProbeAnswer();
   m_poDispatcher->NotifyPromotedToPrimary();

@@ -9,9 +9,9 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
-constexpr std::uint32_t TRACE_CLOCK = 0x2000000;
 
 std::atomic<std::int32_t> s_lNbInitialSyncs{10};
 std::atomic<std::int32_t> s_lResyncPeriod{10000};

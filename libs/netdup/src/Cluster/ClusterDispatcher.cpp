@@ -6,6 +6,7 @@
 #include "Cluster/ClusterSetupMessages.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 void ClusterDispatcher::Associate(Cluster* pCluster) {
   m_poCluster = pCluster;
@@ -40,7 +41,7 @@ void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
   std::uint32_t ulKey = 0;
   DCAlgorithm* pAlgorithm = oMessage.pMessage->ExtractULong(ulKey) ? GetAlgorithm(ulKey) : nullptr;
   if (pAlgorithm == nullptr) {
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster Dispatcher received an invalid algo key (%x)", ulKey);
+    Trace::GetInstance()->Output(TRACE_ERRORS, "Cluster Dispatcher received an invalid algo key (%x)", ulKey);
     return;
   }
   if (FromStranger(oMessage, ulKey)) {
@@ -62,9 +63,9 @@ void ClusterDispatcher::Dispatch(DCAlgorithm* pAlgorithm, AssembledMessage& oMes
 }
 
 void ClusterDispatcher::DropHeld(const char* szWhy) {
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Cluster Dispatcher dropped a message from a station that is no peer (%s):",
+  Trace::GetInstance()->Output(TRACE_ERRORS, "Cluster Dispatcher dropped a message from a station that is no peer (%s):",
                                szWhy);
-  m_dequeHeld.front().oMessage.oSender.Trace(TRACE_CLUSTER);
+  m_dequeHeld.front().oMessage.oSender.Trace(TRACE_ERRORS);
   m_dequeHeld.pop_front();
 }
 
@@ -94,7 +95,7 @@ void ClusterDispatcher::OnMalformed(const SocketAddress& oSender) {
   if (m_poCluster == nullptr || m_poCluster->IsLeaving()) return;
   const std::uint32_t ulID = m_poCluster->GetPeerIDAt(oSender);
   if (ulID == NODE_ID_UNDEFINED) return;
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Node %u sent a message that lies about its size", ulID);
+  Trace::GetInstance()->Output(TRACE_ERRORS, "Node %u sent a message that lies about its size", ulID);
   SignalFault(m_poCluster, ulID, FAULT_COMMUNICATION_PROBLEM);
 }
 

@@ -8,6 +8,7 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 std::uint32_t LocalID(Cluster* pCluster) { return pCluster->GetLocalNode()->GetID(); }
@@ -18,12 +19,12 @@ bool ClusterSetupAlgo::Join() {
   Node* pNode = m_poCluster->GetLocalNode();
   Message oRequest;
   WriteJoinRequest(oRequest, pNode->GetNetwork()->GetNetworkRef(), pNode->GetAuthenticationInfo());
-  pTrace->Output(TRACE_CLUSTER, "[Node %u] Secondary node sends a join request via:", LocalID(m_poCluster));
+  pTrace->Output(TRACE_JOIN, "[Node %u] Secondary node sends a join request via:", LocalID(m_poCluster));
   if (!m_poCluster->SendToPrimary(oRequest)) {
     SystemError::SetLast(SYSTEMERROR_DC_JOIN_FAILED);
     return false;
   }
-  pTrace->Output(TRACE_CLUSTER, "[Node %u] Waiting for a join response!", LocalID(m_poCluster));
+  pTrace->Output(TRACE_JOIN, "[Node %u] Waiting for a join response!", LocalID(m_poCluster));
   std::unique_ptr<Message> pResponse;
   if (!WaitForResponse(pResponse, -1)) return false;
   if (!pResponse) {
@@ -39,39 +40,39 @@ bool ClusterSetupAlgo::Join() {
     ReleaseResponse(pResponse);
     switch (ulReason) {
       case DENY_NOT_PRIMARY:
-        pTrace->Output(TRACE_CLUSTER, "[Node %u] Join has been denied: node is not primary.  Use following Netref: ",
+        pTrace->Output(TRACE_JOIN, "[Node %u] Join has been denied: node is not primary.  Use following Netref: ",
                        LocalID(m_poCluster));
-        oPrimary.Trace(TRACE_CLUSTER);
+        oPrimary.Trace(TRACE_JOIN);
         return TransitiveJoin(oPrimary);
       case DENY_NOT_READY:
-        pTrace->Output(TRACE_CLUSTER, "[Node %u] Join failed - secondary and not ready", LocalID(m_poCluster));
+        pTrace->Output(TRACE_JOIN, "[Node %u] Join failed - secondary and not ready", LocalID(m_poCluster));
         break;
       case DENY_AUTHENTICATION:
-        pTrace->Output(TRACE_CLUSTER, "[Node %u] Join has been denied: authentication failed", LocalID(m_poCluster));
+        pTrace->Output(TRACE_JOIN, "[Node %u] Join has been denied: authentication failed", LocalID(m_poCluster));
         break;
       default:
-        pTrace->Output(TRACE_CLUSTER, "[Node %u] Join has been denied without a reason", LocalID(m_poCluster));
+        pTrace->Output(TRACE_JOIN, "[Node %u] Join has been denied without a reason", LocalID(m_poCluster));
         break;
     }
     SystemError::SetLast(JoinDenialError(ulReason));
     return false;
   }
-  pTrace->Output(TRACE_CLUSTER, "[Node %u] Join request accepted.", LocalID(m_poCluster));
+  pTrace->Output(TRACE_JOIN, "[Node %u] Join request accepted.", LocalID(m_poCluster));
   ReleaseResponse(pResponse);
-  pTrace->Output(TRACE_CLUSTER, "[Node %u] Waiting for a join complete message", LocalID(m_poCluster));
+  pTrace->Output(TRACE_JOIN, "[Node %u] Waiting for a join complete message", LocalID(m_poCluster));
   if (!WaitForResponse(pResponse, -1)) return false;
   if (!pResponse) {
     SystemError::SetLast(SYSTEMERROR_DC_JOIN_FAILED);
     return false;
   }
   ReleaseResponse(pResponse);
-  pTrace->Output(TRACE_CLUSTER, "[Node %u] Joined the cluster", LocalID(m_poCluster));
+  pTrace->Output(TRACE_JOIN, "[Node %u] Joined the cluster", LocalID(m_poCluster));
   return true;
 }
 
 bool ClusterSetupAlgo::TransitiveJoin(const NetworkRef& oPrimary) {
   if (m_bTransitiveJoin) {
-    Trace::GetInstance()->Output(TRACE_CLUSTER,
+    Trace::GetInstance()->Output(TRACE_JOIN,
                                  "[Node %u] Already in a transitive join attempt, and it didn't work.  That's enough, I quit.",
                                  LocalID(m_poCluster));
     SystemError::SetLast(SYSTEMERROR_DC_JOIN_FAILED);
@@ -95,14 +96,14 @@ bool ClusterSetupAlgo::TransitiveJoin(const NetworkRef& oPrimary) {
 void ClusterSetupAlgo::BroadcastNodeLeaving() {
   auto pMessage = NewMessage();
   pMessage->AddULong(NODE_LEAVING).AddULong(LocalID(m_poCluster));
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "[Node %u] Broadcasting a node leaving message", LocalID(m_poCluster));
+  Trace::GetInstance()->Output(TRACE_JOIN, "[Node %u] Broadcasting a node leaving message", LocalID(m_poCluster));
   SendToAll(*pMessage, false, false, true);
 }
 
 void ClusterSetupAlgo::TellToAddNode(PeerNode* pTarget, PeerNode* pNode) {
   Message oMessage;
   WriteAddNode(oMessage, pNode->GetNetworkRef(), pNode->GetID());
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "[Node %u] Telling %u to add node %u", LocalID(m_poCluster), pTarget->GetID(),
+  Trace::GetInstance()->Output(TRACE_JOIN, "[Node %u] Telling %u to add node %u", LocalID(m_poCluster), pTarget->GetID(),
                                pNode->GetID());
   SendToPeer(oMessage, pTarget, false, true);
 }
@@ -123,15 +124,15 @@ void ClusterSetupAlgo::HandleJoinRequest(AssembledMessage& oMessage) {
   NetworkRef oJoiner;
   AuthenticationInfo oAuthentication;
   if (!ReadJoinRequest(*oMessage.pMessage, oJoiner, oAuthentication) || oJoiner.GetPort(0) == 0) {
-    pTrace->Output(TRACE_CLUSTER, "[Node %u] Dropped a join request that does not read whole", ulLocal);
+    pTrace->Output(TRACE_ERRORS, "[Node %u] Dropped a join request that does not read whole", ulLocal);
     return;
   }
-  pTrace->Output(TRACE_CLUSTER, "[Node %u] Received a join request from: ", ulLocal);
-  oJoiner.Trace(TRACE_CLUSTER);
+  pTrace->Output(TRACE_JOIN, "[Node %u] Received a join request from: ", ulLocal);
+  oJoiner.Trace(TRACE_JOIN);
   if (oMessage.bHasSender) {
     oJoiner.SetCurrentAddress(oMessage.oSender.GetIP());
-    pTrace->Output(TRACE_CLUSTER, "Updated it to...");
-    oJoiner.Trace(TRACE_CLUSTER);
+    pTrace->Output(TRACE_JOIN, "Updated it to...");
+    oJoiner.Trace(TRACE_JOIN);
   }
   Node* pNode = m_poCluster->GetLocalNode();
   if (m_poCluster->GetRole() == CLUSTER_ROLE_PRIMARY) {
@@ -139,12 +140,12 @@ void ClusterSetupAlgo::HandleJoinRequest(AssembledMessage& oMessage) {
       Deny(oJoiner, DENY_AUTHENTICATION, nullptr);
       return;
     }
-    pTrace->Output(TRACE_CLUSTER, "Requesting a ID!");
+    pTrace->Output(TRACE_JOIN, "Requesting a ID!");
     const std::uint32_t ulID = m_poCluster->GetDispatcher().GetIDGeneration().GetID(0);
-    pTrace->Output(TRACE_CLUSTER, "Got ID %u", ulID);
+    pTrace->Output(TRACE_JOIN, "Got ID %u", ulID);
     // Without an ID or a connection the joiner is never admitted; it is told so rather than left waiting.
     if (ulID == 0 || m_poCluster->AddPeerNode(oJoiner, ulID, false) == 0) {
-      pTrace->Output(TRACE_CLUSTER, "No ID is available!!!");
+      pTrace->Output(TRACE_JOIN, "No ID is available!!!");
       Deny(oJoiner, DENY_NO_REASON, nullptr);
       return;
     }
@@ -152,7 +153,7 @@ void ClusterSetupAlgo::HandleJoinRequest(AssembledMessage& oMessage) {
     if (!oPeer) return;
     Message oAccept;
     WriteJoinAccept(oAccept, ulID, pNode->GetNetwork()->GetNetworkRef(), ulLocal);
-    pTrace->Output(TRACE_CLUSTER, "[Node %u] Sending join accept, assigning ID %u", ulLocal, ulID);
+    pTrace->Output(TRACE_JOIN, "[Node %u] Sending join accept, assigning ID %u", ulLocal, ulID);
     SendToPeer(oAccept, oPeer.Get(), false, true);
     m_poCluster->GetDispatcher().GetIDGeneration().ExcludeID(0, ulID);
     // The node-added callbacks, then every live node and the newcomer learn each other.
@@ -160,20 +161,20 @@ void ClusterSetupAlgo::HandleJoinRequest(AssembledMessage& oMessage) {
     m_poCluster->LinkNewNode(oPeer.Get());
     auto pComplete = NewMessage();
     pComplete->AddULong(JOIN_COMPLETE);
-    pTrace->Output(TRACE_CLUSTER, "[Node %u] Sending join complete to %u", ulLocal, ulID);
+    pTrace->Output(TRACE_JOIN, "[Node %u] Sending join complete to %u", ulLocal, ulID);
     SendToPeer(*pComplete, oPeer.Get(), false, true);
     return;
   }
   if (m_poCluster->GetRole() == CLUSTER_ROLE_SECONDARY && m_poCluster->IsReady()) {
     PeerNodeRef oPrimary(m_poCluster, m_poCluster->GetPrimaryID());
     if (!oPrimary) return;
-    pTrace->Output(TRACE_CLUSTER, "[Node %u] Deny the join - I'm a secondary node. Propose NetRef: ", ulLocal);
+    pTrace->Output(TRACE_JOIN, "[Node %u] Deny the join - I'm a secondary node. Propose NetRef: ", ulLocal);
     const NetworkRef oPrimaryRef = oPrimary->GetNetworkRef();
-    oPrimaryRef.Trace(TRACE_CLUSTER);
+    oPrimaryRef.Trace(TRACE_JOIN);
     Deny(oJoiner, DENY_NOT_PRIMARY, &oPrimaryRef);
     return;
   }
-  pTrace->Output(TRACE_CLUSTER, "[Node %u] Deny the join - I'm a secondary node and not ready!", ulLocal);
+  pTrace->Output(TRACE_JOIN, "[Node %u] Deny the join - I'm a secondary node and not ready!", ulLocal);
   Deny(oJoiner, DENY_NOT_READY, nullptr);
 }
 
@@ -196,15 +197,15 @@ bool ClusterSetupAlgo::HandleMessage(AssembledMessage& oMessage) {
       std::uint32_t ulID = 0, ulPrimaryID = 0;
       NetworkRef oPrimary;
       if (ulLocal != NODE_ID_UNDEFINED || !ReadJoinAccept(oIn, ulID, oPrimary, ulPrimaryID)) {
-        pTrace->Output(TRACE_CLUSTER, "[Node %u] Dropped a join accept", ulLocal);
+        pTrace->Output(TRACE_ERRORS, "[Node %u] Dropped a join accept", ulLocal);
         return true;
       }
-      pTrace->Output(TRACE_CLUSTER, "[Node %u] Received a join accept from:", ulLocal);
+      pTrace->Output(TRACE_JOIN, "[Node %u] Received a join accept from:", ulLocal);
       if (oMessage.bHasSender) {
         oPrimary.SetCurrentAddress(oMessage.oSender.GetIP());
-        pTrace->Output(TRACE_CLUSTER, "Updated address to...");
+        pTrace->Output(TRACE_JOIN, "Updated address to...");
       }
-      oPrimary.Trace(TRACE_CLUSTER);
+      oPrimary.Trace(TRACE_JOIN);
       m_poCluster->GetLocalNode()->SetID(ulID);
       m_poCluster->GetDispatcher().GetIDGeneration().ExcludeID(0, ulID);
       m_poCluster->SetPrimaryNetRef(oPrimary, ulPrimaryID);
@@ -212,14 +213,14 @@ bool ClusterSetupAlgo::HandleMessage(AssembledMessage& oMessage) {
       return false;
     }
     case JOIN_COMPLETE:
-      pTrace->Output(TRACE_CLUSTER, "[Node %u] Received a join complete message...", ulLocal);
+      pTrace->Output(TRACE_JOIN, "[Node %u] Received a join complete message...", ulLocal);
       PostResponse(std::move(oMessage.pMessage));
       return false;
     case ADD_NODE: {
       NetworkRef oRef;
       std::uint32_t ulID = 0;
       if (!ReadAddNode(oIn, oRef, ulID) || ulID == ulLocal || PeerNodeRef(m_poCluster, ulID)) return true;
-      pTrace->Output(TRACE_CLUSTER, "[Node %u] Received a add node message: Adding node %u", ulLocal, ulID);
+      pTrace->Output(TRACE_JOIN, "[Node %u] Received a add node message: Adding node %u", ulLocal, ulID);
       m_poCluster->AddPeerNode(oRef, ulID, true);
       m_poCluster->GetDispatcher().GetIDGeneration().ExcludeID(0, ulID);
       return true;
@@ -227,12 +228,12 @@ bool ClusterSetupAlgo::HandleMessage(AssembledMessage& oMessage) {
     case NODE_LEAVING: {
       std::uint32_t ulID = 0;
       if (!oIn.ExtractULong(ulID)) return true;
-      pTrace->Output(TRACE_CLUSTER, "[Node %u] Received a node leaving message from %u", ulLocal, ulID);
+      pTrace->Output(TRACE_JOIN, "[Node %u] Received a node leaving message from %u", ulLocal, ulID);
       m_poCluster->SignalNodeLeaving(ulID);
       return true;
     }
     default:
-      pTrace->Output(TRACE_CLUSTER, "Received a message with an invalid message type (%x)", ulKind);
+      pTrace->Output(TRACE_ERRORS, "Received a message with an invalid message type (%x)", ulKind);
       SYSTEMCHECK_TEXT(false, "invalid message type");
       return true;
   }

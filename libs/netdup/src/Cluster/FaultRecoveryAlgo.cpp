@@ -8,6 +8,7 @@
 #include "Network/Channel.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ void ProcessCommunicationProblem(Cluster* pCluster, std::uint32_t ulFaulty) {
   {
     PeerNodeRef oPeer(pCluster, ulFaulty);
     if (!oPeer) return;
-    pTrace->Output(TRACE_CLUSTER, "SpinTest to see if %u is in instance of death", ulFaulty);
+    pTrace->Output(TRACE_FAULTS, "SpinTest to see if %u is in instance of death", ulFaulty);
     bool bDying = false;
     for (int iWaited = 0; iWaited < 2000 && !(bDying = oPeer->InInstanceOfDeath()); iWaited += 50)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    pTrace->Output(TRACE_CLUSTER, "Is %u in instance of death? %d", ulFaulty, bDying);
+    pTrace->Output(TRACE_FAULTS, "Is %u in instance of death? %d", ulFaulty, bDying);
     if (bDying) return;
   }
   FaultRecoveryAlgo& oAlgo = pCluster->GetDispatcher().GetFaultRecovery();
@@ -40,23 +41,23 @@ void ProcessCommunicationProblem(Cluster* pCluster, std::uint32_t ulFaulty) {
       PeerNodeRef oPeer(pCluster, ulFaulty);
       if (!oPeer) return;
       if (!oAlgo.ReportCommunicationProblem(ulFaulty, ulRound)) {
-        pTrace->Output(TRACE_CLUSTER, "The message wasn't sent");
+        pTrace->Output(TRACE_FAULTS, "The message wasn't sent");
         SignalFault(pCluster, ulFaulty, FAULT_NODE_FAILURE);
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     PeerNodeRef oPeer(pCluster, ulFaulty);
     if (!oPeer) return;
-    pTrace->Output(TRACE_CLUSTER, "Communication problem with node %u not solved after %u second", ulFaulty, ulRound);
-    pTrace->Output(TRACE_CLUSTER, "Cluster id: %u and size: %u", LocalID(pCluster), pCluster->NbNodes());
+    pTrace->Output(TRACE_FAULTS, "Communication problem with node %u not solved after %u second", ulFaulty, ulRound);
+    pTrace->Output(TRACE_FAULTS, "Cluster id: %u and size: %u", LocalID(pCluster), pCluster->NbNodes());
   }
 }
 
 void ProcessFault(Cluster* pCluster, std::uint32_t ulFaulty, std::uint32_t ulKind) {
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "[Node %u] Processing a fault of type <%s> on node %u", LocalID(pCluster),
+  Trace::GetInstance()->Output(TRACE_FAULTS, "[Node %u] Processing a fault of type <%s> on node %u", LocalID(pCluster),
                                KindName(ulKind), ulFaulty);
   if (pCluster->GetState() == 3) {
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "[Node %u] Fault with %u detected, but the system is terminating anyway...",
+    Trace::GetInstance()->Output(TRACE_FAULTS, "[Node %u] Fault with %u detected, but the system is terminating anyway...",
                                  LocalID(pCluster), ulFaulty);
   } else if (ulKind == FAULT_COMMUNICATION_PROBLEM) {
     ProcessCommunicationProblem(pCluster, ulFaulty);
@@ -73,7 +74,7 @@ void ProcessFault(Cluster* pCluster, std::uint32_t ulFaulty, std::uint32_t ulKin
 void SignalFault(Cluster* pCluster, std::uint32_t ulNodeID, std::uint32_t ulKind) {
   PeerNodeRef oPeer(pCluster, ulNodeID);
   if (!oPeer) {
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "Fault with %u detected - but already fixed", ulNodeID);
+    Trace::GetInstance()->Output(TRACE_BOOKKEEPING, "Fault with %u detected - but already fixed", ulNodeID);
     return;
   }
   SignalFault(pCluster, oPeer.Get(), ulKind);
@@ -85,12 +86,12 @@ void SignalFault(Cluster* pCluster, PeerNode* pPeer, std::uint32_t ulKind) {
   const std::uint32_t ulFaulty = pPeer->GetID();
   if (ulKind == FAULT_NODE_LEAVING && !pPeer->IsLeaving()) pPeer->SetLeaving();
   if (pCluster->GetState() == 3) {
-    pTrace->Output(TRACE_CLUSTER, "[Node %u] Fault with %u detected, but the system is terminating anyway...", LocalID(pCluster),
+    pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] Fault with %u detected, but the system is terminating anyway...", LocalID(pCluster),
                    ulFaulty);
     return;
   }
   if (pCluster->IsLeaving()) {
-    pTrace->Output(TRACE_CLUSTER, "[Node %u] Fault with %u detected, but the cluster is leaving anyway...", LocalID(pCluster),
+    pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] Fault with %u detected, but the cluster is leaving anyway...", LocalID(pCluster),
                    ulFaulty);
     return;
   }
@@ -98,10 +99,10 @@ void SignalFault(Cluster* pCluster, PeerNode* pPeer, std::uint32_t ulKind) {
                              ? pPeer->IsFailed() || pPeer->MarkCommunicationProblem()
                              : pPeer->MarkFailed();
   if (bRecorded) {
-    pTrace->Output(TRACE_CLUSTER, "[Node %u] Fault with %u redetected", LocalID(pCluster), ulFaulty);
+    pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] Fault with %u redetected", LocalID(pCluster), ulFaulty);
     return;
   }
-  pTrace->Output(TRACE_CLUSTER, "[Node %u] A fault with %u of type <%s> has been signaled", LocalID(pCluster), ulFaulty,
+  pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] A fault with %u of type <%s> has been signaled", LocalID(pCluster), ulFaulty,
                  KindName(ulKind));
   pCluster->FaultStarted();
   pCluster->ThreadStarted();
@@ -118,15 +119,15 @@ bool FaultRecoveryAlgo::ReportCommunicationProblem(std::uint32_t ulFaultyID, std
   auto Try = [&](std::uint32_t ulID) {
     PeerNodeRef oPeer(m_poCluster, ulID);
     if (!oPeer) return;
-    pTrace->Output(TRACE_CLUSTER, "Sending a message to %u about communication problems with %u", ulID, ulFaultyID);
+    pTrace->Output(TRACE_FAULTS, "Sending a message to %u about communication problems with %u", ulID, ulFaultyID);
     if (oPeer->HasCommunicationProblem() || oPeer->GetConnection() == nullptr) {
-      pTrace->Output(TRACE_CLUSTER, "Message not sent - there might be a communication problem with %u", ulID);
+      pTrace->Output(TRACE_FAULTS, "Message not sent - there might be a communication problem with %u", ulID);
       ++ulFailed;
     } else if (oPeer->GetConnection()->Send(*pMessage, true)) {
-      pTrace->Output(TRACE_CLUSTER, "Message sent");
+      pTrace->Output(TRACE_FAULTS, "Message sent");
       ++ulSent;
     } else {
-      pTrace->Output(TRACE_CLUSTER, "Communication with %u failed", ulID);
+      pTrace->Output(TRACE_FAULTS, "Communication with %u failed", ulID);
       ++ulFailed;
     }
   };
@@ -144,7 +145,7 @@ bool FaultRecoveryAlgo::ReportCommunicationProblem(std::uint32_t ulFaultyID, std
 }
 
 bool FaultRecoveryAlgo::HandleMessage(AssembledMessage& oMessage) {
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Received a FaultRecoveryAlgo message");
+  Trace::GetInstance()->Output(TRACE_FAULTS, "Received a FaultRecoveryAlgo message");
   Message& oIn = *oMessage.pMessage;
   std::uint32_t ulKind = 0, ulFirst = 0, ulSecond = 0;
   if (!oIn.ExtractULong(ulKind)) return true;
@@ -153,7 +154,7 @@ bool FaultRecoveryAlgo::HandleMessage(AssembledMessage& oMessage) {
   else if (ulKind == FAILED && oIn.ExtractULong(ulFirst))
     SignalFault(m_poCluster, ulFirst, FAULT_NODE_FAILURE);
   else
-    Trace::GetInstance()->Output(TRACE_CLUSTER, "Received a message with an invalid message type (%x)", ulKind);
+    Trace::GetInstance()->Output(TRACE_ERRORS, "Received a message with an invalid message type (%x)", ulKind);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "Cluster/Node.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 IDGenerationAlgo::IDGenerationAlgo() { m_aPool[0] = Pool{2, 0xFFFFFFFF}; }
 
@@ -25,7 +26,7 @@ void IDGenerationAlgo::SetPoolRange(std::uint32_t ulCategory, std::uint32_t ulFi
 
 void IDGenerationAlgo::ExcludeID(std::uint32_t ulCategory, std::uint32_t ulID) {
   if (!SYSTEMCHECK(ulCategory < NB_ID_CAT)) return;
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "*********** ID %u should not be assigned by %u", ulID,
+  Trace::GetInstance()->Output(TRACE_CREATION, "*********** ID %u should not be assigned by %u", ulID,
                                m_poCluster->GetLocalNode()->GetID());
   std::lock_guard lock(m_mutex);
   Pool& oPool = m_aPool[ulCategory];
@@ -47,7 +48,7 @@ std::uint32_t IDGenerationAlgo::GetID(std::uint32_t ulCategory) {
     std::lock_guard lock(m_mutex);
     std::uint32_t ulID = 0;
     if (m_aLocal[ulCategory].GetNbAvailable() > 0 && m_aLocal[ulCategory].AllocateOne(ulID)) {
-      Trace::GetInstance()->Output(TRACE_CLUSTER, "Allocated the ID %u in the CatID context <%u,%u>", ulID, ulCategory >> 16,
+      Trace::GetInstance()->Output(TRACE_CREATION, "Allocated the ID %u in the CatID context <%u,%u>", ulID, ulCategory >> 16,
                                    ulCategory & 0xFFFF);
       return ulID;
     }
@@ -63,7 +64,7 @@ std::uint32_t IDGenerationAlgo::GetID(std::uint32_t ulCategory) {
                      pResponse->ExtractULong(ulLast) && ulCategoryReceived == ulCategory && ulFirst <= ulLast;
   ReleaseResponse(pResponse);
   if (!bRead || ulFirst == 0) return 0;
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Received a new ID range: <%u,%u>", ulFirst, ulLast);
+  Trace::GetInstance()->Output(TRACE_CREATION, "Received a new ID range: <%u,%u>", ulFirst, ulLast);
   std::lock_guard lock(m_mutex);
   m_aLocal[ulCategory].Init(ulFirst, ulLast);
   std::uint32_t ulID = 0;
@@ -81,13 +82,13 @@ bool IDGenerationAlgo::HandleMessage(AssembledMessage& oMessage) {
   if (!oIn.ExtractULong(ulRequester) || !oIn.ExtractULong(ulCategory) || !oIn.ExtractULong(ulCount) ||
       ulCategory >= NB_ID_CAT || ulCount == 0)
     return true;
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "Primary received a range request from Node %u with parameters <0x%x,%u,%u,%u>",
+  Trace::GetInstance()->Output(TRACE_CREATION, "Primary received a range request from Node %u with parameters <0x%x,%u,%u,%u>",
                                ulRequester, ulCategory, ulCategory >> 16, ulCategory & 0xFFFF, ulCount);
   std::uint32_t ulFirst = 0, ulLast = 0;
   {
     std::lock_guard lock(m_mutex);
     if (!m_aLocal[ulCategory].Allocate(ulCount, ulFirst, ulLast)) {
-      Trace::GetInstance()->Output(TRACE_CLUSTER, "Not enough ID available.  Returning a NULL range.");
+      Trace::GetInstance()->Output(TRACE_CREATION, "Not enough ID available.  Returning a NULL range.");
       ulFirst = ulLast = 0;
     }
   }

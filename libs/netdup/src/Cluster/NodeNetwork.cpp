@@ -5,6 +5,7 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 NodeNetwork::~NodeNetwork() {
   for (auto& pChannel : m_apChannels) pChannel.reset();
@@ -14,7 +15,7 @@ bool NodeNetwork::Init(const char* szHostName) {
   char szHost[256] = {};
   if (szHostName == nullptr) {
     if (gethostname(szHost, sizeof szHost - 1) != 0) {
-      Trace::GetInstance()->Output(8, "gethostname failed with error %d", errno);
+      Trace::GetInstance()->Output(TRACE_SOCKETS, "gethostname failed with error %d", errno);
       SystemError::SetLast(SYSTEMERROR_NET_WINSOCK_INIT, std::uint32_t(errno));
       return false;
     }

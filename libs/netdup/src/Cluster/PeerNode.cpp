@@ -7,10 +7,11 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 PeerNode::~PeerNode() {
   SYSTEMCHECK(m_ulRefCount == 0);
-  Trace::GetInstance()->Output(TRACE_CLUSTER, "[Node %u] Deleted PeerNode %u", m_pCluster->GetLocalNode()->GetID(), GetID());
+  Trace::GetInstance()->Output(TRACE_DELETION, "[Node %u] Deleted PeerNode %u", m_pCluster->GetLocalNode()->GetID(), GetID());
   // A failed node acknowledges nothing more: waiting for it would hold the cluster (the last reference
   // often goes under its main lock, on the dispatch thread) for the transport's whole time-out.
   if (m_pConnection != nullptr) m_pCluster->GetChannel()->CloseConnection(m_pConnection, !IsFailed());

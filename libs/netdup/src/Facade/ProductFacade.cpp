@@ -18,6 +18,7 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
@@ -180,8 +181,8 @@ NetDup::NetDup(ApplicationCtrlInterface* pApplication, UserDOCtrlInterface* pUse
 void NetDup::TraceProductInfo(const char* szText) {
   NetDupProductInfo oInfo;
   Trace* pTrace = Trace::GetInstance();
-  pTrace->Output(1, "%s, %s", oInfo.GetName(), oInfo.GetFullText().c_str());
-  pTrace->Output(1, "Duplicated objects over UDP for the game's sessions.");
-  pTrace->Output(1, "%s", szText != nullptr ? szText : "");
-  pTrace->Output(1, "%s", "");
+  pTrace->Output(TRACE_ERRORS, "%s, %s", oInfo.GetName(), oInfo.GetFullText().c_str());
+  pTrace->Output(TRACE_ERRORS, "Duplicated objects over UDP for the game's sessions.");
+  pTrace->Output(TRACE_ERRORS, "%s", szText != nullptr ? szText : "");
+  pTrace->Output(TRACE_ERRORS, "%s", "");
 }

@@ -8,10 +8,10 @@
 #include "Utility/SystemError.h"
 #include "Utility/TaskScheduler.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_CREATION = 0x10;
 
 // Written on the game's thread only, as the facade is built and deleted.
 UtilitySubsystem* s_poUtilitySubsystem = nullptr;

@@ -5,15 +5,11 @@
 #include "Network/NetworkSubsystem.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 #include "net/Host.h"
 #include "net/Socket.h"
 #include "net/SocketError.h"
 
-namespace {
-
-constexpr std::uint32_t TRACE_SOCKETS = 8;
-
-}  // namespace
 
 namespace Broadcast {
 

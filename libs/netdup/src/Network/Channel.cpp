@@ -9,10 +9,8 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
-namespace {
-constexpr std::uint32_t TRACE_CHANNEL = 0x1000000;
-}
 
 Channel::Channel(std::uint16_t usNumber, MessageHandler* pHandler, PortRecorder fRecordPort, TrafficCounter* pTraffic)
     : m_usNumber(usNumber), m_pHandler(pHandler), m_fRecordPort(std::move(fRecordPort)),
@@ -22,7 +20,7 @@ Channel::Channel(std::uint16_t usNumber, MessageHandler* pHandler, PortRecorder 
 }
 
 Channel::~Channel() {
-  Trace::GetInstance()->Output(TRACE_CHANNEL, "Deleting Channel %p, Id %d", static_cast<void*>(this), m_usNumber);
+  Trace::GetInstance()->Output(TRACE_DELETION, "Deleting Channel %p, Id %d", static_cast<void*>(this), m_usNumber);
   {
     std::lock_guard lock(m_mutexQueue);
     m_bStop = true;
@@ -41,18 +39,18 @@ Channel::~Channel() {
     m_pTransport->DeleteConnection(pTransportConnection);
   }
   m_pTransport.reset();
-  Trace::GetInstance()->Output(TRACE_CHANNEL, "Channel should be deleted now !");
+  Trace::GetInstance()->Output(TRACE_DELETION, "Channel should be deleted now !");
 }
 
 bool Channel::Listen(std::uint16_t usPort) {
-  Trace::GetInstance()->Output(TRACE_CHANNEL, "Channel %d Trying to listen on port %d", m_usNumber, usPort);
+  Trace::GetInstance()->Output(TRACE_CHANNELS, "Channel %d Trying to listen on port %d", m_usNumber, usPort);
   std::uint16_t usOpened = 0;
   if (!m_pTransport->Listen(usPort, usOpened)) return false;
   if (m_usPort == 0) {
     m_usPort = usOpened;
     if (m_fRecordPort) m_fRecordPort(m_usNumber, m_usPort);
   }
-  Trace::GetInstance()->Output(TRACE_CHANNEL, "Channel %d Listening on port %d,%d", m_usNumber, m_usPort, usPort);
+  Trace::GetInstance()->Output(TRACE_CHANNELS, "Channel %d Listening on port %d,%d", m_usNumber, m_usPort, usPort);
   return true;
 }
 
@@ -142,7 +140,7 @@ void Channel::DispatchManager() {
 
 ChannelConnection::ChannelConnection(Connection* pConnection, Channel* pChannel)
     : m_pConnection(pConnection), m_pChannel(pChannel) {
-  Trace::GetInstance()->Output(TRACE_CHANNEL, "Creating connection");
+  Trace::GetInstance()->Output(TRACE_CHANNELS, "Creating connection");
   m_pConnection->GetEndPoint()->RegisterFaultCallback(&ChannelConnection::DispatchFault, CallbackValue(this));
 }
 
@@ -200,7 +198,7 @@ const SocketAddress& ChannelConnection::GetAddress() const { return m_pConnectio
 CallbackValue ChannelConnection::DispatchFault(CallbackValue reason, CallbackValue context) {
   auto* pThis = reinterpret_cast<ChannelConnection*>(context);
   pThis->m_ulState = FAULTED;
-  Trace::GetInstance()->Output(TRACE_CHANNEL, "DispatchFault: Error %u occured on connection %p", unsigned(reason),
+  Trace::GetInstance()->Output(TRACE_CHANNELS, "DispatchFault: Error %u occured on connection %p", unsigned(reason),
                                static_cast<void*>(pThis));
   std::lock_guard lock(pThis->m_mutexFault);
   if (pThis->m_pfFault != nullptr) pThis->m_pfFault(CallbackValue(pThis), pThis->m_faultContext);

@@ -2,12 +2,8 @@
 
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
-namespace {
-
-constexpr std::uint32_t TRACE_CHANNELS = 0x100;
-
-}  // namespace
 
 EndPoint::~EndPoint() { UnregisterFaultCallback(); }
 

@@ -5,12 +5,8 @@
 #include "Utility/LocalClock.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
-namespace {
-
-constexpr std::uint32_t TRACE_EMULATION = 0x100000;
-
-}  // namespace
 
 LinkPacer::LinkPacer(const LinkSettings& oSettings)
     : m_oSettings(oSettings), m_tNextFree(LocalClock::GetInstance()->GetTime()) {}
@@ -24,7 +20,7 @@ Time LinkPacer::NextIOTime(std::uint32_t ulSize) {
   const float fTime = float(dDelay) + m_fCarry;
   const std::uint32_t ulWhole = std::uint32_t(fTime);
   m_fCarry = fTime - float(ulWhole);
-  Trace::GetInstance()->Output(TRACE_EMULATION, "IOTime = %d", int(ulWhole));
+  Trace::GetInstance()->Output(TRACE_QUEUES, "IOTime = %d", int(ulWhole));
   m_tNextFree = std::max(m_tNextFree, LocalClock::GetInstance()->GetTime()) + std::int64_t(ulWhole);
   return m_tNextFree;
 }

@@ -5,10 +5,8 @@
 
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
-namespace {
-constexpr std::uint32_t TRACE_CHANNEL = 0x1000000;
-}
 
 std::vector<RefPtr<Buffer>> CutIntoParts(const Message& oMessage, bool bReliable) {
   std::vector<RefPtr<Buffer>> vecParts;
@@ -28,7 +26,7 @@ std::vector<RefPtr<Buffer>> CutIntoParts(const Message& oMessage, bool bReliable
 
 bool MessageAssembler::Drop(const char* szWhy, std::uint32_t ulSize) {
   ++m_ulNbDropped;
-  Trace::GetInstance()->Output(TRACE_CHANNEL, "MessageAssembler dropped a message: %s (%u bytes)", szWhy, ulSize);
+  Trace::GetInstance()->Output(TRACE_ERRORS, "MessageAssembler dropped a message: %s (%u bytes)", szWhy, ulSize);
   SystemError::SetLast(SYSTEMERROR_NET_CORRUPTED_BUFFER);
   return false;
 }
@@ -54,9 +52,9 @@ AssembledMessage MessageAssembler::Add(const Buffer& oPart, const SocketAddress*
     if (pSender != nullptr) oNew.oHead.oSender = *pSender;
     oNew.oHead.tReceived = tReceived;
     it = m_mapPending.emplace(ui64Key, std::move(oNew)).first;
-    Trace::GetInstance()->Output(TRACE_CHANNEL, "In Dispatch %u %u/%u", ulSize, ulSize - Message::HEADER_SIZE, ulExpected);
+    Trace::GetInstance()->Output(TRACE_NEVER, "In Dispatch %u %u/%u", ulSize, ulSize - Message::HEADER_SIZE, ulExpected);
   } else {
-    Trace::GetInstance()->Output(TRACE_CHANNEL, "Appending a part %u %u/%u", ulSize,
+    Trace::GetInstance()->Output(TRACE_NEVER, "Appending a part %u %u/%u", ulSize,
                                  it->second.pBuffer->GetContentSize() - Message::HEADER_SIZE, it->second.ulExpected);
   }
   Pending& oPending = it->second;
@@ -68,7 +66,7 @@ AssembledMessage MessageAssembler::Add(const Buffer& oPart, const SocketAddress*
   }
   oPending.pBuffer->Write(oPart.GetData(), ulSize);
   if (ui64After < std::uint64_t(oPending.ulExpected) + Message::HEADER_SIZE) return {};
-  Trace::GetInstance()->Output(TRACE_CHANNEL, "Dispatching %u %u/%u", ulSize, oPending.ulExpected, oPending.ulExpected);
+  Trace::GetInstance()->Output(TRACE_NEVER, "Dispatching %u %u/%u", ulSize, oPending.ulExpected, oPending.ulExpected);
   AssembledMessage oDone = std::move(oPending.oHead);
   oDone.pMessage = std::make_unique<Message>(oPending.pBuffer.Get());
   oDone.pMessage->SetReceptionTime(oDone.tReceived);

@@ -11,10 +11,10 @@
 #include "Utility/ErrorTextTable.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_CREATION = 0x10;
 
 // Written only before start, by the thread that configures the network; read by every thread afterwards.
 struct Settings {

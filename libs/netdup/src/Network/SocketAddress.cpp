@@ -8,14 +8,10 @@
 
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 #include "net/Host.h"
 #include "net/SocketError.h"
 
-namespace {
-
-constexpr std::uint32_t TRACE_SOCKETS = 8;
-
-}  // namespace
 
 void SocketAddress::SetIP(std::uint32_t ulAddress) { m_ulStoredIP = htonl(ulAddress); }
 std::uint32_t SocketAddress::GetIP() const { return ntohl(m_ulStoredIP); }

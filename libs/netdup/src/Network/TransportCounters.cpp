@@ -6,14 +6,14 @@
 
 namespace {
 
-constexpr std::uint32_t TRACE_MASK = 2;
+constexpr std::uint32_t COUNTER_TRACE_MASK = 2;
 
 }  // namespace
 
 TransportCounters::TransportCounters()
-    : m_aCounters{RateCounter("bps Sent", TRACE_MASK), RateCounter("bps Recv", TRACE_MASK),
-                  RateCounter("Packet Sent", TRACE_MASK), RateCounter("Packet Recv", TRACE_MASK),
-                  RateCounter("Packet Lost", TRACE_MASK)} {
+    : m_aCounters{RateCounter("bps Sent", COUNTER_TRACE_MASK), RateCounter("bps Recv", COUNTER_TRACE_MASK),
+                  RateCounter("Packet Sent", COUNTER_TRACE_MASK), RateCounter("Packet Recv", COUNTER_TRACE_MASK),
+                  RateCounter("Packet Lost", COUNTER_TRACE_MASK)} {
   if (CounterManager* pManager = CounterManager::GetInstance())
     for (RateCounter& oCounter : m_aCounters) pManager->Register(&oCounter);
 }

@@ -10,13 +10,10 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_FAULTS = 0x80;
-constexpr std::uint32_t TRACE_DELETION = 0x200;
-constexpr std::uint32_t TRACE_QUEUES = 0x100000;
-constexpr std::uint32_t TRACE_STATES = 0x800000;
 
 const char* StateName(UDPEndPoint::State e) {
   static const char* const s_aszNames[] = {"NOT_CONNECTED", "CONNECTING", "CONNECTED",

@@ -11,11 +11,11 @@
 #include "Utility/CallbackDispatcher.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 #include "net/SocketError.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_SOCKETS = 8;
 constexpr std::uint8_t ICMP_DEST_UNREACHABLE = 3;
 constexpr std::uint8_t ICMP_PORT_UNREACHABLE = 3;
 
@@ -186,7 +186,7 @@ PacketIn* UDPSocket::NextReceived() {
       return pPacket;
     }
     ++m_ulNbInvalid;
-    SystemError::TraceLast(1);
+    SystemError::TraceLast(TRACE_ERRORS);
     pPacket->Release();
   }
 }

@@ -10,13 +10,10 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_SOCKETS = 8;
-constexpr std::uint32_t TRACE_DELETION = 0x200;
-constexpr std::uint32_t TRACE_RETRANSMISSION = 0x200000;
-constexpr std::uint32_t TRACE_TRANSPORT = 0x10000000;
 
 CallbackValue SlotContext(std::uint8_t ucSocket) { return CallbackValue(ucSocket); }
 
@@ -33,7 +30,7 @@ UDPTransport::UDPTransport(TransportReceiver* pChannel)
 UDPTransport::~UDPTransport() {
   Trace* pTrace = Trace::GetInstance();
   pTrace->Output(TRACE_DELETION, "Deleting UDPTransport %p", static_cast<void*>(this));
-  if (!m_pDispatcher->Stop(5000)) SystemError::TraceLast(1);
+  if (!m_pDispatcher->Stop(5000)) SystemError::TraceLast(TRACE_ERRORS);
   for (auto& pSocket : m_apSocket)
     if (pSocket) m_pDispatcher->UnwatchSocket(pSocket->GetHandle());
   pTrace->Output(TRACE_DELETION, "Deleting Endpoints in ~UDPTransport %p", static_cast<void*>(this));
@@ -198,7 +195,7 @@ void UDPTransport::FlushOutgoing() {
   }
   for (PacketOut* pPacket : m_vecOutgoingWork) {
     if (!pPacket->GetEndPoint()->QueuePacket(pPacket))
-      Trace::GetInstance()->Output(1, "Packet dropped: %u packets wait already", unsigned(UDPEndPoint::MAX_QUEUED));
+      Trace::GetInstance()->Output(TRACE_ERRORS, "Packet dropped: %u packets wait already", unsigned(UDPEndPoint::MAX_QUEUED));
     pPacket->Release();
   }
   m_vecOutgoingWork.clear();
@@ -269,7 +266,7 @@ void UDPTransport::DeleteConnection(Connection* pConnection, bool bWaitForAcks) 
                                static_cast<void*>(pEndPoint));
   if (bWaitForAcks && !WaitForState(CONNECT_TIMEOUT, [pEndPoint] { return pEndPoint->ReadyToDisconnect(); })) {
     SystemError::SetLast(SYSTEMERROR_GEN_TIMEOUT);
-    SystemError::TraceLast(1);
+    SystemError::TraceLast(TRACE_ERRORS);
   }
   Trace::GetInstance()->Output(TRACE_TRANSPORT, "Deleting connection %p", static_cast<void*>(pConnection));
   delete pConnection;

@@ -6,13 +6,8 @@
 #include "Utility/Counter.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
-namespace {
-
-constexpr std::uint32_t TRACE_QUEUES = 0x100000;
-constexpr std::uint32_t TRACE_DELETION = 0x200;
-
-}  // namespace
 
 UDPWindow::UDPWindow(std::uint16_t usSize) : m_usSize(usSize) {}
 

@@ -7,6 +7,7 @@
 #include "ObjDup/DataSetPerfCounters.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::vector<std::unique_ptr<DOClass>>& Table() {
 }  // namespace
 
 void DOClassesTable::Register(std::uint32_t ulClassID, DOClass* pClass) {
-  Trace::GetInstance()->Output(16, "Class %u registers with the DOClass table", ulClassID);
+  Trace::GetInstance()->Output(TRACE_CREATION, "Class %u registers with the DOClass table", ulClassID);
   auto& vTable = Table();
   if (!SYSTEMCHECK_TEXT(ulClassID < DOHandle::MAX_NB_CLASSID, "ulClassID<MAX_NB_CLASSID")) {
     delete pClass;

@@ -8,12 +8,8 @@
 #include "Utility/Message.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
-namespace {
-
-constexpr std::uint32_t TRACE_DISCOVERY = 0x10;
-
-}  // namespace
 
 DiscoveryMecanism::~DiscoveryMecanism() { SYSTEMCHECK_TEXT(m_poAssociatedDOS == nullptr, "!m_poAssociatedDOS"); }
 
@@ -39,7 +35,7 @@ void FullGraphDiscoveryMecanism::NodeJoined(PeerNode* pPeer) {
   ScopedCS lock(pStore->GetPeersLock());
   // A peer met twice (reported by the cluster while the session start walks its peers) is met once.
   if (!pStore->AddPeerDOS(pPeer)) return;
-  Trace::GetInstance()->Output(TRACE_DISCOVERY, "Node %u has joined the cluster.", ulStation);
+  Trace::GetInstance()->Output(TRACE_CREATION, "Node %u has joined the cluster.", ulStation);
   for (DOHandle dohDO : pStore->GetSelection(DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_MASTER)) {
     DuplicatedObject* pDO = pStore->FindAndRef(dohDO);
     if (pDO == nullptr) continue;
@@ -55,7 +51,7 @@ void FullGraphDiscoveryMecanism::DORegistered(DuplicatedObject* pDO) {
   DuplicatedObjectStore* pStore = GetStore();
   if (pStore == nullptr) return;
   const DOHandle dohDO = pDO->GetHandleRef();
-  Trace::GetInstance()->Output(TRACE_DISCOVERY, "DO <%u,%u> has just registered itself with the DOS.", dohDO.GetClassID(),
+  Trace::GetInstance()->Output(TRACE_CREATION, "DO <%u,%u> has just registered itself with the DOS.", dohDO.GetClassID(),
                                dohDO.GetObjectID());
   ScopedCS lock(pStore->GetPeersLock());
   for (std::uint32_t ulStation : pStore->GetPeerStations()) pStore->SendDiscovery(pDO, ulStation);

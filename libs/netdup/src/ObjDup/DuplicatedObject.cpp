@@ -11,6 +11,7 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 std::atomic<std::uint32_t> DuplicatedObject::s_ulLocalStationID{0};
 
@@ -53,7 +54,7 @@ bool DuplicatedObject::ProcessUpdateMessage(Message& oMessage, Counter* pUpdateC
       bApplied = pClass->ExtractDataSet(this, oMessage, ucIndex);
     if (pUpdateCounter != nullptr) pUpdateCounter->Increment();
     if (!bApplied) {
-      Trace::GetInstance()->Output(1, "Received an update message for an invalid DataSet (%u)", ucIndex);
+      Trace::GetInstance()->Output(TRACE_ERRORS, "Received an update message for an invalid DataSet (%u)", ucIndex);
       SYSTEMCHECK_TEXT(false, "false");
       bAllApplied = false;
     }

@@ -29,12 +29,10 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_OBJDUP = 0x20;
-constexpr std::uint32_t TRACE_STATIONS = 0x10;
-constexpr std::uint32_t TRACE_QUALITY = 0x80000;
 constexpr std::uint32_t OBJECTID_CATEGORY = 1;
 // Placeholder master of an object made outside a session: the station class with object ID 0.
 constexpr std::uint32_t PLACEHOLDER_MASTER = 0x00800000;
@@ -117,7 +115,7 @@ bool DuplicatedObjectStore::SetNode(Node* pNode) {
   }
   m_pChannel = pNode->GetNetwork()->CreateChannel(UPDATE_CHANNEL_NUMBER, this);
   if (m_pChannel == nullptr) return false;
-  Trace::GetInstance()->Output(TRACE_STATIONS, "Created the reliable update channel.  Ready to listen");
+  Trace::GetInstance()->Output(TRACE_CREATION, "Created the reliable update channel.  Ready to listen");
   return m_pChannel->Listen(0);
 }
 
@@ -148,7 +146,7 @@ std::uint32_t DuplicatedObjectStore::AssignID(std::uint32_t ulClassID) {
     SystemError::SetLast(SYSTEMERROR_GEN_OUT_OF_ID);
     return 0;
   }
-  Trace::GetInstance()->Output(TRACE_STATIONS, "Assigning ID %u for an object of class %u", ulObjectID, ulClassID);
+  Trace::GetInstance()->Output(TRACE_CREATION, "Assigning ID %u for an object of class %u", ulObjectID, ulClassID);
   return ulObjectID;
 }
 
@@ -173,10 +171,10 @@ bool DuplicatedObjectStore::AddPeerDOS(PeerNode* pPeer) {
       // A link that fails is the peer's communication problem, as the cluster's own link's would be.
       pConnection->RegisterFaultCallback(&DuplicatedObjectStore::OnLinkFault, CallbackValue(pHeld));
       m_mapPeers.emplace(ulStation, std::move(pEntry));
-      Trace::GetInstance()->Output(TRACE_STATIONS, "An unreliable connection has been established from PeerDOS %u to its DOS", ulStation);
+      Trace::GetInstance()->Output(TRACE_CREATION, "An unreliable connection has been established from PeerDOS %u to its DOS", ulStation);
       return true;
     } else {
-      Trace::GetInstance()->Output(0x80, "No update connection to station %u", ulStation);
+      Trace::GetInstance()->Output(TRACE_FAULTS, "No update connection to station %u", ulStation);
     }
   }
   m_pNode->GetCluster()->ReleasePeerNode(pHeld);
@@ -293,7 +291,7 @@ void DuplicatedObjectStore::RefreshPeerQualities() {
   QualityFactor::SetLastRefresh(tNow);
   for (const auto& [ulStation, pPeer] : m_mapPeers) {
     pPeer->oQuality.Evaluate();
-    pPeer->oQuality.Trace(TRACE_QUALITY);
+    pPeer->oQuality.Trace(TRACE_RATES);
   }
 }
 
@@ -317,7 +315,7 @@ bool DuplicatedObjectStore::SendToPeer(const Message& oMessage, std::uint32_t ul
   PeerNode* pPeer = it->second->pPeerNode;
   if (pPeer->HasCommunicationProblem() || !it->second->pConnection->IsConnected()) return false;
   if (it->second->pConnection->Send(oMessage, true)) return true;
-  SystemError::TraceLast(0x80);
+  SystemError::TraceLast(TRACE_FAULTS);
   // A link that refuses a sound message is a fault of that station's; a message that cannot be sent at
   // all is this station's own and says nothing of the peer.
   if (oMessage.GetError() == 0) SignalFault(pPeer->GetCluster(), pPeer, FAULT_COMMUNICATION_PROBLEM);
@@ -360,7 +358,7 @@ void DuplicatedObjectStore::SendToStations(const Message& oMessage, StationItera
     const DOClass* pClass = pStation != nullptr ? DOClassesTable::Find(pStation->GetClassID()) : nullptr;
     StationLink* pLink = pClass != nullptr ? pClass->GetStationLink(pStation) : nullptr;
     if (pLink == nullptr) {
-      Trace::GetInstance()->Output(TRACE_STATIONS, "Station %x has been deleted - or is not there.", dohStation.GetValue());
+      Trace::GetInstance()->Output(TRACE_CREATION, "Station %x has been deleted - or is not there.", dohStation.GetValue());
     } else {
       const std::uint32_t ulStation = pLink->GetStationID();
       if (ulStation != ulLocal && pLink->IsConnected()) {
@@ -615,14 +613,14 @@ bool DuplicatedObjectStore::ChangeDOProperty(DuplicatedObject* pDO, std::uint32_
   const DOHandle dohDO = pDO->GetHandleRef();
   Trace* pTrace = Trace::GetInstance();
   if (bWillChange && pClass != nullptr) {
-    pTrace->Output(2048, "Property %u of <%u,%u> will change from %u to %u", ulProperty, dohDO.GetClassID(),
+    pTrace->Output(TRACE_PROPERTIES, "Property %u of <%u,%u> will change from %u to %u", ulProperty, dohDO.GetClassID(),
                    dohDO.GetObjectID(), ulPrevious, ulNew);
     GuardUserCallback("DuplicatedObject", "PropertyWillChange", true,
                       [&] { pClass->PropertyWillChange(pDO, ulProperty, ulPrevious, ulNew); });
   }
   if (!ChangeProperty(pDO, ulProperty, ulPrevious, ulNew)) return false;
   if (bHasChanged && pClass != nullptr) {
-    pTrace->Output(2048, "Property %u of <%u,%u> has changed from %u to %u", ulProperty, dohDO.GetClassID(),
+    pTrace->Output(TRACE_PROPERTIES, "Property %u of <%u,%u> has changed from %u to %u", ulProperty, dohDO.GetClassID(),
                    dohDO.GetObjectID(), ulPrevious, ulNew);
     GuardUserCallback("DuplicatedObject", "PropertyHasChanged", true,
                       [&] { pClass->PropertyHasChanged(pDO, ulProperty, ulPrevious, ulNew); });
@@ -825,8 +823,8 @@ void DuplicatedObjectStore::HandleMessage(AssembledMessage& oMessage) {
     std::uint32_t ulSender = 0;
     WaitWhile([&] { return !m_bLeaving && (ulSender = PeerStationAt(oMessage.oSender)) == 0; }, SENDER_WAIT_MS);
     if (ulSender == 0) {
-      Trace::GetInstance()->Output(1, "ObjDupProtocol dropped a message from a station that is no peer:");
-      oMessage.oSender.Trace(1);
+      Trace::GetInstance()->Output(TRACE_ERRORS, "ObjDupProtocol dropped a message from a station that is no peer:");
+      oMessage.oSender.Trace(TRACE_ERRORS);
       m_oProtocol.GetRefusedCounter().Increment();
       return;
     }
@@ -854,7 +852,7 @@ void DuplicatedObjectStore::OnDiscovery(DOHandle dohDO, std::uint32_t ulMaster, 
   if (Contains(dohDO)) return;
   const DOClass* pClass = DOClassesTable::Find(dohDO.GetClassID());
   if (pClass == nullptr || dohDO.GetObjectID() == 0 || ulMaster == 0 || ulMaster == GetStationID()) {
-    Trace::GetInstance()->Output(1, "Refused the discovery of <%u,%u> from %u", dohDO.GetClassID(), dohDO.GetObjectID(), ulMaster);
+    Trace::GetInstance()->Output(TRACE_ERRORS, "Refused the discovery of <%u,%u> from %u", dohDO.GetClassID(), dohDO.GetObjectID(), ulMaster);
     m_oProtocol.GetRefusedCounter().Increment();
     return;
   }

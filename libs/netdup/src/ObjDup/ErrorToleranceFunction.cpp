@@ -5,6 +5,7 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 void ErrorToleranceFunction::Set(double dA, double dB, double dC, double dMaximum) {
   m_adCoefficients = {dA * dA, 2 * dA * dB, dB * dB + 2 * dA * dC, 2 * dB * dC, dC * dC};
@@ -38,7 +39,7 @@ bool ErrorToleranceFunction::SetQuadratic(double dNear, double dFar, double dRan
 double ErrorToleranceFunction::EvaluateSquared(double dDistance, const double* pdQualityFactor) const {
   if (dDistance == UNKNOWN_DISTANCE) dDistance = m_dDefaultDistance;
   if (pdQualityFactor != nullptr) dDistance /= *pdQualityFactor;
-  if (dDistance < 0) Trace::GetInstance()->Output(1, "****** Problem: dDistance is %f", dDistance);
+  if (dDistance < 0) Trace::GetInstance()->Output(TRACE_ERRORS, "****** Problem: dDistance is %f", dDistance);
   SYSTEMCHECK_TEXT(dDistance != UNKNOWN_DISTANCE, "dDistance!=UNKNOWN_DISTANCE");
   SYSTEMCHECK_TEXT(dDistance >= 0, "dDistance>=0");
   double dSum = 0, dPower = 1;

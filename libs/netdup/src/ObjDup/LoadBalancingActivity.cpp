@@ -9,13 +9,8 @@
 #include "ObjDup/Migration.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
-namespace {
-
-constexpr std::uint32_t TRACE_LOAD = 0x2000;
-constexpr std::uint32_t TRACE_MIGRATION = 0x1000;
-
-}  // namespace
 
 Load::State Load::Rate(double dActual, double dDesired) {
   if (dActual < 0.9 * dDesired) return LOW;
@@ -125,11 +120,11 @@ void LoadBalancingActivity::MigrationCompleted() {
   {
     std::lock_guard lock(m_mutexMigrations);
     if (m_ulMigrationsInProgress == 0) {
-      Trace::GetInstance()->Output(0x20000000, "Just completed a migration that wasn't expected anymore!");
+      Trace::GetInstance()->Output(TRACE_BOOKKEEPING, "Just completed a migration that wasn't expected anymore!");
       return;
     }
     --m_ulMigrationsInProgress;
-    Trace::GetInstance()->Output(0x20000000, "Just completed a migration.  %u migrations are still in progress...",
+    Trace::GetInstance()->Output(TRACE_BOOKKEEPING, "Just completed a migration.  %u migrations are still in progress...",
                                  m_ulMigrationsInProgress);
   }
   m_cvMigrations.notify_all();

@@ -12,10 +12,10 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_MIGRATION = 0x1000;
 constexpr std::uint32_t PROPERTY_ROLE = 0;
 constexpr std::uint32_t ROLE_MASTER = 0, ROLE_DUPLICA = 1;
 

@@ -8,6 +8,7 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ bool ObjDupProtocol::HandleDiscovery(Message& oMessage) {
   DOHandle dohDO;
   std::uint32_t ulMaster = 0;
   if (!ReadHandle(oMessage, dohDO) || !oMessage.ExtractULong(ulMaster)) return false;
-  Trace::GetInstance()->Output(0x20, "ObjDupProtocol received a discovery message about <%u,%u>, from %u",
+  Trace::GetInstance()->Output(TRACE_OBJDUP, "ObjDupProtocol received a discovery message about <%u,%u>, from %u",
                                dohDO.GetClassID(), dohDO.GetObjectID(), ulMaster);
   m_oHandlers.OnDiscovery(dohDO, ulMaster, oMessage);
   return true;
@@ -119,7 +120,7 @@ bool ObjDupProtocol::HandleDiscovery(Message& oMessage) {
 bool ObjDupProtocol::HandleDelete(Message& oMessage) {
   DOHandle dohDO;
   if (!ReadHandle(oMessage, dohDO)) return false;
-  Trace::GetInstance()->Output(0x20, "Received a message requesting to delete DO <%u,%u>", dohDO.GetClassID(),
+  Trace::GetInstance()->Output(TRACE_OBJDUP, "Received a message requesting to delete DO <%u,%u>", dohDO.GetClassID(),
                                dohDO.GetObjectID());
   m_oHandlers.OnDelete(dohDO);
   return true;
@@ -139,7 +140,7 @@ bool ObjDupProtocol::HandleImmigrationRequest(Message& oMessage) {
   std::uint32_t ulOldMaster = 0;
   if (!ReadHandle(oMessage, dohDO) || !oMessage.ExtractULong(ulOldMaster)) return false;
   m_cMigration.Increment();
-  Trace::GetInstance()->Output(0x1000, "Processing an immigration request <%u,%u>", dohDO.GetClassID(),
+  Trace::GetInstance()->Output(TRACE_MIGRATION, "Processing an immigration request <%u,%u>", dohDO.GetClassID(),
                                dohDO.GetObjectID());
   m_oHandlers.OnImmigrationRequest(dohDO, ulOldMaster);
   return true;
@@ -196,10 +197,10 @@ bool ObjDupProtocol::HandleMessage(Message& oMessage) {
   try {
     bHandled = Dispatch(oMessage);
   } catch (const SystemError& error) {
-    Trace::GetInstance()->Output(1, "ObjDupProtocol: a handler threw the error 0x%08X", error.GetCode());
+    Trace::GetInstance()->Output(TRACE_ERRORS, "ObjDupProtocol: a handler threw the error 0x%08X", error.GetCode());
     bHandled = true;
   } catch (...) {
-    Trace::GetInstance()->Output(1, "ObjDupProtocol: a handler threw an exception");
+    Trace::GetInstance()->Output(TRACE_ERRORS, "ObjDupProtocol: a handler threw an exception");
     bHandled = true;
   }
   if (!bHandled) m_cRefused.Increment();

@@ -10,10 +10,10 @@
 #include "Utility/ReadWriteLock.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_OPERATIONS = 64;
 
 ReadWriteLock* LockOf(std::uint32_t ulType) {
   // Made on first use and kept to the end of the process: operations may still end while it exits.

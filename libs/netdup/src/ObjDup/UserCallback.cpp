@@ -8,10 +8,10 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_CALLBACKS = 1024;
 
 // The object's callback result, or false when its class has none of that number.
 bool Invoke(DuplicatedObject* pDO, std::uint32_t ulMethodID, std::uint32_t ulArgument, std::uint32_t& ulResult) {
@@ -30,7 +30,7 @@ std::uint32_t UserCallback::Call(DuplicatedObjectStore& oStore, DOHandle dohDO, 
     SystemError::SetLast(SYSTEMERROR_OBJDUP_DO_NOT_FOUND);
     return std::uint32_t(-1);
   }
-  Trace::GetInstance()->Output(TRACE_CALLBACKS, "Call method %u for object %u", ulMethodID, dohDO.GetObjectID());
+  Trace::GetInstance()->Output(TRACE_CALLS, "Call method %u for object %u", ulMethodID, dohDO.GetObjectID());
   std::uint32_t ulResult = 0;
   const bool bDefined = Invoke(pDO, ulMethodID, ulArgument, ulResult);
   oStore.Release(dohDO);
@@ -50,7 +50,7 @@ DOHandle UserCallback::Iterate(DuplicatedObjectStore& oStore, std::uint32_t ulMe
   for (DOHandle dohDO : vHandles) {
     DuplicatedObject* pDO = oStore.FindAndRef(dohDO);
     if (pDO == nullptr) continue;  // deleted since the walk began
-    Trace::GetInstance()->Output(TRACE_CALLBACKS, "Testing to iterate method %u for object %u", ulMethodID, dohDO.GetObjectID());
+    Trace::GetInstance()->Output(TRACE_CALLS, "Testing to iterate method %u for object %u", ulMethodID, dohDO.GetObjectID());
     std::uint32_t ulResult = 0;
     const bool bInvoked = (!fFilter || fFilter(pDO)) && Invoke(pDO, ulMethodID, ulArgument, ulResult);
     oStore.Release(dohDO);

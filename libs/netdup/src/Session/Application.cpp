@@ -8,6 +8,7 @@
 #include "Utility/Message.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ std::atomic<std::uint8_t> s_ucSystemState{0};
 
 std::uint32_t GetApplicationState() {
   const std::uint32_t ulState = s_ucSystemState;
-  Trace::GetInstance()->Output(0x4000, "In GetApplicationState for context %d - value %u", int(GetCurrentContext()), ulState);
+  Trace::GetInstance()->Output(TRACE_FAULTS, "In GetApplicationState for context %d - value %u", int(GetCurrentContext()), ulState);
   return ulState;
 }
 
@@ -32,7 +33,7 @@ DuplicatedObject* ApplicationClass::CreateInstance() const {
 }
 
 void ApplicationClass::InitDO(DuplicatedObject* pDO) const {
-  Trace::GetInstance()->Output(0x10, "The application initializes (DOHandle=%x, role=%s)", pDO->GetHandleRef().GetValue(),
+  Trace::GetInstance()->Output(TRACE_CREATION, "The application initializes (DOHandle=%x, role=%s)", pDO->GetHandleRef().GetValue(),
                                pDO->IsADuplica() ? "Duplica" : "DuplicationMaster");
   // The creator's object has no group yet (the creator sets the space as it completes the session); a
   // joiner's arrives with it, possibly before the joiner knows its own station ID.

@@ -18,11 +18,11 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
 constexpr const char* CONTEXT_NAME = "ApplicationCtrlInterface";
-constexpr std::uint32_t TRACE_SESSION = 0x10;
 
 bool AuthenticationBridge(void* pContext, const AuthenticationData& oLocal, const AuthenticationData& oRemote) {
   auto* pInterface = static_cast<ApplicationCtrlInterface*>(pContext);
@@ -53,7 +53,7 @@ ApplicationCtrlInterface* ApplicationCtrlInterface::GetInstance() {
 
 bool ApplicationCtrlInterface::Authenticate(std::uint32_t ulLocalType, std::uint32_t, const std::uint8_t*,
                                             std::uint32_t ulRemoteType, std::uint32_t, const std::uint8_t*) {
-  Trace::GetInstance()->Output(TRACE_SESSION, "Performing default authentication");
+  Trace::GetInstance()->Output(TRACE_CREATION, "Performing default authentication");
   return ulLocalType == ulRemoteType;
 }
 
@@ -180,7 +180,7 @@ bool ApplicationCtrlInterface::CreateApplicationOnPort(std::uint16_t usPort) {
   CoreDOCtrlInterface* pCore = CoreDOCtrlInterface::GetInstance();
   DuplicatedObject* pDO = pCore != nullptr ? pCore->CreateWellKnownDO(ApplicationClass::s_whApplication) : nullptr;
   if (pDO == nullptr || !pCore->PublishDO(pDO)) {
-    SystemError::TraceLast(TRACE_SESSION);
+    SystemError::TraceLast(TRACE_CREATION);
     return false;
   }
   if (!WKHandle::AllPresent(*m_pStore.load())) {

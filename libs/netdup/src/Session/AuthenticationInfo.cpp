@@ -6,14 +6,14 @@
 #include "Utility/Message.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
-constexpr std::uint32_t TRACE_AUTHENTICATION = 0x10;
 std::atomic<const char*> s_szGameTitle{nullptr};
 
 bool Differ(const char* szText, std::uint32_t ulLocal, std::uint32_t ulRemote) {
   if (ulLocal == ulRemote) return false;
-  Trace::GetInstance()->Output(TRACE_AUTHENTICATION, szText, ulLocal, ulRemote);
+  Trace::GetInstance()->Output(TRACE_CREATION, szText, ulLocal, ulRemote);
   return true;
 }
 }  // namespace
@@ -87,17 +87,17 @@ bool AuthenticationInfo::Compare(const AuthenticationInfo& oRemote) {
        Differ("NetDup build numbers do not match (%d!=%d)", m_ulKitBuild, oRemote.m_ulKitBuild)))
     return false;
   if (m_ulTitleChecksum != oRemote.m_ulTitleChecksum) {
-    pTrace->Output(TRACE_AUTHENTICATION, "Game titles do not match");
+    pTrace->Output(TRACE_CREATION, "Game titles do not match");
     return false;
   }
   if (m_pfCheck != nullptr) {
-    pTrace->Output(TRACE_AUTHENTICATION, "Calling user defined authentication");
+    pTrace->Output(TRACE_CREATION, "Calling user defined authentication");
     if (!m_pfCheck(m_pCheckContext, m_oUserData, oRemote.m_oUserData)) {
-      pTrace->Output(TRACE_AUTHENTICATION, "User defined authentication returned false");
+      pTrace->Output(TRACE_CREATION, "User defined authentication returned false");
       return false;
     }
   }
-  pTrace->Output(TRACE_AUTHENTICATION, "Authentication succeeded");
+  pTrace->Output(TRACE_CREATION, "Authentication succeeded");
   return true;
 }
 

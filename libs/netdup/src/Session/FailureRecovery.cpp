@@ -17,10 +17,10 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_RECOVERY = 0x80;
 
 // A well-known object always outlives its master; the class decides for the others, and is counted.
 bool ApproveRecovery(DuplicatedObject* pDO) {
@@ -28,7 +28,7 @@ bool ApproveRecovery(DuplicatedObject* pDO) {
   const DOClass* pClass = pDO->GetClass();
   if (!bApproved && pClass != nullptr)
     GuardUserCallback("DuplicatedObject", "ApproveFaultRecovery", true, [&] { bApproved = pClass->ApproveFaultRecovery(pDO); });
-  Trace::GetInstance()->Output(TRACE_RECOVERY, "The call to ApproveFaultRecovery for <%u,%u> returned %d",
+  Trace::GetInstance()->Output(TRACE_FAULTS, "The call to ApproveFaultRecovery for <%u,%u> returned %d",
                                pDO->GetClassID(), pDO->GetHandleRef().GetObjectID(), int(bApproved));
   return bApproved;
 }
@@ -104,7 +104,7 @@ std::uint32_t FailureRecoveryMecanism::RecoverAsPrimary(std::uint32_t ulGoneStat
     {
       DOOperation oRecovery(OPERATION_FAULT_RECOVERY, dohDO);
       oRecovery.Attach(pDO);
-      Trace::GetInstance()->Output(TRACE_RECOVERY, "DO <%u,%u> was managed by %u", dohDO.GetClassID(), dohDO.GetObjectID(),
+      Trace::GetInstance()->Output(TRACE_FAULTS, "DO <%u,%u> was managed by %u", dohDO.GetClassID(), dohDO.GetObjectID(),
                                    ulGoneStation);
       // A master change that arrived meanwhile settled it already.
       if (pDO->GetMasterStation() == ulGoneStation) {
@@ -113,7 +113,7 @@ std::uint32_t FailureRecoveryMecanism::RecoverAsPrimary(std::uint32_t ulGoneStat
           bTakenOver = Migration::RecoverMaster(*m_pStore, pDO, ulGoneStation, ulLocal);
         } else {
           m_pStore->SendToDuplicas(pDO, *ObjDupProtocol::CreateDeleteMessage(dohDO));
-          Trace::GetInstance()->Output(TRACE_RECOVERY, "%s=%u", "(unsigned long) pDO->GetHandle()", dohDO.GetValue());
+          Trace::GetInstance()->Output(TRACE_FAULTS, "%s=%u", "(unsigned long) pDO->GetHandle()", dohDO.GetValue());
           // The store's own reference goes with the object.
           m_pStore->ReleaseStoreReference(dohDO);
         }

@@ -12,12 +12,12 @@
 #include "Utility/Buffer.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 #include "net/Poll.h"
 #include "net/Socket.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_SCAN = 0x10;
 constexpr int SCAN_MS = 500;
 constexpr int WAIT_MS = 100;
 constexpr std::uint32_t LOOPBACK = 0x7F000001;
@@ -40,11 +40,11 @@ bool EncodeProbe(Buffer& oOut) {
 std::uint32_t ScanLAN(std::vector<NetworkSignature>& vecFound, bool bSameTitleOnly, std::uint16_t usPort) {
   Trace* pTrace = Trace::GetInstance();
   net::Socket oSocket = net::Socket::OpenUdp();
-  pTrace->Output(TRACE_SCAN, "Scanning Interfaces . . .");
+  pTrace->Output(TRACE_SOCKETS, "Scanning Interfaces . . .");
   if (!oSocket.IsOpen() || !oSocket.SetNonBlocking() || !oSocket.SetBroadcast(true) ||
       !oSocket.Bind(net::Ipv4Endpoint{net::kAnyAddress, 0})) {
     SystemError::SetLast(SYSTEMERROR_NET_SOCKET_CREATION);
-    SystemError::TraceLast(TRACE_SCAN);
+    SystemError::TraceLast(TRACE_SOCKETS);
     return 0;
   }
   Buffer oProbe(UDPPacket::DATAGRAM_SIZE);
@@ -54,7 +54,7 @@ std::uint32_t ScanLAN(std::vector<NetworkSignature>& vecFound, bool bSameTitleOn
                                         net::Ipv4Endpoint{LOOPBACK, usPort}).status == net::IoStatus::kDone;
   const int iError = Broadcast::Send(oSocket, oProbe.GetData(), oProbe.GetContentSize(), usPort);
   if (iError != 0 && !bLoopback) {
-    pTrace->Output(TRACE_SCAN, "Broadcast failed with error %x", unsigned(iError));
+    pTrace->Output(TRACE_SOCKETS, "Broadcast failed with error %x", unsigned(iError));
     SystemError::SetLast(SYSTEMERROR_NET_IO_ERROR);
     return 0;
   }
@@ -74,7 +74,7 @@ std::uint32_t ScanLAN(std::vector<NetworkSignature>& vecFound, bool bSameTitleOn
       bGot = true;
       if (r.count > UDPPacket::DATAGRAM_SIZE) continue;
       oDatagram.SetContentSize(std::uint32_t(r.count));
-      pTrace->Output(TRACE_SCAN, "Got something of %u bytes", unsigned(r.count));
+      pTrace->Output(TRACE_SOCKETS, "Got something of %u bytes", unsigned(r.count));
       PacketIn* pPacket = new PacketIn();
       PacketEncryption* pEncryption = NetworkSubsystem::IsEncryptionEnabled() ? NetworkSubsystem::GetEncryption() : nullptr;
       PacketCompression* pCompression = NetworkSubsystem::IsCompressionEnabled() ? NetworkSubsystem::GetCompression() : nullptr;
@@ -86,7 +86,7 @@ std::uint32_t ScanLAN(std::vector<NetworkSignature>& vecFound, bool bSameTitleOn
     if (!bGot && std::chrono::steady_clock::now() - tStart > std::chrono::milliseconds(SCAN_MS)) break;
   }
   RemoveLoopbackDuplicates(vecAnswers);
-  pTrace->Output(TRACE_SCAN, "Closing broadcast socket");
+  pTrace->Output(TRACE_SOCKETS, "Closing broadcast socket");
   vecFound.insert(vecFound.end(), vecAnswers.begin(), vecAnswers.end());
   return std::uint32_t(vecAnswers.size());
 }

@@ -9,9 +9,9 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
-constexpr std::uint32_t TRACE_SIGNATURE = 0x10;
 constexpr std::uint32_t LOOPBACK = 0x7F000001;
 
 std::unique_ptr<NetworkSignature> s_pLocal;
@@ -113,13 +113,13 @@ bool TakeScanAnswer(Buffer& oPayload, std::uint32_t ulSenderAddress, std::uint16
   // An answer's payload is a whole message: its length field, then the signature.
   Message oMessage(&oPayload);
   NetworkSignature oFound;
-  ::Trace::GetInstance()->Output(TRACE_SIGNATURE, "Creating new network signature");
+  ::Trace::GetInstance()->Output(TRACE_CREATION, "Creating new network signature");
   if (!oFound.Read(oMessage)) return false;
   oFound.SetIPAddress(ulSenderAddress);
   oFound.SetPort(usSenderPort);
   const NetworkSignature* pLocal = GetLocalNetworkSignature();
   if (bSameTitleOnly && pLocal != nullptr && std::strcmp(oFound.GetTitle(), pLocal->GetTitle()) != 0) return false;
-  ::Trace::GetInstance()->Output(TRACE_SIGNATURE, "Adding Network signature");
+  ::Trace::GetInstance()->Output(TRACE_CREATION, "Adding Network signature");
   vecFound.push_back(oFound);
   return true;
 }

@@ -15,10 +15,10 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_SESSION = 0x10;
 constexpr std::uint8_t DATASET_STATION_INFO = 1;
 constexpr std::uint32_t JOIN_POLL_MS = 100;
 
@@ -60,7 +60,7 @@ void PublishGroupChange(DuplicatedObjectStore* pStore, DuplicatedObject* pGroup)
 }
 
 DOHandle CreateNewStation(DuplicatedObjectStore* pStore, std::uint32_t ulStation) {
-  Trace::GetInstance()->Output(TRACE_SESSION, "Creating a new station for %u", ulStation);
+  Trace::GetInstance()->Output(TRACE_CREATION, "Creating a new station for %u", ulStation);
   DuplicatedObject* pDO = pStore->CreateDO(STATION_CLASSID);
   if (pDO == nullptr) return INVALID_DOHANDLE;
   StationDO::From(pDO)->ulStationID = ulStation;
@@ -68,7 +68,7 @@ DOHandle CreateNewStation(DuplicatedObjectStore* pStore, std::uint32_t ulStation
     DOClassesTable::Get(STATION_CLASSID)->DeleteInstance(pDO);
     return INVALID_DOHANDLE;
   }
-  Trace::GetInstance()->Output(TRACE_SESSION, "Created and published the new station for %u", ulStation);
+  Trace::GetInstance()->Output(TRACE_CREATION, "Created and published the new station for %u", ulStation);
   return pDO->GetHandleRef();
 }
 
@@ -85,7 +85,7 @@ bool AddStationToRootGroup(DuplicatedObjectStore* pStore, DOHandle dohStation) {
     pGroup->group.members.Add(dohStation);
   }
   PublishGroupChange(pStore, refGroup.Get());
-  Trace::GetInstance()->Output(TRACE_SESSION, "Station %x now belongs to the application RootGroup", dohStation.GetValue());
+  Trace::GetInstance()->Output(TRACE_CREATION, "Station %x now belongs to the application RootGroup", dohStation.GetValue());
   return true;
 }
 
@@ -106,7 +106,7 @@ bool StationDO::Link::SendMessage(const Message& oMessage, bool) {
 
 void StationDO::Leave(bool bOnFault, std::uint32_t ulStation) {
   bLeaving = true;
-  Trace::GetInstance()->Output(TRACE_SESSION, "Station %x is leaving the application (%s)", base.GetHandleRef().GetValue(),
+  Trace::GetInstance()->Output(TRACE_CREATION, "Station %x is leaving the application (%s)", base.GetHandleRef().GetValue(),
                                bOnFault ? "on a fault" : "by choice");
   Stations::RemoveStation(base.GetHandleRef(), ulStation);
   if (DuplicatedObjectStore* pStore = s_pStore) pStore->Delete(&base);
@@ -197,7 +197,7 @@ void GroupDuplicationSpace::SetStationGroup(DOHandle dohGroup) {
   SYSTEMCHECK_TEXT(dohGroup != INVALID_DOHANDLE, "m_hStationGroup!=INVALID_DOHANDLE");
   // From now on the session's stations are the objects' duplication space.
   DuplicationSpaceTable::GetInstance()->Register(0, this);
-  Trace::GetInstance()->Output(TRACE_SESSION, "The application duplication space %x has been initialized", 0);
+  Trace::GetInstance()->Output(TRACE_CREATION, "The application duplication space %x has been initialized", 0);
 }
 
 StationIterator* GroupDuplicationSpace::GetStationIterator(DuplicatedObject*) {
@@ -245,17 +245,17 @@ bool CreateStationFor(std::uint32_t ulStation) {
   if (pStore == nullptr) return false;
   const DOHandle dohStation = CreateNewStation(pStore, ulStation);
   if (dohStation == INVALID_DOHANDLE || !AddStationToRootGroup(pStore, dohStation)) return false;
-  Trace::GetInstance()->Output(TRACE_SESSION, "And let's now emigrate to myself!");
+  Trace::GetInstance()->Output(TRACE_CREATION, "And let's now emigrate to myself!");
   Ref refNewStation(pStore, dohStation);
   if (!SYSTEMCHECK_TEXT(refNewStation.Get() != nullptr, "refNewStation.IsValid()")) return false;
   if (!Migration::Emigrate(*pStore, refNewStation.Get(), ulStation, Migration::REASON_REQUEST | Migration::APPROVED)) return false;
-  Trace::GetInstance()->Output(TRACE_SESSION, "Called attempt emigration towards %u", ulStation);
+  Trace::GetInstance()->Output(TRACE_CREATION, "Called attempt emigration towards %u", ulStation);
   return true;
 }
 
 bool CompleteCreation(DuplicatedObject* pApplication) {
   DuplicatedObjectStore* pStore = s_pStore;
-  Trace::GetInstance()->Output(TRACE_SESSION, "Completing the creation of the application");
+  Trace::GetInstance()->Output(TRACE_CREATION, "Completing the creation of the application");
   if (pStore == nullptr || !SYSTEMCHECK_TEXT(IsMasteredHere(pStore, pApplication), "IsADuplicationMaster()")) return false;
   DuplicatedObject* pGroup = pStore->CreateDO(STATION_GROUP_CLASSID);
   if (pGroup == nullptr) return false;
@@ -275,7 +275,7 @@ bool CompleteCreation(DuplicatedObject* pApplication) {
 bool CompleteJoin(std::uint32_t ulLimitMs) {
   DuplicatedObjectStore* pStore = s_pStore;
   if (pStore == nullptr) return false;
-  Trace::GetInstance()->Output(TRACE_SESSION, "Completing application join");
+  Trace::GetInstance()->Output(TRACE_CREATION, "Completing application join");
   for (std::uint32_t ulWaited = 0;; ulWaited += JOIN_POLL_MS) {
     const std::uint32_t ulLocal = pStore->GetStationID();
     DOHandle dohOwn = INVALID_DOHANDLE;
@@ -291,7 +291,7 @@ bool CompleteJoin(std::uint32_t ulLimitMs) {
       Ref refApplication(pStore, ApplicationClass::s_whApplication);
       if (refOwn.Get() != nullptr && refApplication.Get() != nullptr)
         Migration::AnnounceMasterChange(*pStore, refOwn.Get(), refApplication.Get()->GetMasterStation(), ulLocal);
-      Trace::GetInstance()->Output(TRACE_SESSION, "Completed join");
+      Trace::GetInstance()->Output(TRACE_CREATION, "Completed join");
       return true;
     }
     if (ulWaited >= ulLimitMs) {

@@ -2,6 +2,7 @@
 
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 Activity::Activity(const char* szName) : m_sName(szName) {}
 
@@ -23,7 +24,7 @@ bool Activity::Start(double dFrequency) {
 
 void Activity::Run() {
   const double dFrequency = m_dFrequency;
-  Trace::GetInstance()->Output(2, "Activity <%s> is now running at %f Hz", m_sName.c_str(), dFrequency);
+  Trace::GetInstance()->Output(TRACE_ACTIVITIES, "Activity <%s> is now running at %f Hz", m_sName.c_str(), dFrequency);
   try {
     if (dFrequency != 0) {
       m_oPulse.SetFrequency(dFrequency);
@@ -35,7 +36,7 @@ void Activity::Run() {
       Step();
     }
   } catch (...) {
-    Trace::GetInstance()->Output(1, "Active object <%s> threw an unexpected exception!", m_sName.c_str());
+    Trace::GetInstance()->Output(TRACE_ERRORS, "Active object <%s> threw an unexpected exception!", m_sName.c_str());
     m_pStopEvent->Signal();
     throw;
   }

@@ -5,6 +5,7 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 void Barrier::SetReleaseCallback(CallbackFunction pfCallback, CallbackValue context) {
   ScopedCS lock(m_cs);
@@ -59,7 +60,7 @@ void Barrier::ReleaseAll() {
     if (m_cbRelease.IsDefined()) m_cbRelease.Invoke(uiNode);
     m_listWaitingNodes.pop_front();
   }
-  Trace::GetInstance()->Output(0x10000, "Barrier %d has been released", int(m_idCurrentBarrier));
+  Trace::GetInstance()->Output(TRACE_LOCKS, "Barrier %d has been released", int(m_idCurrentBarrier));
   m_idCurrentBarrier = NO_BARRIER;
   m_uiCount = NbNodes();
 }

@@ -6,6 +6,7 @@
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ CallbackDispatcher::CallbackDispatcher(CallbackValue subject)
 }
 
 CallbackDispatcher::~CallbackDispatcher() {
-  if (!Stop(5000)) SystemError::TraceLast(1);
+  if (!Stop(5000)) SystemError::TraceLast(TRACE_ERRORS);
   m_oThread.Wait(0xFFFFFFFF);
   m_oEvents.UnregisterEvent(m_pWakeEvent);
   m_oEvents.UnregisterEvent(m_pCallEvent);

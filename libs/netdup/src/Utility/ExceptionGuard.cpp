@@ -5,6 +5,7 @@
 
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::uint32_t CodeOf(const std::exception_ptr& pException) {
 }  // namespace
 
 void ExceptionHandler::HandleException(const ExceptionRecord& erRecord) {
-  Trace::GetInstance()->Output(1, "Exception in context of: %s", erRecord.szContext);
+  Trace::GetInstance()->Output(TRACE_ERRORS, "Exception in context of: %s", erRecord.szContext);
 }
 
 bool ExceptionHandler::Install(ExceptionHandler* pHandler) {
@@ -47,7 +48,7 @@ ExceptionDecision UserCallbackExceptionFilter(const char* szClassName, const cha
                                               std::exception_ptr pException, bool bHandle) {
   char szContext[256];
   std::snprintf(szContext, sizeof szContext, "%s::%s", szClassName, szCallbackName);
-  if (s_bTraceExceptions) Trace::GetInstance()->Output(1, "SYSTEM EXCEPTION in context <%s>", szContext);
+  if (s_bTraceExceptions) Trace::GetInstance()->Output(TRACE_ERRORS, "SYSTEM EXCEPTION in context <%s>", szContext);
   ExceptionHandler* pHandler = s_pHandler;
   if (pHandler != nullptr && bHandle) {
     pHandler->HandleException({pException, CodeOf(pException), szContext});

@@ -14,10 +14,10 @@
 #include "Utility/LocalClock.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
-constexpr std::uint32_t TRACE_THREADS = 0x8000;
 
 std::mutex s_mutexCount;
 std::int32_t s_iNbRunningThreads = 0;

@@ -1,12 +1,8 @@
 #include "Utility/ReadWriteLock.h"
 
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
-namespace {
-
-constexpr std::uint32_t TRACE_LOCKS = 0x10000;
-
-}  // namespace
 
 void ReadWriteLock::BeginRead() {
   Trace* pTrace = Trace::GetInstance();
