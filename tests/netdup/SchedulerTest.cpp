@@ -14,6 +14,7 @@
 #include "Utility/CounterManager.h"
 #include "Utility/LocalClock.h"
 #include "Utility/Pulse.h"
+#include "Utility/RateCounter.h"
 #include "Utility/Stopwatch.h"
 #include "Utility/SystemError.h"
 #include "Utility/TaskScheduler.h"

@@ -97,12 +97,24 @@ TEST(RateCounter, SamplesPerPeriodAndNeverGoesBelowZero) {
   EXPECT_EQ(oCounter.GetValue(RateCounter::AVERAGE), 15u);
   EXPECT_EQ(oCounter.GetValue(RateCounter::MINIMUM), 10u);
   EXPECT_EQ(oCounter.GetValue(RateCounter::MAXIMUM), 20u);
-  oCounter.Add(1);
-  oCounter.Decrement();  // from this period first
-  oCounter.Sample();
-  EXPECT_EQ(oCounter.GetCurrent(), 0u);
+  // A late packet: one less on the current value, counted as a sampling of it.
+  oCounter.Add(7);
   oCounter.Decrement();
-  EXPECT_EQ(oCounter.GetCurrent(), 0u);
+  EXPECT_EQ(oCounter.GetCurrent(), 19u);
+  EXPECT_EQ(oCounter.GetSamplings(), 3u);
+  EXPECT_EQ(oCounter.GetValue(RateCounter::MINIMUM), 10u);
+  EXPECT_EQ(oCounter.GetValue(RateCounter::MAXIMUM), 20u);
+  oCounter.Sample();  // what was added meanwhile is untouched
+  EXPECT_EQ(oCounter.GetCurrent(), 7u);
+  EXPECT_EQ(oCounter.GetValue(RateCounter::MINIMUM), 7u);
+
+  // Before any sampling the decrement sets the bounds; at 0 it stays there.
+  RateCounter oFresh("Packet Lost");
+  oFresh.Decrement();
+  EXPECT_EQ(oFresh.GetCurrent(), 0u);
+  EXPECT_EQ(oFresh.GetSamplings(), 1u);
+  EXPECT_EQ(oFresh.GetValue(RateCounter::MINIMUM), 0u);
+  EXPECT_EQ(oFresh.GetValue(RateCounter::MAXIMUM), 0u);
 }
 
 TEST(TransportCounters, NamesIndexesAndTheLossRatio) {

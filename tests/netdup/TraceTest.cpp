@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "Network/TransportCounters.h"
+#include "Network/UDPWindow.h"
 #include "TraceCapture.h"
 #include "Utility/Counter.h"
 #include "Utility/CounterManager.h"
+#include "Utility/SampledCounter.h"
 #include "Utility/ExceptionGuard.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
@@ -164,6 +167,45 @@ TEST(Counters, ALongNameIsCut) {
   const std::string name(200, 'n');
   Counter oCounter(1, name.c_str());
   EXPECT_EQ(std::string(oCounter.GetName()), name.substr(0, Counter::NAME_SIZE - 1));
+}
+
+TEST(Counters, ASampledCounterSamplesWhenItTracesAndTracesItsBounds) {
+  TraceCapture capture;  // the default mask
+  SampledCounter oCounter("Retransmission", 0x200000);
+  oCounter.Add(2);
+  oCounter.Increment();
+  EXPECT_EQ(oCounter.GetCurrent(), 3u);
+  EXPECT_EQ(oCounter.GetMaximum(), 3u);
+  oCounter.Trace(0x100000);  // another level: sampled, not traced
+  EXPECT_EQ(oCounter.GetSamplings(), 1u);
+  EXPECT_TRUE(capture.Lines().empty());
+  oCounter.Trace(0x200000);
+  EXPECT_EQ(oCounter.GetSamplings(), 2u);
+  EXPECT_EQ(capture.Count("Counter Retransmission:  3.00, Mn=  0.00, Mx= 3.00"), 1u);
+}
+
+TEST(Counters, TheTransportCountersTraceAllUnderTheDefaultMask) {
+  CounterManager oManager;
+  TransportCounters oCounters;
+  oCounters.Get(TransportCounters::PACKET_SENT)->Add(12);
+  oManager.Refresh();
+  TraceCapture capture;
+  oCounters.TraceAll();
+  EXPECT_EQ(capture.Count("Counter "), TransportCounters::NB_COUNTERS);
+  EXPECT_EQ(capture.Count("Counter Packet Sent: 12.00, T=12.00, Mn= 12.00, Mx=12.00, A=12.00"), 1u);
+}
+
+TEST(Counters, TheDispatchQueuesDiscardsAreRegisteredWithTheManager) {
+  CounterManager oManager;
+  oManager.EnableReports(0x100000);
+  TraceCapture capture;
+  {
+    UDPDispatchQueue oQueue(8);
+    oManager.Refresh();
+    EXPECT_EQ(capture.Count("Counter Packets Discarded:  0.00"), 1u);
+  }
+  oManager.Refresh();  // unregistered with its queue
+  EXPECT_EQ(capture.Count("Counter Packets Discarded"), 1u);
 }
 
 struct FakeRateCounter : RateCounter {

@@ -13,6 +13,7 @@
 #include "Network/UDPPacket.h"
 #include "Network/UDPEndPoint.h"
 #include "Network/UDPSocket.h"
+#include "TraceCapture.h"
 #include "TransportFixture.h"
 #include "Utility/LocalClock.h"
 #include "Utility/SystemError.h"
@@ -190,6 +191,11 @@ TEST_F(PlainTransportTest, RetransmitsAReliablePacketUntilItsAckAndNotAfter) {
   oRaw.SendTo(PlainPacket(DATA | ACK, 0, 2), Loopback(usPort));
   EXPECT_TRUE(oRaw.Receive(600).empty());  // nothing more of it
   EXPECT_GE(static_cast<UDPEndPoint*>(pConnection->GetEndPoint())->GetRetransmissions(), 1u);
+  // The endpoint's count is one of the counter manager's.
+  TraceCapture oCapture;
+  m_pManager->EnableReports(0x200000);
+  m_pManager->Refresh();
+  EXPECT_EQ(oCapture.Count("Counter Retransmission: "), 1u);
   pTransport->DeleteConnection(pConnection);
 }
 

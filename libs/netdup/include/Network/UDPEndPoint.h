@@ -7,6 +7,7 @@
 #include "Network/UDPTimeout.h"
 #include "Network/UDPWindow.h"
 #include "Utility/RateCounter.h"
+#include "Utility/SampledCounter.h"
 #include "Utility/RefPtr.h"
 #include "Utility/Time.h"
 
@@ -72,7 +73,7 @@ class UDPEndPoint : public EndPoint {
   std::int32_t GetRTO() const;
   UDPWindow& GetWindow() { return m_oWindow; }
   UDPDispatchQueue& GetDispatchQueue() { return m_oDispatchQueue; }
-  std::uint32_t GetRetransmissions() const { return m_ulRetransmissions; }
+  std::uint32_t GetRetransmissions() const { return m_oRetransmissions.GetCurrent(); }
   bool IsPeerLossy() const { return m_bPeerLossy; }
 
  private:
@@ -95,7 +96,7 @@ class UDPEndPoint : public EndPoint {
   UDPTimeout m_oKeepAliveTimer{this, 0};
   bool m_bKeepAliveRunning = false;
   RefPtr<PacketOut> m_pKeepAlivePacket;
-  std::atomic<std::uint32_t> m_ulRetransmissions{0};
+  SampledCounter m_oRetransmissions;  // registered with the counter manager
   RTTEstimate m_oRTT;
   Time m_tLastSending;
   Time m_tLastReception;

@@ -6,7 +6,7 @@
 
 class PacketOut;
 class PacketIn;
-class Counter;
+class SampledCounter;
 
 // The outgoing reliable packets of an endpoint: numbered 1, 2, 3 ... as they are added; at most `size` of
 // them sent and not yet acknowledged. The left edge moves only when its own packet is acknowledged, so one
@@ -74,6 +74,6 @@ class UDPDispatchQueue {
   std::uint32_t m_ulExpected = 2;
   std::uint32_t m_ulMaxAhead;
   std::map<std::uint32_t, PacketIn*> m_mapPackets;
-  Counter* m_pDiscarded;
+  SampledCounter* m_pDiscarded;  // registered with the counter manager
   mutable CriticalSection m_cs;
 };

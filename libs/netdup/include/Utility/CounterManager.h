@@ -4,13 +4,13 @@
 
 #include "Utility/Callback.h"
 #include "Utility/CriticalSection.h"
-#include "Utility/RateCounter.h"
+#include "Utility/SampledCounter.h"
 #include "Utility/Stopwatch.h"
 
 class ScheduledTask;
 class TaskScheduler;
 
-// The process's rate counters, sampled once a second by a task of the given scheduler (without one, the
+// The process's counters, sampled once a second by a task of the given scheduler (without one, the
 // owner calls Refresh itself).
 class CounterManager {
  public:
@@ -26,8 +26,8 @@ class CounterManager {
   // Null, quietly, when there is no manager: for counters that run with or without one.
   static CounterManager* Find();
 
-  void Register(RateCounter* pCounter);
-  void Unregister(RateCounter* pCounter);
+  void Register(SampledCounter* pCounter);
+  void Unregister(SampledCounter* pCounter);
   void EnableReports(std::uint32_t ulFlags);
   // Samples every counter in registration order and, when reports are on, traces them.
   void Refresh();
@@ -41,6 +41,6 @@ class CounterManager {
   TaskScheduler* m_pScheduler;
   ScheduledTask* m_pRefreshTask = nullptr;
   std::uint32_t m_ulReportFlags = 0;
-  std::list<RateCounter*> m_listCounters;
+  std::list<SampledCounter*> m_listCounters;
   CriticalSection m_cs;
 };

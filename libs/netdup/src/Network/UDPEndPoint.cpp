@@ -6,6 +6,7 @@
 #include "Network/TransportCounters.h"
 #include "Network/UDPPacket.h"
 #include "Network/UDPTransport.h"
+#include "Utility/CounterManager.h"
 #include "Utility/LocalClock.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
@@ -34,8 +35,10 @@ UDPEndPoint::UDPEndPoint(UDPTransport* pTransport, std::uint8_t ucSocket, const 
       m_ucSocket(ucSocket),
       m_oWindow(NetworkSubsystem::GetWindowSize()),
       m_oDispatchQueue(DispatchLimit()),
-      m_pKeepAlivePacket(RefPtr<PacketOut>::Adopt(new PacketOut(KEEPALIVE))) {
+      m_pKeepAlivePacket(RefPtr<PacketOut>::Adopt(new PacketOut(KEEPALIVE))),
+      m_oRetransmissions("Retransmission", TRACE_RETRANSMISSION) {
   m_pKeepAlivePacket->SetFlag(ACK_REQUESTED, true);
+  if (CounterManager* pManager = CounterManager::Find()) pManager->Register(&m_oRetransmissions);
   m_tLastReception = Now();
 }
 
@@ -43,6 +46,7 @@ UDPEndPoint::~UDPEndPoint() {
   Trace::GetInstance()->Output(TRACE_DELETION, "Deleting EndPoint %p %d", static_cast<void*>(this), GetAddress().GetPort());
   if (m_eState != DISCONNECTED) Disconnect();
   StopKeepAlive();
+  if (CounterManager* pManager = CounterManager::Find()) pManager->Unregister(&m_oRetransmissions);
 }
 
 void UDPEndPoint::SetState(State eState) {
@@ -110,7 +114,7 @@ void UDPEndPoint::Transmit(PacketOut* pPacket) {
     Fault(PEER_SILENT);
     return;
   }
-  if (pPacket->GetSendCount() > 0) ++m_ulRetransmissions;
+  if (pPacket->GetSendCount() > 0) m_oRetransmissions.Increment();
   pPacket->IncrementSendCount();
   if (pPacket->GetTimeout() == nullptr) pPacket->SetTimeout(new UDPTimeout(this, pPacket->GetSeqId()));
   pPacket->GetTimeout()->SetDelay(std::min(GetRTO() * pPacket->GetSendCount(), 99999));

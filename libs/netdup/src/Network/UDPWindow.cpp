@@ -3,7 +3,8 @@
 #include <iterator>
 
 #include "Network/UDPPacket.h"
-#include "Utility/Counter.h"
+#include "Utility/CounterManager.h"
+#include "Utility/SampledCounter.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
 #include "Utility/TraceLevels.h"
@@ -92,17 +93,20 @@ void UDPWindow::Purge() {
 }
 
 UDPDispatchQueue::UDPDispatchQueue(std::uint32_t ulMaxAhead)
-    : m_ulMaxAhead(ulMaxAhead), m_pDiscarded(new Counter(0x100000, "Packets Discarded")) {}
+    : m_ulMaxAhead(ulMaxAhead), m_pDiscarded(new SampledCounter("Packets Discarded", TRACE_QUEUES)) {
+  if (CounterManager* pManager = CounterManager::Find()) pManager->Register(m_pDiscarded);
+}
 
 UDPDispatchQueue::~UDPDispatchQueue() {
   Trace::GetInstance()->Output(TRACE_DELETION, "Deleting UDPDispatchQueue %p", static_cast<void*>(this));
   Purge();
+  if (CounterManager* pManager = CounterManager::Find()) pManager->Unregister(m_pDiscarded);
   delete m_pDiscarded;
 }
 
 std::uint32_t UDPDispatchQueue::GetDiscarded() const {
   ScopedCS lock(m_cs);
-  return m_pDiscarded->GetValue();
+  return m_pDiscarded->GetCurrent();
 }
 
 bool UDPDispatchQueue::Insert(PacketIn* pPacket) {

@@ -34,13 +34,13 @@ CounterManager* CounterManager::GetInstance() {
   return pInstance;
 }
 
-void CounterManager::Register(RateCounter* pCounter) {
+void CounterManager::Register(SampledCounter* pCounter) {
   ScopedCS lock(m_cs);
   if (std::find(m_listCounters.begin(), m_listCounters.end(), pCounter) == m_listCounters.end())
     m_listCounters.push_back(pCounter);
 }
 
-void CounterManager::Unregister(RateCounter* pCounter) {
+void CounterManager::Unregister(SampledCounter* pCounter) {
   ScopedCS lock(m_cs);
   m_listCounters.remove(pCounter);
 }
@@ -57,7 +57,7 @@ CallbackValue CounterManager::OnRefresh(CallbackValue, CallbackValue context) {
 
 void CounterManager::Refresh() {
   ScopedCS lock(m_cs);
-  for (RateCounter* pCounter : m_listCounters) {
+  for (SampledCounter* pCounter : m_listCounters) {
     pCounter->Sample();
     if (m_ulReportFlags != 0) pCounter->Trace(m_ulReportFlags);
   }

@@ -1,41 +1,26 @@
 #include "Utility/RateCounter.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
-RateCounter::RateCounter(const char* szName, std::uint32_t ulTraceMask) : m_ulTraceMask(ulTraceMask) {
-  std::snprintf(m_szName, sizeof m_szName, "%s", szName != nullptr ? szName : "Unnamed");
-}
-
-void RateCounter::UpdateBounds(std::uint32_t ulValue) {
-  if (m_ulSamplings == 1) {
-    m_ulMinimum = m_ulMaximum = ulValue;
-    return;
-  }
-  m_ulMinimum = std::min(m_ulMinimum.load(), ulValue);
-  m_ulMaximum = std::max(m_ulMaximum.load(), ulValue);
-}
+RateCounter::RateCounter(const char* szName, std::uint32_t ulTraceMask) : SampledCounter(szName, ulTraceMask) {}
 
 void RateCounter::Sample() {
   const std::uint32_t ulValue = m_ulAccumulator.exchange(0);
   m_ulTotal += ulValue;
   m_ulCurrent = ulValue;
-  ++m_ulSamplings;
-  m_ulAverage = m_ulSamplings == 1 ? ulValue : m_ulTotal / m_ulSamplings;
-  UpdateBounds(ulValue);
+  const std::uint32_t ulSamplings = ++m_ulSamplings;
+  m_ulAverage = ulSamplings == 1 ? ulValue : m_ulTotal / ulSamplings;
+  SetBounds(ulValue, ulSamplings == 1);
 }
 
 void RateCounter::Decrement() {
-  // A late packet usually arrives in the period that counted it lost; never below 0 either way, which
-  // would read as a huge loss.
-  std::uint32_t ulAccumulated = m_ulAccumulator;
-  while (ulAccumulated > 0 && !m_ulAccumulator.compare_exchange_weak(ulAccumulated, ulAccumulated - 1)) {}
-  if (ulAccumulated > 0) return;
+  // Never below 0, which would read as a huge loss.
   std::uint32_t ulCurrent = m_ulCurrent;
-  while (ulCurrent > 0 && !m_ulCurrent.compare_exchange_weak(ulCurrent, ulCurrent - 1)) {}
-  if (ulCurrent > 0) m_ulMinimum = std::min(m_ulMinimum.load(), ulCurrent - 1);
+  while (ulCurrent > 0 && !m_ulCurrent.compare_exchange_weak(ulCurrent, ulCurrent - 1)) {
+  }
+  const std::uint32_t ulValue = ulCurrent > 0 ? ulCurrent - 1 : 0;
+  SetBounds(ulValue, m_ulSamplings++ == 0);
 }
 
 void RateCounter::Reset() {
@@ -57,8 +42,8 @@ std::uint32_t RateCounter::GetValue(ValueKind eKind) const {
 }
 
 void RateCounter::Trace(std::uint32_t ulLevel) {
-  if ((ulLevel & m_ulTraceMask) == 0) return;
-  ::Trace::GetInstance()->Output(ulLevel & m_ulTraceMask, "Counter %s: %5.2f, T=%5.2f, Mn= %5.2f, Mx=%5.2f, A=%5.2f",
-                               m_szName, double(m_ulCurrent.load()), double(m_ulTotal.load()),
-                               double(m_ulMinimum.load()), double(m_ulMaximum.load()), double(m_ulAverage.load()));
+  if (!Traces(ulLevel)) return;
+  ::Trace::GetInstance()->Output(TRACE_ERRORS, "Counter %s: %5.2f, T=%5.2f, Mn= %5.2f, Mx=%5.2f, A=%5.2f",
+                                 m_szName, double(m_ulCurrent.load()), double(m_ulTotal.load()),
+                                 double(m_ulMinimum.load()), double(m_ulMaximum.load()), double(m_ulAverage.load()));
 }
