@@ -17,6 +17,9 @@
 //   stations                      stations in the session                   -> "STATIONS <n>"
 //   auth <size>                   authentication data of that many bytes    -> "AUTH 1" or "AUTH 0 <code>"
 //   say <station> <text>          a user message to one station (0: to all)  -> "SAY 1" or "SAY 0 <code>"
+//   delete <handle>               delete an object mastered here everywhere -> "DELETED 1" or "DELETED 0 <code>"
+//   lossy                         100 ms latency and 10% loss from now on (the program started with
+//                                 --emulate after its title)                -> "LOSSY" or "LOSSY 0"
 //   leave                         delete the facade and end                 -> "LEFT"
 // Callbacks: "MESSAGE <sender> <text>" for a user message; "EVENT <kind> <station>" as stations join (0), leave (1) or fail (2); "SYSUPDATE <count>".
 #include <atomic>
@@ -29,6 +32,8 @@
 #include <vector>
 
 #include "Facade/ProductFacade.h"
+#include "Network/LinkSettings.h"
+#include "Network/NetworkSubsystem.h"
 #include "NodeReport.h"
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObject.h"
@@ -96,6 +101,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   SetGameTitle(argv[1]);
   if (const char* szLevels = std::getenv("SESSION_NODE_TRACE")) Trace::GetInstance()->EnableLevels(std::uint32_t(std::strtoul(szLevels, nullptr, 0)));
+  // The emulation device is chosen before the network starts.
+  if (argc > 2 && std::string(argv[2]) == "--emulate") NetworkSubsystem::EnableEmulation();
   ProductFacade::SetHostName("127.0.0.1");
   ProductFacade::SetClassDeclaration(&DeclareClasses);
   Handler oHandler;
@@ -200,6 +207,24 @@ int main(int argc, char** argv) {
       const bool bSent = ulStation == 0 ? oHandler.BroadcastUserMessage(std::uint32_t(strText.size()), strText.data())
                                         : oHandler.SendUserMessage(ulStation, std::uint32_t(strText.size()), strText.data());
       Report(bSent ? "SAY 1" : "SAY 0 " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "delete") {
+      std::uint32_t ulHandle = 0;
+      in >> ulHandle;
+      DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);
+      const bool bDeleted = pDO != nullptr && oStore.Delete(pDO);
+      if (pDO != nullptr) oStore.Release(ulHandle);
+      if (bDeleted) oStore.DeleteMarkedDOs();
+      Report(bDeleted ? "DELETED 1" : "DELETED 0 " + Hex(SystemError::GetLast()));
+    } else if (strCommand == "lossy") {
+      LinkSettings* pIn = NetworkSubsystem::GetInputLinkSettings();
+      LinkSettings* pOut = NetworkSubsystem::GetOutputLinkSettings();
+      if (pIn == nullptr || pOut == nullptr) {
+        Report("LOSSY 0");
+        continue;
+      }
+      pOut->SetLatency(100);
+      pIn->SetLossProbability(0.10);
+      Report("LOSSY");
     } else if (strCommand == "leave") {
       break;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "FreePort.h"
 #include "NodeProcess.h"
@@ -83,6 +84,29 @@ TEST(SessionProcesses, JoinersHearTheStartAKilledStationsObjectsAreRecoveredAndT
   EXPECT_EQ(AskUntil(oSecond, "group", "GROUP 2 1"), "GROUP 2 1");
   oSecond.Leave();
   EXPECT_EQ(0, oSecond.ExitCode());
+}
+
+// A client that deletes its objects and quits at once, over a line that loses a tenth of its packets: the
+// deletions still in retransmission reach the host before the client's departure is applied, so the host
+// deletes the objects and never takes them over as a failed station's.
+TEST(SessionProcesses, ObjectsDeletedByAClientThatQuitsOverALossyLineAreNeverRecovered) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  NodeProcess oHost(NETDUP_SESSION_NODE, "Racing", false, "--emulate");
+  NodeProcess oClient(NETDUP_SESSION_NODE, "Racing", false, "--emulate");
+  ASSERT_EQ(oHost.Ask("create " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oClient.Ask("join " + std::to_string(usPort), "ID"), "ID 2");
+  std::vector<std::string> vecHandles;
+  for (int i = 0; i < 20; ++i) vecHandles.push_back(HandleOf(oClient.Ask("publish 1", "PUBLISHED")));
+  for (const std::string& strHandle : vecHandles)
+    ASSERT_EQ(AskUntil(oHost, "find " + strHandle, "FIND " + strHandle + " 2"), "FIND " + strHandle + " 2");
+  for (NodeProcess* pNode : {&oHost, &oClient}) ASSERT_EQ(pNode->Ask("lossy", "LOSSY"), "LOSSY");
+  for (const std::string& strHandle : vecHandles) EXPECT_EQ(oClient.Ask("delete " + strHandle, "DELETED"), "DELETED 1");
+  oClient.Leave();
+  EXPECT_EQ(0, oClient.ExitCode());
+  EXPECT_EQ(oHost.WaitFor("EVENT 1", std::chrono::seconds(40)), "EVENT 1 2");
+  for (const std::string& strHandle : vecHandles)
+    EXPECT_EQ(oHost.Ask("find " + strHandle, "FIND"), "FIND " + strHandle + " NONE");
+  EXPECT_EQ(oHost.Ask("stations", "STATIONS"), "STATIONS 1");
 }
 
 // The station that masters far more than its share hands the excess to the stations below it, each up to

@@ -9,8 +9,8 @@ class Node;
 
 // What becomes of a station's objects when it fails: the session's primary takes over those whose class
 // approves fault recovery and deletes the others everywhere; every other survivor records the primary as
-// their master, and the primary's deletions reach it. The same runs for a station that left, for what it
-// could not hand over before it went.
+// their master, and the primary's deletions reach it. A station that leaves in order has deleted or handed
+// over its own before it went: nothing of it is recovered.
 class FailureRecoveryMecanism {
  public:
   FailureRecoveryMecanism() = default;
@@ -37,5 +37,5 @@ class FailureRecoveryMecanism {
 
   DuplicatedObjectStore* m_pStore = nullptr;
   Node* m_pNode = nullptr;
-  int m_iLeavingCookie = 0, m_iFailureCookie = 0;
+  int m_iFailureCookie = 0;
 };

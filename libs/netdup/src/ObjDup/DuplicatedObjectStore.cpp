@@ -39,16 +39,22 @@ constexpr std::uint32_t PLACEHOLDER_MASTER = 0x00800000;
 // The drains of a departing peer are bounded: a peer that never answers must not hold the fault thread.
 constexpr int DRAIN_STEP_MS = 20;
 constexpr int DRAIN_LIMIT_MS = 5000;
+// A departing peer's update link drops once everything it sent is acknowledged, or goes silent.
+constexpr int DISCONNECT_LIMIT_MS = 20000;
 
 // A message from an unknown sender waits at most this long for its station to become a peer.
 constexpr int SENDER_WAIT_MS = 2000;
 // The peer station whose message this thread is dispatching; 0 for one made on this station.
 thread_local std::uint32_t t_ulSender = 0;
 
+// False when the limit passed with the condition still true.
 template <class F>
-void WaitWhile(F&& fCondition, int iLimitMs = DRAIN_LIMIT_MS) {
-  for (int iWaited = 0; fCondition() && iWaited < iLimitMs; iWaited += DRAIN_STEP_MS)
+bool WaitWhile(F&& fCondition, int iLimitMs = DRAIN_LIMIT_MS) {
+  for (int iWaited = 0; fCondition(); iWaited += DRAIN_STEP_MS) {
+    if (iWaited >= iLimitMs) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(DRAIN_STEP_MS));
+  }
+  return true;
 }
 
 }  // namespace
@@ -193,9 +199,16 @@ bool DuplicatedObjectStore::RemovePeerDOS(std::uint32_t ulStation, bool bEndOfSt
     if (m_mapPeers.count(ulStation) == 0) return false;
   }
   if (bEndOfStream && m_pChannel != nullptr && !m_bLeaving) {
+    // The peer's departure can overtake what it sent last on its update link (a deletion still being
+    // retransmitted): its link drops only once all of it is here.
+    if (!WaitWhile([&] { return !m_bLeaving && IsPeerConnected(ulStation); }, DISCONNECT_LIMIT_MS))
+      Trace::GetInstance()->Output(TRACE_ERRORS, "Gave up waiting %d ms for the update link of departing station %u to drop",
+                                   DISCONNECT_LIMIT_MS, ulStation);
     // Queued behind what the peer sent: once it is dispatched, nothing of the peer's is left to apply.
     m_pChannel->ReceiveLocal(*ObjDupProtocol::CreateEndOfStreamMessage(ulStation));
-    WaitWhile([&] { return !m_bLeaving && !IsPeerAtEndOfStream(ulStation); });
+    if (!WaitWhile([&] { return !m_bLeaving && !IsPeerAtEndOfStream(ulStation); }))
+      Trace::GetInstance()->Output(TRACE_ERRORS, "Gave up waiting %d ms for the messages of departing station %u",
+                                   DRAIN_LIMIT_MS, ulStation);
   }
   PeerNode* pHeld = nullptr;
   {

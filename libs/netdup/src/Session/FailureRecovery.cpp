@@ -40,14 +40,14 @@ void FailureRecoveryMecanism::Associate(DuplicatedObjectStore* pStore, Node* pNo
   m_pStore = pStore;
   m_pNode = pNode;
   Cluster* pCluster = pNode->GetCluster();
-  m_iLeavingCookie = pCluster->RegisterNodeLeavingCallback([this](PeerNode* p) { RecoverObjectsOf(p->GetID()); });
+  // Only a failed station's objects are recovered: one that leaves in order deleted or handed over its own,
+  // and its news is applied before its departure (the store drains its link first).
   m_iFailureCookie = pCluster->RegisterNodeFailureCallback([this](PeerNode* p) { RecoverObjectsOf(p->GetID()); });
 }
 
 void FailureRecoveryMecanism::Dissociate() {
   if (m_pNode == nullptr) return;
   Cluster* pCluster = m_pNode->GetCluster();
-  pCluster->UnregisterNodeLeavingCallback(m_iLeavingCookie);
   pCluster->UnregisterNodeFailureCallback(m_iFailureCookie);
   m_pStore = nullptr;
   m_pNode = nullptr;
