@@ -37,8 +37,8 @@
 
 #include "Cluster/ClusterClock.h"
 #include "Cluster/Node.h"
-#include "Network/LinkSettings.h"
 #include "Network/NetworkSubsystem.h"
+#include "LossyLine.h"
 #include "NodeReport.h"
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObjectStore.h"
@@ -213,16 +213,7 @@ int main(int argc, char** argv) {
       in >> ulHandle >> ulOld >> ulStation;
       Report(oStore.SendToPeer(*ObjDupProtocol::CreateImmigrationRequestMessage(ulHandle, ulOld), ulStation) ? "ASKED 1" : "ASKED 0");
     } else if (strCommand == "lossy") {
-      LinkSettings* pIn = NetworkSubsystem::GetInputLinkSettings();
-      LinkSettings* pOut = NetworkSubsystem::GetOutputLinkSettings();
-      if (pIn == nullptr || pOut == nullptr) {
-        Report("LOSSY 0");
-        continue;
-      }
-      pIn->SetQueueCapacity(1 << 20);
-      pOut->SetLatency(100);
-      pIn->SetLossProbability(0.10);
-      Report("LOSSY");
+      Report(netduptest::MakeLineLossy() ? "LOSSY" : "LOSSY 0");
     } else if (strCommand == "spray") {
       int iRounds = 0;
       in >> iRounds;

@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "Facade/ProductFacade.h"
-#include "Network/LinkSettings.h"
 #include "Network/NetworkSubsystem.h"
+#include "LossyLine.h"
 #include "NodeReport.h"
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObject.h"
@@ -216,15 +216,7 @@ int main(int argc, char** argv) {
       if (bDeleted) oStore.DeleteMarkedDOs();
       Report(bDeleted ? "DELETED 1" : "DELETED 0 " + Hex(SystemError::GetLast()));
     } else if (strCommand == "lossy") {
-      LinkSettings* pIn = NetworkSubsystem::GetInputLinkSettings();
-      LinkSettings* pOut = NetworkSubsystem::GetOutputLinkSettings();
-      if (pIn == nullptr || pOut == nullptr) {
-        Report("LOSSY 0");
-        continue;
-      }
-      pOut->SetLatency(100);
-      pIn->SetLossProbability(0.10);
-      Report("LOSSY");
+      Report(netduptest::MakeLineLossy() ? "LOSSY" : "LOSSY 0");
     } else if (strCommand == "leave") {
       break;
     }

@@ -1,0 +1,20 @@
+#pragma once
+// The emulated line of the node programs started with --emulate, made bad on command.
+#include "Network/LinkSettings.h"
+#include "Network/NetworkSubsystem.h"
+
+namespace netduptest {
+
+// 100 ms latency out and a tenth of the packets lost in, with room in the queue for what backs up;
+// false when the emulation device is not in use.
+inline bool MakeLineLossy() {
+  LinkSettings* pIn = NetworkSubsystem::GetInputLinkSettings();
+  LinkSettings* pOut = NetworkSubsystem::GetOutputLinkSettings();
+  if (pIn == nullptr || pOut == nullptr) return false;
+  pIn->SetQueueCapacity(1 << 20);
+  pOut->SetLatency(100);
+  pIn->SetLossProbability(0.10);
+  return true;
+}
+
+}  // namespace netduptest
