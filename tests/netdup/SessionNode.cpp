@@ -15,6 +15,7 @@
 //                                 this station masters its own one          -> "GROUP <id>,<id>,... <0|1>"
 //   find <handle>                 the copy here                             -> "FIND <handle> <master>" or "FIND <handle> NONE"
 //   stations                      stations in the session                   -> "STATIONS <n>"
+//   others                        every other station, in the cluster's order -> "OTHERS <id>,<id>,..."
 //   auth <size>                   authentication data of that many bytes    -> "AUTH 1" or "AUTH 0 <code>"
 //   say <station> <text>          a user message to one station (0: to all)  -> "SAY 1" or "SAY 0 <code>"
 //   delete <handle>               delete an object mastered here everywhere -> "DELETED 1" or "DELETED 0 <code>"
@@ -195,6 +196,10 @@ int main(int argc, char** argv) {
       oStore.Release(ulHandle);
     } else if (strCommand == "stations") {
       Report("STATIONS " + std::to_string(oHandler.NbStations()));
+    } else if (strCommand == "others") {
+      std::string strStations;
+      oHandler.ForEachStation([&](std::uint32_t ulStation) { strStations += (strStations.empty() ? "" : ",") + std::to_string(ulStation); });
+      Report("OTHERS " + strStations);
     } else if (strCommand == "auth") {
       std::uint32_t ulSize = 0;
       in >> ulSize;

@@ -1,6 +1,7 @@
 // Sessions of stations built through the facade, one process each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ TEST(SessionProcesses, JoinersHearTheStartAKilledStationsObjectsAreRecoveredAndT
   ASSERT_EQ(pThird->Ask("join " + std::to_string(usPort), "ID"), "ID 3");
   EXPECT_EQ(AskUntil(oCreator, "stations", "STATIONS 3"), "STATIONS 3");
   EXPECT_EQ(AskUntil(oSecond, "stations", "STATIONS 3"), "STATIONS 3");
+  EXPECT_EQ(oCreator.Ask("others", "OTHERS"), "OTHERS 2,3");
+  EXPECT_EQ(AskUntil(*pThird, "others", "OTHERS 1,2"), "OTHERS 1,2");
   // Every station's object is in the session's root group, the creator's first, each mastered by its
   // own station.
   for (NodeProcess* pNode : {&oCreator, &oSecond, pThird.get()})
@@ -67,7 +70,7 @@ TEST(SessionProcesses, JoinersHearTheStartAKilledStationsObjectsAreRecoveredAndT
     EXPECT_EQ(AskUntil(*pNode, "find " + strApproving, "FIND " + strApproving + " 1"), "FIND " + strApproving + " 1");
     EXPECT_EQ(AskUntil(*pNode, "find " + strRefusing, "FIND " + strRefusing + " NONE"), "FIND " + strRefusing + " NONE");
   }
-  EXPECT_EQ(oSecond.Ask("stations", "STATIONS"), "STATIONS 2");
+  EXPECT_EQ(AskUntil(oSecond, "stations", "STATIONS 2"), "STATIONS 2");
   EXPECT_EQ(oSecond.Ask("state", "STATE"), "STATE 1 1");
   // The failed station's object left the group everywhere.
   for (NodeProcess* pNode : {&oCreator, &oSecond}) EXPECT_EQ(AskUntil(*pNode, "group", "GROUP 1,2 1"), "GROUP 1,2 1");
@@ -80,10 +83,32 @@ TEST(SessionProcesses, JoinersHearTheStartAKilledStationsObjectsAreRecoveredAndT
   EXPECT_EQ(oSecond.WaitFor("EVENT 1", std::chrono::seconds(30)), "EVENT 1 1");
   EXPECT_EQ(AskUntil(oSecond, "find " + strApproving, "FIND " + strApproving + " 2"), "FIND " + strApproving + " 2");
   EXPECT_EQ(oSecond.Ask("state", "STATE"), "STATE 1 1");
-  EXPECT_EQ(oSecond.Ask("stations", "STATIONS"), "STATIONS 1");
+  EXPECT_EQ(AskUntil(oSecond, "stations", "STATIONS 1"), "STATIONS 1");
   EXPECT_EQ(AskUntil(oSecond, "group", "GROUP 2 1"), "GROUP 2 1");
   oSecond.Leave();
   EXPECT_EQ(0, oSecond.ExitCode());
+}
+
+// The creator killed: each of the two others hears the new primary promoted (kind 3, the lowest station
+// left) before it hears the old primary's failure (kind 2), and neither forgets the new primary.
+TEST(SessionProcesses, AKilledCreatorsSuccessorIsAnnouncedBeforeItsFailure) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  auto pCreator = std::make_unique<NodeProcess>(NETDUP_SESSION_NODE, "Racing");
+  NodeProcess oSecond(NETDUP_SESSION_NODE, "Racing"), oThird(NETDUP_SESSION_NODE, "Racing");
+  ASSERT_EQ(pCreator->Ask("create " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oSecond.Ask("join " + std::to_string(usPort), "ID"), "ID 2");
+  ASSERT_EQ(oThird.Ask("join " + std::to_string(usPort), "ID"), "ID 3");
+  for (NodeProcess* pNode : {&oSecond, &oThird}) ASSERT_EQ(AskUntil(*pNode, "stations", "STATIONS 3"), "STATIONS 3");
+  pCreator->Kill();
+  for (NodeProcess* pNode : {&oSecond, &oThird}) {
+    ASSERT_EQ(pNode->WaitFor("EVENT 2", std::chrono::seconds(30)), "EVENT 2 1");
+    const auto& vecLines = pNode->Lines();
+    const auto itPromoted = std::find(vecLines.begin(), vecLines.end(), "EVENT 3 2");
+    const auto itFailed = std::find(vecLines.begin(), vecLines.end(), "EVENT 2 1");
+    EXPECT_LT(itPromoted, itFailed);
+    EXPECT_EQ(std::count(vecLines.begin(), vecLines.end(), "EVENT 3 2"), 1);
+    EXPECT_EQ(AskUntil(*pNode, "stations", "STATIONS 2"), "STATIONS 2");
+  }
 }
 
 // A client that deletes its objects and quits at once, over a line that loses a tenth of its packets: the
@@ -106,7 +131,7 @@ TEST(SessionProcesses, ObjectsDeletedByAClientThatQuitsOverALossyLineAreNeverRec
   EXPECT_EQ(oHost.WaitFor("EVENT 1", std::chrono::seconds(40)), "EVENT 1 2");
   for (const std::string& strHandle : vecHandles)
     EXPECT_EQ(oHost.Ask("find " + strHandle, "FIND"), "FIND " + strHandle + " NONE");
-  EXPECT_EQ(oHost.Ask("stations", "STATIONS"), "STATIONS 1");
+  EXPECT_EQ(AskUntil(oHost, "stations", "STATIONS 1"), "STATIONS 1");
 }
 
 // The station that masters far more than its share hands the excess to the stations below it, each up to

@@ -71,7 +71,7 @@ class ApplicationCtrlInterface : public ControlInterface {
   std::uint32_t GetStationID();
   std::uint32_t GetMasterStationID();
   bool IsPrimary();
-  // Every other station, in ascending ID order.
+  // The cluster's stations, this one included; every other one, in the cluster's order (as they joined).
   bool ForEachStation(const std::function<void(std::uint32_t)>& fCall);
   // How far an object is from the point of view (observer object) that station registered, by the
   // observer's class; -1.0 when unknown.
@@ -97,11 +97,13 @@ class ApplicationCtrlInterface : public ControlInterface {
   void RaiseUserStateUpdate();
   // A user message that arrived, to ReceiveMessages while the interface is bound.
   void DeliverUserMessage(std::uint32_t ulSender, std::uint32_t ulSize, const std::uint8_t* pData);
+  // A station's news, to StationEvent while the interface is bound. A join or a departure is passed on
+  // once per station; a promotion to primary every time, and the station stays.
+  void OnStationEvent(std::uint32_t ulStationID, std::int32_t lKind);
 
  private:
   bool Transition(std::uint32_t ulFirstAllowed, std::uint32_t ulLastAllowed, std::uint32_t ulNewState);
   bool InSession();
-  void OnStationEvent(std::uint32_t ulStationID, std::int32_t lKind);
   // On the session object's master: the new station gets its object.
   void OnStationAdded(std::uint32_t ulStationID);
   // The session's object with a reference taken, or null; released with ReleaseApplication.
@@ -129,7 +131,7 @@ class ApplicationCtrlInterface : public ControlInterface {
   Node* m_pNode = nullptr;
   int m_iAddedCookie = 0, m_iLeavingCookie = 0, m_iFailureCookie = 0;
   std::mutex m_mutexStations;
-  std::set<std::uint32_t> m_setStations;  // the other stations, as the cluster reports them
+  std::set<std::uint32_t> m_setStations;  // the other stations whose joining the program heard
 };
 
 // The program's base for its session handler; adds nothing.

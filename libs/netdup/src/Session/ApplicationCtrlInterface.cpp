@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Cluster/Node.h"
+#include "Cluster/PeerNode.h"
 #include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "Session/Application.h"
@@ -146,7 +147,8 @@ void ApplicationCtrlInterface::OnStationEvent(std::uint32_t ulStationID, std::in
   bool bNews = true;
   {
     std::lock_guard lock(m_mutexStations);
-    bNews = lKind == STATION_JOINED ? m_setStations.insert(ulStationID).second : m_setStations.erase(ulStationID) != 0;
+    if (lKind == STATION_JOINED) bNews = m_setStations.insert(ulStationID).second;
+    else if (lKind != STATION_PRIMARY) bNews = m_setStations.erase(ulStationID) != 0;
   }
   if (bNews) GuardUserCallback(CONTEXT_NAME, "StationEvent", true, [&] { StationEvent(ulStationID, lKind); });
   LeaveCallback();
@@ -378,8 +380,7 @@ bool ApplicationCtrlInterface::Transition(std::uint32_t ulFirstAllowed, std::uin
 
 std::uint32_t ApplicationCtrlInterface::NbStations() {
   if (!IsValid() || GetAssociatedDOS() == nullptr) return 0;
-  std::lock_guard lock(m_mutexStations);
-  return std::uint32_t(m_setStations.size()) + 1;
+  return m_pNode->GetCluster()->NbNodes();
 }
 
 std::uint32_t ApplicationCtrlInterface::GetStationID() {
@@ -398,11 +399,9 @@ bool ApplicationCtrlInterface::IsPrimary() {
 
 bool ApplicationCtrlInterface::ForEachStation(const std::function<void(std::uint32_t)>& fCall) {
   if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
+  // Called outside the cluster's lock: the program's callback may call the middleware back.
   std::vector<std::uint32_t> vStations;
-  {
-    std::lock_guard lock(m_mutexStations);
-    vStations.assign(m_setStations.begin(), m_setStations.end());
-  }
+  m_pNode->GetCluster()->ForEachPeerNode([&](PeerNode* pPeer) { vStations.push_back(pPeer->GetID()); });
   for (std::uint32_t ulStation : vStations) fCall(ulStation);
   return true;
 }

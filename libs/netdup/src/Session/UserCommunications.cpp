@@ -4,8 +4,10 @@
 
 #include "Cluster/Cluster.h"
 #include "Cluster/Node.h"
+#include "Cluster/PeerNode.h"
 #include "Session/ApplicationCtrlInterface.h"
 #include "Utility/Message.h"
+#include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 
 std::unique_ptr<Message> UserCommunications::Build(std::uint32_t ulSize, const void* pData) const {
@@ -43,4 +45,17 @@ bool UserCommunications::HandleMessage(AssembledMessage& oMessage) {
   if (ApplicationCtrlInterface* pInterface = ApplicationCtrlInterface::GetInstance())
     pInterface->DeliverUserMessage(ulSender, ulSize, vData.data());
   return true;
+}
+
+void UserCommunications::OnPromotedToPrimary() {
+  ApplicationCtrlInterface* pInterface = ApplicationCtrlInterface::GetInstance();
+  if (pInterface == nullptr) return;
+  SYSTEMCHECK_TEXT(pInterface->GetStationID() != INVALID_STATION_ID,
+                   "m_poApplicationCtrlInterface->GetStationID()!=INVALID_STATION_ID");
+  pInterface->OnStationEvent(m_poCluster->GetLocalNode()->GetID(), ApplicationCtrlInterface::STATION_PRIMARY);
+}
+
+void UserCommunications::OnNewPrimary(PeerNode* pPeer) {
+  if (ApplicationCtrlInterface* pInterface = ApplicationCtrlInterface::GetInstance())
+    pInterface->OnStationEvent(pPeer->GetID(), ApplicationCtrlInterface::STATION_PRIMARY);
 }
