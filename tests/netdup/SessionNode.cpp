@@ -16,6 +16,8 @@
 //   find <handle>                 the copy here                             -> "FIND <handle> <master>" or "FIND <handle> NONE"
 //   stations                      stations in the session                   -> "STATIONS <n>"
 //   others                        every other station, in the cluster's order -> "OTHERS <id>,<id>,..."
+//   threads                       this process's thread names as the system lists them, each once, sorted
+//                                 -> "THREADS <name>,<name>,..."
 //   auth <size>                   authentication data of that many bytes    -> "AUTH 1" or "AUTH 0 <code>"
 //   say <station> <text>          a user message to one station (0: to all)  -> "SAY 1" or "SAY 0 <code>"
 //   delete <handle>               delete an object mastered here everywhere -> "DELETED 1" or "DELETED 0 <code>"
@@ -25,9 +27,12 @@
 // Callbacks: "MESSAGE <sender> <text>" for a user message; "EVENT <kind> <station>" as stations join (0), leave (1) or fail (2); "SYSUPDATE <count>".
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +201,16 @@ int main(int argc, char** argv) {
       oStore.Release(ulHandle);
     } else if (strCommand == "stations") {
       Report("STATIONS " + std::to_string(oHandler.NbStations()));
+    } else if (strCommand == "threads") {
+      std::set<std::string> setNames;
+      for (const auto& oTask : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(oTask.path() / "comm");
+        std::string strName;
+        if (std::getline(in, strName)) setNames.insert(strName);
+      }
+      std::string strNames;
+      for (const std::string& strName : setNames) strNames += (strNames.empty() ? "" : ",") + strName;
+      Report("THREADS " + strNames);
     } else if (strCommand == "others") {
       std::string strStations;
       oHandler.ForEachStation([&](std::uint32_t ulStation) { strStations += (strStations.empty() ? "" : ",") + std::to_string(ulStation); });

@@ -89,8 +89,22 @@ TEST(SessionProcesses, JoinersHearTheStartAKilledStationsObjectsAreRecoveredAndT
   EXPECT_EQ(0, oSecond.ExitCode());
 }
 
+// Whether the node has said that exact line, reading its answers until it has or the limit passes.
+bool Said(NodeProcess& oNode, const std::string& strLine, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto tEnd = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto& vecLines = oNode.Lines();
+    if (std::find(vecLines.begin(), vecLines.end(), strLine) != vecLines.end()) return true;
+    if (std::chrono::steady_clock::now() > tEnd) return false;
+    oNode.Ask("state", "STATE");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // The creator killed: each of the two others hears the new primary promoted (kind 3, the lowest station
-// left) before it hears the old primary's failure (kind 2), and neither forgets the new primary.
+// left) before it hears the old primary's failure (kind 2), and neither forgets the new primary. The
+// middleware's threads carry their names as the system lists them (cut to 15 characters), the fault's
+// thread while it works.
 TEST(SessionProcesses, AKilledCreatorsSuccessorIsAnnouncedBeforeItsFailure) {
   const std::uint16_t usPort = netduptest::FreeUdpPort();
   auto pCreator = std::make_unique<NodeProcess>(NETDUP_SESSION_NODE, "Racing");
@@ -99,9 +113,18 @@ TEST(SessionProcesses, AKilledCreatorsSuccessorIsAnnouncedBeforeItsFailure) {
   ASSERT_EQ(oSecond.Ask("join " + std::to_string(usPort), "ID"), "ID 2");
   ASSERT_EQ(oThird.Ask("join " + std::to_string(usPort), "ID"), "ID 3");
   for (NodeProcess* pNode : {&oSecond, &oThird}) ASSERT_EQ(AskUntil(*pNode, "stations", "STATIONS 3"), "STATIONS 3");
+  const std::string strThreads = oSecond.Ask("threads", "THREADS");
+  for (const char* szName : {"CallbackDispatc", "DispatchManager", "TaskScheduler"})
+    EXPECT_NE(strThreads.find(szName), std::string::npos) << szName << " in " << strThreads;
+  EXPECT_EQ(strThreads.find("Fault Processin"), std::string::npos);
   pCreator->Kill();
+  // A silent primary is a communication problem first, which its thread works on for seconds.
+  std::string strDuringFault;
+  for (int i = 0; i < 1500 && strDuringFault.find("Fault Processin") == std::string::npos; ++i)
+    strDuringFault = oThird.Ask("threads", "THREADS");
+  EXPECT_NE(strDuringFault.find("Fault Processin"), std::string::npos) << strDuringFault;
   for (NodeProcess* pNode : {&oSecond, &oThird}) {
-    ASSERT_EQ(pNode->WaitFor("EVENT 2", std::chrono::seconds(30)), "EVENT 2 1");
+    ASSERT_TRUE(Said(*pNode, "EVENT 2 1"));
     const auto& vecLines = pNode->Lines();
     const auto itPromoted = std::find(vecLines.begin(), vecLines.end(), "EVENT 3 2");
     const auto itFailed = std::find(vecLines.begin(), vecLines.end(), "EVENT 2 1");

@@ -15,6 +15,9 @@ enum ThreadPriority : int {
   THREAD_PRIORITY_TIME_CRITICAL = 15,
 };
 
+// Names the calling thread as the system lists it; the system keeps the first 15 characters.
+void NameCurrentThread(const char* szName);
+
 // Base of every middleware thread. Start returns once the body has begun; Wait joins with a time-out,
 // after which the object may be started again.
 class ObjectThreadRoot {

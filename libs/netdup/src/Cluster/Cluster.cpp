@@ -245,11 +245,22 @@ void Cluster::CleanupNodeFailure(PeerNode* pPeer, std::uint32_t ulKind) {
   const bool bPrimary = pPeer->GetRole() == CLUSTER_ROLE_PRIMARY;
   pTrace->Output(TRACE_FAULTS, "[Node %u] Cleaning up failure of node %u (%s)", ulLocal, pPeer->GetID(),
                  bPrimary ? "the primary" : "a secondary");
-  if (bPrimary) ConductElection();
-  Call(ulKind == FAULT_NODE_LEAVING ? m_mapLeaving : m_mapFailure, pPeer);
-  pTrace->Output(TRACE_FAULTS, "Will call RemovePeerNode(%p) - id %u", static_cast<void*>(pPeer), pPeer->GetID());
-  RemovePeerNode(pPeer);
-  if (!pPeer->IsMarkedForDeletion()) DeletePeerNode(pPeer);
+  try {
+    if (bPrimary) ConductElection();
+    Call(ulKind == FAULT_NODE_LEAVING ? m_mapLeaving : m_mapFailure, pPeer);
+    pTrace->Output(TRACE_FAULTS, "Will call RemovePeerNode(%p) - id %u", static_cast<void*>(pPeer), pPeer->GetID());
+    RemovePeerNode(pPeer);
+    if (!pPeer->IsMarkedForDeletion()) {
+      pTrace->Output(TRACE_FAULTS, "Will call DeletePeerNode(%p) - id %u", static_cast<void*>(pPeer), pPeer->GetID());
+      DeletePeerNode(pPeer);
+    }
+  } catch (const SystemError&) {
+    pTrace->Output(TRACE_ERRORS, "Unexpected NetDup exception while cleaning up node failure");
+    throw;
+  } catch (...) {
+    pTrace->Output(TRACE_ERRORS, "Unexpected exception while cleaning up node failure");
+    throw;
+  }
   pTrace->Output(TRACE_FAULTS, "CleanupNodeFailure done");
   if (ShouldGrabPrimaryPort()) GrabPrimaryPort(1000);
 }

@@ -6,7 +6,9 @@
 #include "Cluster/Cluster.h"
 #include "Cluster/Node.h"
 #include "Network/Channel.h"
+#include "Utility/ObjectThreadRoot.h"
 #include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
 #include "Utility/Trace.h"
 #include "Utility/TraceLevels.h"
 
@@ -53,17 +55,30 @@ void ProcessCommunicationProblem(Cluster* pCluster, std::uint32_t ulFaulty) {
   }
 }
 
+// The body of a "Fault Processing" thread, one per signalled fault.
 void ProcessFault(Cluster* pCluster, std::uint32_t ulFaulty, std::uint32_t ulKind) {
-  Trace::GetInstance()->Output(TRACE_FAULTS, "[Node %u] Processing a fault of type <%s> on node %u", LocalID(pCluster),
-                               KindName(ulKind), ulFaulty);
-  if (pCluster->GetState() == 3) {
-    Trace::GetInstance()->Output(TRACE_FAULTS, "[Node %u] Fault with %u detected, but the system is terminating anyway...",
-                                 LocalID(pCluster), ulFaulty);
-  } else if (ulKind == FAULT_COMMUNICATION_PROBLEM) {
-    ProcessCommunicationProblem(pCluster, ulFaulty);
-  } else {
-    PeerNodeRef oPeer(pCluster, ulFaulty);
-    if (oPeer) pCluster->CleanupNodeFailure(oPeer.Get(), ulKind);
+  NameCurrentThread("Fault Processing");
+  Trace* pTrace = Trace::GetInstance();
+  pTrace->Output(TRACE_FAULTS, "%u is processing a fault of type <%s> on node %u", LocalID(pCluster), KindName(ulKind), ulFaulty);
+  pTrace->Output(TRACE_FAULTS, "[Node %u] Processing a fault of type <%s> on node %u", LocalID(pCluster), KindName(ulKind),
+                 ulFaulty);
+  // An exception here is the middleware's own fault: traced, then it ends the process as on any of its threads.
+  try {
+    if (pCluster->GetState() == 3) {
+      pTrace->Output(TRACE_FAULTS, "[Node %u] Fault with %u detected, but the system is terminating anyway...",
+                     LocalID(pCluster), ulFaulty);
+    } else if (ulKind == FAULT_COMMUNICATION_PROBLEM) {
+      ProcessCommunicationProblem(pCluster, ulFaulty);
+    } else {
+      PeerNodeRef oPeer(pCluster, ulFaulty);
+      if (oPeer) pCluster->CleanupNodeFailure(oPeer.Get(), ulKind);
+    }
+  } catch (const SystemError&) {
+    pTrace->Output(TRACE_ERRORS, "Unexpected NetDup exception occured while processing a fault");
+    throw;
+  } catch (...) {
+    pTrace->Output(TRACE_ERRORS, "Unexpected system exception occured while processing a fault");
+    throw;
   }
   pCluster->FaultEnded();
   pCluster->ThreadEnded();
@@ -86,6 +101,7 @@ void SignalFault(Cluster* pCluster, PeerNode* pPeer, std::uint32_t ulKind) {
   const std::uint32_t ulFaulty = pPeer->GetID();
   if (ulKind == FAULT_NODE_LEAVING && !pPeer->IsLeaving()) pPeer->SetLeaving();
   if (pCluster->GetState() == 3) {
+    pTrace->Output(TRACE_BOOKKEEPING, "GetState says Terminating!!!!");
     pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] Fault with %u detected, but the system is terminating anyway...", LocalID(pCluster),
                    ulFaulty);
     return;

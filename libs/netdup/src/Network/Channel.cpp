@@ -6,6 +6,7 @@
 #include "Network/NetworkSubsystem.h"
 #include "Network/TransportCounters.h"
 #include "Network/UDPTransport.h"
+#include "Utility/ObjectThreadRoot.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
@@ -115,6 +116,7 @@ std::uint32_t Channel::GetNbDroppedMessages() const {
 }
 
 void Channel::DispatchManager() {
+  NameCurrentThread("DispatchManager");
   std::unique_lock lock(m_mutexQueue);
   for (;;) {
     m_cvQueue.wait_for(lock, std::chrono::milliseconds(IDLE_PERIOD_MS), [this] { return m_bStop || !m_queue.empty(); });

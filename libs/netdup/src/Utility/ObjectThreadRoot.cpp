@@ -29,15 +29,14 @@ void CountThread(std::int32_t iChange) {
                                int(s_iNbRunningThreads));
 }
 
-void NameThread(const char* szName) {
-  // The system keeps at most 15 characters of a thread's name.
+}  // namespace
+
+void NameCurrentThread(const char* szName) {
   char szShort[16];
   std::strncpy(szShort, szName, sizeof szShort - 1);
   szShort[sizeof szShort - 1] = '\0';
   pthread_setname_np(pthread_self(), szShort);
 }
-
-}  // namespace
 
 ObjectThreadRoot::~ObjectThreadRoot() {
   if (m_thread.joinable()) m_thread.join();
@@ -99,7 +98,7 @@ bool ObjectThreadRoot::ApplyPriority() {
 }
 
 void ObjectThreadRoot::ThreadProcedure() {
-  NameThread(m_szName);
+  NameCurrentThread(m_szName);
   {
     std::lock_guard lock(m_mutexState);
     m_iSystemThreadID = gettid();
