@@ -383,6 +383,66 @@ TEST_F(PlainTransportTest, AConnectAttemptToASilentPeerRetriesThenGivesUpWithIts
   }
 }
 
+TEST_F(PlainTransportTest, RefusesAtTheCallWhatItsWindowCannotHoldAndTakesAMessagesPartsAllOrNone) {
+  NetworkSubsystem::SetKeepAlivePeriod(5000);
+  NetworkSubsystem::SetSilenceTimeout(60000);
+  StartListening();
+  RawPeer oRaw;  // acknowledges nothing after the CONNECT
+  Connection* pConnection = ConnectToRaw(*pTransport, oRaw);
+  ASSERT_NE(pConnection, nullptr);
+  auto* pEndPoint = static_cast<UDPEndPoint*>(pConnection->GetEndPoint());
+  Buffer* pPayload = NewPayload(Text("p"));
+  for (std::uint32_t ul = 0; ul + 2 < UDPEndPoint::MAX_QUEUED; ++ul) ASSERT_TRUE(pConnection->Send(pPayload, true)) << ul;
+  // Three parts of one message find room for two: none is taken.
+  Buffer* apParts[] = {pPayload, pPayload, pPayload};
+  SystemError::ClearLast();
+  EXPECT_FALSE(pConnection->SendParts(apParts, 3, true));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_INSUFFICIENT_MEMORY);
+  EXPECT_TRUE(pConnection->SendParts(apParts, 2, true));
+  EXPECT_FALSE(pConnection->Send(pPayload, true));
+  EXPECT_TRUE(pConnection->Send(pPayload, false));  // unreliable packets wait in no window
+  // Everything taken is in the window, waiting for its acknowledgement; nothing was dropped.
+  for (int i = 0; i < 500 && pEndPoint->GetWindow().GetNbPackets() < UDPEndPoint::MAX_QUEUED; ++i)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(pEndPoint->GetWindow().GetNbPackets(), std::size_t(UDPEndPoint::MAX_QUEUED));
+  // One acknowledgement makes room for one more.
+  oRaw.SendTo(PlainPacket(DATA | ACK, 0, 2), Loopback(usPort));
+  bool bTaken = false;
+  for (int i = 0; i < 500 && !(bTaken = pConnection->Send(pPayload, true)); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(bTaken);
+  EXPECT_FALSE(pConnection->Send(pPayload, true));
+  pPayload->Release();
+  pTransport->DeleteConnection(pConnection, false);
+}
+
+TEST_F(NetworkTest, RefusesAtTheCallAPayloadThatItsCompressionLengthensBeyondADatagram) {
+  Bytes noise(4087);
+  std::uint32_t ulSeed = 12345;
+  for (std::uint8_t& uc : noise) uc = std::uint8_t((ulSeed = ulSeed * 1103515245u + 12345u) >> 16);
+  for (std::uint32_t ulKind : {1u, 2u, 3u}) {
+    SCOPED_TRACE(ulKind);
+    ASSERT_TRUE(NetworkSubsystem::SetCompressionKind(ulKind));
+    Start();
+    auto pPair = ConnectedPair();
+    ASSERT_NE(pPair->pAtoB, nullptr);
+    // Not retried until the endpoint faults: refused here, reliable or not.
+    for (bool bReliable : {true, false}) {
+      SystemError::ClearLast();
+      EXPECT_FALSE(SendBytes(pPair->pAtoB, noise, bReliable));
+      EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_NET_BUFFER_TOO_LARGE);
+    }
+    ASSERT_TRUE(SendBytes(pPair->pAtoB, Bytes(4087, 7), true));
+    ASSERT_TRUE(pPair->oInboxB.WaitFor(1));
+    EXPECT_EQ(pPair->oInboxB.Payloads(), std::vector<Bytes>{Bytes(4087, 7)});
+    EXPECT_TRUE(static_cast<UDPEndPoint*>(pPair->pAtoB->GetEndPoint())->IsConnected());
+    pPair->pA->DeleteConnection(pPair->pAtoB);
+    pPair.reset();
+    m_pSubsystem.reset();
+    m_pManager.reset();
+    m_pScheduler.reset();
+  }
+}
+
 TEST_F(NetworkTest, RefusesAPayloadTooLargeForOnePacket) {
   Start();
   auto pPair = ConnectedPair();

@@ -1,6 +1,7 @@
 // Two stations in two processes: this test and the peer program, over loopback.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "Network/UDPEndPoint.h"
 #include "TransportFixture.h"
+#include "Utility/SystemError.h"
 
 extern char** environ;
 
@@ -43,16 +46,21 @@ struct PeerProcess {
   }
 };
 
-TEST_F(NetworkTest, TwoProcessesConnectEchoReliableMessagesAndDisconnect) {
+// This side's transport (started on the settings made so far) and the echoing peer in its own process.
+class TwoProcessTest : public NetworkTest {
+ protected:
+  // Null when the peer did not start or answer.
+  Connection* ConnectToPeer() {
+    unsigned uPort = 0;
+    if (!oPeer.Start() || std::fscanf(oPeer.pOutput, "%u", &uPort) != 1) return nullptr;
+    StartListening();
+    return pTransport->CreateConnection(Loopback(std::uint16_t(uPort)));
+  }
   PeerProcess oPeer;
-  ASSERT_TRUE(oPeer.Start());
-  unsigned uPort = 0;
-  ASSERT_EQ(std::fscanf(oPeer.pOutput, "%u", &uPort), 1);
-  Start();
-  Inbox oInbox;
-  std::uint16_t usPort = 0;
-  auto pTransport = Listening(&oInbox, usPort);
-  Connection* pConnection = pTransport->CreateConnection(Loopback(std::uint16_t(uPort)));
+};
+
+TEST_F(TwoProcessTest, TwoProcessesConnectEchoReliableMessagesAndDisconnect) {
+  Connection* pConnection = ConnectToPeer();
   ASSERT_NE(pConnection, nullptr);
   constexpr int NB_MESSAGES = 500;
   for (int i = 0; i < NB_MESSAGES; ++i) {
@@ -70,6 +78,36 @@ TEST_F(NetworkTest, TwoProcessesConnectEchoReliableMessagesAndDisconnect) {
   }
   pTransport->DeleteConnection(pConnection);
   EXPECT_EQ(oPeer.Wait(), 0);  // the peer saw the disconnection as such
+}
+
+TEST_F(TwoProcessTest, AReceiverThatStopsAcknowledgingGetsEverySendTakenOnceItResumes) {
+  NetworkSubsystem::SetSilenceTimeout(30000);  // this side's patience outlasts the pause
+  Connection* pConnection = ConnectToPeer();
+  ASSERT_NE(pConnection, nullptr);
+  // The peer stops (acknowledging nothing) while this side goes on sending beyond its window's bound.
+  ASSERT_EQ(kill(oPeer.pid, SIGSTOP), 0);
+  std::vector<Bytes> vecTaken;
+  std::size_t uiRefused = 0;
+  for (std::uint32_t ul = 0; ul < UDPEndPoint::MAX_QUEUED + 1000; ++ul) {
+    const std::string s = "m" + std::to_string(ul);
+    Buffer* pPayload = new Buffer(16);
+    pPayload->Write(s.data(), std::uint32_t(s.size()));
+    SystemError::ClearLast();
+    if (pConnection->Send(pPayload, true)) {
+      vecTaken.emplace_back(s.begin(), s.end());
+    } else {
+      ++uiRefused;
+      EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_INSUFFICIENT_MEMORY);
+    }
+    pPayload->Release();
+  }
+  ASSERT_EQ(kill(oPeer.pid, SIGCONT), 0);
+  EXPECT_GE(uiRefused, 1000u);
+  // Every send taken comes back from the peer's echo, in order, and nothing else.
+  ASSERT_TRUE(oInbox.WaitFor(vecTaken.size(), std::chrono::seconds(60))) << oInbox.Size() << " of " << vecTaken.size();
+  EXPECT_EQ(oInbox.Payloads(), vecTaken);
+  pTransport->DeleteConnection(pConnection);
+  EXPECT_EQ(oPeer.Wait(), 0);
 }
 
 }  // namespace

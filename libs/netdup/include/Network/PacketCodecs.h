@@ -10,6 +10,9 @@ class LZSSCodec : public PacketCodec {
   static constexpr int F = 18;
   static constexpr int THRESHOLD = 2;
 
+  // A flag byte for each 8 items, and no item longer than the bytes it stands for.
+  std::uint32_t MaxCodedSize(std::uint32_t ulLength) const override { return ulLength + (ulLength + 7) / 8; }
+
  protected:
   std::uint32_t DoCompress(const std::uint8_t* pSource, std::uint32_t ulLength, std::uint8_t* pDestination,
                            std::uint32_t ulCapacity) override;
@@ -35,6 +38,9 @@ class LZRWCodec : public PacketCodec {
  public:
   static constexpr std::uint8_t FLAG_COMPRESSED = 0x40;
   static constexpr std::uint8_t FLAG_COPIED = 0x80;
+
+  // What does not shrink is copied after its flag byte.
+  std::uint32_t MaxCodedSize(std::uint32_t ulLength) const override { return ulLength + 1; }
 
  protected:
   std::uint32_t DoCompress(const std::uint8_t* pSource, std::uint32_t ulLength, std::uint8_t* pDestination,

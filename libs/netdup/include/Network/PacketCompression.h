@@ -19,6 +19,8 @@ class PacketCodec {
                            std::uint32_t ulCapacity);
   // Bytes produced / bytes given to compression; 0 before any.
   double GetRatio() const;
+  // The most bytes that compressing ulLength bytes can give; FAILED when the codec knows no bound.
+  virtual std::uint32_t MaxCodedSize(std::uint32_t) const { return FAILED; }
 
  protected:
   virtual std::uint32_t DoCompress(const std::uint8_t* pSource, std::uint32_t ulLength, std::uint8_t* pDestination,
@@ -44,6 +46,10 @@ class PacketCompression {
   bool DecompressBuffer(Buffer& oBuffer);
   bool DecompressCopy(const Buffer& oSource, Buffer& oDestination);
   double GetRatio() const { return m_pCodec != nullptr ? m_pCodec->GetRatio() : 0; }
+  // The most bytes that compressing ulLength bytes can give; PacketCodec::FAILED when no bound is known.
+  std::uint32_t MaxCodedSize(std::uint32_t ulLength) const {
+    return m_pCodec != nullptr ? m_pCodec->MaxCodedSize(ulLength) : ulLength;
+  }
 
  protected:
   PacketCompression() = default;

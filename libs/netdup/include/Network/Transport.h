@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "Network/SocketAddress.h"
@@ -40,6 +41,8 @@ class Transport {
   Transport& operator=(const Transport&) = delete;
 
   virtual bool Send(EndPoint* pEndPoint, Buffer* pPayload, bool bReliable) = 0;
+  // The payloads in order, all taken or none: the parts of one message never go without the others.
+  virtual bool SendParts(EndPoint* pEndPoint, Buffer* const* apPayloads, std::size_t uiCount, bool bReliable) = 0;
   virtual bool Listen(std::uint16_t usRequestedPort, std::uint16_t& usPort) = 0;
   virtual Connection* CreateConnection(const SocketAddress& oAddress) = 0;
   virtual void DeleteConnection(Connection* pConnection) = 0;
@@ -64,6 +67,9 @@ class Connection {
   Transport* GetTransport() const { return m_pTransport; }
   EndPoint* GetEndPoint() const { return m_pEndPoint; }
   bool Send(Buffer* pPayload, bool bReliable) { return m_pTransport->Send(m_pEndPoint, pPayload, bReliable); }
+  bool SendParts(Buffer* const* apPayloads, std::size_t uiCount, bool bReliable) {
+    return m_pTransport->SendParts(m_pEndPoint, apPayloads, uiCount, bReliable);
+  }
 
  private:
   Transport* m_pTransport;

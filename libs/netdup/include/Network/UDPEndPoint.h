@@ -32,8 +32,8 @@ class UDPEndPoint : public EndPoint {
   // The retransmission timeout never falls below this, so that a round trip measured as 0 ms on a fast
   // line does not exhaust the retransmission limit within a few ticks of a busy peer.
   static constexpr std::int32_t MIN_RTO = 50;
-  // Reliable packets waiting in the window, sent or not: beyond this many QueuePacket refuses more.
-  static constexpr std::size_t MAX_QUEUED = 16384;
+  // Reliable DATA packets accepted and not yet acknowledged: beyond this many the transport refuses more.
+  static constexpr std::uint32_t MAX_QUEUED = 16384;
 
   UDPEndPoint(UDPTransport* pTransport, std::uint8_t ucSocket, const SocketAddress& oAddress);
   ~UDPEndPoint() override;
@@ -42,8 +42,12 @@ class UDPEndPoint : public EndPoint {
   void PrepareToDisconnect();
   bool ReadyToDisconnect();
   void Disconnect();
-  // False, with SYSTEMERROR_GEN_INSUFFICIENT_MEMORY, when a reliable packet finds the window full.
-  bool QueuePacket(PacketOut* pPacket);
+  // Room for n more reliable DATA packets, taken at once or not at all (false): any thread may ask, so that
+  // a send is refused at its call rather than dropped later. Acknowledgements and purges give it back.
+  bool ReserveReliable(std::uint32_t n);
+  void ReleaseReliable(std::uint32_t n);
+  // A reliable DATA packet must hold a reservation.
+  void QueuePacket(PacketOut* pPacket);
   // True: deliver the packet now; false: deliver only what PopDispatched releases.
   bool ProcessPacket(PacketIn* pPacket);
   PacketIn* PopDispatched() { return m_oDispatchQueue.Pop(); }
@@ -97,6 +101,7 @@ class UDPEndPoint : public EndPoint {
   bool m_bKeepAliveRunning = false;
   RefPtr<PacketOut> m_pKeepAlivePacket;
   SampledCounter m_oRetransmissions;  // registered with the counter manager
+  std::atomic<std::uint32_t> m_ulReserved{0};
   RTTEstimate m_oRTT;
   Time m_tLastSending;
   Time m_tLastReception;

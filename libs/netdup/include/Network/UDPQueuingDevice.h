@@ -24,6 +24,11 @@ class UDPQueuingDevice {
   // packet and queues it (LOSSY ones first). False when it was dropped: its coded form does not fit a
   // datagram, or the send end is full.
   bool Send(PacketOut& oPacket);
+  // Whether a DATA packet over the payload leaves as one datagram once encoded, compression lengthening
+  // some. The trial packet's sequence number and LOSSY flag are set only when it goes out, and the bytes
+  // they become may code a little longer than the trial's: the trial leaves CODING_SLACK bytes for them.
+  static bool FitsDatagram(Buffer* pPayload, bool bReliable);
+  static constexpr std::uint32_t CODING_SLACK = 32;
   // The next datagram that may leave now.
   bool NextToSend(RefPtr<Buffer>& pBuffer, SocketAddress& oAddress);
   // A datagram from the wire; false when the receive side is full and it was dropped.

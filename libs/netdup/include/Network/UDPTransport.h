@@ -31,11 +31,14 @@ class UDPTransport : public Transport {
   explicit UDPTransport(TransportReceiver* pChannel);
   ~UDPTransport() override;
 
-  // Refused (false, SYSTEMERROR_NET_BUFFER_TOO_LARGE) beyond MAX_PAYLOAD bytes. From another thread the
-  // packet is handed to the dispatcher thread without waiting for it (false with
-  // SYSTEMERROR_GEN_INSUFFICIENT_MEMORY while MAX_OUTGOING packets wait there already); on the dispatcher
-  // thread itself it is queued at once.
+  // A send is taken or refused here, never dropped later: refused (false) with
+  // SYSTEMERROR_NET_BUFFER_TOO_LARGE for a payload that does not fit one datagram once encoded, and with
+  // SYSTEMERROR_GEN_INSUFFICIENT_MEMORY while the endpoint holds UDPEndPoint::MAX_QUEUED reliable packets
+  // its peer has not acknowledged, or MAX_OUTGOING packets wait for the dispatcher thread. From another
+  // thread the packets are handed to the dispatcher thread without waiting for it; on the dispatcher thread
+  // itself they are queued at once.
   bool Send(EndPoint* pEndPoint, Buffer* pPayload, bool bReliable) override;
+  bool SendParts(EndPoint* pEndPoint, Buffer* const* apPayloads, std::size_t uiCount, bool bReliable) override;
   static constexpr std::size_t MAX_OUTGOING = 16384;
   bool Listen(std::uint16_t usRequestedPort, std::uint16_t& usPort) override;
   // Null with SYSTEMERROR_NET_CONNECT when the peer does not answer within the connect time-out or faults.

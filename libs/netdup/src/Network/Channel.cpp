@@ -161,9 +161,12 @@ bool ChannelConnection::Send(const Message& oMessage, bool bReliable) {
     SystemError::SetLast(SYSTEMERROR_NET_NOT_CONNECTED);
     return false;
   }
-  for (const RefPtr<Buffer>& pPart : CutIntoParts(oMessage, bReliable))
-    if (!m_pConnection->Send(pPart.Get(), bReliable)) return false;
-  return true;
+  const std::vector<RefPtr<Buffer>> vecParts = CutIntoParts(oMessage, bReliable);
+  std::vector<Buffer*> vecPayloads;
+  vecPayloads.reserve(vecParts.size());
+  for (const RefPtr<Buffer>& pPart : vecParts) vecPayloads.push_back(pPart.Get());
+  // All parts or none: a peer that missed one part would take the next message's for it.
+  return m_pConnection->SendParts(vecPayloads.data(), vecPayloads.size(), bReliable);
 }
 
 void ChannelConnection::RegisterFaultCallback(CallbackFunction pfFunction, CallbackValue context) {

@@ -72,23 +72,37 @@ void UDPEndPoint::Connect() {
   pConnect->Release();
 }
 
-bool UDPEndPoint::QueuePacket(PacketOut* pPacket) {
+bool UDPEndPoint::ReserveReliable(std::uint32_t n) {
+  std::uint32_t ulReserved = m_ulReserved;
+  do {
+    if (n > MAX_QUEUED - ulReserved) {
+      SystemError::SetLast(SYSTEMERROR_GEN_INSUFFICIENT_MEMORY);
+      return false;
+    }
+  } while (!m_ulReserved.compare_exchange_weak(ulReserved, ulReserved + n));
+  return true;
+}
+
+void UDPEndPoint::ReleaseReliable(std::uint32_t n) { m_ulReserved -= n; }
+
+void UDPEndPoint::QueuePacket(PacketOut* pPacket) {
   pPacket->SetEndPoint(this);
   pPacket->SetAddress(GetAddress());
   if (pPacket->HasFlag(RELIABLE)) {
     if (pPacket->GetSendCount() == 0) {
-      if (m_oWindow.GetNbPackets() >= MAX_QUEUED) {
-        SystemError::SetLast(SYSTEMERROR_GEN_INSUFFICIENT_MEMORY);
-        return false;
+      if (m_eState == DISCONNECTED) {
+        // Its peer is gone and said so: nothing waits for the packet to be acknowledged.
+        Trace::GetInstance()->Output(TRACE_QUEUES, "QueuePacket in Disconnected mode !!!");
+        if (pPacket->GetType() == DATA) ReleaseReliable(1);
+        return;
       }
       m_oWindow.Add(pPacket);
     }
     SendNext();
-    return true;
+    return;
   }
   if (pPacket->GetType() == DATA && !pPacket->HasFlag(ACK)) pPacket->SetSeqId(m_ulNextUnreliable++);
   SendNow(pPacket);
-  return true;
 }
 
 void UDPEndPoint::SendNow(PacketOut* pPacket) {
@@ -197,7 +211,9 @@ void UDPEndPoint::ProcessAck(PacketIn* pAck) {
     pPacket->SetTimeout(nullptr);
     delete pTimeout;
   }
+  const bool bData = pPacket->GetType() == DATA;
   m_oWindow.Acknowledge(pAck->GetSeqId());
+  if (bData) ReleaseReliable(1);
   if (!m_oWindow.HasData()) m_pTransport->NotifyStateChange();
   SendNext();
 }
@@ -269,7 +285,9 @@ void UDPEndPoint::Disconnect() {
   SetState(DISCONNECTED);
   StopKeepAlive();
   Trace::GetInstance()->Output(TRACE_QUEUES, "Clearing Queues");
-  m_oWindow.ForEach([this](PacketOut* pPacket) {
+  std::uint32_t ulData = 0;
+  m_oWindow.ForEach([this, &ulData](PacketOut* pPacket) {
+    if (pPacket->GetType() == DATA) ++ulData;
     if (UDPTimeout* pTimeout = pPacket->GetTimeout()) {
       m_pTransport->CancelTimeout(pTimeout);
       pPacket->SetTimeout(nullptr);
@@ -277,5 +295,6 @@ void UDPEndPoint::Disconnect() {
     }
   });
   m_oWindow.Purge();
+  ReleaseReliable(ulData);
   m_oDispatchQueue.Purge();
 }

@@ -62,6 +62,18 @@ bool UDPQueuingDevice::Send(PacketOut& oPacket) {
   return true;
 }
 
+bool UDPQueuingDevice::FitsDatagram(Buffer* pPayload, bool bReliable) {
+  const std::uint32_t ulPacket = UDPPacket::HEADER_SIZE + pPayload->GetContentSize() + 1;
+  if (ulPacket > UDPPacket::DATAGRAM_SIZE) return false;
+  PacketCompression* pCompression =
+      NetworkSubsystem::IsCompressionEnabled() ? NetworkSubsystem::GetCompression() : nullptr;
+  if (pCompression == nullptr || pCompression->MaxCodedSize(ulPacket) <= UDPPacket::DATAGRAM_SIZE) return true;
+  RefPtr<PacketOut> pTrial = RefPtr<PacketOut>::Adopt(new PacketOut(pPayload, bReliable));
+  Buffer oCoded(ulPacket);
+  pTrial->Serialise(oCoded);
+  return pCompression->CompressBuffer(oCoded) && oCoded.GetContentSize() + CODING_SLACK <= UDPPacket::DATAGRAM_SIZE;
+}
+
 bool UDPQueuingDevice::NextToSend(RefPtr<Buffer>& pBuffer, SocketAddress& oAddress) {
   const DeviceData* pData = m_pSendTail->Peek();
   if (pData == nullptr) return false;

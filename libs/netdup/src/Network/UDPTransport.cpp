@@ -1,10 +1,12 @@
 #include "Network/UDPTransport.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "Network/NetworkSubsystem.h"
 #include "Network/UDPEndPoint.h"
 #include "Network/UDPPacket.h"
+#include "Network/UDPQueuingDevice.h"
 #include "Network/UDPSocket.h"
 #include "Utility/LocalClock.h"
 #include "Utility/SystemCheck.h"
@@ -135,29 +137,43 @@ void UDPTransport::SetProbeAnswer(Buffer* pAnswer) {
 }
 
 bool UDPTransport::Send(EndPoint* pEndPoint, Buffer* pPayload, bool bReliable) {
-  if (pPayload->GetContentSize() > UDPPacket::MAX_PAYLOAD) {
-    SystemError::SetLast(SYSTEMERROR_NET_BUFFER_TOO_LARGE);
-    return false;
+  return SendParts(pEndPoint, &pPayload, 1, bReliable);
+}
+
+bool UDPTransport::SendParts(EndPoint* pEndPoint, Buffer* const* apPayloads, std::size_t uiCount, bool bReliable) {
+  for (std::size_t ui = 0; ui < uiCount; ++ui)
+    if (!UDPQueuingDevice::FitsDatagram(apPayloads[ui], bReliable)) {
+      SystemError::SetLast(SYSTEMERROR_NET_BUFFER_TOO_LARGE);
+      return false;
+    }
+  UDPEndPoint* pUDPEndPoint = static_cast<UDPEndPoint*>(pEndPoint);
+  if (bReliable && !pUDPEndPoint->ReserveReliable(std::uint32_t(uiCount))) return false;
+  std::vector<PacketOut*> vecPackets;
+  vecPackets.reserve(uiCount);
+  for (std::size_t ui = 0; ui < uiCount; ++ui) {
+    vecPackets.push_back(new PacketOut(apPayloads[ui], bReliable));
+    vecPackets.back()->SetEndPoint(pUDPEndPoint);
   }
-  PacketOut* pPacket = new PacketOut(pPayload, bReliable);
-  pPacket->SetEndPoint(static_cast<UDPEndPoint*>(pEndPoint));
   if (m_pDispatcher->IsDispatcherThread()) {
     FlushOutgoing();
-    const bool bQueued = pPacket->GetEndPoint()->QueuePacket(pPacket);
-    pPacket->Release();
-    return bQueued;
+    for (PacketOut* pPacket : vecPackets) {
+      pUDPEndPoint->QueuePacket(pPacket);
+      pPacket->Release();
+    }
+    return true;
   }
   // The caller does not wait for the dispatcher thread: a stream of sends costs no thread switch each.
   bool bWake;
   {
     std::lock_guard lock(m_mutexOutgoing);
-    if (m_vecOutgoing.size() >= MAX_OUTGOING) {
-      pPacket->Release();
+    if (uiCount > MAX_OUTGOING - std::min(MAX_OUTGOING, m_vecOutgoing.size())) {
+      for (PacketOut* pPacket : vecPackets) pPacket->Release();
+      if (bReliable) pUDPEndPoint->ReleaseReliable(std::uint32_t(uiCount));
       SystemError::SetLast(SYSTEMERROR_GEN_INSUFFICIENT_MEMORY);
       return false;
     }
     bWake = m_vecOutgoing.empty();
-    m_vecOutgoing.push_back(pPacket);
+    m_vecOutgoing.insert(m_vecOutgoing.end(), vecPackets.begin(), vecPackets.end());
   }
   if (bWake) m_pOutgoingEvent->Signal();
   return true;
@@ -194,8 +210,7 @@ void UDPTransport::FlushOutgoing() {
     m_vecOutgoingWork.swap(m_vecOutgoing);
   }
   for (PacketOut* pPacket : m_vecOutgoingWork) {
-    if (!pPacket->GetEndPoint()->QueuePacket(pPacket))
-      Trace::GetInstance()->Output(TRACE_ERRORS, "Packet dropped: %u packets wait already", unsigned(UDPEndPoint::MAX_QUEUED));
+    pPacket->GetEndPoint()->QueuePacket(pPacket);
     pPacket->Release();
   }
   m_vecOutgoingWork.clear();
