@@ -33,6 +33,8 @@ class Cluster {
 
   std::uint16_t GetRole() const { return m_usRole; }
   Node* GetLocalNode() const { return m_poLocalNode; }
+  // The local node's ID: 0 until it is set by the session's start or the join.
+  std::uint32_t GetLocalID() const;
   bool IsLeaving() const { return m_bLeaving; }
   bool IsReady() const { return m_bReady; }
   std::uint32_t NbNodes();

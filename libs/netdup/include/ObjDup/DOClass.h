@@ -9,8 +9,8 @@ class RefreshOperation;
 class StationLink;
 
 // The descriptor of one class of duplicated objects: every class-specific behaviour the middleware needs is
-// reached through it, so the objects themselves carry no virtual table of the middleware's. A descriptor
-// registers itself in the class table when it is built and is owned by that table from then on.
+// reached through it, so the objects themselves carry no virtual table of the middleware's. Its declaration
+// registers it in the class table (DOClassesTable::Register), which owns it from then on.
 class DOClass {
  public:
   virtual ~DOClass() = default;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "ObjDup/DOClass.h"
 #include "ObjDup/DOGroupMembers.h"
@@ -19,6 +20,7 @@ struct DOGroup {
   // Registers the class in the class table unless it is there.
   static void Declare();
 };
+static_assert(std::is_pointer_interconvertible_with_class(&DOGroup::base), "DOGroup::From needs base first");
 
 class DOGroupClass : public DOClass {
  public:

@@ -85,13 +85,9 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // Each object in handle order, under the store's lock: the call must not come back into the store.
   void ForEachDO(const std::function<void(DuplicatedObject*)>& fCall);
 
-  // Properties: each object has at most one value of each. Adding a second value is a failed check and
-  // false; a change names the previous value (or PROPERTY_UNKNOWN) and fails when it does not hold.
-  bool AddProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulValue);
+  // Properties: each object has at most one value of each. A change names the previous value (or
+  // PROPERTY_UNKNOWN) and fails when it does not hold.
   bool ChangeProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious, std::uint32_t ulNew);
-  // The same with the object's callbacks around it, each when asked.
-  bool ChangeDOProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious, std::uint32_t ulNew,
-                        bool bWillChange, bool bHasChanged);
   std::uint32_t GetProperty(DOHandle dohDO, std::uint32_t ulProperty);
   // The handles with that value of the property that the filter accepts (all with none), in order.
   std::vector<DOHandle> GetSelection(std::uint32_t ulProperty, std::uint32_t ulValue, const SelectionFilter* pFilter = nullptr);

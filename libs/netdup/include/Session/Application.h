@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 #include "ObjDup/DOClass.h"
 #include "ObjDup/DuplicatedObject.h"
@@ -21,6 +22,7 @@ struct ApplicationDO {
 
   static ApplicationDO* From(DuplicatedObject* pDO) { return reinterpret_cast<ApplicationDO*>(pDO); }
 };
+static_assert(std::is_pointer_interconvertible_with_class(&ApplicationDO::base), "ApplicationDO::From needs base first");
 
 // Its descriptor. A dataset update that reaches a duplica calls the session interface's
 // SystemStateUpdate or UserStateUpdate; the values an object arrives with call nothing.

@@ -1,7 +1,9 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "ObjDup/DOClass.h"
@@ -37,7 +39,8 @@ struct StationDO {
   std::atomic<bool> bLeaving{false};
   // The station whose fault is being recovered, from the recovery's start to its end.
   std::atomic<std::uint32_t> ulFailedStation{0};
-  Link oLink{*this};
+  // Apart from the object: a class with a virtual table would make the object's cast from its base invalid.
+  std::unique_ptr<Link> pLink = std::make_unique<Link>(*this);
 
   StationDO() { base.GetHandleRef().SetClassID(STATION_CLASSID); }
   static StationDO* From(DuplicatedObject* pDO) { return reinterpret_cast<StationDO*>(pDO); }
@@ -45,6 +48,7 @@ struct StationDO {
   // The station goes: it leaves the session's root group and the object is deleted everywhere.
   void Leave(bool bOnFault, std::uint32_t ulStation);
 };
+static_assert(std::is_pointer_interconvertible_with_class(&StationDO::base), "StationDO::From needs base first");
 
 class StationClass : public DOClass {
  public:
@@ -59,7 +63,7 @@ class StationClass : public DOClass {
   void AddAllDataSetsToMessage(DuplicatedObject* pDO, Message& oMessage) const override;
   bool ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& oMessage) const override;
   bool ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const override;
-  StationLink* GetStationLink(DuplicatedObject* pDO) const override { return &StationDO::From(pDO)->oLink; }
+  StationLink* GetStationLink(DuplicatedObject* pDO) const override { return StationDO::From(pDO)->pLink.get(); }
   // A station's object outlives a fault only to be removed by the station that recovers it.
   bool ApproveFaultRecovery(DuplicatedObject*) const override { return true; }
   void OperationBegin(DuplicatedObject* pDO, const Operation& oOperation) const override;
@@ -76,6 +80,7 @@ struct StationGroupDO {
   StationGroupDO() { group.base.GetHandleRef().SetClassID(STATION_GROUP_CLASSID); }
   static StationGroupDO* From(DuplicatedObject* pDO) { return reinterpret_cast<StationGroupDO*>(pDO); }
 };
+static_assert(std::is_pointer_interconvertible_with_class(&StationGroupDO::group), "StationGroupDO::From needs group first");
 
 class StationGroupClass : public DOGroupClass {
  public:

@@ -115,6 +115,8 @@ bool Cluster::InitAsSecondary(const char* szAddress, std::uint16_t usPort) {
   return true;
 }
 
+std::uint32_t Cluster::GetLocalID() const { return m_poLocalNode->GetID(); }
+
 std::uint32_t Cluster::NbNodes() {
   ScopedCS lock(m_csMain);
   return std::uint32_t(m_listPeerNodes.size() + 1);

@@ -10,21 +10,18 @@
 #include "Utility/Trace.h"
 #include "Utility/TraceLevels.h"
 
-namespace {
-std::uint32_t LocalID(Cluster* pCluster) { return pCluster->GetLocalNode()->GetID(); }
-}  // namespace
 
 bool ClusterSetupAlgo::Join() {
   Trace* pTrace = Trace::GetInstance();
   Node* pNode = m_poCluster->GetLocalNode();
   Message oRequest;
   WriteJoinRequest(oRequest, pNode->GetNetwork()->GetNetworkRef(), pNode->GetAuthenticationInfo());
-  pTrace->Output(TRACE_JOIN, "[Node %u] Secondary node sends a join request via:", LocalID(m_poCluster));
+  pTrace->Output(TRACE_JOIN, "[Node %u] Secondary node sends a join request via:", m_poCluster->GetLocalID());
   if (!m_poCluster->SendToPrimary(oRequest)) {
     SystemError::SetLast(SYSTEMERROR_DC_JOIN_FAILED);
     return false;
   }
-  pTrace->Output(TRACE_JOIN, "[Node %u] Waiting for a join response!", LocalID(m_poCluster));
+  pTrace->Output(TRACE_JOIN, "[Node %u] Waiting for a join response!", m_poCluster->GetLocalID());
   std::unique_ptr<Message> pResponse;
   if (!WaitForResponse(pResponse, -1)) return false;
   if (!pResponse) {
@@ -41,32 +38,32 @@ bool ClusterSetupAlgo::Join() {
     switch (ulReason) {
       case DENY_NOT_PRIMARY:
         pTrace->Output(TRACE_JOIN, "[Node %u] Join has been denied: node is not primary.  Use following Netref: ",
-                       LocalID(m_poCluster));
+                       m_poCluster->GetLocalID());
         oPrimary.Trace(TRACE_JOIN);
         return TransitiveJoin(oPrimary);
       case DENY_NOT_READY:
-        pTrace->Output(TRACE_JOIN, "[Node %u] Join failed - secondary and not ready", LocalID(m_poCluster));
+        pTrace->Output(TRACE_JOIN, "[Node %u] Join failed - secondary and not ready", m_poCluster->GetLocalID());
         break;
       case DENY_AUTHENTICATION:
-        pTrace->Output(TRACE_JOIN, "[Node %u] Join has been denied: authentication failed", LocalID(m_poCluster));
+        pTrace->Output(TRACE_JOIN, "[Node %u] Join has been denied: authentication failed", m_poCluster->GetLocalID());
         break;
       default:
-        pTrace->Output(TRACE_JOIN, "[Node %u] Join has been denied without a reason", LocalID(m_poCluster));
+        pTrace->Output(TRACE_JOIN, "[Node %u] Join has been denied without a reason", m_poCluster->GetLocalID());
         break;
     }
     SystemError::SetLast(JoinDenialError(ulReason));
     return false;
   }
-  pTrace->Output(TRACE_JOIN, "[Node %u] Join request accepted.", LocalID(m_poCluster));
+  pTrace->Output(TRACE_JOIN, "[Node %u] Join request accepted.", m_poCluster->GetLocalID());
   ReleaseResponse(pResponse);
-  pTrace->Output(TRACE_JOIN, "[Node %u] Waiting for a join complete message", LocalID(m_poCluster));
+  pTrace->Output(TRACE_JOIN, "[Node %u] Waiting for a join complete message", m_poCluster->GetLocalID());
   if (!WaitForResponse(pResponse, -1)) return false;
   if (!pResponse) {
     SystemError::SetLast(SYSTEMERROR_DC_JOIN_FAILED);
     return false;
   }
   ReleaseResponse(pResponse);
-  pTrace->Output(TRACE_JOIN, "[Node %u] Joined the cluster", LocalID(m_poCluster));
+  pTrace->Output(TRACE_JOIN, "[Node %u] Joined the cluster", m_poCluster->GetLocalID());
   return true;
 }
 
@@ -74,7 +71,7 @@ bool ClusterSetupAlgo::TransitiveJoin(const NetworkRef& oPrimary) {
   if (m_bTransitiveJoin) {
     Trace::GetInstance()->Output(TRACE_JOIN,
                                  "[Node %u] Already in a transitive join attempt, and it didn't work.  That's enough, I quit.",
-                                 LocalID(m_poCluster));
+                                 m_poCluster->GetLocalID());
     SystemError::SetLast(SYSTEMERROR_DC_JOIN_FAILED);
     return false;
   }
@@ -95,15 +92,15 @@ bool ClusterSetupAlgo::TransitiveJoin(const NetworkRef& oPrimary) {
 
 void ClusterSetupAlgo::BroadcastNodeLeaving() {
   auto pMessage = NewMessage();
-  pMessage->AddULong(NODE_LEAVING).AddULong(LocalID(m_poCluster));
-  Trace::GetInstance()->Output(TRACE_JOIN, "[Node %u] Broadcasting a node leaving message", LocalID(m_poCluster));
+  pMessage->AddULong(NODE_LEAVING).AddULong(m_poCluster->GetLocalID());
+  Trace::GetInstance()->Output(TRACE_JOIN, "[Node %u] Broadcasting a node leaving message", m_poCluster->GetLocalID());
   SendToAll(*pMessage, false, false, true);
 }
 
 void ClusterSetupAlgo::TellToAddNode(PeerNode* pTarget, PeerNode* pNode) {
   Message oMessage;
   WriteAddNode(oMessage, pNode->GetNetworkRef(), pNode->GetID());
-  Trace::GetInstance()->Output(TRACE_JOIN, "[Node %u] Telling %u to add node %u", LocalID(m_poCluster), pTarget->GetID(),
+  Trace::GetInstance()->Output(TRACE_JOIN, "[Node %u] Telling %u to add node %u", m_poCluster->GetLocalID(), pTarget->GetID(),
                                pNode->GetID());
   SendToPeer(oMessage, pTarget, false, true);
 }
@@ -120,7 +117,7 @@ void ClusterSetupAlgo::HandleJoinRequest(AssembledMessage& oMessage) {
   std::lock_guard lock(m_mutexJoinRequests);
   LockPromotions();
   Trace* pTrace = Trace::GetInstance();
-  const std::uint32_t ulLocal = LocalID(m_poCluster);
+  const std::uint32_t ulLocal = m_poCluster->GetLocalID();
   NetworkRef oJoiner;
   AuthenticationInfo oAuthentication;
   if (!ReadJoinRequest(*oMessage.pMessage, oJoiner, oAuthentication) || oJoiner.GetPort(0) == 0) {
@@ -181,7 +178,7 @@ void ClusterSetupAlgo::HandleJoinRequest(AssembledMessage& oMessage) {
 bool ClusterSetupAlgo::HandleMessage(AssembledMessage& oMessage) {
   Trace* pTrace = Trace::GetInstance();
   Message& oIn = *oMessage.pMessage;
-  const std::uint32_t ulLocal = LocalID(m_poCluster);
+  const std::uint32_t ulLocal = m_poCluster->GetLocalID();
   std::uint32_t ulKind = 0;
   if (!oIn.ExtractULong(ulKind)) return true;
   switch (ulKind) {

@@ -23,8 +23,6 @@ const char* KindName(std::uint32_t ulKind) {
   }
 }
 
-std::uint32_t LocalID(Cluster* pCluster) { return pCluster->GetLocalNode()->GetID(); }
-
 void ProcessCommunicationProblem(Cluster* pCluster, std::uint32_t ulFaulty) {
   Trace* pTrace = Trace::GetInstance();
   {
@@ -51,7 +49,7 @@ void ProcessCommunicationProblem(Cluster* pCluster, std::uint32_t ulFaulty) {
     PeerNodeRef oPeer(pCluster, ulFaulty);
     if (!oPeer) return;
     pTrace->Output(TRACE_FAULTS, "Communication problem with node %u not solved after %u second", ulFaulty, ulRound);
-    pTrace->Output(TRACE_FAULTS, "Cluster id: %u and size: %u", LocalID(pCluster), pCluster->NbNodes());
+    pTrace->Output(TRACE_FAULTS, "Cluster id: %u and size: %u", pCluster->GetLocalID(), pCluster->NbNodes());
   }
 }
 
@@ -59,14 +57,14 @@ void ProcessCommunicationProblem(Cluster* pCluster, std::uint32_t ulFaulty) {
 void ProcessFault(Cluster* pCluster, std::uint32_t ulFaulty, std::uint32_t ulKind) {
   NameCurrentThread("Fault Processing");
   Trace* pTrace = Trace::GetInstance();
-  pTrace->Output(TRACE_FAULTS, "%u is processing a fault of type <%s> on node %u", LocalID(pCluster), KindName(ulKind), ulFaulty);
-  pTrace->Output(TRACE_FAULTS, "[Node %u] Processing a fault of type <%s> on node %u", LocalID(pCluster), KindName(ulKind),
+  pTrace->Output(TRACE_FAULTS, "%u is processing a fault of type <%s> on node %u", pCluster->GetLocalID(), KindName(ulKind), ulFaulty);
+  pTrace->Output(TRACE_FAULTS, "[Node %u] Processing a fault of type <%s> on node %u", pCluster->GetLocalID(), KindName(ulKind),
                  ulFaulty);
   // An exception here is the middleware's own fault: traced, then it ends the process as on any of its threads.
   try {
     if (pCluster->GetState() == 3) {
       pTrace->Output(TRACE_FAULTS, "[Node %u] Fault with %u detected, but the system is terminating anyway...",
-                     LocalID(pCluster), ulFaulty);
+                     pCluster->GetLocalID(), ulFaulty);
     } else if (ulKind == FAULT_COMMUNICATION_PROBLEM) {
       ProcessCommunicationProblem(pCluster, ulFaulty);
     } else {
@@ -102,12 +100,12 @@ void SignalFault(Cluster* pCluster, PeerNode* pPeer, std::uint32_t ulKind) {
   if (ulKind == FAULT_NODE_LEAVING && !pPeer->IsLeaving()) pPeer->SetLeaving();
   if (pCluster->GetState() == 3) {
     pTrace->Output(TRACE_BOOKKEEPING, "GetState says Terminating!!!!");
-    pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] Fault with %u detected, but the system is terminating anyway...", LocalID(pCluster),
+    pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] Fault with %u detected, but the system is terminating anyway...", pCluster->GetLocalID(),
                    ulFaulty);
     return;
   }
   if (pCluster->IsLeaving()) {
-    pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] Fault with %u detected, but the cluster is leaving anyway...", LocalID(pCluster),
+    pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] Fault with %u detected, but the cluster is leaving anyway...", pCluster->GetLocalID(),
                    ulFaulty);
     return;
   }
@@ -115,10 +113,10 @@ void SignalFault(Cluster* pCluster, PeerNode* pPeer, std::uint32_t ulKind) {
                              ? pPeer->IsFailed() || pPeer->MarkCommunicationProblem()
                              : pPeer->MarkFailed();
   if (bRecorded) {
-    pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] Fault with %u redetected", LocalID(pCluster), ulFaulty);
+    pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] Fault with %u redetected", pCluster->GetLocalID(), ulFaulty);
     return;
   }
-  pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] A fault with %u of type <%s> has been signaled", LocalID(pCluster), ulFaulty,
+  pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] A fault with %u of type <%s> has been signaled", pCluster->GetLocalID(), ulFaulty,
                  KindName(ulKind));
   pCluster->FaultStarted();
   pCluster->ThreadStarted();
@@ -127,7 +125,7 @@ void SignalFault(Cluster* pCluster, PeerNode* pPeer, std::uint32_t ulKind) {
 
 bool FaultRecoveryAlgo::ReportCommunicationProblem(std::uint32_t ulFaultyID, std::uint32_t ulNeeded) {
   auto pMessage = NewMessage();
-  const std::uint32_t ulLocal = LocalID(m_poCluster);
+  const std::uint32_t ulLocal = m_poCluster->GetLocalID();
   pMessage->AddULong(REPORT).AddULong(ulLocal).AddULong(ulFaultyID);
   const std::uint32_t ulOthers = m_poCluster->NbNodes() - 1;
   std::uint32_t ulSent = 0, ulFailed = 0;

@@ -586,19 +586,6 @@ void DuplicatedObjectStore::ForEachDO(const std::function<void(DuplicatedObject*
 
 // Properties
 
-bool DuplicatedObjectStore::AddProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulValue) {
-  if (!SYSTEMCHECK(ulProperty < NB_PROPERTIES && ulValue < 2)) return false;
-  ScopedCS lock(m_csDOs);
-  const auto it = m_mapDOs.find(pDO->GetHandleRef().GetValue());
-  if (it == m_mapDOs.end()) {
-    SystemError::SetLast(SYSTEMERROR_GEN_ITEM_NOT_FOUND);
-    return false;
-  }
-  if (!SYSTEMCHECK_TEXT(it->second.aulProperty[ulProperty] == PROPERTY_NONE, "!HasProperty(id)")) return false;
-  it->second.aulProperty[ulProperty] = ulValue;
-  return true;
-}
-
 bool DuplicatedObjectStore::ChangeProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious,
                                            std::uint32_t ulNew) {
   if (!SYSTEMCHECK(ulProperty < NB_PROPERTIES && ulNew < 2)) return false;
@@ -616,28 +603,6 @@ bool DuplicatedObjectStore::ChangeProperty(DuplicatedObject* pDO, std::uint32_t 
     return false;
   }
   ulCurrent = ulNew;
-  return true;
-}
-
-bool DuplicatedObjectStore::ChangeDOProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious,
-                                             std::uint32_t ulNew, bool bWillChange, bool bHasChanged) {
-  if (ulPrevious == PROPERTY_UNKNOWN) ulPrevious = GetProperty(pDO->GetHandleRef(), ulProperty);
-  const DOClass* pClass = DOClassesTable::Find(pDO->GetClassID());
-  const DOHandle dohDO = pDO->GetHandleRef();
-  Trace* pTrace = Trace::GetInstance();
-  if (bWillChange && pClass != nullptr) {
-    pTrace->Output(TRACE_PROPERTIES, "Property %u of <%u,%u> will change from %u to %u", ulProperty, dohDO.GetClassID(),
-                   dohDO.GetObjectID(), ulPrevious, ulNew);
-    GuardUserCallback("DuplicatedObject", "PropertyWillChange", true,
-                      [&] { pClass->PropertyWillChange(pDO, ulProperty, ulPrevious, ulNew); });
-  }
-  if (!ChangeProperty(pDO, ulProperty, ulPrevious, ulNew)) return false;
-  if (bHasChanged && pClass != nullptr) {
-    pTrace->Output(TRACE_PROPERTIES, "Property %u of <%u,%u> has changed from %u to %u", ulProperty, dohDO.GetClassID(),
-                   dohDO.GetObjectID(), ulPrevious, ulNew);
-    GuardUserCallback("DuplicatedObject", "PropertyHasChanged", true,
-                      [&] { pClass->PropertyHasChanged(pDO, ulProperty, ulPrevious, ulNew); });
-  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DORef.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/DuplicationSpaceTable.h"
 #include "ObjDup/Migration.h"
@@ -26,23 +27,6 @@ constexpr std::uint32_t JOIN_POLL_MS = 100;
 std::atomic<DuplicatedObjectStore*> s_pStore{nullptr};
 std::atomic<GroupDuplicationSpace*> s_pSpace{nullptr};
 std::atomic<std::uint32_t> s_dohLocalStation{0};
-
-// A reference on an object of the store, given back when it goes out of scope.
-class Ref {
- public:
-  Ref(DuplicatedObjectStore* pStore, DOHandle dohDO)
-      : m_pStore(pStore), m_pDO(pStore != nullptr && dohDO != INVALID_DOHANDLE ? pStore->FindAndRef(dohDO) : nullptr) {}
-  ~Ref() {
-    if (m_pDO != nullptr) m_pStore->Release(m_pDO->GetHandleRef());
-  }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  DuplicatedObject* Get() const { return m_pDO; }
-
- private:
-  DuplicatedObjectStore* m_pStore;
-  DuplicatedObject* m_pDO;
-};
 
 bool IsMasteredHere(DuplicatedObjectStore* pStore, DuplicatedObject* pDO) {
   return pDO->GetMasterStation() == pStore->GetStationID();
@@ -73,18 +57,18 @@ DOHandle CreateNewStation(DuplicatedObjectStore* pStore, std::uint32_t ulStation
 }
 
 bool AddStationToRootGroup(DuplicatedObjectStore* pStore, DOHandle dohStation) {
-  Ref refApplication(pStore, ApplicationClass::s_whApplication);
-  if (!SYSTEMCHECK_TEXT(refApplication.Get() != nullptr && IsMasteredHere(pStore, refApplication.Get()),
+  ScopedDORef refApplication(pStore, ApplicationClass::s_whApplication);
+  if (!SYSTEMCHECK_TEXT(refApplication.GetDOPtr() != nullptr && IsMasteredHere(pStore, refApplication.GetDOPtr()),
                         "IsADuplicationMaster()"))
     return false;
-  Ref refGroup(pStore, ApplicationDO::From(refApplication.Get())->dohRootGroup.load());
-  if (refGroup.Get() == nullptr) return false;
+  ScopedDORef refGroup(pStore, ApplicationDO::From(refApplication.GetDOPtr())->dohRootGroup.load());
+  if (refGroup.GetDOPtr() == nullptr) return false;
   {
-    StationGroupDO* pGroup = StationGroupDO::From(refGroup.Get());
+    StationGroupDO* pGroup = StationGroupDO::From(refGroup.GetDOPtr());
     std::lock_guard lock(pGroup->mutexMembers);
     pGroup->group.members.Add(dohStation);
   }
-  PublishGroupChange(pStore, refGroup.Get());
+  PublishGroupChange(pStore, refGroup.GetDOPtr());
   Trace::GetInstance()->Output(TRACE_CREATION, "Station %x now belongs to the application RootGroup", dohStation.GetValue());
   return true;
 }
@@ -201,9 +185,9 @@ void GroupDuplicationSpace::SetStationGroup(DOHandle dohGroup) {
 }
 
 StationIterator* GroupDuplicationSpace::GetStationIterator(DuplicatedObject*) {
-  Ref refGroup(&m_oStore, m_dohStationGroup.load());
-  if (refGroup.Get() == nullptr) return nullptr;
-  StationGroupDO* pGroup = StationGroupDO::From(refGroup.Get());
+  ScopedDORef refGroup(&m_oStore, m_dohStationGroup.load());
+  if (refGroup.GetDOPtr() == nullptr) return nullptr;
+  StationGroupDO* pGroup = StationGroupDO::From(refGroup.GetDOPtr());
   std::vector<std::uint32_t> vStations;
   {
     std::lock_guard lock(pGroup->mutexMembers);
@@ -246,9 +230,9 @@ bool CreateStationFor(std::uint32_t ulStation) {
   const DOHandle dohStation = CreateNewStation(pStore, ulStation);
   if (dohStation == INVALID_DOHANDLE || !AddStationToRootGroup(pStore, dohStation)) return false;
   Trace::GetInstance()->Output(TRACE_CREATION, "And let's now emigrate to myself!");
-  Ref refNewStation(pStore, dohStation);
-  if (!SYSTEMCHECK_TEXT(refNewStation.Get() != nullptr, "refNewStation.IsValid()")) return false;
-  if (!Migration::Emigrate(*pStore, refNewStation.Get(), ulStation, Migration::REASON_REQUEST | Migration::APPROVED)) return false;
+  ScopedDORef refNewStation(pStore, dohStation);
+  if (!SYSTEMCHECK_TEXT(refNewStation.GetDOPtr() != nullptr, "refNewStation.IsValid()")) return false;
+  if (!Migration::Emigrate(*pStore, refNewStation.GetDOPtr(), ulStation, Migration::REASON_REQUEST | Migration::APPROVED)) return false;
   Trace::GetInstance()->Output(TRACE_CREATION, "Called attempt emigration towards %u", ulStation);
   return true;
 }
@@ -287,10 +271,10 @@ bool CompleteJoin(std::uint32_t ulLimitMs) {
     if (dohOwn != INVALID_DOHANDLE) {
       SetLocalStation(dohOwn);
       // The object was handed over before this station had links to every peer: they hear it now.
-      Ref refOwn(pStore, dohOwn);
-      Ref refApplication(pStore, ApplicationClass::s_whApplication);
-      if (refOwn.Get() != nullptr && refApplication.Get() != nullptr)
-        Migration::AnnounceMasterChange(*pStore, refOwn.Get(), refApplication.Get()->GetMasterStation(), ulLocal);
+      ScopedDORef refOwn(pStore, dohOwn);
+      ScopedDORef refApplication(pStore, ApplicationClass::s_whApplication);
+      if (refOwn.GetDOPtr() != nullptr && refApplication.GetDOPtr() != nullptr)
+        Migration::AnnounceMasterChange(*pStore, refOwn.GetDOPtr(), refApplication.GetDOPtr()->GetMasterStation(), ulLocal);
       Trace::GetInstance()->Output(TRACE_CREATION, "Completed join");
       return true;
     }
@@ -307,19 +291,19 @@ void RemoveStation(DOHandle dohStation, std::uint32_t ulStation) {
   if (pStore == nullptr) return;
   // Never while an object changes role: the group's master must not move under the change.
   ScopedRead lockRoles(Operation::GetLock(OPERATION_ROLE_CHANGE));
-  Ref refApplication(pStore, ApplicationClass::s_whApplication);
-  DuplicatedObject* pApplication = refApplication.Get();
+  ScopedDORef refApplication(pStore, ApplicationClass::s_whApplication);
+  DuplicatedObject* pApplication = refApplication.GetDOPtr();
   if (pApplication == nullptr) return;
   if (ulStation == pApplication->GetMasterStation() || IsMasteredHere(pStore, pApplication)) {
-    Ref refGroup(pStore, ApplicationDO::From(pApplication)->dohRootGroup.load());
-    if (refGroup.Get() == nullptr) return;
+    ScopedDORef refGroup(pStore, ApplicationDO::From(pApplication)->dohRootGroup.load());
+    if (refGroup.GetDOPtr() == nullptr) return;
     bool bRemoved = false;
     {
-      StationGroupDO* pGroup = StationGroupDO::From(refGroup.Get());
+      StationGroupDO* pGroup = StationGroupDO::From(refGroup.GetDOPtr());
       std::lock_guard lock(pGroup->mutexMembers);
       bRemoved = pGroup->group.members.Remove(dohStation);
     }
-    if (bRemoved) PublishGroupChange(pStore, refGroup.Get());
+    if (bRemoved) PublishGroupChange(pStore, refGroup.GetDOPtr());
     return;
   }
   const DOClass* pClass = DOClassesTable::Find(APPLICATION_CLASSID);
@@ -332,20 +316,20 @@ void RemoveStation(DOHandle dohStation, std::uint32_t ulStation) {
 void LeaveByChoice() {
   DuplicatedObjectStore* pStore = s_pStore;
   if (pStore == nullptr) return;
-  Ref refOwn(pStore, GetLocalStation());
-  if (refOwn.Get() == nullptr) return;
-  StationDO::From(refOwn.Get())->Leave(false, pStore->GetStationID());
+  ScopedDORef refOwn(pStore, GetLocalStation());
+  if (refOwn.GetDOPtr() == nullptr) return;
+  StationDO::From(refOwn.GetDOPtr())->Leave(false, pStore->GetStationID());
 }
 
 std::vector<std::uint32_t> GetRootGroupMembers() {
   std::vector<std::uint32_t> vMembers;
   DuplicatedObjectStore* pStore = s_pStore;
   if (pStore == nullptr) return vMembers;
-  Ref refApplication(pStore, ApplicationClass::s_whApplication);
-  if (refApplication.Get() == nullptr) return vMembers;
-  Ref refGroup(pStore, ApplicationDO::From(refApplication.Get())->dohRootGroup.load());
-  if (refGroup.Get() == nullptr) return vMembers;
-  StationGroupDO* pGroup = StationGroupDO::From(refGroup.Get());
+  ScopedDORef refApplication(pStore, ApplicationClass::s_whApplication);
+  if (refApplication.GetDOPtr() == nullptr) return vMembers;
+  ScopedDORef refGroup(pStore, ApplicationDO::From(refApplication.GetDOPtr())->dohRootGroup.load());
+  if (refGroup.GetDOPtr() == nullptr) return vMembers;
+  StationGroupDO* pGroup = StationGroupDO::From(refGroup.GetDOPtr());
   std::lock_guard lock(pGroup->mutexMembers);
   for (DOHandle dohStation : pGroup->group.members.GetMembers()) vMembers.push_back(dohStation.GetValue());
   return vMembers;
