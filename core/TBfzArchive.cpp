@@ -57,7 +57,10 @@ int TBfzArchive::Load(const char* path) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* e = raw.data() + kEntrySize * i;
     const uint64_t key = (uint64_t{ReadU32(e + 16)} << 32) | ReadU32(e + 12);
-    index.emplace(key, TBfzEntry{ReadU32(e), ReadU32(e + 4), ReadU32(e + 8)});
+    // The first of two equal keys is served; the second member can never be opened.
+    if (!index.emplace(key, TBfzEntry{ReadU32(e), ReadU32(e + 4), ReadU32(e + 8)}).second)
+      DebugPrintf("ERROR in TBfzArchive::Load(%s): entry %u repeats the key %08X of an earlier entry, which is kept",
+                  path, i, static_cast<unsigned>(key));
   }
   return 1;
 }

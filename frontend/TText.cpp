@@ -46,19 +46,27 @@ void RemoveFrom(TList<TTextRecord>& queue, const TEntity* entity) {
 }
 
 // A text line: the decimal index, a TAB, then the text up to the line end, kept byte for byte.
-// Other lines are comments. The first line of an index wins.
-// False when a line that starts with a digit has no tab before its text; lines that start
-// otherwise are comments. The index keeps its low 16 bits, as the game's texts files expect.
-bool AddTextLine(TList<TTextEntry>& texts, const char* line) {
-  if (line[0] < '0' || line[0] > '9') return true;
+// Lines that do not start with a digit are comments. The index keeps its low 16 bits, as the
+// game's texts files expect. The first line of an index wins; a line without its tab and a
+// repeated index are logged with the line's number, since either hides a text from the game.
+void AddTextLine(TList<TTextEntry>& texts, const char* line, int lineNumber) {
+  if (line[0] < '0' || line[0] > '9') return;
   const char* tab = std::strchr(line, '\t');
-  if (!tab) return false;
+  if (!tab) {
+    DebugPrintf("ERROR in TText::LoadTexts(): line %d of 'TEXTES\\Textes.txt' has no tab after its index !",
+                lineNumber);
+    return;
+  }
   const auto index = static_cast<int16_t>(static_cast<uint16_t>(std::strtoul(line, nullptr, 10)));
-  for (auto* node = texts.head; node; node = node->next)
-    if (node->value.index == index) return true;
+  for (auto* node = texts.head; node; node = node->next) {
+    if (node->value.index != index) continue;
+    DebugPrintf("ERROR in TText::LoadTexts(): line %d of 'TEXTES\\Textes.txt' repeats the index %d, the first text "
+                "is kept !",
+                lineNumber, index);
+    return;
+  }
   char* copy = MemCopyText(tab + 1);
   if (copy && !texts.Append({index, copy})) MemFree(copy);
-  return true;
 }
 
 // Colour 1 on the left corners, colour 2 on the right ones.
@@ -123,9 +131,7 @@ int TText::LoadTexts() {
   for (const char* pos = content; *pos; pos = std::strchr(pos, '\n') + 1, ++lineNumber) {
     char* line = IniNextLine(pos);
     if (!line) break;
-    if (!AddTextLine(texts, line))
-      DebugPrintf("ERROR in TText::LoadTexts(): line %d of 'TEXTES\\Textes.txt' has no tab after its index !",
-                  lineNumber);
+    AddTextLine(texts, line, lineNumber);
     MemFree(line);
   }
   MemFree(content);

@@ -1,5 +1,7 @@
 #include "physics/TPhyColFile.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "core/ByteReader.h"
@@ -47,6 +49,27 @@ class ByteReader {
   size_t left_;
 };
 
+// A coordinate the kit can step with: a number within the range, and 0 or a normal float.
+bool SaneCoordinate(float v) {
+  const float size = std::fabs(v);
+  return size <= kMaxColCoordinate && (size == 0 || size >= FLT_MIN);
+}
+
+// False, with the first bad coordinate in *bad, when the part holds one that is not sane.
+bool SaneCoordinates(const TPhyColPart& part, float* bad) {
+  const auto sane = [bad](const phys::Vec3& v) {
+    for (float c : {v.x, v.y, v.z})
+      if (!SaneCoordinate(c)) return *bad = c, false;
+    return true;
+  };
+  for (const phys::Vec3& v : {part.position, part.rows[0], part.rows[1], part.rows[2], part.min, part.max})
+    if (!sane(v)) return false;
+  for (const phys::SurfacePiece& piece : part.surface.pieces)
+    for (const phys::Vec3& v : piece.vertices)
+      if (!sane(v)) return false;
+  return true;
+}
+
 bool ReadPart(ByteReader& in, TPhyColPart* part, const char* path, int index) {
   if (in.Left() < kPartHeaderSize) {
     DebugPrintf("TPhyObject::ReadColFile(%s): part %d ends early", path, index);
@@ -71,6 +94,13 @@ bool ReadPart(ByteReader& in, TPhyColPart* part, const char* path, int index) {
     return false;
   }
   in.Skip(size_t(size));
+  float bad = 0;
+  if (!SaneCoordinates(*part, &bad)) {
+    DebugPrintf("TPhyObject::ReadColFile(%s): part %d holds the coordinate %g, outside [-%g, %g] or too small to "
+                "compute with",
+                path, index, double(bad), double(kMaxColCoordinate), double(kMaxColCoordinate));
+    return false;
+  }
   return true;
 }
 

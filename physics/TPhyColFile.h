@@ -19,7 +19,14 @@ struct TPhyColPart {
 // Largest number of parts a file may hold: part indices are 16 bits wide.
 constexpr int32_t kMaxColParts = 65535;
 
+// Largest coordinate a part's position, axes, box or surface may hold. Tracks span a few thousand
+// units; far beyond that a float has no precision left for a contact, and values near the float's
+// end overflow the kit's bounds so that one step against the body takes seconds.
+constexpr float kMaxColCoordinate = 1e5f;
+
 // Reads a .COL file through gFileInterface. False, with a log line naming the fault, when the
-// file cannot be opened, its count is not 1 to 65535, it ends early or a surface is bad.
+// file cannot be opened, its count is not 1 to 65535, it ends early, a surface is bad or a
+// coordinate is not a number, lies beyond kMaxColCoordinate or is denormal (too small for the
+// kit to compute with at speed).
 // A multi-part file without the export tag is read all the same, after a warning.
 bool ReadColFile(const char* path, std::vector<TPhyColPart>* parts);

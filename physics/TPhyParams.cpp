@@ -2,32 +2,49 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "core/DebugLog.h"
 #include "core/TIniFile.h"
 
 namespace {
 
-// Fetches keys into record fields; an absent key stores 0.
+// Fetches keys into record fields; an absent key stores 0. A value that is not a number stores 0
+// too, and says so: a modder's typo would otherwise leave a pod without mass and nobody the wiser.
 class TPhyParamReader {
  public:
-  explicit TPhyParamReader(const TIniFile& ini) : ini_(ini) {}
+  TPhyParamReader(const TIniFile& ini, const char* reader, const char* path)
+      : ini_(ini), reader_(reader), path_(path) {}
 
   void Float(const char* key, float* field) const {
-    float value = 0;
-    ini_.Get(key, &value, nullptr);
+    const float value = Fetch(key);
     *field = std::isfinite(value) ? value : 0.0f;
   }
-  void Int(const char* key, int32_t* field) const {
-    float value = 0;
-    ini_.Get(key, &value, nullptr);
-    *field = IniInt(value);
-  }
+  void Int(const char* key, int32_t* field) const { *field = IniInt(Fetch(key)); }
   // The same key with a prefix ("Jump" for the air values).
   void Float(const std::string& prefix, const char* key, float* field) const { Float((prefix + key).c_str(), field); }
 
+  // How many of the keys asked for the file held.
+  int Found() const { return found_; }
+
  private:
+  float Fetch(const char* key) const {
+    float value = 0;
+    const char* text = nullptr;
+    if (!ini_.Get(key, &value, &text)) return 0;
+    ++found_;
+    char* end = nullptr;
+    const double parsed = std::strtod(text, &end);
+    if (end == text || !std::isfinite(parsed))
+      DebugPrintf("ERROR in %s(%s): the value '%s' of %s is not a number, 0 is used", reader_, path_, text, key);
+    return value;
+  }
+
   const TIniFile& ini_;
+  const char* reader_;
+  const char* path_;
+  mutable int found_ = 0;
 };
 
 void ReadObjectKeys(const TPhyParamReader& r, TPhyObjectParams* p) {
@@ -193,23 +210,33 @@ void ReadMissileKeys(const TPhyParamReader& r, TPhyMissileParams* p) {
   r.Int("IsMine", &p->IsMine);
 }
 
-// Loads the file and hands its keys to fill; 0 when there is no record or no file.
+// Loads the file and hands its keys to fill; 0 when there is no record or no file. A file that
+// holds none of the record's keys (not a parameter file at all) is read, as zeros, and logged.
 template <class Record, class Fill>
-int ReadRecord(const char* path, Record* record, Fill fill) {
+int ReadRecord(const char* reader, const char* path, Record* record, Fill fill) {
   if (!record) return 0;
   TIniFile ini;
   if (!path || !ini.Load(path)) return 0;
-  fill(TPhyParamReader(ini), record);
+  const TPhyParamReader keys(ini, reader, path);
+  fill(keys, record);
+  if (keys.Found() == 0)
+    DebugPrintf("ERROR in %s(%s): the file holds none of the record's keys, every value reads as 0", reader, path);
   return 1;
 }
 
 }  // namespace
 
-int ReadPhyObjectParams(const char* path, TPhyObjectParams* record) { return ReadRecord(path, record, ReadObjectKeys); }
-int ReadPhyPodParams(const char* path, TPhyPodParams* record) { return ReadRecord(path, record, ReadPodKeys); }
-int ReadPhyModuleParams(const char* path, TPhyPodParams* record) { return ReadRecord(path, record, ReadModuleKeys); }
+int ReadPhyObjectParams(const char* path, TPhyObjectParams* record) {
+  return ReadRecord("ReadPhyObjectParams", path, record, ReadObjectKeys);
+}
+int ReadPhyPodParams(const char* path, TPhyPodParams* record) {
+  return ReadRecord("ReadPhyPodParams", path, record, ReadPodKeys);
+}
+int ReadPhyModuleParams(const char* path, TPhyPodParams* record) {
+  return ReadRecord("ReadPhyModuleParams", path, record, ReadModuleKeys);
+}
 int ReadPhyMissileParams(const char* path, TPhyMissileParams* record) {
-  return ReadRecord(path, record, ReadMissileKeys);
+  return ReadRecord("ReadPhyMissileParams", path, record, ReadMissileKeys);
 }
 
 int ReadPhyTrackParams(const char* path, TPhyTrackParams* record, float* gravity) {
@@ -221,5 +248,5 @@ int ReadPhyTrackParams(const char* path, TPhyTrackParams* record, float* gravity
     r.Float("GraviteY", &gravity[1]);
     r.Float("GraviteZ", &gravity[2]);
   };
-  return ReadRecord(path, record, fill) && gravity ? 1 : 0;
+  return ReadRecord("ReadPhyTrackParams", path, record, fill) && gravity ? 1 : 0;
 }

@@ -139,6 +139,12 @@ constexpr const char* kBonusModels[] = {
 constexpr int32_t kFirstBonusSubtype = 2;
 constexpr int32_t kLastBonusSubtype = 16;
 
+// A record of a subtype the game does not know is left out; the modder learns which.
+void SkipUnknownSubtype(const char* file, const TPlacementRecord& r) {
+  DebugPrintf("ERROR in TEntityManager::LoadObj(%s): the %s %s has the unknown subtype %d, it is skipped", file,
+              r.kind == kRecordTrigger ? "trigger" : "bonus", r.name.c_str(), r.subtype);
+}
+
 }  // namespace
 
 int TEntityManager::LoadObj(const char* name) {
@@ -163,14 +169,20 @@ int TEntityManager::LoadObj(const char* name) {
     gfx::Matrix m = PlacementMatrix(r, r.kind == kRecordObject && !race);
     switch (r.kind) {
       case kRecordTrigger: {
-        if (r.subtype != 0 && r.subtype != 1) break;
+        if (r.subtype != 0 && r.subtype != 1) {
+          SkipUnknownSubtype(name, r);
+          break;
+        }
         auto* trigger = static_cast<TEntityTrigger*>(
             CreateEntity(kEntityTrigger, r.name.c_str(), nullptr, r.name.c_str(), kEntityPlaced));
         if (trigger) trigger->InitTrigger(r.subtype == 0 ? kTriggerBox : kTriggerSphere, r.triggerSize, &m);
         break;
       }
       case kRecordBonus: {
-        if (r.subtype < kFirstBonusSubtype || r.subtype > kLastBonusSubtype) break;
+        if (r.subtype < kFirstBonusSubtype || r.subtype > kLastBonusSubtype) {
+          SkipUnknownSubtype(name, r);
+          break;
+        }
         LiftToStartHeight(m);
         const std::string model = kBonusModels[r.subtype - kFirstBonusSubtype];
         const std::string script = model.substr(0, model.size() - 4);

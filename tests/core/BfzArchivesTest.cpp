@@ -82,12 +82,21 @@ TEST_F(Archives, PathsOpenInAnyCaseAndLocOverridesData) {
   EXPECT_EQ(ReadAll("SCRIPTS\\NONE.LUA"), std::nullopt);
 }
 
-TEST_F(Archives, FirstOfTwoEqualKeysWins) {
+TEST_F(Archives, FirstOfTwoEqualKeysWinsAndTheSecondIsLogged) {
   bfz::BfzWriter data;
   data.Add("A.TXT", "first");
+  data.Add("B.TXT", "other");
   data.Add("a.txt", "second");
+  testsupport::LogCapture log;
   Mount(data);
   EXPECT_EQ(ReadAll("A.TXT"), "first");
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "ERROR in TBfzArchive::Load(BIGFILES\\DATA.BFZ): entry 2 repeats the key %08X of an earlier entry, "
+                "which is kept",
+                static_cast<unsigned>(Crc32String("A.TXT")));
+  EXPECT_TRUE(log.Contains(line));
+  EXPECT_FALSE(log.Contains("entry 1 repeats"));
 }
 
 TEST_F(Archives, StoredMembersAreNotInflatedAndPackedOnesAre) {

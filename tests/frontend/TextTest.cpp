@@ -202,6 +202,9 @@ TEST_F(TextTest, TextsFileGivesEachIndexItsFirstLine) {
   testsupport::LogCapture log;
   ASSERT_EQ(text.LoadTexts(), 1);
   EXPECT_TRUE(log.Contains("ERROR in TText::LoadTexts(): line 8 of 'TEXTES\\Textes.txt' has no tab after its index !"));
+  EXPECT_TRUE(log.Contains(
+      "ERROR in TText::LoadTexts(): line 3 of 'TEXTES\\Textes.txt' repeats the index 10, the first text is kept !"));
+  EXPECT_FALSE(log.Contains("line 9 of 'TEXTES\\Textes.txt' repeats")) << "40000 wraps to an index of its own";
   struct Case {
     int32_t index;
     const char* expected;

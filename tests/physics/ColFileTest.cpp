@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "PhysicsFixture.h"
@@ -124,6 +125,51 @@ TEST_F(ColFile, MalformedFilesAreRefusedWithALogLine) {
   }
   std::vector<TPhyColPart> parts;
   EXPECT_FALSE(ReadColFile("missing.COL", &parts));
+}
+
+TEST_F(ColFile, CoordinatesTheKitCannotStepWithAreRefusedWithALogLine) {
+  // A box whose one corner is moved: vertices near the float's end or denormal made one step
+  // against the body take seconds.
+  const auto boxWithCorner = [](phys::Vec3 corner) {
+    ColPart part = ColPart::Box("box", {-1, -1, -1}, {1, 1, 1});
+    phys::CompactSurface surface = phyfixtures::BoxSurface({-1, -1, -1}, {1, 1, 1});
+    surface.pieces[0].vertices[0] = corner;
+    const auto bytes = phys::SerializeCompactSurface(surface);
+    part.surface.assign(bytes.begin(), bytes.end());
+    return part;
+  };
+  const float denormal = 1e-40f;
+  ASSERT_GT(denormal, 0.0f);
+  struct Case {
+    const char* what;
+    ColPart part;
+    bool accepted;
+  };
+  ColPart farAway = ColPart::Box("far", {-1, -1, -1}, {1, 1, 1});
+  farAway.position = {1e34f, 0, 0};
+  ColPart hugeBox = ColPart::Box("box", {-1, -1, -1}, {1, 1, 1});
+  hugeBox.max.z = INFINITY;
+  ColPart nanAxis = ColPart::Box("box", {-1, -1, -1}, {1, 1, 1});
+  nanAxis.rows[1].y = NAN;
+  ColPart wide = ColPart::Box("wide", {-kMaxColCoordinate, -1, -1}, {kMaxColCoordinate, 1, 1});
+  wide.position = {-kMaxColCoordinate, 0, 0};
+  const Case cases[] = {
+      {"a vertex at 1e34", boxWithCorner({1e34f, 0, 0}), false},
+      {"a vertex at -1e34", boxWithCorner({0, -1e34f, 0}), false},
+      {"a denormal vertex", boxWithCorner({0, 0, denormal}), false},
+      {"a part at 1e34", farAway, false},
+      {"an infinite box", hugeBox, false},
+      {"an axis that is not a number", nanAxis, false},
+      {"a part that spans the range", wide, true},
+      {"a vertex at the origin", boxWithCorner({0, 0, 0}), true},
+  };
+  for (const Case& c : cases) {
+    testsupport::LogCapture log;
+    Write("odd.COL", phyfixtures::ColFile({c.part}));
+    std::vector<TPhyColPart> parts;
+    EXPECT_EQ(ReadColFile("odd.COL", &parts), c.accepted) << c.what;
+    EXPECT_EQ(log.Contains("TPhyObject::ReadColFile(odd.COL): part 0 holds the coordinate"), !c.accepted) << c.what;
+  }
 }
 
 TEST_F(ColFile, AnObjectWithoutAUsableColFileIsLeftUnbuiltAndTheProgramGoesOn) {

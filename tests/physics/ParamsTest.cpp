@@ -6,6 +6,7 @@
 #include <string>
 
 #include "physics/TPhyParams.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "tools/phyfixtures/PhyFixtures.h"
 
@@ -114,6 +115,41 @@ TEST_F(Params, IntegersAreTruncatedAndClampedAndNonNumbersStoreZero) {
     EXPECT_EQ(obj.FlagDImmobilite, c.flag) << c.text;
     EXPECT_TRUE(std::isfinite(obj.Masse)) << c.text;
   }
+}
+
+TEST_F(Params, GarbageAndValuesThatAreNoNumbersAreLogged) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* line;  // null: nothing to say
+  };
+  const Case cases[] = {
+      {"bytes of another file", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\r\n\xff\xfe garbage", 21),
+       "ERROR in ReadPhyObjectParams(o.ini): the file holds none of the record's keys, every value reads as 0"},
+      {"other keys only", "Colour red\nSpeed 3\n",
+       "ERROR in ReadPhyObjectParams(o.ini): the file holds none of the record's keys, every value reads as 0"},
+      {"a word for a number", "Masse heavy\nFriction 0.5\n",
+       "ERROR in ReadPhyObjectParams(o.ini): the value 'heavy' of Masse is not a number, 0 is used"},
+      {"an infinite number", "Masse 1e999\n",
+       "ERROR in ReadPhyObjectParams(o.ini): the value '1e999' of Masse is not a number, 0 is used"},
+      {"a good file", "Masse 2\nFriction 0.5\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    Write("o.ini", c.text);
+    testsupport::LogCapture log;
+    TPhyObjectParams obj;
+    obj.Masse = 7;
+    ASSERT_EQ(ReadPhyObjectParams("o.ini", &obj), 1) << c.what;
+    EXPECT_NE(obj.Masse, 7.0f) << c.what << ": the record is filled all the same";
+    if (c.line) EXPECT_TRUE(log.Contains(c.line)) << c.what;
+    else EXPECT_FALSE(log.Contains("ReadPhyObjectParams")) << c.what;
+  }
+  Write("t.ini", "nothing here\n");
+  testsupport::LogCapture log;
+  TPhyTrackParams track;
+  float gravity[3];
+  ReadPhyTrackParams("t.ini", &track, gravity);
+  EXPECT_TRUE(log.Contains("ERROR in ReadPhyTrackParams(t.ini): the file holds none of the record's keys"));
 }
 
 TEST_F(Params, MissileKeysAndFixedWord) {

@@ -152,6 +152,13 @@ TEST_F(PlacementLoad, RecordsThatCannotBeUsedAreSkippedAndTheRestRead) {
   EXPECT_EQ(race->GetObject("same"), nullptr);
   EXPECT_TRUE(log.Contains("Erreur TEntityManager::CreateEntity(same) , l'entitée existe déja"));
   EXPECT_EQ(race->GetBonus("b_last")->modelFile, "blind.dff");
+  for (const char* skipped : {"trigger t_bad has the unknown subtype 2", "bonus b_low has the unknown subtype 1",
+                              "bonus b_high has the unknown subtype 17"}) {
+    const std::string line = std::string("ERROR in TEntityManager::LoadObj(Demo\\DemomgrA): the ") + skipped +
+                             ", it is skipped";
+    EXPECT_TRUE(log.Contains(line)) << line;
+  }
+  EXPECT_FALSE(log.Contains("b_last has the unknown subtype"));
   ASSERT_EQ(track.startPositions.count, 1);
   EXPECT_FLOAT_EQ(track.GetStartPosition(1)->pos.x, 11) << "the first start position of a number stays";
 }
