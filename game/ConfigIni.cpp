@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/AppState.h"
+#include "core/DebugLog.h"
 #include "os/Path.h"
 
 int ReadConfigIni() {
@@ -20,6 +21,10 @@ int ReadConfigIni() {
       if (!(in >> number)) break;
       (token == "DeviceSelected" ? gDeviceSelected : gVideoModeSelected) = number;
     } else {
+      // A word the reader does not know voids the whole file: the player would not know why his
+      // saved mode is not used.
+      DebugPrintf("ERROR in ReadConfigIni(): unknown word '%s' in config.ini, the default video mode is used",
+                  token.c_str());
       return 0;
     }
   }

@@ -44,23 +44,29 @@ TEST(ReadConfigIni, KeysCommentsAndUnknownTokens) {
     const char* content;  // null: no file
     int result;
     int device, mode;
+    const char* unknown;  // the word the log names, or null when the file is read
   };
   const Case cases[] = {
-      {nullptr, 0, -1, -1},
-      {"DeviceSelected 1\nVideoModeSelected 5\n", 1, 1, 5},
-      {"# DeviceSelected 3\nVideoModeSelected 2\n", 1, -1, 2},
-      {"DeviceSelected 0 VideoModeSelected 5 Fullscreen 1\n", 0, 0, 5},
-      {"DeviceSelected two VideoModeSelected 5\n", 1, -1, -1},
-      {"", 1, -1, -1},
+      {nullptr, 0, -1, -1, nullptr},
+      {"DeviceSelected 1\nVideoModeSelected 5\n", 1, 1, 5, nullptr},
+      {"# DeviceSelected 3\nVideoModeSelected 2\n", 1, -1, 2, nullptr},
+      {"DeviceSelected 0 VideoModeSelected 5 Fullscreen 1\n", 0, 0, 5, "Fullscreen"},
+      {"DeviceSelected two VideoModeSelected 5\n", 1, -1, -1, nullptr},
+      {"", 1, -1, -1, nullptr},
   };
   for (const Case& c : cases) {
     TempDir dir;
     if (c.content) dir.Write("CONFIG.INI", c.content);
     ScopedCurrentDir cd(dir.Path());
     gDeviceSelected = gVideoModeSelected = -1;
+    testsupport::LogCapture log;
     EXPECT_EQ(ReadConfigIni(), c.result) << (c.content ? c.content : "(none)");
     EXPECT_EQ(gDeviceSelected, c.device) << (c.content ? c.content : "(none)");
     EXPECT_EQ(gVideoModeSelected, c.mode) << (c.content ? c.content : "(none)");
+    const std::string line = std::string("ERROR in ReadConfigIni(): unknown word '") + (c.unknown ? c.unknown : "") +
+                             "' in config.ini, the default video mode is used";
+    EXPECT_EQ(log.Contains(c.unknown ? line : "ReadConfigIni"), c.unknown != nullptr)
+        << (c.content ? c.content : "(none)");
   }
   gDeviceSelected = gVideoModeSelected = 0;
 }
