@@ -306,6 +306,35 @@ TEST_F(NetworkTest, APortWithNothingBehindItFaultsTheConnectionAtOnce) {
   pTransport->DeleteConnection(pConnection);
 }
 
+TEST_F(NetworkTest, AnAddressHasOneConnectionAndARefusedSecondOneLeavesTheFirstUsableAndFreedOnce) {
+  Start();
+  auto pPair = ConnectedPair();
+  auto& [oInboxA, oInboxB, usPortA, usPortB, pA, pB, pFirst] = *pPair;
+  ASSERT_NE(pFirst, nullptr);
+  FaultLog oFaults;
+  pFirst->GetEndPoint()->RegisterFaultCallback(&FaultLog::Record, CallbackValue(&oFaults));
+  // A second connection to the address while the first holds its endpoint: refused at once.
+  SystemError::ClearLast();
+  EXPECT_EQ(pA->CreateConnection(Loopback(usPortB)), nullptr);
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_NET_CONNECT);
+  ASSERT_TRUE(SendBytes(pFirst, Text("still here"), true));
+  ASSERT_TRUE(oInboxB.WaitFor(1));
+  EXPECT_EQ(oInboxB.Payloads()[0], Text("still here"));
+  EXPECT_TRUE(static_cast<UDPEndPoint*>(pFirst->GetEndPoint())->IsConnected());
+  // Its peer gone, the first connection's endpoint faults and stays until the connection goes: another
+  // attempt fails without taking it from the first.
+  pB.reset();
+  ASSERT_TRUE(SendBytes(pFirst, Text("anyone?"), true));
+  ASSERT_TRUE(oFaults.WaitFor(1));
+  const Time tStart = LocalClock::GetInstance()->GetTime();
+  EXPECT_EQ(pA->CreateConnection(Loopback(usPortB)), nullptr);
+  EXPECT_LT(LocalClock::GetInstance()->GetTime() - tStart, 1000);
+  EXPECT_TRUE(static_cast<UDPEndPoint*>(pFirst->GetEndPoint())->IsDisconnected());
+  EXPECT_EQ(pA->GetNbEndPoints(), 1u);
+  pA->DeleteConnection(pFirst);
+  EXPECT_EQ(pA->GetNbEndPoints(), 0u);
+}
+
 TEST_F(NetworkTest, ASocketHearsAPortReportWhoseErrorASendTookAndIsNotLeftSignalled) {
   Start();
   CallbackDispatcher oDispatcher(0);

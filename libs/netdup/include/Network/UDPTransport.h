@@ -41,7 +41,8 @@ class UDPTransport : public Transport {
   bool SendParts(EndPoint* pEndPoint, Buffer* const* apPayloads, std::size_t uiCount, bool bReliable) override;
   static constexpr std::size_t MAX_OUTGOING = 16384;
   bool Listen(std::uint16_t usRequestedPort, std::uint16_t& usPort) override;
-  // Null with SYSTEMERROR_NET_CONNECT when the peer does not answer within the connect time-out or faults.
+  // Null with SYSTEMERROR_NET_CONNECT when the peer does not answer within the connect time-out or faults,
+  // or at once while another connection of this transport to the address exists.
   Connection* CreateConnection(const SocketAddress& oAddress) override;
   void DeleteConnection(Connection* pConnection) override { DeleteConnection(pConnection, true); }
   // Without bWaitForAcks the peer is known to be gone: what it has not acknowledged is dropped at once

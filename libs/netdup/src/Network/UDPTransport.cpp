@@ -242,6 +242,9 @@ Connection* UDPTransport::CreateConnection(const SocketAddress& oAddress) {
         Request* p = reinterpret_cast<Request*>(context);
         if (pThis->m_ucNbSockets == 0) return 0;
         UDPEndPoint* pEndPoint = pThis->FindEndPoint(p->oAddress);
+        // An endpoint has one owner: a connection that still holds it (connected, or faulted and not yet
+        // deleted) is not handed a second one, whose deletion would free it under the first.
+        if (pEndPoint != nullptr && pEndPoint->HasConnection()) return 0;
         if (pEndPoint == nullptr) {
           pEndPoint = new UDPEndPoint(pThis, 0, p->oAddress);
           pThis->m_mapEndPoints[p->oAddress.GetKey()] = pEndPoint;
