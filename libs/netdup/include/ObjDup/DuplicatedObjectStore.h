@@ -230,6 +230,12 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   bool IsAccepting() override { return !m_bLeaving; }
   bool IsReady() override;
 
+  // The cluster's ID category of the objects.
+  static constexpr std::uint32_t OBJECTID_CATEGORY = 1;
+  // The peer station whose message this thread is dispatching; 0 for one made on this station. The
+  // handlers that move an object's master check who asks.
+  static thread_local std::uint32_t s_ulDispatchSender;
+
   Node* m_pNode = nullptr;
   Channel* m_pChannel = nullptr;
   std::atomic<bool> m_bLeaving{false};

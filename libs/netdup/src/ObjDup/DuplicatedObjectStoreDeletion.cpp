@@ -1,0 +1,134 @@
+// Deletion and migration: marking and completing deletions, handing masters to other stations, and the
+// store's leave.
+#include "ObjDup/DuplicatedObjectStore.h"
+
+#include <chrono>
+#include <thread>
+
+#include "ObjDup/DuplicatedObject.h"
+#include "ObjDup/Migration.h"
+#include "Utility/Message.h"
+#include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
+
+bool DuplicatedObjectStore::Delete(DuplicatedObject* pDO, bool bNotifyDuplicas) {
+  if (pDO->IsADuplica()) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_ON_DUPLICA);
+    return false;
+  }
+  ScopedCS lock(m_csDOs);
+  const auto it = m_mapDOs.find(pDO->GetHandleRef().GetValue());
+  if (pDO->GetHandleRef().GetObjectID() == 0 || it == m_mapDOs.end() ||
+      it->second.aulProperty[PROPERTY_DELETION] != PROPERTY_NONE) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_PROPERTY_TRANSITION);
+    return false;
+  }
+  it->second.aulProperty[PROPERTY_DELETION] = bNotifyDuplicas ? DELETE_EVERYWHERE : DELETE_LOCALLY;
+  return true;
+}
+
+void DuplicatedObjectStore::DeleteMarkedDOs(const std::function<bool(DuplicatedObject*)>& fFilter) {
+  for (const std::uint32_t ulMark : {std::uint32_t(DELETE_EVERYWHERE), std::uint32_t(DELETE_LOCALLY)})
+    for (DOHandle dohDO : GetSelection(PROPERTY_DELETION, ulMark)) {
+      DuplicatedObject* pDO = nullptr;
+      {
+        // Only one caller completes a deletion: it takes the object out of every selection first.
+        ScopedCS lock(m_csDOs);
+        const auto it = m_mapDOs.find(dohDO.GetValue());
+        if (it == m_mapDOs.end() || it->second.aulProperty[PROPERTY_DELETION] != ulMark) continue;
+        if (fFilter && !fFilter(it->second.pDO)) continue;
+        it->second.aulProperty[PROPERTY_DELETION] = PROPERTY_NONE;
+        it->second.aulProperty[PROPERTY_ROLE] = PROPERTY_NONE;
+        pDO = it->second.pDO;
+        pDO->AddRef();
+      }
+      if (ulMark == DELETE_EVERYWHERE) SendToDuplicas(pDO, *ObjDupProtocol::CreateDeleteMessage(dohDO));
+      Release(dohDO);
+      Release(dohDO);
+    }
+}
+
+bool DuplicatedObjectStore::RequestEmigration(DuplicatedObject* pDO, std::uint32_t ulStation) {
+  return Migration::Emigrate(*this, pDO, ulStation, Migration::APPROVED | Migration::REASON_REQUEST);
+}
+
+bool DuplicatedObjectStore::MigrateAndWait(DuplicatedObject* pDO, std::uint32_t ulStation) {
+  if (!RequestEmigration(pDO, ulStation)) return false;
+  for (;;) {
+    if (pDO->IsADuplica()) return true;
+    {
+      ScopedCS lock(m_csPeers);
+      if (m_mapPeers.count(ulStation) == 0) {
+        SystemError::SetLast(SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE);
+        return false;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+void DuplicatedObjectStore::PrepareToLeave() {
+  m_bLeaving = true;
+  m_oProtocol.WaitForDispatchEnd();
+}
+
+void DuplicatedObjectStore::Leave() {
+  DeleteMarkedDOs();
+  for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_MASTER)) {
+    ScopedCS lock(m_csDOs);
+    const auto it = m_mapDOs.find(dohDO.GetValue());
+    if (it != m_mapDOs.end() && it->second.aulProperty[PROPERTY_DELETION] == PROPERTY_NONE)
+      it->second.aulProperty[PROPERTY_DELETION] = DELETE_EVERYWHERE;
+  }
+  DeleteMarkedDOs();
+  for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_DUPLICA)) ReleaseStoreReference(dohDO);
+}
+
+bool DuplicatedObjectStore::ReleaseStoreReference(DOHandle dohDO) {
+  {
+    ScopedCS lock(m_csDOs);
+    const auto it = m_mapDOs.find(dohDO.GetValue());
+    if (it == m_mapDOs.end() || it->second.aulProperty[PROPERTY_ROLE] == PROPERTY_NONE) {
+      SystemError::SetLast(SYSTEMERROR_GEN_ITEM_NOT_FOUND);
+      return false;
+    }
+    // Out of every selection: nobody else takes the store's reference back.
+    it->second.aulProperty[PROPERTY_ROLE] = PROPERTY_NONE;
+    it->second.aulProperty[PROPERTY_DELETION] = PROPERTY_NONE;
+  }
+  return Release(dohDO);
+}
+
+void DuplicatedObjectStore::OnDelete(DOHandle dohDO) {
+  DuplicatedObject* pDO = FindAndRef(dohDO);
+  if (pDO == nullptr) return;
+  // Only a duplica is removed by a peer; a master here is not that peer's to delete.
+  const bool bDuplica = pDO->IsADuplica();
+  Release(dohDO);
+  if (bDuplica) ReleaseStoreReference(dohDO);
+}
+
+void DuplicatedObjectStore::OnImmigrationRequest(DOHandle dohDO, std::uint32_t ulOldMaster) {
+  if (m_bLeaving) return;
+  DuplicatedObject* pDO = FindAndRef(dohDO);
+  if (!SYSTEMCHECK_TEXT(pDO != nullptr, "(*ppDO)!=NULL")) return;
+  if (s_ulDispatchSender == 0 || Migration::MaySendImmigrationRequest(pDO, s_ulDispatchSender, ulOldMaster))
+    Migration::HandleImmigrationRequest(*this, pDO, ulOldMaster);
+  else
+    m_oProtocol.GetRefusedCounter().Increment();
+  Release(dohDO);
+}
+
+void DuplicatedObjectStore::OnMasterChange(DOHandle dohDO, std::uint32_t ulOldMaster, std::uint32_t ulNewMaster) {
+  DuplicatedObject* pDO = FindAndRef(dohDO);
+  if (pDO == nullptr) return;
+  if (s_ulDispatchSender == 0 || Migration::MaySendMasterChange(*this, pDO, s_ulDispatchSender, ulOldMaster, ulNewMaster)) {
+    Migration::HandleMasterChange(*this, pDO, ulOldMaster, ulNewMaster);
+  } else {
+    m_oProtocol.GetRefusedCounter().Increment();
+    // A third station cannot tell a false claim from a true one: the master it was about restates
+    // itself, in the form those stations accept from it.
+    if (pDO->GetMasterStation() == GetStationID()) Migration::AnnounceMasterChange(*this, pDO, ulNewMaster, GetStationID());
+  }
+  Release(dohDO);
+}
