@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -106,6 +107,31 @@ TEST(TaskScheduler, ATaskMayScheduleAndCancelFromItsOwnCallback) {
   ASSERT_TRUE(Eventually([&] { return oChain.oLog.Size() == 2; }));
   std::lock_guard lock(oChain.oLog.mutex);
   EXPECT_EQ(oChain.oLog.runs[1].first, 99u);
+  EXPECT_EQ(oScheduler.GetNbTasks(), 0u);
+}
+
+TEST(TaskScheduler, CancellingARunningTaskWaitsForItsRunHoweverLongAndItNeverRunsAgain) {
+  // The owner frees the task's context as soon as the cancellation returns.
+  struct Slow {
+    std::atomic<int> iRuns{0};
+    std::atomic<bool> bInRun{false};
+    static CallbackValue Run(CallbackValue, CallbackValue context) {
+      Slow* p = reinterpret_cast<Slow*>(context);
+      p->bInRun = true;
+      if (++p->iRuns == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5500));  // past the 5 s limit
+      p->bInRun = false;
+      return 0;
+    }
+  };
+  TaskScheduler oScheduler;
+  auto pSlow = std::make_unique<Slow>();
+  ScheduledTask* pTask = oScheduler.ScheduleTask(&Slow::Run, CallbackValue(pSlow.get()), 10, -1);
+  ASSERT_TRUE(Eventually([&] { return pSlow->bInRun.load(); }));
+  EXPECT_TRUE(oScheduler.CancelTask(pTask));
+  EXPECT_FALSE(pSlow->bInRun);
+  EXPECT_EQ(pSlow->iRuns, 1);
+  pSlow.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a run now would touch the freed context
   EXPECT_EQ(oScheduler.GetNbTasks(), 0u);
 }
 
@@ -289,6 +315,13 @@ TEST(Activity, RunsPeriodicallyUntilStoppedOrOnceAndCanStartAgain) {
   oActivity.WaitForEnd();
   EXPECT_EQ(oActivity.iSteps, iAfterStop + 1);
   EXPECT_FALSE(oActivity.IsRunning());
+  // A one-shot activity is no longer running once its step has ended, waited for or not.
+  ASSERT_TRUE(oActivity.Start(0));
+  ASSERT_TRUE(netduptest::Eventually([&] { return oActivity.iSteps == iAfterStop + 2; }));
+  EXPECT_TRUE(netduptest::Eventually([&] { return !oActivity.IsRunning(); }, std::chrono::seconds(2)));
+  ASSERT_TRUE(oActivity.Start(0));  // and starts again
+  oActivity.WaitForEnd();
+  EXPECT_EQ(oActivity.iSteps, iAfterStop + 3);
 }
 
 }  // namespace

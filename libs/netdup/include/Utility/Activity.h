@@ -30,6 +30,8 @@ class Activity {
 
  private:
   void Run();
+  // Signals the end of the thread's work.
+  void End(double dFrequency);
   void Join();
 
   std::string m_sName;

@@ -17,6 +17,8 @@ class SpinTest {
   bool Test(const char* szFile, int iLine, const char* szCondition);
   void SetGiveUpOnTimeout() { m_usMode = GIVE_UP; }
   void SetKeepWaitingOnTimeout() { m_usMode = KEEP_WAITING; }
+  // The line of a wait that goes on past its time-out.
+  static void TraceTimeout(const char* szFile, int iLine, const char* szCondition);
 
  private:
   enum : std::uint16_t { KEEP_WAITING = 1, GIVE_UP = 3 };

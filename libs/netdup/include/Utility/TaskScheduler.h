@@ -50,9 +50,9 @@ class TaskScheduler {
   // One run at the given time (at once when it is past).
   ScheduledTask* ScheduleTaskAt(CallbackFunction pfFunction, CallbackValue context, Time tDue,
                                 std::uint32_t ulUserValue = 0);
-  // Removes and deletes a task that is still scheduled, once the scheduler thread has done so. A task that
-  // is no longer scheduled (a one-shot task after its run) is not touched: false with
-  // SYSTEMERROR_GEN_ITEM_NOT_FOUND.
+  // Removes and deletes a task that is still scheduled, once the scheduler thread has done so; a run of it
+  // under way is waited for, however long it takes. A task that is no longer scheduled (a one-shot task
+  // after its run) is not touched: false with SYSTEMERROR_GEN_ITEM_NOT_FOUND.
   bool CancelTask(ScheduledTask* pTask);
 
   std::size_t GetNbTasks() const;

@@ -37,10 +37,16 @@ void Activity::Run() {
     }
   } catch (...) {
     Trace::GetInstance()->Output(TRACE_ERRORS, "Active object <%s> threw an unexpected exception!", m_sName.c_str());
-    m_pStopEvent->Signal();
+    End(dFrequency);
     throw;
   }
+  End(dFrequency);
+}
+
+void Activity::End(double dFrequency) {
   m_pStopEvent->Signal();
+  // A one-shot activity stops running with its step; its thread is joined by whoever starts it again.
+  if (dFrequency == 0) m_bRunning = false;
 }
 
 void Activity::Join() {

@@ -17,6 +17,10 @@ bool SpinTest::Test(const char* szFile, int iLine, const char* szCondition) {
   if (m_ulTimeout == NO_TIMEOUT || m_ui64Elapsed <= m_ulTimeout) return true;
   if (m_usMode == GIVE_UP) return false;
   // Keeps waiting, and says so at every later test.
-  Trace::GetInstance()->Output(TRACE_ERRORS, "Timeout occured waiting to satisfy %s, at <%s,%d>", szCondition, szFile, iLine);
+  TraceTimeout(szFile, iLine, szCondition);
   return true;
+}
+
+void SpinTest::TraceTimeout(const char* szFile, int iLine, const char* szCondition) {
+  Trace::GetInstance()->Output(TRACE_ERRORS, "Timeout occured waiting to satisfy %s, at <%s,%d>", szCondition, szFile, iLine);
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "Utility/LocalClock.h"
+#include "Utility/SpinTest.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 
@@ -98,14 +99,12 @@ bool TaskScheduler::CancelTask(ScheduledTask* pTask) {
     m_pTaskToCancel = pTask;
   }
   m_pCancelEvent->Signal();
+  // The thread takes the task off between runs: a run under way is waited for however long it takes, since
+  // its owner frees the task's context once this returns. Past the time-out the wait says so, and goes on.
   std::unique_lock lock(m_mutexCancelDone);
-  const bool bDone = m_cvCancelDone.wait_for(lock, std::chrono::milliseconds(CANCEL_TIMEOUT),
-                                             [this] { return m_pTaskToCancel == nullptr; });
-  if (!SYSTEMCHECK_TEXT(bDone, "m_pTaskToCancel != NULL")) {
-    m_pTaskToCancel = nullptr;
-    SystemError::SetLast(SYSTEMERROR_GEN_TIMEOUT);
-    return false;
-  }
+  while (!m_cvCancelDone.wait_for(lock, std::chrono::milliseconds(CANCEL_TIMEOUT),
+                                  [this] { return m_pTaskToCancel == nullptr; }))
+    SpinTest::TraceTimeout(__FILE_NAME__, __LINE__, "m_pTaskToCancel != NULL");
   if (!m_bCancelFound) {
     SystemError::SetLast(SYSTEMERROR_GEN_ITEM_NOT_FOUND);
     return false;
