@@ -20,7 +20,10 @@ struct DOGroup {
   // Registers the class in the class table unless it is there.
   static void Declare();
 };
+// The fuzz build's clang lacks the trait; the g++ builds check it.
+#ifdef __cpp_lib_is_pointer_interconvertible
 static_assert(std::is_pointer_interconvertible_with_class(&DOGroup::base), "DOGroup::From needs base first");
+#endif
 
 class DOGroupClass : public DOClass {
  public:

@@ -22,7 +22,10 @@ struct ApplicationDO {
 
   static ApplicationDO* From(DuplicatedObject* pDO) { return reinterpret_cast<ApplicationDO*>(pDO); }
 };
+// The fuzz build's clang lacks the trait; the g++ builds check it.
+#ifdef __cpp_lib_is_pointer_interconvertible
 static_assert(std::is_pointer_interconvertible_with_class(&ApplicationDO::base), "ApplicationDO::From needs base first");
+#endif
 
 // Its descriptor. A dataset update that reaches a duplica calls the session interface's
 // SystemStateUpdate or UserStateUpdate; the values an object arrives with call nothing.

@@ -48,7 +48,10 @@ struct StationDO {
   // The station goes: it leaves the session's root group and the object is deleted everywhere.
   void Leave(bool bOnFault, std::uint32_t ulStation);
 };
+// The fuzz build's clang lacks the trait; the g++ builds check it.
+#ifdef __cpp_lib_is_pointer_interconvertible
 static_assert(std::is_pointer_interconvertible_with_class(&StationDO::base), "StationDO::From needs base first");
+#endif
 
 class StationClass : public DOClass {
  public:
@@ -80,7 +83,10 @@ struct StationGroupDO {
   StationGroupDO() { group.base.GetHandleRef().SetClassID(STATION_GROUP_CLASSID); }
   static StationGroupDO* From(DuplicatedObject* pDO) { return reinterpret_cast<StationGroupDO*>(pDO); }
 };
+// The fuzz build's clang lacks the trait; the g++ builds check it.
+#ifdef __cpp_lib_is_pointer_interconvertible
 static_assert(std::is_pointer_interconvertible_with_class(&StationGroupDO::group), "StationGroupDO::From needs group first");
+#endif
 
 class StationGroupClass : public DOGroupClass {
  public:
