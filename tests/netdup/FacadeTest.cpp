@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,6 +19,7 @@
 #include "FreePort.h"
 #include "Session/ApplicationCtrlInterface.h"
 #include "Cluster/Node.h"
+#include "Cluster/NodeNetwork.h"
 #include "Network/NetworkSubsystem.h"
 #include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/LoadBalancingActivity.h"
@@ -23,6 +28,7 @@
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/WKHandle.h"
 #include "Session/Application.h"
+#include "Session/NetworkSignature.h"
 #include "Session/Station.h"
 #include "Session/UserCommunications.h"
 #include "Network/MessageParts.h"
@@ -115,7 +121,8 @@ TEST(SessionInterfaceTest, SystemStateTransitions) {
   ApplicationCtrlInterface* pApp = oFacade.GetApplicationCtrlInterface();
   ASSERT_EQ(pApp, ApplicationCtrlInterface::GetInstance());
   ASSERT_TRUE(pApp->CreateApplicationOnPort(netduptest::FreeUdpPort()));
-  EXPECT_EQ(SYSTEMERROR_DC_REDEFINITION, LastErrorOf(pApp->CreateApplicationOnPort(netduptest::FreeUdpPort())));
+  // The session's object comes first: a second creation finds it made.
+  EXPECT_EQ(SYSTEMERROR_OBJDUP_WKHANDLE_ALREADY_CREATED, LastErrorOf(pApp->CreateApplicationOnPort(netduptest::FreeUdpPort())));
   EXPECT_TRUE(pApp->IsPrimary());
   EXPECT_EQ(1u, pApp->NbStations());
   EXPECT_EQ(pApp->GetStationID(), pApp->GetMasterStationID());
@@ -238,6 +245,7 @@ TEST(SessionInterfaceTest, ALocalSessionListensToNothing) {
   ApplicationCtrlInterface* pApp = oFacade.GetApplicationCtrlInterface();
   ASSERT_TRUE(pApp->CreateLocalApplication());
   EXPECT_EQ(nullptr, oFacade.GetNode()->GetCluster()->GetChannel());
+  EXPECT_EQ(nullptr, oFacade.GetNode()->GetNetwork()->GetChannel(DuplicatedObjectStore::UPDATE_CHANNEL_NUMBER));
   EXPECT_TRUE(pApp->IsPrimary());
   EXPECT_EQ(1u, pApp->GetStationID());
   DuplicatedObject* pApplication = oFacade.GetStore()->FindAndRef(ApplicationClass::s_whApplication);
@@ -246,7 +254,7 @@ TEST(SessionInterfaceTest, ALocalSessionListensToNothing) {
   oFacade.GetStore()->Release(pApplication->GetHandle());
   EXPECT_TRUE(pApp->StartApplication());
   EXPECT_EQ(1u, pApp->GetSystemState());
-  EXPECT_EQ(SYSTEMERROR_DC_REDEFINITION, LastErrorOf(pApp->CreateLocalApplication()));
+  EXPECT_EQ(SYSTEMERROR_OBJDUP_WKHANDLE_ALREADY_CREATED, LastErrorOf(pApp->CreateLocalApplication()));
   // The station's own object is the root group's only member.
   const DOHandle dohOwn = Stations::GetLocalStation();
   ASSERT_EQ(STATION_CLASSID, dohOwn.GetClassID());
@@ -256,6 +264,28 @@ TEST(SessionInterfaceTest, ALocalSessionListensToNothing) {
   EXPECT_EQ(1u, StationDO::From(pOwn)->ulStationID.load());
   EXPECT_TRUE(pOwn->IsADuplicationMaster());
   oFacade.GetStore()->Release(dohOwn);
+}
+
+// A session whose port is taken does not start, and leaves nothing behind: the next port works.
+TEST(SessionInterfaceTest, ACreationOnATakenPortCanBeRetriedOnAnother) {
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  const std::uint16_t usTaken = netduptest::FreeUdpPort();
+  const int iSocket = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(iSocket, 0);
+  sockaddr_in oAddress{};
+  oAddress.sin_family = AF_INET;
+  oAddress.sin_port = htons(usTaken);
+  oAddress.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(0, bind(iSocket, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress));
+  ApplicationCtrlInterface* pApp = oFacade.GetApplicationCtrlInterface();
+  EXPECT_FALSE(pApp->CreateApplicationOnPort(usTaken));
+  EXPECT_FALSE(oFacade.GetStore()->Contains(ApplicationClass::s_whApplication));
+  EXPECT_FALSE(GetLocalNetworkSignature()->GetHostFlag());
+  close(iSocket);
+  EXPECT_TRUE(pApp->CreateApplicationOnPort(netduptest::FreeUdpPort())) << std::hex << SystemError::GetLast();
+  EXPECT_TRUE(pApp->IsPrimary());
+  EXPECT_EQ(1u, pApp->NbStations());
 }
 
 TEST(SessionInterfaceTest, TheSessionClassesKnowTheirKinds) {

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   DOClassesTable::Register(netduptest::TEST_CLASSID, new netduptest::TestCarClass);
   auto pNode = std::make_unique<Node>();
   auto pStore = std::make_unique<DuplicatedObjectStore>();
-  if (!pNode->Init("127.0.0.1") || !pStore->SetNode(pNode.get())) {
+  if (!pNode->Init("127.0.0.1") || !pStore->SetNode(pNode.get()) || !pStore->OpenUpdateChannel()) {
     Report("FAIL " + Hex(SystemError::GetLast()));
     return 1;
   }

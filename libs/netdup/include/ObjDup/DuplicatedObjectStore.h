@@ -53,9 +53,12 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   DuplicatedObjectStore& operator=(const DuplicatedObjectStore&) = delete;
 
   // Binds the store to its node before the node creates or joins a session: the object-ID range, the
-  // update channel (its port travels in the node's reference), the peers' departures, and, unless another
-  // was associated, the store's own full-graph discovery.
+  // peers' departures, and, unless another was associated, the store's own full-graph discovery.
   bool SetNode(Node* pNode);
+  // The update channel, on a port of the system's choosing that travels in the node's reference: before
+  // the node creates a session that others may join, or joins one. A session of this station alone
+  // opens none. True when it is open.
+  bool OpenUpdateChannel();
   Node* GetNode() const { return m_pNode; }
   // After the node created or joined: takes the station ID and meets every peer already there.
   void SessionStarted();
@@ -237,6 +240,7 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   static thread_local std::uint32_t s_ulDispatchSender;
 
   Node* m_pNode = nullptr;
+  // Opened on the game's thread before the node takes a role; read by the cluster's threads after.
   Channel* m_pChannel = nullptr;
   std::atomic<bool> m_bLeaving{false};
   CriticalSection m_csDOs;

@@ -23,7 +23,7 @@ class WKHandle {
   operator DOHandle() const { return m_dohHandle; }
   bool IsInitialized() const { return m_bInitialized; }
   bool IsCreated() const { return m_bCreated; }
-  void SetCreated() { m_bCreated = true; }
+  void SetCreated(bool bCreated = true) { m_bCreated = bCreated; }
 
   // Forgets every handle: the next start numbers them again from 1.
   static void ResetAll();

@@ -62,7 +62,11 @@ bool Cluster::InitAsPrimary(std::uint16_t usPort) {
   m_poDispatcher->NotifyInitializedAsPrimary();
   m_usPrimaryPortNumber = usPort;
   if (usPort != 0) {
-    if (!m_pChannel->Listen(usPort)) return false;
+    if (!m_pChannel->Listen(usPort)) {
+      // A port in use: no session started, and another port may be tried.
+      m_usRole = CLUSTER_ROLE_NONE;
+      return false;
+    }
     m_bListensToPrimaryPort = true;
   }
   UpdateProbeAnswer();

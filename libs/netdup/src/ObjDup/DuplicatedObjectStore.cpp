@@ -77,10 +77,21 @@ bool DuplicatedObjectStore::SetNode(Node* pNode) {
     m_pOwnDiscovery = std::make_unique<FullGraphDiscoveryMecanism>();
     m_pOwnDiscovery->Associate(this);
   }
-  m_pChannel = pNode->GetNetwork()->CreateChannel(UPDATE_CHANNEL_NUMBER, this);
-  if (m_pChannel == nullptr) return false;
+  return true;
+}
+
+bool DuplicatedObjectStore::OpenUpdateChannel() {
+  if (m_pChannel != nullptr) return true;
+  if (!SYSTEMCHECK(m_pNode != nullptr)) return false;
+  Channel* pChannel = m_pNode->GetNetwork()->CreateChannel(UPDATE_CHANNEL_NUMBER, this);
+  if (pChannel == nullptr) return false;
   Trace::GetInstance()->Output(TRACE_CREATION, "Created the reliable update channel.  Ready to listen");
-  return m_pChannel->Listen(0);
+  if (!pChannel->Listen(0)) {
+    m_pNode->GetNetwork()->DeleteChannel(pChannel);
+    return false;
+  }
+  m_pChannel = pChannel;
+  return true;
 }
 
 void DuplicatedObjectStore::SessionStarted() {

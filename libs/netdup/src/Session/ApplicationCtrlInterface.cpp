@@ -168,27 +168,37 @@ void ApplicationCtrlInterface::DeliverUserMessage(std::uint32_t ulSender, std::u
 
 bool ApplicationCtrlInterface::CreateApplicationOnPort(std::uint16_t usPort) {
   if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
-  if (InSession()) {
-    SystemError::SetLast(SYSTEMERROR_DC_REDEFINITION);
+  DuplicatedObjectStore* pStore = m_pStore;
+  // A session of this station alone (port 0) opens no channel: nobody can join it.
+  if (usPort != 0 && !pStore->OpenUpdateChannel()) {
+    Trace::GetInstance()->Output(TRACE_ERRORS, "The DuplicatedObjectStore cannot be started");
     return false;
   }
+  NetworkSignature* pSignature = GetLocalNetworkSignature();
+  const bool bWasHost = pSignature != nullptr && pSignature->GetHostFlag();
   // From the start on, this station answers LAN scans.
-  if (NetworkSignature* pSignature = GetLocalNetworkSignature()) pSignature->SetHostFlag(true);
-  if (!m_pNode->InitAsPrimary(usPort)) {
-    if (NetworkSignature* pSignature = GetLocalNetworkSignature()) pSignature->SetHostFlag(false);
-    return false;
-  }
-  m_pStore.load()->SessionStarted();
+  if (pSignature != nullptr) pSignature->SetHostFlag(true);
+  // The session's object first: a second creation fails here ("already created"), before the cluster.
   CoreDOCtrlInterface* pCore = CoreDOCtrlInterface::GetInstance();
   DuplicatedObject* pDO = pCore != nullptr ? pCore->CreateWellKnownDO(ApplicationClass::s_whApplication) : nullptr;
   if (pDO == nullptr || !pCore->PublishDO(pDO)) {
     SystemError::TraceLast(TRACE_CREATION);
+    if (pSignature != nullptr) pSignature->SetHostFlag(bWasHost);
     return false;
   }
-  if (!WKHandle::AllPresent(*m_pStore.load())) {
-    SystemError::SetLast(SYSTEMERROR_OBJDUP_WKHANDLES_NOT_INITIALIZED);
+  bool bStarted = WKHandle::AllPresent(*pStore);
+  if (!bStarted) SystemError::SetLast(SYSTEMERROR_OBJDUP_WKHANDLES_NOT_INITIALIZED);
+  else bStarted = m_pNode->InitAsPrimary(usPort);
+  if (!bStarted) {
+    // A failed start (a port in use) leaves no session object behind: the next attempt may succeed.
+    const std::uint32_t ulError = SystemError::GetLast();
+    pStore->ReleaseStoreReference(ApplicationClass::s_whApplication);
+    ApplicationClass::s_whApplication.SetCreated(false);
+    if (pSignature != nullptr) pSignature->SetHostFlag(false);
+    SystemError::SetLast(ulError);
     return false;
   }
+  pStore->SessionStarted();
   return Stations::CompleteCreation(pDO);
 }
 
@@ -293,6 +303,10 @@ bool ApplicationCtrlInterface::JoinApplication(const char* szAddress, std::uint1
   // A station that made a session's object of its own cannot take another session's.
   if (!SYSTEMCHECK_TEXT(!WKHandle::WasAnyCreated(), "CoreDOCtrlInterface::GetInstance()->AtLeastOneWKCreated()==false")) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_WKHANDLE_CREATION);
+    return false;
+  }
+  if (!m_pStore.load()->OpenUpdateChannel()) {
+    Trace::GetInstance()->Output(TRACE_ERRORS, "The DuplicatedObjectStore cannot be started");
     return false;
   }
   if (!m_pNode->InitAsSecondary(szAddress, usPort)) return false;
