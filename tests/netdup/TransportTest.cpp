@@ -335,6 +335,47 @@ TEST_F(NetworkTest, AnAddressHasOneConnectionAndARefusedSecondOneLeavesTheFirstU
   EXPECT_EQ(pA->GetNbEndPoints(), 0u);
 }
 
+TEST_F(NetworkTest, OnlyReportsThatMeanThePeerIsGoneFaultItsEndpoint) {
+  NetworkSubsystem::SetKeepAlivePeriod(5000);
+  Start();
+  struct Row {
+    const char* szReport;
+    bool bFromIcmp;
+    std::uint8_t ucType, ucCode;
+    std::uint32_t ulError;
+    bool bFaults;
+    std::uint32_t ulReason;
+  };
+  const Row aRows[] = {
+      {"port unreachable", true, 3, 3, 111, true, EndPoint::PORT_UNREACHABLE},
+      {"host unreachable", true, 3, 1, 113, false, 0},
+      {"network unreachable", true, 3, 0, 101, false, 0},
+      {"error with a datagram", false, 0, 0, 104, true, 104},
+  };
+  for (const Row& oRow : aRows) {
+    SCOPED_TRACE(oRow.szReport);
+    auto pPair = ConnectedPair();
+    ASSERT_NE(pPair->pAtoB, nullptr);
+    FaultLog oFaults;
+    pPair->pAtoB->GetEndPoint()->RegisterFaultCallback(&FaultLog::Record, CallbackValue(&oFaults));
+    // A report about an address without an endpoint changes nothing, and closes no socket.
+    pPair->pA->OnErrorReport(0, UDPSocket::ErrorReport{Loopback(1), oRow.bFromIcmp, oRow.ucType, oRow.ucCode, oRow.ulError});
+    pPair->pA->OnErrorReport(
+        0, UDPSocket::ErrorReport{Loopback(pPair->usPortB), oRow.bFromIcmp, oRow.ucType, oRow.ucCode, oRow.ulError});
+    auto* pEndPoint = static_cast<UDPEndPoint*>(pPair->pAtoB->GetEndPoint());
+    EXPECT_EQ(pEndPoint->IsDisconnected(), oRow.bFaults);
+    EXPECT_EQ(oFaults.reasons, oRow.bFaults ? std::vector<std::uint32_t>{oRow.ulReason} : std::vector<std::uint32_t>{});
+    if (!oRow.bFaults) {
+      ASSERT_TRUE(SendBytes(pPair->pAtoB, Text("on"), true));
+      ASSERT_TRUE(pPair->oInboxB.WaitFor(1));
+    }
+    RawPeer oRaw;  // the socket still answers
+    oRaw.SendTo(Encoded(PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 0x21, 1)), Loopback(pPair->usPortA));
+    EXPECT_EQ(oRaw.Receive(), Encoded(PlainPacket(CONNECT | ACK, 0x21, 1)));
+    pPair->pA->DeleteConnection(pPair->pAtoB, !oRow.bFaults);
+  }
+}
+
 TEST_F(NetworkTest, ASocketHearsAPortReportWhoseErrorASendTookAndIsNotLeftSignalled) {
   Start();
   CallbackDispatcher oDispatcher(0);
@@ -355,7 +396,7 @@ TEST_F(NetworkTest, ASocketHearsAPortReportWhoseErrorASendTookAndIsNotLeftSignal
   oSocket.OnReadable(vecReports);
   ASSERT_FALSE(vecReports.empty());
   for (const UDPSocket::ErrorReport& oReport : vecReports) {
-    EXPECT_TRUE(oReport.bPortUnreachable);
+    EXPECT_TRUE(oReport.IsPortUnreachable());
     EXPECT_EQ(oReport.oOffender.GetPort(), usClosed);
   }
   // Nothing is left to wake the dispatcher again and again.

@@ -17,11 +17,14 @@ class PacketOut;
 // transport's dispatcher thread: the dispatcher watches the socket and calls OnReadable and OnWritable.
 class UDPSocket {
  public:
-  // What the socket heard from the system about a datagram it sent: an ICMP report or another error.
+  // What the socket heard from the system about a datagram it sent: an ICMP report, or an error that the
+  // system handed back with the datagram.
   struct ErrorReport {
     SocketAddress oOffender;
-    bool bPortUnreachable;
-    std::uint32_t ulError;  // the socket layer's error number
+    bool bFromIcmp = false;
+    std::uint8_t ucType = 0, ucCode = 0;  // of an ICMP report
+    std::uint32_t ulError = 0;            // the socket layer's error number
+    bool IsPortUnreachable() const;
   };
   static constexpr std::uint32_t MAX_READS_PER_WAKE = 256;
   static constexpr std::uint32_t RECEIVE_BATCH = 32;

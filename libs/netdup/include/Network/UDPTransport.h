@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Network/Transport.h"
+#include "Network/UDPSocket.h"
 #include "Network/UDPTimeout.h"
 #include "Utility/CallbackDispatcher.h"
 #include "Utility/CriticalSection.h"
@@ -15,7 +16,6 @@
 class PacketIn;
 class PacketOut;
 class UDPEndPoint;
-class UDPSocket;
 
 // Everything a channel exchanges with other stations over UDP: up to two listening sockets, one endpoint
 // per remote address, the timer queue of retransmissions and keep-alives, and the "CallbackDispatcher"
@@ -70,6 +70,12 @@ class UDPTransport : public Transport {
   void SendAck(UDPEndPoint* pEndPoint, PacketOut* pAck);
   // Wakes the threads that wait for an endpoint's state (connecting, ready to disconnect).
   void NotifyStateChange();
+  // What a socket heard about a datagram it sent, handled on the dispatcher thread: only a report that
+  // means the peer is gone (its port unreachable, or an error handed back with the datagram) faults the
+  // endpoint of the address; other ICMP reports (a host or network unreachable for a while, as while the
+  // host's link address is sought) leave the peer to the silence limit. A report about an address without
+  // an endpoint changes nothing: the socket serves the other peers on.
+  void OnErrorReport(std::uint8_t ucSocket, const UDPSocket::ErrorReport& oReport);
 
  private:
   class HeldSockets;
@@ -84,7 +90,6 @@ class UDPTransport : public Transport {
   void ProcessPacket(std::uint8_t ucSocket, PacketIn* pPacket);
   void Deliver(PacketIn* pPacket);
   void AnswerProbe(std::uint8_t ucSocket, const SocketAddress& oSender);
-  void OnSocketError(std::uint8_t ucSocket, const SocketAddress& oOffender, std::uint32_t ulReason);
   UDPEndPoint* FindEndPoint(const SocketAddress& oAddress);
   void DeleteEndPoint(UDPEndPoint* pEndPoint);
   void DropUnwantedEndPoints();

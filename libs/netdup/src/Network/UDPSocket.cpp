@@ -105,12 +105,15 @@ void UDPSocket::TrySend() {
   if (m_bWantWrite) m_pDispatcher->SetWriteInterest(m_oSocket.Handle(), m_bWantWrite = false);
 }
 
+bool UDPSocket::ErrorReport::IsPortUnreachable() const {
+  return bFromIcmp && ucType == ICMP_DEST_UNREACHABLE && ucCode == ICMP_PORT_UNREACHABLE;
+}
+
 void UDPSocket::ReadErrors(std::vector<ErrorReport>& vecReports) {
   net::ErrorReport oReport;
   while (m_oSocket.IsOpen() && m_oSocket.ReadError(&oReport)) {
-    const bool bPortUnreachable =
-        oReport.fromIcmp && oReport.type == ICMP_DEST_UNREACHABLE && oReport.code == ICMP_PORT_UNREACHABLE;
-    vecReports.push_back(ErrorReport{SocketAddress(oReport.offender), bPortUnreachable, std::uint32_t(oReport.error)});
+    vecReports.push_back(ErrorReport{SocketAddress(oReport.offender), oReport.fromIcmp, oReport.type, oReport.code,
+                                     std::uint32_t(oReport.error)});
   }
 }
 

@@ -60,8 +60,7 @@ CallbackValue UDPTransport::OnReadable(CallbackValue subject, CallbackValue cont
   const std::uint8_t ucSocket = std::uint8_t(context);
   std::vector<UDPSocket::ErrorReport> vecReports;
   pThis->m_apSocket[ucSocket]->OnReadable(vecReports);
-  for (const UDPSocket::ErrorReport& oReport : vecReports)
-    pThis->OnSocketError(ucSocket, oReport.oOffender, oReport.bPortUnreachable ? EndPoint::PORT_UNREACHABLE : oReport.ulError);
+  for (const UDPSocket::ErrorReport& oReport : vecReports) pThis->OnErrorReport(ucSocket, oReport);
   pThis->ProcessReceived(ucSocket);
   return 0;
 }
@@ -433,11 +432,27 @@ void UDPTransport::AnswerProbe(std::uint8_t ucSocket, const SocketAddress& oSend
   pPacket->Release();
 }
 
-void UDPTransport::OnSocketError(std::uint8_t ucSocket, const SocketAddress& oOffender, std::uint32_t ulReason) {
-  if (!NetworkSubsystem::GetUseICMP()) return;
-  // Only what this endpoint's own socket sent says anything about its peer.
-  UDPEndPoint* pEndPoint = FindEndPoint(oOffender);
-  if (pEndPoint != nullptr && pEndPoint->GetSocket() == ucSocket) pEndPoint->Fault(ulReason);
+void UDPTransport::OnErrorReport(std::uint8_t ucSocket, const UDPSocket::ErrorReport& oReport) {
+  struct Call {
+    std::uint8_t ucSocket;
+    const UDPSocket::ErrorReport& oReport;
+  } oCall{ucSocket, oReport};
+  m_pDispatcher->CallSynchronously(
+      [](CallbackValue subject, CallbackValue context) -> CallbackValue {
+        UDPTransport* pThis = reinterpret_cast<UDPTransport*>(subject);
+        const Call* p = reinterpret_cast<const Call*>(context);
+        const UDPSocket::ErrorReport& oReport = p->oReport;
+        Trace::GetInstance()->Output(TRACE_TRANSPORT, "Report of error %u (ICMP %d: %d/%d) about %d", oReport.ulError,
+                                     int(oReport.bFromIcmp), oReport.ucType, oReport.ucCode, oReport.oOffender.GetPort());
+        if (!NetworkSubsystem::GetUseICMP()) return 0;
+        if (oReport.bFromIcmp && !oReport.IsPortUnreachable()) return 0;
+        // Only what this endpoint's own socket sent says anything about its peer.
+        UDPEndPoint* pEndPoint = pThis->FindEndPoint(oReport.oOffender);
+        if (pEndPoint != nullptr && pEndPoint->GetSocket() == p->ucSocket)
+          pEndPoint->Fault(oReport.bFromIcmp ? std::uint32_t(EndPoint::PORT_UNREACHABLE) : oReport.ulError);
+        return 0;
+      },
+      CallbackValue(&oCall));
 }
 
 void UDPTransport::DropUnwantedEndPoints() {
