@@ -15,6 +15,7 @@
 #include "Facade/ProductInfo.h"
 #include "Facade/Subsystems.h"
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DataSetPerfCounters.h"
 #include "ObjDupTestClass.h"
 #include "FreePort.h"
 #include "Session/ApplicationCtrlInterface.h"
@@ -295,6 +296,9 @@ TEST(SessionInterfaceTest, TheSessionClassesKnowTheirKinds) {
     std::uint32_t ulClassID;
     std::vector<std::uint32_t> vKinds;
   };
+  // Every dataset of theirs has its counters, under the dataset's name.
+  for (const char* szDataSet : {"StationInfo", "ApplicationInfo", "ApplicationState", "UserDefinedState", "DOGroupMembers"})
+    EXPECT_TRUE(DataSetPerfCounters::Get(szDataSet)->IsRegistered()) << szDataSet;
   for (const Case& c : {Case{STATION_CLASSID, {2, 1}}, Case{APPLICATION_CLASSID, {3, 1}}, Case{STATION_GROUP_CLASSID, {5, 4, 1}}}) {
     const DOClass* pClass = DOClassesTable::Get(c.ulClassID);
     ASSERT_NE(nullptr, pClass);

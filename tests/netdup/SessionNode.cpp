@@ -5,6 +5,7 @@
 //   joinname <name> <port>        find that session on the LAN and join it  -> "ID <n>" or "FAIL <code>"
 //   start                         the system state goes to running          -> "START 1" or "START 0 <code>"
 //   state                         system state and updates heard            -> "STATE <state> <updates>"
+//   userstate <value>             the user-defined state, written by the master -> "USERSTATE 1" or "USERSTATE 0 <code>"
 //   publish <approves 0|1>        a new object whose class approves recovery and emigration or not -> "PUBLISHED <handle>"
 //   publishmany <count>           that many approving objects               -> "PUBLISHED <count>"
 //   masters                       the program's objects mastered here       -> "MASTERS <n>"
@@ -24,7 +25,7 @@
 //   lossy                         100 ms latency and 10% loss from now on (the program started with
 //                                 --emulate after its title)                -> "LOSSY" or "LOSSY 0"
 //   leave                         delete the facade and end                 -> "LEFT"
-// Callbacks: "MESSAGE <sender> <text>" for a user message; "EVENT <kind> <station>" as stations join (0), leave (1) or fail (2); "SYSUPDATE <count>".
+// Callbacks: "MESSAGE <sender> <text>" for a user message; "EVENT <kind> <station>" as stations join (0), leave (1) or fail (2); "SYSUPDATE <count>"; "USERUPDATE <count> <value>".
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -95,10 +96,14 @@ class Handler : public UserApplicationCtrlInterface {
     Report("MESSAGE " + std::to_string(ulSender) + " " + std::string(reinterpret_cast<const char*>(pData), ulSize));
   }
   void SystemStateUpdate() override { Report("SYSUPDATE " + std::to_string(++m_iUpdates)); }
+  void UserStateUpdate() override {
+    Report("USERUPDATE " + std::to_string(++m_iUserUpdates) + " " + std::to_string(GetUserDefinedState()));
+  }
   int GetUpdates() const { return m_iUpdates; }
 
  private:
   std::atomic<int> m_iUpdates{0};
+  std::atomic<int> m_iUserUpdates{0};
 };
 
 }  // namespace
@@ -147,6 +152,10 @@ int main(int argc, char** argv) {
       Report(oHandler.StartApplication() ? "START 1" : "START 0 " + Hex(SystemError::GetLast()));
     } else if (strCommand == "state") {
       Report("STATE " + std::to_string(oHandler.GetSystemState()) + " " + std::to_string(oHandler.GetUpdates()));
+    } else if (strCommand == "userstate") {
+      std::uint32_t ulValue = 0;
+      in >> ulValue;
+      Report(oHandler.SetUserDefinedState(ulValue) ? "USERSTATE 1" : "USERSTATE 0 " + Hex(SystemError::GetLast()));
     } else if (strCommand == "publish") {
       int iApproves = 0;
       in >> iApproves;

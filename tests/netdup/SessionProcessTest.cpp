@@ -55,6 +55,15 @@ TEST(SessionProcesses, JoinersHearTheStartAKilledStationsObjectsAreRecoveredAndT
   EXPECT_EQ(oCreator.Ask("state", "STATE"), "STATE 1 0");
   // A second start is a wrong transition and changes nothing.
   EXPECT_EQ(oCreator.Ask("start", "START"), "START 0 e0020007");
+  // The user-defined state: each write is heard once by each joiner, the same value again too, and it
+  // is no change of the system state.
+  ASSERT_EQ(oCreator.Ask("userstate 5", "USERSTATE"), "USERSTATE 1");
+  EXPECT_EQ(oSecond.WaitFor("USERUPDATE"), "USERUPDATE 1 5");
+  ASSERT_EQ(oCreator.Ask("userstate 5", "USERSTATE"), "USERSTATE 1");
+  EXPECT_EQ(oSecond.WaitFor("USERUPDATE"), "USERUPDATE 2 5");
+  EXPECT_EQ(pThird->WaitFor("USERUPDATE"), "USERUPDATE 1 5");
+  EXPECT_EQ(pThird->WaitFor("USERUPDATE"), "USERUPDATE 2 5");
+  EXPECT_EQ(oSecond.Ask("state", "STATE"), "STATE 1 1");
 
   // The third station's objects: one that approves recovery, one that refuses it.
   const std::string strApproving = HandleOf(pThird->Ask("publish 1", "PUBLISHED"));

@@ -46,6 +46,7 @@ class ApplicationClass : public DOClass {
   void AddAllDataSetsToMessage(DuplicatedObject* pDO, Message& oMessage) const override;
   bool ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& oMessage) const override;
   bool ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const override;
+  const char* GetDataSetName(std::uint8_t ucIndex) const override;
   // The session outlives the station that created it.
   bool ApproveFaultRecovery(DuplicatedObject*) const override { return true; }
   // A joiner's copy names the root group of the session's duplication space.

@@ -25,6 +25,8 @@ class ApplicationCtrlInterface : public ControlInterface {
   static constexpr std::uint32_t MAX_AUTHENTICATION_SIZE = 2048;
   // How long a joiner waits for the session's object after the cluster accepted it.
   static constexpr std::uint32_t JOIN_WAIT_MS = 10000;
+  // How long a change of the system state waits once sent.
+  static constexpr std::uint32_t SYSTEM_STATE_PAUSE_MS = 100;
 
   ApplicationCtrlInterface();
   ~ApplicationCtrlInterface() override;
@@ -111,8 +113,8 @@ class ApplicationCtrlInterface : public ControlInterface {
   void ReleaseApplication(ApplicationDO* pApplication);
   // A field of this station's copy; 0 without one.
   std::uint32_t ReadApplication(std::uint32_t (*pfRead)(const ApplicationDO*));
-  // Changes this station's copy and sends every dataset to the duplicas.
-  bool WriteApplication(const std::function<void(ApplicationDO*)>& fWrite);
+  // Changes this station's copy and sends that dataset to the duplicas.
+  bool WriteApplication(std::uint8_t ucDataSet, const std::function<void(ApplicationDO*)>& fWrite);
 
   // The middleware's threads call the program back only between these two; false once the interface
   // unbinds. DissociateDOS closes the gate and waits for the calls under way on other threads.

@@ -65,6 +65,7 @@ class StationClass : public DOClass {
   bool AddDataSetToMessage(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const override;
   void AddAllDataSetsToMessage(DuplicatedObject* pDO, Message& oMessage) const override;
   bool ExtractAllDataSetsFromMessage(DuplicatedObject* pDO, Message& oMessage) const override;
+  const char* GetDataSetName(std::uint8_t ucIndex) const override { return ucIndex == 1 ? "StationInfo" : nullptr; }
   bool ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const override;
   StationLink* GetStationLink(DuplicatedObject* pDO) const override { return StationDO::From(pDO)->pLink.get(); }
   // A station's object outlives a fault only to be removed by the station that recovers it.

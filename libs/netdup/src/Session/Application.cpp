@@ -96,17 +96,28 @@ bool ApplicationClass::ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, 
     unsigned char ucState = 0;
     if (!oMessage.ExtractUChar(ucState)) return false;
     NoteSystemState(ucState);
-    // Every dataset travels with each update: only a change of the value is news.
-    if (p->ucSystemState.exchange(ucState) != ucState && pInterface != nullptr) pInterface->RaiseSystemStateUpdate();
+    // Each refresh is news, the same value again too: the master wrote it once more.
+    p->ucSystemState = ucState;
+    if (pInterface != nullptr) pInterface->RaiseSystemStateUpdate();
     return true;
   }
   if (ucIndex == ApplicationDO::DATASET_USER_STATE) {
     std::uint32_t ulUser = 0;
     if (!oMessage.ExtractULong(ulUser)) return false;
-    if (p->ulUserState.exchange(ulUser) != ulUser && pInterface != nullptr) pInterface->RaiseUserStateUpdate();
+    p->ulUserState = ulUser;
+    if (SYSTEMCHECK_TEXT(pInterface != nullptr, "ApplicationCtrlInterface::GetInstance()!=NULL")) pInterface->RaiseUserStateUpdate();
     return true;
   }
   return false;
+}
+
+const char* ApplicationClass::GetDataSetName(std::uint8_t ucIndex) const {
+  switch (ucIndex) {
+    case ApplicationDO::DATASET_INFO: return "ApplicationInfo";
+    case ApplicationDO::DATASET_STATE: return "ApplicationState";
+    case ApplicationDO::DATASET_USER_STATE: return "UserDefinedState";
+    default: return nullptr;
+  }
 }
 
 WKHandle ApplicationClass::s_whApplication;

@@ -357,7 +357,7 @@ std::uint32_t ApplicationCtrlInterface::GetUserDefinedState() {
   return ReadApplication([](const ApplicationDO* p) -> std::uint32_t { return p->ulUserState; });
 }
 
-bool ApplicationCtrlInterface::WriteApplication(const std::function<void(ApplicationDO*)>& fWrite) {
+bool ApplicationCtrlInterface::WriteApplication(std::uint8_t ucDataSet, const std::function<void(ApplicationDO*)>& fWrite) {
   if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
   ApplicationDO* p = FindApplication();
   if (p == nullptr) {
@@ -366,20 +366,23 @@ bool ApplicationCtrlInterface::WriteApplication(const std::function<void(Applica
   }
   fWrite(p);
   // Only the session's master may send it; elsewhere the refusal is a failed check.
-  const bool bSent = SYSTEMCHECK(m_pStore.load()->Update(&p->base));
+  const bool bSent = SYSTEMCHECK(m_pStore.load()->Update(&p->base, ucDataSet));
   ReleaseApplication(p);
   return bSent;
 }
 
 bool ApplicationCtrlInterface::SetSystemState(std::uint32_t ulState) {
-  return WriteApplication([&](ApplicationDO* p) {
+  const bool bSent = WriteApplication(ApplicationDO::DATASET_STATE, [&](ApplicationDO* p) {
     p->ucSystemState = std::uint8_t(ulState);
     ApplicationClass::NoteSystemState(std::uint8_t(ulState));
   });
+  // The stations get a moment to hear of the new state before the caller goes on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(SYSTEM_STATE_PAUSE_MS));
+  return bSent;
 }
 
 bool ApplicationCtrlInterface::SetUserDefinedState(std::uint32_t ulValue) {
-  return WriteApplication([&](ApplicationDO* p) { p->ulUserState = ulValue; });
+  return WriteApplication(ApplicationDO::DATASET_USER_STATE, [&](ApplicationDO* p) { p->ulUserState = ulValue; });
 }
 
 bool ApplicationCtrlInterface::Transition(std::uint32_t ulFirstAllowed, std::uint32_t ulLastAllowed, std::uint32_t ulNewState) {
