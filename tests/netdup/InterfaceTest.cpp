@@ -3,11 +3,16 @@
 
 #include <arpa/inet.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "Network/Broadcast.h"
 #include "Network/NetworkSubsystem.h"
 #include "Utility/SystemError.h"
+#include "net/Host.h"
+#include "net/Poll.h"
+#include "net/Socket.h"
 
 namespace {
 
@@ -49,6 +54,32 @@ TEST(Broadcast, GoesToEachBroadcastCapableInterfaceOrOnceEverywhere) {
   const auto vecGlobal = Broadcast::Targets(a, 3, true, 9103);
   ASSERT_EQ(vecGlobal.size(), 1u);
   EXPECT_EQ(vecGlobal[0], SocketAddress(0xFFFFFFFF, 9103));
+}
+
+TEST(Broadcast, AHostWithMoreInterfacesThanTheListHoldsBroadcastsOnTheFirstOnes) {
+  // Twelve broadcast-capable interfaces 127.0.0.1 to 127.0.0.12, each its own broadcast address, with a
+  // listener on each.
+  std::vector<net::Interface> vecInterfaces;
+  std::vector<net::Socket> vecListeners;
+  std::uint16_t usPort = 0;
+  for (std::uint32_t ul = 1; ul <= 12; ++ul) {
+    vecInterfaces.push_back(net::Interface{"if" + std::to_string(ul), 0x7F000000 + ul, 0xFFFFFFFF, true, false, false});
+    vecListeners.push_back(net::Socket::OpenUdp());
+    ASSERT_TRUE(vecListeners.back().Bind(net::Ipv4Endpoint{0x7F000000 + ul, usPort}));
+    net::Ipv4Endpoint oLocal;
+    ASSERT_TRUE(vecListeners.back().LocalEndpoint(&oLocal));
+    usPort = oLocal.port;
+  }
+  net::Socket oSender = net::Socket::OpenUdp();
+  ASSERT_TRUE(oSender.Bind(net::Ipv4Endpoint{net::kLoopbackAddress, 0}));
+  const char szProbe[] = "probe";
+  EXPECT_EQ(Broadcast::Send(oSender, szProbe, sizeof szProbe, usPort, vecInterfaces), 0);
+  for (std::size_t ui = 0; ui < vecListeners.size(); ++ui) {
+    SCOPED_TRACE(ui);
+    net::PollItem oItem{vecListeners[ui].Handle(), true};
+    const bool bHeard = net::Poll(std::span(&oItem, 1), ui < Broadcast::MAX_INTERFACES ? 2000 : 100) == net::PollStatus::kReady;
+    EXPECT_EQ(bHeard, ui < Broadcast::MAX_INTERFACES);
+  }
 }
 
 TEST(Broadcast, ListsTheLocalInterfacesWithinTheRoomGiven) {

@@ -7,6 +7,7 @@
 
 namespace net {
 class Socket;
+struct Interface;
 }
 
 // The local interfaces and broadcasting on them, for the LAN scan's own socket.
@@ -14,6 +15,8 @@ namespace Broadcast {
 
 constexpr std::uint32_t MAX_INTERFACES = 10;
 
+// Describes the first interfaces of the system's list, up to the room; returns how many.
+std::uint32_t Describe(const std::vector<net::Interface>& vecInterfaces, InterfaceInfo* pList, std::uint32_t ulRoom);
 // Lists up to n interfaces (IPv4, up); n becomes the number listed. n = 0 fails with
 // SYSTEMERROR_NET_SOCKET_CREATION, more interfaces than room with SYSTEMERROR_GEN_INDEX_OUT_OF_BOUND.
 // Each broadcast address is the address with every bit outside the mask set.
@@ -25,5 +28,8 @@ std::vector<SocketAddress> Targets(const InterfaceInfo* pList, std::uint32_t ulC
 // Sends the bytes to every target (from the interface list and the network settings); 0 when all went out
 // (also when no interface qualified), else the first send's error in the socket layer's numbering.
 int Send(net::Socket& oSocket, const void* pData, std::uint32_t ulSize, std::uint16_t usPort);
+// The same to the broadcast-capable ones among the first MAX_INTERFACES of the given interfaces.
+int Send(net::Socket& oSocket, const void* pData, std::uint32_t ulSize, std::uint16_t usPort,
+         const std::vector<net::Interface>& vecInterfaces);
 
 }  // namespace Broadcast
