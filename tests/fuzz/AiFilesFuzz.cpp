@@ -26,9 +26,10 @@ std::vector<std::string> FuzzSeeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  static const std::string demos[3] = {DemoFile(kFiles[0]), DemoFile(kFiles[1]), DemoFile(kFiles[2])};
   std::string paths[3];
   for (size_t i = 0; i < 3; ++i) {
-    const std::string demo = DemoFile(kFiles[i]);
+    const std::string& demo = demos[i];
     const bool fuzzed = data[0] % 3 == i;
     paths[i] = fuzz::WriteInput(fuzzed ? data + 1 : reinterpret_cast<const uint8_t*>(demo.data()),
                                 fuzzed ? size - 1 : demo.size(), std::string("brain") + char('0' + i) + ".txt");

@@ -19,18 +19,23 @@ std::vector<std::string> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // One world for the process: a world built per input cost the target most of its time. Each
+  // input's bodies leave the world with the input.
+  static TPhyWorld* const world = [] {
+    auto* made = new TPhyWorld;
+    made->CreateEnvironment(0, 0, -10);
+    return made;
+  }();
   const std::string path = fuzz::WriteInput(data, size, "FUZZ.COL");
   std::vector<TPhyColPart> parts;
   if (!ReadColFile(path.c_str(), &parts)) return 0;
-  TPhyWorld world;
-  world.CreateEnvironment(0, 0, -10);
   TPhyObjectParams params;
   params.Masse = 1;
   {
-    TPhyTrack track(TPhyTrackParams{}, path.c_str(), &world, nullptr);
-    TPhyObject body(params, path.c_str(), &world, nullptr);
-    world.AdvanceTime(0.05f);
-    world.Simulate();
+    TPhyTrack track(TPhyTrackParams{}, path.c_str(), world, nullptr);
+    TPhyObject body(params, path.c_str(), world, nullptr);
+    world->AdvanceTime(0.05f);
+    world->Simulate();
   }
   return 0;
 }

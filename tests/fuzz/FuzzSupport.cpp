@@ -11,7 +11,13 @@ namespace fuzz {
 const std::string& Folder() {
   // Kept to the very end: the removal at exit still needs the name.
   static const std::string* folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sv3-fuzz-XXXXXX").string();
+    // Every run writes its input again: on a disk's file system a truncating rewrite is flushed
+    // at its close (4 ms, twenty times a reader's own time), so the folder lies in memory.
+    const std::filesystem::path memory = "/dev/shm";
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory(memory, ec) ? memory : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "sv3-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     std::filesystem::current_path(pattern);
     std::atexit([] {

@@ -13,7 +13,8 @@ std::vector<std::string> FuzzSeeds();
 
 namespace fuzz {
 
-// A folder of this process's own, made at first use and removed at exit. It becomes the current
+// A folder of this process's own, made at first use (in memory, /dev/shm, where the system has
+// it) and removed at exit. It becomes the current
 // folder, so that the game's relative paths ("CIRCUITS\\...") lead into it.
 const std::string& Folder();
 

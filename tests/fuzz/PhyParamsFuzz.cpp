@@ -16,10 +16,17 @@ std::vector<std::string> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // One world and one collision file for the process: a world built per input cost the target
+  // nearly all its time. Each input's body leaves the world with the input.
   static const std::string box = [] {
     const std::string bytes = phyfixtures::ColFile({phyfixtures::ColPart::Box("Box", {-1, -1, -1}, {1, 1, 1})});
     fuzz::WriteInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "BOX.COL");
     return std::string("BOX.COL");
+  }();
+  static TPhyWorld* const world = [] {
+    auto* made = new TPhyWorld;
+    made->CreateEnvironment(0, 0, 0);
+    return made;
   }();
   const std::string path = fuzz::WriteInput(data, size, "PARAMS.INI");
   auto pod = std::make_unique<TPhyPodParams>();
@@ -32,12 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadPhyTrackParams(path.c_str(), &track, gravity);
   TPhyObjectParams params;
   if (!ReadPhyObjectParams(path.c_str(), &params)) return 0;
-  TPhyWorld world;
-  world.CreateEnvironment(gravity[0], gravity[1], gravity[2]);
+  world->SetGravity(gravity[0], gravity[1], gravity[2]);
   {
-    TPhyObject body(params, box.c_str(), &world, nullptr);
-    world.AdvanceTime(0.05f);
-    world.Simulate();
+    TPhyObject body(params, box.c_str(), world, nullptr);
+    world->AdvanceTime(0.05f);
+    world->Simulate();
   }
   return 0;
 }
