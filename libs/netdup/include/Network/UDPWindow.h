@@ -36,7 +36,11 @@ class UDPWindow {
   std::uint32_t GetLeftEdge() const { return m_ulLeftEdge; }
   std::uint32_t GetRightEdge() const { return m_ulRightEdge; }
   std::uint32_t GetNextSeqId() const { return m_ulNextSeqId; }
-  std::size_t GetNbPackets() const { return m_mapPackets.size(); }
+  // From any thread.
+  std::size_t GetNbPackets() const {
+    ScopedCS lock(m_cs);
+    return m_mapPackets.size();
+  }
 
  private:
   void CheckEdges() const;
