@@ -16,6 +16,9 @@
 //                                 this station masters its own one          -> "GROUP <id>,<id>,... <0|1>"
 //   find <handle>                 the copy here                             -> "FIND <handle> <master>" or "FIND <handle> NONE"
 //   stations                      stations in the session                   -> "STATIONS <n>"
+//   call <all|masters|duplicas>   the program's callback 1 on each object of that selection, through the
+//                                 user control interface -> "CALLED <handle>,<handle>,..." in call order
+//   callone <all|masters|duplicas> <handle>  the callback on one object of it -> "CALLONE <result>"
 //   others                        every other station, in the cluster's order -> "OTHERS <id>,<id>,..."
 //   threads                       this process's thread names as the system lists them, each once, sorted
 //                                 -> "THREADS <name>,<name>,..."
@@ -43,6 +46,8 @@
 #include "LossyLine.h"
 #include "NodeReport.h"
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DOCtrlInterface.h"
+#include "ObjDup/DOSelection.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "Session/ApplicationCtrlInterface.h"
@@ -72,6 +77,16 @@ class PlainClass : public DOClass {
     return ulClassID == GetClassID() || ulClassID == DuplicatedObject::ROOT_CLASSID;
   }
   bool ApproveFaultRecovery(DuplicatedObject*) const override { return m_bApproves; }
+  // Callback 1 records the object it ran on and answers its object ID.
+  bool HasUserCallback(std::uint32_t ulMethodID) const override { return ulMethodID == CALLBACK_RECORD; }
+  bool InvokeUserCallback(DuplicatedObject* pDO, std::uint32_t, std::uint32_t, std::uint32_t& ulResult) const override {
+    s_vCalled.push_back(pDO->GetHandleRef().GetValue());
+    ulResult = pDO->GetHandleRef().GetObjectID();
+    return true;
+  }
+  static constexpr std::uint32_t CALLBACK_RECORD = 1;
+  // The objects callback 1 ran on, in order (the command thread's own calls only).
+  static inline std::vector<std::uint32_t> s_vCalled;
   bool ApproveEmigration(DuplicatedObject*, std::uint32_t) const override { return m_bApproves; }
   // How far apart two objects' IDs are.
   double ComputeDistance(DuplicatedObject* pObserver, DuplicatedObject* pDO) const override {
@@ -208,6 +223,21 @@ int main(int argc, char** argv) {
       }
       Report("FIND " + std::to_string(ulHandle) + " " + std::to_string(pDO->GetMasterStation()));
       oStore.Release(ulHandle);
+    } else if (strCommand == "call" || strCommand == "callone") {
+      std::string strKind;
+      std::uint32_t ulHandle = 0;
+      in >> strKind >> ulHandle;
+      const DOSelection::Kind eKind = strKind == "masters" ? DOSelection::MASTERS : strKind == "duplicas" ? DOSelection::DUPLICAS : DOSelection::ALL_DOS;
+      const DOSelection oSelection = pFacade->GetDOCtrlInterface()->GetSelection(eKind);
+      PlainClass::s_vCalled.clear();
+      if (strCommand == "callone") {
+        Report("CALLONE " + std::to_string(std::int32_t(oSelection.CallMethod(ulHandle, PlainClass::CALLBACK_RECORD, 0))));
+        continue;
+      }
+      oSelection.IterateMethod(PlainClass::CALLBACK_RECORD, 0);
+      std::string strCalled;
+      for (std::uint32_t ulCalled : PlainClass::s_vCalled) strCalled += (strCalled.empty() ? "" : ",") + std::to_string(ulCalled);
+      Report("CALLED " + strCalled);
     } else if (strCommand == "stations") {
       Report("STATIONS " + std::to_string(oHandler.NbStations()));
     } else if (strCommand == "threads") {

@@ -143,6 +143,31 @@ TEST(SessionProcesses, AKilledCreatorsSuccessorIsAnnouncedBeforeItsFailure) {
   }
 }
 
+// The program's callback over a selection runs on exactly the objects of that selection, on every station:
+// its masters, its duplicas, or all of its objects, in handle order; one object outside the selection is
+// not found.
+TEST(SessionProcesses, ASelectionCallReachesExactlyTheSelectedObjectsOnEveryStation) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  NodeProcess oFirst(NETDUP_SESSION_NODE, "Racing"), oSecond(NETDUP_SESSION_NODE, "Racing");
+  ASSERT_EQ(oFirst.Ask("create " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oSecond.Ask("join " + std::to_string(usPort), "ID"), "ID 2");
+  const std::string strA = HandleOf(oFirst.Ask("publish 1", "PUBLISHED")), strB = HandleOf(oFirst.Ask("publish 0", "PUBLISHED"));
+  const std::string strC = HandleOf(oSecond.Ask("publish 1", "PUBLISHED"));
+  for (NodeProcess* pNode : {&oFirst, &oSecond})
+    for (const auto& [strHandle, strMaster] : {std::pair{strA, "1"}, {strB, "1"}, {strC, "2"}})
+      ASSERT_EQ(AskUntil(*pNode, "find " + strHandle, "FIND " + strHandle + " " + strMaster), "FIND " + strHandle + " " + strMaster);
+  // In handle order: the class ID is the handle's top, so B (class 8) comes after A and C (class 7).
+  EXPECT_EQ(oFirst.Ask("call masters", "CALLED"), "CALLED " + strA + "," + strB);
+  EXPECT_EQ(oFirst.Ask("call duplicas", "CALLED"), "CALLED " + strC);
+  EXPECT_EQ(oFirst.Ask("call all", "CALLED"), "CALLED " + strA + "," + strC + "," + strB);
+  EXPECT_EQ(oSecond.Ask("call masters", "CALLED"), "CALLED " + strC);
+  EXPECT_EQ(oSecond.Ask("call duplicas", "CALLED"), "CALLED " + strA + "," + strB);
+  const std::string strObjectOfC = std::to_string(std::stoul(strC) & 0x3FFFFF);
+  EXPECT_EQ(oSecond.Ask("callone masters " + strC, "CALLONE"), "CALLONE " + strObjectOfC);
+  EXPECT_EQ(oSecond.Ask("callone duplicas " + strC, "CALLONE"), "CALLONE -1");
+  EXPECT_EQ(oFirst.Ask("callone duplicas " + strC, "CALLONE"), "CALLONE " + strObjectOfC);
+}
+
 // A client that deletes its objects and quits at once, over a line that loses a tenth of its packets: the
 // deletions still in retransmission reach the host before the client's departure is applied, so the host
 // deletes the objects and never takes them over as a failed station's.

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include <memory>
+
 #include "ObjDup/DOHandle.h"
+#include "ObjDup/DOSelection.h"
 #include "Utility/ControlInterface.h"
 
 class DuplicatedObject;
@@ -41,6 +44,13 @@ class DOCtrlInterface : public ControlInterface {
   virtual void DiscoveryEvent(DOHandle) {}
   virtual void OperationBegin(std::uint32_t /*ulOperationType*/) {}
   virtual void OperationEnd(std::uint32_t /*ulOperationType*/) {}
+
+  // The store's objects of this interface's classes: all, the masters or the duplicas, each further kept
+  // by the filter when one is given. Bound to nothing while the interface is.
+  DOSelection GetSelection(DOSelection::Kind eKind, std::shared_ptr<const SelectionFilter> pFilter = nullptr) const;
+  // This station's point of view, told to every peer (the store's).
+  bool RegisterObserver(DOHandle dohObserver);
+  bool UnregisterObserver();
 
   // Whether a class is this interface's.
   bool AcceptsClass(std::uint32_t ulClassID) const { return (ulClassID >= DOHandle::FIRST_USER_CLASSID) == m_bUserClasses; }

@@ -92,7 +92,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // PROPERTY_UNKNOWN) and fails when it does not hold.
   bool ChangeProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious, std::uint32_t ulNew);
   std::uint32_t GetProperty(DOHandle dohDO, std::uint32_t ulProperty);
-  // The handles with that value of the property that the filter accepts (all with none), in order.
+  // The handles with that value of the property (any value with PROPERTY_UNKNOWN) that the filter accepts
+  // (all with none), in order.
   std::vector<DOHandle> GetSelection(std::uint32_t ulProperty, std::uint32_t ulValue, const SelectionFilter* pFilter = nullptr);
 
   // The message to every station of the object's duplication spaces, each once, leaving out this station

@@ -13,8 +13,13 @@ class DuplicatedObjectStore;
 // GotoStart: an object that goes meanwhile is still named, and FindAndRef then finds nothing.
 class GenericSelectionIterator {
  public:
+  // PROPERTY_UNKNOWN as the value: every object that has the property. Without a store the walk is empty.
+  GenericSelectionIterator(DuplicatedObjectStore* pStore, std::uint32_t ulProperty, std::uint32_t ulValue,
+                           std::shared_ptr<const SelectionFilter> pFilter = nullptr);
   GenericSelectionIterator(DuplicatedObjectStore& oStore, std::uint32_t ulProperty, std::uint32_t ulValue,
-                           std::unique_ptr<SelectionFilter> pFilter = nullptr);
+                           std::shared_ptr<const SelectionFilter> pFilter = nullptr)
+      : GenericSelectionIterator(&oStore, ulProperty, ulValue, std::move(pFilter)) {}
+  virtual ~GenericSelectionIterator() = default;
 
   void GotoStart();
   // Past the end: the warning "beyond end" and false.
@@ -27,10 +32,18 @@ class GenericSelectionIterator {
   std::uint32_t Count();
 
  private:
-  DuplicatedObjectStore& m_oStore;
+  DuplicatedObjectStore* m_pStore;
   std::uint32_t m_ulProperty;
   std::uint32_t m_ulValue;
-  std::unique_ptr<SelectionFilter> m_pFilter;
+  std::shared_ptr<const SelectionFilter> m_pFilter;
   std::vector<DOHandle> m_vHandles;
   std::size_t m_uiPosition = 0;
+};
+
+// The program's objects of the current context's store (through its user control interface): all of
+// them, or those of one role (DuplicatedObjectStore::ROLE_MASTER or ROLE_DUPLICA).
+class UserDOIterator : public GenericSelectionIterator {
+ public:
+  UserDOIterator();
+  explicit UserDOIterator(std::uint32_t ulRole);
 };

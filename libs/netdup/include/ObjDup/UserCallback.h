@@ -14,9 +14,9 @@ class UserCallback {
   typedef std::function<bool(DuplicatedObject*)> Filter;
 
   // The callback's result on the object with that handle; -1 with "object not found" or "callback not
-  // defined" when there is no such object or its class has no such callback.
+  // defined" when there is no such object (or the filter refuses it) or its class has no such callback.
   static std::uint32_t Call(DuplicatedObjectStore& oStore, DOHandle dohDO, std::uint32_t ulMethodID,
-                            std::uint32_t ulArgument);
+                            std::uint32_t ulArgument, const Filter& fFilter = nullptr);
   // Invokes the callback on each object the filter accepts, in handle order, and answers the handle where
   // the mode stopped (0 when it did not). A mode above 2: "invalid parameter" and 0. No lock of the store is
   // held while a callback runs.

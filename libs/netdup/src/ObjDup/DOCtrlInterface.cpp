@@ -6,6 +6,7 @@
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/SelectionFilter.h"
 #include "ObjDup/WKHandle.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
@@ -99,4 +100,45 @@ bool DOCtrlInterface::WaitForDO(DOHandle dohDO, std::uint32_t ulTimeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(WAIT_STEP_MS));
     ulElapsed += WAIT_STEP_MS;
   }
+}
+
+namespace {
+
+// An interface's classes, and what the caller's filter keeps of them.
+class InterfaceFilter : public SelectionFilter {
+ public:
+  InterfaceFilter(bool bUserClasses, std::shared_ptr<const SelectionFilter> pMore)
+      : m_bUserClasses(bUserClasses), m_pMore(std::move(pMore)) {}
+  bool AcceptHandle(DOHandle dohDO) const override {
+    return dohDO.IsCoreDO() != m_bUserClasses && (m_pMore == nullptr || m_pMore->AcceptHandle(dohDO));
+  }
+  bool AcceptDO(DuplicatedObject* pDO) const override {
+    return pDO->GetHandleRef().IsCoreDO() != m_bUserClasses && (m_pMore == nullptr || m_pMore->AcceptDO(pDO));
+  }
+
+ private:
+  bool m_bUserClasses;
+  std::shared_ptr<const SelectionFilter> m_pMore;
+};
+
+}  // namespace
+
+DOSelection DOCtrlInterface::GetSelection(DOSelection::Kind eKind, std::shared_ptr<const SelectionFilter> pFilter) const {
+  return DOSelection(m_pStore, eKind, std::make_shared<InterfaceFilter>(m_bUserClasses, std::move(pFilter)));
+}
+
+bool DOCtrlInterface::RegisterObserver(DOHandle dohObserver) {
+  if (m_pStore == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_OPERATION);
+    return false;
+  }
+  return m_pStore->RegisterObserver(dohObserver);
+}
+
+bool DOCtrlInterface::UnregisterObserver() {
+  if (m_pStore == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_INVALID_OPERATION);
+    return false;
+  }
+  return m_pStore->UnregisterObserver();
 }

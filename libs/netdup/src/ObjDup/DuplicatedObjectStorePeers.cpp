@@ -282,7 +282,8 @@ std::vector<DOHandle> DuplicatedObjectStore::GetSelection(std::uint32_t ulProper
   if (!SYSTEMCHECK(ulProperty < NB_PROPERTIES)) return vHandles;
   ScopedCS lock(m_csDOs);
   for (const auto& [ulHandle, entry] : m_mapDOs)
-    if (entry.aulProperty[ulProperty] == ulValue && (pFilter == nullptr || pFilter->AcceptHandle(ulHandle)))
+    if ((ulValue == PROPERTY_UNKNOWN ? entry.aulProperty[ulProperty] != PROPERTY_NONE : entry.aulProperty[ulProperty] == ulValue) &&
+        (pFilter == nullptr || pFilter->AcceptHandle(ulHandle)))
       vHandles.emplace_back(ulHandle);
   return vHandles;
 }

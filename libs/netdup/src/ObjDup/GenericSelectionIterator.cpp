@@ -1,16 +1,18 @@
 #include "ObjDup/GenericSelectionIterator.h"
 
+#include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "Utility/SystemError.h"
 
-GenericSelectionIterator::GenericSelectionIterator(DuplicatedObjectStore& oStore, std::uint32_t ulProperty,
-                                                   std::uint32_t ulValue, std::unique_ptr<SelectionFilter> pFilter)
-    : m_oStore(oStore), m_ulProperty(ulProperty), m_ulValue(ulValue), m_pFilter(std::move(pFilter)) {
+GenericSelectionIterator::GenericSelectionIterator(DuplicatedObjectStore* pStore, std::uint32_t ulProperty,
+                                                   std::uint32_t ulValue, std::shared_ptr<const SelectionFilter> pFilter)
+    : m_pStore(pStore), m_ulProperty(ulProperty), m_ulValue(ulValue), m_pFilter(std::move(pFilter)) {
   GotoStart();
 }
 
 void GenericSelectionIterator::GotoStart() {
-  m_vHandles = m_oStore.GetSelection(m_ulProperty, m_ulValue, m_pFilter.get());
+  m_vHandles.clear();
+  if (m_pStore != nullptr) m_vHandles = m_pStore->GetSelection(m_ulProperty, m_ulValue, m_pFilter.get());
   m_uiPosition = 0;
 }
 
@@ -35,3 +37,19 @@ std::uint32_t GenericSelectionIterator::Count() {
   GotoStart();
   return std::uint32_t(m_vHandles.size());
 }
+
+namespace {
+
+DuplicatedObjectStore* UserStore() {
+  UserDOCtrlInterface* pInterface = UserDOCtrlInterface::GetInstance();
+  return pInterface != nullptr ? pInterface->GetDOS() : nullptr;
+}
+
+}  // namespace
+
+UserDOIterator::UserDOIterator()
+    : GenericSelectionIterator(UserStore(), DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::PROPERTY_UNKNOWN,
+                               std::make_shared<UserDOFilter>()) {}
+
+UserDOIterator::UserDOIterator(std::uint32_t ulRole)
+    : GenericSelectionIterator(UserStore(), DuplicatedObjectStore::PROPERTY_ROLE, ulRole, std::make_shared<UserDOFilter>()) {}

@@ -24,8 +24,12 @@ bool Invoke(DuplicatedObject* pDO, std::uint32_t ulMethodID, std::uint32_t ulArg
 }  // namespace
 
 std::uint32_t UserCallback::Call(DuplicatedObjectStore& oStore, DOHandle dohDO, std::uint32_t ulMethodID,
-                                 std::uint32_t ulArgument) {
+                                 std::uint32_t ulArgument, const Filter& fFilter) {
   DuplicatedObject* pDO = oStore.FindAndRef(dohDO);
+  if (pDO != nullptr && fFilter && !fFilter(pDO)) {
+    oStore.Release(dohDO);
+    pDO = nullptr;
+  }
   if (pDO == nullptr) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_DO_NOT_FOUND);
     return std::uint32_t(-1);
