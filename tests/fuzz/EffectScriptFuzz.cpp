@@ -95,5 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stopSFX(name);
   }
   gTSFXManager->DeleteAll();
+  // What the script left is freed now: memory still held after a run makes libFuzzer look for
+  // leaks, a scan that cost ten times the run.
+  lua_gc(gTScriptManager->State(), LUA_GCCOLLECT, 0);
   return 0;
 }
