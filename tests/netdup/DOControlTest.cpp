@@ -372,7 +372,9 @@ TEST_F(DOControl, EachInterfaceCompletesTheDeletionOfItsOwnKind) {
     DuplicatedObject* pDO = m_pStore->FindAndRef(doh);
     ASSERT_NE(pDO, nullptr) << doh.GetValue();
     pDO->SetMasterStation(9);
+    EXPECT_FALSE(pDO->IsMarkedForDeletion());
     EXPECT_TRUE(m_pStore->Delete(pDO, false));
+    EXPECT_TRUE(pDO->IsMarkedForDeletion());
     m_pStore->Release(doh);
   }
   EXPECT_EQ(m_pStore->GetSelection(DuplicatedObjectStore::PROPERTY_DELETION, DuplicatedObjectStore::DELETE_LOCALLY).size(), 2u);

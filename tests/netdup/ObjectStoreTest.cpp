@@ -9,6 +9,7 @@
 #include "ObjDup/DOGroup.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/MethodIDFactory.h"
+#include "ObjDup/Migration.h"
 #include "ObjDup/UserCallback.h"
 #include "ObjDupTestClass.h"
 #include "TraceCapture.h"
@@ -84,6 +85,25 @@ TEST_F(ObjectStore, DiscoveryMakesOneDuplicaWithTheMastersFieldsAndUpdatesReachI
   Receive(ObjDupProtocol::CreateDeleteMessage(m_doh));
   EXPECT_EQ(Find(m_doh), nullptr);
   EXPECT_EQ(m_pStore->GetNbDOs(), 0u);
+}
+
+// A master change whose change of role the store refuses (the object's role is not the one it would
+// leave) keeps the master as it was.
+TEST_F(ObjectStore, ARefusedChangeOfRoleKeepsTheMaster) {
+  netduptest::TraceCapture capture;
+  Discover(m_doh, 1, 2);
+  DuplicatedObject* pDO = &Find(m_doh)->base;
+  // Recorded as a master already, though its master is station 4: a promotion finds no duplica to promote.
+  ASSERT_TRUE(m_pStore->ChangeProperty(pDO, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_DUPLICA,
+                                       DuplicatedObjectStore::ROLE_MASTER));
+  EXPECT_FALSE(Migration::ChangeMaster(*m_pStore, pDO, 4, 9));
+  EXPECT_EQ(pDO->GetMasterStation(), 4u);
+  // A duplica is promoted: its role and its master change together.
+  ASSERT_TRUE(m_pStore->ChangeProperty(pDO, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_MASTER,
+                                       DuplicatedObjectStore::ROLE_DUPLICA));
+  EXPECT_TRUE(Migration::ChangeMaster(*m_pStore, pDO, 4, 9));
+  EXPECT_EQ(pDO->GetMasterStation(), 9u);
+  EXPECT_EQ(m_pStore->GetProperty(m_doh, DuplicatedObjectStore::PROPERTY_ROLE), DuplicatedObjectStore::ROLE_MASTER);
 }
 
 // What a peer sends that does not hold is refused and counted; nothing is made, run or dereferenced.

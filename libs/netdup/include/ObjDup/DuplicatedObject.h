@@ -37,6 +37,9 @@ class DuplicatedObject {
   // A copy without a master station is neither master nor duplica. While the station is in no session
   // (local station ID 0) every copy with a master is its own master.
   bool IsADuplicationMaster() const;
+  // Whether the store holds it marked for deletion (everywhere or here only); false for an object
+  // without its ID yet.
+  bool IsMarkedForDeletion() const;
   bool IsADuplica() const;
   bool IsAKindOf(std::uint32_t ulClassID) const { return m_dohHandle.IsAKindOf(ulClassID); }
   bool IsCoreDO() const { return m_dohHandle.IsCoreDO(); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/Operation.h"
 #include "Utility/ExceptionGuard.h"
 #include "Utility/Counter.h"
@@ -30,6 +31,12 @@ bool DuplicatedObject::IsADuplicationMaster() const {
   if (ulMaster == 0) return false;
   const std::uint32_t ulLocal = s_ulLocalStationID;
   return ulLocal == 0 || ulMaster == ulLocal;
+}
+
+bool DuplicatedObject::IsMarkedForDeletion() const {
+  DuplicatedObjectStore* pStore = DuplicatedObjectStore::GetInstance();
+  if (m_dohHandle.GetObjectID() == 0 || pStore == nullptr) return false;
+  return pStore->GetProperty(m_dohHandle, DuplicatedObjectStore::PROPERTY_DELETION) != DuplicatedObjectStore::PROPERTY_NONE;
 }
 
 bool DuplicatedObject::IsADuplica() const {

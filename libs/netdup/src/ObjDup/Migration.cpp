@@ -29,7 +29,9 @@ void TellClass(DuplicatedObject* pDO, bool bWill, std::uint32_t ulFrom, std::uin
 }
 
 // This copy's role changes with its master: the class hears before and after, inside a role change.
-void ChangeRole(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, bool bPromotion, std::uint32_t ulNewMaster) {
+// False when the store refuses the change of role (the object's role is not the one it leaves): the
+// operations end and the master stays as it was.
+bool ChangeRole(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, bool bPromotion, std::uint32_t ulNewMaster) {
   const std::uint32_t ulFrom = bPromotion ? ROLE_DUPLICA : ROLE_MASTER, ulTo = bPromotion ? ROLE_MASTER : ROLE_DUPLICA;
   DOOperation oRole(OPERATION_ROLE_CHANGE, pDO->GetHandleRef(), bPromotion ? 1 : 0);
   oRole.Attach(pDO);
@@ -37,11 +39,14 @@ void ChangeRole(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, bool bProm
                                                            : "That's an emigration!  It shall now be a duplica");
   TellClass(pDO, true, ulFrom, ulTo);
   // The store's role selections follow (an object not in the store has none to change).
-  if (oStore.GetProperty(pDO->GetHandleRef(), PROPERTY_ROLE) == ulFrom) oStore.ChangeProperty(pDO, PROPERTY_ROLE, ulFrom, ulTo);
+  if (oStore.GetProperty(pDO->GetHandleRef(), PROPERTY_ROLE) != DuplicatedObjectStore::PROPERTY_NONE &&
+      !oStore.ChangeProperty(pDO, PROPERTY_ROLE, ulFrom, ulTo))
+    return false;
   pDO->SetMasterStation(ulNewMaster);
   SYSTEMCHECK_TEXT(bPromotion ? pDO->IsADuplicationMaster() : pDO->IsADuplica(),
                    bPromotion ? "IsADuplicationMaster()" : "IsADuplica()");
   TellClass(pDO, false, ulFrom, ulTo);
+  return true;
 }
 
 }  // namespace
@@ -115,10 +120,10 @@ bool ChangeMaster(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, std::uin
   // station that took an object over after a fault yields it to the station its old master chose.
   const bool bWasMaster = ulOldMaster == ulLocal || pDO->GetMasterStation() == ulLocal;
   if (bWasMaster && ulNewMaster != ulLocal) {
-    ChangeRole(oStore, pDO, false, ulNewMaster);
+    if (!ChangeRole(oStore, pDO, false, ulNewMaster)) return false;
     if (LoadBalancingActivity* pActivity = LoadBalancingActivity::GetInstance()) pActivity->MigrationCompleted();
   } else if (ulNewMaster == ulLocal && pDO->GetMasterStation() != ulLocal) {
-    ChangeRole(oStore, pDO, true, ulNewMaster);
+    if (!ChangeRole(oStore, pDO, true, ulNewMaster)) return false;
   } else {
     pDO->SetMasterStation(ulNewMaster);
   }
