@@ -88,7 +88,7 @@ int TBackup::ComputePlayerInfo() {
 }
 
 int TBackup::RestoreControlConfig() {
-  if (gTInput) gTInput->LoadConfigFromBackup();
+  if (gTInput) gTInput->LoadConfigFromBackup(&controlConfig);
   return 1;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/TList.h"
+#include "input/TBackupControlConfig.h"
 
 inline constexpr int kBackupNameSize = 64;  // every saved name: at most 63 bytes and a NUL
 inline constexpr int kBestSlots = 5;
@@ -10,14 +11,6 @@ inline constexpr int kCatastropheTracks = 6;
 inline constexpr int kCareerTracks = 7;
 inline constexpr int kCompetitors = 8;
 inline constexpr int kPracticeLevels = 3;
-
-// Player 1's control configuration as the player game keeps it: the identities of its device
-// and the codes of its eighteen actions.
-struct TBackupControlConfig {
-  uint8_t productGuid[16];
-  uint8_t instanceGuid[16];
-  int32_t actions[18];
-};
 
 // Slots of a track's best values: lap and race time (ms, lower is better), kills and audience
 // (higher is better), final rank (lower is better).

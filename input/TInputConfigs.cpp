@@ -4,7 +4,6 @@
 
 #include "core/DebugLog.h"
 #include "core/ListLinks.h"
-#include "frontend/TBackup.h"
 #include "input/TInputPC.h"
 #include "input/lib/CInputEx.h"
 #include "input/lib/KeyNames.h"
@@ -61,15 +60,14 @@ int32_t TInputPC::AssignPlayersControls() {
   return 1;
 }
 
-int32_t TInputPC::SaveConfigToBackup(const TInputConfig* config) {
-  if (!gTBackup || !config) return 1;
+int32_t TInputPC::SaveConfigToBackup(const TInputConfig* config, TBackupControlConfig* saved) {
+  if (!saved || !config) return 1;
   const input::Guid* product = &config->productGuid;
   const input::Guid* instance = &config->instanceGuid;
   if (inputLib) inputLib->GetDeviceInfo(config->device, &product, nullptr, &instance, nullptr, nullptr);
-  TBackupControlConfig& saved = gTBackup->controlConfig;
-  std::memcpy(saved.productGuid, product->bytes.data(), sizeof saved.productGuid);
-  std::memcpy(saved.instanceGuid, instance->bytes.data(), sizeof saved.instanceGuid);
-  std::memcpy(saved.actions, config->actions, sizeof saved.actions);
+  std::memcpy(saved->productGuid, product->bytes.data(), sizeof saved->productGuid);
+  std::memcpy(saved->instanceGuid, instance->bytes.data(), sizeof saved->instanceGuid);
+  std::memcpy(saved->actions, config->actions, sizeof saved->actions);
   return 1;
 }
 
@@ -78,9 +76,9 @@ namespace {
 bool KnownActionCode(int32_t code) { return code >= kSourceDown && code <= 255; }
 }  // namespace
 
-int32_t TInputPC::LoadConfigFromBackup() {
-  if (!gTBackup || configs.count == 0) return 0;
-  const TBackupControlConfig& saved = gTBackup->controlConfig;
+int32_t TInputPC::LoadConfigFromBackup(const TBackupControlConfig* record) {
+  if (!record || configs.count == 0) return 0;
+  const TBackupControlConfig& saved = *record;
   // The codes come from a player's save file: one that names no key, button or direction is a
   // damaged save, whose configuration is not taken.
   for (int32_t a = 0; a < kConfigActionCount; ++a) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "input/TInput.h"
+#include "input/TBackupControlConfig.h"
 #include "input/TInputConfig.h"
 
 class CInputEx;
@@ -52,8 +53,10 @@ class TInputPC : public TInput {
   TInputConfig* CreateConfig(const char* name, int32_t device, const input::Guid& product, const input::Guid& instance);
   void DeleteConfig(TInputConfig* config);
   int32_t AssignPlayersControls();
-  int32_t SaveConfigToBackup(const TInputConfig* config);
-  int32_t LoadConfigFromBackup();
+  // Player 1's configuration into the save's record and back; without a record (no save object)
+  // saving does nothing and loading takes nothing.
+  int32_t SaveConfigToBackup(const TInputConfig* config, TBackupControlConfig* saved);
+  int32_t LoadConfigFromBackup(const TBackupControlConfig* saved);
   const char* GetConfigControl(int32_t index, int32_t action);
 
   // Key acquisition.

@@ -15,7 +15,6 @@
 #include "physics/TPhyRaceLink.h"
 #include "physics/TPhyTrack.h"
 #include "physics/TPhyWorld.h"
-#include "sfx/TCamera.h"
 
 namespace {
 
@@ -131,8 +130,7 @@ void TCollisionListener::OnCollision(const phys::Contact& contact) {
   if (a) gTPhyRaceLink->NotifyWithPartner(a, b, kMsgContact, 0, 0);
   if (b) gTPhyRaceLink->NotifyWithPartner(b, a, kMsgContact, 0, 0);
 
-  if ((HasPlayer1Key(contact.a) || HasPlayer1Key(contact.b)) && gTRenderEngine && gTRenderEngine->raceCamera)
-    gTRenderEngine->raceCamera->SetEvent(kCameraCollision, impact);
+  if (HasPlayer1Key(contact.a) || HasPlayer1Key(contact.b)) SendRaceCameraEvent(kCameraCollision, impact);
 
   TPhyObject* objectA = ObjectOf(a);
   TPhyObject* objectB = ObjectOf(b);

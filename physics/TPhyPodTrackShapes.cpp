@@ -11,7 +11,6 @@
 #include "physics/TPhyPodShapes.h"
 #include "physics/TPhyRaceLink.h"
 #include "physics/TPhyRayController.h"
-#include "sfx/TCamera.h"
 
 namespace {
 
@@ -125,7 +124,7 @@ const char* ShapeDebugName(int32_t code) {
 
 void TellRaceCamera(const TPhyPod& pod, int32_t event, float value) {
   if (!(pod.EntityFlags() & kPhyEntityPlayer1)) return;
-  if (gTRenderEngine && gTRenderEngine->raceCamera) gTRenderEngine->raceCamera->SetEvent(event, value);
+  SendRaceCameraEvent(event, value);
 }
 
 void RaiseShapeEnteringEvent(const TPhyPod& pod, int32_t code) {

@@ -1,4 +1,5 @@
 #include "race/TRaceLink.h"
+#include "race/TSoundRaceLink.h"
 
 #include "frontend/TInterfaceGame.h"
 #include "race/TEntityManager.h"
@@ -109,4 +110,5 @@ void InstallRaceLink() {
   static TRaceLink link;
   gTPhyRaceLink = &link;
   InstallMissileLink();
+  InstallSoundRaceLink();
 }

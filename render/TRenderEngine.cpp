@@ -23,6 +23,11 @@ TRenderCallbacks gRenderCallbacks{};
 int32_t gSkipNextFlip = 0;
 uint32_t gObjectCountBeforePvs = 0;
 uint32_t gObjectCountAfterPvs = 0;
+
+void SendRaceCameraEvent(int32_t code, float value) {
+  if (gTRenderEngine && gTRenderEngine->raceCamera && gRenderCallbacks.CameraEvent)
+    gRenderCallbacks.CameraEvent(gTRenderEngine->raceCamera, code, value);
+}
 gfx::Charset* gCharsetWhite = nullptr;
 gfx::Charset* gCharsetRed = nullptr;
 

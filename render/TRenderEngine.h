@@ -97,12 +97,16 @@ struct TRenderCallbacks {
   // Destroys the camera's kit parts, then the camera.
   void (*DeleteCamera)(TCamera* camera);
   gfx::Camera* (*GetKitCamera)(const TCamera* camera);
+  // Tells the camera one of its events (a collision, a take-off, a track shape entered or left).
+  void (*CameraEvent)(TCamera* camera, int32_t code, float value);
   // Whether an atomic's owner is a live effect that is ready to be drawn.
   bool (*EffectReady)(const void* owner);
   // Draws one debug text in the in-game display's font; false when there is no display.
   bool (*DrawDisplayText)(const char* text, int32_t x, int32_t y);
 };
 extern TRenderCallbacks gRenderCallbacks;
+// Tells the race camera one of its events; nothing without a race camera.
+void SendRaceCameraEvent(int32_t code, float value);
 
 extern TRenderEngine* gTRenderEngine;
 // Keeps the next race picture from being shown (the first one of a network race).

@@ -5,6 +5,7 @@
 #include "script/ScriptFncControls.h"
 
 #include "core/DebugLog.h"
+#include "frontend/TBackup.h"
 #include "frontend/TInterfaceMenu.h"
 #include "input/TInputConfig.h"
 #include "input/TInputPC.h"
@@ -32,7 +33,7 @@ int8_t AssignConfigToPlayer(int32_t player, int32_t index) {
   // A configuration serves one player only.
   if (player == kPlayer1) {
     if (config == in.defaultConfig[kPlayer2] || config == in.chosenConfig[kPlayer2]) return 0;
-    in.SaveConfigToBackup(config);
+    in.SaveConfigToBackup(config, gTBackup ? &gTBackup->controlConfig : nullptr);
     if (config == in.defaultConfig[kPlayer1]) return 1;
   } else if (config == in.defaultConfig[kPlayer1] || config == in.defaultConfig[kPlayer2] ||
              config == in.chosenConfig[kPlayer1]) {

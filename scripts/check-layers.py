@@ -13,15 +13,18 @@ import tempfile
 
 # Rank of each top folder; a file may include only files of its own rank or lower. Folders that
 # are not listed (tests, bench, tools, data) may include anything and are not checked.
+# The engine's services form one rank: they may use one another (the physics tells the network
+# game of a crash, the sound reads nothing above the render engine), but never the game world,
+# which hands them callbacks or small interfaces at start-up where they must reach up.
 RANKS = {
     "platform": 0,
     "core": 1,
     "render": 2,
-    **{name: 3 for name in ("physics", "race", "input", "ai", "sfx", "sound", "frontend", "script",
-                            "netgame", "libs")},
-    "game": 4,
+    **{name: 3 for name in ("physics", "sound", "input", "netgame", "libs")},
+    **{name: 4 for name in ("race", "ai", "sfx", "frontend", "script")},
+    "game": 5,
 }
-LAYER_NAMES = {0: "platform", 1: "core", 2: "render", 3: "subsystem", 4: "game"}
+LAYER_NAMES = {0: "platform", 1: "core", 2: "render", 3: "services", 4: "game world", 5: "game"}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -76,7 +79,9 @@ def self_check():
         write("platform/gfx/Frame.h", "#pragma once\n")
         write("core/Timer.h", '#pragma once\n#include "gfx/Frame.h"\n')
         write("render/Engine.h", '#pragma once\n#include "core/Timer.h"\n')
-        write("race/Track.h", '#pragma once\n#include "render/Engine.h"\n')
+        write("netgame/Network.h", '#pragma once\n#include "render/Engine.h"\n')
+        write("physics/Pod.h", '#pragma once\n#include "netgame/Network.h"\n')
+        write("race/Track.h", '#pragma once\n#include "physics/Pod.h"\n')
         write("game/Frame.h", '#pragma once\n#include "race/Track.h"\n')
         write("tests/game/FrameTest.cpp", '#include "game/Frame.h"\n')
         if violations(root):
@@ -84,12 +89,19 @@ def self_check():
             return 1
         write("render/Engine.cpp", '#include "render/Engine.h"\n\n#include "race/Track.h"\n')
         write("core/Timer.cpp", '#include "Timer.h"\n#include "game/Frame.h"\n')
+        # A service reaching up into the game world, by the root path and by a path from its folder.
+        write("sound/Manager.cpp", '#include "physics/Pod.h"\n#include "race/Track.h"\n')
+        write("physics/Pod.cpp", '#include "Pod.h"\n#include "../race/Track.h"\n')
         found = violations(root)
-        expected = ["core/Timer.cpp:2:", "render/Engine.cpp:3:"]
-        if len(found) != 2 or not all(f.startswith(e) for f, e in zip(found, expected)):
-            print("self-check: expected the two wrong includes, got:", *found, sep="\n  ", file=sys.stderr)
+        expected = ["core/Timer.cpp:2:", "physics/Pod.cpp:2:", "render/Engine.cpp:3:", "sound/Manager.cpp:2:"]
+        if len(found) != len(expected) or not all(f.startswith(e) for f, e in zip(found, expected)):
+            print("self-check: expected the four wrong includes, got:", *found, sep="\n  ", file=sys.stderr)
             return 1
-    print("layer check self-check: a correct tree passes, wrong includes are caught with file and line")
+        if "the services layer includes \"race/Track.h\" of the game world layer" not in found[3]:
+            print("self-check: a service including the game world was not named so:", found[3], file=sys.stderr)
+            return 1
+    print("layer check self-check: a correct tree passes, wrong includes (a service including the game world "
+          "among them) are caught with file and line")
     return 0
 
 
@@ -102,7 +114,7 @@ def main(arguments):
         print(line)
     if found:
         print(f"{len(found)} include(s) reach into a higher layer "
-              "(platform < core < render < subsystems < game)", file=sys.stderr)
+              "(platform < core < render < services < game world < game)", file=sys.stderr)
         return 1
     print("layer check: no include reaches into a higher layer")
     return 0

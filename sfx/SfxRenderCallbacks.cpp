@@ -18,6 +18,8 @@ void DeleteCamera(TCamera* camera) {
 
 gfx::Camera* GetKitCamera(const TCamera* camera) { return camera->camera; }
 
+void CameraEvent(TCamera* camera, int32_t code, float value) { camera->SetEvent(code, value); }
+
 // The owner is taken only while it is one of the manager's live effects.
 bool EffectReady(const void* owner) {
   if (!gTSFXManager || !gTSFXManager->Owns(owner)) return false;
@@ -30,5 +32,6 @@ void InstallSfxRenderCallbacks() {
   gRenderCallbacks.CreateCamera = CreateCamera;
   gRenderCallbacks.DeleteCamera = DeleteCamera;
   gRenderCallbacks.GetKitCamera = GetKitCamera;
+  gRenderCallbacks.CameraEvent = CameraEvent;
   gRenderCallbacks.EffectReady = EffectReady;
 }

@@ -3,7 +3,6 @@
 #include "core/DebugLog.h"
 #include "core/NameHash.h"
 #include "gfx/Random.h"
-#include "race/TEntity.h"
 #include "sound/TSoundManager.h"
 
 TSoundGroup* TSoundManager::FindGroup(const char* group) const {

@@ -3,8 +3,7 @@
 #include "core/DebugLog.h"
 #include "core/NameHash.h"
 #include "core/TIniFile.h"
-#include "race/TGameMode.h"
-#include "race/TTrack.h"
+#include "sound/TSoundHooks.h"
 #include "sound/TSoundManager.h"
 #include "sound/lib/SoundStream.h"
 
@@ -37,8 +36,7 @@ int TSoundManager::ReadMusicIniFile(TMusique* music) {
     }
   }
   float volume = 100;
-  // The loaded track is the one the game mode raced on.
-  const char* track = gTrack && gTGameMode ? gTGameMode->trackName : nullptr;
+  const char* track = gSoundHooks.trackName ? gSoundHooks.trackName() : nullptr;
   if (!(track && ini.Get((std::string("Volume_") + track).c_str(), &volume, nullptr)) &&
       !ini.Get("Volume", &volume, nullptr))
     volume = 100;

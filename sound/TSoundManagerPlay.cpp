@@ -4,8 +4,7 @@
 #include "core/DebugLog.h"
 #include "core/TIniFile.h"
 #include "gfx/Frame.h"
-#include "race/TEntity.h"
-#include "script/EntityNames.h"
+#include "sound/TSoundHooks.h"
 #include "sound/TSoundManager.h"
 
 namespace {
@@ -127,7 +126,7 @@ TSound* TSoundManager::Play3DSound(const char* name, const char* instanceName, T
     DebugPrintf("SOUND ERROR in Play3DSound(): The sound '%s' must be loaded !", name);
     return nullptr;
   }
-  const char* key = instanceName ? instanceName : entity->name.c_str();
+  const char* key = instanceName ? instanceName : SoundEntityName(entity);
   if (TSoundInstance* found = sound->FindInstance(key); found && found->index != -1 && !found->entity) {
     DebugPrintf("SOUND ERROR in TSoundManager::Play3DSound(): The instance '%s' of the sound '%s' is not a 3D sound "
                 "instance !",
@@ -163,10 +162,10 @@ TSound* TSoundManager::Play3DSound(const char* name, const char* instanceName, T
 
 // The instance's position and cone (along the frame's down axis) from its entity's frame.
 int TSoundManager::Place3DInstance(TSoundInstance* instance, const char* method) {
-  gfx::Frame* frame = GetEntityFrame(instance->entity, instance->atomic.empty() ? nullptr : instance->atomic.c_str());
+  gfx::Frame* frame = SoundEntityFrame(instance->entity, instance->atomic.empty() ? nullptr : instance->atomic.c_str());
   if (!frame) {
     DebugPrintf("SOUND ERROR in TSoundManager::%s(): The entity '%s' has no frame !", method,
-                instance->entity->name.c_str());
+                SoundEntityName(instance->entity));
     return 0;
   }
   const gfx::Matrix& world = frame->GetLTM();
@@ -187,7 +186,8 @@ TSoundInstance* TSoundManager::GetSoundInst(const char* name, const char* instan
   }
   if (!instanceName) return nullptr;
   if (std::strcmp(instanceName, "CURRENT") == 0) {
-    if (TEntity* current = GetEntityByName("CURRENT")) return sound->FindInstance(current->name.c_str());
+    if (TEntity* current = gSoundHooks.currentEntity ? gSoundHooks.currentEntity() : nullptr)
+      return sound->FindInstance(SoundEntityName(current));
     DebugPrintf("SOUND ERROR in TSoundManager::GetSoundInst(): Cannot find the current entity !");
   }
   return sound->FindInstance(instanceName);

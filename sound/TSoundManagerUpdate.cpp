@@ -2,11 +2,10 @@
 #include "core/GameState.h"
 #include "core/DebugLog.h"
 #include "render/TRenderEngine.h"
-#include "gfx/Clump.h"
+#include "gfx/Camera.h"
 #include "gfx/Frame.h"
-#include "physics/TPhyPod.h"
-#include "race/TEntityPod.h"
-#include "sfx/TCamera.h"
+#include "render/RenderPasses.h"
+#include "sound/TSoundHooks.h"
 #include "sound/TSoundManager.h"
 
 namespace {
@@ -39,7 +38,7 @@ int TSoundManager::PlaceListener(gfx::Frame* frame, const char* method) {
 }
 
 int TSoundManager::SetCameraAsListener() {
-  TCamera* camera = CurrentCamera();
+  gfx::Camera* camera = KitCamera(CurrentCamera());
   gfx::Frame* frame = camera ? camera->GetFrame() : nullptr;
   if (!frame) DebugPrintf("SOUND ERROR in TSoundManager::SetCameraAsListener(): No camera !");
   listenerOnCamera = frame && PlaceListener(frame, "SetCameraAsListener");
@@ -52,10 +51,10 @@ int TSoundManager::SetEntityAsListener(TEntity* entity) {
     DebugPrintf("SOUND ERROR in TSoundManager::SetEntityAsListener(): 'pentity' is NULL !");
     return 0;
   }
-  gfx::Frame* frame = entity->clump ? entity->clump->GetFrame() : nullptr;
+  gfx::Frame* frame = SoundEntityFrame(entity, nullptr);
   if (!frame) {
     DebugPrintf("SOUND ERROR in TSoundManager::SetEntityAsListener(): The entity '%s' has no model !",
-                entity->name.c_str());
+                SoundEntityName(entity));
     return 0;
   }
   if (!PlaceListener(frame, "SetEntityAsListener")) return 0;
@@ -88,15 +87,11 @@ int TSoundManager::Update3DSoundPos(TSoundInstance* instance) {
 
 // A pod's engine rises from Min_freq at rest with its speed against its top speed.
 int TSoundManager::ApplyEnginePitch(TSound* sound, TSoundInstance* instance) {
-  auto* entity = instance->entity->kind == kEntityPod ? dynamic_cast<TEntityPod*>(instance->entity) : nullptr;
-  if (!entity) {
-    DebugPrintf("SOUND ERROR in TSoundManager::Update(): '%s' is not a pod !", instance->entity->name.c_str());
+  float ratio = 0;
+  if (!gSoundHooks.engineSpeedRatio || !gSoundHooks.engineSpeedRatio(instance->entity, &ratio)) {
+    DebugPrintf("SOUND ERROR in TSoundManager::Update(): '%s' is not a pod !", SoundEntityName(instance->entity));
     return 0;
   }
-  TPhyPod* pod = entity->GetPhyPod();
-  const float topSpeed = pod ? pod->working.VitesseMax : 0;
-  // Without a top speed there is no scale: the engine stays at its lowest pitch.
-  const float ratio = topSpeed > 0 ? pod->GetSpeed() / topSpeed : 0;
   return UpdateSoundFreq(instance, sound->Min_freq + ratio * (sound->Max_freq - sound->Min_freq));
 }
 
@@ -114,7 +109,7 @@ void TSoundManager::UpdateInstances(TSound* sound) {
     }
     ++it;
     if (soundOff || !instance.entity) continue;
-    if (instance.entity->kind != kEntityBonus) Update3DSoundPos(&instance);
+    if (gSoundHooks.soundFollows && gSoundHooks.soundFollows(instance.entity)) Update3DSoundPos(&instance);
     if (sound->Min_freq > 0 && sound->Max_freq > 0) ApplyEnginePitch(sound, &instance);
   }
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/TBackupPC.h"
+#include "input/TBackupControlConfig.h"
 #include "input/InputManagerRig.h"
 #include "support/LogCapture.h"
 
@@ -126,22 +126,21 @@ TEST(TInputConfigTest, BadConfigurationsAndActionsAreRefused) {
 
 TEST(TInputConfigTest, SavedConfigurationFindsItsDeviceInTheNextRun) {
   testsupport::RigDevices d;
-  TBackupPC backup;
-  gTBackup = &backup;
+  TBackupControlConfig saved{};
   {
     InputManagerRig rig(d.All());
     TInputPC& in = *rig.manager;
     TInputConfig* pad = in.GetConfigAt(kPadConfig);
     pad->actions[3] = kSourceRight;
     pad->actions[9] = 4;
-    EXPECT_EQ(in.SaveConfigToBackup(pad), 1);
+    EXPECT_EQ(in.SaveConfigToBackup(pad, &saved), 1);
   }
-  EXPECT_EQ(std::memcmp(backup.controlConfig.instanceGuid, testsupport::MakeGuid(10).bytes.data(), 16), 0);
-  EXPECT_EQ(backup.controlConfig.actions[3], kSourceRight);
+  EXPECT_EQ(std::memcmp(saved.instanceGuid, testsupport::MakeGuid(10).bytes.data(), 16), 0);
+  EXPECT_EQ(saved.actions[3], kSourceRight);
   {
     InputManagerRig rig(d.All());
     TInputPC& in = *rig.manager;
-    ASSERT_EQ(in.LoadConfigFromBackup(), 1);
+    ASSERT_EQ(in.LoadConfigFromBackup(&saved), 1);
     TInputConfig* pad = in.GetConfigAt(kPadConfig);
     EXPECT_EQ(in.chosenConfig[kPlayer1], pad);
     EXPECT_EQ(in.chosenDevice[kPlayer1], 0);
@@ -154,14 +153,14 @@ TEST(TInputConfigTest, SavedConfigurationFindsItsDeviceInTheNextRun) {
   auto other = testsupport::FakeJoystick(40, "Pad", 16);
   {
     InputManagerRig rig({d.keyboard, other});
-    EXPECT_EQ(rig.manager->LoadConfigFromBackup(), 0);
+    EXPECT_EQ(rig.manager->LoadConfigFromBackup(&saved), 0);
     EXPECT_EQ(rig.manager->chosenConfig[kPlayer1], nullptr);
   }
-  gTBackup = nullptr;
+  // Without a save object there is no record: nothing is taken and saving does nothing.
   {
     InputManagerRig rig(d.All());
-    EXPECT_EQ(rig.manager->LoadConfigFromBackup(), 0);
-    EXPECT_EQ(rig.manager->SaveConfigToBackup(rig.manager->GetConfigAt(0)), 1);
+    EXPECT_EQ(rig.manager->LoadConfigFromBackup(nullptr), 0);
+    EXPECT_EQ(rig.manager->SaveConfigToBackup(rig.manager->GetConfigAt(0), nullptr), 1);
   }
 }
 
@@ -169,43 +168,39 @@ TEST(TInputConfigTest, SavedConfigurationFindsItsDeviceInTheNextRun) {
 // damaged: its configuration is not taken and the pad keeps its own.
 TEST(TInputConfigTest, ASavedCodeOutsideTheKeysButtonsAndDirectionsIsNotRestored) {
   testsupport::RigDevices d;
-  TBackupPC backup;
-  gTBackup = &backup;
+  TBackupControlConfig saved{};
   for (const int32_t bad : {256, -6, 70000, -65534}) {
     SCOPED_TRACE(bad);
     InputManagerRig rig(d.All());
     TInputPC& in = *rig.manager;
     TInputConfig* pad = in.GetConfigAt(kPadConfig);
     pad->actions[3] = kSourceRight;
-    in.SaveConfigToBackup(pad);
-    backup.controlConfig.actions[9] = bad;
+    in.SaveConfigToBackup(pad, &saved);
+    saved.actions[9] = bad;
     pad->actions[3] = -1;
     testsupport::LogCapture log;
-    EXPECT_EQ(in.LoadConfigFromBackup(), 0);
+    EXPECT_EQ(in.LoadConfigFromBackup(&saved), 0);
     EXPECT_EQ(in.chosenConfig[kPlayer1], nullptr);
     EXPECT_EQ(pad->actions[3], -1) << "the pad keeps its own actions";
     EXPECT_EQ(pad->actions[9], -1);
     EXPECT_TRUE(log.Contains("ERROR in TInputPC::LoadConfigFromBackup(): Unknown code '" + std::to_string(bad) +
                              "' for the control '9' !"));
   }
-  gTBackup = nullptr;
 }
 
 TEST(TInputConfigTest, SavedKeyboardConfigurationStaysTheDefault) {
   testsupport::RigDevices d;
-  TBackupPC backup;
-  gTBackup = &backup;
+  TBackupControlConfig saved{};
   InputManagerRig rig(d.All());
   TInputPC& in = *rig.manager;
   TInputConfig* keyboard = in.GetConfigAt(kKeyboardConfig);
   keyboard->actions[2] = kD;
-  in.SaveConfigToBackup(keyboard);
+  in.SaveConfigToBackup(keyboard, &saved);
   keyboard->actions[2] = kQ;
-  ASSERT_EQ(in.LoadConfigFromBackup(), 1);
+  ASSERT_EQ(in.LoadConfigFromBackup(&saved), 1);
   EXPECT_EQ(in.chosenConfig[kPlayer1], nullptr);
   EXPECT_EQ(keyboard->actions[2], kD);
   d.keyboard->SetButton(kD, true);
   rig.Frame();
   EXPECT_EQ(rig.Control(2), 255);
-  gTBackup = nullptr;
 }

@@ -261,7 +261,8 @@ TEST(TInputPCTest, WithoutTheInputLayerTheGameStillRuns) {
     EXPECT_EQ(in.StartTextGrab(&in.keyboardDevice, 10, 1), 0);
     EXPECT_EQ(in.SetConfigControl(0, 0, 100), 0);
     EXPECT_EQ(in.AssignPlayersControls(), 1);
-    EXPECT_EQ(in.LoadConfigFromBackup(), 0);
+    const TBackupControlConfig saved{};
+    EXPECT_EQ(in.LoadConfigFromBackup(&saved), 0);
   }
   {
     TInputPC in(nullptr, nullptr);

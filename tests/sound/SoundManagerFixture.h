@@ -10,6 +10,7 @@
 #include "gfx/Frame.h"
 #include "gfx/null/NullDevice.h"
 #include "os/Window.h"
+#include "race/TSoundRaceLink.h"
 #include "sfx/TCamera.h"
 #include "sound/TSoundManager.h"
 #include "support/TempDir.h"
@@ -26,6 +27,7 @@ class SoundManagerTest : public ::testing::Test {
     window = os::Window::Create("sound", 64, 64);
     ASSERT_NE(window, nullptr);
     gHWnd = window.get();
+    InstallSoundRaceLink();  // sounds on entities, as the game's start-up installs it
     gCommentatorProbs = TCommentatorProbs{};
     gCommentatorProbs.shooted = 0.5f;  // start-up must put every chance back to its default
   }
