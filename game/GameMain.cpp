@@ -17,7 +17,7 @@
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
-#include "game/StopAndRestart.h"
+#include "game/ServiceHooks.h"
 #include "gfx/FileFunctions.h"
 #include "input/TInputPC.h"
 #include "netgame/TNetworkManager.h"
@@ -28,7 +28,6 @@
 #include "race/TEntityManager.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
-#include "script/ScriptFncControls.h"
 #include "script/TScriptManager.h"
 #include "sfx/TSFXManager.h"
 #include "sound/TSoundManager.h"
@@ -40,7 +39,6 @@ void CreateSoundManager() {
   gTSoundManager = new (std::nothrow) TSoundManager;
   if (gTSoundManager && !gTSoundManager->InitSoundManager()) DeleteGlobal(gTSoundManager);
 }
-int RenderRacePicture() { return gTRenderEngine ? gTRenderEngine->RenderRace() : 1; }
 
 }  // namespace
 
@@ -52,7 +50,7 @@ int CreateRenderEngine() {
 }
 
 int InitGame() {
-  gGameTop = {PauseGame, ResumeGame, StopAndRestart, RenderRacePicture};
+  InstallServiceHooks();
   if (!MountArchives()) return 0;
   gFileInterface = gfx::GetFileFunctions();
   if (!(gTScriptManager = new (std::nothrow) TScriptManager)) return 0;
@@ -62,12 +60,12 @@ int InitGame() {
   if (!gTInput &&
       !(gTInput = new (std::nothrow) TInputPC(os::ProgramInstance(), gHWnd ? gHWnd->NativeHandle() : nullptr)))
     return 0;
-  gTextGrabEndHook = NotifyScriptsOfTextGrabEnd;
   CreateSoundManager();
   if (TBackupPC* backup = new (std::nothrow) TBackupPC) TakeSaveObject(backup);
   if (!(gTSFXManager = new (std::nothrow) TSFXManager)) return 0;
   if (!(gTText = new (std::nothrow) TText)) return 0;
   InitCosTable();
+  CheckServiceHooks();
   return 1;
 }
 

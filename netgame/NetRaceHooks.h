@@ -3,8 +3,9 @@
 
 struct TGameEvent;
 
-// What the race world does for the network game, installed by the race; a hook left null does
-// nothing (the network manager's own tests install none or their own).
+// What the game world does for the network game, installed by the game at start-up, which logs an
+// error for each one left unset; a null hook does nothing (the network manager's own tests
+// install none or their own).
 struct TNetRaceHooks {
   // The race's entity manager exists.
   bool (*raceLoaded)() = nullptr;

@@ -17,9 +17,9 @@ constexpr int32_t kPhyEntityNetwork = 0x40;   // a pod driven by another station
 constexpr int32_t kPhyEntityKindPod = 1;
 constexpr int32_t kPhyEntityKindMissile = 6;
 
-// What the physics asks of the race world. The race world sits above the physics, so it
-// installs its answers here when a race starts and removes them when the race ends; without
-// them, contacts and phantoms reach no entity.
+// What the physics asks of the race world. The race world sits above the physics, so the game
+// installs its answers here at start-up (and the race start again); without them, contacts and
+// phantoms reach no entity.
 class TPhyRaceLink {
  public:
   virtual ~TPhyRaceLink() = default;

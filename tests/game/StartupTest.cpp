@@ -13,6 +13,7 @@
 #include "game/GameMain.h"
 #include "game/MessageLoop.h"
 #include "game/Resources.h"
+#include "game/ServiceHooks.h"
 #include "render/TRenderEngine.h"
 #include "frontend/TBackupPC.h"
 #include "frontend/TInterfaceGame.h"
@@ -21,6 +22,7 @@
 #include "game/ProgramGlobals.h"
 #include "game/WindowedGame.h"
 #include "input/TInputPC.h"
+#include "netgame/NetRaceHooks.h"
 #include "os/DiscDrives.h"
 #include "os/Events.h"
 #include "physics/TPhyWorld.h"
@@ -172,6 +174,30 @@ TEST_F(StartAndExit, WithSoundSwitchedOffTheGameStartsSilent) {
   EXPECT_NE(gTText, nullptr);
   GameFrame();
   EXPECT_EQ(gGameState, 1);
+}
+
+// Every layer below the game world reaches up through hooks the start-up installs; one left unset
+// is named in the debug log rather than doing nothing.
+TEST_F(StartAndExit, StartUpInstallsEveryHookAndNamesOneLeftUnset) {
+  WriteData("StartInterface 1\nNoSound 1\n");
+  testsupport::LogCapture log;
+  ASSERT_EQ(InitGame(), 1);
+  EXPECT_FALSE(log.Contains("is not installed"));
+  EXPECT_EQ(CheckServiceHooks(), 0);
+  // The network race's start and end reach the input manager's text entry and chat.
+  ASSERT_NE(gTInput, nullptr);
+  gTInput->AddChatLine("hello", 1);
+  gTInput->textGrab = true;
+  gNetRaceHooks.stopTextGrab();
+  gNetRaceHooks.resetChat();
+  EXPECT_FALSE(gTInput->textGrab);
+  EXPECT_EQ(gTInput->GetLastChatLine(), -1);
+
+  const auto kept = gNetRaceHooks.resetChat;
+  gNetRaceHooks.resetChat = nullptr;
+  EXPECT_EQ(CheckServiceHooks(), 1);
+  EXPECT_TRUE(log.Contains("ERROR in InitGame(): The hook 'gNetRaceHooks.resetChat' is not installed !"));
+  gNetRaceHooks.resetChat = kept;
 }
 
 // An effect that notes, as it goes, which race objects still exist.
