@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/ArchiveNames.h"
 #include "core/BigFileErrors.h"
 #include "core/ByteReader.h"
 #include "os/Path.h"
@@ -14,14 +15,10 @@ constexpr uint64_t kSmallestEntry = 8;  // a name length and attributes
 bool SignatureMatches(const uint8_t* header) {
   static const char kLetters[] = "ORVOBF";
   for (int i = 0; i < 6; ++i) {
-    char c = static_cast<char>(header[i]);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kLetters[i]) return false;
+    if (UpperAscii(static_cast<char>(header[i])) != kLetters[i]) return false;
   }
   return header[15] == 0x1A;
 }
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 }  // namespace
 
 CBigFile::CBigFile(int handles) : handleCount(handles > 0 ? handles : 0) {}

@@ -3,21 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/ArchiveNames.h"
 #include "core/BigFileErrors.h"
 #include "os/MessageBox.h"
 
 namespace {
 constexpr const char* kVersionText = "Orvo BigFile Library Version 2.05.0";
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 }  // namespace
 
 int BigFileCompareNames(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(Upper(a[i]));
-    const auto y = static_cast<unsigned char>(Upper(b[i]));
+    const auto x = static_cast<unsigned char>(UpperAscii(a[i]));
+    const auto y = static_cast<unsigned char>(UpperAscii(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);

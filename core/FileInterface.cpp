@@ -7,6 +7,13 @@
 
 gfx::FileFunctions* gFileInterface = gfx::GetFileFunctions();
 
+bool FileOpens(const std::string& path) {
+  void* file = gFileInterface->open(path.c_str(), "rb");
+  if (!file) return false;
+  gFileInterface->close(file);
+  return true;
+}
+
 uint32_t GetFileLength(void* handle) {
   if (!handle) return 0;
   // A member knows its length; anything else is measured, which leaves it at its start.

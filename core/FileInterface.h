@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "gfx/FileFunctions.h"
 
@@ -10,3 +11,6 @@ extern gfx::FileFunctions* gFileInterface;
 // Length of a file opened through the table: an archive member's size, or the measured length
 // of any other file, which is then left at its start.
 uint32_t GetFileLength(void* handle);
+
+// Whether the file opens for reading through the table.
+bool FileOpens(const std::string& path);

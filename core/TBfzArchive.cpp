@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "core/ArchiveNames.h"
 #include "core/ByteReader.h"
 #include "core/Crc32String.h"
 #include "core/DebugLog.h"
@@ -23,10 +24,7 @@ bool BfzPathKey(const char* path, uint64_t* key) {
   const size_t length = strnlen(path, kKeyBuffer);
   if (length >= kKeyBuffer) return false;
   char upper[kKeyBuffer];
-  for (size_t i = 0; i <= length; ++i) {
-    const char c = path[i];
-    upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  for (size_t i = 0; i <= length; ++i) upper[i] = UpperAscii(path[i]);
   *key = Crc32String(upper);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/ArchiveNames.h"
 #include "core/ByteReader.h"
 #include "core/DebugLog.h"
 #include "core/LineCut.h"
@@ -138,8 +139,7 @@ const TPackFile::Entry* TPackFile::Find(uint64_t key) const {
 
 uint64_t PackFileKey(const char* name) {
   std::string upper = name ? name : "";
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : upper) c = UpperAscii(c);
   return NameHash64(upper.c_str());
 }
 

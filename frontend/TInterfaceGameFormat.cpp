@@ -1,8 +1,8 @@
 #include "frontend/TInterfaceGameFormat.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 TRaceTimeText FormatRaceTime(int32_t ms) {
   ms = std::max(ms, 0);
@@ -13,12 +13,22 @@ TRaceTimeText FormatRaceTime(int32_t ms) {
   return text;
 }
 
-TSpeedText FormatSpeed(float kmh) {
-  const auto hundredths = static_cast<int32_t>(std::lround(std::clamp(kmh, 0.0f, 999.99f) * 100));
-  const int32_t whole = hundredths / 100;
+void FormatSpeed(char* text, size_t size, float kmh) {
+  const auto hundredths = static_cast<int32_t>(kmh * 100.0f);
+  std::snprintf(text, size, hundredths % 100 >= 10 ? "%d.%d" : "%d.0%d", static_cast<int>(hundredths / 100),
+                static_cast<int>(hundredths % 100));
+}
+
+TSpeedText SpeedParts(float kmh) {
+  char whole[16];
+  FormatSpeed(whole, sizeof whole, std::clamp(kmh, 0.0f, 999.99f));
+  // Below 100 the text is "u.hh" or "tu.hh"; from 100 on "htu.hh", whose hundreds go apart.
+  const char* dot = std::strchr(whole, '.');
+  const bool hasHundreds = dot - whole == 3;
   TSpeedText text{};
-  if (whole >= 100) std::snprintf(text.hundreds, sizeof text.hundreds, "%d", whole / 100);
-  std::snprintf(text.units, sizeof text.units, whole >= 100 ? "%02d." : "%d.", whole % 100);
-  std::snprintf(text.decimals, sizeof text.decimals, "%02d", hundredths % 100);
+  std::snprintf(text.hundreds, sizeof text.hundreds, "%.*s", hasHundreds ? 1 : 0, whole);
+  std::snprintf(text.units, sizeof text.units, "%.*s", static_cast<int>(dot + 1 - whole) - (hasHundreds ? 1 : 0),
+                whole + (hasHundreds ? 1 : 0));
+  std::snprintf(text.decimals, sizeof text.decimals, "%s", dot + 1);
   return text;
 }

@@ -45,7 +45,7 @@ int TInterfaceGame::DisplayRank() {
 int TInterfaceGame::DisplaySpeed() {
   TEntityPod* followed = Pod("DisplaySpeed");
   if (!followed || !CanDraw("DisplaySpeed")) return 0;
-  const TSpeedText speed = FormatSpeed(followed->phyObject ? followed->phyObject->GetSpeed() : 0.0f);
+  const TSpeedText speed = SpeedParts(followed->phyObject ? followed->phyObject->GetSpeed() : 0.0f);
   const float x = margin, y = 480 - margin - 50;
   gfx::V2d anchor{ScaleX(x), ScaleY(y)};
   const gfx::Rgba colour = colours[kColourSpeed];

@@ -36,10 +36,6 @@ TInterfaceMenu* gTInterfaceMenu = nullptr;
 
 namespace {
 
-void ResetControls() {
-  if (gTInput) gTInput->ResetControls();
-}
-
 void CopyName(char (&to)[64], const char* from) { std::snprintf(to, sizeof to, "%s", from ? from : ""); }
 
 }  // namespace
@@ -114,7 +110,7 @@ void TInterfaceMenu::TearDownRace() {
   DeleteGlobal(gTPhyWorld);
   if (gTScriptManager) {
     gTScriptManager->Close();
-    ResetControls();
+    ResetInputControls();
     gTScriptManager->Init();
   }
   if (gTGameMode) gTGameMode->CreateModeScript();
@@ -158,7 +154,7 @@ void TInterfaceMenu::DropInterfaceSet() {
 
 void TInterfaceMenu::ChangeInterface() {
   DropInterfaceSet();
-  ResetControls();
+  ResetInputControls();
   if (gVideoQueued) PlayQueuedVideo();
 }
 

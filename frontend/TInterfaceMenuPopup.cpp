@@ -14,10 +14,6 @@
 
 namespace {
 
-void ResetControls() {
-  if (gTInput) gTInput->ResetControls();
-}
-
 // The opener may have been deleted while the popup was open, alone or with its whole manager:
 // only the race's and the screen's managers are still there.
 bool StillHeld(const TEntityManager* manager, const TEntity* entity, const TEntityManager* screen) {
@@ -31,7 +27,7 @@ bool StillHeld(const TEntityManager* manager, const TEntity* entity, const TEnti
 
 void TInterfaceMenu::StartPopup(const char* name, int32_t value) {
   if (popupManager) return;
-  ResetControls();
+  ResetInputControls();
   std::snprintf(popupName, sizeof popupName, "%s", name ? name : "");
   popupManager = new TEntityManager;
   popupRunning = 1;
@@ -65,7 +61,7 @@ void TInterfaceMenu::UpdatePopup() {
 // the game is back in the menus by then.
 void TInterfaceMenu::ClosePopup() {
   if (!popupManager) return;
-  ResetControls();
+  ResetInputControls();
   delete popupManager;
   popupManager = nullptr;
   progressBars.Clear();  // a bar may stand over an entity of the popup

@@ -4,6 +4,7 @@
 #include "core/DebugLog.h"
 #include "core/NameHash.h"
 #include "frontend/DurationText.h"
+#include "frontend/TInterfaceGameFormat.h"
 #include "frontend/TInterfaceMenu.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
@@ -22,11 +23,8 @@ const char* FormatDuration(uint32_t ms) {
 
 const char* FormatLap(uint32_t ms, int32_t set) { return set ? FormatDuration(ms) : "-:--:--.---"; }
 
-// Whole km/h and hundredths, both truncated.
 const char* FormatSpeed(float speed) {
-  const auto hundredths = static_cast<int32_t>(speed * 100.0f);
-  std::snprintf(gPodStatText, sizeof gPodStatText, hundredths % 100 >= 10 ? "%d.%d" : "%d.0%d",
-                static_cast<int>(hundredths / 100), static_cast<int>(hundredths % 100));
+  ::FormatSpeed(gPodStatText, sizeof gPodStatText, speed);
   return gPodStatText;
 }
 

@@ -82,7 +82,7 @@ void FirstFrame() {
   // Nothing held during start-up acts on the next frame.
   if (gTInput) gTInput->Update();
   if (gFullScreen) os::ShowCursor(false);
-  if (gTInput) gTInput->ResetControls();
+  ResetInputControls();
 }
 
 // Frames per second of the last frame; 0 while a popup is open.
@@ -151,8 +151,6 @@ void RaceStart() {
     gTGameMode->StartTrack();
   }
 }
-
-bool ControlActive(int32_t control) { return gTInput && gTInput->GetControl(control) != 0; }
 
 // The pods wait on the grid while the countdown runs.
 bool CountdownOver() { return !gTGameMode || !gTGameMode->countdownActive; }

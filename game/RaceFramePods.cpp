@@ -15,8 +15,6 @@
 
 namespace {
 
-bool Active(int32_t control) { return gTInput && gTInput->GetControl(control) != 0; }
-
 // The controls of one local player: use a bonus, choose a module (a random one while the
 // modules are blocked), trigger the ready module.
 struct PlayerControls {
@@ -29,19 +27,19 @@ constexpr PlayerControls kPlayer1Controls{33, {29, 30, 31}, 32, 9};
 constexpr PlayerControls kPlayer2Controls{53, {50, 51, 52}, -1, 48};
 
 void ReadControls(TEntityPod& pod, const PlayerControls& controls) {
-  if (Active(controls.useBonus)) pod.UseBonus();
+  if (ControlActive(controls.useBonus)) pod.UseBonus();
   if (pod.modulesBlocked) {
     pod.ChangeModule(static_cast<int32_t>(gfx::Random() % 3));
-  } else if (Active(controls.modules[0])) {
+  } else if (ControlActive(controls.modules[0])) {
     pod.ChangeModule(0);
-  } else if (Active(controls.modules[1])) {
+  } else if (ControlActive(controls.modules[1])) {
     pod.ChangeModule(1);
-  } else if (Active(controls.modules[2])) {
+  } else if (ControlActive(controls.modules[2])) {
     pod.ChangeModule(2);
-  } else if (controls.nextModule >= 0 && Active(controls.nextModule)) {
+  } else if (controls.nextModule >= 0 && ControlActive(controls.nextModule)) {
     pod.ChangeModule((pod.activeModule + 1) % 3);
   }
-  if (Active(controls.trigger) && pod.moduleState == kModuleReady) pod.TriggerModule();
+  if (ControlActive(controls.trigger) && pod.moduleState == kModuleReady) pod.TriggerModule();
 }
 
 }  // namespace

@@ -9,6 +9,12 @@
 
 TInputPC* gTInput = nullptr;
 
+bool ControlActive(int32_t control) { return gTInput && gTInput->GetControl(control) != 0; }
+
+void ResetInputControls() {
+  if (gTInput) gTInput->ResetControls();
+}
+
 TInputPC::TInputPC(void* instance, void* window, int32_t players)
     : localPlayers(players == 2 ? 2 : 1), instance_(instance), window_(window) {
   acquisitionStopwatch.Start();

@@ -140,5 +140,10 @@ class TInputPC : public TInput {
 
 extern TInputPC* gTInput;
 
+// Whether the input manager's control is on; false without an input manager.
+bool ControlActive(int32_t control);
+// Clears the input manager's controls, when there is one, so that what is held acts no further.
+void ResetInputControls();
+
 // Code of the first key-name entry with that name; 0 when none has it.
 int32_t FindKeyCode(const char* name);

@@ -29,18 +29,6 @@
 #include "script/EntityNames.h"
 #include "script/TScriptManager.h"
 
-namespace {
-
-// Whether the file opens for reading through the game's file functions.
-bool FileOpens(const std::string& path) {
-  void* file = gFileInterface->open(path.c_str(), "rb");
-  if (!file) return false;
-  gFileInterface->close(file);
-  return true;
-}
-
-}  // namespace
-
 TEntity::TEntity(uint8_t kind, const char* name, const char* modelFile, const char* scriptName, uint16_t flags)
     : kind(kind) {
   const EntityFolders folders = EntityFoldersFor(kind, modelFile);

@@ -63,7 +63,7 @@ float Seconds(const TStopwatch& clock) { return static_cast<float>(clock.Elapsed
 // player's, as computer pods never charge or hold.
 bool ModuleControlHeld(const TEntityPod& pod) {
   const int32_t control = (pod.flags & kEntityPlayerLocal2) ? kModuleControlLocal2 : kModuleControl;
-  return gTInput && gTInput->GetControl(control) != 0;
+  return ControlActive(control);
 }
 
 bool FollowedByDisplay(const TEntityPod* pod) { return gTInterfaceGame && gTInterfaceGame->pod == pod; }

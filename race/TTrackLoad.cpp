@@ -5,6 +5,7 @@
 
 #include "ai/TPathNode.h"
 #include "core/DebugLog.h"
+#include "core/FileInterface.h"
 #include "render/FrameHelpers.h"
 #include "render/GraphicsValues.h"
 #include "core/PlainName.h"
@@ -57,13 +58,6 @@ gfx::World* ReadOptionalWorld(const std::string& path) {
   gfx::World* world = stream->FindChunk(gfx::kChunkWorld, &header) ? gfx::ReadWorld(*stream) : nullptr;
   gfx::Stream::Close(stream);
   return world;
-}
-
-bool FileOpens(const std::string& path) {
-  gfx::Stream* stream = gfx::Stream::OpenFile(path.c_str(), gfx::Stream::Access::Read);
-  if (!stream) return false;
-  gfx::Stream::Close(stream);
-  return true;
 }
 
 // Destroys what the field holds when it is still the object this track made, and empties it.

@@ -5,12 +5,9 @@
 #include "race/TEntityPod.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptColour.h"
 
 namespace {
-
-gfx::Rgba Colour(int32_t r, int32_t g, int32_t b, int32_t a) {
-  return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), static_cast<uint8_t>(a)};
-}
 
 // The scripts give whole seconds; the display counts milliseconds.
 float Ms(int32_t seconds) { return static_cast<float>(seconds) * 1000.0f; }
@@ -18,7 +15,7 @@ float Ms(int32_t seconds) { return static_cast<float>(seconds) * 1000.0f; }
 int8_t SetFadeTextIndexIG(int32_t index, int32_t size, int32_t r, int32_t g, int32_t b, int32_t a, int32_t fadeIn,
                           int32_t shown, int32_t fadeOut, int32_t x, int32_t y) {
   if (!gTInterfaceGame) return 0;
-  return gTInterfaceGame->SetFadeText(index, static_cast<float>(size), Colour(r, g, b, a), Ms(fadeIn), Ms(shown),
+  return gTInterfaceGame->SetFadeText(index, static_cast<float>(size), ScriptColour(r, g, b, a), Ms(fadeIn), Ms(shown),
                                       Ms(fadeOut), static_cast<float>(x), static_cast<float>(y), 0)
              ? 1
              : 0;
@@ -27,7 +24,7 @@ int8_t SetFadeTextIndexIG(int32_t index, int32_t size, int32_t r, int32_t g, int
 int8_t StartFadeTextIG(int32_t index, int32_t size, int32_t r, int32_t g, int32_t b, int32_t a, int32_t fadeIn,
                        int32_t x, int32_t y) {
   if (!gTInterfaceGame) return 0;
-  return gTInterfaceGame->StartFadeText(index, static_cast<float>(size), Colour(r, g, b, a), Ms(fadeIn),
+  return gTInterfaceGame->StartFadeText(index, static_cast<float>(size), ScriptColour(r, g, b, a), Ms(fadeIn),
                                         static_cast<float>(x), static_cast<float>(y))
              ? 1
              : 0;
@@ -37,7 +34,7 @@ int32_t SetFadeTextIndexBoxIG(int32_t index, int32_t size, int32_t r, int32_t g,
                               int32_t shown, int32_t fadeOut, int32_t bx, int32_t by, int32_t bw, int32_t bh) {
   if (!gTInterfaceGame) return 0;
   const float box[4] = {static_cast<float>(bx), static_cast<float>(by), static_cast<float>(bw), static_cast<float>(bh)};
-  return gTInterfaceGame->SetFadeTextBox(index, static_cast<float>(size), Colour(r, g, b, a), Ms(fadeIn), Ms(shown),
+  return gTInterfaceGame->SetFadeTextBox(index, static_cast<float>(size), ScriptColour(r, g, b, a), Ms(fadeIn), Ms(shown),
                                          Ms(fadeOut), box, 0);
 }
 
@@ -45,7 +42,7 @@ int32_t StartFadeTextBoxIG(int32_t index, int32_t size, int32_t r, int32_t g, in
                            int32_t bx, int32_t by, int32_t bw, int32_t bh) {
   if (!gTInterfaceGame) return 0;
   const float box[4] = {static_cast<float>(bx), static_cast<float>(by), static_cast<float>(bw), static_cast<float>(bh)};
-  return gTInterfaceGame->StartFadeTextBox(index, static_cast<float>(size), Colour(r, g, b, a), Ms(fadeIn), box);
+  return gTInterfaceGame->StartFadeTextBox(index, static_cast<float>(size), ScriptColour(r, g, b, a), Ms(fadeIn), box);
 }
 
 int32_t StopFadeTextIG(int32_t index, int32_t fadeOut) {
@@ -54,7 +51,7 @@ int32_t StopFadeTextIG(int32_t index, int32_t fadeOut) {
 
 int32_t SetColorIG(int32_t index, int32_t r, int32_t g, int32_t b, int32_t a) {
   if (!gTInterfaceGame || index < 0 || index >= kColourCount) return 0;
-  gTInterfaceGame->colours[index] = Colour(r, g, b, a);
+  gTInterfaceGame->colours[index] = ScriptColour(r, g, b, a);
   return 1;
 }
 

@@ -2,7 +2,6 @@
 // and containment, attaching and moving, bonus effects, damage, laps, ranks and progress,
 // death and revival.
 #include <algorithm>
-#include <cmath>
 
 #include "ai/AiRoute.h"
 #include "ai/TPathNode.h"
@@ -22,6 +21,7 @@
 #include "gfx/Geometry.h"
 #include "gfx/Material.h"
 #include "gfx/Texture.h"
+#include "gfx/Vector.h"
 #include "script/EntityNames.h"
 #include "script/ScriptFncPodState.h"
 #include "script/ScriptBinding.h"
@@ -41,11 +41,6 @@ TEntityPod* RacePod(const char* name) {
 }
 
 const char* NameOf(const TEntity* entity) { return entity ? entity->name.c_str() : nullptr; }
-
-float Distance(gfx::V3d a, gfx::V3d b) {
-  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-  return std::sqrt(x * x + y * y + z * z);
-}
 
 int8_t EntityGoToEntity(const char* pod, const char* target) {
   TEntityPod* p = PodNamed(pod);
@@ -72,7 +67,7 @@ float DistanceEntityToEntity(const char* a, const char* b) {
   gfx::Frame* fa = GetEntityFrame(GetEntityByName(a), nullptr);
   gfx::Frame* fb = GetEntityFrame(GetEntityByName(b), nullptr);
   if (!fa || !fb) return 0;
-  return Distance(fa->GetLTM().pos, fb->GetLTM().pos);
+  return gfx::Distance(fa->GetLTM().pos, fb->GetLTM().pos);
 }
 
 // The walk of the selection; a removed entity ends it.
@@ -202,14 +197,14 @@ int8_t IsEntityInAtomic(const char* name, const char* atomicName, const char* co
   gfx::Atomic* atomic = ClumpFindAtomicByName(container->clump, atomicName);
   gfx::Frame* frame = atomic ? atomic->GetFrame() : nullptr;
   if (!frame) return 0;
-  return Distance(entity->position[0], frame->GetLTM().pos) < atomic->GetBoundingSphere().radius ? 1 : 0;
+  return gfx::Distance(entity->position[0], frame->GetLTM().pos) < atomic->GetBoundingSphere().radius ? 1 : 0;
 }
 
 int8_t IsEntityIn(const char* name, const char* containerName) {
   TEntity* entity = GetEntityByName(name);
   TEntity* container = GetEntityByName(containerName);
   if (!entity || !container || !container->boundingSphere) return 0;
-  return Distance(entity->position[0], container->position[0]) < container->boundingSphere->radius ? 1 : 0;
+  return gfx::Distance(entity->position[0], container->position[0]) < container->boundingSphere->radius ? 1 : 0;
 }
 
 // The texture (from the engine's dictionary, else read from the interface textures) on every

@@ -6,13 +6,9 @@
 #include "frontend/TText.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptColour.h"
 
 namespace {
-
-gfx::Rgba Colour(int32_t red, int32_t green, int32_t blue, int32_t alpha) {
-  return {static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue),
-          static_cast<uint8_t>(alpha)};
-}
 
 // "CENTER" centres and "RIGHT" aligns right, both as written; anything else aligns left.
 int32_t Justification(const char* justif) {
@@ -28,8 +24,8 @@ int8_t PrintTextAt(float x, float y, int32_t index, const char* font, float size
     DebugPrintf("SCRIPT ERROR in PrintTextAt: font is NULL !");
     return 0;
   }
-  if (!gTText || !gTText->PrintText(index, font, static_cast<int32_t>(size), 0, Colour(r1, g1, b1, a1),
-                                    Colour(r2, g2, b2, a2), {x, y}, nullptr)) {
+  if (!gTText || !gTText->PrintText(index, font, static_cast<int32_t>(size), 0, ScriptColour(r1, g1, b1, a1),
+                                    ScriptColour(r2, g2, b2, a2), {x, y}, nullptr)) {
     DebugPrintf("SCRIPT ERROR in PrintTextAt: Can't add the text !");
     return 0;
   }
@@ -42,8 +38,8 @@ int8_t PrintStringAt(float x, float y, const char* text, const char* font, float
     DebugPrintf("SCRIPT ERROR in PrintStringAt: font or text is NULL !");
     return 0;
   }
-  if (!gTText || !gTText->PrintString(text, font, static_cast<int32_t>(size), 0, Colour(r1, g1, b1, a1),
-                                      Colour(r2, g2, b2, a2), {x, y}, nullptr)) {
+  if (!gTText || !gTText->PrintString(text, font, static_cast<int32_t>(size), 0, ScriptColour(r1, g1, b1, a1),
+                                      ScriptColour(r2, g2, b2, a2), {x, y}, nullptr)) {
     DebugPrintf("SCRIPT ERROR in PrintStringAt: Can't add the string !");
     return 0;
   }
@@ -62,7 +58,7 @@ int8_t PrintTextOn(const char* entityName, int32_t index, const char* font, floa
     return 0;
   }
   if (!gTText || !gTText->PrintText(index, font, static_cast<int32_t>(size), Justification(justif),
-                                    Colour(r1, g1, b1, a1), Colour(r2, g2, b2, a2), {}, entity)) {
+                                    ScriptColour(r1, g1, b1, a1), ScriptColour(r2, g2, b2, a2), {}, entity)) {
     DebugPrintf("SCRIPT ERROR in PrintTextOn: Can't add the text !");
     return 0;
   }
@@ -82,7 +78,7 @@ int32_t PrintStringOn(const char* entityName, const char* text, const char* font
     return 0;
   }
   if (!gTText || !gTText->PrintString(text, font, static_cast<int32_t>(size), Justification(justif),
-                                      Colour(r1, g1, b1, a1), Colour(r2, g2, b2, a2), {}, entity)) {
+                                      ScriptColour(r1, g1, b1, a1), ScriptColour(r2, g2, b2, a2), {}, entity)) {
     DebugPrintf("SCRIPT ERROR in PrintStringOn: Can't add the string !");
     return 0;
   }

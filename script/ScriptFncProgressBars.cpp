@@ -2,12 +2,9 @@
 #include "frontend/TInterfaceMenu.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptColour.h"
 
 namespace {
-
-gfx::Rgba Colour(int32_t r, int32_t g, int32_t b, int32_t a) {
-  return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), static_cast<uint8_t>(a)};
-}
 
 int32_t PrintProgressBar(float percent, int32_t x, int32_t y, int32_t width, int32_t height, int32_t r1, int32_t g1,
                          int32_t b1, int32_t a1, int32_t r2, int32_t g2, int32_t b2, int32_t a2, int32_t r3, int32_t g3,
@@ -15,7 +12,7 @@ int32_t PrintProgressBar(float percent, int32_t x, int32_t y, int32_t width, int
   if (!gTInterfaceMenu) return 0;
   return gTInterfaceMenu->AddProgressBar(nullptr, percent, static_cast<float>(x), static_cast<float>(y),
                                          static_cast<float>(width), static_cast<float>(height),
-                                         Colour(r1, g1, b1, a1), Colour(r2, g2, b2, a2), Colour(r3, g3, b3, a3));
+                                         ScriptColour(r1, g1, b1, a1), ScriptColour(r2, g2, b2, a2), ScriptColour(r3, g3, b3, a3));
 }
 
 int32_t PrintProgressBarOn(const char* name, float percent, int32_t r1, int32_t g1, int32_t b1, int32_t a1,
@@ -23,8 +20,8 @@ int32_t PrintProgressBarOn(const char* name, float percent, int32_t r1, int32_t 
                            int32_t a3) {
   TEntity* entity = name ? GetEntityByName(name) : nullptr;
   if (!entity || !gTInterfaceMenu) return 0;
-  return gTInterfaceMenu->AddProgressBar(entity, percent, 0, 0, 0, 0, Colour(r1, g1, b1, a1), Colour(r2, g2, b2, a2),
-                                         Colour(r3, g3, b3, a3));
+  return gTInterfaceMenu->AddProgressBar(entity, percent, 0, 0, 0, 0, ScriptColour(r1, g1, b1, a1), ScriptColour(r2, g2, b2, a2),
+                                         ScriptColour(r3, g3, b3, a3));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Script functions of the trigger volumes: entities tested against them and selections built
 // from them, the camera inside one, and the pod inside a bonus.
 #include <algorithm>
-#include <cmath>
 
 #include "ai/TPathNode.h"
 #include "core/DebugLog.h"
 #include "gfx/Frame.h"
 #include "gfx/Intersect.h"
+#include "gfx/Vector.h"
 #include "race/EntitySnapshot.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
@@ -123,11 +123,6 @@ int8_t IsCameraInTrigger(const char* triggerName) {
   return frame && trigger->IsVertexIn(frame->GetLTM().pos) ? 1 : 0;
 }
 
-float Distance(gfx::V3d a, gfx::V3d b) {
-  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-  return std::sqrt(x * x + y * y + z * z);
-}
-
 // Both in known track segments that differ.
 bool InOtherSegments(const TEntity* a, const TEntity* b) {
   const TPathNode* na = a->nearestPathNode;
@@ -159,8 +154,8 @@ int8_t SelectPodInBonus(const char* bonusName, const char*) {
     reach.radius += half;
     float t = 0;
     const bool crossed = gfx::IntersectLineSphere(pod->position[0], pod->position[1], reach, t) && t >= 0;
-    if (Distance(sphere.center, pod->position[0]) <= reach.radius ||
-        Distance(sphere.center, pod->position[1]) <= reach.radius || crossed) {
+    if (gfx::Distance(sphere.center, pod->position[0]) <= reach.radius ||
+        gfx::Distance(sphere.center, pod->position[1]) <= reach.radius || crossed) {
       AddSelectedEntity(pod);
       return 1;
     }

@@ -25,6 +25,7 @@ inline float Dot(V3d a, V3d b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline V3d Cross(V3d a, V3d b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 inline float LengthSquared(V3d a) { return Dot(a, a); }
 inline float Length(V3d a) { return std::sqrt(LengthSquared(a)); }
+inline float Distance(V3d a, V3d b) { return Length(a - b); }
 inline bool IsZero(V3d a) { return a.x == 0 && a.y == 0 && a.z == 0; }
 
 // Unit vector along a; a zero vector stays zero.

@@ -13,6 +13,7 @@
 #include "core/NameHash.h"
 #include "core/Timer.h"
 #include "frontend/TInterfaceGame.h"
+#include "frontend/TInterfaceGameFormat.h"
 #include "frontend/TText.h"
 #include "gfx/CharsetFont.h"
 #include "gfx/Clump.h"
@@ -376,6 +377,31 @@ TEST_F(InterfaceGameTest, DrawTextAtDrawsAtOnceWithYFromTheTop) {
   const std::vector<std::vector<gfx::Vertex>> draws = TakeVertices();
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].size(), 16u);
+}
+
+// The display writes the speed as the result screens do, whole km/h and hundredths truncated,
+// then splits the hundreds apart; it limits the speed to 0 to 999.99.
+TEST(SpeedText, TheDisplaySplitsTheTruncatedSpeedOfTheResults) {
+  const struct {
+    float kmh;
+    const char *whole, *hundreds, *units, *decimals;
+  } cases[] = {
+      {0, "0.00", "", "0.", "00"},          {7.5f, "7.50", "", "7.", "50"},
+      {45.678f, "45.67", "", "45.", "67"},  {105.5f, "105.50", "1", "05.", "50"},
+      {999.999f, "999.99", "9", "99.", "99"}, {-3, nullptr, "", "0.", "00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kmh);
+    char whole[16];
+    FormatSpeed(whole, sizeof whole, c.kmh);
+    if (c.whole) {
+      EXPECT_STREQ(whole, c.whole);
+    }
+    const TSpeedText parts = SpeedParts(c.kmh);
+    EXPECT_STREQ(parts.hundreds, c.hundreds);
+    EXPECT_STREQ(parts.units, c.units);
+    EXPECT_STREQ(parts.decimals, c.decimals);
+  }
 }
 
 }  // namespace
