@@ -108,8 +108,7 @@ void Rebuild(TRenderEngine& engine) {
 
 }  // namespace
 
-// The save object keeps no list of player saves, so a full restart has nothing more to forget.
-int StopAndRestart(int32_t width, int32_t height, int32_t depth, int32_t /*fullRestart*/) {
+int StopAndRestart(int32_t width, int32_t height, int32_t depth, int32_t fullRestart) {
   if (!gFullScreen || !gTRenderEngine) return 1;
   TRenderEngine& engine = *gTRenderEngine;
   const gfx::VideoMode old = CurrentVideoMode();
@@ -123,6 +122,8 @@ int StopAndRestart(int32_t width, int32_t height, int32_t depth, int32_t /*fullR
   const int previousMode = gfx::EngineGetCurrentVideoMode();
 
   TearDown(engine);
+  // The list is read again from the save folder when the menus next ask for it.
+  if (fullRestart && gTBackup) gTBackup->ClearPlayerSaveList();
   ResetSettings(engine);
   SelectVideoMode(device, previousMode, width, height, depth);
   engine.Start();

@@ -124,7 +124,8 @@ void TEntity::CreatePhysicalObject(const char* modelPath) {
   if (kind == kEntityPod) flags |= kEntityPhysicsFrame;
   // Missiles get theirs from their own class; the others only when their collision file exists.
   if (kind == kEntityMissile || (kind != kEntityPod && !FileOpens(own))) return;
-  // The physics treats a collision file it cannot read as fatal: such a file is refused here.
+  // A physical object whose collision file cannot be read would have no body: the entity goes
+  // without one.
   std::vector<TPhyColPart> parts;
   if (!gTPhyWorld || !ReadColFile(colPath.c_str(), &parts)) {
     DebugPrintf("ERROR in TEntity::TEntity(%s): no physical object without a readable %s", name.c_str(),

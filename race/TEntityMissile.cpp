@@ -50,7 +50,8 @@ TEntityMissile::TEntityMissile(uint8_t kind, const char* name, const char* model
   LoadMissileParams(this->modelFile.c_str(), &params);
   std::strncpy(params.object.name, this->name.c_str(), sizeof params.object.name - 1);
   const std::string colPath = "MISSILES\\" + this->modelFile.substr(0, this->modelFile.size() - 3) + "COL";
-  // The physics treats a collision file it cannot read as fatal: such a file is refused here.
+  // A physical missile whose collision file cannot be read would have no body: the missile goes
+  // without one.
   std::vector<TPhyColPart> parts;
   if (!ReadColFile(colPath.c_str(), &parts)) {
     DebugPrintf("ERROR in TEntityMissile::TEntityMissile(%s): no physical missile without a readable %s",

@@ -207,6 +207,7 @@ TEST_F(Restart, AnAbsentModeKeepsThePreviousOneAndRebuildsAllTheSame) {
   ASSERT_TRUE(gSelectedEntities.InsertUnique(NameHash64("pod"), nullptr));
   TBackupPC backup;
   backup.clippingRatio = 0.8f;
+  ASSERT_NE(backup.saveList.Append(TPlayerSaveInfo{}), nullptr);
   gTBackup = &backup;
   engine->baseClipDistance = engine->clipDistance = engine->fogDistance = 7;
   engine->fogColour[0] = engine->fogColour[3] = 9;
@@ -217,6 +218,7 @@ TEST_F(Restart, AnAbsentModeKeepsThePreviousOneAndRebuildsAllTheSame) {
   gfx::null::CurrentNullDevice()->calls.clear();
   EXPECT_EQ(StopAndRestart(1280, 1024, 32, 1), 1);
   gTBackup = nullptr;
+  EXPECT_EQ(backup.saveList.count, 0) << "a full restart forgets the player saves' list";
   EXPECT_TRUE(log.Contains("StopAndRestart: impossible de changer la res en 1280 * 1024 * 32"));
   EXPECT_FALSE(log.Contains("relle mode"));
   EXPECT_EQ(gfx::EngineGetCurrentVideoMode(), 3);
