@@ -10,6 +10,7 @@
 #include "gfx/Frame.h"
 #include "phys/Body.h"
 #include "phys/Environment.h"
+#include "physics/PoseConversions.h"
 #include "physics/TPhyMissile.h"
 #include "physics/TPhyMissileLink.h"
 #include "physics/TPhyPod.h"
@@ -72,8 +73,7 @@ int TPhyMissile::Guide() {
   }
   m.up = -f;
   m.right = gfx::Cross(m.up, m.at);
-  steering->targetOrientation = phys::QuatFromAxes({m.right.x, m.right.y, m.right.z}, {m.up.x, m.up.y, m.up.z},
-                                                   {m.at.x, m.at.y, m.at.z});
+  steering->targetOrientation = OrientationOf(m);
   steering->active = 1;
   return 1;
 }

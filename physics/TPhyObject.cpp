@@ -9,6 +9,7 @@
 #include "core/NameHash.h"
 #include "phys/Body.h"
 #include "phys/Environment.h"
+#include "physics/PoseConversions.h"
 #include "physics/TCollisionListener.h"
 #include "physics/TPhyColFile.h"
 #include "physics/TPhyController.h"
@@ -26,8 +27,6 @@ phys::MotionSettings InitialMotionSettings() {
   s.rotationFactor = 0.9f;
   return s;
 }
-
-gfx::V3d ToGfx(phys::Vec3 v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
 
@@ -172,9 +171,7 @@ void TPhyObject::SetParams(TPhyObjectParams p) {
 }
 
 void TPhyObject::SetMatrix(const gfx::Matrix& m) {
-  Body().SetPose({{m.pos.x, m.pos.y, m.pos.z}, phys::QuatFromAxes({m.right.x, m.right.y, m.right.z},
-                                                                  {m.up.x, m.up.y, m.up.z},
-                                                                  {m.at.x, m.at.y, m.at.z})});
+  Body().SetPose(PoseOf(m));
 }
 
 float TPhyObject::GetSpeed() { return phys::Length(Body().LinearVelocity()) * kUnitsToKmh; }

@@ -15,6 +15,7 @@
 #include "phys/Environment.h"
 #include "phys/Joints.h"
 #include "phys/Values.h"
+#include "physics/PoseConversions.h"
 #include "physics/TCollisionListener.h"
 #include "physics/TPhyController.h"
 #include "physics/TPhyRaceLink.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr float kUnitsToKmh = 3.6f;
 constexpr float kDegreesPerRadian = 57.2957764f;
 
 struct ValueName {
@@ -67,13 +67,6 @@ constexpr TPhyPodValue kRemovalOrder[kPodValueCount] = {
     kPodStrafeRightDown2, kPodStrafeRightTurn, kPodUpBack,        kPodUpHead,          kPodDownBack,
     kPodDownHead,        kPodBrakeLeft,      kPodBrakeRight,      kPodAccelerate,
 };
-
-phys::Transform PoseOf(const gfx::Matrix& m) {
-  return {{m.pos.x, m.pos.y, m.pos.z},
-          phys::QuatFromAxes({m.right.x, m.right.y, m.right.z}, {m.up.x, m.up.y, m.up.z}, {m.at.x, m.at.y, m.at.z})};
-}
-
-gfx::V3d ToGfx(phys::Vec3 v) { return {v.x, v.y, v.z}; }
 
 // 1 / x, or 0 where x is 0, so that an unset parameter gives no infinite factor.
 float Inverse(float x) { return x != 0 ? 1.0f / x : 0.0f; }
