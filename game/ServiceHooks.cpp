@@ -7,6 +7,7 @@
 #include "input/TInputPC.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/TNetSessionHandler.h"
+#include "netgame/TNetworkManager.h"
 #include "physics/TPhyMissileLink.h"
 #include "physics/TPhyRaceLink.h"
 #include "race/TNetRaceLink.h"
@@ -91,6 +92,7 @@ int CheckServiceHooks() {
       {"gNetResurrectHook", gNetResurrectHook != nullptr},
       {"gNetLocalPodDeathHook", gNetLocalPodDeathHook != nullptr},
       {"gNetChatCallback", gNetChatCallback != nullptr},
+      {"gNetLinkFactory", gNetLinkFactory != nullptr},
       {"gTextGrabEndHook", gTextGrabEndHook != nullptr},
   };
   int missing = 0;
