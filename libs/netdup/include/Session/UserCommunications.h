@@ -8,7 +8,7 @@
 // interface's StationEvent from here too, before the old primary's failure.
 class UserCommunications : public DCAlgorithm {
  public:
-  bool SendTo(std::uint32_t ulStation, std::uint32_t ulSize, const void* pData);
+  bool SendToStation(std::uint32_t ulStation, std::uint32_t ulSize, const void* pData);
   bool Broadcast(std::uint32_t ulSize, const void* pData);
   bool HandleMessage(AssembledMessage& oMessage) override;
   void OnPromotedToPrimary() override;

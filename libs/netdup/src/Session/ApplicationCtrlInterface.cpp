@@ -459,7 +459,7 @@ bool ApplicationCtrlInterface::SkipVersionCheck() {
 bool ApplicationCtrlInterface::SendUserMessage(std::uint32_t ulStation, std::uint32_t ulSize, const void* pData) {
   if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
   auto* pAlgo = static_cast<UserCommunications*>(m_pNode->GetCluster()->GetAlgorithm(ALGO_USER_COMMUNICATIONS));
-  return pAlgo != nullptr && pAlgo->SendTo(ulStation, ulSize, pData);
+  return pAlgo != nullptr && pAlgo->SendToStation(ulStation, ulSize, pData);
 }
 
 bool ApplicationCtrlInterface::BroadcastUserMessage(std::uint32_t ulSize, const void* pData) {

@@ -17,7 +17,7 @@ std::unique_ptr<Message> UserCommunications::Build(std::uint32_t ulSize, const v
   return pMessage;
 }
 
-bool UserCommunications::SendTo(std::uint32_t ulStation, std::uint32_t ulSize, const void* pData) {
+bool UserCommunications::SendToStation(std::uint32_t ulStation, std::uint32_t ulSize, const void* pData) {
   if (m_poCluster == nullptr || (ulSize > 0 && pData == nullptr)) {
     SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
     return false;
