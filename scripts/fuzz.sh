@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
 # fuzz.sh [SECONDS [NAME...]]: builds every fuzz target (or the named ones) of tests/fuzz/ (clang, libFuzzer, ASan, UBSan) in
-# build/fuzz and runs each for SECONDS (15 by default), as many at once as there are cores. Each
+# build/fuzz and runs each for SECONDS (15 by default), as many at once as there are cores; with
+# --build in place of SECONDS it only builds them (the test command times the two apart). Each
 # target starts from its seeds and the inputs kept in tests/fuzz/regressions/<name>/ and grows its
 # corpus in build/fuzz/fuzz-corpus/<name>/. A crash, hang, leak or oversized allocation stops that
 # target; its input lands in build/fuzz/fuzz-failures/ and the script fails with its report.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-15}
+build_only=false
+if [ "${1:-}" = --build ]; then
+  build_only=true
+  seconds=0
+else
+  seconds=${1:-15}
+fi
 shift || true
 jobs=${SV_JOBS:-$(nproc)}
 build="$root/build/fuzz"
 "$root/scripts/install-deps.sh"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
+export CCACHE_DEPEND=1
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Debug information of line tables only: a failure's report still names file and line.
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_LINE_TABLES=ON \
   -DSV_FUZZ=ON -DSV_TESTS=OFF -DSV_BENCH=OFF >/dev/null
 if [ $# -gt 0 ]; then
   targets=("$@")
@@ -22,6 +31,7 @@ else
   mapfile -t targets < <(sed -n 's/^sv_fuzz(\([a-z0-9_]*\) .*/\1/p' "$root/tests/fuzz/CMakeLists.txt")
 fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
+$build_only && exit 0
 
 logs="$build/fuzz-logs"
 rm -rf "$logs"

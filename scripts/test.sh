@@ -2,52 +2,139 @@
 # Installs what is missing, builds every library and test with the sanitizers and runs every test,
 # fuzzes every reader of outside data for a few seconds, and runs the suite again in the optimised
 # build that the play command makes. Warnings of the project's own code fail every build.
+#
+# Each configuration builds only what it runs: the ThreadSanitizer build the thread tests and their
+# libraries, the fuzz build its targets and theirs. Every stage's wall-clock and processor time is
+# printed at the end, also when a stage fails, so that a change that makes the run longer is seen:
+# CI must finish within its limit on a two-core machine (README, Commands).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-# Lower layers never include higher ones; the check first proves it catches a wrong include.
-python3 "$root/scripts/check-layers.py" --self-check
-python3 "$root/scripts/check-layers.py" "$root"
+jobs=${SV_JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
+# A miss takes the include list from the compiler's dependency file instead of running the
+# preprocessor a second time: an empty cache (a fresh CI machine) costs no more than no cache.
+export CCACHE_DEPEND=1
+
+# ---- Stage times ----
+stage_rows=()
+stage_name=""
+stage_run_start=$SECONDS
+stage_times="$(mktemp)"
+children_cpu() {  # sets cpu to the processor seconds used so far by this shell's finished children
+  times >"$stage_times"  # in this shell: a subshell would count only its own children
+  cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
+    "$stage_times")
+}
+stage() {
+  stage_end
+  stage_name=$1
+  stage_wall0=$SECONDS
+  children_cpu
+  stage_cpu0=$cpu
+  echo "=== $stage_name"
+}
+stage_end() {
+  [ -n "$stage_name" ] || return 0
+  children_cpu
+  stage_rows+=("$(printf '%-36s %6d s %8d s' "$stage_name${1:-}" $((SECONDS - stage_wall0)) $((cpu - stage_cpu0)))")
+  stage_name=""
+}
+closing=""
+stage_report() {
+  local status=$?
+  [ "$status" -eq 0 ] || stage_end " (FAILED)"
+  stage_end
+  echo
+  echo "Stage times on $jobs cores (load at the end: $(cut -d' ' -f1-3 /proc/loadavg)):"
+  printf '%-36s %8s %10s\n' stage wall processor
+  printf '%s\n' "${stage_rows[@]}"
+  printf '%-36s %6d s\n' "all" $((SECONDS - stage_run_start))
+  rm -f "$stage_times"
+  # CTest's summary closes the output.
+  [ "$status" -ne 0 ] || [ -z "$closing" ] || printf '\n%s\n' "$closing"
+  return "$status"
+}
+trap stage_report EXIT
+
+stage "install"
+"$root/scripts/install-deps.sh"
+
+# Lower layers never include higher ones; the check first proves it catches a wrong include.
+stage "layer check"
+python3 "$root/scripts/check-layers.py" --self-check
+python3 "$root/scripts/check-layers.py" "$root"
+
+# Sanitizer and optimised builds keep debug information of line tables only: file and line in every
+# report, at a fraction of the compile and link time.
+stage "build: sanitizers (ASan, UBSan)"
 build="$root/build/test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_SANITIZE=ON -DSV_TESTS=ON -DSV_BENCH=ON -DSV_WERROR=ON
-cmake --build "$build" -j "${SV_JOBS:-$(nproc)}"
-jobs=${SV_JOBS:-$(nproc)}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_SANITIZE=ON -DSV_TESTS=ON -DSV_BENCH=OFF \
+  -DSV_WERROR=ON -DSV_LINE_TABLES=ON >/dev/null
+cmake --build "$build" -j "$jobs"
 
 # Thread tests again under ThreadSanitizer, which cannot share a build with AddressSanitizer:
 # the middleware's threads, locks and events; the sound device and the sound library's watchers;
 # the lobby's threads and the network manager's listeners of them.
+stage "build: ThreadSanitizer"
 tsan="$root/build/tsan"
 tsan_tests=(netdup/test_netdup_threads netdup/test_netdup netdup/test_netdup_transport netdup/test_netdup_cluster netdup/test_netdup_objdup netdup/test_netdup_facade netdup/test_netdup_session audio/test_audio sound/test_sound netgame/test_lobby netgame/test_netgame_session)
-cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON -DSV_WERROR=ON
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON -DSV_WERROR=ON \
+  -DSV_LINE_TABLES=ON >/dev/null
 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
-for t in "${tsan_tests[@]}"; do
-  (cd "$tsan/tests/${t%/*}" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
-    timeout 300 "./${t##*/}" --gtest_brief=1)
-done
 
-# Every reader of outside data under libFuzzer (clang, ASan, UBSan), each target for 15 s.
+stage "tests: ThreadSanitizer"
+mkdir -p "$tsan/logs"
+rm -f "$tsan/logs/"*
+run_tsan() {
+  local t=$1 log="$tsan/logs/${1##*/}.log"
+  (cd "$tsan/tests/${t%/*}" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
+    timeout 300 "./${t##*/}" --gtest_brief=1) >"$log" 2>&1 || echo "${t##*/}" >>"$tsan/logs/FAILED"
+  echo "ThreadSanitizer: ${t##*/}: $(grep -o '\[  PASSED  \] [0-9]* tests\?' "$log" || echo FAILED)"
+}
+export -f run_tsan
+export tsan root
+printf '%s\n' "${tsan_tests[@]}" | xargs -P "$jobs" -I{} bash -c 'run_tsan {}'
+if [ -f "$tsan/logs/FAILED" ]; then
+  while read -r t; do
+    echo "=== ThreadSanitizer: $t failed ==="
+    tail -80 "$tsan/logs/$t.log"
+  done <"$tsan/logs/FAILED"
+  exit 1
+fi
+
+# Every reader of outside data under libFuzzer (clang, ASan, UBSan), each target for 15 s, as
+# many at once as there are cores.
+stage "build: fuzz targets"
+"$root/scripts/fuzz.sh" --build
+stage "fuzzing: every target 15 s"
 "$root/scripts/fuzz.sh" 15
 
 # The session's message fuzzer, over stubs of its own (its own clang build).
+stage "session fuzzer: build and 10 s"
 sessionfuzz="$root/build/fuzz-session"
 CC=clang CXX=clang++ cmake -S "$root/tests/netgame/fuzz" -B "$sessionfuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)"
+  -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" >/dev/null
 cmake --build "$sessionfuzz" -j "$jobs"
 mkdir -p "$sessionfuzz/corpus-session"
 "$sessionfuzz/session_message_fuzz" -max_total_time=10 "$sessionfuzz/corpus-session" >"$sessionfuzz/fuzz-session.log" 2>&1 ||
   { tail -60 "$sessionfuzz/fuzz-session.log"; exit 1; }
 echo "session message fuzzing: no failure in 10 s"
 
-# The suite again in the optimised build that the play command makes, without sanitizers.
-rel="$root/build/rel"
-cmake -S "$root" -B "$rel" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_TESTS=ON -DSV_BENCH=OFF -DSV_WERROR=ON
+# The suite again in the optimised build, which is the play command's own build: what one
+# compiled, the other does not compile again. The benchmarks are built here, not run.
+stage "build: optimised (play build)"
+rel="$root/build/play"
+"$root/scripts/play.sh" --configure
 cmake --build "$rel" -j "$jobs"
+
 # A failed test is run again, up to twice: the multi-process network tests and the whole-game
 # picture tests depend on timing that a loaded machine sometimes misses.
+stage "tests: optimised"
 (cd "$rel" && ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:3)
 
 # The whole suite last, so that CTest's summary closes the output.
+stage "tests: sanitizers"
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:3
+ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:3 | tee "$build/ctest.log"
+closing=$(grep -E '^[0-9]+% tests passed' "$build/ctest.log" || true)
