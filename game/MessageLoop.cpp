@@ -31,19 +31,28 @@ void WndProc(const os::Message& message) {
 }
 
 int MessageLoop() {
+  // Once the game is torn down and its quit message posted, the loop only waits for that message.
+  // A poll may come back empty before it (SDL ends each round of polls with an empty one): a
+  // frame then ran on the torn-down game, which was torn down again and a second quit message
+  // posted; that message ended the next run of the game in the same process at once, without its
+  // teardown, and the run after that found the graphics kit still open.
+  bool ended = false;
   for (;;) {
     os::Message message{};
     if (os::PeekMessage(message)) {
       if (message.kind == os::MessageKind::kQuit) return message.code;
+      if (ended) continue;
       WndProc(message);
+      if (message.kind == os::MessageKind::kDestroyed) ended = true;
       if (gVideoPlaying && gVideoSkipRequested) {
         StopVideo();
         if (GetVideoPlayerState() == 0) gVideoPlaying = 0;
       }
       continue;
     }
-    if (!gAppActive) {
-      // Without the focus the game stands still until something happens.
+    if (ended || !gAppActive) {
+      // Without the focus the game stands still until something happens; an ended game waits for
+      // its quit message.
       os::WaitMessage();
       continue;
     }
@@ -56,6 +65,7 @@ int MessageLoop() {
     if (gQuitRequested) {
       ExitGame();
       os::PostQuitMessage(0);
+      ended = true;
     }
   }
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -27,6 +26,7 @@
 #include "race/TEntityManager.h"
 #include "race/TGameMode.h"
 #include "script/TScriptManager.h"
+#include "game/ForwardingDevice.h"
 #include "game/GameFixture.h"
 #include "support/LogCapture.h"
 
@@ -178,6 +178,20 @@ TEST(WinMain, ASecondCopySaysSoAndStops) {
   os::SetMessageBoxHandler(std::move(previous));
 }
 
+// The null back end, whose first shown picture closes the window as a user would.
+class ClosingDevice : public gametest::ForwardingDevice {
+ public:
+  ClosingDevice() : ForwardingDevice(gfx::null::CreateNullDevice()) {}
+  bool ShowRaster(const gfx::Raster& raster, bool waitVSync) override {
+    if (!closed_) os::PostWindowClose();
+    closed_ = true;
+    return Inner().ShowRaster(raster, waitVSync);
+  }
+
+ private:
+  bool closed_ = false;
+};
+
 TEST(WinMain, RunsOnTheOffscreenDriverUntilTheWindowIsClosed) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   testsupport::TempDir dir;
@@ -186,19 +200,9 @@ TEST(WinMain, RunsOnTheOffscreenDriverUntilTheWindowIsClosed) {
   data.Add("Game.ini", "StartInterface 1\nNoVideo 1\nDisplayInfo 1\n");
   data.Write(dir.Path() / "BIGFILES/DATA.BFZ");
   gGameState = 0;
-  gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
-  // The user closes the window once it is up; the close is sent again until the game ends, as
-  // the window may still be opening.
-  std::atomic<bool> ended{false};
-  std::thread closer([&ended] {
-    while (!ended) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      if (!ended) os::PostWindowClose();
-    }
-  });
+  // The user closes the window once the game shows its first picture.
+  gfx::SetDeviceFactory([]() -> std::unique_ptr<gfx::Device> { return std::make_unique<ClosingDevice>(); });
   EXPECT_EQ(WinMain(0), 0);
-  ended = true;
-  closer.join();
   EXPECT_EQ(gGameState, 1);
   EXPECT_EQ(gTInterfaceMenu, nullptr);
   EXPECT_EQ(gHWnd, nullptr);

@@ -385,6 +385,21 @@ TEST_F(Race, QuitGameFromAScriptEndsTheLoop) {
   EXPECT_EQ(gTInterfaceMenu, nullptr);
 }
 
+// One quit message ends the loop and none is left behind: a second one ended the next run of the
+// game in the same process at once (the benchmarks run the game several times in one process).
+TEST_F(Race, AClosedWindowEndsTheLoopWithOneQuitMessage) {
+  WriteData("", {kTexts});
+  ASSERT_EQ(InitGame(), 1);
+  os::PostWindowClose();
+  EXPECT_EQ(MessageLoop(), 0);
+  EXPECT_EQ(gTScriptManager, nullptr);
+  int quits = 0;
+  os::Message left{};
+  for (int round = 0; round < 3; ++round)  // each round of polls ends with an empty one
+    while (os::PeekMessage(left)) quits += left.kind == os::MessageKind::kQuit;
+  EXPECT_EQ(quits, 0);
+}
+
 // The profiling texts, each at its place in the red character set.
 class Profiling : public NullEngineFixture {
  protected:
