@@ -96,9 +96,10 @@ void TCollisionListener::DamagePod(TEntity* pod, TPhyPod& phyPod, const Party& o
           otherRecord ? track->FindPartByKey(otherRecord->nameHash[0], otherRecord->nameHash[1]) : nullptr;
       phyPod.ShockResponse(normal, track->params.CoefChocConstant, track->params.CoefChocAngle);
       const TPhyPartRecord* partRecord = RecordOf(part);
-      // Landing on a hover surface in the air is a crash, unless the pod is flying a jump.
-      if (partRecord && partRecord->hoverFlag != 0 && phyPod.airborne && gTPhyRaceLink->GetCrashStage(pod) == 0 &&
-          !gTPhyRaceLink->ReenterJump(pod))
+      // Landing on a hover surface in the air is a crash, unless the pod is flying a jump or a
+      // track event sets it down there.
+      if (partRecord && partRecord->hoverFlag != 0 && phyPod.airborne && !phyPod.IsInScriptedMotion() &&
+          gTPhyRaceLink->GetCrashStage(pod) == 0 && !gTPhyRaceLink->ReenterJump(pod))
         phyPod.SignalCrash(nullptr);
     }
     damage = static_cast<int32_t>(impact);

@@ -220,6 +220,8 @@ class TPhyPod : public TPhyObject {
   void StepVibration();
   // 1 while another station drives the pod through the network controller.
   int IsUnderNetworkControl() const;
+  // 1 while a track event or a script carries the pod along its path (the pose follower on).
+  int IsInScriptedMotion() const;
   // Takes last frame's pitch swing of the vibration back out of the pitch inputs that still hold it.
   void TakeBackPitchSwing();
   // All thirteen inputs to 0, as network control and scripted motion want them.

@@ -72,6 +72,8 @@ int TPhyPod::ApplyNetworkState(const float* state) {
 
 int TPhyPod::IsUnderNetworkControl() const { return netController && netController->active == 1; }
 
+int TPhyPod::IsInScriptedMotion() const { return motionController->active == 1; }
+
 void TPhyPod::StartScriptedMotion(const float settings[7], const gfx::V3d& target) {
   ClearInputs();
   motionHull->active = 0;

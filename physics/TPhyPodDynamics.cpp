@@ -128,7 +128,11 @@ int CatchLongJumps(TPhyPod& pod) {
   const float sf = pod.SpeedFactor(velocity.y);
   int result = pod.ApplyCommand(kCommandAccelerate, 0, sf);
   result &= pod.ApplyCommand(kCommandAirBrake, 50, sf);
-  if (pod.clock - pod.takeOffTime > pod.current->JumpTimeMax) {
+  if (pod.IsInScriptedMotion()) {
+    // Carried along a track event's path (a jumper) the pod is not lost in the air: its time
+    // there counts from its release. A crash would put it back before the jump, again and again.
+    pod.takeOffTime = pod.clock;
+  } else if (pod.clock - pod.takeOffTime > pod.current->JumpTimeMax) {
     pod.takeOffTime = pod.clock;
     pod.SignalCrash(nullptr);
   }

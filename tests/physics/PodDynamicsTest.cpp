@@ -259,6 +259,24 @@ TEST_F(PodDynamics, StayingInTheAirSignalsACrashEveryJumpTime) {
   EXPECT_FLOAT_EQ(pod->GetValue(kPodBrakeLeft), 0);
 }
 
+// A jumper holds a pod on its path through the air for longer than a jump may last.
+TEST_F(PodDynamics, APodCarriedThroughTheAirCountsItsTimeThereFromItsRelease) {
+  TPhyPod* pod = MakePod("Player2", kPhyEntityComputer, {});
+  const float follow[7] = {1500, 0, 1, 1, 300, 200, 300};
+  pod->StartScriptedMotion(follow, {});
+  for (int i = 0; i < 8; ++i) Frame(pod, 0.25f, true);
+  EXPECT_EQ(pod->airborne, 1);
+  EXPECT_TRUE(race.crashes.empty()) << "two seconds carried";
+  pod->StopScriptedMotion();
+  std::vector<float> crashClocks;
+  for (int i = 0; i < 4; ++i) {
+    const size_t before = race.crashes.size();
+    Frame(pod, 0.25f, true);
+    if (race.crashes.size() > before) crashClocks.push_back(pod->clock);
+  }
+  EXPECT_EQ(crashClocks, (std::vector<float>{2.75f})) << "0.75 s after the release at 2.0";
+}
+
 TEST_F(PodDynamics, PlayerPodLandsOnAllFourRaysAComputerPodOnOne) {
   gTPhyWorld->SetGravity(0, 0, 0);
   struct Case {

@@ -14,6 +14,7 @@
 #include "phys/Body.h"
 #include "physics/TCollisionListener.h"
 #include "physics/TPhyMissileLink.h"
+#include "physics/TPhyPod.h"
 #include "physics/TPhyRaceLink.h"
 #include "physics/TPhyTrack.h"
 #include "race/TRaceLink.h"
@@ -147,8 +148,9 @@ TEST_F(Contacts, AContactStopsTheModuleInAction) {
   EXPECT_EQ(pod->moduleState, kModuleStopping);
 }
 
-TEST_F(Contacts, AnAirbornePodHittingAHoverPartCrashesUnlessItIsCrashedAlready) {
+TEST_F(Contacts, AnAirbornePodHittingAHoverPartCrashesUnlessItIsCrashedAlreadyOrCarried) {
   TEntityPod* pod = RacePod("P");
+  TEntityPod* carried = RacePod("C");
   pod->GetPhyPod()->airborne = 1;
   clock_.Advance(2000);  // past the delay a new crash waits after the last one
   Hit(pod, track_body_->FindPart("floor_Object"), 1);
@@ -159,6 +161,12 @@ TEST_F(Contacts, AnAirbornePodHittingAHoverPartCrashesUnlessItIsCrashedAlready) 
   TEntityPod* grounded = RacePod("G");
   Hit(grounded, Wall(), 1);
   EXPECT_EQ(grounded->crashStage, kCrashRacing);
+  // A track event that carries a pod through the air sets it down on the road without a crash.
+  carried->GetPhyPod()->airborne = 1;
+  const float follow[7] = {1500, 0, 1, 1, 300, 200, 300};
+  carried->GetPhyPod()->StartScriptedMotion(follow, {});
+  Hit(carried, Wall(), 1);
+  EXPECT_EQ(carried->crashStage, kCrashRacing);
 }
 
 TEST_F(Contacts, TheLocalPlayerLosesTheFlagToTheNetworkPodItTouchesOnceItsProtectionIsOver) {
