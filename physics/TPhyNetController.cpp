@@ -1,5 +1,6 @@
 #include "physics/TPhyNetController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "phys/Body.h"
@@ -29,6 +30,10 @@ void TPhyNetController::Step(const phys::StepInfo& step) {
   // the lag that damping makes turns this into matching the reported velocity.
   const float k = settings.stiffness;
   const float lead = k > 0 ? 2.0f * settings.damping / std::sqrt(k) : 0.0f;
-  targetPosition = statePosition + stateVelocity * float(step.time - stateTime + lead);
+  // The state is carried on only so far: a station that falls silent (a long frame, lost
+  // states) would otherwise have its pod fly on here in a straight line, through the walls and
+  // off the track, until it speaks again. The pod then waits where it got to.
+  const float ahead = std::min(static_cast<float>(step.time - stateTime), kCarryOnSeconds);
+  targetPosition = statePosition + stateVelocity * (ahead + lead);
   MotionController::Step(step);
 }

@@ -4,8 +4,9 @@
 #include "phys/Controller.h"
 
 // Drives a body along the motion another station reports: the reported position carried on by
-// the reported velocity, and the reported orientation, within force and torque limits. It
-// matches the velocity as well as the position, so a body that keeps up runs without lag.
+// the reported velocity for a while, and the reported orientation, within force and torque
+// limits. It matches the velocity as well as the position, so a body that keeps up runs without
+// lag.
 class TPhyNetController : public phys::MotionController {
  public:
   using MotionController::MotionController;
@@ -13,6 +14,9 @@ class TPhyNetController : public phys::MotionController {
   // the limits leave it free to follow anything the body can do.
   static phys::MotionSettings SettingsFor(const phys::Body& body);
   void Step(const phys::StepInfo& step) override;
+
+  // How long after its time a state's motion is carried on when no newer one has come.
+  static constexpr float kCarryOnSeconds = 0.5f;
 
   // The state: position and velocity (world axes) and orientation at the physics time `time`.
   void SetTarget(const phys::Vec3& position, const phys::Vec3& velocity, const phys::Quat& orientation, double time);

@@ -251,18 +251,31 @@ TEST_F(PodServices, NetworkControlSilencesThePodAndFollowsTheStates) {
   EXPECT_FLOAT_EQ(pod->params.Friction, 0);
   EXPECT_FLOAT_EQ(pod->params.AmortissementTranslation, 1);
 
-  // A state made at the physics time 0, moving along x at 4 units a second.
+  // A state made at the physics time 0, moving along x at 4 units a second, then the same
+  // motion reported every tenth of a second for two seconds: the pod runs with it.
   const float moving[11] = {0, 0, 0, 4, 0, 0, 0, 0, 0, 1, 0};
   EXPECT_EQ(pod->ApplyNetworkState(nullptr), 0);
   EXPECT_EQ(pod->ApplyNetworkState(moving), 1);
   EXPECT_EQ(pod->networkState[3], 4);
+  for (int i = 1; i <= 20; ++i) {
+    Run(0.1f);
+    const float t = 0.1f * static_cast<float>(i);
+    const float state[11] = {4 * t, 0, 0, 4, 0, 0, 0, 0, 0, 1, t};
+    ASSERT_EQ(pod->ApplyNetworkState(state), 1);
+  }
+  EXPECT_NEAR(pod->parts.front()->Pose().position.x, 8, 0.3f);
+  // The station falls silent (a long frame, lost states): the pod carries on a little way and
+  // waits there, where unbounded it would fly on 20 units.
   Run(5);
-  EXPECT_NEAR(pod->parts.front()->Pose().position.x, 20, 0.2f);
+  const float carriedOn = pod->parts.front()->Pose().position.x - 8;
+  EXPECT_GT(carriedOn, 4 * TPhyNetController::kCarryOnSeconds * 0.8f);
+  EXPECT_LT(carriedOn, 4 * (TPhyNetController::kCarryOnSeconds + 0.5f));
+  EXPECT_NEAR(pod->parts.front()->LinearVelocity().x, 0, 0.1f);
 
   float bad[11] = {0, 0, 0, 4, 0, 0, 0, 0, 0, 1, 0};
   bad[10] = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(pod->ApplyNetworkState(bad), 0);
-  EXPECT_EQ(pod->networkState[10], 0) << "the last good state stays";
+  EXPECT_FLOAT_EQ(pod->networkState[10], 2) << "the last good state stays";
 
   EXPECT_EQ(pod->StopNetworkControl(), 1);
   EXPECT_EQ(pod->IsUnderNetworkControl(), 0);
@@ -310,9 +323,13 @@ TEST_F(PodServices, NetFollowerKeepsUpWithTheReportedMotion) {
   follower.SetTarget({0, 0, 0}, {5, 0, 0}, {}, 0.0);
   Run(1.0f);
   EXPECT_EQ(o->parts[0]->Pose().position.x, 0.0f) << "inactive";
-  follower.SetTarget({5, 0, 0}, {5, 0, 0}, {}, 1.0);
+  // The motion reported every tenth of a second, as a station sends it.
   follower.active = 1;
-  Run(5.0f);
+  for (int i = 0; i < 50; ++i) {
+    const double t = 1.0 + 0.1 * i;
+    follower.SetTarget({static_cast<float>(5 * (t - 1)) + 5, 0, 0}, {5, 0, 0}, {}, t);
+    Run(0.1f);
+  }
   // Caught up: where the reported motion says, at its speed, without a lag behind it.
   EXPECT_NEAR(o->parts[0]->Pose().position.x, 30.0f, 0.1f);
   EXPECT_NEAR(o->parts[0]->LinearVelocity().x, 5.0f, 0.05f);
