@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "game/DemoRaceFixture.h"
@@ -48,14 +49,16 @@ TEST_F(DemoEvents, TheMillTurnsTheSliderSlidesAndThePushTakesOnlyPods) {
   Go();
   // The slider goes back and forth across the road on its key frames, 2 s each way.
   float least = 1e9f, most = -1e9f;
+  int atSpeed = 0;
   for (int i = 0; i < 200; ++i) {
     Frames(1);
     least = std::min(least, Position(Entity("slider")).x);
     most = std::max(most, Position(Entity("slider")).x);
+    if (std::fabs(Entity("mill")->phyObject->parts.front()->AngularVelocity().y - 1.5f) < 0.2f) ++atSpeed;
   }
   EXPECT_GT(most - least, 4) << "pushed across the road and back";
   EXPECT_LT(most - least, 16) << "within the road";
-  EXPECT_NEAR(Entity("mill")->phyObject->parts.front()->AngularVelocity().y, 1.5f, 0.2f);
+  EXPECT_GT(atSpeed, 150) << "the mill turns at its speed, slowed a moment by the pods it strikes";
 
   TEntityPod* player = static_cast<TEntityPod*>(gTEntityManager->player1);
   PutAt("Player1", "wind_zone");

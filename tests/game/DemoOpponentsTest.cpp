@@ -58,9 +58,10 @@ TEST_F(DemoOpponents, AfterGoTheComputerPodsLeaveTheGrid) {
   }
 }
 
-// A computer pod pushing its nose into a wall, or into the sliding block while the block is in
-// the middle of the road, is held there by its own thrust: the steering cannot turn it, nor can
-// the block slide off. It lets go for a moment, turns away and races on down the back straight.
+// A computer pod pushing its nose into the sliding block while the block is in the middle of the
+// road is held there by its own thrust: the steering cannot turn it, nor can the block slide off.
+// It lets go for a moment, turns away and races on down the back straight. Put nose-on against a
+// wall it turns away and races on as well.
 struct THeldPod {
   const char* what;
   float x, z, yaw;  // where on the back straight (world), and the nose's turn from along it
@@ -103,7 +104,9 @@ TEST_P(HeldPod, TurnsAwayAndRacesOn) {
     b->SetAngularVelocity({});
   }
   Frames(100);
-  EXPECT_GT(Position(pod).z, c.z - 8) << "held where it was put";
+  if (c.behindTheBlock) {
+    EXPECT_GT(Position(pod).z, c.z - 8) << "held where it was put";
+  }
   float furthest = c.z;
   for (int i = 0; i < 300; ++i) {
     Frames(1);

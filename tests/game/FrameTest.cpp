@@ -48,6 +48,16 @@ TEST(FrameTime, SamplesAloneUntilTheWindowIsFullThenTheMean) {
   EXPECT_EQ(gFrameTimeWindow, 16);
 }
 
+// A frame that took longer (a slow machine, a stall) moves the game on by a tenth of a second.
+TEST(FrameTime, AFrameCountsATenthOfASecondAtMost) {
+  gFrameTimeSampleCount = 0;
+  AddFrameTimeSample(3.6f, 2);
+  EXPECT_FLOAT_EQ(gFrameTime, 0.1f);
+  AddFrameTimeSample(0.02f, 2);
+  AddFrameTimeSample(3.6f, 2);
+  EXPECT_FLOAT_EQ(gFrameTime, 0.06f);
+}
+
 TEST_F(Game, FirstFrameReadsGameIniAndEntersTheMenus) {
   WriteData("StartInterface 1\nNoVideo 1\nDisplayInfo 1\nDrawInterfaceGame 0\n");
   ASSERT_EQ(InitGame(), 1);

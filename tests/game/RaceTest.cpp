@@ -349,12 +349,13 @@ TEST_F(Race, ThePhysicsWorldStandsStillUntilGo) {
       EXPECT_FLOAT_EQ(gTPhyWorld->GetTime(), 0) << frame;
     }
   }
-  // "go" came in the fifth frame (3505 ms), whose own step already moved the world on.
+  // "go" came in the fifth frame (3505 ms), whose own step already moved the world on, by the
+  // tenth of a second that a frame counts at most.
   EXPECT_EQ(gTGameMode->countdownActive, 0);
-  EXPECT_FLOAT_EQ(gTPhyWorld->GetTime(), 0.701f);
+  EXPECT_FLOAT_EQ(gTPhyWorld->GetTime(), 0.1f);
   clock.Advance(21);
   GameFrame();
-  EXPECT_NEAR(gTPhyWorld->GetTime(), 0.701f + 0.361f, 1e-5);  // the mean of 701 and 21 ms
+  EXPECT_NEAR(gTPhyWorld->GetTime(), 0.1f + 0.0605f, 1e-5);  // the mean of 100 and 21 ms
 }
 
 TEST_F(Race, WithDisplayInfoTheRaceFrameQueuesTheProfilingTextsAfterItsPicture) {
