@@ -128,9 +128,13 @@ TEST(SessionProcesses, AKilledCreatorsSuccessorIsAnnouncedBeforeItsFailure) {
   EXPECT_EQ(strThreads.find("Fault Processin"), std::string::npos);
   pCreator->Kill();
   // A silent primary is a communication problem first, which its thread works on for seconds.
+  // It comes once the primary's silence outlasts the time-out: asked for until then, within a bound of time.
   std::string strDuringFault;
-  for (int i = 0; i < 1500 && strDuringFault.find("Fault Processin") == std::string::npos; ++i)
+  const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (strDuringFault.find("Fault Processin") == std::string::npos && std::chrono::steady_clock::now() < tEnd) {
     strDuringFault = oThird.Ask("threads", "THREADS");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_NE(strDuringFault.find("Fault Processin"), std::string::npos) << strDuringFault;
   for (NodeProcess* pNode : {&oSecond, &oThird}) {
     ASSERT_TRUE(Said(*pNode, "EVENT 2 1"));
