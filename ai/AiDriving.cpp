@@ -289,6 +289,7 @@ void Throttle(TPhyPod* body, int32_t wanted) {
 // A pod pushing its nose into a wall or a block cannot turn away from it: its own thrust holds
 // the nose there, stronger than the steering's turn, and a block it pins cannot slide off. So
 // a pod that has crawled for a while lets go of the thrust until the steering has turned it.
+// This let-go is this program's own addition to the driving rules.
 bool LetGoToTurn(TEntityPod* pod, const TPhyPod* body, int32_t wanted) {
   TPodDriving& d = pod->driving;
   // Through or crashed it only brakes, and a respawned pod starts from rest anew.

@@ -214,6 +214,8 @@ int LoadPath(const char* name) {
     DebugPrintf("ERROR in LoadPath(%s): %s, no path network", name, fault);
     return 0;
   }
+  // A file whose trailer is missing or wrong is refused like any other damaged file: no
+  // network is built from it and the answer is 0.
   std::string trailer;
   if (!in.String(trailer) || std::string_view(trailer).find(kTrailerText) == std::string_view::npos) {
     char text[600];

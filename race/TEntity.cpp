@@ -28,6 +28,7 @@
 #include "race/TEvent.h"
 #include "script/EntityNames.h"
 #include "script/TScriptManager.h"
+#include "sfx/TSFXManager.h"
 
 TEntity::TEntity(uint8_t kind, const char* name, const char* modelFile, const char* scriptName, uint16_t flags)
     : kind(kind) {
@@ -155,6 +156,8 @@ void TEntity::CreatePhysicalObject(const char* modelPath) {
 }
 
 TEntity::~TEntity() {
+  // Effects that follow the entity stop while its model is still whole.
+  if (gTSFXManager) gTSFXManager->ForgetEntity(*this);
   ForgetEntityInEvents(this);
   if (gTScriptManager) gTScriptManager->RemoveClocks(this);
   if (gTText) gTText->RemoveEntityTexts(this);
@@ -164,6 +167,14 @@ TEntity::~TEntity() {
   delete boundingSphere;
   delete phyObject;
   anim.Free();
+}
+
+bool TEntity::HasClump(const gfx::Clump* model) const {
+  if (!model) return false;
+  if (model == clump) return true;
+  for (int i = 0; i < levelCount; ++i)
+    if (levels[i] == model) return true;
+  return false;
 }
 
 void TEntity::ReleaseModel() {

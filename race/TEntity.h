@@ -121,6 +121,8 @@ class TEntity {
   gfx::World* GetWorld() const;
   // The model cache key: "<model>_<name>" for pods and interface elements, else the model name.
   std::string ModelKey() const;
+  // Whether the clump is the entity's model or one of its levels of detail.
+  bool HasClump(const gfx::Clump* model) const;
 
   int32_t dead = 0;
   int32_t visible = 1;

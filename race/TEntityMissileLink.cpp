@@ -35,7 +35,8 @@ class TMissileLink : public TPhyMissileLink {
   void SetHitSide(TEntity* pod, int32_t side) override {
     if (pod->kind == kEntityPod) static_cast<TEntityPod*>(pod)->lastHitSide = side;
   }
-  // No scripted track events exist in this program yet, so no entity hangs on one.
+  // Track events carry no switch asking for a missile's hits, so none is ever set and the hit
+  // goes the usual way.
   int ReportsMissileHits(TEntity*) override { return 0; }
   void CallScriptFnc1(TEntity* e) override { e->CallScriptFnc1(); }
   void RemoveLaunchedMissile(TEntity* missile) override {

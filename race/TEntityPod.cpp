@@ -1,4 +1,5 @@
 #include "race/TEntityPod.h"
+#include "sfx/TSFXManager.h"
 
 #include <array>
 #include <string>
@@ -35,6 +36,8 @@ TEntityPod::TEntityPod(uint8_t kind, const char* name, const char* modelFile, co
 }
 
 TEntityPod::~TEntityPod() {
+  // The shadow goes first: its effect lets go of it while it is whole.
+  if (gTSFXManager) gTSFXManager->ForgetEntity(*this);
   if (shadowClump) gfx::Clump::Destroy(shadowClump);
   for (TPodModule*& module : modules) {
     delete module;

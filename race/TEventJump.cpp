@@ -35,8 +35,9 @@ int TEventJump::InsertEntity(TEntity* entity) {
   if (!phyPod) return 0;
   DebugPrintf("%s enter in trigger jump ", entity->name.c_str());
   entity->inJump = 1;
-  if (useDefaultJump != 1) {
-    if (directionFlag == 1) phyPod->SetJumpGravity(directionFlag, gravity, direction[0], direction[1], direction[2]);
+  // The flags are bytes that count whenever set, not only at 1.
+  if (!useDefaultJump) {
+    if (directionFlag) phyPod->SetJumpGravity(directionFlag, gravity, direction[0], direction[1], direction[2]);
     else phyPod->SetJumpGravity(directionFlag, gravity, 0, 0, 0);
   }
   TellCamera(entity, cameraSetting);

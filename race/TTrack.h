@@ -127,7 +127,7 @@ class TTrack {
   TPathNode* startNode = nullptr;
   TKeyedList<TList<TEntity*>*> missilePools;     // by the missile class's name hash; owned lists
   uint16_t podCount = 0;
-  uint16_t lapCount = 0;                         // "SetNbLap"
+  int16_t lapCount = 0;                          // "SetNbLap"
   int32_t lapLength = 0;                         // path-progress units of one lap
   int32_t respawnTime = 0;                       // seconds a respawning pod waits ("setRespawnDelay")
   gfx::World* collisionWorld = nullptr;

@@ -44,6 +44,8 @@ int8_t StealBonus(const char* thiefName, const char* victimName) {
   if (!thief || !victim || victim->bonusStockIndex < 0) return 0;
   thief->StockBonus(victim->bonusStock[0]);
   victim->PopBonus();
+  // The stock shown may be the victim's, which lost its first icon.
+  if (gTInterfaceGame) gTInterfaceGame->RefreshBonus(1);
   return 1;
 }
 

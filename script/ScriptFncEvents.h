@@ -7,6 +7,9 @@
 
 class TEntity;
 
+// Integer flags reach the events as one byte.
+inline uint8_t Byte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
+
 // The event of that name when it is of the kind that Event is, else null.
 template <class Event, int32_t Kind>
 Event* EventNamed(const char* name) {

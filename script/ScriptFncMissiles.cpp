@@ -15,6 +15,7 @@
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
 #include "script/EntityNames.h"
+#include "script/ScriptFncPods.h"
 #include "script/ScriptFncMissiles.h"
 #include "script/ScriptBinding.h"
 
@@ -83,11 +84,6 @@ void StartBonusMissile(const char* bonus, const char* launcher, const char* miss
                        const char*) {
   LaunchMissile(gTEntityManager ? gTEntityManager->GetEntity(launcher) : nullptr, missileClass, lifeTime, 0, nullptr,
                 bonus);
-}
-
-TEntityPod* RacePod(const char* name) {
-  TEntity* entity = gTEntityManager && name ? gTEntityManager->GetPod(name) : nullptr;
-  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
 }
 
 void InitMines(const char* name, float lifeTime, int32_t count, int32_t interval) {

@@ -17,12 +17,6 @@ void Set(T TPodModule::*field, T value) {
   if (gCurrentModule) gCurrentModule->*field = value;
 }
 
-// Through the module's setter, which keeps the value within its limits.
-template <class T>
-void SetLimited(void (TPodModule::*setter)(T), T value) {
-  if (gCurrentModule) (gCurrentModule->*setter)(value);
-}
-
 // The same, telling the debug log of a value its setter has to bring within limits.
 template <class T>
 void SetChecked(const char* function, void (TPodModule::*setter)(T), T value, bool outOfRange) {
@@ -86,10 +80,17 @@ void SetModuleRatioDegaToNrj(float ratio) {
 }
 float GetModuleRatioDegaToNrj() { return Get(&TPodModule::damageToEnergyRatio); }
 
-void SetModuleCurrentLifePointsShield(int32_t points) { SetLimited(&TPodModule::SetCurrentShieldPoints, points); }
+void SetModuleCurrentLifePointsShield(int32_t points) {
+  SetChecked("SetModuleCurrentLifePointsShield", &TPodModule::SetCurrentShieldPoints, points,
+             gCurrentModule && points > gCurrentModule->maxShieldPoints);
+}
 int32_t GetModuleCurrentLifePointsShield() { return Get(&TPodModule::currentShieldPoints); }
 
-void SetModuleMaxLifePointsShield(int32_t points) { SetLimited(&TPodModule::SetMaxShieldPoints, points); }
+// A current shield below the new maximum is raised to it, and said so.
+void SetModuleMaxLifePointsShield(int32_t points) {
+  SetChecked("SetModuleMaxLifePointsShield", &TPodModule::SetMaxShieldPoints, points,
+             gCurrentModule && gCurrentModule->currentShieldPoints < points);
+}
 int32_t GetModuleMaxLifePointsShield() { return Get(&TPodModule::maxShieldPoints); }
 
 void SetModuleMissileDeflection(int32_t value) { Set(&TPodModule::missileDeflection, static_cast<uint8_t>(value)); }

@@ -21,6 +21,7 @@
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
 #include "script/EntityNames.h"
+#include "script/ScriptFncPods.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptFncPodCreation.h"
 #include "netgame/NetPlayers.h"
@@ -42,11 +43,6 @@ TPlayerSetup* FindRecord(const char* name) {
 
 void CopyText(char (&field)[64], const char* text) { std::snprintf(field, sizeof field, "%s", text ? text : ""); }
 
-TEntityPod* RacePod(const char* name) {
-  TEntity* entity = GetPodByName(name);
-  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
-}
-
 // A new pod of that name in the race, replacing an entity of the same name; the manager's player
 // references are looked up again afterwards.
 TEntityPod* CreateRacePod(const char* name, const char* model, const char* params, uint16_t flags) {
@@ -64,7 +60,7 @@ TEntityPod* CreateRacePod(const char* name, const char* model, const char* param
 int8_t AttacheModule(int slot, const char* podName, const char* moduleName) {
   if (!gTInterfaceMenu) return 0;
   if (InRace()) {
-    TEntityPod* pod = RacePod(podName);
+    TEntityPod* pod = PodNamed(podName);
     if (!pod) return 0;
     delete pod->modules[slot];
     pod->modules[slot] = new TPodModule(moduleName ? moduleName : "", pod);
@@ -116,7 +112,7 @@ int8_t PlacePodGrille(const char* podName, int32_t grid) {
     record->gridPosition = static_cast<uint8_t>(grid);
     return 1;
   }
-  TEntityPod* pod = RacePod(podName);
+  TEntityPod* pod = PodNamed(podName);
   if (!pod) return 0;
   pod->rank = static_cast<uint8_t>(grid);
   const gfx::Matrix* start = gTrack ? gTrack->GetStartPosition(grid) : nullptr;
@@ -138,7 +134,7 @@ int8_t PlacePodGrille(const char* podName, int32_t grid) {
 int8_t AttacheComportement(const char* podName, const char* behaviour1, const char* behaviour2) {
   if (!gTInterfaceMenu || !behaviour1 || !*behaviour1) return 0;
   if (InRace()) {
-    TEntityPod* pod = RacePod(podName);
+    TEntityPod* pod = PodNamed(podName);
     if (!pod) return 0;
     return BuildBrain(pod, behaviour1, behaviour2 ? behaviour2 : "");
   }
@@ -151,7 +147,7 @@ int8_t AttacheComportement(const char* podName, const char* behaviour1, const ch
 
 int8_t SetIaDeplacement(const char* podName, int32_t value) {
   if (InRace()) {
-    TEntityPod* pod = RacePod(podName);
+    TEntityPod* pod = PodNamed(podName);
     if (!pod) return 0;
     pod->aiDriving = static_cast<float>(value);
     return 1;

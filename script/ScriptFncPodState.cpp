@@ -23,22 +23,13 @@
 #include "gfx/Texture.h"
 #include "gfx/Vector.h"
 #include "script/EntityNames.h"
+#include "script/ScriptFncPods.h"
 #include "script/ScriptFncPodState.h"
 #include "script/ScriptBinding.h"
 #include "script/TScriptObject.h"
 #include "sound/TSoundManager.h"
 
 namespace {
-
-TEntityPod* PodNamed(const char* name) {
-  TEntity* entity = GetPodByName(name);
-  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
-}
-
-TEntityPod* RacePod(const char* name) {
-  TEntity* entity = gTEntityManager && name ? gTEntityManager->GetPod(name) : nullptr;
-  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
-}
 
 const char* NameOf(const TEntity* entity) { return entity ? entity->name.c_str() : nullptr; }
 

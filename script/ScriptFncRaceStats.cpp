@@ -7,16 +7,12 @@
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"
 #include "script/EntityNames.h"
+#include "script/ScriptFncPods.h"
 #include "script/ScriptBinding.h"
 
 namespace {
 
 constexpr int32_t kNegativeBonusTypes = 6;
-
-TEntityPod* RacePod(const char* name) {
-  TEntity* entity = GetPodByName(name);
-  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
-}
 
 // Every pod finishes: its chronometers stop and its statistics are completed.
 void StopRace() {
@@ -40,7 +36,7 @@ int8_t SetBPOvertaking(int32_t places, int32_t seconds) {
 }
 
 void SetNbLap(int32_t laps) {
-  if (gTrack) gTrack->lapCount = static_cast<uint16_t>(laps);
+  if (gTrack) gTrack->lapCount = static_cast<int16_t>(laps);
 }
 
 int8_t SetBPKill(int32_t kills, int32_t seconds) {
@@ -58,7 +54,7 @@ int8_t SetBPLoopingSpin(float percent) {
 
 int8_t AddBonusNeg(int32_t type, const char* podName) {
   if (!podName) return 0;
-  TEntityPod* pod = RacePod(podName);
+  TEntityPod* pod = PodNamed(podName);
   if (!pod) {
     DebugPrintf("Error in AddBonusNeg(): Cannot get the pod '%s' !\n", podName);
     return 0;
@@ -78,7 +74,7 @@ int8_t AddBonusNeg(int32_t type, const char* podName) {
 // The live value of one statistic; -1 for an unknown pod or kind, and for a lap time before
 // the first lap.
 float GetPodStatImmediate(const char* podName, int32_t kind) {
-  const TEntityPod* pod = RacePod(podName);
+  const TEntityPod* pod = PodNamed(podName);
   if (!pod) return -1;
   const TPodRaceStats& s = pod->stats;
   switch (kind) {

@@ -29,6 +29,7 @@
 #include "race/TEntity.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptFncPods.h"
 #include "script/TScriptManager.h"
 #include "sfx/TSFXManager.h"
 #include "sfx/TSFX_Script.h"
@@ -51,10 +52,12 @@ bool RegisterAndStart(TSFX* effect) {
   return false;
 }
 
+// "CURRENT" and "SELECTED" may name a bonus, trigger or object: those effects read a pod's
+// fields every frame, so anything else is refused as no pod at all.
 TEntityPod* Pod(const char* name, const char* function) {
-  TEntity* pod = GetPodByName(name);
+  TEntityPod* pod = PodNamed(name);
   if (!pod) DebugPrintf("TScriptFncSFX: %s() entity is NULL.", function);
-  return static_cast<TEntityPod*>(pod);
+  return pod;
 }
 
 void sparks(const char* podName, const char* script) {
@@ -190,13 +193,15 @@ const char* loadSFX(const char* entityName, const char* name, const char* script
   TSFX* existing = gTSFXManager->FindSFX(name);
   if (existing) {
     effect->cloneSource = existing;
-    gLoadedName += std::to_string(++existing->cloneCounter);
-    effect->name = gLoadedName;
+    effect->SetName(effect->name + std::to_string(++existing->cloneCounter));
+    gLoadedName = effect->name;
   }
   if (!gTSFXManager->AddSFX(gLoadedName.c_str(), effect)) {
     delete effect;
     DebugPrintf("SFX ERROR: %s not loaded.", script ? script : "(null)");
-    return nullptr;
+    // A refused first load still answers with its name, which finds nothing: scripts pass
+    // it on to startSFX as they got it.
+    return existing ? nullptr : gLoadedName.c_str();
   }
   if (existing) DebugPrintf("sfx cloned %s", gLoadedName.c_str());
   return gLoadedName.c_str();

@@ -52,9 +52,6 @@ int8_t SelectEntityFromEvent(const char* name) {
   return selected;
 }
 
-// Integer flags reach the events as one byte.
-uint8_t Byte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
-
 // Falling objects.
 TEventFallingObjects* Falling(const char* name) { return EventNamed<TEventFallingObjects, kEventFallingObjects>(name); }
 

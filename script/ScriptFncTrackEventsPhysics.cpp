@@ -12,9 +12,6 @@
 
 namespace {
 
-// Integer flags reach the events as one byte.
-int32_t Byte(int32_t value) { return value & 0xFF; }
-
 TEventJump* Jump(const char* name) { return EventNamed<TEventJump, kEventJump>(name); }
 TEventForceField* Field(const char* name) { return EventNamed<TEventForceField, kEventForceField>(name); }
 
@@ -63,8 +60,8 @@ int8_t ForceFieldCreateEvent(const char* name, const char* triggerName, float fo
   TEntity* trigger = GetTriggerByName(triggerName);
   if (!trigger) return 0;
   float vector[3] = {x, y, z};
-  // A central field pushes from its trigger.
-  if (Byte(central) == 1) {
+  // A central field (any non-zero flag byte) pushes from its trigger.
+  if (Byte(central)) {
     vector[0] = trigger->position[0].x;
     vector[1] = trigger->position[0].y;
     vector[2] = trigger->position[0].z;

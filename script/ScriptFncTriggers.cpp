@@ -94,7 +94,7 @@ int8_t SelectEntityLeaveTrigger(const char* trigger, const char* group, const ch
                          [](TEntityTrigger& t, TEntity* e) { return t.IsEntityLeaving(e) != 0; });
 }
 
-int8_t SelectSelectedEnterInTrigger(const char* triggerName, const char*) {
+int8_t SelectSelectedEnterInTrigger(const char* triggerName, const char*, const char*) {
   TEntityTrigger* trigger = TriggerNamed(triggerName);
   if (!trigger) {
     DebugPrintf("Error in SelectEntityEnterInTrigger: Can't get the trigger !\n");

@@ -13,7 +13,8 @@ namespace {
 
 constexpr size_t kPathSize = 128;
 
-// The file opens through the game's file functions (archives first, then loose files).
+// The file opens through the game's file functions (archives first, then loose files), not as a
+// plain file only: the demo's clips are packed, and the player reads them from the archives too.
 bool FileThere(const char* path) {
   void* file = gFileInterface->open(path, "rb");
   if (!file) {

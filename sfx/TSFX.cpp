@@ -1,8 +1,8 @@
 #include "sfx/TSFX.h"
 
-#include "core/Timer.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
+#include "race/TEntity.h"
 
 gfx::V3d TSFX::GetPosition() const {
   gfx::Clump* at = clump ? clump : parentClump;
@@ -10,12 +10,8 @@ gfx::V3d TSFX::GetPosition() const {
   return {100000, 100000, 100000};
 }
 
-// The base effect has no drawing resources of its own: only its end time can keep it back.
-bool TSFX::IsReady() const {
-  return endTime == 0 || TimeDiff(GetTimeMs(), static_cast<int32_t>(endTime)) < 0;
-}
-
 void TSFX::SetActive(int32_t on) {
+  if (on && !enabled) return;
   active = on;
   if (!on) {
     Stop();
@@ -23,4 +19,12 @@ void TSFX::SetActive(int32_t on) {
   }
   if (!visible) SetVisible(1);
   Start();
+}
+
+bool TSFX::Follows(const TEntity& entity) const { return entity.HasClump(parentClump) || entity.HasClump(clump); }
+
+void TSFX::LetGo(const TEntity& entity) {
+  Release();
+  if (entity.HasClump(parentClump)) parentClump = nullptr;
+  if (entity.HasClump(clump)) clump = nullptr;
 }

@@ -40,6 +40,7 @@ TSFXKey::TSFXKey(const char* atomicName) : atomicName(atomicName ? atomicName : 
 
 void TSFXKey::Attach(gfx::Clump* target) {
   clump = target;
+  namedAtomic = nullptr;
   if (!clump) return;
   for (gfx::Atomic* atomic : clump->Atomics())
     if (HasName(atomic, atomicName)) namedAtomic = atomic;

@@ -56,8 +56,7 @@ void TSFXKeyChannels::SetLoop(int32_t count, int32_t id) {
 void TSFXKeyChannels::Attach(gfx::Clump* clump) {
   for (auto* a = atomics.head; a; a = a->next) {
     for (int c = 0; c < kSFXChannelCount; ++c) {
-      if (clump)
-        for (KeyNode* k = a->value->keys[c].head; k; k = k->next) k->value->Attach(clump);
+      for (KeyNode* k = a->value->keys[c].head; k; k = k->next) k->value->Attach(clump);
       a->value->cursor[c] = a->value->keys[c].head;
     }
   }

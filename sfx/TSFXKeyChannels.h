@@ -40,7 +40,8 @@ class TSFXKeyChannels {
   int Append(int channel, uint32_t duration, TSFXKey* key);
   // Loop count and id stamped on the keys appended from now on.
   void SetLoop(int32_t count, int32_t id);
-  // Attaches every key to the clump (none: left unattached) and puts each cursor on its first key.
+  // Attaches every key to the clump (none: the keys let go of any clump and atomic they had) and
+  // puts each cursor on its first key.
   void Attach(gfx::Clump* clump);
   // Every cursor back on its first key, every frame counter at 0.
   void Rewind();

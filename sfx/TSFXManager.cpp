@@ -1,5 +1,9 @@
 #include "sfx/TSFXManager.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "render/AtomicRenderModes.h"
 #include "core/DebugLog.h"
 #include "core/GameState.h"
@@ -39,6 +43,9 @@ void FillFacingMatrix(const gfx::Matrix& camera) {
   gSFXFacingMatrix = facing;
 }
 
+// The key of a name as the effects keep it.
+uint64_t NameKey(const char* name) { return NameHash64(TSFX::CutName(name).c_str()); }
+
 }  // namespace
 
 TSFXManager::TSFXManager() { InstallSfxRenderCallbacks(); }
@@ -49,7 +56,9 @@ int TSFXManager::AddSFX(const char* name, TSFX* effect) {
   if (!effect || !name) return 0;
   clipDistance = gGameState == 1 ? 650.0f : 500.0f;
   if (!effect->enabled) return 0;
-  const uint64_t key = NameHash64(name);
+  const uint64_t key = NameKey(name);
+  // A name taken by another effect gives 0: answering 1 would leave this one registered nowhere
+  // and owned by no one.
   if (auto* node = effects.Find(key)) return node->value == effect ? 1 : 0;
   if (!effects.InsertUnique(key, effect)) return 0;
   ++registeredCount;
@@ -142,8 +151,52 @@ void TSFXManager::Render(gfx::Frame* cameraFrame) {
 
 TSFX* TSFXManager::FindSFX(const char* name) const {
   if (!name) return nullptr;
-  auto* node = effects.Find(NameHash64(name));
+  auto* node = effects.Find(NameKey(name));
   return node ? node->value : nullptr;
+}
+
+void TSFXManager::ForgetEntity(const TEntity& entity) {
+  std::vector<TSFX*> following;
+  for (auto* node = effects.head; node; node = node->next)
+    if (node->value && node->value->Follows(entity)) following.push_back(node->value);
+  for (uint32_t i = 0; i < shadowCount; ++i)
+    if (shadows[i]->Follows(entity)) following.push_back(shadows[i]);
+  for (size_t i = 0; i < following.size(); ++i)
+    for (int k = 0; TSFX* part = following[i]->Part(k); ++k)
+      if (Owns(part) && std::find(following.begin(), following.end(), part) == following.end()) following.push_back(part);
+  // All stop before any lets go: a scripted effect stops its children, which may follow too.
+  for (TSFX* effect : following)
+    if (effect->active) effect->SetActive(0);
+  for (TSFX* effect : following) {
+    effect->enabled = 0;
+    effect->LetGo(entity);
+    Retire(effect);
+  }
+}
+
+// The node keeps its place, so that a pass over the list in progress goes on; a shadow joins the
+// list's tail.
+void TSFXManager::Retire(TSFX* effect) {
+  TKeyedList<TSFX*>::Node* node = effects.head;
+  while (node && node->value != effect) node = node->next;
+  for (uint32_t i = 0; i < shadowCount; ++i) {
+    if (shadows[i] != effect) continue;
+    for (uint32_t j = i + 1; j < shadowCount; ++j) shadows[j - 1] = shadows[j];
+    shadows[--shadowCount] = nullptr;
+    break;
+  }
+  // Names never hold a control character.
+  for (int tries = 0; tries < 16; ++tries) {
+    const std::string name = "\x01retired " + std::to_string(retiredCount++);
+    const TNameKey key = TNameKey::From(NameHash64(name.c_str()));
+    if (effects.Find(key)) continue;
+    if (node) {
+      node->key = key;
+      return;
+    }
+    if (effects.InsertUnique(key, effect)) return;
+  }
+  DebugPrintf("TSFXManager::ForgetEntity(): %s cannot be kept", effect->name.c_str());
 }
 
 bool TSFXManager::Owns(const void* effect) const {

@@ -4,6 +4,7 @@
 #include "core/TKeyedList.h"
 #include "gfx/Vector.h"
 
+class TEntity;
 class TSFX;
 namespace gfx {
 class Frame;
@@ -39,6 +40,11 @@ class TSFXManager {
   // Draws every active, visible effect that lies within its clip distance.
   void Render(gfx::Frame* cameraFrame);
   TSFX* FindSFX(const char* name) const;
+  // The entity goes (called before its models are destroyed): every effect that follows it or
+  // hangs on its models stops, is disabled for good and lets go of it. It is no longer found by
+  // its name, which a new effect may take (a pod made again under its name gets its effects
+  // again); the manager keeps it, as it keeps every registered effect, until DeleteAll.
+  void ForgetEntity(const TEntity& entity);
   // Whether the pointer is one of the live effects; atomics keep their effect as an untyped
   // owner that may have outlived it.
   bool Owns(const void* effect) const;
@@ -58,6 +64,11 @@ class TSFXManager {
   float clipDistance = 550.0f;
   TSFX* shadows[kMaxShadows] = {};  // the pod shadows
   uint32_t shadowCount = 0;
+
+ private:
+  // Keeps the effect in the list under a key that no name gives.
+  void Retire(TSFX* effect);
+  uint32_t retiredCount = 0;
 };
 
 extern TSFXManager* gTSFXManager;

@@ -15,6 +15,10 @@ class TSFX_Anim : public TSFXObject {
   int Update(int32_t near) override;
   void Stop() override { anim.Stop(); }
   void SetClump(gfx::Clump* own) override { clump = own; }
+  void LetGo(const TEntity& entity) override {
+    if (anim.clump == clump) anim.clump = nullptr;
+    TSFXObject::LetGo(entity);
+  }
 
   int32_t loop;
   float startValue;

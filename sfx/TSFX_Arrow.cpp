@@ -77,8 +77,19 @@ void TSFX_Arrow::PlaceOver(const TEntity& entity, const gfx::Matrix& c) {
   Place(right, back, gfx::Normalize(gfx::Cross(right, back)), l.pos + l.at, s);
 }
 
+bool TSFX_Arrow::Follows(const TEntity& followed) const {
+  return (pod && &followed == pod) || TSFXObject::Follows(followed);
+}
+
+TSFX* TSFX_Arrow::Part(int index) const { return index == 0 && markerTaken ? marker : nullptr; }
+
+void TSFX_Arrow::LetGo(const TEntity& followed) {
+  pod = nullptr;
+  TSFXObject::LetGo(followed);
+}
+
 int TSFX_Arrow::Update(int32_t) {
-  if (!enabled) return 0;
+  if (!enabled || !pod) return 0;
   const TInterfaceGame* display = gTInterfaceGame;
   if (pod->dead ||
       (display && (display->pod == pod || (display->markerFlag && display->flagHolder == pod)))) {

@@ -18,6 +18,9 @@ class TSFX_Arrow : public TSFXObject {
   int Update(int32_t near) override;
   void SetActive(int32_t on) override;
   void SetVisible(int32_t) override {}
+  bool Follows(const TEntity& followed) const override;
+  TSFX* Part(int index) const override;
+  void LetGo(const TEntity& followed) override;
 
   TEntityPod* pod;                // null for the flag markers
   TSFX_Script* marker = nullptr;  // owned until the manager takes it

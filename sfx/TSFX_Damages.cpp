@@ -14,7 +14,7 @@ constexpr const char* kLevelSuffix[TSFX_Damages::kLevels] = {"1Left", "1Right", 
 
 TSFX_Damages::TSFX_Damages(TEntityPod* damaged, const char* base)
     : TSFXObject(nullptr), pod(damaged), childName((pod ? pod->name : std::string()) + "_no name") {
-  name = "damages_" + childName;
+  SetName("damages_" + childName);
   const std::string scriptBase = base ? base : "";
   for (int i = 0; i < kLevels; ++i) {
     const std::string script = scriptBase + kLevelSuffix[i];
@@ -45,6 +45,20 @@ void TSFX_Damages::Load() {
   network = TNetworkManager::isInitialized() ? 1 : 0;
 }
 
+bool TSFX_Damages::Follows(const TEntity& followed) const {
+  return &followed == pod || TSFXObject::Follows(followed);
+}
+
+TSFX* TSFX_Damages::Part(int index) const {
+  return index >= 0 && index < kLevels && taken[index] ? levels[index] : nullptr;
+}
+
+void TSFX_Damages::LetGo(const TEntity& followed) {
+  pod = nullptr;
+  current[0] = current[1] = nullptr;
+  TSFXObject::LetGo(followed);
+}
+
 void TSFX_Damages::UpdateSide(int side, int32_t level, bool local) {
   TSFX_Script* wanted = level > 0 ? levels[(level - 1) * 2 + side] : nullptr;
   TSFX_Script*& now = current[side];
@@ -64,7 +78,7 @@ void TSFX_Damages::UpdateSide(int side, int32_t level, bool local) {
 
 int TSFX_Damages::Update(int32_t) {
   changed = 0;
-  if (!enabled) return 0;
+  if (!enabled || !pod) return 0;
   if (pod->dead) {
     for (TSFX_Script*& side : current) {
       if (side) side->SetActive(0);

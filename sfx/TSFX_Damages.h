@@ -19,6 +19,9 @@ class TSFX_Damages : public TSFXObject {
   void Load() override;
   int Update(int32_t near) override;
   void SetActive(int32_t on) override { active = on; }
+  bool Follows(const TEntity& followed) const override;
+  TSFX* Part(int index) const override;
+  void LetGo(const TEntity& followed) override;
 
   TEntityPod* pod;
   float thresholds[3] = {0.25f, 0.47500002f, 0.70000005f};

@@ -8,7 +8,7 @@ TSFX_Envmap::TSFX_Envmap(TEntity* target, const char* textureName) : TSFXObject(
     enabled = 0;
     return;
   }
-  name = entity->name + "_envmap";
+  SetName(entity->name + "_envmap");
   if (entity->levelCount < 2) {
     ApplyEnvMap(entity->clump, textureName);
   } else {
@@ -16,4 +16,4 @@ TSFX_Envmap::TSFX_Envmap(TEntity* target, const char* textureName) : TSFXObject(
   }
 }
 
-int TSFX_Envmap::Update(int32_t) { return entity->dead ? 0 : 1; }
+int TSFX_Envmap::Update(int32_t) { return entity && !entity->dead ? 1 : 0; }

@@ -9,6 +9,11 @@ class TSFX_Envmap : public TSFXObject {
  public:
   TSFX_Envmap(TEntity* entity, const char* textureName);
   int Update(int32_t near) override;
+  bool Follows(const TEntity& followed) const override { return &followed == entity || TSFXObject::Follows(followed); }
+  void LetGo(const TEntity& followed) override {
+    entity = nullptr;
+    TSFXObject::LetGo(followed);
+  }
 
   TEntity* entity;
 };

@@ -27,6 +27,10 @@ class TSFX_Flare : public TSFXObject {
   int Update(int32_t near) override;
   void Stop() override;
   void SetClump(gfx::Clump* clump) override { parentClump = clump; }
+  void LetGo(const TEntity& entity) override {
+    followed = nullptr;
+    TSFXObject::LetGo(entity);
+  }
   int32_t GetClassCode() const override { return 2; }
   bool IsReady() const override { return ShownNow(); }
 

@@ -24,6 +24,10 @@ class TSFX_Light : public TSFXObject {
   void Render(gfx::Frame* camera) override;
   void Stop() override;
   void SetClump(gfx::Clump* clump) override { parentClump = clump; }
+  void LetGo(const TEntity& entity) override {
+    followed = nullptr;
+    TSFXObject::LetGo(entity);
+  }
 
   gfx::Light* light = nullptr;
   std::string atomicName;

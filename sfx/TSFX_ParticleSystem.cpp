@@ -38,7 +38,7 @@ TSFX_ParticleSystem::TSFX_ParticleSystem(gfx::Clump* parent, const char* file, c
     DebugPrintf("TSFX_ParticleSystem::TSFX_ParticleSystem() %s: %s", path.c_str(), error.c_str());
     enabled = 0;
   }
-  name = emitterName + "_" + (file ? file : "");
+  SetName(emitterName + "_" + (file ? file : ""));
   parentClump = parent;
   if (enabled) LoadSprites();
 }
@@ -152,6 +152,12 @@ void TSFX_ParticleSystem::Stop() {
 
 void TSFX_ParticleSystem::Release() {
   if (particleClump && particleClump->GetFrame()) particleClump->GetFrame()->RemoveFromParent();
+}
+
+void TSFX_ParticleSystem::LetGo(const TEntity& entity) {
+  emitterAtomic = nullptr;
+  loaded = 0;  // nothing to emit from: a later Start does nothing
+  TSFXObject::LetGo(entity);
 }
 
 void TSFX_ParticleSystem::SetLoop(int32_t count) {

@@ -24,6 +24,7 @@ class TSFX_ParticleSystem : public TSFXObject {
   void Load() override;
   void Start() override;
   void Release() override;
+  void LetGo(const TEntity& entity) override;
   int Update(int32_t near) override;
   void Stop() override;
   bool IsReady() const override { return ShownNow(); }

@@ -28,7 +28,7 @@ TSFX_PodLight::TSFX_PodLight(TEntity* target) : TSFXObject(nullptr), entity(targ
   light->flags = kLightOff;
   if (gTRenderEngine && gTRenderEngine->objectsWorld) gTRenderEngine->objectsWorld->AddLight(light);
   if (entity) {
-    name = entity->name + "_podlight";
+    SetName(entity->name + "_podlight");
     if (entity->clump)
       for (gfx::Atomic* atomic : entity->clump->Atomics()) RpAtomicExtInfosSetOwner(atomic, light);
   }
@@ -36,13 +36,24 @@ TSFX_PodLight::TSFX_PodLight(TEntity* target) : TSFXObject(nullptr), entity(targ
 }
 
 TSFX_PodLight::~TSFX_PodLight() {
-  if (entity && entity->clump)
-    for (gfx::Atomic* atomic : entity->clump->Atomics())
-      if (RpAtomicExtInfos* r = RpAtomicExtInfosGetData(atomic); r && r->owner == light) r->owner = nullptr;
+  ReleaseAtomics();
   gfx::Frame* frame = light->GetFrame();
   gfx::Light::Destroy(light);
   gfx::Frame::Destroy(frame);
   --gTSFX_PodLightCount;
+}
+
+// The entity's atomics no longer name the light as theirs.
+void TSFX_PodLight::ReleaseAtomics() {
+  if (entity && entity->clump)
+    for (gfx::Atomic* atomic : entity->clump->Atomics())
+      if (RpAtomicExtInfos* r = RpAtomicExtInfosGetData(atomic); r && r->owner == light) r->owner = nullptr;
+}
+
+void TSFX_PodLight::LetGo(const TEntity& followed) {
+  ReleaseAtomics();
+  entity = nullptr;
+  TSFXObject::LetGo(followed);
 }
 
 void TSFX_PodLight::Load() { enabled = light && entity && entity->clump ? 1 : 0; }

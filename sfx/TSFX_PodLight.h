@@ -20,12 +20,15 @@ class TSFX_PodLight : public TSFXObject {
   int Update(int32_t near) override;
   void Render(gfx::Frame*) override { updateRequest = 1; }
   void SetClump(gfx::Clump* clump) override { parentClump = clump; }
+  bool Follows(const TEntity& followed) const override { return &followed == entity || TSFXObject::Follows(followed); }
+  void LetGo(const TEntity& followed) override;
 
   int32_t updateRequest = 1;
   gfx::Light* light = nullptr;
   TEntity* entity;
 
  private:
+  void ReleaseAtomics();
   // The pre-lit colour of the track under the point (components 0 to 1); false without one.
   bool GroundColour(gfx::V3d from, gfx::V3d to, gfx::RgbaReal* colour) const;
 };

@@ -110,6 +110,10 @@ void TSFX_Script::Load() {
   childCursor = children.head;
   if (meshEnvmap) ApplyEnvMap(TargetClump(), meshEnvmapTexture.c_str());
   if (singleMap || mapCount > 0) {
+    // The maps replace the textures: a material effect (bump, reflection) would draw over them.
+    // Its settings are remembered first.
+    SaveRestoreMatFX(TargetClump(), 1);
+    SaveRestoreMatFX(TargetClump(), 0);
     KeepOriginalTexture();
     mapFinished = 1;
   }
@@ -153,7 +157,7 @@ void TSFX_Script::LoadChildren() {
     child->clipDistance = clipDistance;
     if (TSFX* existing = gTSFXManager ? gTSFXManager->FindSFX(child->name.c_str()) : nullptr) {
       child->cloneSource = existing;
-      child->name += std::to_string(++existing->cloneCounter);
+      child->SetName(child->name + std::to_string(++existing->cloneCounter));
     }
     auto* node = children.InsertUnique(NameHash64(child->name.c_str()), child);
     if (!node) {
@@ -172,7 +176,7 @@ int TSFX_Script::AddChildSFX(int32_t start, TSFXObject* child, uint8_t detailLev
   char childName[512];
   std::snprintf(childName, sizeof childName, "%s_%s%d", (cloneSource ? cloneSource->name : name).c_str(),
                 child->name.c_str(), children.count);
-  child->name = childName;
+  child->SetName(childName);
   return children.InsertUnique(NameHash64(childName), child) ? 1 : 0;
 }
 
@@ -306,6 +310,13 @@ void TSFX_Script::SetClump(gfx::Clump* parent) {
   parentClump = parent;
   for (auto* node = children.head; node; node = node->next)
     if (ChildAlive(node->value)) node->value->SetClump(parent);
+}
+
+void TSFX_Script::LetGo(const TEntity& entity) {
+  // Keys that colour the entity's atomics (the effect has no mesh of its own) forget them.
+  if (!clump) channels.Attach(nullptr);
+  childAtomic = nullptr;
+  TSFXObject::LetGo(entity);
 }
 
 void TSFX_Script::SetVisible(int32_t on) {

@@ -29,9 +29,11 @@ class TSFX_Script : public TSFXObject {
   void Stop() override;
   void Release() override;
   void SetClump(gfx::Clump* clump) override;
+  void LetGo(const TEntity& entity) override;
   int Update(int32_t near) override;
   void Render(gfx::Frame* camera) override;
   bool IsReady() const override { return ShownNow(); }
+  int32_t GetClassFlag() const override { return 1; }
   void SetVisible(int32_t on) override;
 
   // The effect-script vocabulary.

@@ -56,7 +56,7 @@ TSFX_Shadow::TSFX_Shadow(const char* model, gfx::World* source, float, float, fl
   ambient = gfx::Light::Create(gfx::Light::Type::Ambient);
   ambient->color = {0.45f, 0.45f, 0.45f, 1.0f};
   if (ownWorld) ownWorld->AddLight(ambient);
-  name = (pod ? pod->name : std::string()) + "_shadow";
+  SetName((pod ? pod->name : std::string()) + "_shadow");
   ++gShadows;
   if (!gDepthRaster) gDepthRaster = gfx::RasterCreate(kTextureSize, kTextureSize, 0, gfx::RasterType::kZBuffer);
   if (!gColourRaster) {
@@ -178,7 +178,15 @@ void TSFX_Shadow::PlaceTextureCamera() {
   textureCamera->GetFrame()->Transform(m, gfx::CombineOp::Replace);
 }
 
+// The pod goes: its shadow leaves the track and ends.
+void TSFX_Shadow::LetGo(const TEntity&) {
+  if (shadowAtomic && shadowAtomic->GetWorld()) shadowAtomic->GetWorld()->RemoveAtomic(shadowAtomic);
+  pod = nullptr;
+  reference = nullptr;
+}
+
 int TSFX_Shadow::Update(int32_t isNear) {
+  if (!pod) return 0;
   if (!shadowClump || !projectionClump) return 1;
   shadowClump->GetFrame()->Transform(gfx::IdentityMatrix(), gfx::CombineOp::Replace);
   if (isNear)

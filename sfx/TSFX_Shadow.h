@@ -25,6 +25,8 @@ class TSFX_Shadow : public TSFX {
   void Load() override;
   int Update(int32_t near) override;
   void RenderToTexture() override;
+  bool Follows(const TEntity& followed) const override { return &followed == pod; }
+  void LetGo(const TEntity& followed) override;
 
   std::string modelFile;
   gfx::World* sourceWorld;

@@ -10,7 +10,7 @@ TSFX_Sparks::TSFX_Sparks(TEntityPod* sparkingPod, const char* scriptName)
     : TSFXObject(nullptr), pod(sparkingPod), childName((pod ? pod->name : std::string()) + "_" + "no name") {
   script = new TSFX_Script(childName.c_str(), gTScriptManager, scriptName);
   if (pod) script->SetEntity(pod->name.c_str());
-  name = "sparks_" + childName;
+  SetName("sparks_" + childName);
 }
 
 TSFX_Sparks::~TSFX_Sparks() {
@@ -32,8 +32,19 @@ void TSFX_Sparks::Load() {
   for (TSFX_ParticleSystem* side : sides) side->shownWhileRunning = 0;
 }
 
+bool TSFX_Sparks::Follows(const TEntity& followed) const {
+  return &followed == pod || TSFXObject::Follows(followed);
+}
+
+TSFX* TSFX_Sparks::Part(int index) const { return index == 0 && scriptTaken ? script : nullptr; }
+
+void TSFX_Sparks::LetGo(const TEntity& followed) {
+  pod = nullptr;
+  TSFXObject::LetGo(followed);
+}
+
 int TSFX_Sparks::Update(int32_t) {
-  if (pod->dead) return 0;
+  if (!pod || pod->dead) return 0;
   const uint8_t side = static_cast<uint8_t>(pod->lastHitSide);
   if (side == lastSide) return 1;
   if (side == 0) {

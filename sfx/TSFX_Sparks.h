@@ -18,6 +18,9 @@ class TSFX_Sparks : public TSFXObject {
   void Load() override;
   int Update(int32_t near) override;
   void SetActive(int32_t on) override;
+  bool Follows(const TEntity& followed) const override;
+  TSFX* Part(int index) const override;
+  void LetGo(const TEntity& followed) override;
 
   TEntityPod* pod;
   std::string childName;

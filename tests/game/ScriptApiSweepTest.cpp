@@ -69,15 +69,12 @@ int RegisteredCount(lua_State* L) {
   return n;
 }
 
-TEST_F(ScriptApiSweep, CountsTheFunctionsRegisteredWithABody) {
+TEST_F(ScriptApiSweep, EveryFunctionOfTheApiIsRegisteredWithABody) {
   StartDemoRace();
   lua_State* L = gTScriptManager->State();
-  const int n = RegisteredCount(L);
-  std::printf("script functions registered with a body: %d of %d\n", n, kScriptApiCount);
-  for (const TScriptApiRow& row : kScriptApiRows)
-    if (!Registered(L, row.name)) std::printf("  without a body: %s\n", row.name);
-  EXPECT_GT(n, 0);
-  EXPECT_LE(n, kScriptApiCount);
+  ASSERT_EQ(kScriptApiCount, 728);
+  for (const TScriptApiRow& row : kScriptApiRows) EXPECT_TRUE(Registered(L, row.name)) << row.name << " has no body";
+  EXPECT_EQ(RegisteredCount(L), kScriptApiCount);
 }
 
 TEST_F(ScriptApiSweep, NilAndWrongTypedArgumentsLeaveTheRaceRunning) {

@@ -14,11 +14,14 @@ std::vector<uint32_t> Draw(uint32_t seed, int count) {
   return values;
 }
 
-TEST(Random, ASeedFixesTheSequenceAndValuesStayBelowTwoToThe31) {
+TEST(Random, ASeedFixesTheSequenceOfValuesOf32Bits) {
   const auto first = Draw(1234, 64);
   EXPECT_EQ(Draw(1234, 64), first);
   EXPECT_NE(Draw(1235, 64), first);
-  for (uint32_t v : first) EXPECT_LT(v, 1u << 31);
+  int high = 0;
+  for (uint32_t v : first) high += v >= 1u << 31;
+  EXPECT_GT(high, 16) << "the top bit is drawn as often as not";
+  EXPECT_LT(high, 48);
   // Taken modulo small numbers (a random module out of three) every residue comes up.
   std::set<uint32_t> residues;
   for (uint32_t v : Draw(99, 30)) residues.insert(v % 3);

@@ -158,7 +158,10 @@ TEST_F(PodBonusStockTest, StealingTakesTheVictimsFirstBonus) {
   EXPECT_EQ(Eval("StealBonus('P1', 'P2')"), "0") << "nothing to steal";
   EXPECT_EQ(victim->bonusStockIndex, -1);
   EXPECT_EQ(Run("AddBonus('B1', 'P2') AddBonus('B2', 'P2')"), "");
+  gTInterfaceGame = new TInterfaceGame;
+  gTInterfaceGame->pod = victim;
   EXPECT_EQ(Eval("StealBonus('P1', 'P2')"), "1");
+  EXPECT_EQ(gTInterfaceGame->bonusRefresh, 1) << "the robbed player's icons are redrawn";
   EXPECT_EQ(pod->bonusStockIndex, 0);
   EXPECT_EQ(pod->bonusStock[0], b1);
   EXPECT_EQ(victim->bonusStockIndex, 0);

@@ -425,7 +425,8 @@ TEST_F(PodModuleTest, TheModuleValuesKeepTheirLimits) {
   const std::vector<std::string> lines = log.Lines();
   for (const char* function : {"SetModuleType", "SetModuleChargingType", "SetModulechargingTimingDelayed",
                                "SetModuleActiveConsoNrjDelayedMin", "SetModuleValTirDelayedMin",
-                               "SetModuleRatioDegaToNrj"}) {
+                               "SetModuleRatioDegaToNrj", "SetModuleMaxLifePointsShield",
+                               "SetModuleCurrentLifePointsShield"}) {
     const std::string text = std::string(function) + " - Attention la valeur pass\xE9" "e est hors limite !";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), text), 1) << function;
   }

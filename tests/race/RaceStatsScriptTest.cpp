@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/NameHash.h"
 #include "core/Timer.h"
@@ -91,6 +92,11 @@ TEST_F(RaceStatsScriptTest, TheBonusPointSettingsRefuseNegativeValues) {
 TEST_F(RaceStatsScriptTest, TheLapCountGoesToTheTrack) {
   EXPECT_EQ(Run("SetNbLap(3)"), "");
   EXPECT_EQ(track.lapCount, 3);
+  // Kept as a signed 16-bit count.
+  for (const auto& [laps, kept] : {std::pair{-1, -1}, {32768, -32768}, {65539, 3}}) {
+    Run("SetNbLap(" + std::to_string(laps) + ")");
+    EXPECT_EQ(track.lapCount, kept) << laps;
+  }
   gTrack = nullptr;
   EXPECT_EQ(Run("SetNbLap(5)"), "") << "no track: nothing";
 }

@@ -179,6 +179,36 @@ TEST_F(TrackEvents, APodLeavingAJumpOnTheGroundIsReleasedInTheAirItCrashesAtTheR
   EXPECT_FLOAT_EQ(pod->respawnMatrix->pos.z, 2) << "raised along the trigger's at axis";
 }
 
+// The flags are bytes that count whenever they are set, not only at 1; 256 keeps its low byte.
+TEST_F(TrackEvents, JumpAndForceFieldFlagBytesCountWheneverSet) {
+  Trigger("Ramp", {3, 4, 5});
+  TEntityPod* pod = RacePod("Pod");
+  struct Case {
+    int useDefault, directionFlag;
+    float wantMagnitude, wantDirectionZ;
+  };
+  const Case cases[] = {{0, 1, 30, -1}, {0, 2, 30, -1}, {0, 256, 30, 0}, {2, 1, 0, 0}, {1, 1, 0, 0}, {256, 1, 30, -1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    pod->GetPhyPod()->SetJumpGravity(0, 0, 0, 0, 0);
+    const std::string name = "Jump" + std::to_string(n++);
+    Lua("JumpCreateEvent('" + name + "', 'Ramp', " + std::to_string(c.useDefault) + ", " +
+        std::to_string(c.directionFlag) + ", 30, 0, 0, -1, 0) JumpInsertEntity('" + name + "', 'Pod')");
+    EXPECT_FLOAT_EQ(pod->GetPhyPod()->jumpGravityMagnitude, c.wantMagnitude) << c.useDefault << " " << c.directionFlag;
+    EXPECT_FLOAT_EQ(pod->GetPhyPod()->jumpGravityDirection[2], c.wantDirectionZ) << c.useDefault << " " << c.directionFlag;
+    Lua("JumpRemoveEntity('" + name + "', 'Pod')");
+  }
+  for (int central : {1, 2, 255}) {
+    const std::string name = "Pull" + std::to_string(central);
+    Lua("ForceFieldCreateEvent('" + name + "', 'Ramp', 10, 2, " + std::to_string(central) + ", 0, 0, 0, 1)");
+    auto* field = static_cast<TEventForceField*>(FindEvent(name.c_str()));
+    ASSERT_NE(field, nullptr);
+    EXPECT_FLOAT_EQ(field->vector[0], 3) << central << ": a central field pulls to its trigger";
+  }
+  Lua("ForceFieldCreateEvent('Flat', 'Ramp', 10, 2, 256, 0, 0, 1, 1)");
+  EXPECT_FLOAT_EQ(static_cast<TEventForceField*>(FindEvent("Flat"))->vector[2], 1) << "256 is not central";
+}
+
 TEST_F(TrackEvents, AnAlternatingWallIsPassableUntilItsCollisionsComeBackAndThenKillsTheFirstPodCaught) {
   TEntity* gate = Object("Gate", "gate.dff", {0, -10, 0});
   TEntityPod* first = RacePod("First");

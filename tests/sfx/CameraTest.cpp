@@ -247,11 +247,21 @@ TEST_F(CameraTest, AShakeOffsetsOneChasePlacementOnceAChaseViewTakesIt) {
   camera->shakeAmplitude = 2.0f;
   camera->Update();
   EXPECT_EQ(camera->shakeRequest, 0);
-  for (float o : {camera->shakeOffset.x, camera->shakeOffset.y, camera->shakeOffset.z}) {
-    EXPECT_GT(o, 0.0f);
-    EXPECT_LE(o, 2.0f);
-  }
   ExpectNear(Position(), V3d{0, 0, -10} + camera->shakeOffset, 1e-4f);
+  // A shake jolts either way along each axis, within its amplitude.
+  int negative = 0, positive = 0;
+  for (int i = 0; i < 20; ++i) {
+    camera->shakeRequest = 1;
+    camera->shakeAmplitude = 2.0f;
+    camera->Update();
+    for (float o : {camera->shakeOffset.x, camera->shakeOffset.y, camera->shakeOffset.z}) {
+      EXPECT_GE(o, -2.0f);
+      EXPECT_LE(o, 2.0f);
+      (o < 0 ? negative : positive) += 1;
+    }
+  }
+  EXPECT_GT(negative, 0);
+  EXPECT_GT(positive, 0);
 }
 
 TEST_F(CameraTest, TheSpeedModuleZoomRisesThenFallsWhileTheDampingClimbs) {

@@ -8,7 +8,6 @@
 #include "core/Timer.h"
 #include "gfx/Atomic.h"
 #include "sfx/TSFXManager.h"
-#include "support/FakeClock.h"
 
 namespace {
 
@@ -43,25 +42,18 @@ class EffectRenderMode : public SfxFixture {
     return gSortedAtomics.Count() == 1;
   }
 
-  testsupport::FakeClock clock{10000};
   TSFXManager manager;
   TestEffect* effect = nullptr;
   gfx::Atomic* atomic = nullptr;
 };
 
-TEST_F(EffectRenderMode, SortedWhileItsEffectIsReadyAndBeforeItsEndTime) {
-  EXPECT_TRUE(Sorted()) << "ready, no end time";
+TEST_F(EffectRenderMode, SortedWhileItsEffectIsReady) {
+  EXPECT_TRUE(Sorted()) << "ready";
 
   effect->hasResources = false;
   EXPECT_FALSE(Sorted()) << "drawing resources missing";
   effect->hasResources = true;
-
-  effect->endTime = 10500;
-  EXPECT_TRUE(Sorted()) << "before its end time";
-  clock.Set(10500);
-  EXPECT_FALSE(Sorted()) << "its end time has come";
-  clock.Set(20000);
-  EXPECT_FALSE(Sorted()) << "ended";
+  EXPECT_TRUE(Sorted());
 }
 
 TEST_F(EffectRenderMode, NothingIsSortedWithoutTheSortedFlagOrALiveEffectAsOwner) {

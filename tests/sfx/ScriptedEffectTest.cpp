@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "EffectScriptFixture.h"
@@ -11,6 +12,7 @@
 #include "gfx/Clump.h"
 #include "gfx/Geometry.h"
 #include "gfx/Image.h"
+#include "gfx/MatFX.h"
 #include "gfx/PngImage.h"
 #include "gfx/Texture.h"
 #include "script/ScriptFncSFX.h"
@@ -26,6 +28,15 @@ gfx::Atomic* Ring(const TSFX_Script* effect) {
 }
 
 gfx::Material* RingMaterial(const TSFX_Script* effect) { return Ring(effect)->GetGeometry()->Materials()[0]; }
+
+// White 2 x 2 pictures of those names in "SFX\TEXTURES\".
+void WriteMaps(std::initializer_list<const char*> names) {
+  gfx::Image image;
+  image.width = image.height = 2;
+  image.pixels.assign(16, 255);
+  std::filesystem::create_directories("SFX/TEXTURES");
+  for (const char* map : names) ASSERT_TRUE(gfx::WritePngImage((std::string("SFX/TEXTURES/") + map + ".png").c_str(), image));
+}
 
 // The demo's respawn flash: loaded on an entity it hangs its ring there, waits, then once
 // started flashes white and fades out over 25 frames, and ends.
@@ -112,20 +123,41 @@ TEST_F(EffectScriptTest, EffectsThatCannotLoadAreRefused) {
     const char* entity;
     const char* script;
     const char* message;
+    const char* result;  // a refused first load still answers with its name
   };
   const Case cases[] = {
-      {"Nobody", "sfx_spawn", "loadSFX(): error entity Nobody not found"},
-      {"Pod1", "sfx_missing", "SFX ERROR: sfx_missing not loaded."},
-      {"Pod1", "no_mesh", "SFX ERROR: no_mesh not loaded."},
-      {"Pod1", "bad_path", "SFX ERROR: bad_path not loaded."},
-      {"Pod1", "no_entity", "SFX ERROR: no_entity not loaded."},
-      {"Pod1", "no_atomic", "in script effect : atomic wing not found in the clump."},
+      {"Nobody", "sfx_spawn", "loadSFX(): error entity Nobody not found", nullptr},
+      {"Pod1", "sfx_missing", "SFX ERROR: sfx_missing not loaded.", "effect"},
+      {"Pod1", "no_mesh", "SFX ERROR: no_mesh not loaded.", "effect"},
+      {"Pod1", "bad_path", "SFX ERROR: bad_path not loaded.", "effect"},
+      {"Pod1", "no_entity", "SFX ERROR: no_entity not loaded.", "effect"},
+      {"Pod1", "no_atomic", "in script effect : atomic wing not found in the clump.", "effect"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(loadSFX(c.entity, "effect", c.script), nullptr) << c.script;
+    EXPECT_STREQ(loadSFX(c.entity, "effect", c.script), c.result) << c.script;
     EXPECT_TRUE(log.Contains(c.message)) << c.message;
     EXPECT_EQ(manager.FindSFX("effect"), nullptr) << c.script;
   }
+  // A refused copy of a loaded effect gives nil.
+  ASSERT_STREQ(loadSFX("Pod1", "effect", "sfx_spawn"), "effect");
+  EXPECT_EQ(loadSFX("Pod1", "effect", "sfx_missing"), nullptr);
+}
+
+// Names are kept to 127 characters and found by those: a longer name and its first 127
+// characters are the same effect.
+TEST_F(EffectScriptTest, LongNamesAreCutToTheirFirst127Characters) {
+  Entity("Pod1", {0, 0, 0});
+  const std::string longName(150, 'g');
+  const char* loaded = loadSFX("Pod1", longName.c_str(), "sfx_spawn");
+  ASSERT_NE(loaded, nullptr);
+  TSFX* effect = manager.FindSFX(longName.c_str());
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->name, longName.substr(0, 127));
+  EXPECT_EQ(manager.FindSFX(longName.substr(0, 127).c_str()), effect);
+  EXPECT_EQ(manager.FindSFX(longName.substr(0, 126).c_str()), nullptr);
+  // Its copy's counter falls beyond the 127 characters: the copy has the source's name and is refused.
+  EXPECT_EQ(loadSFX("Pod1", longName.c_str(), "sfx_spawn"), nullptr);
+  EXPECT_TRUE(log.Contains("SFX ERROR: sfx_spawn not loaded."));
 }
 
 // The drawing settings go per atomic name into the atomics' extras: render mode, sprite (scripts
@@ -211,12 +243,7 @@ TEST_F(EffectScriptTest, ChildEffectsStartAtTheirFrames) {
 // stopping on the last; the textures it swaps stay alive.
 TEST_F(EffectScriptTest, MapAnimationsSwapTexturesByFrame) {
   Entity("Pod1", {0, 0, 0});
-  gfx::Image image;
-  image.width = image.height = 2;
-  image.pixels.assign(16, 255);
-  std::filesystem::create_directories(dir.Path() / "SFX" / "TEXTURES");
-  for (const char* map : {"glow00", "glow01", "glow02"})
-    ASSERT_TRUE(gfx::WritePngImage((dir.Path() / "SFX" / "TEXTURES" / (std::string(map) + ".png")).c_str(), image));
+  WriteMaps({"glow00", "glow01", "glow02"});
   struct Case {
     int loop;
     const char* expected;  // the texture after each of 8 updates

@@ -18,7 +18,7 @@ class TestEffect : public TSFX {
     return ++updates != lifetime;
   }
   void Render(gfx::Frame*) override { ++renders; }
-  bool IsReady() const override { return hasResources && TSFX::IsReady(); }
+  bool IsReady() const override { return hasResources; }
 
   int* deletions;
   gfx::V3d position{};

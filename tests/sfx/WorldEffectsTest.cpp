@@ -8,6 +8,7 @@
 #include "game/GameFrame.h"
 #include "game/ScriptEval.h"
 #include "render/RpAtomicExtInfos.h"
+#include "render/RpNamePlugins.h"
 #include "gfx/Atomic.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"
@@ -17,9 +18,11 @@
 #include "gfx/MatFX.h"
 #include "gfx/Material.h"
 #include "gfx/PngImage.h"
+#include "gfx/TexDictionary.h"
 #include "gfx/Texture.h"
 #include "gfx/null/NullDevice.h"
 #include "race/TEntityPod.h"
+#include "script/EntityNames.h"
 #include "script/ScriptFncSFX.h"
 #include "render/FrameHelpers.h"
 #include "render/TRenderEngine.h"
@@ -47,6 +50,15 @@ gfx::Geometry* Box(const char* material = "hull") {
   return g;
 }
 
+// A 2 x 2 picture under the folder as "<name>.png".
+void WritePicture(const std::filesystem::path& folder, const char* name) {
+  gfx::Image image;
+  image.width = image.height = 2;
+  image.pixels.assign(16, 200);
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(gfx::WritePngImage((folder / (std::string(name) + ".png")).c_str(), image));
+}
+
 // A race with the pod "Pod1" at the origin carrying the atomics "lamp" and "emitter_left" and
 // "emitter_right", the track world as the fixture's world.
 class WorldEffectsTest : public EffectScriptTest {
@@ -55,24 +67,40 @@ class WorldEffectsTest : public EffectScriptTest {
     EffectScriptTest::SetUp();
     engine->trackWorld = world;
     gGameState = 2;
-    pod = new TEntityPod(kEntityPod, "Pod1", nullptr, nullptr, 0);
-    pod->clump = ClumpAt({0, 0, 0});
-    pod->maxLife = 100;
-    gTEntityManager->entities.InsertUnique(NameHash64("Pod1"), pod);
-    gTEntityManager->pods.InsertUnique(NameHash64("Pod1"), pod);
-    for (const char* name : {"lamp", "emitter_left", "emitter_right"}) {
-      gfx::Frame* f = gfx::Frame::Create();
-      pod->clump->GetFrame()->AddChild(f);
-      gfx::Geometry* g = Box();
-      modelwriter::AddAtomic(*pod->clump, f, g, name);
-      gfx::Geometry::Destroy(g);
-    }
+    pod = MakePod();
   }
   void TearDown() override {
     manager.DeleteAll();
     engine->trackWorld = nullptr;
     gGameState = 0;
     EffectScriptTest::TearDown();
+  }
+
+  // The race's "Pod1", at the origin with its three atomics.
+  TEntityPod* MakePod() {
+    auto* made = new TEntityPod(kEntityPod, "Pod1", nullptr, nullptr, 0);
+    made->clump = ClumpAt({0, 0, 0});
+    made->maxLife = 100;
+    gTEntityManager->entities.InsertUnique(NameHash64("Pod1"), made);
+    gTEntityManager->pods.InsertUnique(NameHash64("Pod1"), made);
+    for (const char* name : {"lamp", "emitter_left", "emitter_right"}) {
+      gfx::Frame* f = gfx::Frame::Create();
+      made->clump->GetFrame()->AddChild(f);
+      gfx::Geometry* g = Box();
+      modelwriter::AddAtomic(*made->clump, f, g, name);
+      gfx::Geometry::Destroy(g);
+    }
+    return made;
+  }
+  // The sparks script "sfx_sparks" with its two emitters, and the six damage looks "sfx_dmg...".
+  void WriteSparksAndDamages(const std::string& lookText) {
+    dir.Write("SFX/spark.ini", "kind 1\nvelocityK1 1\nmax_particles 20\nduration 10\nbegin_size 0.1\nend_size 0.1\n");
+    WriteEffectScript("sfx_sparks", R"(
+      particules(0, "emitter_left", "spark", 0)
+      particules(0, "emitter_right", "spark", 0)
+    )");
+    for (const char* level : {"1Left", "1Right", "2Left", "2Right", "3Left", "3Right"})
+      WriteEffectScript(std::string("sfx_dmg") + level, lookText);
   }
 
   // Runs a game script line by line.
@@ -402,6 +430,303 @@ TEST_F(WorldEffectsTest, FlagMarkersPointAtTheHolderOrStandBeforeTheLensWhenTheF
   manager.DeleteAll();
   camera->Destroy();
   delete camera;
+}
+
+
+// A pod made again under its name and a falling object deleted while every effect that follows
+// them runs: the effects end, let go of them and free their names; under AddressSanitizer any
+// later read of what went is caught.
+TEST_F(WorldEffectsTest, EffectsEndAndLetGoOfAnEntityThatGoes) {
+  WriteSparksAndDamages("mesh(\"spawn_ring.dff\")\nframeRate(25)\n");
+  WriteEffectScript("sfx_arrowBlue", "mesh(\"spawn_ring.dff\")\n");
+  // A mesh hung on the entity, keys on its atomics, a light, a flare and particles on its lamp.
+  WriteEffectScript("sfx_trail", R"(
+    mesh("spawn_ring.dff")
+    ambiante(10, 255, 0, 0)
+    light(0, 10, "lamp", 1, 2, 255, 255, 255, 0, 0, 0, 0)
+    flare(0, "lamp", "none", "", 0)
+    particules(0, "lamp", "spark", 0)
+  )");
+  WritePicture(dir.Path() / "SFX" / "TEXTURES", "chrome");
+  auto* camera = new TCamera(world, raster, zRaster);
+  engine->raceCamera = camera;
+  FrameSetPosition(camera->GetFrame(), {0, 0, -10});
+  gTEntityManager->player1 = pod;
+
+  TEntity* rock = Entity("Rock", {5, 0, 0});
+  gfx::Frame* lampFrame = gfx::Frame::Create();
+  rock->clump->GetFrame()->AddChild(lampFrame);
+  gfx::Geometry* g = Box();
+  modelwriter::AddAtomic(*rock->clump, lampFrame, g, "lamp");
+  gfx::Geometry::Destroy(g);
+
+  const auto dress = [&] {
+    Lua(R"(
+      sparks("Pod1", "sfx_sparks")
+      damages("Pod1", "sfx_dmg")
+      envmap("Pod1", "chrome")
+      podlight("Pod1")
+      shadow("Pod1", "shadow.dff")
+      DisplayArrowOnPods()
+      startSFX(loadSFX("Pod1", "pod_trail", "sfx_trail"))
+    )");
+  };
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      manager.Update();
+      manager.Render(camera->GetFrame());
+    }
+  };
+  dress();
+  Lua(R"(startSFX(loadSFX("Rock", "rock_trail", "sfx_trail")))");
+  const char* podEffects[] = {"sparks_Pod1_no name", "damages_Pod1_no name", "Pod1_envmap", "Pod1_podlight",
+                              "arrow_Pod1", "pod_trail"};
+  std::vector<TSFX*> old;
+  for (const char* name : podEffects) {
+    old.push_back(manager.FindSFX(name));
+    ASSERT_NE(old.back(), nullptr) << name;
+  }
+  ASSERT_EQ(manager.shadowCount, 1u);
+  TSFX* oldShadow = manager.shadows[0];
+  TSFX* rockTrail = manager.FindSFX("rock_trail");
+  ASSERT_NE(rockTrail, nullptr);
+  EXPECT_EQ(rockTrail->active, 1);
+  pod->leftDamage = 60;  // a damage look runs on the pod
+  pod->lastHitSide = 1;  // and its sparks
+  frames(3);
+
+  // The object falls out of the race; the pod is made again under its name. Their models go
+  // with them, as a model of the cache does, frames hung under theirs included.
+  gfx::Clump* models[] = {rock->clump, pod->clump};
+  ASSERT_EQ(gTEntityManager->DeleteEntity("Rock"), 1);
+  gTEntityManager->player1 = nullptr;
+  ASSERT_EQ(gTEntityManager->DeleteEntity("Pod1"), 1);
+  for (gfx::Clump* model : models) {
+    std::erase(clumps, model);
+    gfx::Clump::Destroy(model);
+  }
+  EXPECT_EQ(manager.FindSFX("rock_trail"), nullptr) << "its name is free";
+  EXPECT_EQ(rockTrail->active, 0);
+  EXPECT_EQ(manager.shadowCount, 0u);
+  for (TSFX* effect : old) {
+    EXPECT_EQ(effect->active, 0) << effect->name;
+    EXPECT_TRUE(manager.Owns(effect)) << effect->name << " stays the manager's until the race ends";
+  }
+  EXPECT_EQ(oldShadow->active, 0);
+  frames(3);
+  startSFX("pod_trail");  // a script still holding the old name finds nothing to restart
+  rockTrail->SetActive(1);
+  EXPECT_EQ(rockTrail->active, 0) << "an effect whose entity went stays off";
+
+  pod = MakePod();
+  gTEntityManager->player1 = pod;
+  dress();
+  for (size_t i = 0; i < std::size(podEffects); ++i) {
+    TSFX* now = manager.FindSFX(podEffects[i]);
+    ASSERT_NE(now, nullptr) << podEffects[i];
+    EXPECT_NE(now, old[i]) << podEffects[i] << " is made anew for the new pod";
+    EXPECT_EQ(now->active, 1) << podEffects[i];
+  }
+  EXPECT_EQ(manager.shadowCount, 1u);
+  pod->leftDamage = 60;
+  pod->lastHitSide = 2;
+  frames(3);
+  engine->raceCamera = nullptr;
+  manager.DeleteAll();
+  camera->Destroy();
+  delete camera;
+}
+
+// "CURRENT" and "SELECTED" may name any entity: the effects that read a pod's fields every frame
+// refuse one that is not a pod, as they refuse an unknown name.
+TEST_F(WorldEffectsTest, PodEffectsRefuseAnEntityThatIsNoPod) {
+  WriteSparksAndDamages("frameRate(25)\n");
+  TEntity* crate = Entity("Crate", {3, 0, 0});
+  struct Case {
+    const char* call;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"(sparks("CURRENT", "sfx_sparks"))", "TScriptFncSFX: sparks() entity is NULL."},
+      {R"(damages("CURRENT", "sfx_dmg"))", "TScriptFncSFX: damages() entity is NULL."},
+      {R"(shadow("CURRENT", "shadow.dff"))", "TScriptFncSFX: shadow() entity is NULL."},
+      {R"(sparks("SELECTED", "sfx_sparks"))", "TScriptFncSFX: sparks() entity is NULL."},
+      {R"(damages("SELECTED", "sfx_dmg"))", "TScriptFncSFX: damages() entity is NULL."},
+  };
+  gTEntityManager->current = crate;
+  AddSelectedEntity(crate);
+  for (const Case& c : cases) {
+    log.Clear();
+    Lua(c.call);
+    EXPECT_TRUE(log.Contains(c.message)) << c.call;
+    EXPECT_EQ(manager.effects.count, 0) << c.call;
+    EXPECT_EQ(manager.shadowCount, 0u) << c.call;
+  }
+  RemoveSelectedEntity(crate);
+  gTEntityManager->current = pod;
+  Lua(R"(sparks("CURRENT", "sfx_sparks"))");
+  EXPECT_NE(manager.FindSFX("sparks_Pod1_no name"), nullptr) << "the pod that is CURRENT gets them";
+}
+
+TEST_F(WorldEffectsTest, LoadMapMakesATrackTextureAvailableInTheMainDictionary) {
+  WritePicture(dir.Path() / "CIRCUITS" / "TEXTURES", "asphalt");
+  gfx::TexDictionary* dictionary = engine->texDictionary;
+  ASSERT_NE(dictionary, nullptr);
+  Lua(R"(loadMap("asphalt"))");
+  gfx::Texture* asphalt = dictionary->Find("asphalt");
+  ASSERT_NE(asphalt, nullptr);
+  EXPECT_EQ(asphalt->filter, gfx::TextureFilter::Linear);
+  asphalt->filter = gfx::TextureFilter::Nearest;
+  Lua(R"(loadMap("asphalt"))");
+  EXPECT_EQ(dictionary->Find("asphalt"), asphalt) << "one already there is kept";
+  EXPECT_EQ(asphalt->filter, gfx::TextureFilter::Linear) << "and filtered linearly";
+  for (const char* bad : {"missing", "..\\\\SFX\\\\TEXTURES\\\\chrome"}) {
+    log.Clear();
+    Lua(std::string("loadMap(\"") + bad + "\")");
+    EXPECT_TRUE(log.Contains(std::string("TScriptFncSFX: loadMap() texture ") + (bad[0] == 'm' ? "missing" : "..\\SFX"))) << bad;
+  }
+  EXPECT_EQ(dictionary->Find("missing"), nullptr);
+}
+
+TEST_F(WorldEffectsTest, ReplaceMapSwapsATextureOnEveryTrackMaterialThatUsesIt) {
+  gfx::TexDictionary* dictionary = engine->texDictionary;
+  ASSERT_NE(dictionary, nullptr);
+  gfx::Texture* textures[3] = {};
+  const char* names[3] = {"grass", "snow", "rock"};
+  for (int i = 0; i < 3; ++i) {
+    textures[i] = gfx::Texture::Create(nullptr);
+    textures[i]->SetName(names[i]);
+    dictionary->Add(textures[i]);
+  }
+  modelwriter::WorldSpec spec;
+  spec.vertices = {{-10, -10, -2}, {10, -10, -2}, {0, 10, -2}, {0, 10, 5}};
+  spec.triangles = {{{0, 1, 2}, 0}, {{0, 1, 3}, 1}};
+  spec.materials = {modelwriter::BuildMaterial("a", {255, 255, 255, 255}),
+                    modelwriter::BuildMaterial("b", {255, 255, 255, 255})};
+  spec.materials[0]->SetTexture(textures[0]);
+  spec.materials[1]->SetTexture(textures[2]);
+  gfx::World* track = modelwriter::BuildWorld(spec, 8);
+  for (gfx::Material* m : spec.materials) gfx::Material::Destroy(m);
+  engine->trackWorld = track;
+  const auto uses = [&] {
+    std::string text;
+    for (gfx::Material* m : track->Materials()) text += m->GetTexture() ? m->GetTexture()->Name() + ";" : "none;";
+    return text;
+  };
+  const std::string before = uses();
+  ASSERT_NE(before.find("grass"), std::string::npos);
+  Lua(R"(replaceMap("grass", "snow"))");
+  std::string after = before;
+  for (size_t at = after.find("grass"); at != std::string::npos; at = after.find("grass")) after.replace(at, 5, "snow");
+  EXPECT_EQ(uses(), after) << "only the materials that used it";
+  for (const char* call : {R"(replaceMap("grass", "snow"))", R"(replaceMap("snow", "lava"))", R"(replaceMap("ice", "rock"))"}) {
+    log.Clear();
+    Lua(call);
+    EXPECT_EQ(uses(), after) << call;
+  }
+  EXPECT_TRUE(log.Contains("TScriptFncSFX: replaceMap() texture ice not found."));
+  engine->trackWorld = world;
+  gfx::World::Destroy(track);
+  for (gfx::Texture* t : textures) gfx::Texture::Destroy(t);
+}
+
+TEST_F(WorldEffectsTest, HideAtomicTakesTheNamedAtomicsOutOfTheirWorldAndBackIntoTheGames) {
+  gfx::World* menus = gfx::World::Create({{100, 100, 100}, {-100, -100, -100}});
+  engine->interfaceWorld = menus;
+  gfx::Atomic* lamp = nullptr;
+  for (gfx::Atomic* a : pod->clump->Atomics())
+    if (std::string(RpAtomicGetName(a)) == "lamp") lamp = a;
+  ASSERT_NE(lamp, nullptr);
+  world->AddAtomic(lamp);
+  struct Case {
+    int state;
+    const char* call;
+    gfx::World* want;
+  };
+  const Case cases[] = {
+      {2, R"(HideAtomic("Pod1", "lamp", 1))", nullptr},
+      {2, R"(HideAtomic("Pod1", "lamp", 1))", nullptr},   // out already
+      {2, R"(HideAtomic("Pod1", "lamp", 0))", world},     // back into the race's objects
+      {2, R"(HideAtomic("Pod1", "lamp", 0))", world},     // in already: left where it is
+      {2, R"(HideAtomic("Pod1", "wing", 1))", world},     // no such atomic
+      {2, R"(HideAtomic("Pod1", "lamp", 256))", nullptr}, // any non-zero number hides
+      {1, R"(HideAtomic("Pod1", "lamp", 0))", menus},     // in the menus, the interface's world
+  };
+  for (const Case& c : cases) {
+    gGameState = c.state;
+    Lua(c.call);
+    EXPECT_EQ(lamp->GetWorld(), c.want) << c.call;
+  }
+  for (gfx::Atomic* a : pod->clump->Atomics())
+    if (a != lamp) {
+      EXPECT_EQ(a->GetWorld(), nullptr) << "other atomics untouched";
+    }
+  Lua(R"(HideAtomic("Nobody", "lamp", 1))");
+  EXPECT_TRUE(log.Contains("TScriptFncSFX: HideAtomic() entity is NULL."));
+  menus->RemoveAtomic(lamp);
+  engine->interfaceWorld = nullptr;
+  gfx::World::Destroy(menus);
+}
+
+TEST_F(WorldEffectsTest, BumpmapReliefsEveryMaterialOfThePodOrOfEachOfItsLevels) {
+  WritePicture(dir.Path() / "SFX" / "TEXTURES", "dents");
+  const auto kinds = [](gfx::Clump* clump) {
+    std::string text;
+    for (gfx::Atomic* a : clump->Atomics())
+      for (gfx::Material* m : a->GetGeometry()->Materials())
+        text += gfx::MaterialGetMatFX(m) && gfx::MaterialGetMatFX(m)->kind == gfx::MatFXKind::kBumpMap ? "B" : "-";
+    return text;
+  };
+  Lua(R"(bumpmap("Pod1", "dents"))");
+  EXPECT_EQ(kinds(pod->clump), "BBB");
+  const gfx::MatFXData* fx = gfx::MaterialGetMatFX(pod->clump->Atomics()[0]->GetGeometry()->Materials()[0]);
+  EXPECT_FLOAT_EQ(fx->coefficient, 5.0f);
+  EXPECT_EQ(fx->texture->Name(), "dents");
+
+  // A pod with levels of detail gets it on each level.
+  auto* far = new TEntityPod(kEntityPod, "Pod2", nullptr, nullptr, 0);
+  gTEntityManager->entities.InsertUnique(NameHash64("Pod2"), far);
+  gTEntityManager->pods.InsertUnique(NameHash64("Pod2"), far);
+  far->levelCount = 2;
+  for (int i = 0; i < 2; ++i) {
+    far->levels[i] = ClumpAt({0, 0, 0});
+    gfx::Geometry* g = Box();
+    modelwriter::AddAtomic(*far->levels[i], far->levels[i]->GetFrame(), g, "hull");
+    gfx::Geometry::Destroy(g);
+  }
+  far->clump = far->levels[0];
+  Lua(R"(bumpmap("Pod2", "dents"))");
+  EXPECT_EQ(kinds(far->levels[0]), "B");
+  EXPECT_EQ(kinds(far->levels[1]), "B");
+  far->levelCount = 0;  // the fixture's clumps
+
+  log.Clear();
+  Lua(R"(bumpmap("Pod1", "nothing"))");
+  EXPECT_TRUE(log.Contains("Texture nothing not found."));
+  Lua(R"(bumpmap("Nobody", "dents"))");
+  EXPECT_TRUE(log.Contains("TScriptFncSFX: envmap() entity is NULL.")) << "the message the game has always written";
+}
+
+TEST_F(WorldEffectsTest, ShadowStoresAnActiveShadowOfThePodInTheShadowTable) {
+  Lua(R"(shadow("Pod1", "shadow.dff"))");
+  ASSERT_EQ(manager.shadowCount, 1u);
+  TSFX* shadow = manager.shadows[0];
+  EXPECT_EQ(shadow->name, "Pod1_shadow");
+  EXPECT_EQ(shadow->active, 1);
+  EXPECT_EQ(shadow->owned, 1);
+  EXPECT_EQ(manager.FindSFX("Pod1_shadow"), nullptr) << "not among the named effects";
+
+  Lua(R"(shadow("Pod1", "missing.dff"))");
+  EXPECT_EQ(manager.shadowCount, 2u) << "a shadow whose mesh cannot be read is still kept";
+  EXPECT_EQ(manager.shadows[1]->active, 1);
+  for (int i = 2; i < TSFXManager::kMaxShadows; ++i) Lua(R"(shadow("Pod1", "shadow.dff"))");
+  EXPECT_EQ(manager.shadowCount, static_cast<uint32_t>(TSFXManager::kMaxShadows));
+  Lua(R"(shadow("Pod1", "shadow.dff"))");
+  EXPECT_EQ(manager.shadowCount, static_cast<uint32_t>(TSFXManager::kMaxShadows)) << "the table is full";
+
+  log.Clear();
+  Lua(R"(shadow("Nobody", "shadow.dff"))");
+  EXPECT_TRUE(log.Contains("TScriptFncSFX: shadow() entity is NULL."));
 }
 
 }  // namespace

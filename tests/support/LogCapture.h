@@ -22,6 +22,10 @@ class LogCapture {
     std::lock_guard lock(mutex_);
     return lines_;
   }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+  }
   bool Contains(const std::string& text) const {
     for (const auto& line : Lines())
       if (line.find(text) != std::string::npos) return true;
