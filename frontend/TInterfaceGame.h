@@ -265,6 +265,8 @@ class TInterfaceGame {
   int DisplayPercent();
   int DisplayNum();
   int DisplayPodName();
+  // The name drawn over another pod and its colour.
+  gfx::Rgba PodLabel(const TEntity& other, char (&name)[32]) const;
   // The race time shown, ms; true while it counts down towards a limit.
   int32_t ShownRaceTime(const TEntityPod& followed, bool* limited) const;
   void UpdateTimer(bool flashing);

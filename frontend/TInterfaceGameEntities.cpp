@@ -10,6 +10,7 @@
 #include "frontend/TInterfaceMenu.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
+#include "netgame/NetPlayers.h"
 #include "netgame/TNetworkManager.h"
 #include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"
@@ -184,10 +185,8 @@ int TInterfaceGame::DisplayBonus() {
 void TInterfaceGame::UpdateFlagInfo() {
   if (gNetFlagHolder == flagHolderSeen) return;
   flagHolderSeen = gNetFlagHolder;
-  char name[32];
-  if (gNetFlagHolder <= 0) std::snprintf(name, sizeof name, "Rat");
-  else if (gNetFlagHolder == gNetLocalPlayer) std::snprintf(name, sizeof name, "Player%d", gNetFlagHolder);
-  else std::snprintf(name, sizeof name, "POD_NET%d", gNetFlagHolder);
+  char name[16] = "Rat";
+  if (gNetFlagHolder > 0) NetPodName(gNetFlagHolder, name);
   flagHolder = gTEntityManager ? gTEntityManager->GetEntity(name) : nullptr;
   if (!flagHolder) DebugPrintf("ERROR in TInterfaceGame::UpdateFlagInfo(): Pod with flag is unknown !");
 }

@@ -1,3 +1,5 @@
+#include <mutex>
+
 #include "render/ClumpHelpers.h"
 #include "render/TRenderEngine.h"
 #include "frontend/TInterfaceGame.h"
@@ -5,6 +7,8 @@
 #include "gfx/Font2d.h"
 #include "gfx/Frame.h"
 #include "gfx/Matrix.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/TNetworkManager.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "sfx/TCamera.h"
@@ -14,6 +18,23 @@ namespace {
 constexpr float kPodNameReach = 200;  // names of pods farther away are not drawn
 
 }  // namespace
+
+// In a network game a pod is known by its player's name, in its team's colour in TEAM and FLAG
+// games; otherwise by its entity name.
+gfx::Rgba TInterfaceGame::PodLabel(const TEntity& other, char (&name)[32]) const {
+  const int32_t player = TNetworkManager::isInitialized() ? NetPodPlayer(other.name.c_str()) : 0;
+  if (!player) {
+    CopyNetText(name, 31, other.name.c_str());
+    return colours[kColourPodName];
+  }
+  {
+    std::lock_guard lock(gNetTablesLock);
+    CopyNetText(name, kNetNameMax, gNetPlayers[player - 1].name);
+  }
+  const int32_t team = NetPodTeam(other.name.c_str());
+  if (team < 0) return colours[kColourPodName];
+  return colours[team == 1 ? kColourTeam1 : kColourTeam2];
+}
 
 // The other pods' names, centred on the middle of their boxes as the race camera sees them.
 int TInterfaceGame::DisplayPodName() {
@@ -33,9 +54,10 @@ int TInterfaceGame::DisplayPodName() {
     const float depth = gfx::TransformPoint(centre, camera->ViewMatrix()).z;
     if (depth <= 0 || depth > kPodNameReach) continue;
     const gfx::V2d at = CameraProjectPoint(centre, camera);
-    const char* name = other->name.c_str();
+    char name[32];
+    const gfx::Rgba colour = PodLabel(*other, name);
     gfx::V2d anchor{at.x - gfx::Font2dStringWidth(font, name, height) / 2, clipBox[3] - at.y - height / 2};
-    Show(name, 15, colours[kColourPodName], &anchor);
+    Show(name, 15, colour, &anchor);
   }
   return 1;
 }

@@ -129,6 +129,15 @@ class TNetDupLink : public TNetLink {
     return session.JoinApplication(address, NetworkSubsystem::GetDefaultPort()) ? kNetJoined : kNetJoinRefused;
   }
 
+  uint32_t BytesSent() override {
+    NodeNetwork* network = Network();
+    return network ? network->GetBytesSent() : 0;
+  }
+  uint32_t BytesReceived() override {
+    NodeNetwork* network = Network();
+    return network ? network->GetBytesReceived() : 0;
+  }
+
   DuplicatedObjectStore* GetStore() override { return facade->IsValid() ? facade->GetStore() : nullptr; }
 
   uint64_t ClusterTime() override {
@@ -138,6 +147,10 @@ class TNetDupLink : public TNetLink {
   }
 
  private:
+  NodeNetwork* Network() const {
+    Node* node = facade->IsValid() ? facade->GetNode() : nullptr;
+    return node ? node->GetNetwork() : nullptr;
+  }
   uint32_t LocalAddressValue() const {
     Node* node = facade->GetNode();
     return node && node->GetNetwork() ? node->GetNetwork()->GetNetworkRef().GetAddress() : 0;

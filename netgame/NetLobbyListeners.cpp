@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/DebugLog.h"
@@ -14,6 +13,7 @@
 #include "netgame/NetGameRecord.h"
 #include "netgame/NetGameServerListener.h"
 #include "netgame/NetPlayers.h"
+#include "netgame/NetWait.h"
 #include "netgame/NetworkSettings.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/orvo_ipd/GameClient.h"
@@ -146,20 +146,7 @@ void DeleteNetLobbyListeners() {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Polls every 10 ms until done() holds or the time is up; whether it held.
-template <class Done>
-bool PollFor(std::chrono::milliseconds limit, Done done) {
-  const Clock::time_point end = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-std::chrono::milliseconds LobbyTimeout() { return std::chrono::milliseconds(gNetLobbyTimeout > 0 ? gNetLobbyTimeout : 0); }
+int32_t LobbyTimeout() { return gNetLobbyTimeout > 0 ? gNetLobbyTimeout : 0; }
 
 }  // namespace
 
@@ -170,7 +157,7 @@ void RetrieveMetaServerGames() {
     return;
   }
   orvo_ipd::ListRetr retrieval(server, gNetListListener);
-  retrieval.setTimeout(LobbyTimeout());
+  retrieval.setTimeout(std::chrono::milliseconds(LobbyTimeout()));
   gNetListListener->busy = 1;
   std::unique_ptr<orvo_ipd::KThread> thread = orvo_ipd::KThread::create(orvo_ipd::ListRetr::run, &retrieval);
   if (!thread) {
@@ -179,7 +166,7 @@ void RetrieveMetaServerGames() {
   }
   // Each of the retrieval's waits has its time-out; a server that trickles its list forever is
   // given up after three of them.
-  if (!PollFor(3 * LobbyTimeout(), [] { return gNetListListener->busy == 0; }))
+  if (!NetWaitFor([] { return gNetListListener->busy == 0; }, 3 * LobbyTimeout()))
     DebugPrintf("ZELQO GAME LIST FAILED the meta server's list takes too long");
   thread->kill();
 }
@@ -190,10 +177,10 @@ int LoginToLobbyServer(const char* address, uint16_t port, const char* name) {
   TNetGameClientListener& listener = *gNetClientListener;
   listener.connected = listener.failed = 0;
   if (!gNetGameClient->connect(address, port, &listener)) return 0;
-  PollFor(LobbyTimeout(), [&] { return listener.connected || listener.failed; });
+  NetWaitFor([&] { return listener.connected || listener.failed; }, LobbyTimeout());
   if (!listener.connected) return 0;
   listener.failed = listener.loginAccepted = listener.loginAnswered = 0;
   gNetGameClient->login(gNetLobbyPassword, name);
-  PollFor(LobbyTimeout(), [&] { return listener.loginAnswered || listener.failed; });
+  NetWaitFor([&] { return listener.loginAnswered || listener.failed; }, LobbyTimeout());
   return listener.loginAccepted ? 1 : -1;
 }

@@ -1,11 +1,35 @@
 #include "netgame/NetPlayers.h"
 
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+
+#include "netgame/TNetworkManager.h"
 
 uint32_t gNetStations[kNetMaxPlayers] = {};
 TNetPlayerRecord gNetPlayers[kNetMaxPlayers];
 std::list<TNetPlayerNode> gNetPlayerList;
 std::recursive_mutex gNetTablesLock;
+
+void NetPodName(int32_t player, char (&name)[16]) {
+  std::snprintf(name, sizeof name, player == gNetLocalPlayer ? "Player%d" : "POD_NET%d", player);
+}
+
+int32_t NetPodPlayer(const char* name) {
+  int32_t player = 0;
+  char end = 0;
+  if (!name || (std::sscanf(name, "Player%d%c", &player, &end) != 1 && std::sscanf(name, "POD_NET%d%c", &player, &end) != 1))
+    return 0;
+  return ValidNetPlayer(player) ? player : 0;
+}
+
+int32_t NetPodTeam(const char* podName) {
+  if (!TNetworkManager::isInitialized() || (gNetGameType != 2 && gNetGameType != 3)) return -1;
+  const int32_t player = NetPodPlayer(podName);
+  if (!player) return -1;
+  std::lock_guard lock(gNetTablesLock);
+  return gNetPlayers[player - 1].team;
+}
 
 TNetPlayerNode* FindNetPlayerNode(uint32_t station, int32_t kind) {
   for (TNetPlayerNode& node : gNetPlayerList)

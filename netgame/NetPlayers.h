@@ -38,6 +38,19 @@ extern std::list<TNetPlayerNode> gNetPlayerList;
 // Held by each callback's update and each reader's walk of the two tables above.
 extern std::recursive_mutex gNetTablesLock;
 
+// A number that names a player of a network game: 1 to 8.
+inline bool ValidNetPlayer(int32_t player) { return player >= 1 && player <= kNetMaxPlayers; }
+// The race's name of a player's pod on this station: the local player's is "Player%d", the
+// others' "POD_NET%d".
+void NetPodName(int32_t player, char (&name)[16]);
+
+// The player number a pod's name carries ("Player%d" or "POD_NET%d"); 0 for any other name.
+int32_t NetPodPlayer(const char* name);
+
+// The team of the player whose pod has that name in a TEAM or FLAG network game; -1 outside such a
+// game or for a name that carries no player.
+int32_t NetPodTeam(const char* podName);
+
 // Appends a node unless one with the key exists; the node of the key either way.
 TNetPlayerNode& AddNetPlayerRecord(uint32_t station, int32_t kind, const TNetPlayerRecord& record);
 // The node of the key, or null.

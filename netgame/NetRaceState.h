@@ -32,10 +32,6 @@ constexpr int32_t kNetNoRaceTime = 1410065408;
 void ResetNetRaceState();
 void ResetNetResults();
 
-// Polls every 10 ms until done() holds or ms have passed; the stations' answers arrive on the
-// middleware's threads meanwhile. True when done() held.
-bool NetWaitFor(bool (*done)(), int32_t ms);
-
 // Received game events: the duplicas' "update" appends on the middleware's threads, the frame
 // takes them all at once. An event from no known player, or past 256 waiting, is dropped.
 void NetReceiveEvent(uint8_t player, uint8_t kind, int64_t first, int64_t second);

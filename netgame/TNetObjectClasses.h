@@ -30,7 +30,8 @@ struct TNetPlayer {
   uint8_t team = 0;
 };
 
-// Applies "setAttributes": the name (16 bytes, not always ended) and the values go into the object
+// Applies "setAttributes" of the station that masters the object (another station's are
+// ignored): the name (16 bytes, not always ended) and the values go into the object
 // and into the station's node, which is made when missing; an existing node keeps its name, or
 // takes this one when it has none.
 void ApplyNetAttributes(TNetPlayerAttributes& object, uint32_t station, const char* name, int32_t status,

@@ -39,9 +39,10 @@ T* As(DuplicatedObject* object) {
 template <typename T>
 class TNetClass : public DOClass {
  public:
-  TNetClass(uint32_t id, uint8_t dataSets, bool withBytes,
-            std::initializer_list<const char*> methods)
-      : DOClass(id, methods), methodNames(methods), nbDataSets(dataSets), withBytes(withBytes) {}
+  // dataSet: the name of the class's one dataset, whose counters the middleware keeps; null for none.
+  TNetClass(uint32_t id, const char* dataSet, bool withBytes, std::initializer_list<const char*> methods)
+      : DOClass(id, methods), methodNames(methods), dataSet(dataSet), nbDataSets(dataSet ? 1 : 0),
+        withBytes(withBytes) {}
   DuplicatedObject* CreateInstance() const override {
     T* object = new T;
     object->base.GetHandleRef().SetClassID(GetClassID());
@@ -57,6 +58,7 @@ class TNetClass : public DOClass {
   }
   void InitDO(DuplicatedObject*) const override { std::lock_guard hold(lock); }
   uint8_t GetNbDataSets() const override { return nbDataSets; }
+  const char* GetDataSetName(uint8_t index) const override { return index == 1 ? dataSet : nullptr; }
   bool AddDataSetToMessage(DuplicatedObject*, Message& m, uint8_t index) const override {
     if (index != 1 || nbDataSets == 0) return false;
     const TDataSets zero;
@@ -91,13 +93,14 @@ class TNetClass : public DOClass {
   mutable std::recursive_mutex lock;
 
  private:
+  const char* dataSet;
   uint8_t nbDataSets;
   bool withBytes;
 };
 
 class TNetGameClass : public TNetClass<TNetGame> {
  public:
-  TNetGameClass() : TNetClass(kNetGameClassID, 0, false, {"update"}) {}
+  TNetGameClass() : TNetClass(kNetGameClassID, nullptr, false, {"update"}) {}
   bool Run(TNetGame&, int, Message& m) const override {
     int64_t value;
     return m.ExtractInt64(value);
@@ -106,7 +109,7 @@ class TNetGameClass : public TNetClass<TNetGame> {
 
 class TNetPodClass : public TNetClass<TNetPod> {
  public:
-  TNetPodClass() : TNetClass(kNetPodClassID, 1, false, {"setMissile", "setPlayer", "update"}) {}
+  TNetPodClass() : TNetClass(kNetPodClassID, "Player", false, {"setMissile", "setPlayer", "update"}) {}
   bool Run(TNetPod& pod, int index, Message& m) const override {
     switch (index) {
       case 0: {
@@ -137,7 +140,7 @@ class TNetPodClass : public TNetClass<TNetPod> {
 class TNetPlayerAttributesClass : public TNetClass<TNetPlayerAttributes> {
  public:
   TNetPlayerAttributesClass()
-      : TNetClass(kNetPlayerAttributesClassID, 1, true, {"setAttributes", "update"}) {}
+      : TNetClass(kNetPlayerAttributesClassID, "PlayerAttributes", true, {"setAttributes", "update"}) {}
   bool Run(TNetPlayerAttributes& object, int index, Message& m) const override {
     if (index == 0) {
       uint32_t station, status, team;
@@ -166,7 +169,7 @@ class TNetPlayerAttributesClass : public TNetClass<TNetPlayerAttributes> {
 
 class TNetPlayerClass : public TNetClass<TNetPlayer> {
  public:
-  TNetPlayerClass() : TNetClass(kNetPlayerClassID, 1, false, {"setPlayer", "setTeam", "update"}) {}
+  TNetPlayerClass() : TNetClass(kNetPlayerClassID, "Player", false, {"setPlayer", "setTeam", "update"}) {}
   bool Run(TNetPlayer& player, int index, Message& m) const override {
     if (index < 2) {
       uint32_t value;
@@ -233,6 +236,12 @@ DuplicatedObject* Create(uint32_t classID) {
 
 void ApplyNetAttributes(TNetPlayerAttributes& object, uint32_t station, const char* name, int32_t status,
                         int32_t team) {
+  // A station speaks for itself only: the attributes of another station, sent through this
+  // object, could make up players or mark them ready.
+  if (station != object.base.GetMasterStation()) {
+    DebugPrintf("station %u: attributes for station %u ignored", object.base.GetMasterStation(), station);
+    return;
+  }
   // The name travels in 16 bytes, which need not end with a zero.
   char text[16];
   std::memcpy(text, name, sizeof text);

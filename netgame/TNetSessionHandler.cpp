@@ -20,13 +20,6 @@ void (*gNetLocalPodDeathHook)() = nullptr;
 
 namespace {
 
-bool ValidPlayer(int value) { return value >= 1 && value <= kNetMaxPlayers; }
-
-// The race's name of a player's pod: the local one is "Player%d", the others "POD_NET%d".
-void NetPodName(int player, char (&entity)[16]) {
-  std::snprintf(entity, sizeof entity, player == gNetLocalPlayer ? "Player%d" : "POD_NET%d", player);
-}
-
 void RepublishCurrentGame(TNetLink* link) {
   uint8_t bytes[kNetGameRecordSize];
   WriteNetGameRecord(gNetCurrentGame, bytes);
@@ -66,7 +59,7 @@ uint8_t TNetSessionHandler::getStationPlayer(uint32_t station) {
 }
 
 uint32_t TNetSessionHandler::getPlayerStation(int32_t player) {
-  if (!ValidPlayer(player)) {
+  if (!ValidNetPlayer(player)) {
     DebugPrintf("FATAL NETWORK ERROR: PLAYER NUMBER OUT OF RANGE %d", player);
     return 255;
   }
@@ -148,6 +141,8 @@ void TNetSessionHandler::RemoveStation(uint32_t station) {
       std::swap(gNetPlayers[index], gNetPlayers[last]);
       gNetStations[last] = 0;
     }
+    // The leaver is no longer in the game's room: its row goes, and it no longer counts as ready.
+    gNetPlayerList.remove_if([station](const TNetPlayerNode& node) { return node.station == station; });
   }
   if (stationCount > 0) --stationCount;
   sendUpdateNotice();
@@ -206,8 +201,9 @@ bool TNetSessionHandler::FromHost(uint32_t sender) {
 }
 
 void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const uint8_t* data) {
-  // Every message is a text with its zero; the longest is a design.
-  const int length = data ? BoundedNetText(data, size, kNetDesignMax) : -1;
+  // Every message is a text with its zero; the longest is a player's configuration: its opcode,
+  // player and start position before the longest design.
+  const int length = data ? BoundedNetText(data, size, 3 + kNetDesignMax) : -1;
   if (length < 1) {
     DebugPrintf("station %u: malformed message dropped", sender);
     return;
@@ -217,7 +213,9 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
   std::unique_lock lock(gNetTablesLock);
   switch (op) {
     case '*': {
-      if (!FromHost(sender) || length < 3 || !ValidPlayer(data[1]) || !ValidPlayer(data[2])) return;
+      if (!FromHost(sender) || length < 3 || length - 3 > kNetDesignMax || !ValidNetPlayer(data[1]) ||
+          !ValidNetPlayer(data[2]))
+        return;
       DebugPrintf("station %u: player config received", sender);
       gNetLocalPlayer = data[1];
       gNetLocalStartPos = data[2];
@@ -229,17 +227,19 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       return;
     }
     case '=': {
-      if (!FromHost(sender) || length < 2 || !ValidPlayer(data[1])) return;
+      if (!FromHost(sender) || length < 2 || length - 2 > kNetDesignMax || !ValidNetPlayer(data[1])) return;
       DebugPrintf("station %u: player %d design received", sender, data[1]);
       CopyNetText(gNetPlayers[data[1] - 1].design, kNetDesignMax, text + 2);
       return;
     }
     case ':': {
-      if (!FromHost(sender) || length < 5 || !ValidPlayer(data[1]) || !ValidPlayer(data[4])) return;
+      if (!FromHost(sender) || length < 5 || !ValidNetPlayer(data[1]) || !ValidNetPlayer(data[4])) return;
       DebugPrintf("station %u: infos about %d received", sender, data[1]);
       gNetStations[data[1] - 1] = data[2];
       TNetPlayerRecord& record = gNetPlayers[data[1] - 1];
       CopyNetText(record.name, kNetNameMax, text + 5);
+      DebugPrintf("  name : %s\n  player = %d\n source = %d\n  team = %d\n  starting pos = %d", record.name, data[1],
+                  data[2], data[3] - 1, data[4]);
       record.startPos = data[4];
       record.team = data[3] - 1;
       record.status = 1;
@@ -260,7 +260,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     case '?': {
       lock.unlock();
       const uint8_t player = getStationPlayer(sender);
-      if (!ValidPlayer(player)) return;
+      if (!ValidNetPlayer(player)) return;
       lock.lock();
       DebugPrintf("station %u (player %d): ready to %s", sender, player, op == '>' ? "start game" : "play");
       gNetPlayers[player - 1].status = op == '>' ? 5 : 6;
@@ -285,8 +285,9 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       return;
     }
     case '~': {
-      // Designs go to the host alone; a copy arriving elsewhere means nothing.
-      if (!link->IsPrimary()) return;
+      // Designs go to the host alone; a copy arriving elsewhere means nothing. A design cut to
+      // its field would lose its closing modules.
+      if (!link->IsPrimary() || length > kNetDesignMax) return;
       DebugPrintf("station %u: pod design received", sender);
       if (TNetPlayerNode* node = FindNetPlayerNode(sender)) {
         CopyNetText(node->record.design, kNetDesignMax, text);
@@ -307,7 +308,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     case '#': {
       lock.unlock();
       const uint8_t player = getStationPlayer(sender);
-      if (!ValidPlayer(player)) return;
+      if (!ValidNetPlayer(player)) return;
       lock.lock();
       TNetPlayerRecord& r = gNetPlayers[player - 1];
       int32_t* fields[6] = {&r.raceTime, &r.flagTime, &r.frags, &r.totalRaceTime, &r.totalFlagTime, &r.totalFrags};
@@ -348,7 +349,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       gNetFlagHolder = 0;
       return;
     case '+': {
-      if (length < 2 || !ValidPlayer(data[1])) return;
+      if (length < 2 || !ValidNetPlayer(data[1])) return;
       char entity[16];
       NetPodName(data[1], entity);
       DebugPrintf("Player %s hidden before respawn", entity);

@@ -47,6 +47,9 @@ class TNetLink {
   }
   // The session's duplicated objects; none for a session that carries no objects.
   virtual DuplicatedObjectStore* GetStore() { return nullptr; }
+  // The bytes the session's sockets sent and received so far (32-bit counts that wrap).
+  virtual uint32_t BytesSent() { return 0; }
+  virtual uint32_t BytesReceived() { return 0; }
 
   // Where the session's callbacks go: the handler serving this link, from its construction on.
   std::atomic<TNetSessionHandler*> handler{nullptr};

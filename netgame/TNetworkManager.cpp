@@ -1,16 +1,15 @@
 #include "netgame/TNetworkManager.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "core/DebugLog.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetLobbyListeners.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetWait.h"
 #include "netgame/NetworkSettings.h"
 #include "netgame/TNetObjects.h"
 #include "netgame/TNetSessionHandler.h"
@@ -60,10 +59,10 @@ void ResetState() {
   ResetNetRaceState();
   std::lock_guard lock(gNetTablesLock);
   gNetPlayerList.clear();
+  // Names, passwords, out flags and totals stay: each race's results and the deal write them.
   for (TNetPlayerRecord& r : gNetPlayers) {
     r.design[0] = 0;
     r.startPos = r.status = r.team = r.rank = r.frags = r.raceTime = r.flagTime = 0;
-    r.out = r.totalFrags = r.totalRaceTime = r.totalFlagTime = 0;
   }
 }
 
@@ -94,17 +93,7 @@ int TNetworkManager::terminate() {
   DeleteNetLobbyListeners();
   if (isGameMaster() && gNetSessionHandler) {
     // The clients learn that the host leaves from a burst of "$" over one second.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point first = Clock::now();
-    Clock::time_point last = first;
-    gNetSessionHandler->sendEmergencyQuit();
-    while (Clock::now() - first < std::chrono::milliseconds(1000)) {
-      if (Clock::now() - last > std::chrono::milliseconds(50)) {
-        gNetSessionHandler->sendEmergencyQuit();
-        last = Clock::now();
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    NetWaitFor([] { return false; }, 1000, [] { gNetSessionHandler->sendEmergencyQuit(); }, 50);
   }
   // The session goes before the handler it calls back.
   delete gNetLink;
@@ -117,6 +106,16 @@ int TNetworkManager::terminate() {
 }
 
 int TNetworkManager::isInitialized() { return gNetInitialized; }
+
+void NetTrafficBytes(uint32_t* sent, uint32_t* received) {
+  *sent = gNetSessionHandler ? gNetSessionHandler->link->BytesSent() : 0;
+  *received = gNetSessionHandler ? gNetSessionHandler->link->BytesReceived() : 0;
+}
+
+const char* NetGameTypeLetter() {
+  static const char* const kTypes[] = {"S", "T", "F", "P"};
+  return gNetGameType >= 1 && gNetGameType <= 4 ? kTypes[gNetGameType - 1] : "";
+}
 
 bool TNetworkManager::isGameMaster() { return !gNetSessionHandler || gNetSessionHandler->link->IsPrimary(); }
 

@@ -86,6 +86,10 @@ class TNetworkManager {
   static int32_t outgoingNext;  // events pending, the slot the next one takes
 };
 
+// The bytes the network game's session sent and received since init (32-bit counts that wrap);
+// 0 while the network is off.
+void NetTrafficBytes(uint32_t* sent, uint32_t* received);
+
 // Creates the session link for init; null or a link that is not valid fails init. The
 // middleware's by default; tests install their own.
 extern TNetLink* (*gNetLinkFactory)();
@@ -93,6 +97,9 @@ extern TNetLink* (*gNetLinkFactory)();
 extern int32_t gNetInitialized;
 extern int32_t gNetGameMode;     // 1 ARCADE, 2 CARRIERE
 extern int32_t gNetGameType;     // 1 SOLO, 2 TEAM, 3 FLAG, 4 FOX
+// The game type's letter in the names of a network race's files ("S", "T", "F", "P"); empty for
+// no known type.
+const char* NetGameTypeLetter();
 extern int32_t gNetLocalPlayer;  // 1 to 8; 0 before a game
 extern char gNetLocalName[32];
 extern int32_t gNetLocalTeam;

@@ -1,9 +1,7 @@
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
-#include <thread>
 
 #include "core/DebugLog.h"
 #include "core/FrameTime.h"
@@ -11,6 +9,7 @@
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetWait.h"
 #include "netgame/TNetObjects.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
@@ -20,8 +19,6 @@ char gNetLocalPodName[16] = "Player1";
 int32_t gNetRaceState = 0;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kWaitMs = 15000;
 
@@ -203,28 +200,11 @@ void TNetworkManager::readyToPlay(int32_t extra) {
     DebugPrintf("TNetworkManager::readyToPlay(): Network not initialized !");
     return;
   }
-  Broadcast("?");
   DebugPrintf("Waiting other players to be ready to play ...");
-  const Clock::time_point start = Clock::now();
-  Clock::time_point last = start;
-  while (!OthersAt(6) && Clock::now() - start < std::chrono::milliseconds(kWaitMs)) {
-    if (Clock::now() - last > std::chrono::milliseconds(1000)) {
-      Broadcast("?");
-      last = Clock::now();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (extra > 0) {
-    // Late stations still hear that this one is ready.
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(500);
-    while (Clock::now() < end) {
-      if (Clock::now() - last > std::chrono::milliseconds(50)) {
-        Broadcast("?");
-        last = Clock::now();
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
+  const auto ready = [] { Broadcast("?"); };
+  NetWaitFor([] { return OthersAt(6); }, kWaitMs, ready, 1000);
+  // Late stations still hear that this one is ready.
+  if (extra > 0) NetWaitFor([] { return false; }, 500, ready, 50);
   gNetRacing = 1;
   gNetResultCount = getNbStations();
   gNetSessionHandler->emergencyQuit = 0;

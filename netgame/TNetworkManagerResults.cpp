@@ -1,11 +1,10 @@
-#include <chrono>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 
 #include "core/DebugLog.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetWait.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 
@@ -22,15 +21,6 @@ void ResetNetResults() {
   gNetResultCount = 0;
   gNetRaceCompleted = gNetTotalRanked = 0;
   for (uint32_t& rank : TNetworkManager::_nRanks) rank = 0;
-}
-
-bool NetWaitFor(bool (*done)(), int32_t ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 namespace {

@@ -12,6 +12,8 @@
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "gfx/Matrix.h"
+#include "netgame/TNetSessionHandler.h"
+#include "netgame/TNetworkManager.h"
 #include "physics/TPhyObject.h"
 #include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"
@@ -179,6 +181,8 @@ int TEntityManager::LoadObj(const char* name) {
         break;
       }
       case kRecordBonus: {
+        // A network game hosted without bonuses places none.
+        if (TNetworkManager::isInitialized() && gNetHasCurrentGame && !gNetCurrentGame.bonus) break;
         if (r.subtype < kFirstBonusSubtype || r.subtype > kLastBonusSubtype) {
           SkipUnknownSubtype(name, r);
           break;

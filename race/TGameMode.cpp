@@ -99,11 +99,9 @@ std::string PlacementSuffix(int8_t code) {
   static const char* const kSuffixes[] = {"A", "L", "C", "P", "G"};
   if (!TNetworkManager::isInitialized()) return code >= 2 && code <= 6 ? kSuffixes[code - 2] : "";
   static const char* const kModes[] = {"A", "C"};
-  static const char* const kTypes[] = {"S", "T", "F", "P"};
   std::string suffix;
   if (gNetGameMode >= 1 && gNetGameMode <= 2) suffix += kModes[gNetGameMode - 1];
-  if (gNetGameType >= 1 && gNetGameType <= 4) suffix += kTypes[gNetGameType - 1];
-  return suffix;
+  return suffix + NetGameTypeLetter();
 }
 
 void LoadPlacementFile(const char* track, int8_t code) {
@@ -123,13 +121,12 @@ void CreateNetworkPods() {
   const int32_t stations = TNetworkManager::getNbStations();
   for (int32_t i = 1; i <= stations; ++i) {
     char name[16];
+    NetPodName(i, name);
     if (i == gNetLocalPlayer) {
-      std::snprintf(name, sizeof name, "Player%d", i);
       CreatePodPlayer(name, "vul.dff", "vul", 9 - i, "Module01", "Module02", "Module03");
       std::snprintf(gPlayer1Name, sizeof gPlayer1Name, "%s", name);
       gTEntityManager->player1 = gTEntityManager->GetPod(name);
     } else {
-      std::snprintf(name, sizeof name, "POD_NET%d", i);
       CreatePodNetwork(i, name);
       if (TEntity* pod = gTEntityManager->GetPod(name)) {
         if (pod->phyObject) pod->phyObject->StartNetworkControl(0);

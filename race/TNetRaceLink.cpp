@@ -6,6 +6,7 @@
 #include "core/DebugLog.h"
 #include "core/NameHash.h"
 #include "frontend/TInterfaceMenu.h"
+#include "input/TInputPC.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
@@ -40,17 +41,15 @@ void RegisterNetMissile(uint64_t localKey) {
 
 namespace {
 
-bool ValidPlayer(int32_t player) { return player >= 1 && player <= kNetMaxPlayers; }
-
 uint64_t Join(int32_t low, int32_t high) {
   return static_cast<uint64_t>(static_cast<uint32_t>(low)) | static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32;
 }
 
 // The pod of a player on this station: its own "Player%d", the others' "POD_NET%d".
 TEntityPod* PlayerPod(int32_t player) {
-  if (!gTEntityManager || !ValidPlayer(player)) return nullptr;
+  if (!gTEntityManager || !ValidNetPlayer(player)) return nullptr;
   char name[16];
-  std::snprintf(name, sizeof name, player == gNetLocalPlayer ? "Player%d" : "POD_NET%d", player);
+  NetPodName(player, name);
   TEntity* entity = gTEntityManager->GetPod(name);
   return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
 }
@@ -70,9 +69,9 @@ bool Exploding(TEntityMissile* missile) {
 // The next missile the pod's script starts takes the network key of the shooter's missile.
 void ExpectMissile(uint64_t key, int32_t shooter, bool bonus) {
   if (!key) return;
-  if (Missile(key))
-    DebugPrintf(bonus ? "Bonus Missile %llu start\xE9 chez le client" : "Missile %llu start\xE9 chez le client",
-                static_cast<unsigned long long>(key));
+  if (const TEntityMissile* missile = Missile(key))
+    DebugPrintf(bonus ? "Bonus Missile %s start\xE9 chez le client" : "Missile %s start\xE9 chez le client",
+                missile->name.c_str());
   else
     DebugPrintf(bonus ? "Bonus Missile id:%d n'existe pas chez le client" : "Missile id:%d n'existe pas chez le client",
                 static_cast<int32_t>(HashLow(key)));
@@ -136,7 +135,7 @@ void BonusTaken(const TGameEvent& e) {
 }  // namespace
 
 void ApplyNetEvent(const TGameEvent& e) {
-  if (!ValidPlayer(e.player)) return;
+  if (!ValidNetPlayer(e.player)) return;
   const int32_t c = e.values[2];
   switch (e.kind) {
     case kGameEventDead: {
@@ -186,7 +185,7 @@ void ApplyNetEvent(const TGameEvent& e) {
       // it in the second word.
       const int32_t holder = e.values[0] ? e.values[0] : e.values[1];
       DebugPrintf("Station %d : GETFLAG packet received with value %d", e.player, holder);
-      if (!ValidPlayer(holder)) return;
+      if (!ValidNetPlayer(holder)) return;
       if (holder == gNetLocalPlayer) {
         gNetHasFlag = 1;
         if (gNetFlagStopwatch.stopped) gNetFlagStopwatch.Resume();
@@ -279,6 +278,16 @@ void ServerDropped() {
 
 int32_t ModeState() { return gTGameMode ? gTGameMode->state : 0; }
 
+// A name or chat line being typed as the race starts is ended, without telling the menu's scripts.
+void StopTextGrab() {
+  if (gTInput && gTInput->textGrab) gTInput->StopTextGrab(kTextGrabCancelled, 0);
+}
+
+// The race's chat lines go with it.
+void ResetChat() {
+  if (gTInput) gTInput->ResetChat();
+}
+
 }  // namespace
 
 void InstallNetRaceLink() {
@@ -289,5 +298,7 @@ void InstallNetRaceLink() {
   gNetRaceHooks.applyMotion = ApplyMotion;
   gNetRaceHooks.serverDropped = ServerDropped;
   gNetRaceHooks.modeState = ModeState;
+  gNetRaceHooks.stopTextGrab = StopTextGrab;
+  gNetRaceHooks.resetChat = ResetChat;
   gNetRaceStoppedHook = [] { gRaceStopped = true; };
 }

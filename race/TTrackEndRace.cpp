@@ -11,15 +11,18 @@
 // The race objects stay until the menus' next update: the script that ends the race may be one
 // of theirs.
 int TTrack::EndRace() {
+  if (scriptObject && gTScriptManager && gTScriptManager->Owns(scriptObject)) scriptObject->End();
+  gGameState = 1;
+  if (gTInterfaceMenu) gTInterfaceMenu->interfaceState = 1;
   if (TNetworkManager::isInitialized()) {
     TNetworkManager::endGame();
     TEntity* player = gTEntityManager ? gTEntityManager->player1 : nullptr;
     const auto* pod = player && player->kind == kEntityPod ? static_cast<const TEntityPod*>(player) : nullptr;
     TNetworkManager::sendLocalResults(pod ? static_cast<int32_t>(pod->stats.raceTime) : 0);
     DebugPrintf("All results received");
+    // The network race raced the stations' pods, not the menus' player: the next race from the
+    // menus has it again.
+    if (gTInterfaceMenu) gTInterfaceMenu->AddDefaultPlayer();
   }
-  if (scriptObject && gTScriptManager && gTScriptManager->Owns(scriptObject)) scriptObject->End();
-  gGameState = 1;
-  if (gTInterfaceMenu) gTInterfaceMenu->interfaceState = 1;
   return 1;
 }

@@ -68,10 +68,24 @@ void Release(T*& field, T* mine, Destroy destroy) {
   field = nullptr;
 }
 
+// The track's script class: in a network game its name carries the game type's letter (SOLO,
+// TEAM, FLAG, FOX). A track made without a script of that type races its own script, so that a
+// track of a single script can be raced over the network.
+std::string TrackScriptClass(const std::string& folder, const std::string& name) {
+  const std::string plain = name + "lua";
+  if (!TNetworkManager::isInitialized() || !*NetGameTypeLetter()) return plain;
+  const std::string network = plain + NetGameTypeLetter();
+  if (FileOpens(folder + network + ".lua")) return network;
+  DebugPrintf("TTrack::Load(%s): no script %s, the track's own is raced", name.c_str(), network.c_str());
+  return plain;
+}
+
 }  // namespace
 
 TTrack::TTrack(const char* trackName) {
   gTrack = this;
+  // Missile types asked for before this track belong to no race of it.
+  gRequestedMissileTypes.Clear();
   Load(trackName);
   CreateObjectsWorld();
 }
@@ -119,7 +133,7 @@ int TTrack::Load(const char* trackName) {
   if (!CreateBody()) return 0;
 
   if (gTScriptManager) {
-    scriptObject = gTScriptManager->CreateScriptObject((name + "lua").c_str(), folder.c_str());
+    scriptObject = gTScriptManager->CreateScriptObject(TrackScriptClass(folder, name).c_str(), folder.c_str());
     globalScriptObject = gTScriptManager->CreateScriptObject("GlobalTracks", "CIRCUITS\\");
   }
   return 1;

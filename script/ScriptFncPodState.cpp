@@ -9,6 +9,8 @@
 #include "gfx/Atomic.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/TNetworkManager.h"
 #include "physics/TPhyObject.h"
 #include "race/PodScriptCalls.h"
 #include "race/TEntityManager.h"
@@ -42,8 +44,12 @@ int8_t EntityGoToEntity(const char* pod, const char* target) {
 const char* GetEntityName() { return NameOf(GetEntityByName("CURRENT")); }
 
 const char* GetNamePlayer1() {
-  if (!gTEntityManager) return "Player1";
-  return NameOf(gTEntityManager->player1);
+  if (gTEntityManager) return NameOf(gTEntityManager->player1);
+  if (!TNetworkManager::isInitialized()) return "Player1";
+  // In a network game the local pod is named after the station's player number.
+  static char name[16];
+  NetPodName(gNetLocalPlayer, name);
+  return name;
 }
 const char* GetNamePlayer2() { return gTEntityManager ? NameOf(gTEntityManager->playerLocal2) : nullptr; }
 

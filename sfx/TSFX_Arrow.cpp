@@ -3,6 +3,7 @@
 #include "frontend/TInterfaceGame.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
+#include "netgame/NetPlayers.h"
 #include "race/TEntityPod.h"
 #include "render/FrameHelpers.h"
 #include "render/TRenderEngine.h"
@@ -11,8 +12,17 @@
 #include "sfx/TSFXManager.h"
 #include "sfx/TSFX_Script.h"
 
+namespace {
+
+// Team 1's pods carry the red arrow in TEAM and FLAG network games; every other pod the blue one.
+const char* ArrowScript(const TEntityPod* pod) {
+  return pod && NetPodTeam(pod->name.c_str()) == 1 ? "sfx_arrowRed" : "sfx_arrowBlue";
+}
+
+}  // namespace
+
 TSFX_Arrow::TSFX_Arrow(TEntityPod* marked)
-    : TSFX_Arrow(("arrow_" + (marked ? marked->name : std::string())).c_str(), "sfx_arrowBlue") {
+    : TSFX_Arrow(("arrow_" + (marked ? marked->name : std::string())).c_str(), ArrowScript(marked)) {
   pod = marked;
 }
 

@@ -80,6 +80,8 @@ class TSFX_Script : public TSFXObject {
 
   // The child effect at a place of the start order (once loaded), or null.
   TSFXObject* Child(int32_t index) const;
+  // The effect script it runs.
+  const std::string& ScriptName() const { return scriptName; }
 
   int32_t endFrame = -1;  // the effect ends when the frame count reaches it; 0 or less: never
   float frameCount = 0;  // frames since Start

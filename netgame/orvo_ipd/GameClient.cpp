@@ -83,8 +83,8 @@ class ClientThread {
         if (shared_->stopped) return false;
         if (waited == net::PollStatus::kFailed) throw GameClientE("Connection failed", net::LastError());
       }
-      // The socket keeps the reason of a refused connection: the code says more than none.
-      if (int error = socket_.PendingError()) throw GameClientE("Connection failed", error);
+      // A connection the socket reports failed later carries no code of the caller's call.
+      if (socket_.PendingError()) throw GameClientE("Connection failed", kLobbyOwnError);
     }
     if (!shared_->stopped) listener_->onConnected(*tag_);
     return true;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "gfx/CharsetFont.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/TNetworkManager.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"
@@ -32,6 +36,7 @@ struct Drawn {
   std::string glyphs;
   float x, y, height;
   int alpha;
+  gfx::Rgba colour;
 };
 
 // The display of a pod on a 640 x 480 screen, with the default font and a few texts, on a held
@@ -65,7 +70,7 @@ class InterfaceGameTest : public GlyphScreenFixture {
     constexpr int kColumns = 16;
     constexpr int kRows = (gfx::kCharsetLast - gfx::kCharsetFirst + kColumns) / kColumns;
     for (const std::vector<gfx::Vertex>& v : TakeVertices()) {
-      Drawn drawn{"", v[0].x, v[0].y, v[3].y - v[0].y, v[0].color.alpha};
+      Drawn drawn{"", v[0].x, v[0].y, v[3].y - v[0].y, v[0].color.alpha, v[0].color};
       for (size_t i = 0; i < v.size(); i += 4) {
         const int cell = static_cast<int>(std::lround(v[i + 3].u * kColumns)) +
                          kColumns * static_cast<int>(std::lround(v[i + 3].v * kRows));
@@ -351,6 +356,32 @@ TEST_F(InterfaceGameTest, NamesOfTheOtherPodsInFrontAndNearAreCentredOverThem) {
   const gfx::V2d at = CameraProjectPoint({0, 0, 10}, camera->camera);
   EXPECT_FLOAT_EQ(names[0].x, at.x - 5 * 11.25f / 2);
   EXPECT_FLOAT_EQ(names[0].y, 480 - at.y - 7.5f);
+  EXPECT_EQ(names[0].colour, (gfx::Rgba{255, 255, 255, 180}));
+
+  // In a network game the pods carry their players' names; in TEAM and FLAG games team 1's are
+  // blue and the others' red, in SOLO games white.
+  pods[0]->name = "POD_NET2";
+  gNetPlayers[1] = {};
+  std::strcpy(gNetPlayers[1].name, "Bob");
+  gNetPlayers[1].team = 1;
+  const auto shown = [&] {
+    display->Display();
+    for (const Drawn& d : TakeTexts())
+      if (d.height == 15 && d.y != 398 && d.y != 378) return std::make_pair(d.glyphs, d.colour);
+    return std::make_pair(std::string(), gfx::Rgba{});
+  };
+  gNetInitialized = 1;
+  for (const auto& [type, team, colour] : {std::tuple{2, 1, gfx::Rgba{0, 0, 255, 180}},
+                                           std::tuple{3, 0, gfx::Rgba{255, 0, 0, 180}},
+                                           std::tuple{1, 1, gfx::Rgba{255, 255, 255, 180}}}) {
+    gNetGameType = type;
+    gNetPlayers[1].team = team;
+    EXPECT_EQ(shown(), std::make_pair(std::string("Bob"), colour)) << "game type " << type;
+  }
+  gNetInitialized = 0;
+  gNetGameType = 1;
+  gNetPlayers[1] = {};
+  EXPECT_EQ(shown().first, "POD_NET2") << "off the network, the entity's name";
   for (auto& p : pods) {
     gfx::Clump::Destroy(p->clump);
     p->clump = nullptr;

@@ -12,6 +12,7 @@
 #include "DemoRaceFixture.h"
 #include "ScriptEval.h"
 #include "core/NameHash.h"
+#include "frontend/TInterfaceMenu.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
@@ -67,8 +68,10 @@ class NetRaceStation : public DemoRace {
   }
 
   // A SOLO race of the Arcade family between the host (station 1) and station 2, on the host's
-  // side or on the other's.
-  void StartNetworkRace(bool host = true) {
+  // side or on the other's; trackInit runs at the end of the track script's Init, and the extra
+  // files join the demo's.
+  void StartNetworkRace(bool host = true, const std::string& trackInit = "",
+                        const std::vector<std::pair<std::string, std::string>>& extra = {}) {
     gPrimary = host;
     gNetLinkFactory = MakePeer;
     ASSERT_EQ(TNetworkManager::init(), 1);
@@ -98,6 +101,13 @@ class NetRaceStation : public DemoRace {
       std::string path = file;
       std::replace(path.begin(), path.end(), '/', '\\');
       files.emplace_back(path, DemoFile(file));
+    }
+    files.insert(files.end(), extra.begin(), extra.end());
+    if (!trackInit.empty()) {
+      for (auto& [path, text] : files)
+        if (path == "CIRCUITS\\Demo\\Demolua.lua")
+          text += "\nlocal DemoInit = Demolua.Init\nfunction Demolua.Init(self)\n  DemoInit(self)\n  " + trackInit +
+                  "\nend\n";
     }
     WriteData("CompteARebourd 1\nDisplayInfo 0\nNoVideo 1\n", files);
     StartNullEngineWithDemoData(dir.Path().string());
@@ -202,12 +212,8 @@ TEST_F(NetRaceStation, TheOtherStationsMotionMovesItsPodAndBadStatesAreDropped) 
 }
 
 TEST_F(NetRaceStation, AMineOfTheOtherStationIsLaidHereUnderItsNetworkKey) {
-  TRequestedMissileType mines{};
-  std::snprintf(mines.name, sizeof mines.name, "MineMissile");
-  mines.count = 2;
-  gRequestedMissileTypes.Append(mines);
-  StartNetworkRace();
-  gRequestedMissileTypes.Clear();
+  // The track asks for mines, as a track with a mines bonus would have them.
+  StartNetworkRace(true, "CreatUsedMissileType('MineMissile')");
   if (HasFatalFailure()) return;
   Go();
   const int64_t theirs = 0x1234567890;
@@ -226,6 +232,16 @@ TEST_F(NetRaceStation, AMineOfTheOtherStationIsLaidHereUnderItsNetworkKey) {
   NetReceiveEvent(2, kGameEventMissileEnded, theirs, 0);
   Frames(1);
   EXPECT_EQ(static_cast<TEntityMissile*>(mine)->GetPhyMissile()->state, kMissileIdle);
+}
+
+// A track may have a script of its own for each network game type; the SOLO race runs its "S"
+// script, and a track without one (the other tests') runs its own script.
+TEST_F(NetRaceStation, ATrackWithAScriptForTheGameTypeRunsIt) {
+  StartNetworkRace(true, "", {{"CIRCUITS\\Demo\\DemoluaS.lua",
+                               "DemoluaS = {}\nfunction DemoluaS.Init(self) SetGlobalVariable('SoloTrack', 1) end\n"
+                               "function DemoluaS.Update(self) end\nfunction DemoluaS.End(self) end\n"}});
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(EvalNumber("GetGlobalVariable('SoloTrack')"), 1);
 }
 
 TEST_F(NetRaceStation, AClientWhoseHostLeftEndsItsRaceAndGoesBackToTheNetworkMenu) {
@@ -281,6 +297,9 @@ TEST_F(NetRaceStation, TheRaceEndRanksAndSharesTheResults) {
   EXPECT_EQ(EvalText("getResultPlayerName()"), "Client");
   EXPECT_EQ(EvalText("getResultTime()"), "0:01:30.00");
   EXPECT_EQ(EvalNumber("getNextResult()"), 0);
+  // The network race raced the stations' pods: the menus' player is back for their next race.
+  ASSERT_NE(gTInterfaceMenu, nullptr);
+  EXPECT_NE(gTInterfaceMenu->players.Find(NameHash64("Player1")), nullptr);
 }
 
 }  // namespace

@@ -134,4 +134,36 @@ TEST(LanSessionProcesses, AHostedGameIsFoundJoinedWithItsPasswordChattedInAndLef
   EXPECT_EQ(eve.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0)"), "0");
 }
 
+// Three stations in a game's room; one client, ready, leaves. The host lists the two still there,
+// and is not ready to start until the client who stayed is.
+TEST(LanSessionProcesses, AfterAClientLeavesTheRoomTheHostListsAndCountsOnlyThoseWhoStayed) {
+  const uint16_t port = netduptest::FreeUdpPort();
+  Station host(port, "Ann");
+  ASSERT_EQ(host.Eval("createGame('Trio', '3', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  Station bob(port, "Bob");
+  ASSERT_EQ(bob.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Bob', '', '')"), "1");
+  Station cid(port, "Cid");
+  ASSERT_EQ(cid.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Cid', '', '')"), "1");
+  const std::string list = "(getFirstPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
+                           "(getNextPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
+                           "(getNextPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
+                           "getNextPlayer()";
+  EXPECT_EQ(host.EvalUntil(list, "Ann2,Bob0,Cid0,0"), "Ann2,Bob0,Cid0,0");
+  bob.Run("clientReadyToPlay()");
+  EXPECT_EQ(host.EvalUntil(list, "Ann2,Bob1,Cid0,0"), "Ann2,Bob1,Cid0,0");
+  EXPECT_EQ(host.Eval("playersReady()"), "0") << "Cid has not chosen yet";
+
+  bob.Run("terminateNetworkGame() terminateNetwork()");
+  const std::string rows = "(getFirstPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
+                           "(getNextPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
+                           "getNextPlayer()";
+  EXPECT_EQ(host.EvalUntil(rows, "Ann2,Cid0,0"), "Ann2,Cid0,0");
+  EXPECT_EQ(cid.EvalUntil(rows, "Cid0,Ann2,0"), "Cid0,Ann2,0");
+  EXPECT_EQ(host.EvalUntil("getNetNbConnectedPlayers() .. playersReady()", "20"), "20")
+      << "the one who left was the ready one";
+  cid.Run("clientReadyToPlay()");
+  EXPECT_EQ(host.EvalUntil("playersReady()", "1"), "1");
+  EXPECT_EQ(host.Eval(rows), "Ann2,Cid1,0");
+}
+
 }  // namespace

@@ -264,7 +264,10 @@ TEST_F(NetRace, StatesArrivingInTheMenusAreDroppedUntilTheNextRaceFrame) {
 }
 
 TEST_F(NetRace, AttributesCarryANameOfFifteenCharactersAndKeepAKnownStationsName) {
-  const auto set = [this](uint32_t station, const char* name, uint32_t status, uint32_t team) {
+  // Each call comes through the object of the station it names.
+  DuplicatedObject* attributes = duplicas[kNetPlayerAttributesClassID];
+  const auto set = [&](uint32_t station, const char* name, uint32_t status, uint32_t team) {
+    attributes->SetMasterStation(station);
     char field[16] = {};
     std::memcpy(field, name, std::min<size_t>(std::strlen(name), 16));
     return Call(kNetPlayerAttributesClassID, "setAttributes", [&](Message& m) {
@@ -280,11 +283,13 @@ TEST_F(NetRace, AttributesCarryANameOfFifteenCharactersAndKeepAKnownStationsName
   EXPECT_TRUE(set(5, "Other", 0, 1));
   EXPECT_STREQ(FindNetPlayerNode(5)->record.name, "FifteenCharName");
   EXPECT_EQ(FindNetPlayerNode(5)->record.team, 1);
+  attributes->SetMasterStation(5);
   EXPECT_TRUE(Call(kNetPlayerAttributesClassID, "update", [](Message& m) { m.AddULong(6).AddULong(2); }));
   EXPECT_EQ(FindNetPlayerNode(5)->record.status, 6);
   EXPECT_EQ(FindNetPlayerNode(5)->record.team, 2);
   // The local attributes go out with each refresh, the name cut to its 16 bytes.
   std::strcpy(gNetLocalName, "LocalPlayerNameLong");
+  attributes->SetMasterStation(2);
   TNetworkManager::refreshAttributes();
   EXPECT_STREQ(Duplica<TNetPlayerAttributes>(kNetPlayerAttributesClassID).name, "LocalPlayerName");
   EXPECT_EQ(Duplica<TNetPlayerAttributes>(kNetPlayerAttributesClassID).station, 2u);

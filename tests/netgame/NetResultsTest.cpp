@@ -31,6 +31,8 @@ class NetResults : public ::testing::Test {
   void SetUp() override {
     gNetLinkFactory = MakeLink;
     ASSERT_EQ(TNetworkManager::init(), 1);
+    // init keeps the players' totals: each case starts from players who raced nothing yet.
+    for (TNetPlayerRecord& r : gNetPlayers) r = {};
   }
   void TearDown() override {
     TNetworkManager::terminate();

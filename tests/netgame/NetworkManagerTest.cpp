@@ -5,6 +5,7 @@
 #include "FakeNetLink.h"
 #include "core/TIniFile.h"
 #include "Facade/ProductFacade.h"
+#include "ObjDup/DataSetPerfCounters.h"
 #include "netgame/LobbySettings.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
@@ -69,6 +70,9 @@ TEST_F(NetworkManager, TheMiddlewaresFacadeStartsTheNetworkUnlessAnotherHoldsIt)
   EXPECT_EQ(ProductFacade::GetFacadeCount(), 0u) << "the failed start released its facade";
   ASSERT_EQ(TNetworkManager::init(), 1);
   EXPECT_EQ(ProductFacade::GetFacadeCount(), 1u);
+  // The game's datasets are declared by name, so the middleware keeps their counters.
+  for (const char* dataSet : {"Player", "PlayerAttributes"})
+    EXPECT_TRUE(DataSetPerfCounters::Get(dataSet)->IsRegistered()) << dataSet;
   // In the lobby the station is in no session yet: alone, and nobody's master.
   EXPECT_FALSE(TNetworkManager::isGameMaster());
   EXPECT_EQ(TNetworkManager::getNbStations(), 1);
@@ -155,6 +159,83 @@ TEST_F(NetworkManager, ReadinessCountsHostAndReadyClients) {
   EXPECT_EQ(FindNetPlayerNode(2)->record.team, 1);
 }
 
+// Three stations in the room; the second leaves. Its row and its readiness go with it: the host
+// lists the one who stayed, and is ready only once that one is.
+TEST_F(NetworkManager, AStationThatLeavesIsGoneFromTheRowsAndFromTheReadiness) {
+  gNextStation = 1;
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  gLastLink->stations = 3;
+  std::strcpy(gNetLocalName, "Ann");
+  gNetLocalStatus = 2;
+  TNetworkManager::refreshAttributes();
+  for (uint32_t station : {2u, 3u}) gNetSessionHandler->StationEvent(station, 0);
+  const auto attributes = [](uint32_t station, const char* who, int32_t status) {
+    TNetPlayerAttributes object;
+    object.base.SetMasterStation(station);
+    char name[16] = {};
+    std::strcpy(name, who);
+    ApplyNetAttributes(object, station, name, status, 2);
+  };
+  attributes(2, "Bob", 1);  // ready
+  attributes(3, "Cid", 0);  // still choosing
+  EXPECT_FALSE(TNetworkManager::playersReady());
+  gNetSessionHandler->StationEvent(2, 1);
+  gLastLink->stations = 2;
+  const auto rows = [] {
+    std::string names;
+    for (uint32_t row = 0; TNetworkManager::getPlayer(row); ++row) names += std::string(gNetPlayerAttr.name) + ",";
+    return names;
+  };
+  EXPECT_EQ(rows(), "Ann,Cid,");
+  EXPECT_FALSE(TNetworkManager::playersReady()) << "the leaver was the ready one";
+  gNetSessionHandler->ReceiveMessages(3, 3, reinterpret_cast<const uint8_t*>("&\x03"));
+  EXPECT_TRUE(TNetworkManager::playersReady());
+}
+
+// Each station's attributes object speaks for that station alone: a call naming another station
+// makes no player and readies nobody.
+TEST_F(NetworkManager, AttributesForAnotherStationThanTheObjectsMasterAreIgnored) {
+  gNextStation = 1;
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  gLastLink->stations = 2;
+  gNetLocalStatus = 2;
+  TNetworkManager::refreshAttributes();
+  TNetPlayerAttributes object;
+  object.base.SetMasterStation(2);
+  char name[16] = "Mallory";
+  ApplyNetAttributes(object, 5, name, 1, 2);  // a station that is not in the game
+  EXPECT_EQ(FindNetPlayerNode(5), nullptr);
+  ApplyNetAttributes(object, 1, name, 1, 2);  // the host itself
+  EXPECT_EQ(FindNetPlayerNode(1)->record.status, 2);
+  EXPECT_FALSE(TNetworkManager::playersReady());
+  ApplyNetAttributes(object, 2, name, 1, 2);
+  EXPECT_STREQ(FindNetPlayerNode(2)->record.name, "Mallory");
+  EXPECT_TRUE(TNetworkManager::playersReady());
+}
+
+// init starts a game's race state afresh but keeps who the players were and their totals.
+TEST_F(NetworkManager, InitKeepsThePlayersNamesPasswordsOutFlagsAndTotals) {
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  TNetPlayerRecord& r = gNetPlayers[2];
+  std::strcpy(r.name, "Cid");
+  std::strcpy(r.password, "pw");
+  std::strcpy(r.design, "~a~b~c~d~e~");
+  r.out = 1;
+  r.startPos = r.status = r.team = r.rank = r.frags = r.raceTime = r.flagTime = 7;
+  r.totalFrags = 3, r.totalRaceTime = 90000, r.totalFlagTime = 4;
+  TNetworkManager::terminate();
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  EXPECT_STREQ(r.name, "Cid");
+  EXPECT_STREQ(r.password, "pw");
+  EXPECT_STREQ(r.design, "");
+  EXPECT_EQ(r.out, 1);
+  for (int32_t value : {r.startPos, r.status, r.team, r.rank, r.frags, r.raceTime, r.flagTime}) EXPECT_EQ(value, 0);
+  EXPECT_EQ(r.totalFrags, 3);
+  EXPECT_EQ(r.totalRaceTime, 90000);
+  EXPECT_EQ(r.totalFlagTime, 4);
+  r = {};
+}
+
 // A joiner's pod design can reach the host before its attributes: its node, made by the design,
 // takes the name the attributes bring, and keeps it afterwards.
 TEST_F(NetworkManager, AStationsNameReachesANodeItsDesignMadeFirst) {
@@ -164,6 +245,7 @@ TEST_F(NetworkManager, AStationsNameReachesANodeItsDesignMadeFirst) {
   ASSERT_NE(FindNetPlayerNode(2), nullptr);
   EXPECT_STREQ(FindNetPlayerNode(2)->record.name, "");
   TNetPlayerAttributes attributes;
+  attributes.base.SetMasterStation(2);
   char name[16] = "Bob";
   ApplyNetAttributes(attributes, 2, name, 1, 2);
   EXPECT_STREQ(FindNetPlayerNode(2)->record.name, "Bob");

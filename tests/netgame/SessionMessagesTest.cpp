@@ -7,6 +7,7 @@
 #include "FakeNetLink.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/TNetworkManager.h"
+#include "support/LogCapture.h"
 
 // The input manager owns the chat hook in the game.
 void (*gNetChatCallback)(const char*, int32_t) = nullptr;
@@ -93,6 +94,33 @@ TEST_F(SessionMessages, EachKindActsOnceAndHostKindsOnlyFromTheHost) {
     Receive(kHost, c.bytes);
     EXPECT_TRUE(c.changed(*handler)) << "from the host";
   }
+}
+
+// The longest design a station may send (five fields filling the design's 129 characters) reaches
+// every station whole, in the host's configuration and in its design notice; one longer is refused
+// rather than cut, which would lose its last modules.
+TEST_F(SessionMessages, TheLongestDesignArrivesWholeAndALongerOneNot) {
+  std::string design = "~";
+  for (size_t length : {24, 24, 25, 25, 25}) design += std::string(length, 'm') + "~";
+  ASSERT_EQ(design.size(), static_cast<size_t>(kNetDesignMax));
+  Receive(kHost, std::string("*\x03\x05") + design);
+  EXPECT_EQ(gNetLocalPlayer, 3);
+  EXPECT_EQ(gNetLocalStartPos, 5);
+  EXPECT_EQ(std::string(gNetLocalDesign), design);
+  EXPECT_EQ(std::string(gNetPlayers[2].design), design);
+  Receive(kHost, std::string("=\x04") + design);
+  EXPECT_EQ(std::string(gNetPlayers[3].design), design);
+  Receive(kHost, std::string("*\x01\x02") + design + "x");
+  Receive(kHost, std::string("=\x05") + design + "x");
+  EXPECT_EQ(gNetLocalPlayer, 3);
+  EXPECT_EQ(gNetPlayers[4].design[0], 0);
+}
+
+// The host's infos about a player are logged whole.
+TEST_F(SessionMessages, InfosAboutAPlayerAreLoggedAsTheRecord) {
+  testsupport::LogCapture log;
+  Receive(kHost, std::string(":\x05\x07\x02\x06Zoe"));
+  EXPECT_TRUE(log.Contains("  name : Zoe\n  player = 5\n source = 7\n  team = 1\n  starting pos = 6"));
 }
 
 TEST_F(SessionMessages, CountersGrowOncePerMessage) {

@@ -100,6 +100,19 @@ TEST_F(MissileScripts, RequestedTypesAddUpByName) {
   EXPECT_EQ(track_.missilePools.Find(NameHash64("Y"))->value->head->value->name, "MISSILE10_0");
 }
 
+// A new track starts with no requests: one asked for before it (a race that never made its pools)
+// gives it no missiles.
+TEST_F(MissileScripts, ANewTrackForgetsRequestsMadeBeforeIt) {
+  Lua("CreatUsedMissileType('Stale')");
+  ASSERT_EQ(gRequestedMissileTypes.count, 1);
+  TTrack* saved = gTrack;
+  {
+    TTrack fresh("NoSuchTrack");
+    EXPECT_EQ(gRequestedMissileTypes.count, 0);
+  }
+  gTrack = saved;
+}
+
 // The demo game's attack module: its Init asks for a pool of the demo rocket, and each shot
 // launches one from the pod.
 TEST_F(MissileScripts, TheDemoAttackModuleHasItsRocketsPooledAndFiresThem) {

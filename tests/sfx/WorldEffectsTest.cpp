@@ -21,6 +21,8 @@
 #include "gfx/TexDictionary.h"
 #include "gfx/Texture.h"
 #include "gfx/null/NullDevice.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/TNetworkManager.h"
 #include "race/TEntityPod.h"
 #include "script/EntityNames.h"
 #include "script/ScriptFncSFX.h"
@@ -727,6 +729,29 @@ TEST_F(WorldEffectsTest, ShadowStoresAnActiveShadowOfThePodInTheShadowTable) {
   log.Clear();
   Lua(R"(shadow("Nobody", "shadow.dff"))");
   EXPECT_TRUE(log.Contains("TScriptFncSFX: shadow() entity is NULL."));
+}
+
+// In TEAM and FLAG network games team 1's pods carry the red arrow and the others the blue one;
+// in a SOLO game and off the network every pod carries the blue one.
+TEST(Arrows, TeamOnesPodsCarryTheRedArrowInTeamAndFlagGames) {
+  TEntityPod local{kEntityPod, "Player1", nullptr, nullptr, 0};
+  TEntityPod remote{kEntityPod, "POD_NET2", nullptr, nullptr, 0};
+  gNetPlayers[0].team = 1;
+  gNetPlayers[1].team = 0;
+  const auto script = [](TEntityPod& pod) { return TSFX_Arrow(&pod).marker->ScriptName(); };
+  gNetInitialized = 1;
+  for (int32_t type : {2, 3}) {
+    gNetGameType = type;
+    EXPECT_EQ(script(local), "sfx_arrowRed") << type;
+    EXPECT_EQ(script(remote), "sfx_arrowBlue") << type;
+  }
+  gNetGameType = 1;
+  EXPECT_EQ(script(local), "sfx_arrowBlue");
+  gNetInitialized = 0;
+  gNetGameType = 2;
+  EXPECT_EQ(script(local), "sfx_arrowBlue");
+  gNetGameType = 1;
+  gNetPlayers[0] = {};
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 -- A network game's room: the players of every station with their state, the chat, and the way
 -- out. The host starts the race once every other station is ready; a client is ready as soon as
 -- it comes in, and starts its race when the host's start reaches it. A client whose host leaves
--- the room goes back to the multiplayer screen, told so.
+-- the room goes back to the multiplayer screen, told so. The screen is one column, top down: the
+-- game's title and its lines, the players (eight at most), the chat's five lines; a long game
+-- name or line runs to the right, into nothing.
 MultiRoomMenu = {}
 
 local kStates = {[0] = "JOINED", [1] = "READY", [2] = "HOST"}
@@ -30,15 +32,15 @@ end
 
 function MultiRoomMenu.DrawPlayers(self)
   local white = 255
-  PrintStringAt(360, 380, "PLAYERS", "AB16", 20, 255, 255, 70, 255, 255, 255, 70, 255)
-  local y = 350
+  PrintStringAt(40, 290, "PLAYERS", "AB16", 20, 255, 255, 70, 255, 255, 255, 70, 255)
+  local y = 264
   local found = getFirstPlayer()
   local row = 0
   while found == 1 do
     local text = (getPlayerName() or "") .. "  " .. (kStates[getPlayerState()] or "...")
     if row == 0 then text = text .. "  (YOU)" end
-    PrintStringAt(360, y, text, "AB16", 16, white, white, white, 255, white, white, white, 255)
-    y = y - 22
+    PrintStringAt(40, y, text, "AB16", 16, white, white, white, 255, white, white, white, 255)
+    y = y - 20
     row = row + 1
     found = getNextPlayer()
   end
@@ -49,7 +51,7 @@ function MultiRoomMenu.DrawChat(self)
   for i = 0, last do
     local shade = 185
     if IsLocalChatLine(i) == 1 then shade = 255 end
-    PrintStringAt(40, 200 - 20 * i, GetChatLineAt(i) or "", "AB16", 16, shade, shade, 150, 255, shade, shade, 150, 255)
+    PrintStringAt(40, 100 - 20 * i, GetChatLineAt(i) or "", "AB16", 16, shade, shade, 150, 255, shade, shade, 150, 255)
   end
 end
 
@@ -76,7 +78,7 @@ function MultiRoomMenu.Update(self)
   MultiRoomMenu.DrawPlayers(self)
   MultiRoomMenu.DrawChat(self)
   ShowNotice(self.notice)
-  Menu.Draw(self.menu, 40, 380)
+  Menu.Draw(self.menu, 40, 430)
   if not self.host and masterReadyToRegister() == 1 then
     MultiRoomMenu.Start(self)
     return

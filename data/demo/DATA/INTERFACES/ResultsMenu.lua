@@ -21,7 +21,10 @@ function ResultsMenu.Update(self)
   else
     PrintStringAt(160, 330, "RACE OVER", "AB16", 24, 255, 255, 70, 255, 255, 255, 70, 255)
   end
-  PrintStringAt(160, 290, "RACE TIME  " .. (GetPodStat("Player1", 10) or "-"), "AB16", 16, white, white, white, 255,
+  -- A race quit before its end has no race time.
+  local raceTime = "-"
+  if self.won then raceTime = GetPodStat("Player1", 10) or "-" end
+  PrintStringAt(160, 290, "RACE TIME  " .. raceTime, "AB16", 16, white, white, white, 255,
                 white, white, white, 255)
   PrintStringAt(160, 266, "BEST LAP   " .. (GetPodStat("Player1", 1) or "-"), "AB16", 16, white, white, white, 255,
                 white, white, white, 255)

@@ -13,11 +13,13 @@ end
 function TrackMenu.Update(self)
   local line = self.menu.lines[self.menu.chosen]
   if line.mode > 0 then
-    local best = GetTrackBestValue(1, line.mode, "Demo")
-    if best ~= nil then
-      PrintStringAt(40, 60, "BEST RACE: " .. best .. "  " .. GetTrackBestName(1, line.mode, "Demo"), "AB16", 16,
-                    185, 200, 215, 255, 185, 200, 215, 255)
+    -- A track raced by nobody yet has no best race: its record is named by nobody.
+    local holder = GetTrackBestName(1, line.mode, "Demo")
+    local best = "-"
+    if holder ~= nil and holder ~= "" then
+      best = (GetTrackBestValue(1, line.mode, "Demo") or "-") .. "  " .. holder
     end
+    PrintStringAt(40, 60, "BEST RACE: " .. best, "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
   end
   Menu.Draw(self.menu, 160, 380)
   local chosen, key = Menu.Step(self.menu)

@@ -34,6 +34,13 @@ function Demolua.Init(self)
     NotifyToEntity("Player" .. i, 35, -1)
   end
   Demolua.CreateEvents()
+  -- In a network race every other pod carries an arrow, red for team 1 in a TEAM or FLAG game,
+  -- and FLAG and FOX games point at the flag's holder.
+  local netType = getNetGameType()
+  if netType ~= nil and netType ~= "" then
+    DisplayArrowOnPods()
+    if netType == "FLAG" or netType == "FOX" then DisplayFlagPos() end
+  end
 end
 
 -- The track's events: a push for the pods up the start straight's far end; on the back straight
