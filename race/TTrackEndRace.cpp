@@ -1,8 +1,11 @@
+#include <cstdio>
+
 #include "core/DebugLog.h"
 #include "core/GameState.h"
 #include "netgame/TNetworkManager.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
+#include "race/TGameMode.h"
 #include "frontend/TInterfaceMenu.h"
 #include "race/TTrack.h"
 #include "script/TScriptManager.h"
@@ -21,7 +24,8 @@ int TTrack::EndRace() {
     TNetworkManager::sendLocalResults(pod ? static_cast<int32_t>(pod->stats.raceTime) : 0);
     DebugPrintf("All results received");
     // The network race raced the stations' pods, not the menus' player: the next race from the
-    // menus has it again.
+    // menus has it again, under its own name.
+    std::snprintf(gPlayer1Name, sizeof gPlayer1Name, "Player1");
     if (gTInterfaceMenu) gTInterfaceMenu->AddDefaultPlayer();
   }
   return 1;
