@@ -8,7 +8,9 @@
 // the host leaves the game from its result screen at once while the joiner races on, which
 // takes the joiner back to the multiplayer screen, told that its host left; with "host leaves
 // room" the host leaves the game from the room instead of starting, and with "host closes" it
-// ends the program there (as when its window is closed). Arguments: the
+// ends the program there (as when its window is closed). With the word "arcade" in the role,
+// the player goes on from the multiplayer screen back to the main menu and plays an Arcade race
+// of the demo track. Arguments: the
 // middleware's port and the role. It reports, one line each:
 //   READY                       at start
 //   SCREEN <name>               each menu screen shown ("race" in a race)
@@ -19,7 +21,8 @@
 //   RACING <local pod>          the race's "go"
 //   RESULT <name> <time>        the result screen's rows
 //   NOTICE <text>               the multiplayer screen's notice when it comes back there
-//   DONE                        back on the multiplayer screen
+//   ARCADE <pod>                the player's pod in the Arcade race ("arcade")
+//   DONE                        back on the multiplayer screen, or in the Arcade race
 // and then waits for "leave" (or the end of its input) to end.
 #include <SDL.h>
 
@@ -114,7 +117,7 @@ bool Interesting(const std::string& line) {
   return false;
 }
 
-int Play(bool host, bool leaves, bool stays, bool leavesRoom, bool closes) {
+int Play(bool host, bool leaves, bool stays, bool leavesRoom, bool closes, bool arcade) {
   Keys keys;
   std::set<std::string> done;  // the screens whose keys were given
   std::string shown, room;
@@ -150,8 +153,21 @@ int Play(bool host, bool leaves, bool stays, bool leavesRoom, bool closes) {
     } else if (screen == "Menu_Multi" && first) {
       if (!host) keys.Tap(SDL_SCANCODE_DOWN);  // JOIN A LAN GAME
       keys.Tap(SDL_SCANCODE_RETURN);           // or HOST A LAN GAME
-    } else if (screen == "Menu_Multi" && done.count("Menu_MultiRoom")) {
+    } else if (screen == "Menu_Multi" && done.count("Menu_MultiRoom") && done.insert("back").second) {
       Report("NOTICE " + Lua(ScreenObject() + ".notice"));
+      if (!arcade) {
+        Report("DONE");
+        return 0;
+      }
+      keys.Tap(SDL_SCANCODE_DOWN);  // BACK to the main menu
+      keys.Tap(SDL_SCANCODE_DOWN);
+      keys.Tap(SDL_SCANCODE_RETURN);
+    } else if (screen == "menu_intro" && done.count("back") && done.insert("play").second) {
+      keys.Tap(SDL_SCANCODE_RETURN);  // PLAY: the profile is chosen, so the race screen
+    } else if (screen == "menu_track" && first) {
+      keys.Tap(SDL_SCANCODE_RETURN);  // ARCADE - DEMO TRACK
+    } else if (screen == "race" && done.count("play") && gTEntityManager && gTEntityManager->player1) {
+      Report("ARCADE " + gTEntityManager->player1->name);
       Report("DONE");
       return 0;
     } else if (screen == "Menu_MultiHost" && first) {
@@ -225,7 +241,8 @@ int main(int argc, char** argv) {
   Report("READY");
   const int result =
       Play(host, role.find("leaves") != std::string::npos, role.find("stays") != std::string::npos,
-           role.find("room") != std::string::npos, role.find("closes") != std::string::npos);
+           role.find("room") != std::string::npos, role.find("closes") != std::string::npos,
+           role.find("arcade") != std::string::npos);
   if (result != 0) Report("FAILED " + std::to_string(result) + " on " + Screen());
   for (std::string line; std::getline(std::cin, line) && line != "leave";) {
   }

@@ -1,22 +1,31 @@
 // One station of a LAN race of the demo in a process of its own, headless (null graphics, no
 // sound device), its pod driven by the computer. Arguments: the middleware's port, and the role
-// ("host" or "join"), followed by " emulate" for the emulation device at 5% loss and 100 ms
-// latency.
+// ("host" or "join") followed by options, each a word: "emulate" for the emulation device at 5%
+// loss and 100 ms latency, "stations=<n>" for a host that starts the race with n stations (2 by
+// default), "name=<name>" for the player's name ("Ann" hosting, "Bob" joining by default), and
+// "calm" for a joiner that fires no shots.
 // It runs the lobby steps and the race on its own and reports, one line each:
 //   READY                             at start
 //   RACING <local pod> <player>       at "go"
-//   POS <ms> <x y z> <x y z> <laps>   every 100 ms: the machine's monotonic time, the local pod,
-//                                     the other pod, the local pod's laps
+//   POS <ms> <laps> <player> <x y z>...  every 100 ms: the machine's monotonic time, the local
+//                                     pod's laps, then each pod as this station has it (player
+//                                     number and position), the local pod first
 //   FIRED                             the local pod's attack module started
 //   LOG <line>                        the network race's log lines
+//   STATS <cpu ms> <real ms> <sent bytes> <received bytes>  from "go" to the race's end: the
+//                                     process's processor time, the real time and the session's
+//                                     traffic
 //   RESULT <row> <name> <race time>   the result table at the end, then DONE
 //   SCREEN <name>                     the menu screen that follows the race
 // and then waits for "leave" (or the end of its input) to end.
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "core/GameState.h"
@@ -63,33 +72,70 @@ bool Interesting(const std::string& line) {
   return false;
 }
 
-void Position(const TEntity* pod, float out[3]) {
-  float state[10] = {};
-  if (pod && pod->phyObject) pod->phyObject->GetNetworkState(state);
-  for (int i = 0; i < 3; ++i) out[i] = state[i];
+// The line of the moment: each pod as this station has it, the local one first.
+std::string PodsLine(TEntityPod* local) {
+  char line[64];
+  const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
+  std::snprintf(line, sizeof line, "POS %lld %d", static_cast<long long>(stamp.count()), local->laps);
+  std::string text = line;
+  const auto add = [&](const TEntity* pod) {
+    float state[10] = {};
+    if (!pod->phyObject || !pod->phyObject->GetNetworkState(state)) return;
+    std::snprintf(line, sizeof line, " %d %.2f %.2f %.2f", NetPodPlayer(pod->name.c_str()), state[0], state[1], state[2]);
+    text += line;
+  };
+  add(local);
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next)
+    if (n->value != local && n->value->kind == kEntityPod) add(n->value);
+  return text;
 }
 
-TEntityPod* OtherPod() {
-  for (auto* n = gTEntityManager->pods.head; n; n = n->next)
-    if (n->value != gTEntityManager->player1 && n->value->kind == kEntityPod) return static_cast<TEntityPod*>(n->value);
-  return nullptr;
+int64_t CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The station's options, from the role's words.
+struct TOptions {
+  bool host = false;
+  int stations = 2;
+  std::string name;
+  bool calm = false;
+};
+
+TOptions ReadOptions(const std::string& role) {
+  TOptions o;
+  std::istringstream words(role);
+  for (std::string word; words >> word;) {
+    if (word == "host") o.host = true;
+    else if (word == "calm") o.calm = true;
+    else if (word.rfind("stations=", 0) == 0) o.stations = std::atoi(word.c_str() + 9);
+    else if (word.rfind("name=", 0) == 0) o.name = word.substr(5);
+  }
+  if (o.name.empty()) o.name = o.host ? "Ann" : "Bob";
+  return o;
 }
 
 // The local pod races by itself: the computer drives it along the path, without a brain of its
 // own to choose modules, so that only the test's shots fly.
 void DriveByComputer(TEntityPod* pod) { pod->flags |= kEntityComputer; }
 
-int Race(bool host) {
+int Race(const TOptions& options) {
+  const bool host = options.host;
   if (host) {
-    CopyNetText(gNetLocalName, kNetNameMax, "Ann");
-    if (Lua("createGame('Demo', '2', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '0', '1')") != "1") return 3;
+    CopyNetText(gNetLocalName, kNetNameMax, options.name.c_str());
+    const std::string stations = std::to_string(options.stations);
+    if (Lua("createGame('Demo', '" + stations + "', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '0', '1')") != "1") return 3;
     Report("HOSTED");
-    if (!FramesUntil("getNetNbConnectedPlayers() == 2 and playersReady() and 1 or 0", 60)) return 4;
+    if (!FramesUntil("getNetNbConnectedPlayers() == " + stations + " and playersReady() and 1 or 0", 120)) return 4;
   } else {
-    if (!FramesUntil("getFirstGame('ALL', 'SOLO', 'LAN', 0) == 1 and joinGame(0, 'Bob', '', '') or 0", 60)) return 3;
+    if (!FramesUntil("getFirstGame('ALL', 'SOLO', 'LAN', 0) == 1 and joinGame(0, '" + options.name + "', '', '') or 0",
+                     120))
+      return 3;
     Report("JOINED");
     Lua("clientReadyToPlay()");
-    if (!FramesUntil("masterReadyToRegister()", 60)) return 4;
+    if (!FramesUntil("masterReadyToRegister()", 120)) return 4;
   }
   Lua("StartModeNetASOLO()");
   // The race start, with its waits for the other station.
@@ -101,6 +147,8 @@ int Race(bool host) {
   int64_t nextReport = 0, nextShot = 0;
   int shots = 0;
   int64_t nextHeal = 0;
+  int64_t cpuStart = 0, realStart = 0;
+  uint32_t sentStart = 0, receivedStart = 0;
   while (gGameState == 7) {
     Frame();
     if (gGameState != 7 || !gTEntityManager) break;
@@ -108,6 +156,9 @@ int Race(bool host) {
       racing = true;
       Report("RACING " + local->name + " " + std::to_string(gNetLocalPlayer));
       nextShot = RealMs() + 1500;
+      cpuStart = CpuMs();
+      realStart = RealMs();
+      NetTrafficBytes(&sentStart, &receivedStart);
     }
     if (!racing) continue;
     const int64_t now = RealMs();
@@ -117,20 +168,11 @@ int Race(bool host) {
       nextHeal = now + 250;
     }
     if (now >= nextReport) {
-      float a[3], b[3];
-      Position(local, a);
-      Position(OtherPod(), b);
-      char line[160];
-      // The machine's monotonic clock, which the other station's process reads too.
-      const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
-      std::snprintf(line, sizeof line, "POS %lld %.2f %.2f %.2f %.2f %.2f %.2f %d",
-                    static_cast<long long>(stamp.count()), a[0],
-                    a[1], a[2], b[0], b[1], b[2], local->laps);
-      Report(line);
+      Report(PodsLine(local));
       nextReport = now + 100;
     }
     // The joiner, behind on the grid, fires its attack module a few times at the pod ahead.
-    if (!host && shots < kShots && now >= nextShot && local->moduleState == kModuleReady) {
+    if (!host && !options.calm && shots < kShots && now >= nextShot && local->moduleState == kModuleReady) {
       if (local->activeModule != kModuleAttack) {
         local->ChangeModule(kModuleAttack);
       } else {
@@ -141,7 +183,12 @@ int Race(bool host) {
       nextShot = now + 1000;
     }
   }
-  // The race is over: the results, ranked as every station ranks them.
+  // The race is over: what it cost this station, and the results, ranked as every station ranks
+  // them.
+  uint32_t sent = 0, received = 0;
+  NetTrafficBytes(&sent, &received);
+  Report("STATS " + std::to_string(CpuMs() - cpuStart) + " " + std::to_string(RealMs() - realStart) + " " +
+         std::to_string(sent - sentStart) + " " + std::to_string(received - receivedStart));
   for (int row = 0; Lua(row == 0 ? "getFirstResult()" : "getNextResult()") == "1"; ++row)
     Report("RESULT " + std::to_string(row) + " " + Lua("getResultPlayerName()") + " " + Lua("getResultTime()"));
   Report("DONE");
@@ -155,14 +202,14 @@ int Race(bool host) {
 
 int main(int argc, char** argv) {
   if (!lannode::SetUpStation(argc, argv, Interesting)) return 2;
-  const std::string options = argv[2];
-  const bool host = options.rfind("host", 0) == 0;
+  const std::string role = argv[2];
+  const TOptions options = ReadOptions(role);
   testsupport::TempDir dir;
   if (!WriteGame(dir.Path()) || !lannode::StartGame(dir.Path())) return 2;
   Lua("initNetwork()");
-  if (options.find("emulate") != std::string::npos) lannode::EmulateLine();
+  if (role.find("emulate") != std::string::npos) lannode::EmulateLine();
   Report("READY");
-  const int result = Race(host);
+  const int result = Race(options);
   if (result != 0) Report("FAILED " + std::to_string(result));
   for (std::string line; std::getline(std::cin, line) && line != "leave";) {
   }

@@ -1,66 +1,29 @@
-// A LAN race of the demo between two copies of the game, each in a process of its own on
+// LAN races of the demo between copies of the game, each in a process of its own on
 // loopback, headless, their pods driven by the computer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "netdup/FreePort.h"
 #include "netdup/NodeProcess.h"
+#include "game/LanRaceReport.h"
 
 namespace {
 
 using netduptest::NodeProcess;
 
-// A station's report of a moment: the real time, its own pod, the other one as it sees it.
-struct TSample {
-  long long ms;
-  float own[3], other[3];
-};
-
-std::vector<TSample> Samples(const NodeProcess& node) {
-  std::vector<TSample> samples;
-  for (const std::string& line : node.Lines()) {
-    TSample s{};
-    int laps;
-    if (std::sscanf(line.c_str(), "POS %lld %f %f %f %f %f %f %d", &s.ms, &s.own[0], &s.own[1], &s.own[2],
-                    &s.other[0], &s.other[1], &s.other[2], &laps) == 8)
-      samples.push_back(s);
-  }
-  return samples;
-}
-
 std::vector<std::string> Lines(const NodeProcess& node, const std::string& prefix) {
-  std::vector<std::string> found;
-  for (const std::string& line : node.Lines())
-    if (line.rfind(prefix, 0) == 0) found.push_back(line);
-  return found;
+  return lanreport::Lines(node.Lines(), prefix);
 }
 
-float Distance(const float a[3], const float b[3]) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
-// How far, at the median of the moments, the pod that a station shows for the other station
-// lies from where the other station has it, give or take the motion's delay: the nearest of the
-// owner's reports within 300 ms of the moment (the copy lags the states it is given, and its
-// follower leads them by its velocity). The reports of the two
-// processes are matched by the machine's monotonic clock, which both read.
-float MedianGap(const std::vector<TSample>& viewer, const std::vector<TSample>& owner) {
-  std::vector<float> gaps;
-  for (const TSample& v : viewer) {
-    float best = 1e9f;
-    for (const TSample& o : owner)
-      if (std::llabs(o.ms - v.ms) <= 300) best = std::min(best, Distance(v.other, o.own));
-    if (best < 1e9f) gaps.push_back(best);
-  }
-  if (gaps.size() < 20) return 1e9f;
-  std::sort(gaps.begin(), gaps.end());
-  return gaps[gaps.size() / 2];
+// How far, at the median of the moments, the viewer shows the owner's pod from where the owner
+// has it.
+float MedianGap(const NodeProcess& viewer, const NodeProcess& owner) {
+  const std::vector<float> gaps =
+      lanreport::Gaps(lanreport::Samples(viewer.Lines()), lanreport::Samples(owner.Lines()));
+  return gaps.size() < 20 ? 1e9f : lanreport::Percentile(gaps, 0.5);
 }
 
 // Runs a race between two stations to its end; the option is the node's third argument.
@@ -91,9 +54,8 @@ TEST_F(LanRace, TwoStationsRaceThreeLapsSeeEachOtherAndShowTheSameResults) {
   EXPECT_EQ(hostRows, joinerRows);
   for (const std::string& row : hostRows) EXPECT_EQ(row.find("0:00:00.00"), std::string::npos) << row;
   // Each sees the other's pod where the other has it, within a few metres.
-  const auto h = Samples(host), j = Samples(joiner);
-  EXPECT_LT(MedianGap(h, j), 8.0f);
-  EXPECT_LT(MedianGap(j, h), 8.0f);
+  EXPECT_LT(MedianGap(host, joiner), 8.0f);
+  EXPECT_LT(MedianGap(joiner, host), 8.0f);
   // The joiner's shots start on the host's copy of its pod and hit the host's own pod there.
   EXPECT_FALSE(Lines(joiner, "FIRED").empty());
   bool hit = false;
@@ -137,17 +99,18 @@ void ExpectToldTheHostLeft(const NodeProcess& joiner, const std::string& from) {
 // password, the other finds it in the list of LAN games, is refused with a wrong password and
 // joins with the right one; both see both players in the room and the joiner's chat line, and
 // the host has the joiner's pod; the host starts; both race, quit from the pause menu, see the
-// result screen and leave for the multiplayer screen.
+// result screen and leave for the multiplayer screen; from there each goes back to the main menu
+// and plays an Arcade race, with its own pod.
 TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
-  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host");
-  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join");
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host arcade");
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join arcade");
   ASSERT_NE(host.WaitFor("SCREEN Menu_MultiRoom", std::chrono::seconds(30)), "");
   EXPECT_NE(joiner.WaitFor("JOIN REFUSED: WRONG PASSWORD", std::chrono::seconds(30)), "");
   ASSERT_NE(joiner.WaitFor("SCREEN Menu_MultiRoom", std::chrono::seconds(30)), "");
   ASSERT_NE(host.WaitFor("RACING Player1", std::chrono::seconds(40)), "");
   ASSERT_NE(joiner.WaitFor("RACING Player2", std::chrono::seconds(40)), "");
-  EXPECT_NE(joiner.WaitFor("DONE", std::chrono::seconds(30)), "");
-  EXPECT_NE(host.WaitFor("DONE", std::chrono::seconds(30)), "");
+  EXPECT_NE(joiner.WaitFor("DONE", std::chrono::seconds(60)), "");
+  EXPECT_NE(host.WaitFor("DONE", std::chrono::seconds(60)), "");
   for (NodeProcess* node : {&host, &joiner}) {
     // Every station listed both players in its room, and showed the joiner's line.
     EXPECT_FALSE(Lines(*node, "ROOM PILOT 1;PILOT 1").empty());
@@ -164,14 +127,18 @@ TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
   EXPECT_TRUE(std::any_of(pods.begin(), pods.end(), [](const std::string& line) {
     return line.find("definition ~vul.dff~vul~Module01~Module02~Module03~") != std::string::npos;
   }));
-  const std::vector<std::string> screens = {"SCREEN menu_intro", "SCREEN menu_profile", "SCREEN Menu_Multi",
-                                            "SCREEN Menu_MultiHost", "SCREEN Menu_MultiRoom", "SCREEN race",
-                                            "SCREEN Menu_MultiResults", "SCREEN Menu_Multi"};
+  const std::vector<std::string> screens = {
+      "SCREEN menu_intro",       "SCREEN menu_profile", "SCREEN Menu_Multi", "SCREEN Menu_MultiHost",
+      "SCREEN Menu_MultiRoom",   "SCREEN race",         "SCREEN Menu_MultiResults", "SCREEN Menu_Multi",
+      "SCREEN menu_intro",       "SCREEN menu_track",   "SCREEN race"};
   EXPECT_EQ(Lines(host, "SCREEN"), screens);
   std::vector<std::string> joined = screens;
   joined[3] = "SCREEN Menu_MultiJoin";
   EXPECT_EQ(Lines(joiner, "SCREEN"), joined);
-  for (NodeProcess* node : {&host, &joiner}) EXPECT_EQ(Lines(*node, "NOTICE"), std::vector<std::string>{"NOTICE nil"});
+  for (NodeProcess* node : {&host, &joiner}) {
+    EXPECT_EQ(Lines(*node, "NOTICE"), std::vector<std::string>{"NOTICE nil"});
+    EXPECT_EQ(Lines(*node, "ARCADE"), std::vector<std::string>{"ARCADE Player1"});
+  }
 }
 
 // The host leaves the game from its room: the joiner's room closes and it is back on the

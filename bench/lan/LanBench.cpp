@@ -1,0 +1,67 @@
+// LAN races of the demo track between 2, 4 and 8 stations, each station a copy of the game in a
+// process of its own on loopback, headless, its pod driven by the computer. One race per station
+// count; side by side, per station: the bytes its session sent and received per second, the
+// processor time it spent per second of race (the game's clock, twice the real one's pace), and
+// how far it shows the other stations' pods from where their owners have them (median and 95th
+// percentile, metres). The goal: at 8 stations the distance no worse than at 2, and the processor
+// time per station at most twice the 2-station figure.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "game/LanRaceReport.h"
+#include "game/LanStations.h"
+#include "netdup/FreePort.h"
+
+namespace {
+
+// The nodes' game clock runs at twice the real one's pace.
+constexpr double kPace = 2;
+
+void BM_LanRace(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    lanstations::TStations stations(GAME_LAN_RACE_NODE, netduptest::FreeUdpPort(), count);
+    if (!stations.AllReach("RACING", std::chrono::seconds(120)) ||
+        !stations.AllReach("DONE", std::chrono::seconds(600))) {
+      state.SkipWithError("the race did not end on every station");
+      return;
+    }
+    double sent = 0, received = 0, cpu = 0;
+    std::vector<float> gaps;
+    bool sameResults = true;
+    const auto results = lanreport::Lines(stations.nodes[0]->Lines(), "RESULT");
+    for (auto& node : stations.nodes) {
+      lanreport::TStats stats;
+      if (!lanreport::Stats(node->Lines(), &stats) || stats.realMs <= 0) {
+        state.SkipWithError("a station reported no figures");
+        return;
+      }
+      const double seconds = static_cast<double>(stats.realMs) * 0.001;
+      sent += static_cast<double>(stats.sent) / seconds;
+      received += static_cast<double>(stats.received) / seconds;
+      cpu += static_cast<double>(stats.cpuMs) * 0.001 / (seconds * kPace);
+      sameResults &= lanreport::Lines(node->Lines(), "RESULT") == results;
+      for (auto& owner : stations.nodes) {
+        if (owner == node) continue;
+        const auto g = lanreport::Gaps(lanreport::Samples(node->Lines()), lanreport::Samples(owner->Lines()));
+        gaps.insert(gaps.end(), g.begin(), g.end());
+      }
+    }
+    if (!sameResults || results.size() != static_cast<size_t>(count)) {
+      state.SkipWithError("the stations' results differ");
+      return;
+    }
+    state.counters["sent_B/s"] = sent / count;
+    state.counters["recv_B/s"] = received / count;
+    state.counters["cpu_s/race_s"] = cpu / count;
+    state.counters["gap_median_m"] = lanreport::Percentile(gaps, 0.5);
+    state.counters["gap_p95_m"] = lanreport::Percentile(gaps, 0.95);
+  }
+}
+
+BENCHMARK(BM_LanRace)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
