@@ -183,9 +183,6 @@ class GlDevice : public Device {
         EnterWindow(raster, depthOf_.color == &raster ? depthOf_.depth : nullptr);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    drawsThisFrame_ = 0;
-    static bool sf = getenv("RR_SF");
-    if (sf) glFlush();
     SDL_GL_SetSwapInterval(waitVSync ? 1 : 0);
     SDL_GL_SwapWindow(window_);
     return true;
@@ -226,8 +223,6 @@ class GlDevice : public Device {
     } else {
       glDrawArrays(mode, 0, vertexCount);
     }
-    static int k = getenv("RR_K") ? atoi(getenv("RR_K")) : 0;
-    if (k && ++drawsThisFrame_ == k) glFlush();
   }
 
   void ReleaseRaster(Raster& raster) override {
@@ -631,7 +626,6 @@ class GlDevice : public Device {
   RenderStates states_;
   CameraView camera_;
   bool inUpdate_ = false;
-  int drawsThisFrame_ = 0;
   bool hasDepth_ = false;
 };
 
