@@ -48,7 +48,7 @@ class DemoRace : public Game {
     gTGameMode = nullptr;
   }
 
-  // gameIni: more Game.ini lines.
+  // extra: more files, or other contents for the files above; gameIni: more Game.ini lines.
   void StartDemoRace(const std::vector<std::pair<std::string, std::string>>& extra = {},
                      const std::string& gameIni = "") {
     std::vector<std::pair<std::string, std::string>> files = {
@@ -61,7 +61,14 @@ class DemoRace : public Game {
       std::replace(path.begin(), path.end(), '/', '\\');
       files.emplace_back(path, DemoFile(file));
     }
-    files.insert(files.end(), extra.begin(), extra.end());
+    // An extra file of a path above takes its place.
+    for (const auto& file : extra) {
+      auto same = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == file.first; });
+      if (same != files.end())
+        same->second = file.second;
+      else
+        files.push_back(file);
+    }
     // Without the clip that the demo plays before its race.
     WriteData("CompteARebourd 1\nDisplayInfo 0\nNoVideo 1\n" + gameIni, files);
     StartNullEngineWithDemoData(dir.Path().string(), deviceFactory);

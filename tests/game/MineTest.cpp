@@ -17,16 +17,13 @@ namespace {
 
 class Mines : public gametest::DemoRace {
  protected:
-  void SetUp() override {
-    DemoRace::SetUp();
-    TRequestedMissileType mines{};
-    std::snprintf(mines.name, sizeof mines.name, "MineMissile");
-    mines.count = 5;
-    gRequestedMissileTypes.Append(mines);
-  }
-  void TearDown() override {
-    gRequestedMissileTypes.Clear();
-    DemoRace::TearDown();
+  // The demo race with mines in its missile pools, asked for by the track's script as a track
+  // that lays mines asks for them.
+  void StartMineRace() {
+    StartDemoRace({{"CIRCUITS\\Demo\\Demolua.lua",
+                    gametest::DemoFile("CIRCUITS/Demo/Demolua.lua") +
+                        "\nlocal DemoInit = Demolua.Init\n"
+                        "function Demolua.Init(self) DemoInit(self) CreatUsedMissileType('MineMissile') end\n"}});
   }
   static std::vector<TEntityMissile*> LaidMines() {
     std::vector<TEntityMissile*> laid;
@@ -43,7 +40,7 @@ class Mines : public gametest::DemoRace {
 };
 
 TEST_F(Mines, LaidOneByOneAtTheirInterval) {
-  StartDemoRace();
+  StartMineRace();
   Go();
   gametest::RunLua("InitMines('Player1', 30, 3, 500)");
   auto* pod = static_cast<TEntityPod*>(gTEntityManager->player1);
@@ -80,7 +77,7 @@ TEST_F(Mines, AComputerPodDrivesRoundAMineLaidAheadOfIt) {
   for (const Case& c :
        {Case{"in its way", true, 0}, Case{"on the path line", false, 0}, Case{"off the line on side 1", false, -2.5f}}) {
     SCOPED_TRACE(c.where);
-    StartDemoRace();
+    StartMineRace();
     Frames(150);  // the countdown
     Frames(100);
     auto* pod = static_cast<TEntityPod*>(gTEntityManager->GetPod("Player2"));
