@@ -30,3 +30,15 @@ Result OnEventEntity(const char* name, const char* entityName, Args... args) {
     return static_cast<Result>((event->*Operation)(entity, args...));
   }
 }
+
+// The same for the script functions that tell only whether the event and the entity were found:
+// 1 once the operation has run, whatever it answered (an entity already attached, or not there to
+// detach, is no failure of the script's), 0 when either is missing.
+template <class Event, int32_t Kind, auto Operation, class... Args>
+int8_t OnEventEntityDone(const char* name, const char* entityName, Args... args) {
+  Event* event = EventNamed<Event, Kind>(name);
+  TEntity* entity = GetEntityByName(entityName);
+  if (!event || !entity) return 0;
+  (event->*Operation)(entity, args...);
+  return 1;
+}

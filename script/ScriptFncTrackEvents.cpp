@@ -146,11 +146,11 @@ int8_t AlternateCollisionUpdate(const char* name) {
   return 1;
 }
 int8_t AlternateCollisionAttachEntity(const char* name, const char* entity) {
-  return OnEventEntity<TEventAlternateCollision, kEventAlternateCollision, &TEventAlternateCollision::AttachEntity>(
+  return OnEventEntityDone<TEventAlternateCollision, kEventAlternateCollision, &TEventAlternateCollision::AttachEntity>(
       name, entity);
 }
 int8_t AlternateCollisionDetachEntity(const char* name, const char* entity) {
-  return OnEventEntity<TEventAlternateCollision, kEventAlternateCollision, &TEventAlternateCollision::DetachEntity>(
+  return OnEventEntityDone<TEventAlternateCollision, kEventAlternateCollision, &TEventAlternateCollision::DetachEntity>(
       name, entity);
 }
 int8_t AlternateCollisionSwitchCollisions(const char* name) {
@@ -183,10 +183,10 @@ int8_t CreateEventPichnette(const char* name, const char* triggerName, float x, 
   return trigger ? static_cast<int8_t>(RegisterEvent(new TEventPichnette(name, trigger, push, value))) : 0;
 }
 int8_t PichnetteStart(const char* name, const char* entity) {
-  return OnEventEntity<TEventPichnette, kEventPichnette, &TEventPichnette::StartEntity>(name, entity);
+  return OnEventEntityDone<TEventPichnette, kEventPichnette, &TEventPichnette::StartEntity>(name, entity);
 }
 int8_t PichnetteStop(const char* name, const char* entity) {
-  return OnEventEntity<TEventPichnette, kEventPichnette, &TEventPichnette::StopEntity>(name, entity);
+  return OnEventEntityDone<TEventPichnette, kEventPichnette, &TEventPichnette::StopEntity>(name, entity);
 }
 // A flick has nothing to set back.
 int8_t PichnetteReInit(const char* name, const char* entityName) {
@@ -203,7 +203,7 @@ int8_t PichnetteInsertEntity(const char* name, const char* entityName, float x, 
   return 1;
 }
 int8_t PichnetteRemoveEntity(const char* name, const char* entity) {
-  return OnEventEntity<TEventPichnette, kEventPichnette, &TEventPichnette::RemoveEntity>(name, entity);
+  return OnEventEntityDone<TEventPichnette, kEventPichnette, &TEventPichnette::RemoveEntity>(name, entity);
 }
 int8_t PichnetteUpdate(const char* name) {
   TEventPichnette* event = Flicks(name);
@@ -230,7 +230,7 @@ int8_t JumperUpdate(const char* name) {
   return 1;
 }
 int8_t JumperInsertEntity(const char* name, const char* entity) {
-  return OnEventEntity<TEventJumper, kEventJumper, &TEventJumper::InsertEntity>(name, entity);
+  return OnEventEntityDone<TEventJumper, kEventJumper, &TEventJumper::InsertEntity>(name, entity);
 }
 int8_t JumperInsertSelected(const char* name) {
   TEventJumper* event = Jumper(name);

@@ -151,10 +151,10 @@ float TranslationGetForceValue(const char* name, const char* entity) {
   return OnEventEntity<TEventTranslation, kEventTranslation, &TEventTranslation::GetForceValue, float>(name, entity);
 }
 int8_t TranslationChangeForceValue(const char* name, const char* entity, float force) {
-  return OnEventEntity<TEventTranslation, kEventTranslation, &TEventTranslation::ChangeForceValue>(name, entity, force);
+  return OnEventEntityDone<TEventTranslation, kEventTranslation, &TEventTranslation::ChangeForceValue>(name, entity, force);
 }
 int8_t TranslationChangeForceDirection(const char* name, const char* entity, float x, float y, float z) {
-  return OnEventEntity<TEventTranslation, kEventTranslation, &TEventTranslation::ChangeForceDirection>(name, entity, x, y, z);
+  return OnEventEntityDone<TEventTranslation, kEventTranslation, &TEventTranslation::ChangeForceDirection>(name, entity, x, y, z);
 }
 int8_t TranslationAddKeyFrame(const char* name, float force, float x, float y, float z, float duration,
                               int32_t stop) {
@@ -172,17 +172,16 @@ int8_t CreateEventRotativeObject(const char* name, const char* entityName, float
   return pivot ? static_cast<int8_t>(RegisterEvent(new TEventRotativeObject(name, pivot, axis))) : 0;
 }
 int8_t RotativeObjectStartEntity(const char* name, const char* entity) {
-  return OnEventEntity<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::StartEntity>(name, entity);
+  return OnEventEntityDone<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::StartEntity>(name, entity);
 }
 int8_t RotativeObjectStopEntity(const char* name, const char* entity) {
-  return OnEventEntity<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::StopEntity>(name, entity);
+  return OnEventEntityDone<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::StopEntity>(name, entity);
 }
 int8_t RotativeObjectDetachEntity(const char* name, const char* entity) {
-  return OnEventEntity<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::DetachEntity>(name,
-                                                                                                       entity);
+  return OnEventEntityDone<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::DetachEntity>(name, entity);
 }
 int8_t RotativeObjectAttachEntity(const char* name, const char* entity, float value) {
-  return OnEventEntity<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::AttachEntity>(name, entity, value);
+  return OnEventEntityDone<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::AttachEntity>(name, entity, value);
 }
 float RotativeObjectGetForceValue(const char* name, const char* entity) {
   return OnEventEntity<TEventRotativeObject, kEventRotativeObject, &TEventRotativeObject::GetForceValue, float>(name, entity);

@@ -13,6 +13,7 @@
 #include "race/TEventForceField.h"
 #include "race/TEventJumper.h"
 #include "race/TEventPichnette.h"
+#include "race/TEventRotativeObject.h"
 #include "gfx/Spline.h"
 #include "gfx/Stream.h"
 #include "race/TEventTranslation.h"
@@ -240,10 +241,15 @@ TEST_F(TrackEvents, AnAlternatingWallIsPassableUntilItsCollisionsComeBackAndThen
   EXPECT_EQ(Lua("result = EnableCollisions('Alt', 1)"), "1");
   EXPECT_EQ(second->dead, 1);
 
+  // The script learns only that the event and the entity were found; the event itself knows what it let go.
   EXPECT_EQ(Lua("result = AlternateCollisionDetachEntity('Alt', 'Gate') .. AlternateCollisionDetachEntity('Alt', 'Gate')"),
-            "10");
+            "11");
   EXPECT_EQ(manager_.GetEntity("Gate_Phantom"), nullptr);
   EXPECT_EQ(gate->event, nullptr);
+  EXPECT_TRUE(event->entities.empty());
+  EXPECT_EQ(event->DetachEntity(gate), 0) << "not attached";
+  EXPECT_EQ(Lua("result = AlternateCollisionDetachEntity('Alt', 'Nobody') .. AlternateCollisionAttachEntity('Nothing', 'Gate')"),
+            "00");
 }
 
 TEST_F(TrackEvents, FallingObjectsLaunchAtTheirRateTouchTheFloorParkAsTriggersAndComeBack) {
@@ -315,11 +321,14 @@ TEST_F(TrackEvents, ARotatingObjectTurnsAtItsValueWhileTheEventRunsAndKeepsAValu
   Lua("RotativeObjectSetForceValue('Mill', 'Blade', -1)");
   Frames(10);
   EXPECT_NEAR(blade->phyObject->parts.front()->AngularVelocity().z, -1, 0.05);
-  EXPECT_EQ(Lua("result = RotativeObjectStartEntity('Mill', 'Blade')"), "0") << "running already";
+  auto* mill = static_cast<TEventRotativeObject*>(FindEvent("Mill"));
+  EXPECT_EQ(Lua("result = RotativeObjectStartEntity('Mill', 'Blade')"), "1") << "found: the script asks no more";
+  EXPECT_EQ(mill->StartEntity(blade), 0) << "running already";
   Lua("StopEvent('Mill')");
   EXPECT_EQ(Lua("result = IsEventActivated('Mill') .. RotativeObjectStartEntity('Wind', 'Blade')"), "00");
   EXPECT_EQ(Lua("result = RotativeObjectDetachEntity('Mill', 'Blade') .. RotativeObjectDetachEntity('Mill', 'Blade')"),
-            "10");
+            "11");
+  EXPECT_EQ(mill->DetachEntity(blade), 0) << "let go already";
 }
 
 TEST_F(TrackEvents, ASlidingObjectPushesWithItsForceThenWithEachKeyFrameInTurn) {
@@ -394,11 +403,11 @@ TEST_F(TrackEvents, AJumperCarriesAPodAlongItsSplineForItsDurationThenReleasesIt
 
   // A jumper whose spline cannot be read exists but takes nobody.
   EXPECT_EQ(Lua("result = CreateEventJumper('Lame', 'Launcher', 'missing.spl', 2000, 1, 1, 1, 400, 1, 1)"), "1");
-  EXPECT_EQ(Lua("result = JumperInsertEntity('Lame', 'Pod') .. IsEventActivated('Lame')"), "00");
+  EXPECT_EQ(Lua("result = JumperInsertEntity('Lame', 'Pod') .. JumperGetNumAnimatedPod('Lame')"), "10");
   dir_.Write("OBJETS3D/short.spl", std::string("\x0c\0\0\0\x20\0\0\0", 8));  // a header cut short
   EXPECT_EQ(Lua("result = CreateEventJumper('Short', 'Launcher', 'short.spl', 2000, 1, 1, 1, 400, 1, 1) .."
-                " JumperInsertEntity('Short', 'Pod')"),
-            "10");
+                " JumperInsertEntity('Short', 'Pod') .. JumperGetNumAnimatedPod('Short')"),
+            "110");
   EXPECT_EQ(Lua("result = CreateEventJumper('Out', 'Launcher', '..\\\\arc.spl', 2000, 1, 1, 1, 400, 1, 1)"), "0")
       << "a spline is a plain file name";
   EXPECT_EQ(Lua("result = CreateEventJumper('NoTrigger', 'Pod', 'arc.spl', 2000, 1, 1, 1, 400, 1, 1)"), "0");
@@ -425,7 +434,10 @@ TEST_F(TrackEvents, AFlickThrowsAlongItsDirectionAgainEachPeriodAndItsStoppedObj
   EXPECT_EQ(Lua("result = PichnetteStop('Flick', 'Stone') .. PichnetteStart('Jump', 'Stone')"), "10");
   Lua("PichnetteUpdate('Flick')");
   EXPECT_FALSE(stone->phyObject->parts.front()->IsSimulated());
-  EXPECT_EQ(Lua("result = PichnetteRemoveEntity('Flick', 'Stone') .. PichnetteRemoveEntity('Flick', 'Stone')"), "10");
+  EXPECT_EQ(Lua("result = PichnetteRemoveEntity('Flick', 'Stone') .. PichnetteRemoveEntity('Flick', 'Stone')"), "11");
+  auto* flick = static_cast<TEventPichnette*>(FindEvent("Flick"));
+  EXPECT_TRUE(flick->records.empty());
+  EXPECT_EQ(flick->RemoveEntity(stone), 0) << "removed already";
 }
 
 TEST_F(TrackEvents, AFlickSpreadsItsSpeedInHundredthsAndTurnsItsDirectionByAtMostItsAngle) {
