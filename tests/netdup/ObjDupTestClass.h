@@ -15,6 +15,7 @@ namespace netduptest {
 inline constexpr std::uint32_t TEST_CLASSID = 7;
 
 struct TestCar {
+  static constexpr std::uint32_t CLASSID = TEST_CLASSID;
   DuplicatedObject base;
   std::int32_t alPosition[2] = {0, 0};
   float fSpeed = 0;

@@ -14,6 +14,7 @@ inline constexpr std::uint32_t APPLICATION_CLASSID = 3;
 
 struct ApplicationDO {
   enum : std::uint8_t { DATASET_INFO = 1, DATASET_STATE = 2, DATASET_USER_STATE = 3 };
+  static constexpr std::uint32_t CLASSID = APPLICATION_CLASSID;
   DuplicatedObject base;
   std::atomic<std::uint32_t> dohRootGroup{0};
   std::atomic<std::uint8_t> ucSystemState{0};

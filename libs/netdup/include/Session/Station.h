@@ -34,6 +34,7 @@ struct StationDO {
     StationDO& m_oStation;
   };
 
+  static constexpr std::uint32_t CLASSID = STATION_CLASSID;
   DuplicatedObject base;
   std::atomic<std::uint32_t> ulStationID{0};
   std::atomic<bool> bLeaving{false};
@@ -78,6 +79,7 @@ class StationClass : public DOClass {
 // change on the update thread while fan-outs read them on others, so they are read and written under
 // the group's own lock.
 struct StationGroupDO {
+  static constexpr std::uint32_t CLASSID = STATION_GROUP_CLASSID;
   DOGroup group;
   std::mutex mutexMembers;
 

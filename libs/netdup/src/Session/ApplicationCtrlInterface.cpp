@@ -7,7 +7,7 @@
 
 #include "Cluster/Node.h"
 #include "Cluster/PeerNode.h"
-#include "ObjDup/DOCtrlInterface.h"
+#include "ObjDup/DOClassGlue.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "Session/Application.h"
 #include "Session/FailureRecovery.h"
@@ -179,9 +179,8 @@ bool ApplicationCtrlInterface::CreateApplicationOnPort(std::uint16_t usPort) {
   // From the start on, this station answers LAN scans.
   if (pSignature != nullptr) pSignature->SetHostFlag(true);
   // The session's object first: a second creation fails here ("already created"), before the cluster.
-  CoreDOCtrlInterface* pCore = CoreDOCtrlInterface::GetInstance();
-  DuplicatedObject* pDO = pCore != nullptr ? pCore->CreateWellKnownDO(ApplicationClass::s_whApplication) : nullptr;
-  if (pDO == nullptr || !pCore->PublishDO(pDO)) {
+  ApplicationDO* pApplication = DOClassGlue<ApplicationDO>::Create(ApplicationClass::s_whApplication);
+  if (pApplication == nullptr || !DOClassGlue<ApplicationDO>::Publish(pApplication)) {
     SystemError::TraceLast(TRACE_CREATION);
     if (pSignature != nullptr) pSignature->SetHostFlag(bWasHost);
     return false;
@@ -199,7 +198,7 @@ bool ApplicationCtrlInterface::CreateApplicationOnPort(std::uint16_t usPort) {
     return false;
   }
   pStore->SessionStarted();
-  return Stations::CompleteCreation(pDO);
+  return Stations::CompleteCreation(&pApplication->base);
 }
 
 void ApplicationCtrlInterface::OnStationAdded(std::uint32_t ulStationID) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ObjDup/DOClassGlue.h"
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DORef.h"
 #include "ObjDup/DuplicatedObjectStore.h"
@@ -43,17 +44,17 @@ void PublishGroupChange(DuplicatedObjectStore* pStore, DuplicatedObject* pGroup)
   pStationGroup->group.bUpdatePending = true;
 }
 
-DOHandle CreateNewStation(DuplicatedObjectStore* pStore, std::uint32_t ulStation) {
+DOHandle CreateNewStation(std::uint32_t ulStation) {
   Trace::GetInstance()->Output(TRACE_CREATION, "Creating a new station for %u", ulStation);
-  DuplicatedObject* pDO = pStore->CreateDO(STATION_CLASSID);
-  if (pDO == nullptr) return INVALID_DOHANDLE;
-  StationDO::From(pDO)->ulStationID = ulStation;
-  if (!pStore->PublishDO(pDO)) {
-    DOClassesTable::Get(STATION_CLASSID)->DeleteInstance(pDO);
+  StationDO* pStation = DOClassGlue<StationDO>::Create();
+  if (pStation == nullptr) return INVALID_DOHANDLE;
+  pStation->ulStationID = ulStation;
+  if (!DOClassGlue<StationDO>::Publish(pStation)) {
+    DOClassesTable::Get(STATION_CLASSID)->DeleteInstance(&pStation->base);
     return INVALID_DOHANDLE;
   }
   Trace::GetInstance()->Output(TRACE_CREATION, "Created and published the new station for %u", ulStation);
-  return pDO->GetHandleRef();
+  return pStation->base.GetHandleRef();
 }
 
 bool AddStationToRootGroup(DuplicatedObjectStore* pStore, DOHandle dohStation) {
@@ -227,7 +228,7 @@ void SetLocalStation(DOHandle dohStation) { s_dohLocalStation = dohStation.GetVa
 bool CreateStationFor(std::uint32_t ulStation) {
   DuplicatedObjectStore* pStore = s_pStore;
   if (pStore == nullptr) return false;
-  const DOHandle dohStation = CreateNewStation(pStore, ulStation);
+  const DOHandle dohStation = CreateNewStation(ulStation);
   if (dohStation == INVALID_DOHANDLE || !AddStationToRootGroup(pStore, dohStation)) return false;
   Trace::GetInstance()->Output(TRACE_CREATION, "And let's now emigrate to myself!");
   ScopedDORef refNewStation(pStore, dohStation);
@@ -241,16 +242,17 @@ bool CompleteCreation(DuplicatedObject* pApplication) {
   DuplicatedObjectStore* pStore = s_pStore;
   Trace::GetInstance()->Output(TRACE_CREATION, "Completing the creation of the application");
   if (pStore == nullptr || !SYSTEMCHECK_TEXT(IsMasteredHere(pStore, pApplication), "IsADuplicationMaster()")) return false;
-  DuplicatedObject* pGroup = pStore->CreateDO(STATION_GROUP_CLASSID);
+  StationGroupDO* pGroup = DOClassGlue<StationGroupDO>::Create();
   if (pGroup == nullptr) return false;
-  if (!pStore->PublishDO(pGroup)) {
-    DOClassesTable::Get(STATION_GROUP_CLASSID)->DeleteInstance(pGroup);
+  if (!DOClassGlue<StationGroupDO>::Publish(pGroup)) {
+    DOClassesTable::Get(STATION_GROUP_CLASSID)->DeleteInstance(&pGroup->group.base);
     return false;
   }
-  ApplicationDO::From(pApplication)->dohRootGroup = pGroup->GetHandleRef().GetValue();
+  const DOHandle dohGroup = pGroup->group.base.GetHandleRef();
+  ApplicationDO::From(pApplication)->dohRootGroup = dohGroup.GetValue();
   pStore->Update(pApplication);
-  s_pSpace.load()->SetStationGroup(pGroup->GetHandleRef());
-  const DOHandle dohOwn = CreateNewStation(pStore, pStore->GetStationID());
+  s_pSpace.load()->SetStationGroup(dohGroup);
+  const DOHandle dohOwn = CreateNewStation(pStore->GetStationID());
   if (dohOwn == INVALID_DOHANDLE) return false;
   SetLocalStation(dohOwn);
   return AddStationToRootGroup(pStore, dohOwn);
