@@ -34,6 +34,7 @@
 #include "core/GameState.h"
 #include "frontend/TInterfaceMenu.h"
 #include "game/LanNode.h"
+#include "game/MenuScreen.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
@@ -95,14 +96,6 @@ std::string Screen() {
   return gTInterfaceMenu ? gTInterfaceMenu->currentInterface : "";
 }
 
-// The Lua object of the menu screen's script, as an expression ("nil" when there is none).
-std::string ScreenObject() {
-  if (!gTInterfaceMenu || !gTInterfaceMenu->interfaceManager) return "nil";
-  for (auto* n = gTInterfaceMenu->interfaceManager->entities.head; n; n = n->next)
-    if (n->value->scriptObject) return n->value->scriptObject->globalName;
-  return "nil";
-}
-
 // The room's players as the room lists them: the network's player rows.
 std::string RoomPlayers() {
   std::string players;
@@ -154,7 +147,7 @@ int Play(bool host, bool leaves, bool stays, bool leavesRoom, bool closes, bool 
       if (!host) keys.Tap(SDL_SCANCODE_DOWN);  // JOIN A LAN GAME
       keys.Tap(SDL_SCANCODE_RETURN);           // or HOST A LAN GAME
     } else if (screen == "Menu_Multi" && done.count("Menu_MultiRoom") && done.insert("back").second) {
-      Report("NOTICE " + Lua(ScreenObject() + ".notice"));
+      Report("NOTICE " + Lua(gametest::MenuScreenObject() + ".notice"));
       if (!arcade) {
         Report("DONE");
         return 0;
@@ -182,7 +175,7 @@ int Play(bool host, bool leaves, bool stays, bool leavesRoom, bool closes, bool 
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "Menu_MultiJoin") {
       // The game, once the list shows it: first with a wrong password, then the right one.
-      const std::string object = ScreenObject();
+      const std::string object = gametest::MenuScreenObject();
       const std::string notice = Lua(object + ".notice");
       if (!refused && notice != "nil") {
         refused = true;
@@ -199,7 +192,7 @@ int Play(bool host, bool leaves, bool stays, bool leavesRoom, bool closes, bool 
       keys.Type("HI");
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && room == "PILOT 1;PILOT 1" &&
-               Lua(ScreenObject() + ".menu.lines[1].text") == "START THE RACE" && done.insert("start").second) {
+               Lua(gametest::MenuScreenObject() + ".menu.lines[1].text") == "START THE RACE" && done.insert("start").second) {
       if (closes) {
         ExitGame();
         Report("DONE");

@@ -1,0 +1,111 @@
+// What the demo's menu screens print: a record that does not exist reads "-", and the network
+// game's room stays readable with a long game name, eight players and a full chat.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/NameHash.h"
+#include "frontend/TInterfaceMenu.h"
+#include "frontend/TText.h"
+#include "game/DemoGame.h"
+#include "game/DemoRaceFixture.h"
+#include "game/MenuScreen.h"
+#include "game/ScriptEval.h"
+
+namespace gametest {
+namespace {
+
+struct TPrinted {
+  std::string text;
+  float x, y;
+  int32_t size;
+};
+
+class DemoScreens : public Game {
+ protected:
+  // The demo's own data and menus on the null graphics device, without its clips.
+  void SetUp() override {
+    Game::SetUp();
+    ASSERT_TRUE(PackStage(SV_DEMO_DATA, dir.Path(), "StartInterface 1\nNoVideo 1\nDisplayInfo 0\n"));
+    StartNullEngineWithDemoData(dir.Path().string());
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(InitGame(), 1);
+    GameFrame();
+  }
+  // The screen opened, then one of its frames run alone: what that frame printed.
+  std::vector<TPrinted> Show(const std::string& screen) {
+    RunLua("LoadInterface('" + screen + "')");
+    for (int i = 0; i < 3; ++i) {
+      clock.Advance(20);
+      GameFrame();
+    }
+    EXPECT_EQ(screen, gTInterfaceMenu->currentInterface);
+    gTText->ClearTexts();
+    const std::string object = MenuScreenObject();
+    RunLua(object + ":Update()");
+    std::vector<TPrinted> printed;
+    for (auto* n = gTText->queue.head; n; n = n->next)
+      printed.push_back({n->value.text ? n->value.text : "", n->value.x, n->value.y, n->value.size});
+    gTText->ClearTexts();
+    return printed;
+  }
+  static bool Has(const std::vector<TPrinted>& printed, const std::string& text) {
+    return std::any_of(printed.begin(), printed.end(), [&](const TPrinted& p) { return p.text == text; });
+  }
+};
+
+TEST_F(DemoScreens, ATrackRacedByNobodyHasNoBestRace) {
+  const auto printed = Show("menu_track");
+  EXPECT_TRUE(Has(printed, "BEST RACE: -"));
+}
+
+// The race's statistics as the race left them: a pod's race time is never 0, even for a race that
+// was quit; only a race run to its end shows it.
+TEST_F(DemoScreens, TheResultScreenShowsARaceTimeOnlyForARaceRunToItsEnd) {
+  gTInterfaceMenu->raceStats[0].key = TNameKey::From(NameHash64("Player1"));
+  gTInterfaceMenu->raceStats[0].stats.raceTime = 1;
+  gTInterfaceMenu->raceStatCount[0] = 1;
+  RunLua("SetGlobalVariable('RaceMode', 2)");
+  const struct {
+    int won;
+    const char* raceTime;
+  } cases[] = {{0, "RACE TIME  -"}, {1, "RACE TIME  0:00:00.001"}};
+  for (const auto& c : cases) {
+    RunLua("SetGlobalVariable('RaceWon', " + std::to_string(c.won) + ")");
+    const auto printed = Show("menu_results");
+    EXPECT_TRUE(Has(printed, c.raceTime)) << "won " << c.won;
+  }
+}
+
+// One column, top down: nothing printed beside anything else, no line over another, all on the
+// screen, and the game's name whole however long the host made it.
+TEST_F(DemoScreens, TheRoomIsOneColumnOfLinesThatNeverMeet) {
+  RunLua("getNetGameTitle = function() return 'A LONG GAME NAM' end\n"
+           "local row = 0\n"
+           "getFirstPlayer = function() row = 1 return 1 end\n"
+           "getNextPlayer = function() row = row + 1 return row <= 8 and 1 or 0 end\n"
+           "getPlayerName = function() return 'PLAYERNAME' .. row end\n"
+           "getPlayerState = function() return 1 end\n"
+           "GetLastChatLine = function() return 4 end\n"
+           "GetChatLineAt = function(i) return 'PLAYERNAME' .. i .. '> ' .. string.rep('W', 50) end");
+  auto printed = Show("Menu_MultiRoom");
+  EXPECT_TRUE(Has(printed, "GAME: A LONG GAME NAM"));
+  EXPECT_TRUE(Has(printed, "PLAYERS"));
+  EXPECT_TRUE(Has(printed, "PLAYERNAME8  READY"));
+  ASSERT_GE(printed.size(), 16u);  // title, three lines, header, eight players, five chat lines
+  std::sort(printed.begin(), printed.end(), [](const TPrinted& a, const TPrinted& b) { return a.y < b.y; });
+  for (size_t i = 0; i < printed.size(); ++i) {
+    EXPECT_EQ(printed[i].x, printed[0].x) << printed[i].text;
+    EXPECT_GE(printed[i].y, 0) << printed[i].text;
+    EXPECT_LE(printed[i].y + static_cast<float>(printed[i].size), 480) << printed[i].text;
+    if (i > 0) {
+      EXPECT_LE(printed[i - 1].y + static_cast<float>(printed[i - 1].size), printed[i].y)
+          << printed[i - 1].text << " runs into " << printed[i].text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gametest
