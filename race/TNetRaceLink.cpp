@@ -209,7 +209,7 @@ void ApplyNetEvent(const TGameEvent& e) {
       if (!pod || e.values[0] < 0) return;
       // The copy of the mine takes the network key of the other station's mine.
       gNetMissileKey = NetMissileKey(Join(c, e.values[3]), e.player);
-      LaunchNetworkMine(pod, static_cast<float>(e.values[0]) * 0.001f);
+      LaunchMine(pod, static_cast<float>(e.values[0]) * 0.001f);
       gNetMissileKey = 0;
       return;
     }

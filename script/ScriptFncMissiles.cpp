@@ -2,6 +2,7 @@
 // types, the extra missile classes a race needs, and what the missiles may hit.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "render/ClumpFind.h"
 #include "core/NameHash.h"
@@ -36,17 +37,19 @@ TEntityMissile* FreeMissile(const char* missileClass) {
   return nullptr;
 }
 
-// A free missile of the class launched from the launcher, its life time in seconds (0: no
-// limit); once launched it is the last launched missile and its script's Update runs with it as
-// CURRENT. The caller's script goes on with the missile as CURRENT, so that it can address it,
-// unless the previous CURRENT is to be put back. Null when none was launched.
-TEntityMissile* LaunchMissile(TEntity* launcher, const char* missileClass, float lifeTime, int32_t damage,
-                              const char* atom, const char* bonusName, bool restoreCurrent = false) {
+// A free missile of the class launched from the launcher, its owner, with its life time in
+// seconds (0: no limit) and the damage given (none: the missile keeps its own); once launched it
+// is the last launched missile and its script's Update runs with it as CURRENT. The caller's
+// script goes on with the missile as CURRENT, so that it can address it, unless the previous
+// CURRENT is to be put back. Null when none was launched.
+TEntityMissile* LaunchMissile(TEntity* launcher, const char* missileClass, float lifeTime,
+                              std::optional<int32_t> damage, const char* atom, const char* bonusName,
+                              bool restoreCurrent = false) {
   TEntityMissile* missile = launcher ? FreeMissile(missileClass) : nullptr;
   if (!missile) return nullptr;
   // The body counts its lifetime in milliseconds.
   missile->GetPhyMissile()->missileParams.TempsDeVieMaximum = lifeTime * 1000.0f;
-  missile->damage = damage;
+  if (damage) missile->damage = *damage;
   missile->bonusName = bonusName ? bonusName : "";
   if (!missile->Launch(launcher, atom)) return nullptr;
   gLastMissileKey = NameHash64(missile->name.c_str());
@@ -64,8 +67,8 @@ TEntityMissile* LaunchMissile(TEntity* launcher, const char* missileClass, float
 
 }  // namespace
 
-TEntity* LaunchNetworkMine(TEntity* pod, float lifeTime) {
-  return LaunchMissile(pod, "MineMissile", lifeTime, 0, nullptr, nullptr, true);
+TEntity* LaunchMine(TEntity* owner, float lifeTime) {
+  return LaunchMissile(owner, "MineMissile", lifeTime, std::nullopt, nullptr, nullptr, true);
 }
 
 namespace {
@@ -110,12 +113,13 @@ void StartMine(const char* name) {
   const int32_t elapsed = layer.clock.Elapsed();
   int32_t due = layer.interval ? elapsed / layer.interval : layer.count;
   due = std::min(due, layer.laid + 1);
-  const int32_t damage = gCurrentModule && gCurrentModule->pod == pod ? gCurrentModule->shotValue : 0;
+  // The mine belongs to the pod that lays it: the pod whose module has its turn while its bonus
+  // runs. The current module is not asked: outside that turn it is whichever pod's module was
+  // updated last, and a mine of that pod's would be no danger to it and one to the layer.
   while (layer.laid < due && layer.laid < layer.count) {
     // A mine the pool cannot give is lost, as a missile would be; one laid is laid on the other
     // stations too.
-    if (LaunchMissile(pod, "MineMissile", layer.lifeTime, damage, nullptr, nullptr, true) &&
-        TNetworkManager::isInitialized()) {
+    if (LaunchMine(pod, layer.lifeTime) && TNetworkManager::isInitialized()) {
       TGameEvent event;
       event.kind = kGameEventMineLaid;
       event.values[0] = static_cast<int32_t>(layer.lifeTime * 1000.0f);

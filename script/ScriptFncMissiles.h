@@ -2,6 +2,7 @@
 
 class TEntity;
 
-// A mine laid from the pod for another station's mine, its life time in seconds (0: no limit);
-// null when the pool has none free.
-TEntity* LaunchNetworkMine(TEntity* pod, float lifeTime);
+// A mine laid from its owner pod, its life time in seconds (0: no limit): the owner's, not a
+// module's shot value, so it keeps the damage of its own kind. Laid by a pod's script or for
+// another station's mine; null when the pool has none free.
+TEntity* LaunchMine(TEntity* owner, float lifeTime);

@@ -100,6 +100,28 @@ TEST_F(MissileScripts, RequestedTypesAddUpByName) {
   EXPECT_EQ(track_.missilePools.Find(NameHash64("Y"))->value->head->value->name, "MISSILE10_0");
 }
 
+// A mine belongs to the pod that lays it and keeps the damage of its own kind: a module's shot
+// value is a shot's. The module current when a script lays it, another pod's here, takes no part.
+TEST_F(MissileScripts, AMineBelongsToItsLayerAndKeepsItsOwnDamage) {
+  track_.CreateMissilePool(9, 2, "MineMissile");
+  PodAt("Player2", {5, 0, 0});
+  manager_.GetMissile("MISSILE9_0")->damage = 7;
+  Lua("InitMines('Player2', 30, 2, 0)");  // no interval: one more mine at every call
+  Lua("StartMine('Player2')");
+  ASSERT_NE(Body("MISSILE9_0")->state, kMissileIdle);
+  EXPECT_TRUE(Body("MISSILE9_0")->IsMine());
+  EXPECT_EQ(Lua("result = GetNameParentMissile('MISSILE9_0')"), "Player2");
+  EXPECT_EQ(manager_.GetMissile("MISSILE9_0")->damage, 7) << "not the module's shot value of 20";
+  gfx::V3d at;
+  Body("MISSILE9_0")->GetPosition(&at);
+  EXPECT_NEAR(at.x, 5, 2) << "laid where its layer is";
+
+  gCurrentModule = nullptr;
+  Lua("StartMine('Player2')");
+  EXPECT_EQ(Lua("result = GetNameParentMissile('MISSILE9_1')"), "Player2");
+  EXPECT_EQ(manager_.GetMissile("MISSILE9_1")->damage, 0);
+}
+
 // A new track starts with no requests: one asked for before it (a race that never made its pools)
 // gives it no missiles.
 TEST_F(MissileScripts, ANewTrackForgetsRequestsMadeBeforeIt) {
