@@ -19,18 +19,13 @@ using netduptest::TestCar;
 class DOClassGlueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DOClassesTable::Destroy();
-    MethodIDFactory::GetInstance().Reset();
-    DOClassesTable::Register(TEST_CLASSID, new netduptest::TestCarClass);
-    DOGroup::Declare();
+    netduptest::DeclareTestClasses(new netduptest::TestCarClass);
     DuplicatedObject::SetLocalStationID(9);
   }
   void TearDown() override {
     m_pUser.reset();
     m_pStore.reset();
-    DOClassesTable::Destroy();
-    WKHandle::ResetAll();
-    DuplicatedObject::SetLocalStationID(0);
+    netduptest::ForgetTestClasses();
   }
   void Bind() {
     m_pUser = std::make_unique<UserDOCtrlInterface>();

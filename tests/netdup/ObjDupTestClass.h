@@ -7,7 +7,10 @@
 
 #include "ObjDup/DOClass.h"
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DOGroup.h"
 #include "ObjDup/DuplicatedObject.h"
+#include "ObjDup/MethodIDFactory.h"
+#include "ObjDup/WKHandle.h"
 #include "Utility/Message.h"
 
 namespace netduptest {
@@ -120,5 +123,21 @@ class TestCarClass : public DOClass {
     }
   }
 };
+
+// A fresh class table holding the test car's class (or one derived from it) and the group class, as a
+// station that declared them sees it.
+inline void DeclareTestClasses(DOClass* pCarClass) {
+  DOClassesTable::Destroy();
+  MethodIDFactory::GetInstance().Reset();
+  DOClassesTable::Register(TEST_CLASSID, pCarClass);
+  DOGroup::Declare();
+}
+
+// What DeclareTestClasses and a test's well-known handles and station left behind.
+inline void ForgetTestClasses() {
+  DOClassesTable::Destroy();
+  WKHandle::ResetAll();
+  DuplicatedObject::SetLocalStationID(0);
+}
 
 }  // namespace netduptest

@@ -70,7 +70,8 @@ class Cluster {
   void NotifyNodeAdded(PeerNode* pPeer) { Call(m_mapAdded, pPeer); }
   void SignalNodeLeaving(std::uint32_t ulID);
   void CleanupNodeFailure(PeerNode* pPeer, std::uint32_t ulKind);
-  // The application's state (3: terminating), through the function the application installs.
+  // The application's state (STATE_TERMINATING as it ends), through the function the application installs.
+  static constexpr std::uint32_t STATE_TERMINATING = 3;
   std::uint32_t GetState() const;
   static void SetStateFunction(std::uint32_t (*pfState)());
 

@@ -172,9 +172,15 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // Drops what arrives from now on, once what is being dispatched is done.
   void PrepareToLeave();
   bool IsLeaving() const { return m_bLeaving; }
-  // Deletes everywhere every master not marked yet (those handed over before are marked to go locally),
-  // then forgets every duplica.
-  void Leave();
+  // The session's own object: while it is here and the session is not terminating, a leave hands the
+  // masters that agree to another station.
+  void SetSessionObject(DOHandle dohSession) { m_dohSession = dohSession.GetValue(); }
+  // After PrepareToLeave, for the objects the filter accepts (all with none): completes the marked
+  // deletions, hands each master that agrees to another station (forgotten here) and deletes the others
+  // everywhere, waits (bounded) until the peer links have sent it all, then forgets the duplicas. From
+  // its start on, exceptions out of the program's callbacks are neither traced nor propagated. False
+  // when an object could not be marked or forgotten.
+  bool Leave(const SelectionFilter* pFilter = nullptr);
   ObjDupProtocol& GetProtocol() { return m_oProtocol; }
   Counter& GetUpdatesSentCounter() { return m_cUpdatesSent; }
 
@@ -221,6 +227,10 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // The peer station whose update channel sends from that address; 0 for none.
   std::uint32_t PeerStationAt(const SocketAddress& oSender);
   void DestroyDO(DuplicatedObject* pDO);
+  // Leave's work, inside its guard.
+  bool LeaveSelected(const SelectionFilter* pFilter);
+  // Until every peer link has sent what it holds, or a bounded wait gives up (traced).
+  void WaitUntilPeersSent();
 
   void OnUpdate(DOHandle dohDO, Message& oMessage) override;
   void OnDiscovery(DOHandle dohDO, std::uint32_t ulMaster, Message& oMessage) override;
@@ -244,6 +254,7 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // Opened on the game's thread before the node takes a role; read by the cluster's threads after.
   Channel* m_pChannel = nullptr;
   std::atomic<bool> m_bLeaving{false};
+  std::atomic<std::uint32_t> m_dohSession{0};
   CriticalSection m_csDOs;
   std::map<std::uint32_t, Entry> m_mapDOs;
   CriticalSection m_csPeers;

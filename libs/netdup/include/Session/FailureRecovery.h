@@ -21,12 +21,6 @@ class FailureRecoveryMecanism {
   void Associate(DuplicatedObjectStore* pStore, Node* pNode);
   void Dissociate();
 
-  // Before this station leaves by choice: each master that agrees goes to another station and is only
-  // forgotten here; the rest are left for the store to delete everywhere. Nothing is handed over while
-  // the session terminates.
-  void HandOverBeforeLeaving();
-  // The same for the masters of the program's classes (or of the middleware's own).
-  static void HandOverMasters(DuplicatedObjectStore& oStore, bool bUserClasses);
   // The objects mastered by the gone station: taken over or deleted. Returns how many were taken over
   // (here, or by the primary as this station records it).
   std::uint32_t RecoverObjectsOf(std::uint32_t ulGoneStation);

@@ -25,9 +25,11 @@ enum class ExceptionDecision { CONTINUE_SEARCH, EXECUTE_HANDLER };
 ExceptionDecision UserCallbackExceptionFilter(const char* szClassName, const char* szCallbackName,
                                               std::exception_ptr pException, bool bHandle);
 
-// Turned off for good once the store starts clearing itself at shutdown.
+// Turned off, for every thread, once the store starts clearing itself at shutdown; turned on again when
+// the middleware starts.
 void DisableExceptionTracing();
 void DisableExceptionPropagation();
+void EnableExceptionTracingAndPropagation();
 
 // Runs a call into user code inside the guard. Returns false when the call was abandoned because
 // of an exception that the guard handled; an exception the filter lets pass is rethrown.

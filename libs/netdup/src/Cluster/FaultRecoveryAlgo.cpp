@@ -62,7 +62,7 @@ void ProcessFault(Cluster* pCluster, std::uint32_t ulFaulty, std::uint32_t ulKin
                  ulFaulty);
   // An exception here is the middleware's own fault: traced, then it ends the process as on any of its threads.
   try {
-    if (pCluster->GetState() == 3) {
+    if (pCluster->GetState() == Cluster::STATE_TERMINATING) {
       pTrace->Output(TRACE_FAULTS, "[Node %u] Fault with %u detected, but the system is terminating anyway...",
                      pCluster->GetLocalID(), ulFaulty);
     } else if (ulKind == FAULT_COMMUNICATION_PROBLEM) {
@@ -98,7 +98,7 @@ void SignalFault(Cluster* pCluster, PeerNode* pPeer, std::uint32_t ulKind) {
   Trace* pTrace = Trace::GetInstance();
   const std::uint32_t ulFaulty = pPeer->GetID();
   if (ulKind == FAULT_NODE_LEAVING && !pPeer->IsLeaving()) pPeer->SetLeaving();
-  if (pCluster->GetState() == 3) {
+  if (pCluster->GetState() == Cluster::STATE_TERMINATING) {
     pTrace->Output(TRACE_BOOKKEEPING, "GetState says Terminating!!!!");
     pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] Fault with %u detected, but the system is terminating anyway...", pCluster->GetLocalID(),
                    ulFaulty);

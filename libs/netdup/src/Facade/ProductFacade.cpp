@@ -7,6 +7,7 @@
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/SelectionFilter.h"
 #include "ObjDup/LoadBalancingActivity.h"
 #include "ObjDup/MethodIDFactory.h"
 #include "ObjDup/WKHandle.h"
@@ -107,14 +108,18 @@ ProductFacade::~ProductFacade() {
     --s_uiProductFacadeCount;
     // The store's dispatch stops before the cluster's threads, and those before the subsystems'.
     if (m_pLoadBalancing != nullptr) StopLoadBalancing();
-    m_oRecovery.HandOverBeforeLeaving();
-    // A handler the program deleted first has left the instance table (and unbound itself): never touch it.
-    if (m_pApplication != nullptr && ApplicationCtrlInterface::GetInstance() == m_pApplication &&
-        m_pApplication->GetAssociatedDOS() != nullptr)
-      m_pApplication->DissociateDOS();
+    // The program's objects leave first, then the session's own as the session interface unbinds.
     if (m_pStore != nullptr) {
       m_pStore->PrepareToLeave();
-      m_pStore->Leave();
+      const UserDOFilter oUserClasses;
+      m_pStore->Leave(&oUserClasses);
+    }
+    // A handler the program deleted first has left the instance table (and unbound itself): never touch it.
+    const bool bDissociated = m_pApplication != nullptr && ApplicationCtrlInterface::GetInstance() == m_pApplication &&
+                              m_pApplication->GetAssociatedDOS() != nullptr && m_pApplication->DissociateDOS();
+    if (m_pStore != nullptr && !bDissociated) {
+      const CoreDOFilter oCoreClasses;
+      m_pStore->Leave(&oCoreClasses);
     }
     if (m_pNode != nullptr && m_pNode->GetCluster() != nullptr) m_pNode->GetCluster()->Leave();
     m_oRecovery.Dissociate();

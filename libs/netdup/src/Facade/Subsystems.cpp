@@ -4,6 +4,7 @@
 
 #include "Utility/CounterManager.h"
 #include "Utility/ErrorTextTable.h"
+#include "Utility/ExceptionGuard.h"
 #include "Utility/LocalClock.h"
 #include "Utility/SystemError.h"
 #include "Utility/TaskScheduler.h"
@@ -26,6 +27,8 @@ UtilitySubsystem::UtilitySubsystem() {
   std::srand(static_cast<unsigned>(LocalClock::ReadCounter() & 0xFFFFFFFFu));
   Trace::GetInstance()->Output(TRACE_CREATION, "UtilitySubsystem Created");
   s_poUtilitySubsystem = this;
+  // A previous run's leave turned them off as its store cleared itself.
+  EnableExceptionTracingAndPropagation();
   m_pScheduler = new TaskScheduler();
   m_pCounters = new CounterManager(m_pScheduler);
 }

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <thread>
 
+#include "Cluster/Cluster.h"
+#include "Cluster/Node.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/Migration.h"
+#include "Utility/ExceptionGuard.h"
 #include "Utility/Message.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
@@ -72,16 +75,52 @@ void DuplicatedObjectStore::PrepareToLeave() {
   m_oProtocol.WaitForDispatchEnd();
 }
 
-void DuplicatedObjectStore::Leave() {
+bool DuplicatedObjectStore::Leave(const SelectionFilter* pFilter) {
+  // Process-wide, not for this thread alone: while the store clears itself the middleware's other threads
+  // (dispatch, fault processing) may still run the program's callbacks on objects that are going, and an
+  // exception there must neither end the process nor stop the leave. They stay off until the middleware
+  // is started again, so a later session of the same program still hears of its exceptions.
+  DisableExceptionTracing();
+  DisableExceptionPropagation();
+  bool bResult = true;
+  // An exception out of the clearing ends it, and the leave counts as done.
+  GuardUserCallback("Clearing the Store", "bug241 special handler", false, [&] { bResult = LeaveSelected(pFilter); });
+  return bResult;
+}
+
+bool DuplicatedObjectStore::LeaveSelected(const SelectionFilter* pFilter) {
+  SYSTEMCHECK_TEXT(m_bLeaving, "m_bLeaving");
   DeleteMarkedDOs();
-  for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_MASTER)) {
-    ScopedCS lock(m_csDOs);
-    const auto it = m_mapDOs.find(dohDO.GetValue());
-    if (it != m_mapDOs.end() && it->second.aulProperty[PROPERTY_DELETION] == PROPERTY_NONE)
-      it->second.aulProperty[PROPERTY_DELETION] = DELETE_EVERYWHERE;
+  const DOHandle dohSession = m_dohSession.load();
+  Cluster* pCluster = m_pNode != nullptr ? m_pNode->GetCluster() : nullptr;
+  // A terminating session hands nothing over: everything goes with the station.
+  const bool bHandOver = dohSession != INVALID_DOHANDLE && Contains(dohSession) &&
+                         (pCluster == nullptr || pCluster->GetState() != Cluster::STATE_TERMINATING);
+  for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_MASTER, pFilter)) {
+    DuplicatedObject* pDO = FindAndRef(dohDO);
+    if (!SYSTEMCHECK_TEXT(pDO != nullptr, "pDO!=NULL")) continue;
+    bool bNotifyDuplicas = true;
+    if (bHandOver && Migration::ApproveEmigration(pDO, Migration::REASON_LEAVE)) {
+      std::uint32_t ulSelectedCountry = Migration::MIGRATE_TO_ANY_LOCATION;
+      // It stays master here until it is forgotten: the new master's news finds nothing to demote.
+      if (Migration::Emigrate(*this, pDO, Migration::MIGRATE_TO_ANY_LOCATION, Migration::REASON_LEAVE | Migration::APPROVED,
+                              &ulSelectedCountry)) {
+        SYSTEMCHECK_TEXT(ulSelectedCountry != Migration::MIGRATE_TO_ANY_LOCATION, "ulSelectedCountry!=MIGRATE_TO_ANY_LOCATION");
+        bNotifyDuplicas = false;
+      } else {
+        SYSTEMCHECK_TEXT(SystemError::GetLast() == SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE,
+                         "SystemError::GetLast()==SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE");
+      }
+    }
+    const bool bMarked = Delete(pDO, bNotifyDuplicas);
+    Release(dohDO);
+    if (!bMarked) return false;
   }
   DeleteMarkedDOs();
-  for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_DUPLICA)) ReleaseStoreReference(dohDO);
+  WaitUntilPeersSent();
+  for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_DUPLICA, pFilter))
+    if (!ReleaseStoreReference(dohDO)) return false;
+  return true;
 }
 
 bool DuplicatedObjectStore::ReleaseStoreReference(DOHandle dohDO) {

@@ -113,6 +113,19 @@ bool DuplicatedObjectStore::RemovePeerDOS(std::uint32_t ulStation, bool bEndOfSt
   return true;
 }
 
+void DuplicatedObjectStore::WaitUntilPeersSent() {
+  for (std::uint32_t ulStation : GetPeerStations()) {
+    const bool bSent = WaitWhile([&] {
+      ScopedCS lock(m_csPeers);
+      const auto it = m_mapPeers.find(ulStation);
+      return it != m_mapPeers.end() && it->second->pConnection->IsConnected() && it->second->pConnection->GetQueueSize() > 0;
+    });
+    if (!bSent)
+      Trace::GetInstance()->Output(TRACE_ERRORS, "Gave up waiting %d ms for the update link of station %u to send what it holds",
+                                   DRAIN_LIMIT_MS, ulStation);
+  }
+}
+
 std::size_t DuplicatedObjectStore::GetNbPeers() {
   ScopedCS lock(m_csPeers);
   return m_mapPeers.size();

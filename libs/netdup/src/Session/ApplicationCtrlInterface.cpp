@@ -9,8 +9,8 @@
 #include "Cluster/PeerNode.h"
 #include "ObjDup/DOClassGlue.h"
 #include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/SelectionFilter.h"
 #include "Session/Application.h"
-#include "Session/FailureRecovery.h"
 #include "Session/Station.h"
 #include "Session/LanScan.h"
 #include "Session/UserCommunications.h"
@@ -130,10 +130,10 @@ bool ApplicationCtrlInterface::DissociateDOS() {
   CloseCallbacks();
   // The station leaves the session's group first, then the session's own objects go to another station.
   Stations::LeaveByChoice();
-  m_pStore.load()->DeleteMarkedDOs([](DuplicatedObject* pDO) { return pDO->IsCoreDO(); });
-  FailureRecoveryMecanism::HandOverMasters(*m_pStore.load(), false);
-  m_pStore.load()->PrepareToLeave();
-  m_pStore.load()->Leave();
+  DuplicatedObjectStore* pStore = m_pStore;
+  pStore->PrepareToLeave();
+  const CoreDOFilter oCoreClasses;
+  pStore->Leave(&oCoreClasses);
   Stations::Unbind();
   m_pStore = nullptr;
   m_pNode = nullptr;

@@ -10,8 +10,6 @@
 #include "ObjDup/ObjDupProtocol.h"
 #include "ObjDup/Operation.h"
 #include "ObjDup/WKHandle.h"
-#include "Session/Application.h"
-#include "Session/ApplicationCtrlInterface.h"
 #include "Utility/ExceptionGuard.h"
 #include "Utility/Message.h"
 #include "Utility/SystemCheck.h"
@@ -51,30 +49,6 @@ void FailureRecoveryMecanism::Dissociate() {
   pCluster->UnregisterNodeFailureCallback(m_iFailureCookie);
   m_pStore = nullptr;
   m_pNode = nullptr;
-}
-
-void FailureRecoveryMecanism::HandOverBeforeLeaving() {
-  if (m_pStore != nullptr) HandOverMasters(*m_pStore, true);
-}
-
-void FailureRecoveryMecanism::HandOverMasters(DuplicatedObjectStore& oStore, bool bUserClasses) {
-  ApplicationCtrlInterface* pInterface = ApplicationCtrlInterface::GetInstance();
-  // A terminating session hands nothing over: everything goes with the station.
-  if (pInterface != nullptr && pInterface->GetSystemState() == ApplicationCtrlInterface::TERMINATING) return;
-  if (oStore.GetNbPeers() == 0) return;
-  std::vector<DOHandle> vMasters;
-  oStore.ForEachDO([&](DuplicatedObject* pDO) {
-    if (pDO->IsADuplicationMaster() && pDO->IsCoreDO() != bUserClasses) vMasters.push_back(pDO->GetHandleRef());
-  });
-  for (DOHandle dohDO : vMasters) {
-    DuplicatedObject* pDO = oStore.FindAndRef(dohDO);
-    if (pDO == nullptr) continue;
-    // It stays master here until it is forgotten: the new master's news finds nothing to demote.
-    if (Migration::ApproveEmigration(pDO, Migration::REASON_LEAVE) &&
-        Migration::Emigrate(oStore, pDO, Migration::MIGRATE_TO_ANY_LOCATION, Migration::REASON_LEAVE | Migration::APPROVED))
-      oStore.Delete(pDO, false);
-    oStore.Release(dohDO);
-  }
 }
 
 std::uint32_t FailureRecoveryMecanism::RecoverObjectsOf(std::uint32_t ulGoneStation) {

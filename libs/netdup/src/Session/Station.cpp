@@ -208,10 +208,12 @@ void Bind(DuplicatedObjectStore* pStore) {
   if (!SYSTEMCHECK(s_pStore == nullptr && pStore != nullptr)) return;
   s_pSpace = new GroupDuplicationSpace(*pStore);
   s_pStore = pStore;
+  pStore->SetSessionObject(ApplicationClass::s_whApplication);
 }
 
 void Unbind() {
   if (s_pStore == nullptr) return;
+  s_pStore.load()->SetSessionObject(INVALID_DOHANDLE);
   s_pStore = nullptr;
   DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();
   GroupDuplicationSpace* pSpace = s_pSpace.exchange(nullptr);

@@ -44,6 +44,11 @@ void DisableExceptionTracing() { s_bTraceExceptions = false; }
 
 void DisableExceptionPropagation() { s_bPropagateExceptions = false; }
 
+void EnableExceptionTracingAndPropagation() {
+  s_bTraceExceptions = true;
+  s_bPropagateExceptions = true;
+}
+
 ExceptionDecision UserCallbackExceptionFilter(const char* szClassName, const char* szCallbackName,
                                               std::exception_ptr pException, bool bHandle) {
   char szContext[256];

@@ -1,0 +1,125 @@
+// A store's leave: the objects its filter keeps go (the masters handed over or deleted everywhere, the
+// duplicas forgotten), and from its start exceptions out of the program's callbacks are neither traced
+// nor propagated, on every thread, until the middleware starts again.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DOCtrlInterface.h"
+#include "ObjDup/DOGroup.h"
+#include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/MethodIDFactory.h"
+#include "ObjDup/Migration.h"
+#include "ObjDup/SelectionFilter.h"
+#include "ObjDup/WKHandle.h"
+#include "ObjDupTestClass.h"
+#include "TraceCapture.h"
+#include "Utility/ExceptionGuard.h"
+
+namespace {
+
+using netduptest::TEST_CLASSID;
+
+// A car whose class throws when asked to let an object emigrate.
+class ThrowingCarClass : public netduptest::TestCarClass {
+ public:
+  static inline std::atomic<int> s_iAsked{0};
+  bool ApproveEmigration(DuplicatedObject*, std::uint32_t) const override {
+    ++s_iAsked;
+    throw std::runtime_error("the program's callback failed");
+  }
+};
+
+// A store of station 1, with duplicas of station 4's and masters of its own; no network.
+class StoreLeave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    netduptest::DeclareTestClasses(new ThrowingCarClass);
+    DuplicatedObject::SetLocalStationID(1);
+    ThrowingCarClass::s_iAsked = 0;
+    m_oUser.SetDOS(m_pStore.get());
+  }
+  void TearDown() override {
+    m_pStore.reset();
+    netduptest::ForgetTestClasses();
+    EnableExceptionTracingAndPropagation();
+  }
+  void Discover(DOHandle doh) {
+    auto p = ObjDupProtocol::CreateDiscoveryMessage(doh, 4);
+    if (doh.IsCoreDO()) p->AddUChar(1).AddULong(0);  // an empty group, in full
+    else p->AddLong(1).AddLong(2).AddFloat(1.5f);
+    AssembledMessage oMessage;
+    oMessage.pMessage = std::move(p);
+    m_pStore->HandleMessage(oMessage);
+  }
+  // A duplica of station 4's that becomes this station's master.
+  void DiscoverMaster(DOHandle doh) {
+    Discover(doh);
+    DuplicatedObject* pDO = m_pStore->FindAndRef(doh);
+    ASSERT_NE(pDO, nullptr);
+    ASSERT_TRUE(Migration::ChangeMaster(*m_pStore, pDO, 4, 1));
+    m_pStore->Release(doh);
+  }
+
+  std::unique_ptr<DuplicatedObjectStore> m_pStore = std::make_unique<DuplicatedObjectStore>();
+  UserDOCtrlInterface m_oUser;
+  const DOHandle m_dohDuplica = DOHandle::Make(TEST_CLASSID, 300), m_dohMaster = DOHandle::Make(TEST_CLASSID, 301),
+                 m_dohGroup = DOHandle::Make(DOGroup::CLASSID, 302);
+};
+
+TEST_F(StoreLeave, OnlyTheObjectsOfItsFilterGoAndWithoutASessionObjectNoClassIsAsked) {
+  Discover(m_dohDuplica);
+  DiscoverMaster(m_dohMaster);
+  Discover(m_dohGroup);
+  ASSERT_EQ(m_pStore->GetProperty(m_dohMaster, DuplicatedObjectStore::PROPERTY_ROLE), std::uint32_t(DuplicatedObjectStore::ROLE_MASTER));
+  m_pStore->PrepareToLeave();
+
+  const UserDOFilter oUserClasses;
+  EXPECT_TRUE(m_pStore->Leave(&oUserClasses));
+  EXPECT_FALSE(m_pStore->Contains(m_dohDuplica));
+  EXPECT_FALSE(m_pStore->Contains(m_dohMaster));
+  EXPECT_TRUE(m_pStore->Contains(m_dohGroup));
+  // No session object here: the masters are deleted everywhere without asking their class.
+  EXPECT_EQ(ThrowingCarClass::s_iAsked, 0);
+
+  const CoreDOFilter oCoreClasses;
+  EXPECT_TRUE(m_pStore->Leave(&oCoreClasses));
+  EXPECT_EQ(m_pStore->GetNbDOs(), 0u);
+}
+
+TEST_F(StoreLeave, AnExceptionOutOfAProgramsCallbackNeitherStopsNorShowsUntilTheMiddlewareStartsAgain) {
+  static WKHandle s_whSession;
+  s_whSession.Init(TEST_CLASSID);
+  DuplicatedObject* pSession = m_oUser.CreateWellKnownDO(s_whSession);
+  ASSERT_NE(pSession, nullptr);
+  ASSERT_TRUE(m_oUser.PublishDO(pSession));
+  m_pStore->SetSessionObject(s_whSession);
+  DiscoverMaster(m_dohMaster);
+  Discover(m_dohDuplica);
+
+  netduptest::TraceCapture oCapture;
+  m_pStore->PrepareToLeave();
+  EXPECT_TRUE(m_pStore->Leave());
+  // The class was asked about its object and threw: a refusal, deleted everywhere; the leave went on.
+  EXPECT_EQ(ThrowingCarClass::s_iAsked, 1);
+  EXPECT_EQ(m_pStore->GetNbDOs(), 0u);
+  EXPECT_FALSE(oCapture.Contains("SYSTEM EXCEPTION"));
+
+  // Every thread's guarded calls now swallow their exceptions, quietly.
+  bool bCompleted = true;
+  std::thread([&] {
+    bCompleted = GuardUserCallback("DuplicatedObject", "InitDO", false, [] { throw std::runtime_error("late"); });
+  }).join();
+  EXPECT_FALSE(bCompleted);
+  EXPECT_FALSE(oCapture.Contains("SYSTEM EXCEPTION"));
+  // The middleware's next start hears of them again.
+  EnableExceptionTracingAndPropagation();
+  EXPECT_THROW(GuardUserCallback("DuplicatedObject", "InitDO", false, [] { throw std::runtime_error("again"); }), std::runtime_error);
+  EXPECT_TRUE(oCapture.Contains("SYSTEM EXCEPTION in context <DuplicatedObject::InitDO>"));
+}
+
+}  // namespace
