@@ -94,7 +94,8 @@ int8_t SelectEntityLeaveTrigger(const char* trigger, const char* group, const ch
                          [](TEntityTrigger& t, TEntity* e) { return t.IsEntityLeaving(e) != 0; });
 }
 
-int8_t SelectSelectedEnterInTrigger(const char* triggerName, const char*, const char*) {
+// The text and the pointer after the trigger are taken and not used.
+int8_t SelectSelectedEnterInTrigger(const char* triggerName, const char*, void*) {
   TEntityTrigger* trigger = TriggerNamed(triggerName);
   if (!trigger) {
     DebugPrintf("Error in SelectEntityEnterInTrigger: Can't get the trigger !\n");

@@ -18,7 +18,7 @@ TEST_F(TriggerScripts, PodsEnteringTheFirstCheckpointAreSelected) {
   Frames(150);  // the countdown, frame by frame
   EXPECT_EQ(gametest::EvalNumber("SelectEntityInTrigger('nowhere', 'ALL_PODS', '')"), 0);
   EXPECT_EQ(gametest::EvalNumber("IsEntityInTrigger('Player2', 'nowhere')"), 0);
-  EXPECT_EQ(gametest::EvalNumber("SelectSelectedEnterInTrigger('check_1', '', '')"), 0) << "an empty selection";
+  EXPECT_EQ(gametest::EvalNumber("SelectSelectedEnterInTrigger('check_1', '', nil)"), 0) << "an empty selection";
   std::string entered;
   for (int frame = 0; frame < 1500 && entered.empty(); ++frame) {
     Frames(1);

@@ -26,7 +26,8 @@ TEST(ScriptApiTable, HoldsEveryFunctionOnceWithItsTypeCounts) {
   EXPECT_EQ(results[TScriptType::Int], 124);
   EXPECT_EQ(results[TScriptType::Float], 37);
   EXPECT_EQ(results[TScriptType::String], 66);
-  EXPECT_EQ(params[TScriptType::String], 517);
+  EXPECT_EQ(params[TScriptType::String], 516);
+  EXPECT_EQ(params[TScriptType::Userdata], 1);
   EXPECT_EQ(params[TScriptType::Int], 421);
   EXPECT_EQ(params[TScriptType::Float], 168);
   EXPECT_EQ(mostParams, 17);

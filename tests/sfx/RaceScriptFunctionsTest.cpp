@@ -91,8 +91,8 @@ TEST_F(RaceScriptFunctionsTest, LeavingATriggerIsSeenOnTheLastMoveOnly) {
   EXPECT_TRUE(log.Contains("Error in IsEntityLeaveTrigger: the_entity is NULL !"));
 }
 
-// The selection narrows to the entities entering; the two further texts are accepted and unused.
-TEST_F(RaceScriptFunctionsTest, SelectSelectedEnterInTriggerTakesThreeTextsAndNarrowsTheSelection) {
+// The selection narrows to the entities entering; the further text and pointer are taken and unused.
+TEST_F(RaceScriptFunctionsTest, SelectSelectedEnterInTriggerTakesThreeArgumentsAndNarrowsTheSelection) {
   TEntityTrigger* gate = Trigger("gate", {0, 0, 0});
   TEntityPod* comer = Pod("Comer", kIn);
   TEntityPod* stayer = Pod("Stayer", kIn);
@@ -100,9 +100,9 @@ TEST_F(RaceScriptFunctionsTest, SelectSelectedEnterInTriggerTakesThreeTextsAndNa
   AddSelectedEntity(stayer);
   AddSelectedEntity(gate);
   AddSelectedEntity(comer);
-  EXPECT_EQ(EvalNumber("SelectSelectedEnterInTrigger('gate', 'x', 'y')"), 1);
+  EXPECT_EQ(EvalNumber("SelectSelectedEnterInTrigger('gate', 'x', nil)"), 1);
   EXPECT_EQ(Selected(), "gate;Comer;") << "the trigger stays untested";
-  EXPECT_EQ(EvalNumber("SelectSelectedEnterInTrigger('nowhere', '', '')"), 0);
+  EXPECT_EQ(EvalNumber("SelectSelectedEnterInTrigger('nowhere', '', nil)"), 0);
   EXPECT_EQ(Selected(), "gate;Comer;");
 }
 
