@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <random>
 
 #include "core/DebugLog.h"
 #include "core/FrameTime.h"
 #include "core/GameState.h"
+#include "gfx/Random.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
@@ -37,10 +37,9 @@ uint32_t CountStatus(int32_t status) {
 
 bool OthersAt(int32_t status) { return CountStatus(status) + 1 >= TNetworkManager::getNbStations(); }
 
-uint32_t Random31() {
-  static std::mt19937 generator{std::random_device{}()};
-  return generator() >> 1;
-}
+// The deal draws from the program's one generator (the race start runs on the window thread, as
+// every other user of it does); 31 bits, its top ones.
+uint32_t Random31() { return gfx::Random() >> 1; }
 
 // The host's deal: each player draws a free grid place, starting low in the grid, and hears it
 // with its design; everybody hears every player's design and infos.

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gfx/Random.h"
 #include "FakeNetLink.h"
 #include "ObjDup/DOClass.h"
 #include "ObjDup/DOClassesTable.h"
@@ -365,6 +366,35 @@ TEST_F(NetRace, DealsOfEveryStationCountGiveDistinctPlacesStartingLow) {
     EXPECT_LE(places[0], static_cast<int>((n + 1) / 2));  // the first draw lies in the grid's front half
     std::sort(places.begin(), places.end());
     for (uint32_t k = 1; k <= n; ++k) EXPECT_EQ(places[k - 1], static_cast<int>(k));
+  }
+}
+
+// The deal draws from the program's generator, its top 31 bits: seeded alike, the first player's
+// place is the one the formula gives for the generator's first number, whatever the seed.
+TEST_F(NetRace, TheDealDrawsTheTop31BitsOfTheProgramsGenerator) {
+  constexpr uint32_t n = 8;
+  for (uint32_t seed : {1u, 7u, 99u, 4242u, 1234567u}) {
+    SCOPED_TRACE(seed);
+    TearDown();
+    gStation = 1;
+    gStations = n;
+    gNetLinkFactory = MakeLink;
+    ASSERT_EQ(TNetworkManager::init(), 1);
+    {
+      std::lock_guard lock(gNetTablesLock);
+      for (uint32_t k = 1; k <= n; ++k) {
+        gNetStations[k - 1] = k;
+        TNetPlayerRecord record;
+        record.status = 1;
+        AddNetPlayerRecord(k, 0, record);
+        gNetPlayers[k - 1].status = 5;
+      }
+    }
+    gfx::RandomSeed(seed);
+    const uint64_t first = gfx::Random() >> 1;
+    gfx::RandomSeed(seed);
+    TNetworkManager::gameInit();
+    EXPECT_EQ(gNetPlayers[0].startPos, static_cast<int>((first * (n - 1) >> 32) + 1));
   }
 }
 
