@@ -58,15 +58,28 @@ inline std::string Lua(const std::string& expression) {
 inline const Clock::time_point gStart = Clock::now();
 inline int64_t RealMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gStart).count(); }
 
-// The game's clock runs at twice the real one's pace on both stations, so that they race at the
-// same pace and the race takes half the time.
+// The game's clock runs at twice the real one's pace on every station, so that they race at the
+// same pace and the race takes half the time. It moves on a thread of its own, also while a frame
+// blocks: the race start's waits for the other stations do, and the countdown after them must
+// take its time on the game's clock, or a station that waited long reaches "go" at once and asks
+// the others, before they have set themselves up to hear it, whether they are ready.
 constexpr int64_t kPace = 2;
+
+inline void StartPacedClock() {
+  os::SetFakeTimeMs(1000);
+  std::thread([] {
+    const int64_t start = RealMs();
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      os::SetFakeTimeMs(1000 + static_cast<uint64_t>(kPace * (RealMs() - start)));
+    }
+  }).detach();
+}
 
 // One frame, after the window events that came in (keys the node gave the game).
 inline void Frame() {
   for (os::Message message{}; os::PeekMessage(message);) {
   }
-  os::SetFakeTimeMs(1000 + static_cast<uint64_t>(kPace * RealMs()));
   GameFrame();
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
@@ -116,7 +129,7 @@ inline bool StartGame(const std::filesystem::path& dir, bool window = false) {
     gHWnd = sWindow.get();
   }
   gametest::ResetProgramStart();
-  os::SetFakeTimeMs(1000);
+  StartPacedClock();
   gfx::SetDeviceFactory(gfx::null::CreateNullDevice);
   if (CreateRenderEngine() != 1 || gTRenderEngine->Open(nullptr) != 1 || gTRenderEngine->Start() != 1) return false;
   if (InitGame() != 1) return false;

@@ -3,7 +3,7 @@
 // ("host" or "join") followed by options, each a word: "emulate" for the emulation device at 5%
 // loss and 100 ms latency, "stations=<n>" for a host that starts the race with n stations (2 by
 // default), "name=<name>" for the player's name ("Ann" hosting, "Bob" joining by default), and
-// "calm" for a joiner that fires no shots.
+// "calm" for a joiner that fires no shots, "laps=<n>" for a race of n laps (3 by default).
 // It runs the lobby steps and the race on its own and reports, one line each:
 //   READY                             at start
 //   RACING <local pod> <player>       at "go"
@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -54,20 +55,37 @@ using netduptest::Report;
 // hit, of six three or four do.
 constexpr int kShots = 6;
 
+// The staged file with the first "from" in it replaced; false when it has none.
+bool Replace(const std::filesystem::path& file, const std::string& from, const std::string& to) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = text.find(from);
+  if (at == std::string::npos) return false;
+  text.replace(at, from.size(), to);
+  std::ofstream(file, std::ios::binary) << text;
+  return true;
+}
+
 // The demo's data; its Arcade mode does nothing, so that the game waits at its start until the
-// network race begins.
-bool WriteGame(const std::filesystem::path& dir) {
-  return lannode::WriteGame(dir, "StartInterface 0\nNoVideo 1\nDisplayInfo 0\nCompteARebourd 1\n",
-                            [](const std::filesystem::path& stage) {
-                              std::ofstream(stage / "SCRIPTS" / "Arcade.lua", std::ios::binary)
-                                  << "Arcade = {}\nfunction Arcade.Init(self) end\n"
-                                     "function Arcade.Update(self) end\nfunction Arcade.End(self) end\n";
-                            });
+// network race begins; the network race runs that many laps.
+bool WriteGame(const std::filesystem::path& dir, int laps) {
+  bool edited = true;
+  const bool written = lannode::WriteGame(
+      dir, "StartInterface 0\nNoVideo 1\nDisplayInfo 0\nCompteARebourd 1\n", [&](const std::filesystem::path& stage) {
+        std::ofstream(stage / "SCRIPTS" / "Arcade.lua", std::ios::binary)
+            << "Arcade = {}\nfunction Arcade.Init(self) end\n"
+               "function Arcade.Update(self) end\nfunction Arcade.End(self) end\n";
+        const std::string n = std::to_string(laps);
+        edited = Replace(stage / "CIRCUITS" / "Demo" / "Demolua.lua", "SetNbLap(3)", "SetNbLap(" + n + ")") &&
+                 Replace(stage / "SCRIPTS" / "Network.lua", "GetPodCurrentLap(\"Player1\") >= 3",
+                         "GetPodCurrentLap(\"Player1\") >= " + n);
+      });
+  return written && edited;
 }
 
 bool Interesting(const std::string& line) {
   for (const char* word : {"issile", "NetPlayer", "Game started", "All results", "results", "station", "GETFLAG",
-                           "hit entity", "dead", "module", "endGame"})
+                           "hit entity", "dead", "module", "endGame", "Waiting"})
     if (line.find(word) != std::string::npos) return true;
   return false;
 }
@@ -102,6 +120,7 @@ struct TOptions {
   int stations = 2;
   std::string name;
   bool calm = false;
+  int laps = 3;
 };
 
 TOptions ReadOptions(const std::string& role) {
@@ -112,6 +131,7 @@ TOptions ReadOptions(const std::string& role) {
     else if (word == "calm") o.calm = true;
     else if (word.rfind("stations=", 0) == 0) o.stations = std::atoi(word.c_str() + 9);
     else if (word.rfind("name=", 0) == 0) o.name = word.substr(5);
+    else if (word.rfind("laps=", 0) == 0) o.laps = std::atoi(word.c_str() + 5);
   }
   if (o.name.empty()) o.name = o.host ? "Ann" : "Bob";
   return o;
@@ -205,7 +225,7 @@ int main(int argc, char** argv) {
   const std::string role = argv[2];
   const TOptions options = ReadOptions(role);
   testsupport::TempDir dir;
-  if (!WriteGame(dir.Path()) || !lannode::StartGame(dir.Path())) return 2;
+  if (!WriteGame(dir.Path(), options.laps) || !lannode::StartGame(dir.Path())) return 2;
   Lua("initNetwork()");
   if (role.find("emulate") != std::string::npos) lannode::EmulateLine();
   Report("READY");

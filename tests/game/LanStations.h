@@ -1,7 +1,8 @@
 #pragma once
 // Several stations of a LAN race of the demo, each a LAN race node in a process of its own on
 // loopback: the first hosts and starts the race once all have joined; the others join without
-// firing. Read by the tests and by the benchmark that races them.
+// firing; every station takes the options given (words of the node's role, such as "laps=1").
+// Read by the tests and by the benchmark that races them.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -17,10 +18,10 @@ constexpr int kMaxStations = 8;
 
 class TStations {
  public:
-  TStations(const std::string& program, uint16_t port, int count) {
+  TStations(const std::string& program, uint16_t port, int count, const std::string& options = "") {
     for (int i = 0; i < count && i < kMaxStations; ++i) {
       std::string role = i == 0 ? "host stations=" + std::to_string(count) : "join calm";
-      role += std::string(" name=") + kNames[i];
+      role += std::string(" name=") + kNames[i] + (options.empty() ? "" : " " + options);
       nodes.push_back(std::make_unique<netduptest::NodeProcess>(program, std::to_string(port), false, role.c_str()));
     }
   }
