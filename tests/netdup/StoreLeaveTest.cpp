@@ -24,13 +24,15 @@ namespace {
 
 using netduptest::TEST_CLASSID;
 
-// A car whose class throws when asked to let an object emigrate.
+// A car whose class throws when asked to let an object leave with its station, and refuses any other
+// emigration.
 class ThrowingCarClass : public netduptest::TestCarClass {
  public:
   static inline std::atomic<int> s_iAsked{0};
-  bool ApproveEmigration(DuplicatedObject*, std::uint32_t) const override {
+  bool ApproveEmigration(DuplicatedObject*, std::uint32_t ulReason) const override {
     ++s_iAsked;
-    throw std::runtime_error("the program's callback failed");
+    if (ulReason == Migration::REASON_LEAVE) throw std::runtime_error("the program's callback failed");
+    return false;
   }
 };
 
@@ -120,6 +122,25 @@ TEST_F(StoreLeave, AnExceptionOutOfAProgramsCallbackNeitherStopsNorShowsUntilThe
   EnableExceptionTracingAndPropagation();
   EXPECT_THROW(GuardUserCallback("DuplicatedObject", "InitDO", false, [] { throw std::runtime_error("again"); }), std::runtime_error);
   EXPECT_TRUE(oCapture.Contains("SYSTEM EXCEPTION in context <DuplicatedObject::InitDO>"));
+}
+
+// The masters its filter keeps are asked, in handle order, until as many as wanted have gone; refusals
+// do not count.
+TEST_F(StoreLeave, EmigrationAttemptsAskTheFilteredMastersUntilEnoughHaveGone) {
+  DiscoverMaster(m_dohMaster);
+  DiscoverMaster(DOHandle::Make(TEST_CLASSID, 305));
+  DiscoverMaster(m_dohGroup);
+  Discover(m_dohDuplica);
+  const UserDOFilter oUserClasses;
+  EXPECT_EQ(m_pStore->AttemptEmigrationOnDuplicationMasters(Migration::REASON_LOAD_BALANCING, 0, 0, &oUserClasses), 0u);
+  EXPECT_EQ(ThrowingCarClass::s_iAsked, 0);
+  EXPECT_EQ(m_pStore->AttemptEmigrationOnDuplicationMasters(Migration::REASON_LOAD_BALANCING, 5, 0, &oUserClasses), 0u);
+  // Both user masters, neither the duplica nor the group.
+  EXPECT_EQ(ThrowingCarClass::s_iAsked, 2);
+  // An emigration approved in advance asks nobody, and with no peer to go to none goes.
+  EXPECT_EQ(m_pStore->AttemptEmigrationOnDuplicationMasters(Migration::REASON_LOAD_BALANCING | Migration::APPROVED, 5, 0, nullptr), 0u);
+  EXPECT_EQ(ThrowingCarClass::s_iAsked, 2);
+  EXPECT_EQ(m_pStore->GetSelection(DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_MASTER).size(), 3u);
 }
 
 }  // namespace

@@ -163,6 +163,10 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // Towards the duplicas (from the master) or towards the master (from a duplica).
   bool SendMethodCall(DuplicatedObject* pDO, const Message& oMessage, bool bTowardsDuplicas);
 
+  // Asks the masters the filter accepts (all with none), in handle order, to emigrate for that reason to
+  // the station (MIGRATE_TO_ANY_LOCATION: the first peer), until that many have; answers how many did.
+  std::uint32_t AttemptEmigrationOnDuplicationMasters(std::uint32_t ulReason, std::uint32_t ulMaxCount,
+                                                      std::uint32_t ulDestination, const SelectionFilter* pFilter);
   // Hands a master to that station, approved in advance (the station's own objects go to it this way).
   bool RequestEmigration(DuplicatedObject* pDO, std::uint32_t ulStation);
   // The same, then waits until the copy here has become a duplica; false with "cannot emigrate" when the

@@ -9,10 +9,13 @@
 #include "Cluster/Node.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/Migration.h"
+#include "ObjDup/SelectionFilter.h"
 #include "Utility/ExceptionGuard.h"
 #include "Utility/Message.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
+#include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 bool DuplicatedObjectStore::Delete(DuplicatedObject* pDO, bool bNotifyDuplicas) {
   if (pDO->IsADuplica()) {
@@ -49,6 +52,24 @@ void DuplicatedObjectStore::DeleteMarkedDOs(const std::function<bool(DuplicatedO
       Release(dohDO);
       Release(dohDO);
     }
+}
+
+std::uint32_t DuplicatedObjectStore::AttemptEmigrationOnDuplicationMasters(std::uint32_t ulReason, std::uint32_t ulMaxCount,
+                                                                           std::uint32_t ulDestination,
+                                                                           const SelectionFilter* pFilter) {
+  Trace::GetInstance()->Output(TRACE_MIGRATION, "AttemptingEmigrationOnDuplicationMasters(%u,%u,%x)", ulReason, ulMaxCount,
+                               ulDestination);
+  std::uint32_t ulEmigrated = 0;
+  // The candidates are taken first: an emigration must not run under the store's lock.
+  for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_MASTER, pFilter)) {
+    if (ulEmigrated >= ulMaxCount) break;
+    DuplicatedObject* pDO = FindAndRef(dohDO);
+    // A master that went meanwhile is no candidate any more.
+    if (pDO == nullptr) continue;
+    if ((pFilter == nullptr || pFilter->AcceptDO(pDO)) && Migration::Emigrate(*this, pDO, ulDestination, ulReason)) ++ulEmigrated;
+    Release(dohDO);
+  }
+  return ulEmigrated;
 }
 
 bool DuplicatedObjectStore::RequestEmigration(DuplicatedObject* pDO, std::uint32_t ulStation) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/Migration.h"
+#include "ObjDup/SelectionFilter.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/Trace.h"
 #include "Utility/TraceLevels.h"
@@ -86,20 +86,8 @@ void LoadBalancingActivity::Migrate(double dExcess, double dDesired, const std::
     if (dLoad >= dDesired) continue;
     const std::uint32_t ulAmount = std::uint32_t(std::min(dDesired - dLoad, dExcess));
     if (ulAmount == 0) continue;
-    // The candidates are taken first: an emigration must not run under the store's lock.
-    std::vector<DOHandle> vMasters;
-    m_pStore->ForEachDO([&](DuplicatedObject* pDO) {
-      if (!pDO->IsCoreDO() && pDO->IsADuplicationMaster()) vMasters.push_back(pDO->GetHandleRef());
-    });
-    std::uint32_t ulMoved = 0;
-    for (DOHandle dohDO : vMasters) {
-      if (ulMoved >= ulAmount) break;
-      DuplicatedObject* pDO = m_pStore->FindAndRef(dohDO);
-      if (pDO == nullptr) continue;
-      if (Migration::Emigrate(*m_pStore, pDO, ulStation, Migration::REASON_LOAD_BALANCING)) ++ulMoved;
-      m_pStore->Release(dohDO);
-    }
-    dExcess -= ulMoved;
+    const UserDOFilter oUserClasses;
+    dExcess -= m_pStore->AttemptEmigrationOnDuplicationMasters(Migration::REASON_LOAD_BALANCING, ulAmount, ulStation, &oUserClasses);
     WaitForMigrations();
   }
 }
