@@ -11,6 +11,7 @@
 #include "Network/QualityFactor.h"
 #include "ObjDup/DOHandle.h"
 #include "ObjDup/DuplicationSpace.h"
+#include "ObjDup/Load.h"
 #include "ObjDup/ObjDupProtocol.h"
 #include "ObjDup/Observer.h"
 #include "Utility/Counter.h"
@@ -115,6 +116,10 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   std::vector<std::uint32_t> GetPeerStations();
   // Held while a peer's arrival or a publication sends discoveries: no update overtakes them.
   CriticalSection& GetPeersLock() { return m_csPeers; }
+  // This station's load, as load balancing last counted it; each peer's in station order, under the
+  // peers' lock (the call must not come back into the store's peers).
+  Load& GetLoad() { return m_oLoad; }
+  void ForEachPeerLoad(const std::function<void(std::uint32_t ulStation, Load& oLoad)>& fCall);
   // One peer's update link: false when the station is no peer (item not found), has a communication
   // problem (nothing is sent), or its link refused the message (a sound message refused signals a
   // communication problem of that station's to the cluster).
@@ -202,6 +207,7 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
     // Held while the link's fault callback may name it.
     PeerNode* pPeerNode = nullptr;
     Observer oObserver;
+    Load oLoad;
     QualityFactor oQuality;
     std::atomic<bool> bAtEOS{false};
     // The last distance computed for this peer: for which observer and object, and when.
@@ -272,5 +278,6 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   std::atomic<DOCtrlInterface*> m_pUserInterface{nullptr};
   std::atomic<DOCtrlInterface*> m_pCoreInterface{nullptr};
   Observer m_oObserver;
+  Load m_oLoad;
   Counter m_cUpdatesSent{4, "UpdatesSent"};
 };

@@ -126,6 +126,11 @@ void DuplicatedObjectStore::WaitUntilPeersSent() {
   }
 }
 
+void DuplicatedObjectStore::ForEachPeerLoad(const std::function<void(std::uint32_t, Load&)>& fCall) {
+  ScopedCS lock(m_csPeers);
+  for (auto& [ulStation, pPeer] : m_mapPeers) fCall(ulStation, pPeer->oLoad);
+}
+
 std::size_t DuplicatedObjectStore::GetNbPeers() {
   ScopedCS lock(m_csPeers);
   return m_mapPeers.size();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicatedObjectStore.h"
@@ -11,17 +14,6 @@
 #include "Utility/Trace.h"
 #include "Utility/TraceLevels.h"
 
-
-Load::State Load::Rate(double dActual, double dDesired) {
-  if (dActual < 0.9 * dDesired) return LOW;
-  if (dActual <= 1.1 * dDesired) return FAIR;
-  return HIGH;
-}
-
-bool Load::IsOverloaded(std::uint32_t ulMasters, std::uint32_t ulDuplicas, std::uint32_t ulStations) {
-  const std::uint32_t ulAverage = ulStations == 0 ? 0 : (ulMasters + ulDuplicas) / ulStations;
-  return 0.9 * ulAverage < ulMasters;
-}
 
 LoadBalancingActivity::LoadBalancingActivity() : Activity("LoadBalancing"), ControlInterface(INSTANCE_LOAD_BALANCING_ACTIVITY) {
   SetAssociatedObject(this);
@@ -40,48 +32,60 @@ LoadBalancingActivity* LoadBalancingActivity::GetInstance() {
 
 void LoadBalancingActivity::Step() {
   if (!SYSTEMCHECK_TEXT(m_pStore != nullptr, "m_pDOS!=NULL")) return;
-  std::uint32_t ulMasters = 0, ulDuplicas = 0;
-  m_pStore->ForEachDO([&](DuplicatedObject* pDO) {
-    if (pDO->IsADuplicationMaster()) ++ulMasters;
-    else if (pDO->IsADuplica()) ++ulDuplicas;
-  });
+  const std::uint32_t ulMasters =
+      std::uint32_t(m_pStore->GetSelection(DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_MASTER).size());
+  const std::uint32_t ulDuplicas =
+      std::uint32_t(m_pStore->GetSelection(DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_DUPLICA).size());
   if (!Load::IsOverloaded(ulMasters, ulDuplicas, std::uint32_t(m_pStore->GetNbPeers()) + 1)) return;
-  double dLocal = 0;
-  std::map<std::uint32_t, double> mapPeers;
-  RefreshLoads(dLocal, mapPeers);
-  double dDesired = dLocal;
-  for (const auto& [ulStation, dLoad] : mapPeers) dDesired += dLoad;
-  dDesired /= double(mapPeers.size() + 1);
-  Trace::GetInstance()->Output(TRACE_LOAD, "Load <Desired>, cat 0 is %f", dDesired);
-  const Load::State eState = Load::Rate(dLocal, dDesired);
-  if (eState != m_eState) {
-    static const char* const s_aszTexts[] = {"", "Load is low for category %d.  I shut my mouth! (%d/%d)",
-                                             "Load is fair for category %d. (%d/%d)",
-                                             "Load is high for category %d.  I do too much work! (%d/%d)"};
-    Trace::GetInstance()->Output(TRACE_LOAD, s_aszTexts[eState], 0, int(dLocal), int(dDesired));
-    m_eState = eState;
-  }
-  if (eState == Load::HIGH) Migrate(dLocal - dDesired, dDesired, mapPeers);
+  RefreshLoads();
+  constexpr std::uint32_t CAT = Load::LOADCAT_DUPLICATIONMASTERS;
+  Load& oLocal = m_pStore->GetLoad();
+  m_oDesired.Reset();
+  m_oDesired.AddLoad(oLocal);
+  std::uint32_t ulCounted = 1;
+  m_pStore->ForEachPeerLoad([&](std::uint32_t, Load& oPeer) {
+    m_oDesired.AddLoad(oPeer);
+    ++ulCounted;
+  });
+  m_oDesired.DivideBy(double(ulCounted));
+  m_oDesired.Trace("Desired", TRACE_LOAD);
+  const Load::State eState = Load::Rate(oLocal.Get(CAT), m_oDesired.Get(CAT));
+  oLocal.SetState(CAT, eState, m_oDesired.Get(CAT));
+  if (eState == Load::HIGH) Migrate(oLocal.Get(CAT) - m_oDesired.Get(CAT));
 }
 
-void LoadBalancingActivity::RefreshLoads(double& dLocal, std::map<std::uint32_t, double>& mapPeers) {
+void LoadBalancingActivity::RefreshLoads() {
+  constexpr std::uint32_t CAT = Load::LOADCAT_DUPLICATIONMASTERS;
+  Load& oLocal = m_pStore->GetLoad();
+  auto fTraceAll = [&] {
+    oLocal.Trace("MyLoad", TRACE_LOAD);
+    m_pStore->ForEachPeerLoad([](std::uint32_t, Load& oPeer) { oPeer.Trace("PeerDOS", TRACE_LOAD); });
+  };
+  oLocal.Reset();
+  m_pStore->ForEachPeerLoad([](std::uint32_t, Load& oPeer) { oPeer.Reset(); });
+  fTraceAll();
   Trace::GetInstance()->Output(TRACE_LOAD, "Refreshing Load data");
-  for (std::uint32_t ulStation : m_pStore->GetPeerStations()) mapPeers[ulStation] = 0;
+  // Counted under the store's lock, then added to the peers' under theirs: never one lock inside the other.
+  std::map<std::uint32_t, double> mapByMaster;
   m_pStore->ForEachDO([&](DuplicatedObject* pDO) {
     if (pDO->IsCoreDO()) return;
-    if (pDO->IsADuplicationMaster()) {
-      dLocal += 1;
-      return;
-    }
-    const auto it = mapPeers.find(pDO->GetMasterStation());
-    if (it != mapPeers.end()) it->second += 1;
+    if (pDO->IsADuplicationMaster()) oLocal.Add(CAT, 1);
+    else if (pDO->IsADuplica()) mapByMaster[pDO->GetMasterStation()] += 1;
   });
-  Trace::GetInstance()->Output(TRACE_LOAD, "Load <MyLoad>, cat 0 is %f", dLocal);
-  for (const auto& [ulStation, dLoad] : mapPeers) Trace::GetInstance()->Output(TRACE_LOAD, "Load <PeerDOS>, cat 0 is %f", dLoad);
+  m_pStore->ForEachPeerLoad([&](std::uint32_t ulStation, Load& oPeer) {
+    const auto it = mapByMaster.find(ulStation);
+    if (it != mapByMaster.end()) oPeer.Add(CAT, it->second);
+  });
+  fTraceAll();
 }
 
-void LoadBalancingActivity::Migrate(double dExcess, double dDesired, const std::map<std::uint32_t, double>& mapPeers) {
-  for (const auto& [ulStation, dLoad] : mapPeers) {
+void LoadBalancingActivity::Migrate(double dExcess) {
+  constexpr std::uint32_t CAT = Load::LOADCAT_DUPLICATIONMASTERS;
+  const double dDesired = m_oDesired.Get(CAT);
+  // The peers' loads are read first: an emigration must not run under the peers' lock.
+  std::vector<std::pair<std::uint32_t, double>> vPeers;
+  m_pStore->ForEachPeerLoad([&](std::uint32_t ulStation, Load& oPeer) { vPeers.emplace_back(ulStation, oPeer.Get(CAT)); });
+  for (const auto& [ulStation, dLoad] : vPeers) {
     if (dExcess <= 0) break;
     if (dLoad >= dDesired) continue;
     const std::uint32_t ulAmount = std::uint32_t(std::min(dDesired - dLoad, dExcess));

@@ -1,6 +1,7 @@
-// A store's leave: the objects its filter keeps go (the masters handed over or deleted everywhere, the
-// duplicas forgotten), and from its start exceptions out of the program's callbacks are neither traced
-// nor propagated, on every thread, until the middleware starts again.
+// What a store does with the masters of its station: its leave (the objects its filter keeps go, the
+// masters handed over or deleted everywhere, the duplicas forgotten, and from its start exceptions out of
+// the program's callbacks are neither traced nor propagated, on every thread, until the middleware starts
+// again), its attempts to make masters emigrate, and the load load balancing counts from them.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/DOGroup.h"
 #include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/LoadBalancingActivity.h"
 #include "ObjDup/MethodIDFactory.h"
 #include "ObjDup/Migration.h"
 #include "ObjDup/SelectionFilter.h"
@@ -19,6 +21,7 @@
 #include "ObjDupTestClass.h"
 #include "TraceCapture.h"
 #include "Utility/ExceptionGuard.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ class ThrowingCarClass : public netduptest::TestCarClass {
 };
 
 // A store of station 1, with duplicas of station 4's and masters of its own; no network.
-class StoreLeave : public ::testing::Test {
+class StoreMasters : public ::testing::Test {
  protected:
   void SetUp() override {
     netduptest::DeclareTestClasses(new ThrowingCarClass);
@@ -73,7 +76,7 @@ class StoreLeave : public ::testing::Test {
                  m_dohGroup = DOHandle::Make(DOGroup::CLASSID, 302);
 };
 
-TEST_F(StoreLeave, OnlyTheObjectsOfItsFilterGoAndWithoutASessionObjectNoClassIsAsked) {
+TEST_F(StoreMasters, OnlyTheObjectsOfItsFilterGoAndWithoutASessionObjectNoClassIsAsked) {
   Discover(m_dohDuplica);
   DiscoverMaster(m_dohMaster);
   Discover(m_dohGroup);
@@ -93,7 +96,7 @@ TEST_F(StoreLeave, OnlyTheObjectsOfItsFilterGoAndWithoutASessionObjectNoClassIsA
   EXPECT_EQ(m_pStore->GetNbDOs(), 0u);
 }
 
-TEST_F(StoreLeave, AnExceptionOutOfAProgramsCallbackNeitherStopsNorShowsUntilTheMiddlewareStartsAgain) {
+TEST_F(StoreMasters, AnExceptionOutOfAProgramsCallbackNeitherStopsNorShowsUntilTheMiddlewareStartsAgain) {
   static WKHandle s_whSession;
   s_whSession.Init(TEST_CLASSID);
   DuplicatedObject* pSession = m_oUser.CreateWellKnownDO(s_whSession);
@@ -126,7 +129,7 @@ TEST_F(StoreLeave, AnExceptionOutOfAProgramsCallbackNeitherStopsNorShowsUntilThe
 
 // The masters its filter keeps are asked, in handle order, until as many as wanted have gone; refusals
 // do not count.
-TEST_F(StoreLeave, EmigrationAttemptsAskTheFilteredMastersUntilEnoughHaveGone) {
+TEST_F(StoreMasters, EmigrationAttemptsAskTheFilteredMastersUntilEnoughHaveGone) {
   DiscoverMaster(m_dohMaster);
   DiscoverMaster(DOHandle::Make(TEST_CLASSID, 305));
   DiscoverMaster(m_dohGroup);
@@ -141,6 +144,46 @@ TEST_F(StoreLeave, EmigrationAttemptsAskTheFilteredMastersUntilEnoughHaveGone) {
   EXPECT_EQ(m_pStore->AttemptEmigrationOnDuplicationMasters(Migration::REASON_LOAD_BALANCING | Migration::APPROVED, 5, 0, nullptr), 0u);
   EXPECT_EQ(ThrowingCarClass::s_iAsked, 2);
   EXPECT_EQ(m_pStore->GetSelection(DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_MASTER).size(), 3u);
+}
+
+TEST(Load, ARecordAddsDividesTracesAndTracesEachChangeOfState) {
+  netduptest::TraceCapture oCapture(TRACE_LOAD);
+  Load oLoad, oOther;
+  oLoad.Set(Load::LOADCAT_DUPLICATIONMASTERS, 4);
+  oLoad.Add(Load::LOADCAT_DUPLICATIONMASTERS, 2.5);
+  oOther.Set(Load::LOADCAT_DUPLICATIONMASTERS, 1.5);
+  oLoad.AddLoad(oOther);
+  oLoad.DivideBy(2);
+  EXPECT_EQ(oLoad.Get(Load::LOADCAT_DUPLICATIONMASTERS), 4.0);
+  oLoad.Trace("MyLoad", TRACE_LOAD);
+  EXPECT_TRUE(oCapture.Contains("Load <MyLoad>, cat 0 is 4.000000"));
+  // A category it does not have: a failed check, nothing read or changed.
+  oLoad.Add(1, 7);
+  EXPECT_EQ(oLoad.Get(1), 0.0);
+  EXPECT_EQ(oCapture.Count("ulCat<LOADARRAY_SIZE : System check failed"), 2u);
+  // The desired load is cut to a whole number in the trace; the same state again traces nothing.
+  oLoad.SetState(Load::LOADCAT_DUPLICATIONMASTERS, Load::HIGH, 2.9);
+  oLoad.SetState(Load::LOADCAT_DUPLICATIONMASTERS, Load::HIGH, 2.9);
+  EXPECT_EQ(oLoad.GetState(Load::LOADCAT_DUPLICATIONMASTERS), Load::HIGH);
+  EXPECT_EQ(oCapture.Count("Load is high for category 0.  I do too much work! (4/2)"), 1u);
+  oLoad.Reset();
+  EXPECT_EQ(oLoad.Get(Load::LOADCAT_DUPLICATIONMASTERS), 0.0);
+}
+
+// A station alone masters everything: its load is its program's masters, its share all of them.
+TEST_F(StoreMasters, ALoadBalancingStepCountsTheProgramsMastersIntoTheStoresLoad) {
+  DiscoverMaster(m_dohMaster);
+  DiscoverMaster(DOHandle::Make(TEST_CLASSID, 305));
+  DiscoverMaster(m_dohGroup);
+  netduptest::TraceCapture oCapture(TRACE_LOAD);
+  LoadBalancingActivity oActivity;
+  oActivity.SetDOS(m_pStore.get());
+  oActivity.Step();
+  oActivity.Step();
+  EXPECT_EQ(m_pStore->GetLoad().Get(Load::LOADCAT_DUPLICATIONMASTERS), 2.0);
+  EXPECT_EQ(m_pStore->GetLoad().GetState(Load::LOADCAT_DUPLICATIONMASTERS), Load::FAIR);
+  EXPECT_EQ(oCapture.Count("Load is fair for category 0. (2/2)"), 1u);
+  EXPECT_TRUE(oCapture.Contains("Load <Desired>, cat 0 is 2.000000"));
 }
 
 }  // namespace
