@@ -41,21 +41,30 @@ char* IniNextLine(const char* text) {
 const char* IniNextToken(const char* text, char* buffer, int bufferSize) {
   if (!text || !buffer || bufferSize <= 0) return nullptr;
   buffer[0] = '\0';
-  bool quoted = false;
-  while (IsSkipped(*text)) {
-    quoted |= *text == '"';
-    ++text;
-  }
+  while (IsSkipped(*text)) ++text;
   if (*text == '\0') return nullptr;
-  // A quoted token runs to its closing quote, so it may hold blanks; a plain one ends at the
-  // first blank, tab or quote. A tab ends either.
-  const char* end = text;
-  while (*end && *end != '\t' && *end != '"' && (quoted || *end != ' ')) ++end;
+  // A token ends at the line's next quote when it has one, else at the first blank; a tab
+  // before either ends it instead. So a blank before a quote stays in the token: a quoted value
+  // goes after a tab (or after a quoted key).
+  const char* end = std::strchr(text, '"');
+  if (!end) end = text + std::strcspn(text, " ");
+  const char* tab = static_cast<const char*>(std::memchr(text, '\t', static_cast<size_t>(end - text)));
+  if (tab) end = tab;
   const size_t length = static_cast<size_t>(end - text);
   const size_t kept = length < static_cast<size_t>(bufferSize - 1) ? length : bufferSize - 1;
   std::memcpy(buffer, text, kept);
   buffer[kept] = '\0';
-  return *end ? end + 1 : end;
+  // Reading goes on after a closing quote, or at the blank or tab that ended the token.
+  return *end == '"' ? end + 1 : end;
+}
+
+void TIniFile::Store(const char* key, const char* value) {
+  const uint64_t hash = NameHash64(key);
+  numbers.InsertUnique(hash, static_cast<float>(std::strtod(value, nullptr)));
+  TIniText text{};
+  // Longer values keep their first bytes as text; the number above was read from the whole value.
+  std::memcpy(text.text, value, std::min(std::strlen(value), sizeof text.text - 1));
+  if (!texts.InsertUnique(hash, text)) DebugTrace("erreur key %d", static_cast<int>(HashLow(hash)));
 }
 
 void TIniFile::Parse(const char* data, uint32_t length) {
@@ -70,17 +79,22 @@ void TIniFile::Parse(const char* data, uint32_t length) {
     char* line = IniNextLine(pos);
     if (!line) break;
     pos = std::strchr(pos, '\n') + 1;
-    const char* next = IniNextToken(line, key, sizeof key);
-    const bool valued = next && key[0] != '#' && IniNextToken(next, value, sizeof value);
-    // A key without its value would read as 0 without a word: the modder hears of it.
-    if (next && key[0] != '#' && !valued) DebugPrintf("TIniFile: the key '%s' has no value", key);
-    if (valued) {
-      const uint64_t hash = NameHash64(key);
-      numbers.InsertUnique(hash, static_cast<float>(std::strtod(value, nullptr)));
-      TIniText text{};
-      // Longer values keep their first bytes as text; the number above was read from the whole value.
-      std::memcpy(text.text, value, std::min(std::strlen(value), sizeof text.text - 1));
-      if (!texts.InsertUnique(hash, text)) DebugTrace("erreur key %d", static_cast<int>(HashLow(hash)));
+    const char* end = IniNextToken(line, key, sizeof key);
+    if (end && key[0] != '#') {
+      // The value starts one character after the key: past the blank or tab between them, or one
+      // character into the text after a quote that ended the key. A key that ends its line takes
+      // the line's end as its value.
+      const bool alone = *end == '\0';
+      if (alone) std::memcpy(value, "\n", 2);
+      const bool valued = alone || IniNextToken(end + 1, value, sizeof value);
+      // A key that reads as 0, or not at all, or under another name than the modder meant: the
+      // modder hears of it.
+      if (alone) DebugPrintf("TIniFile: the key '%s' stands alone on its line and reads as 0", key);
+      if (!valued) DebugPrintf("TIniFile: the key '%s' has no value", key);
+      const size_t keyLength = std::strlen(key);
+      if (keyLength && key[keyLength - 1] == ' ')
+        DebugPrintf("TIniFile: the key '%s' ends in a blank: a quoted value goes after a tab", key);
+      if (valued) Store(key, value);
     }
     MemFree(line);
   }

@@ -27,6 +27,9 @@ class TIniFile {
   void Parse(const char* data, uint32_t length);
 
  private:
+  // Keeps the value under the key's hash unless the key is there already.
+  void Store(const char* key, const char* value);
+
   TKeyedList<float> numbers;
   TKeyedList<TIniText> texts;
 };
@@ -38,6 +41,7 @@ int32_t IniInt(float number);
 // Line and token helpers of the reader. IniNextLine returns a newly allocated (MemAlloc)
 // copy of the line starting at text, without its line end, or null when no LF follows.
 char* IniNextLine(const char* text);
-// Copies the next token of a line into buffer (bufferSize bytes, always terminated) and
-// returns where the search for the following token starts, or null when no token is left.
+// Copies the next token of a line into buffer (bufferSize bytes, always terminated) and returns
+// where reading goes on (just after the quote that ended the token, or at the blank or tab that
+// ended it, or at the line's end), or null when no token is left.
 const char* IniNextToken(const char* text, char* buffer, int bufferSize);

@@ -127,11 +127,11 @@ constexpr int kParticles = 10000;
 
 void AddParticleSystem(const std::filesystem::path& stage, int thousandths) {
   std::ofstream(stage / "SFX" / "bench_particles.ini", std::ios::binary)
-      << "kind 1\nemitter_width 0.6\nemitter_length 0.4\nemitter_angle 60\nvelocityK1 \"2\"\n"
+      << "kind 1\nemitter_width 0.6\nemitter_length 0.4\nemitter_angle 60\nvelocityK1\t\"2\"\n"
          "render_mode additive\nloop -1\nmax_particles "
       << kParticles << "\nduration 25\ndampening 1\nbegin_size " << thousandths * 0.001 << "\nend_size "
       << thousandths * 0.002
-      << "\nbegin_color \"255,200,120,200\"\nend_color \"80,80,80,0\"\nnb_sprites 0\n";
+      << "\nbegin_color\t\"255,200,120,200\"\nend_color\t\"80,80,80,0\"\nnb_sprites 0\n";
   std::ofstream(stage / "SFX" / "sfx_bench_particles.lua", std::ios::binary)
       << "particules(0, \"hull\", \"bench_particles\", 0)\n";
   const std::filesystem::path script = stage / "CIRCUITS" / "Demo" / "Demolua.lua";

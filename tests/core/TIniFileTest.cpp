@@ -46,14 +46,19 @@ TEST(TIniFile, ParsesTheFormat) {
       {"first duplicate wins", "Speed 3\r\nSpeed 4\r\n", {{"Speed", true, 3, "3"}}},
       {"float and text", "Ratio 0.75\r\n", {{"Ratio", true, 0.75f, "0.75"}}},
       {"quoted after tab", "Title\t\"two words\"\r\n", {{"Title", true, 0, "two words"}}},
-      {"quoted after blank", "Title \"two words\"\r\n", {{"Title", true, 0, "two words"}}},
+      // The key runs to the quote and keeps the blank; the value starts one character into the quotes.
+      {"quoted after blank", "Title \"two words\"\r\n", {{"Title", false, 0, nullptr}, {"Title ", true, 0, "wo words"}}},
+      {"quoted number after blank", "Speed \"42\"\r\nGain \"7.5\"\r\n",
+       {{"Speed ", true, 2, "2"}, {"Gain ", true, 0.5f, ".5"}, {"Speed", false, 0, nullptr}}},
       {"quoted key and value", "\"My Key\" \"a b\"\r\n", {{"My Key", true, 0, "a b"}}},
       {"tab separated", "Gain\t12.5\r\n", {{"Gain", true, 12.5f, "12.5"}}},
       {"number then letters", "Width 640px\r\n", {{"Width", true, 640, "640px"}}},
       {"last line without end", "A 1\r\nB 2", {{"A", true, 1, "1"}, {"B", true, 2, "2"}}},
       {"lf only keeps last characters", "Name pod\nCount 12\n", {{"Name", true, 0, "pod"}, {"Count", true, 12, "12"}}},
-      {"lone key stores nothing", "Lonely\r\nKey \r\nTabbed\t\r\nNext 1\r\n",
-       {{"Lonely", false, 0, nullptr}, {"Key", false, 0, nullptr}, {"Tabbed", false, 0, nullptr}, {"Next", true, 1, "1"}}},
+      // A key alone on its line takes the line end as its value; one followed by a blank or a tab has none.
+      {"lone key reads the line end", "Lonely\r\nKey \r\nTabbed\t\r\nNext 1\r\nLast",
+       {{"Lonely", true, 0, "\n"}, {"Key", false, 0, nullptr}, {"Tabbed", false, 0, nullptr}, {"Next", true, 1, "1"},
+        {"Last", true, 0, "\n"}}},
       {"blank lines", "\r\n   \r\n\tX 2\r\n", {{"X", true, 2, "2"}}},
       {"case matters", "Key 1\r\n", {{"Key", true, 1, "1"}, {"KEY", false, 0, nullptr}}},
   };
@@ -114,14 +119,17 @@ TEST(TIniFile, LoadsThroughTheFileTable) {
   EXPECT_EQ(ini.Get("NoVideo", &v, nullptr), 1);
 }
 
-TEST(TIniFile, AKeyWithoutItsValueIsReported) {
+TEST(TIniFile, AKeyWithoutItsValueOrUnderAnotherNameIsReported) {
   testsupport::LogCapture log;
   TIniFile ini;
-  const std::string text = "Masse\r\n# comment\r\nFriction 0.5\r\n";
+  const std::string text = "Masse \r\nAlone\r\n# comment\r\nFriction 0.5\r\ncolor \"1,2,3\"\r\n\"My Key\" 4\r\n";
   ini.Parse(text.data(), static_cast<uint32_t>(text.size()));
   EXPECT_EQ(ini.Get("Masse", nullptr, nullptr), 0);
   EXPECT_EQ(ini.GetNumber("Friction"), 0.5f);
   EXPECT_TRUE(log.Contains("TIniFile: the key 'Masse' has no value"));
+  EXPECT_TRUE(log.Contains("TIniFile: the key 'Alone' stands alone on its line and reads as 0"));
+  EXPECT_TRUE(log.Contains("TIniFile: the key 'color ' ends in a blank: a quoted value goes after a tab"));
+  EXPECT_FALSE(log.Contains("'My Key' ends")) << "a quoted key may hold a blank";
   EXPECT_FALSE(log.Contains("comment"));
 }
 
@@ -149,6 +157,16 @@ TEST(IniHelpers, NextLineAndToken) {
   EXPECT_EQ(IniNextToken(rest, token, sizeof token), nullptr);
   IniNextToken("averyveryverylongtoken", token, sizeof token);
   EXPECT_STREQ(token, "averyve");
+  // A quote on the line ends the token there, unless a tab comes first; reading goes on after it.
+  const char* text = "\"a b\" c";
+  EXPECT_EQ(IniNextToken(text, token, sizeof token), text + 5);
+  EXPECT_STREQ(token, "a b");
+  text = "k v \"q\"";
+  EXPECT_EQ(IniNextToken(text, token, sizeof token), text + 5);
+  EXPECT_STREQ(token, "k v ");
+  text = "k\tv \"q\"";
+  EXPECT_EQ(IniNextToken(text, token, sizeof token), text + 1);
+  EXPECT_STREQ(token, "k");
 }
 
 }  // namespace

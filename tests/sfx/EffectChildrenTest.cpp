@@ -29,7 +29,7 @@ class EffectChildrenTest : public EffectScriptTest {
     gfx::Geometry::Destroy(g);
     dir.Write("SFX/smoke.ini",
               "kind 1\nvelocityK1 1\nloop -1\nmax_particles 50\nduration 25\nbegin_size 0.2\nend_size 1\n"
-              "begin_color \"255,255,255,255\"\nend_color \"0,0,0,0\"\n");
+              "begin_color\t\"255,255,255,255\"\nend_color\t\"0,0,0,0\"\n");
   }
   void TearDown() override {
     engine->trackWorld = nullptr;

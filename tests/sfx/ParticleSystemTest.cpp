@@ -24,11 +24,12 @@ namespace {
 
 using testsupport::ExpectNear;
 
+// A tab stands between each key and its quoted value.
 const char* const kSmoke = R"(kind 1
 emitter_width 0.5
 emitter_length 0.25
 emitter_angle 10
-velocityK1 "2.5"
+velocityK1	"2.5"
 render_mode additive
 loop 0
 max_particles 200
@@ -36,8 +37,8 @@ duration 50
 dampening 0.1
 begin_size 0.5
 end_size 2
-begin_color "200,180,160,255"
-end_color "50,50,50,0"
+begin_color	"200,180,160,255"
+end_color	"50,50,50,0"
 sprite smoke
 nb_sprites 0
 growth 4
@@ -68,13 +69,15 @@ TEST(ParticleDescription, AGoodFileGivesEveryValue) {
   EXPECT_FLOAT_EQ(d.clipDistance, -1.0f) << "no clipdist";
 }
 
-// The description with one line replaced (or added).
+// The description with one line replaced (or added); a quoted value goes after a tab.
 std::string With(const std::string& key, const std::string& value, std::string text = kSmoke) {
+  const std::string line = key + (value.starts_with('"') ? "\t" : " ") + value;
   text = "\n" + text;
-  const size_t at = text.find("\n" + key + " ");
-  if (at == std::string::npos) return text.substr(1) + key + " " + value + "\n";
+  size_t at = text.find("\n" + key + " ");
+  if (at == std::string::npos) at = text.find("\n" + key + "\t");
+  if (at == std::string::npos) return text.substr(1) + line + "\n";
   const size_t end = text.find('\n', at + 1);
-  return text.replace(at + 1, end - at - 1, key + " " + value).substr(1);
+  return text.replace(at + 1, end - at - 1, line).substr(1);
 }
 
 TEST(ParticleDescription, SettingsReadAsTheyStand) {

@@ -81,7 +81,9 @@ std::string ColFile(const std::vector<ColPart>& parts, const char* tag) {
 
 std::string IniText(std::initializer_list<std::pair<const char*, std::string>> entries) {
   std::string out;
-  for (const auto& [key, value] : entries) out += std::string(key) + " " + value + "\n";
+  // A quoted value goes after a tab: after a blank the key would run to the quote.
+  for (const auto& [key, value] : entries)
+    out += std::string(key) + (value.starts_with('"') ? "\t" : " ") + value + "\n";
   return out;
 }
 
