@@ -12,8 +12,9 @@
 //   steer <handle> <a> <b>                   call the master's method        -> "STEER 1" or "STEER 0 <code>"
 //   delete <handle>                          mark for deletion               -> "DELETE 1" or "DELETE 0 <code>"
 //   purge                                    delete what is marked           -> "PURGED"
-//   emigrate <handle> <station>              hand a master to that station and wait until it is a duplica here
-//                                                                             -> "EMIGRATE 1" or "EMIGRATE 0 <code>"
+//   emigrate <handle> <station> [<ms>]       hand a master to that station and wait (at most that long) until it
+//                                            is a duplica here               -> "EMIGRATE 1" or "EMIGRATE 0 <code>"
+//   deaf                                     the store drops what arrives from now on, its links stay up -> "DEAF"
 //   observe <handle>                         this station's point of view    -> "OBSERVE 1" or "OBSERVE 0 <code>"
 //   distance <station> <handle>              the object's distance from that station's point of view, and the
 //                                            distances computed so far       -> "DISTANCE <d> <computed>"
@@ -182,11 +183,13 @@ int main(int argc, char** argv) {
       Report(bDone ? "DELETE 1" : "DELETE 0 " + Hex(SystemError::GetLast()));
     } else if (strCommand == "emigrate") {
       std::uint32_t ulStation = 0;
+      std::uint32_t ulLimitMs = 0;
       in >> ulHandle >> ulStation;
+      if (!(in >> ulLimitMs)) ulLimitMs = DuplicatedObjectStore::MIGRATE_WAIT_LIMIT_MS;
       DuplicatedObject* pDO = oStore.FindAndRef(ulHandle);
       bool bDone = false;
       if (pDO != nullptr) {
-        bDone = oStore.MigrateAndWait(pDO, ulStation);
+        bDone = oStore.MigrateAndWait(pDO, ulStation, ulLimitMs);
         oStore.Release(ulHandle);
       }
       Report(bDone ? "EMIGRATE 1" : "EMIGRATE 0 " + Hex(SystemError::GetLast()));
@@ -198,6 +201,9 @@ int main(int argc, char** argv) {
       in >> ulStation >> ulHandle;
       const double dDistance = oStore.GetDistance(ulStation, ulHandle);
       Report("DISTANCE " + std::to_string(int(dDistance)) + " " + std::to_string(netduptest::TestCarClass::s_iDistances.load()));
+    } else if (strCommand == "deaf") {
+      oStore.PrepareToLeave();
+      Report("DEAF");
     } else if (strCommand == "purge") {
       oStore.DeleteMarkedDOs();
       Report("PURGED");

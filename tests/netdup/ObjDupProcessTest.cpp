@@ -111,6 +111,16 @@ TEST_F(ThreeStations, AnObjectHandedToAnotherStationIsMasteredThere) {
   EXPECT_EQ(oThird.AskUntil("show " + strCar, Car(strCar, "master", "8 9 1.5 1 5 6")), Car(strCar, "master", "8 9 1.5 1 5 6"));
 }
 
+// A station that never answers the request: the wait for the hand-over ends at its limit, and the object
+// stays mastered where it was.
+TEST_F(ThreeStations, AWaitForAHandOverThatIsNeverAnsweredEndsAtItsLimit) {
+  ASSERT_EQ(oThird.Ask("deaf", "DEAF"), "DEAF");
+  const auto tStart = std::chrono::steady_clock::now();
+  EXPECT_EQ(oSecond.Ask("emigrate " + strCar + " 3 500", "EMIGRATE"), "EMIGRATE 0 e000000c");
+  EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(500));
+  EXPECT_EQ(oSecond.Ask("show " + strCar, "CAR"), Car(strCar, "master", "0 0 0 0 0 0"));
+}
+
 // Only an object's master may ask another station to take it over, and only the station it asked may then
 // announce itself as the new master: the master refuses a third station's claim, counts it and restates
 // itself, the other stations refuse a request in the master's name, and the object stays with its master.

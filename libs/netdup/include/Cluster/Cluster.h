@@ -75,6 +75,12 @@ class Cluster {
   std::uint32_t GetState() const;
   static void SetStateFunction(std::uint32_t (*pfState)());
 
+  // How long a leave or a change of primary waits for the faults under way before it goes on without them.
+  static constexpr std::uint32_t FAULT_WAIT_LIMIT_MS = 60000;
+  // Until no fault is being processed; false, traced, when the limit passed first. Nothing is freed by
+  // the callers that go on: the destruction waits for the fault threads themselves.
+  bool WaitForFaults(std::uint32_t ulLimitMs = FAULT_WAIT_LIMIT_MS);
+
   void ThreadStarted();
   void ThreadEnded();
   void FaultStarted();
@@ -98,7 +104,6 @@ class Cluster {
   void ConductElection();
   void ElectPrimary(PeerNode* pPeer);
   void BecomePrimary();
-  void WaitForFaults();
   void WaitForThreads();
 
   CriticalSection m_csMain;        // the peer list and the primary peer

@@ -174,9 +174,13 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
                                                       std::uint32_t ulDestination, const SelectionFilter* pFilter);
   // Hands a master to that station, approved in advance (the station's own objects go to it this way).
   bool RequestEmigration(DuplicatedObject* pDO, std::uint32_t ulStation);
+  // How long MigrateAndWait waits for the station's answer before it gives up.
+  static constexpr std::uint32_t MIGRATE_WAIT_LIMIT_MS = 30000;
   // The same, then waits until the copy here has become a duplica; false with "cannot emigrate" when the
-  // station goes first. The caller holds a reference on the object.
-  bool MigrateAndWait(DuplicatedObject* pDO, std::uint32_t ulStation);
+  // station goes first, with "timeout" (traced) when the limit passes first: the request stands, and the
+  // station's answer may still make the copy here a duplica later. The caller holds a reference on the
+  // object.
+  bool MigrateAndWait(DuplicatedObject* pDO, std::uint32_t ulStation, std::uint32_t ulLimitMs = MIGRATE_WAIT_LIMIT_MS);
 
   // Drops what arrives from now on, once what is being dispatched is done.
   void PrepareToLeave();

@@ -300,15 +300,20 @@ void Cluster::FaultEnded() {
   m_cvCounts.notify_all();
 }
 
-void Cluster::WaitForFaults() {
+bool Cluster::WaitForFaults(std::uint32_t ulLimitMs) {
   std::unique_lock lock(m_mutexCounts);
   for (std::uint32_t ulDelay = 0; m_ulNbFaults > 0; ulDelay += 100) {
+    if (ulDelay >= ulLimitMs) {
+      Trace::GetInstance()->Output(TRACE_ERRORS, "[Node %u] Gave up waiting %u ms for the processing of %u faults", GetLocalID(),
+                                   ulDelay, m_ulNbFaults);
+      return false;
+    }
     if (ulDelay > 0 && ulDelay % 1000 == 0)
       Trace::GetInstance()->Output(TRACE_FAULTS, "Waiting for fault processing  on cluster %p to terminate (%u ms, %u faults)",
                                    static_cast<void*>(this), ulDelay, m_ulNbFaults);
-    if (ulDelay >= 60000) SYSTEMCHECK(ulDelay < 60000);
     m_cvCounts.wait_for(lock, std::chrono::milliseconds(100));
   }
+  return true;
 }
 
 void Cluster::WaitForThreads() {

@@ -76,10 +76,17 @@ bool DuplicatedObjectStore::RequestEmigration(DuplicatedObject* pDO, std::uint32
   return Migration::Emigrate(*this, pDO, ulStation, Migration::APPROVED | Migration::REASON_REQUEST);
 }
 
-bool DuplicatedObjectStore::MigrateAndWait(DuplicatedObject* pDO, std::uint32_t ulStation) {
+bool DuplicatedObjectStore::MigrateAndWait(DuplicatedObject* pDO, std::uint32_t ulStation, std::uint32_t ulLimitMs) {
   if (!RequestEmigration(pDO, ulStation)) return false;
-  for (;;) {
+  constexpr std::uint32_t STEP_MS = 100;
+  for (std::uint32_t ulWaited = 0;; ulWaited += STEP_MS) {
     if (pDO->IsADuplica()) return true;
+    if (ulWaited >= ulLimitMs) {
+      Trace::GetInstance()->Output(TRACE_ERRORS, "Gave up waiting %u ms for <%u,%u> to emigrate to %u", ulWaited,
+                                   pDO->GetClassID(), pDO->GetHandleRef().GetObjectID(), ulStation);
+      SystemError::SetLast(SYSTEMERROR_GEN_TIMEOUT);
+      return false;
+    }
     {
       ScopedCS lock(m_csPeers);
       if (m_mapPeers.count(ulStation) == 0) {
@@ -87,7 +94,7 @@ bool DuplicatedObjectStore::MigrateAndWait(DuplicatedObject* pDO, std::uint32_t 
         return false;
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(STEP_MS));
   }
 }
 
