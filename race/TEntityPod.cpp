@@ -5,12 +5,15 @@
 #include <string>
 
 #include "ai/TPodAI.h"
+#include "core/DebugLog.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "physics/TPhyPod.h"
 #include "physics/TPhyTrack.h"
+#include "race/EntityFolders.h"
 #include "race/PodScriptCalls.h"
 #include "race/TTrack.h"
+#include "render/ClumpHelpers.h"
 #include "script/ScriptFncEntityAnim.h"
 
 TEntityPod::TEntityPod(uint8_t kind, const char* name, const char* modelFile, const char* scriptName,
@@ -67,6 +70,21 @@ void TEntityPod::PauseChronos() {
 
 void TEntityPod::ResumeChronos() {
   for (TStopwatch* clock : RaceChronos()) clock->Resume();
+}
+
+gfx::Clump* TEntityPod::LoadShadowClump() {
+  if (shadowClump || shadowLoadTried) return shadowClump;
+  shadowLoadTried = true;
+  const std::string file = modelFile.substr(0, modelFile.size() > 4 ? modelFile.size() - 4 : 0) + "_Shadow.dff";
+  const std::string folder = EntityFoldersFor(kEntityPod, modelFile.c_str()).model;
+  shadowClump = modelFile.empty() ? nullptr : LoadClumpFile(file.c_str(), folder.c_str());
+  if (!shadowClump) {
+    DebugPrintf("TEntityPod::LoadShadowClump(%s): no shadow model %s%s", name.c_str(), folder.c_str(), file.c_str());
+    return nullptr;
+  }
+  if (clump && clump->GetFrame() && shadowClump->GetFrame())
+    shadowClump->GetFrame()->Transform(clump->GetFrame()->GetLTM(), gfx::CombineOp::Replace);
+  return shadowClump;
 }
 
 void TEntityPod::SyncFrameFromPhysics() {

@@ -120,6 +120,9 @@ class TEntityPod : public TEntity {
   int32_t NotifyCrash(const gfx::Matrix* respawn);
   // Places the clump's frame (and the shadow's) where the physical pod puts the model.
   void SyncFrameFromPhysics() override;
+  // The pod's own shadow-casting model, "<model>_Shadow.dff" beside its model, read at the first
+  // call and placed where the pod's model is; null when the pod has none (logged once).
+  gfx::Clump* LoadShadowClump();
   // The per-frame step: crash stages, smoke levels, wrong way, modules, used bonuses, damage
   // effects, cheering.
   void Update();
@@ -234,7 +237,8 @@ class TEntityPod : public TEntity {
   TPodBonusRecord* currentBonus = nullptr;  // the record whose script runs
   TPodRaceStats stats;
   gfx::Matrix matrix;                       // where SyncFrameFromPhysics builds the frame's transform
-  gfx::Clump* shadowClump = nullptr;        // kept by the shadow effect
+  gfx::Clump* shadowClump = nullptr;        // its shadow-casting model, read for the shadow effect
+  bool shadowLoadTried = false;
 
  private:
   // Message handlers.

@@ -16,6 +16,7 @@
 #include "gfx/World.h"
 #include "physics/TPhyObject.h"
 #include "race/TEntity.h"
+#include "race/TEntityPod.h"
 #include "race/TTrack.h"
 #include "render/AtomicRenderModes.h"
 #include "render/ClumpHelpers.h"
@@ -73,7 +74,7 @@ TSFX_Shadow::~TSFX_Shadow() {
     gfx::Camera::Destroy(textureCamera);
     gfx::Frame::Destroy(f);
   }
-  if (casterClump) gfx::Clump::Destroy(casterClump);
+  LeaveOwnWorld();
   if (projectionClump) gfx::Clump::Destroy(projectionClump);
   if (shadowClump) gfx::Clump::Destroy(shadowClump);
   gfx::Light::Destroy(ambient);
@@ -93,7 +94,10 @@ gfx::V3d TSFX_Shadow::GetPosition() const {
 
 void TSFX_Shadow::Load() {
   if (!enabled) return;
-  reference = pod->clump->GetFrame();
+  // The pod keeps its shadow-casting model where its body is; a pod without one casts nothing
+  // and its shadow follows its model.
+  casterClump = pod->kind == kEntityPod ? static_cast<TEntityPod*>(pod)->LoadShadowClump() : nullptr;
+  reference = casterClump && casterClump->GetFrame() ? casterClump->GetFrame() : pod->clump->GetFrame();
   if (IsPlainName(modelFile.c_str())) {
     projectionClump = LoadClumpFile(modelFile.c_str(), "SFX\\");
     shadowClump = LoadClumpFile(modelFile.c_str(), "SFX\\");
@@ -109,9 +113,6 @@ void TSFX_Shadow::Load() {
       return;
     }
   }
-  casterClump = pod->clump->Clone();
-  if (casterClump && ownWorld)
-    for (gfx::Atomic* a : casterClump->Atomics()) ownWorld->AddAtomic(a);
   shadowAtomic = shadowClump->Atomics()[0];
   for (gfx::Atomic* a : shadowClump->Atomics()) a->SetRenderCallback(MultiplyingRender);
   if (gColourRaster && gDepthRaster && ownWorld) {
@@ -178,11 +179,20 @@ void TSFX_Shadow::PlaceTextureCamera() {
   textureCamera->GetFrame()->Transform(m, gfx::CombineOp::Replace);
 }
 
-// The pod goes: its shadow leaves the track and ends.
+// The pod goes with its shadow-casting model: its shadow leaves the track and ends.
 void TSFX_Shadow::LetGo(const TEntity&) {
   if (shadowAtomic && shadowAtomic->GetWorld()) shadowAtomic->GetWorld()->RemoveAtomic(shadowAtomic);
+  LeaveOwnWorld();
+  casterClump = nullptr;
   pod = nullptr;
   reference = nullptr;
+}
+
+// The caster belongs to its pod: it leaves this shadow's world and stays whole.
+void TSFX_Shadow::LeaveOwnWorld() {
+  if (!casterClump || !ownWorld) return;
+  for (gfx::Atomic* a : casterClump->Atomics())
+    if (a->GetWorld() == ownWorld) ownWorld->RemoveAtomic(a);
 }
 
 int TSFX_Shadow::Update(int32_t isNear) {
@@ -191,7 +201,6 @@ int TSFX_Shadow::Update(int32_t isNear) {
   shadowClump->GetFrame()->Transform(gfx::IdentityMatrix(), gfx::CombineOp::Replace);
   if (isNear)
     for (gfx::Atomic* a : projectionClump->Atomics()) Project(a);
-  if (casterClump) casterClump->GetFrame()->Transform(*FrameGetWorldMatrix(reference), gfx::CombineOp::Replace);
   if (textureCamera) {
     PlaceTextureCamera();
     RenderToTexture();
@@ -209,9 +218,15 @@ void TSFX_Shadow::ShowWhenProjected() {
 }
 
 void TSFX_Shadow::RenderToTexture() {
-  if (!textureCamera || !casterClump) return;
+  if (!textureCamera) return;
   gfx::CameraClear(textureCamera, {255, 255, 255, 255}, gfx::kClearImage | gfx::kClearZ);
-  if (!gfx::CameraBeginUpdate(textureCamera)) return;
+  if (!casterClump || !gfx::CameraBeginUpdate(textureCamera)) return;
+  // The caster is lit by this shadow's light; another shadow of the same pod may have held it.
+  for (gfx::Atomic* a : casterClump->Atomics()) {
+    if (a->GetWorld() == ownWorld) continue;
+    if (a->GetWorld()) a->GetWorld()->RemoveAtomic(a);
+    if (ownWorld) ownWorld->AddAtomic(a);
+  }
   SetDepthStates(0, 0);
   for (gfx::Atomic* a : casterClump->Atomics()) a->Render();
   SetDepthStates(1, 1);

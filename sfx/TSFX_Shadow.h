@@ -31,10 +31,10 @@ class TSFX_Shadow : public TSFX {
   std::string modelFile;
   gfx::World* sourceWorld;
   TEntity* pod;
-  gfx::Frame* reference = nullptr;       // the pod's frame
+  gfx::Frame* reference = nullptr;       // the caster's frame, or the pod's when it has none
   gfx::Clump* projectionClump = nullptr; // the mesh in the pod's space, never drawn
   gfx::Clump* shadowClump = nullptr;     // the mesh in world space, draped over the track
-  gfx::Clump* casterClump = nullptr;     // a copy of the pod, drawn into the texture
+  gfx::Clump* casterClump = nullptr;     // the pod's shadow-casting model (the pod's), drawn into the texture
   gfx::Atomic* shadowAtomic = nullptr;
   gfx::Camera* textureCamera = nullptr;
   gfx::World* ownWorld = nullptr;
@@ -49,4 +49,5 @@ class TSFX_Shadow : public TSFX {
   void Project(gfx::Atomic* projection);
   void PlaceTextureCamera();
   void ShowWhenProjected();
+  void LeaveOwnWorld();
 };

@@ -38,6 +38,9 @@
 #include "sfx/TSFX_ParticleSystem.h"
 #include "sfx/TSFX_PodLight.h"
 #include "sfx/TSFX_Sparks.h"
+#include "sfx/TSFX_Shadow.h"
+#include "demodata/DemoPod.h"
+#include "support/LogCapture.h"
 #include "support/VectorExpect.h"
 #include "tools/modelwriter/ModelWriter.h"
 
@@ -729,6 +732,50 @@ TEST_F(WorldEffectsTest, ShadowStoresAnActiveShadowOfThePodInTheShadowTable) {
   log.Clear();
   Lua(R"(shadow("Nobody", "shadow.dff"))");
   EXPECT_TRUE(log.Contains("TScriptFncSFX: shadow() entity is NULL."));
+}
+
+// The shadow's camera draws the pod's own shadow-casting model, read once from beside the pod's
+// model and placed where the pod is; the pod keeps it, and its shadows let go of it when it goes.
+TEST_F(WorldEffectsTest, AShadowCastsThePodsOwnShadowModel) {
+  ASSERT_TRUE(demodata::WriteDemoPod(dir.Path().string()));
+  pod->modelFile = "vul.dff";
+  FrameSetPosition(pod->clump->GetFrame(), {4, 0, 0});
+  Lua(R"(shadow("Pod1", "shadow.dff") shadow("Pod1", "shadow.dff"))");
+  ASSERT_EQ(manager.shadowCount, 2u);
+  auto* first = static_cast<TSFX_Shadow*>(manager.shadows[0]);
+  auto* second = static_cast<TSFX_Shadow*>(manager.shadows[1]);
+  ASSERT_NE(pod->shadowClump, nullptr);
+  EXPECT_EQ(first->casterClump, pod->shadowClump);
+  EXPECT_EQ(second->casterClump, pod->shadowClump) << "read once, cast by each";
+  EXPECT_EQ(pod->shadowClump->Atomics().size(), 3u) << "the outline, not the pod's model";
+  EXPECT_EQ(first->reference, pod->shadowClump->GetFrame());
+  ExpectNear(pod->shadowClump->GetFrame()->GetLTM().pos, {4, 0, 0});
+  for (TSFX_Shadow* shadow : {first, second}) {
+    shadow->Update(1);
+    EXPECT_EQ(pod->shadowClump->Atomics()[0]->GetWorld(), shadow->ownWorld) << "lit by the drawing shadow's light";
+  }
+
+  // The pod goes with its model under its live shadows, which go on without it.
+  gfx::Clump* model = pod->clump;
+  gTEntityManager->player1 = nullptr;
+  ASSERT_EQ(gTEntityManager->DeleteEntity("Pod1"), 1);
+  std::erase(clumps, model);
+  gfx::Clump::Destroy(model);
+  for (TSFX_Shadow* shadow : {first, second}) {
+    EXPECT_EQ(shadow->casterClump, nullptr);
+    EXPECT_EQ(shadow->Update(1), 0);
+  }
+
+  // A pod without a shadow model casts nothing and says so.
+  testsupport::LogCapture log;
+  pod = MakePod();
+  pod->modelFile = "bare.dff";
+  Lua(R"(shadow("Pod1", "shadow.dff"))");
+  auto* bare = static_cast<TSFX_Shadow*>(manager.shadows[manager.shadowCount - 1]);
+  EXPECT_EQ(bare->casterClump, nullptr);
+  EXPECT_EQ(bare->reference, pod->clump->GetFrame()) << "it follows the pod's model";
+  EXPECT_EQ(bare->Update(1), 1);
+  EXPECT_TRUE(log.Contains("TEntityPod::LoadShadowClump(Pod1): no shadow model PODS\\bare\\bare_Shadow.dff"));
 }
 
 // In TEAM and FLAG network games team 1's pods carry the red arrow and the others the blue one;

@@ -21,6 +21,8 @@ using gfx::V3d;
 // The hull's box, which is also the collision box.
 constexpr V3d kHullMin{-1.2f, -2.5f, -0.4f};
 constexpr V3d kHullMax{1.2f, 2.5f, 0.4f};
+constexpr V3d kNoseMin{-0.7f, -3.3f, -0.3f};
+constexpr V3d kNoseMax{0.7f, -2.5f, 0.2f};
 
 // Hover rays straight down from the hull's corners, floating the hull about 1.2 above the road;
 // thrust, turning and brakes for a top speed of 180 km/h.
@@ -73,6 +75,19 @@ std::string PodParams() {
                                {"VitesseDeToleranceSurTube", "50"}});
 }
 
+// The pod's shadow-casting model: its outline seen from above, in plain grey, for the shadow's
+// camera; the fin and the emitters cast nothing.
+bool WriteShadowModel(const std::filesystem::path& file) {
+  gfx::KitPtr<gfx::Clump> clump(gfx::Clump::Create());
+  clump->SetFrame(gfx::Frame::Create());
+  gfx::KitPtr<gfx::Material> grey(modelwriter::BuildMaterial("vul_shadow", {255, 255, 255, 255}));
+  const Rgba colour{128, 128, 128, 255};
+  AddBox(*clump, grey.get(), "hull", kHullMin, kHullMax, colour);
+  AddBox(*clump, grey.get(), "side_pods", {-1.8f, -2.0f, -0.5f}, {1.8f, 2.2f, 0.2f}, colour);
+  AddBox(*clump, grey.get(), "nose", kNoseMin, kNoseMax, colour);
+  return modelwriter::WriteClumpFile(file.c_str(), *clump);
+}
+
 }  // namespace
 
 bool WriteDemoPod(const std::string& folder) {
@@ -86,7 +101,7 @@ bool WriteDemoPod(const std::string& folder) {
   gfx::KitPtr<gfx::Material> paint(modelwriter::BuildMaterial("vul_paint", {255, 255, 255, 255}));
   AddBox(*clump, paint.get(), "hull", kHullMin, kHullMax, {210, 60, 30, 255});
   AddBox(*clump, paint.get(), "cockpit", {-0.6f, -0.8f, 0.4f}, {0.6f, 1.0f, 0.9f}, {40, 60, 90, 255});
-  AddBox(*clump, paint.get(), "nose", {-0.7f, -3.3f, -0.3f}, {0.7f, -2.5f, 0.2f}, {235, 190, 40, 255});
+  AddBox(*clump, paint.get(), "nose", kNoseMin, kNoseMax, {235, 190, 40, 255});
   for (float side : {-1.0f, 1.0f}) {
     const float inner = side * 1.2f, outer = side * 1.8f;
     AddBox(*clump, paint.get(), side < 0 ? "pod_left" : "pod_right", {std::min(inner, outer), -2.0f, -0.5f},
@@ -114,7 +129,7 @@ bool WriteDemoPod(const std::string& folder) {
   hull.kind = 6;  // a pod's body
   // Computer pods all take the shared body and handling of PODS\Pod_IA: the demo pod's.
   const std::filesystem::path pods = pod.parent_path();
-  return modelwriter::WriteClumpFile((pod / "vul.dff").c_str(), *clump) &&
+  return modelwriter::WriteClumpFile((pod / "vul.dff").c_str(), *clump) && WriteShadowModel(pod / "vul_Shadow.dff") &&
          WriteFile(pod / "vul.COL", phyfixtures::ColFile({hull})) && WriteFile(pod / "vul.INI", PodParams()) &&
          WriteFile(pods / "Pod_IA.col", phyfixtures::ColFile({hull})) && WriteFile(pods / "Pod_IA.INI", PodParams());
 }
