@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "FuzzTarget.h"
+#include "ServedFiles.h"
 #include "ai/TPodAI.h"
 
 namespace {
@@ -27,14 +28,13 @@ std::vector<std::string> FuzzSeeds() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static const std::string demos[3] = {DemoFile(kFiles[0]), DemoFile(kFiles[1]), DemoFile(kFiles[2])};
-  std::string paths[3];
+  const char* const names[3] = {"brain0.txt", "brain1.txt", "brain2.txt"};
   for (size_t i = 0; i < 3; ++i) {
-    const std::string& demo = demos[i];
     const bool fuzzed = data[0] % 3 == i;
-    paths[i] = fuzz::WriteInput(fuzzed ? data + 1 : reinterpret_cast<const uint8_t*>(demo.data()),
-                                fuzzed ? size - 1 : demo.size(), std::string("brain") + char('0' + i) + ".txt");
+    fuzz::ServeFile(names[i], fuzzed ? data + 1 : reinterpret_cast<const uint8_t*>(demos[i].data()),
+                    fuzzed ? size - 1 : demos[i].size());
   }
-  TPodAI brain(1, paths[0].c_str(), paths[1].c_str(), paths[2].c_str());
+  TPodAI brain(1, names[0], names[1], names[2]);
   if (!brain.Complete()) return 0;
   for (int32_t progress : {0, 50, 85, 99}) {
     TBrainInputs in;

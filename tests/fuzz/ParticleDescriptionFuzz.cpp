@@ -2,6 +2,7 @@
 // system on an emitter atomic; a description it takes then runs the kit's particles for a second
 // in steps of every length a frame may have.
 #include "FuzzTarget.h"
+#include "ServedFiles.h"
 #include "gfx/Atomic.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
@@ -45,7 +46,7 @@ std::vector<std::string> FuzzSeeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static gfx::Clump* const clump = Emitter();
-  fuzz::WriteInput(data, size, "SFX\\PART.INI");
+  fuzz::ServeFile("SFX\\PART.INI", data, size);
   TSFX_ParticleSystem system(clump, "part.ini", "emitter");
   system.Load();
   if (!system.enabled || !system.particleAtomic) return 0;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "FuzzTarget.h"
+#include "ServedFiles.h"
 #include "phyfixtures/PhyFixtures.h"
 #include "physics/TPhyObject.h"
 #include "physics/TPhyParams.h"
@@ -17,31 +18,30 @@ std::vector<std::string> FuzzSeeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One world and one collision file for the process: a world built per input cost the target
-  // nearly all its time. Each input's body leaves the world with the input.
-  static const std::string box = [] {
-    const std::string bytes = phyfixtures::ColFile({phyfixtures::ColPart::Box("Box", {-1, -1, -1}, {1, 1, 1})});
-    fuzz::WriteInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "BOX.COL");
-    return std::string("BOX.COL");
-  }();
+  // nearly all its time. Each input's body leaves the world with the input; both files are read
+  // from memory.
+  static const std::string box = phyfixtures::ColFile({phyfixtures::ColPart::Box("Box", {-1, -1, -1}, {1, 1, 1})});
   static TPhyWorld* const world = [] {
     auto* made = new TPhyWorld;
     made->CreateEnvironment(0, 0, 0);
     return made;
   }();
-  const std::string path = fuzz::WriteInput(data, size, "PARAMS.INI");
+  fuzz::ServeFile("BOX.COL", reinterpret_cast<const uint8_t*>(box.data()), box.size());
+  fuzz::ServeFile("PARAMS.INI", data, size);
+  const char* const path = "PARAMS.INI";
   auto pod = std::make_unique<TPhyPodParams>();
-  ReadPhyPodParams(path.c_str(), pod.get());
-  ReadPhyModuleParams(path.c_str(), pod.get());
+  ReadPhyPodParams(path, pod.get());
+  ReadPhyModuleParams(path, pod.get());
   TPhyMissileParams missile;
-  ReadPhyMissileParams(path.c_str(), &missile);
+  ReadPhyMissileParams(path, &missile);
   TPhyTrackParams track;
   float gravity[3] = {};
-  ReadPhyTrackParams(path.c_str(), &track, gravity);
+  ReadPhyTrackParams(path, &track, gravity);
   TPhyObjectParams params;
-  if (!ReadPhyObjectParams(path.c_str(), &params)) return 0;
+  if (!ReadPhyObjectParams(path, &params)) return 0;
   world->SetGravity(gravity[0], gravity[1], gravity[2]);
   {
-    TPhyObject body(params, box.c_str(), world, nullptr);
+    TPhyObject body(params, "BOX.COL", world, nullptr);
     world->AdvanceTime(0.05f);
     world->Simulate();
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "FuzzTarget.h"
+#include "ServedFiles.h"
 #include "demodata/DemoPlacement.h"
 #include "gfx/Engine.h"
 #include "gfx/World.h"
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return e;
   }();
   (void)engine;
-  fuzz::WriteInput(data, size, "CIRCUITS\\Fuzz\\FuzzmgrA.MGR");
+  fuzz::ServeFile("CIRCUITS\\Fuzz\\FuzzmgrA.MGR", data, size);
   TTrack track;
   track.startHeight = 1.5f;
   gTrack = &track;

@@ -9,6 +9,7 @@
 
 #include "FuzzEngine.h"
 #include "FuzzTarget.h"
+#include "ServedFiles.h"
 #include "demodata/DemoSounds.h"
 #include "gfx/Camera.h"
 #include "physics/TPhyWorld.h"
@@ -32,8 +33,8 @@ TSoundManager* OpenSound() {
   // Closed at the end, so that the mixer ends before the library.
   static TSoundManager* closing = sound;
   std::atexit([] { delete closing; });
-  const std::string apc = demodata::ApcFile(std::vector<int16_t>(256, 0), 22050, false);
-  fuzz::WriteInput(reinterpret_cast<const uint8_t*>(apc.data()), apc.size(), "SONS\\fuzz.apc");
+  static const std::string apc = demodata::ApcFile(std::vector<int16_t>(256, 0), 22050, false);
+  fuzz::ServeFile("SONS\\fuzz.apc", reinterpret_cast<const uint8_t*>(apc.data()), apc.size());
   return sound;
 }
 
@@ -60,10 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gTPhyWorld->CreateEnvironment(0, 0, 0);
     gTEntityManager = new TEntityManager;
   }
-  fuzz::WriteInput(data, size, "PODS\\FUZZ.INI");
-  fuzz::WriteInput(data, size, "Setup.ini");
-  fuzz::WriteInput(data, size, "MUSIQUES\\fuzz.ini");
-  fuzz::WriteInput(data, size, "SONS\\fuzz.ini");
+  for (const char* name : {"PODS\\FUZZ.INI", "Setup.ini", "MUSIQUES\\fuzz.ini", "SONS\\fuzz.ini"})
+    fuzz::ServeFile(name, data, size);
 
   sound->LoadSound("fuzz", 0);
   sound->ClearSounds();
