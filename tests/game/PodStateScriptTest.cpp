@@ -4,9 +4,13 @@
 
 #include <string>
 
+#include "ai/AiDriving.h"
+#include "ai/TPathNode.h"
 #include "game/DemoRaceFixture.h"
 #include "game/ScriptEval.h"
+#include "gfx/Clump.h"
 #include "race/TEntityPod.h"
+#include "render/FrameHelpers.h"
 #include "script/EntityNames.h"
 #include "support/LogCapture.h"
 
@@ -76,6 +80,33 @@ TEST_F(PodStateScripts, MovingHidingKillingAndReviving) {
   EXPECT_EQ(pod->dead, 0);
   EXPECT_EQ(pod->visible, 1);
   Frames(5);
+}
+
+// A computer pod sent to an entity ahead on its way plans a route to it along its path and keeps
+// it: a second request is refused while the route runs. An unknown pod or entity plans nothing.
+TEST_F(PodStateScripts, EntityGoToEntityPlansARouteToAnEntityAhead) {
+  StartDemoRace();
+  Frames(150);  // the countdown
+  Frames(100);
+  auto* pod = static_cast<TEntityPod*>(gTEntityManager->GetPod("Player2"));
+  TEntity* player = gTEntityManager->player1;
+  ASSERT_GE(pod->pathList.count, 8);
+  EXPECT_EQ(EvalNumber("EntityGoToEntity('Nobody', 'Player1')"), 0);
+  EXPECT_EQ(EvalNumber("EntityGoToEntity('Player2', 'Nobody')"), 0);
+  EXPECT_EQ(pod->driving.target, nullptr);
+
+  const TPathNode* ahead = PlanNode(pod, 7);
+  ASSERT_NE(ahead, nullptr);
+  const gfx::V3d goal = ahead->Position() + NodeUp(ahead);
+  FrameSetPosition(player->clump->GetFrame(), goal);
+  EXPECT_EQ(EvalNumber("EntityGoToEntity('Player2', 'Player1')"), 1);
+  EXPECT_EQ(pod->driving.targetEntity, player);
+  EXPECT_EQ(pod->driving.target, player->clump->GetFrame());
+  ASSERT_GE(pod->driving.waypoints.size(), 3u);
+  const gfx::V3d last = pod->driving.waypoints[pod->driving.waypoints.size() - 2].position;
+  EXPECT_LT(gfx::Distance(last, goal), 0.01f) << "the route ends at the entity, then runs on beyond it";
+  EXPECT_EQ(EvalNumber("EntityGoToEntity('Player2', 'Player3')"), 0) << "the route under way is kept";
+  EXPECT_EQ(pod->driving.targetEntity, player);
 }
 
 TEST_F(PodStateScripts, BonusesGivenToNobodyAreLogged) {

@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "EffectScriptFixture.h"
 #include "render/AtomicRenderModes.h"
@@ -10,13 +12,18 @@
 #include "render/RpNamePlugins.h"
 #include "gfx/Atomic.h"
 #include "gfx/Clump.h"
+#include "gfx/Frame.h"
 #include "gfx/Geometry.h"
 #include "gfx/Image.h"
+#include "gfx/KitPtr.h"
 #include "gfx/MatFX.h"
+#include "gfx/Material.h"
 #include "gfx/PngImage.h"
+#include "gfx/Random.h"
 #include "gfx/Texture.h"
 #include "script/ScriptFncSFX.h"
 #include "support/VectorExpect.h"
+#include "tools/modelwriter/ModelWriter.h"
 
 namespace {
 
@@ -272,6 +279,64 @@ TEST_F(EffectScriptTest, MapAnimationsSwapTexturesByFrame) {
   ASSERT_NE(loadSFX("Pod1", "nomaps", "nomaps"), nullptr);
   EXPECT_TRUE(log.Contains("TScriptFncSFX: mapAnim() texture none00 not found."));
   EXPECT_TRUE(log.Contains("TScriptFncSFX: mapAnim() texture none01 not found."));
+}
+
+// Maps replace the mesh's textures: a material effect on the mesh (here its reflection) would draw
+// over them, so an effect with maps switches its mesh's material effects off as it loads; one
+// without maps keeps them.
+TEST_F(EffectScriptTest, MapsSwitchTheMeshsMaterialEffectsOff) {
+  Entity("Pod1", {0, 0, 0});
+  WriteMaps({"paint", "chrome", "glow00", "glow01", "glow02"});
+  // A ring painted with a texture: only textured materials take a reflection.
+  {
+    gfx::KitPtr<gfx::Clump> ring(gfx::Clump::Create());
+    ring->SetFrame(gfx::Frame::Create());
+    gfx::KitPtr<gfx::Material> paint(modelwriter::BuildMaterial("paint", {255, 255, 255, 255}, "paint"));
+    gfx::Geometry* geometry = modelwriter::BuildGeometry(modelwriter::BoxMesh({-1, -1, -1}, {1, 1, 1}), {paint.get()});
+    modelwriter::AddAtomic(*ring, ring->GetFrame(), geometry, "ring");
+    gfx::Geometry::Destroy(geometry);
+    ASSERT_TRUE(modelwriter::WriteClumpFile("SFX/painted_ring.dff", *ring));
+  }
+  struct Case {
+    const char* maps;
+    gfx::MatFXKind kind;
+  };
+  const Case cases[] = {{"", gfx::MatFXKind::kEnvMap},
+                        {"mapAnim('glow', 3, 1)", gfx::MatFXKind::kNone},
+                        {"changeMap('glow01')", gfx::MatFXKind::kNone}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string script = "shiny" + std::to_string(n++);
+    WriteEffectScript(script, std::string("mesh('painted_ring.dff') objet('ring') mesh_envmap('chrome') ") + c.maps + "\n");
+    ASSERT_NE(loadSFX("Pod1", script.c_str(), script.c_str()), nullptr);
+    const gfx::MatFXData* fx = gfx::MaterialGetMatFX(RingMaterial(Effect(script.c_str())));
+    ASSERT_NE(fx, nullptr) << c.maps;
+    EXPECT_EQ(fx->kind, c.kind) << c.maps;
+  }
+}
+
+// A random map start draws each objet's first map from the whole range the count allows, 0 to
+// count - 2, as the kit's generator gives all 32 bits.
+TEST_F(EffectScriptTest, RandomMapStartsCoverTheWholeRange) {
+  Entity("Pod1", {0, 0, 0});
+  WriteMaps({"glow00", "glow01", "glow02", "glow03", "glow04"});
+  WriteEffectScript("dice", "mesh('spawn_ring.dff') objet('ring') mapAnimRandom('glow', 5, 1)\n");
+  gfx::RandomSeed(1);
+  std::vector<TSFX_Script*> effects;
+  for (int i = 0; i < 64; ++i) {
+    const std::string name = "dice" + std::to_string(i);
+    ASSERT_NE(loadSFX("Pod1", name.c_str(), "dice"), nullptr);
+    startSFX(name.c_str());
+    effects.push_back(Effect(name.c_str()));
+  }
+  manager.Update();
+  manager.Render(nullptr);
+  std::set<std::string> starts;
+  for (TSFX_Script* effect : effects) {
+    const gfx::Texture* texture = RingMaterial(effect)->GetTexture();
+    starts.insert(texture ? texture->Name() : "none");
+  }
+  EXPECT_EQ(starts, (std::set<std::string>{"glow00", "glow01", "glow02", "glow03"}));
 }
 
 }  // namespace
