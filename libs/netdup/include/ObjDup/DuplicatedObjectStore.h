@@ -140,7 +140,6 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // Replaces the store's own discovery, which stops.
   void SetDiscoveryMecanism(DiscoveryMecanism* pDiscovery);
   void ForgetDiscoveryMecanism(DiscoveryMecanism* pDiscovery);
-  DiscoveryMecanism* GetDiscoveryMecanism() const { return m_pDiscovery; }
   // The user and core control interfaces, each set once.
   void SetDOCtrlInterface(DOCtrlInterface* pInterface);
   void ForgetDOCtrlInterface(DOCtrlInterface* pInterface);

@@ -17,7 +17,6 @@ class MultipleIteratorsIterator : public StationIterator {
   // A sub-iterator must be sorted; a position out of range is a failed check and changes nothing.
   void SetIterator(int iIndex, StationIterator* pIterator, bool bOwned);
   StationIterator* GetIterator(int iIndex) const;
-  int GetNbIterators() const { return m_iNbIterators; }
 
   std::uint32_t GetCurrent() override;
   bool EndReached() override { return m_ulCurrent == 0; }
