@@ -39,7 +39,7 @@ constexpr bool Counted() {
 static_assert(Counted<TGameTopCalls, 4>());
 static_assert(Counted<TRenderCallbacks, 6>());
 static_assert(Counted<TSoundHooks, 6>());
-static_assert(Counted<TNetRaceHooks, 9>());
+static_assert(Counted<TNetRaceHooks, 10>());
 
 struct Check {
   const char* name;
@@ -84,6 +84,7 @@ int CheckServiceHooks() {
       {"gNetRaceHooks.localPodState", gNetRaceHooks.localPodState != nullptr},
       {"gNetRaceHooks.forEachMissileState", gNetRaceHooks.forEachMissileState != nullptr},
       {"gNetRaceHooks.applyMotion", gNetRaceHooks.applyMotion != nullptr},
+      {"gNetRaceHooks.playerLost", gNetRaceHooks.playerLost != nullptr},
       {"gNetRaceHooks.serverDropped", gNetRaceHooks.serverDropped != nullptr},
       {"gNetRaceHooks.modeState", gNetRaceHooks.modeState != nullptr},
       {"gNetRaceHooks.stopTextGrab", gNetRaceHooks.stopTextGrab != nullptr},

@@ -17,6 +17,8 @@ struct TNetRaceHooks {
   void (*forEachMissileState)(void (*send)(uint64_t key, const float state[10])) = nullptr;
   // A kept state for player's pod or, with a key, for the missile of that key player fired.
   void (*applyMotion)(uint8_t player, uint64_t missileKey, const float state[10], float delay) = nullptr;
+  // Player's station left or failed during the race: its pod leaves the race.
+  void (*playerLost)(uint8_t player) = nullptr;
   // The host left during the race: this station's race ends.
   void (*serverDropped)() = nullptr;
   // The game mode's state counter, which the host sends with "!".

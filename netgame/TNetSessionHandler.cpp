@@ -7,6 +7,7 @@
 
 #include "core/DebugLog.h"
 #include "netgame/NetPlayers.h"
+#include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/TNetworkManager.h"
 
@@ -126,20 +127,44 @@ void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
   }
 }
 
-// Keeps the table dense: the last used entry takes the leaver's place, with its record.
+void TNetSessionHandler::FillStationGap(int index) {
+  int last = kNetMaxPlayers - 1;
+  while (last > index && gNetStations[last] == 0) --last;
+  gNetStations[index] = gNetStations[last];
+  std::swap(gNetPlayers[index], gNetPlayers[last]);
+  gNetStations[last] = 0;
+}
+
+void TNetSessionHandler::closeStationGaps() {
+  lostPlayers = 0;
+  std::lock_guard lock(gNetTablesLock);
+  int used = kNetMaxPlayers;
+  while (used > 0 && gNetStations[used - 1] == 0) --used;
+  for (int i = used - 1; i >= 0; --i)
+    if (gNetStations[i] == 0) FillStationGap(i);
+}
+
+void TNetSessionHandler::applyLostPlayers() {
+  const uint16_t players = lostPlayers.exchange(0);
+  for (int player = 1; player <= kNetMaxPlayers; ++player)
+    if (players & 1u << player && gNetRaceHooks.playerLost) gNetRaceHooks.playerLost(static_cast<uint8_t>(player));
+}
+
+// Keeps the table dense: the last used entry takes the leaver's place, with its record. In a race
+// the players keep their numbers, which their pods, their results and the events they sent carry:
+// the leaver's record stays, out of the race, and its entry stays empty until the next race start.
 void TNetSessionHandler::RemoveStation(uint32_t station) {
   {
     std::lock_guard lock(gNetTablesLock);
     int index = -1;
     for (int i = 0; i < kNetMaxPlayers; ++i)
       if (gNetStations[i] == station) index = i;
-    if (index >= 0) {
-      if (gNetRacing) gNetPlayers[index].out = 1;
-      int last = kNetMaxPlayers - 1;
-      while (last > 0 && gNetStations[last] == 0) --last;
-      gNetStations[index] = gNetStations[last];
-      std::swap(gNetPlayers[index], gNetPlayers[last]);
-      gNetStations[last] = 0;
+    if (index >= 0 && gNetRacing) {
+      gNetPlayers[index].out = 1;
+      gNetStations[index] = 0;
+      lostPlayers |= static_cast<uint16_t>(1u << (index + 1));
+    } else if (index >= 0) {
+      FillStationGap(index);
     }
     // The leaver is no longer in the game's room: its row goes, and it no longer counts as ready.
     gNetPlayerList.remove_if([station](const TNetPlayerNode& node) { return node.station == station; });

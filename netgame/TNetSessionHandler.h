@@ -82,6 +82,12 @@ class TNetSessionHandler {
   void resetRace();
   // Brings back, on the window thread, the pods that "+" asked for since the last call.
   void applyResurrections();
+  // Takes out of the race, on the window thread, the pods of the players whose stations left or
+  // failed during it since the last call.
+  void applyLostPlayers();
+  // Closes the gaps that stations lost during a race left in the player table: the last player
+  // takes each gap's number, as a station leaving the room does. Called at the next race start.
+  void closeStationGaps();
 
   // The games list.
   int hostGame(TNetGameRecord& record);
@@ -104,9 +110,12 @@ class TNetSessionHandler {
   std::atomic<uint32_t> stationCount{1};
   std::atomic<bool> hosting{false};  // a game record is published under the local signature
   std::atomic<uint16_t> resurrections{0};  // bit n: player n's pod to bring back
+  std::atomic<uint16_t> lostPlayers{0};    // bit n: player n's station left or failed in the race
 
  private:
   void RemoveStation(uint32_t station);
+  // The last used entry of the player table takes this one's place, with its record.
+  static void FillStationGap(int index);
   bool FromHost(uint32_t sender);
 };
 

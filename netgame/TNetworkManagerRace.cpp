@@ -132,6 +132,7 @@ void TNetworkManager::update() {
   }
   gNetSessionHandler->applyResurrections();
   if (!gNetRaceHooks.raceLoaded || !gNetRaceHooks.raceLoaded()) return;
+  gNetSessionHandler->applyLostPlayers();
   if (gNetFlagProtection > 0) gNetFlagProtection -= gFrameTime;
   ApplyEvents();
   if (gGameState == 1) {
@@ -154,6 +155,7 @@ void TNetworkManager::gameInit() {
     DebugPrintf("TNetworkManager::gameInit(): Network not initialized !");
     return;
   }
+  gNetSessionHandler->closeStationGaps();
   if (gNetRaceHooks.stopTextGrab) gNetRaceHooks.stopTextGrab();
   std::snprintf(gNetLocalPodName, sizeof gNetLocalPodName, "Player%d", gNetLocalPlayer);
   gNetFlagStopwatch = TStopwatch{0, 0, 1};

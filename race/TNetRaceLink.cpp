@@ -265,6 +265,16 @@ void ApplyMotion(uint8_t player, uint64_t missileKey, const float state[10], flo
   entity->phyObject->ApplyNetworkState(timed);
 }
 
+// A player whose station is gone: its pod, which nothing moves any more, would stand in the road
+// where it was last heard of. It leaves the race: unseen, and no longer in anybody's way.
+void PlayerLost(uint8_t player) {
+  TEntityPod* pod = RemotePod(player);
+  if (!pod) return;
+  DebugPrintf("NetPlayer %d left the race.", player);
+  pod->SetVisible(0);
+  if (pod->phyObject) pod->phyObject->EnableCollisions(0);
+}
+
 // The host left during the race: the race ends here, and the player goes back to the lobby's
 // menu, told why. The network goes first: ending the game kills the local pod, which would
 // leave the race over but never ended, and with the host gone no results can be shared.
@@ -296,6 +306,7 @@ void InstallNetRaceLink() {
   gNetRaceHooks.localPodState = LocalPodState;
   gNetRaceHooks.forEachMissileState = ForEachMissileState;
   gNetRaceHooks.applyMotion = ApplyMotion;
+  gNetRaceHooks.playerLost = PlayerLost;
   gNetRaceHooks.serverDropped = ServerDropped;
   gNetRaceHooks.modeState = ModeState;
   gNetRaceHooks.stopTextGrab = StopTextGrab;

@@ -3,7 +3,10 @@
 // processes race within the suite's means on a small machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/LanRaceReport.h"
@@ -37,6 +40,36 @@ TEST(LanStations, FourStationsRaceALapSeeEachOtherAndShowTheSameResults) {
       ASSERT_GE(gaps.size(), 20u);
       EXPECT_LT(lanreport::Percentile(gaps, 0.5), 8.0f);
     }
+  }
+}
+
+// The player number a station races as, from its "RACING <pod> <player>" line; 0 before.
+int Player(const netduptest::NodeProcess& node) {
+  const auto lines = lanreport::Lines(node.Lines(), "RACING ");
+  return lines.empty() ? 0 : std::atoi(lines[0].substr(lines[0].rfind(' ') + 1).c_str());
+}
+
+// Through the emulation device at 5% loss and 100 ms latency, the station racing as player 2 is
+// killed a few seconds into the race: its number is not the last, so the players after it keep
+// theirs only if the race keeps them. Its pod leaves the others' race, which they finish; every
+// one of them ranks the lost player last and the others alike.
+TEST(LanStations, ThroughLossAndLatencyThreeFinishAfterTheFourthIsLostAndRankItLast) {
+  constexpr int kCount = 4;
+  lanstations::TStations stations(GAME_LAN_RACE_NODE, netduptest::FreeUdpPort(), kCount, "laps=1 emulate");
+  ASSERT_TRUE(stations.AllReach("POS", std::chrono::seconds(90)));
+  auto lost = std::find_if(stations.nodes.begin(), stations.nodes.end(), [](auto& node) { return Player(*node) == 2; });
+  ASSERT_NE(lost, stations.nodes.end());
+  const std::string lostName = lanstations::kNames[lost - stations.nodes.begin()];
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  (*lost)->Kill();
+  stations.nodes.erase(lost);
+  ASSERT_TRUE(stations.AllReach("DONE", std::chrono::seconds(240)));
+  const auto rows = lanreport::Lines(stations.nodes[0]->Lines(), "RESULT");
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kCount));
+  EXPECT_EQ(rows.back().rfind("RESULT 3 " + lostName + " ", 0), 0u) << rows.back();
+  for (auto& node : stations.nodes) {
+    EXPECT_EQ(lanreport::Lines(node->Lines(), "RESULT"), rows);
+    EXPECT_FALSE(lanreport::Lines(node->Lines(), "LOG NetPlayer 2 left the race.").empty());
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include "FakeNetLink.h"
 #include "netgame/NetPlayers.h"
+#include "netgame/NetRaceHooks.h"
+#include "netgame/NetRaceState.h"
 #include "netgame/TNetworkManager.h"
 #include "support/LogCapture.h"
 
@@ -189,6 +191,37 @@ TEST_F(SessionMessages, ALeaverTakesTheLastPlayersPlace) {
   EXPECT_STREQ(gNetPlayers[1].name, "Third");
   EXPECT_EQ(gNetStations[2], 0u);
   EXPECT_EQ(handler->stationCount, 2u);
+}
+
+// In a race the players keep their numbers, which their pods and messages carry: the leaver is
+// out, its pod leaves the race on the window thread, and the gap closes at the next race start.
+TEST_F(SessionMessages, ALeaverMidRaceKeepsEveryNumberUntilTheNextRaceStart) {
+  constexpr uint32_t kFourth = 4;
+  static std::vector<int> lost;
+  lost.clear();
+  gNetRaceHooks.playerLost = [](uint8_t player) { lost.push_back(player); };
+  gNetStations[3] = kFourth;
+  std::strcpy(gNetPlayers[1].name, "Second");
+  std::strcpy(gNetPlayers[3].name, "Fourth");
+  handler->stationCount = 4;
+  gNetRacing = 1;
+  handler->StationEvent(kClient, kStationFailed);
+  EXPECT_EQ(gNetStations[1], 0u);
+  EXPECT_EQ(gNetPlayers[1].out, 1);
+  EXPECT_EQ(handler->getStationPlayer(kFourth), 4);
+  Receive(kFourth, "#7 0 0 7 0 0");
+  EXPECT_EQ(gNetPlayers[3].raceTime, 7) << "the fourth player's results stay its own";
+  EXPECT_TRUE(lost.empty());
+  handler->applyLostPlayers();
+  handler->applyLostPlayers();
+  EXPECT_EQ(lost, std::vector<int>{2});
+  handler->closeStationGaps();
+  EXPECT_EQ(gNetStations[1], kFourth);
+  EXPECT_STREQ(gNetPlayers[1].name, "Fourth");
+  EXPECT_EQ(gNetStations[3], 0u);
+  EXPECT_EQ(handler->stationCount, 3u);
+  gNetRacing = 0;
+  gNetRaceHooks.playerLost = nullptr;
 }
 
 TEST_F(SessionMessages, RaceStopsWhenEveryStationSaidSo) {
