@@ -130,7 +130,8 @@ TEST_F(DOControl, WellKnownHandlesTakeTheFirstIDsAndAreCreatedOncePerStation) {
   ASSERT_TRUE(m_oUser.PublishDO(pDO));
   EXPECT_EQ(g_vEvents, (std::vector<std::string>{"begin 5 1", "InitDO", "end 5 1"}));
   EXPECT_TRUE(m_pStore->Contains(s_awk[0].GetHandle()));
-  EXPECT_EQ(m_pStore->GetProperty(s_awk[0].GetHandle(), DuplicatedObjectStore::PROPERTY_ROLE), 1u);  // station 9 is not 1
+  EXPECT_EQ(m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)->GetProperty(s_awk[0].GetHandle()),
+            1u);  // station 9 is not 1
 
   const struct {
     const char* szName;
@@ -162,8 +163,10 @@ TEST_F(DOControl, ADuplicaArrivesInsideItsOperationWithItsDatasetsBeforeItsDisco
   pUpdate->AddFloat(3.0f).AddUChar(1).AddLong(5).AddLong(6).AddUChar(0);
   Receive(std::move(pUpdate));
   EXPECT_EQ(g_vEvents, (std::vector<std::string>{"regular 2", "read 2", "refreshed 2", "regular 1", "read 1", "refreshed 1"}));
-  EXPECT_EQ(m_pStore->GetProperty(m_doh, DuplicatedObjectStore::PROPERTY_ROLE), std::uint32_t(DuplicatedObjectStore::ROLE_DUPLICA));
-  EXPECT_EQ(m_pStore->GetProperty(DOHandle::Make(TEST_CLASSID, 999), 0), DuplicatedObjectStore::PROPERTY_NONE);
+  EXPECT_EQ(m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)->GetProperty(m_doh),
+            std::uint32_t(DuplicatedObjectStore::ROLE_DUPLICA));
+  EXPECT_EQ(m_pStore->GetDOSBP().GetSelectionByProperty(0)->GetProperty(DOHandle::Make(TEST_CLASSID, 999)),
+            DuplicatedObjectStore::PROPERTY_NONE);
 }
 
 TEST_F(DOControl, TypedReferencesHoldTheObjectOnlyWhenItIsOfTheirKind) {
@@ -180,7 +183,8 @@ TEST_F(DOControl, TypedReferencesHoldTheObjectOnlyWhenItIsOfTheirKind) {
     // A peer's deletion while the reference holds it: it stays until the reference goes.
     Receive(ObjDupProtocol::CreateDeleteMessage(m_doh));
     EXPECT_TRUE(m_pStore->Contains(m_doh));
-    EXPECT_EQ(m_pStore->GetProperty(m_doh, DuplicatedObjectStore::PROPERTY_ROLE), DuplicatedObjectStore::PROPERTY_NONE);
+    EXPECT_EQ(m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)->GetProperty(m_doh),
+              DuplicatedObjectStore::PROPERTY_NONE);
   }
   EXPECT_FALSE(m_pStore->Contains(m_doh));
 }
@@ -377,7 +381,11 @@ TEST_F(DOControl, EachInterfaceCompletesTheDeletionOfItsOwnKind) {
     EXPECT_TRUE(pDO->IsMarkedForDeletion());
     m_pStore->Release(doh);
   }
-  EXPECT_EQ(m_pStore->GetSelection(DuplicatedObjectStore::PROPERTY_DELETION, DuplicatedObjectStore::DELETE_LOCALLY).size(), 2u);
+  EXPECT_EQ(m_pStore->GetDOSBP()
+                .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_DELETION)
+                ->GetSelection(DuplicatedObjectStore::DELETE_LOCALLY)
+                .size(),
+            2u);
   m_oUser.DeleteAllDOs();
   EXPECT_FALSE(m_pStore->Contains(m_doh));
   EXPECT_TRUE(m_pStore->Contains(DOHandle::Make(DOGroup::CLASSID, 301)));

@@ -94,16 +94,19 @@ TEST_F(ObjectStore, ARefusedChangeOfRoleKeepsTheMaster) {
   Discover(m_doh, 1, 2);
   DuplicatedObject* pDO = &Find(m_doh)->base;
   // Recorded as a master already, though its master is station 4: a promotion finds no duplica to promote.
-  ASSERT_TRUE(m_pStore->ChangeProperty(pDO, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_DUPLICA,
-                                       DuplicatedObjectStore::ROLE_MASTER));
+  ASSERT_TRUE(m_pStore->GetDOSBP()
+                  .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)
+                  ->ChangeProperty(pDO, DuplicatedObjectStore::ROLE_DUPLICA, DuplicatedObjectStore::ROLE_MASTER));
   EXPECT_FALSE(Migration::ChangeMaster(*m_pStore, pDO, 4, 9));
   EXPECT_EQ(pDO->GetMasterStation(), 4u);
   // A duplica is promoted: its role and its master change together.
-  ASSERT_TRUE(m_pStore->ChangeProperty(pDO, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_MASTER,
-                                       DuplicatedObjectStore::ROLE_DUPLICA));
+  ASSERT_TRUE(m_pStore->GetDOSBP()
+                  .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)
+                  ->ChangeProperty(pDO, DuplicatedObjectStore::ROLE_MASTER, DuplicatedObjectStore::ROLE_DUPLICA));
   EXPECT_TRUE(Migration::ChangeMaster(*m_pStore, pDO, 4, 9));
   EXPECT_EQ(pDO->GetMasterStation(), 9u);
-  EXPECT_EQ(m_pStore->GetProperty(m_doh, DuplicatedObjectStore::PROPERTY_ROLE), DuplicatedObjectStore::ROLE_MASTER);
+  EXPECT_EQ(m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)->GetProperty(m_doh),
+            DuplicatedObjectStore::ROLE_MASTER);
 }
 
 // What a peer sends that does not hold is refused and counted; nothing is made, run or dereferenced.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DOCtrlInterface.h"
@@ -21,6 +22,7 @@
 #include "ObjDupTestClass.h"
 #include "TraceCapture.h"
 #include "Utility/ExceptionGuard.h"
+#include "Utility/SystemError.h"
 #include "Utility/TraceLevels.h"
 
 namespace {
@@ -80,7 +82,8 @@ TEST_F(StoreMasters, OnlyTheObjectsOfItsFilterGoAndWithoutASessionObjectNoClassI
   Discover(m_dohDuplica);
   DiscoverMaster(m_dohMaster);
   Discover(m_dohGroup);
-  ASSERT_EQ(m_pStore->GetProperty(m_dohMaster, DuplicatedObjectStore::PROPERTY_ROLE), std::uint32_t(DuplicatedObjectStore::ROLE_MASTER));
+  ASSERT_EQ(m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)->GetProperty(m_dohMaster),
+            std::uint32_t(DuplicatedObjectStore::ROLE_MASTER));
   m_pStore->PrepareToLeave();
 
   const UserDOFilter oUserClasses;
@@ -143,7 +146,38 @@ TEST_F(StoreMasters, EmigrationAttemptsAskTheFilteredMastersUntilEnoughHaveGone)
   // An emigration approved in advance asks nobody, and with no peer to go to none goes.
   EXPECT_EQ(m_pStore->AttemptEmigrationOnDuplicationMasters(Migration::REASON_LOAD_BALANCING | Migration::APPROVED, 5, 0, nullptr), 0u);
   EXPECT_EQ(ThrowingCarClass::s_iAsked, 2);
-  EXPECT_EQ(m_pStore->GetSelection(DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_MASTER).size(), 3u);
+  EXPECT_EQ(m_pStore->GetDOSBP()
+                .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)
+                ->GetSelection(DuplicatedObjectStore::ROLE_MASTER)
+                .size(),
+            3u);
+}
+
+// Each property splits the store's objects by its two values; a third property is none.
+TEST_F(StoreMasters, EachPropertySplitsTheObjectsByItsValues) {
+  Discover(m_dohDuplica);
+  DiscoverMaster(m_dohMaster);
+  SelectionByProperty* pRole = m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE);
+  ASSERT_NE(pRole, nullptr);
+  EXPECT_EQ(pRole->GetSelection(DuplicatedObjectStore::ROLE_DUPLICA), std::vector<DOHandle>{m_dohDuplica});
+  EXPECT_EQ(pRole->GetSelection(DuplicatedObjectStore::PROPERTY_UNKNOWN), (std::vector<DOHandle>{m_dohDuplica, m_dohMaster}));
+  // The same value again moves nothing and succeeds.
+  DuplicatedObject* pDO = m_pStore->FindAndRef(m_dohDuplica);
+  ASSERT_NE(pDO, nullptr);
+  EXPECT_TRUE(pRole->ChangeProperty(pDO, DuplicatedObjectStore::ROLE_DUPLICA, DuplicatedObjectStore::ROLE_DUPLICA));
+  // A previous value that does not hold changes nothing.
+  SystemError::ClearLast();
+  EXPECT_FALSE(pRole->ChangeProperty(pDO, DuplicatedObjectStore::ROLE_MASTER, DuplicatedObjectStore::ROLE_DUPLICA));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_OBJDUP_INVALID_PROPERTY_TRANSITION);
+  EXPECT_EQ(pRole->GetProperty(m_dohDuplica), std::uint32_t(DuplicatedObjectStore::ROLE_DUPLICA));
+  m_pStore->Release(m_dohDuplica);
+  // Not marked: in neither selection of the deletion mark.
+  SelectionByProperty* pDeletion = m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_DELETION);
+  ASSERT_NE(pDeletion, nullptr);
+  EXPECT_EQ(pDeletion->GetProperty(m_dohMaster), DuplicatedObjectStore::PROPERTY_NONE);
+  netduptest::TraceCapture oCapture;
+  EXPECT_EQ(m_pStore->GetDOSBP().GetSelectionByProperty(2), nullptr);
+  EXPECT_TRUE(oCapture.Contains("false : System check failed (SelectionByProperty.cpp"));
 }
 
 TEST(Load, ARecordAddsDividesTracesAndTracesEachChangeOfState) {

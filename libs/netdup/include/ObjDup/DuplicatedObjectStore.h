@@ -14,6 +14,7 @@
 #include "ObjDup/Load.h"
 #include "ObjDup/ObjDupProtocol.h"
 #include "ObjDup/Observer.h"
+#include "ObjDup/SelectionByProperty.h"
 #include "Utility/Counter.h"
 #include "Utility/CriticalSection.h"
 
@@ -89,13 +90,9 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // Each object in handle order, under the store's lock: the call must not come back into the store.
   void ForEachDO(const std::function<void(DuplicatedObject*)>& fCall);
 
-  // Properties: each object has at most one value of each. A change names the previous value (or
-  // PROPERTY_UNKNOWN) and fails when it does not hold.
-  bool ChangeProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious, std::uint32_t ulNew);
-  std::uint32_t GetProperty(DOHandle dohDO, std::uint32_t ulProperty);
-  // The handles with that value of the property (any value with PROPERTY_UNKNOWN) that the filter accepts
-  // (all with none), in order.
-  std::vector<DOHandle> GetSelection(std::uint32_t ulProperty, std::uint32_t ulValue, const SelectionFilter* pFilter = nullptr);
+  // Properties: each object has at most one value of each (PROPERTY_ROLE, PROPERTY_DELETION), and the
+  // store's objects split by them.
+  DOSBP& GetDOSBP() { return m_oDOSBP; }
 
   // The message to every station of the object's duplication spaces, each once, leaving out this station
   // and stations without a live peer link; the control is asked before each and told of each. Holds the
@@ -201,6 +198,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   void HandleMessage(AssembledMessage& oMessage) override;
 
  private:
+  // The split of the objects by their property values, which the objects' entries hold.
+  friend class SelectionByProperty;
   struct Entry {
     DuplicatedObject* pDO;
     std::uint32_t aulProperty[NB_PROPERTIES] = {PROPERTY_NONE, PROPERTY_NONE};
@@ -282,5 +281,6 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   std::atomic<DOCtrlInterface*> m_pCoreInterface{nullptr};
   Observer m_oObserver;
   Load m_oLoad;
+  DOSBP m_oDOSBP{*this};
   Counter m_cUpdatesSent{4, "UpdatesSent"};
 };

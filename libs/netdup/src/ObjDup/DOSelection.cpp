@@ -17,7 +17,8 @@ std::uint32_t RoleOf(DOSelection::Kind eKind) {
 }  // namespace
 
 bool DOSelection::Holds(DuplicatedObject* pDO) const {
-  const std::uint32_t ulRole = m_pStore->GetProperty(pDO->GetHandleRef(), DuplicatedObjectStore::PROPERTY_ROLE);
+  const std::uint32_t ulRole =
+      m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)->GetProperty(pDO->GetHandleRef());
   const std::uint32_t ulWanted = RoleOf(m_eKind);
   return ulRole != DuplicatedObjectStore::PROPERTY_NONE && (ulWanted == DuplicatedObjectStore::PROPERTY_UNKNOWN || ulRole == ulWanted) &&
          (m_pFilter == nullptr || m_pFilter->AcceptDO(pDO));

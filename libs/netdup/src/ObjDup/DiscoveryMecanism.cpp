@@ -36,7 +36,9 @@ void FullGraphDiscoveryMecanism::NodeJoined(PeerNode* pPeer) {
   // A peer met twice (reported by the cluster while the session start walks its peers) is met once.
   if (!pStore->AddPeerDOS(pPeer)) return;
   Trace::GetInstance()->Output(TRACE_CREATION, "Node %u has joined the cluster.", ulStation);
-  for (DOHandle dohDO : pStore->GetSelection(DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_MASTER)) {
+  for (DOHandle dohDO : pStore->GetDOSBP()
+                            .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)
+                            ->GetSelection(DuplicatedObjectStore::ROLE_MASTER)) {
     DuplicatedObject* pDO = pStore->FindAndRef(dohDO);
     if (pDO == nullptr) continue;
     pStore->SendDiscovery(pDO, ulStation);

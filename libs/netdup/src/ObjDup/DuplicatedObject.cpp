@@ -36,7 +36,8 @@ bool DuplicatedObject::IsADuplicationMaster() const {
 bool DuplicatedObject::IsMarkedForDeletion() const {
   DuplicatedObjectStore* pStore = DuplicatedObjectStore::GetInstance();
   if (m_dohHandle.GetObjectID() == 0 || pStore == nullptr) return false;
-  return pStore->GetProperty(m_dohHandle, DuplicatedObjectStore::PROPERTY_DELETION) != DuplicatedObjectStore::PROPERTY_NONE;
+  return pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_DELETION)->GetProperty(m_dohHandle) !=
+         DuplicatedObjectStore::PROPERTY_NONE;
 }
 
 bool DuplicatedObject::IsADuplica() const {

@@ -35,7 +35,7 @@ bool DuplicatedObjectStore::Delete(DuplicatedObject* pDO, bool bNotifyDuplicas) 
 
 void DuplicatedObjectStore::DeleteMarkedDOs(const std::function<bool(DuplicatedObject*)>& fFilter) {
   for (const std::uint32_t ulMark : {std::uint32_t(DELETE_EVERYWHERE), std::uint32_t(DELETE_LOCALLY)})
-    for (DOHandle dohDO : GetSelection(PROPERTY_DELETION, ulMark)) {
+    for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_DELETION)->GetSelection(ulMark)) {
       DuplicatedObject* pDO = nullptr;
       {
         // Only one caller completes a deletion: it takes the object out of every selection first.
@@ -61,7 +61,7 @@ std::uint32_t DuplicatedObjectStore::AttemptEmigrationOnDuplicationMasters(std::
                                ulDestination);
   std::uint32_t ulEmigrated = 0;
   // The candidates are taken first: an emigration must not run under the store's lock.
-  for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_MASTER, pFilter)) {
+  for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->GetSelection(ROLE_MASTER, pFilter)) {
     if (ulEmigrated >= ulMaxCount) break;
     DuplicatedObject* pDO = FindAndRef(dohDO);
     // A master that went meanwhile is no candidate any more.
@@ -124,7 +124,7 @@ bool DuplicatedObjectStore::LeaveSelected(const SelectionFilter* pFilter) {
   // A terminating session hands nothing over: everything goes with the station.
   const bool bHandOver = dohSession != INVALID_DOHANDLE && Contains(dohSession) &&
                          (pCluster == nullptr || pCluster->GetState() != Cluster::STATE_TERMINATING);
-  for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_MASTER, pFilter)) {
+  for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->GetSelection(ROLE_MASTER, pFilter)) {
     DuplicatedObject* pDO = FindAndRef(dohDO);
     if (!SYSTEMCHECK_TEXT(pDO != nullptr, "pDO!=NULL")) continue;
     bool bNotifyDuplicas = true;
@@ -146,7 +146,7 @@ bool DuplicatedObjectStore::LeaveSelected(const SelectionFilter* pFilter) {
   }
   DeleteMarkedDOs();
   WaitUntilPeersSent();
-  for (DOHandle dohDO : GetSelection(PROPERTY_ROLE, ROLE_DUPLICA, pFilter))
+  for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->GetSelection(ROLE_DUPLICA, pFilter))
     if (!ReleaseStoreReference(dohDO)) return false;
   return true;
 }

@@ -267,45 +267,6 @@ bool DuplicatedObjectStore::UnregisterObserver() {
   return true;
 }
 
-bool DuplicatedObjectStore::ChangeProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious,
-                                           std::uint32_t ulNew) {
-  if (!SYSTEMCHECK(ulProperty < NB_PROPERTIES && ulNew < 2)) return false;
-  ScopedCS lock(m_csDOs);
-  const auto it = m_mapDOs.find(pDO->GetHandleRef().GetValue());
-  if (it == m_mapDOs.end()) {
-    SystemError::SetLast(SYSTEMERROR_GEN_ITEM_NOT_FOUND);
-    return false;
-  }
-  std::uint32_t& ulCurrent = it->second.aulProperty[ulProperty];
-  if (ulPrevious == PROPERTY_UNKNOWN) ulPrevious = ulCurrent;
-  if (!SYSTEMCHECK_TEXT(ulCurrent == ulPrevious, "GetProperty(id)==ulSpecifiedPreviousProperty") ||
-      !SYSTEMCHECK_TEXT(ulPrevious != PROPERTY_NONE, "ulPreviousProperty!=PROPERTY_NONE")) {
-    SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_PROPERTY_TRANSITION);
-    return false;
-  }
-  ulCurrent = ulNew;
-  return true;
-}
-
-std::uint32_t DuplicatedObjectStore::GetProperty(DOHandle dohDO, std::uint32_t ulProperty) {
-  if (ulProperty >= NB_PROPERTIES) return PROPERTY_NONE;
-  ScopedCS lock(m_csDOs);
-  const auto it = m_mapDOs.find(dohDO.GetValue());
-  return it != m_mapDOs.end() ? it->second.aulProperty[ulProperty] : PROPERTY_NONE;
-}
-
-std::vector<DOHandle> DuplicatedObjectStore::GetSelection(std::uint32_t ulProperty, std::uint32_t ulValue,
-                                                          const SelectionFilter* pFilter) {
-  std::vector<DOHandle> vHandles;
-  if (!SYSTEMCHECK(ulProperty < NB_PROPERTIES)) return vHandles;
-  ScopedCS lock(m_csDOs);
-  for (const auto& [ulHandle, entry] : m_mapDOs)
-    if ((ulValue == PROPERTY_UNKNOWN ? entry.aulProperty[ulProperty] != PROPERTY_NONE : entry.aulProperty[ulProperty] == ulValue) &&
-        (pFilter == nullptr || pFilter->AcceptHandle(ulHandle)))
-      vHandles.emplace_back(ulHandle);
-  return vHandles;
-}
-
 std::uint32_t DuplicatedObjectStore::PeerStationAt(const SocketAddress& oSender) {
   if (m_pNode == nullptr || m_pNode->GetCluster() == nullptr) return 0;
   std::uint32_t ulStation = 0;

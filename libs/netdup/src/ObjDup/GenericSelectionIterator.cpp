@@ -12,7 +12,8 @@ GenericSelectionIterator::GenericSelectionIterator(DuplicatedObjectStore* pStore
 
 void GenericSelectionIterator::GotoStart() {
   m_vHandles.clear();
-  if (m_pStore != nullptr) m_vHandles = m_pStore->GetSelection(m_ulProperty, m_ulValue, m_pFilter.get());
+  SelectionByProperty* pSelections = m_pStore != nullptr ? m_pStore->GetDOSBP().GetSelectionByProperty(m_ulProperty) : nullptr;
+  if (pSelections != nullptr) m_vHandles = pSelections->GetSelection(m_ulValue, m_pFilter.get());
   m_uiPosition = 0;
 }
 

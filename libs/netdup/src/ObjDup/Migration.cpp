@@ -39,8 +39,8 @@ bool ChangeRole(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, bool bProm
                                                            : "That's an emigration!  It shall now be a duplica");
   TellClass(pDO, true, ulFrom, ulTo);
   // The store's role selections follow (an object not in the store has none to change).
-  if (oStore.GetProperty(pDO->GetHandleRef(), PROPERTY_ROLE) != DuplicatedObjectStore::PROPERTY_NONE &&
-      !oStore.ChangeProperty(pDO, PROPERTY_ROLE, ulFrom, ulTo))
+  SelectionByProperty* pRoles = oStore.GetDOSBP().GetSelectionByProperty(PROPERTY_ROLE);
+  if (pRoles->GetProperty(pDO->GetHandleRef()) != DuplicatedObjectStore::PROPERTY_NONE && !pRoles->ChangeProperty(pDO, ulFrom, ulTo))
     return false;
   pDO->SetMasterStation(ulNewMaster);
   SYSTEMCHECK_TEXT(bPromotion ? pDO->IsADuplicationMaster() : pDO->IsADuplica(),

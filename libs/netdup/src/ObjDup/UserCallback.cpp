@@ -68,6 +68,7 @@ DOHandle UserCallback::Iterate(DuplicatedObjectStore& oStore, std::uint32_t ulMe
 DOHandle UserCallback::IterateRole(DuplicatedObjectStore& oStore, std::uint32_t ulRole, std::uint32_t ulMethodID,
                                    std::uint32_t ulArgument, std::uint32_t ulMode, std::uint32_t ulTarget) {
   return Iterate(oStore, ulMethodID, ulArgument, ulMode, ulTarget, [&](DuplicatedObject* pDO) {
-    return oStore.GetProperty(pDO->GetHandleRef(), DuplicatedObjectStore::PROPERTY_ROLE) == ulRole;
+    return oStore.GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)->GetProperty(pDO->GetHandleRef()) ==
+           ulRole;
   });
 }
