@@ -271,4 +271,25 @@ TEST(SessionProcesses, ASessionIsFoundByNameOnTheLANAndJoined) {
   }
 }
 
+// A joiner that leaves in order: its object whose class agrees is handed to the station that stays, the
+// other is deleted there, and the session's objects stay with their master.
+TEST(SessionProcesses, AStationThatLeavesHandsOverWhatAgreesAndDeletesTheRestEverywhere) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  NodeProcess oHost(NETDUP_SESSION_NODE, "Racing"), oGuest(NETDUP_SESSION_NODE, "Racing");
+  ASSERT_EQ(oHost.Ask("create " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oGuest.Ask("join " + std::to_string(usPort), "ID"), "ID 2");
+  const std::string strApproving = HandleOf(oGuest.Ask("publish 1", "PUBLISHED"));
+  const std::string strRefusing = HandleOf(oGuest.Ask("publish 0", "PUBLISHED"));
+  for (const std::string& strHandle : {strApproving, strRefusing})
+    ASSERT_EQ(AskUntil(oHost, "find " + strHandle, "FIND " + strHandle + " 2"), "FIND " + strHandle + " 2");
+  oGuest.Leave();
+  EXPECT_EQ(0, oGuest.ExitCode());
+  EXPECT_EQ(oHost.WaitFor("EVENT 1", std::chrono::seconds(30)), "EVENT 1 2");
+  EXPECT_EQ(AskUntil(oHost, "find " + strApproving, "FIND " + strApproving + " 1"), "FIND " + strApproving + " 1");
+  EXPECT_EQ(AskUntil(oHost, "find " + strRefusing, "FIND " + strRefusing + " NONE"), "FIND " + strRefusing + " NONE");
+  EXPECT_EQ(AskUntil(oHost, "group", "GROUP 1 1"), "GROUP 1 1");
+  oHost.Leave();
+  EXPECT_EQ(0, oHost.ExitCode());
+}
+
 }  // namespace
