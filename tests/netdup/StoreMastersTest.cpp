@@ -8,11 +8,14 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/DOGroup.h"
+#include "ObjDup/DOSelection.h"
+#include "ObjDup/GenericSelectionIterator.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/LoadBalancingActivity.h"
 #include "ObjDup/MethodIDFactory.h"
@@ -178,6 +181,22 @@ TEST_F(StoreMasters, EachPropertySplitsTheObjectsByItsValues) {
   netduptest::TraceCapture oCapture;
   EXPECT_EQ(m_pStore->GetDOSBP().GetSelectionByProperty(2), nullptr);
   EXPECT_TRUE(oCapture.Contains("false : System check failed (SelectionByProperty.cpp"));
+}
+
+// The program's selections walk the objects of their kind only: the user interface's masters are its
+// classes' masters, not the group's.
+TEST_F(StoreMasters, ASelectionsIteratorWalksItsObjectsOnly) {
+  Discover(m_dohDuplica);
+  DiscoverMaster(m_dohMaster);
+  DiscoverMaster(m_dohGroup);
+  for (const auto& [eKind, vWanted] : {std::pair{DOSelection::MASTERS, std::vector<DOHandle>{m_dohMaster}},
+                                       std::pair{DOSelection::DUPLICAS, std::vector<DOHandle>{m_dohDuplica}},
+                                       std::pair{DOSelection::ALL_DOS, std::vector<DOHandle>{m_dohDuplica, m_dohMaster}}}) {
+    std::unique_ptr<GenericSelectionIterator> pIterator = m_oUser.GetSelection(eKind).CreateIterator();
+    std::vector<DOHandle> vWalked;
+    for (; !pIterator->EndReached(); pIterator->GotoNext()) vWalked.push_back(pIterator->GetCurrent());
+    EXPECT_EQ(vWalked, vWanted) << eKind;
+  }
 }
 
 TEST(Load, ARecordAddsDividesTracesAndTracesEachChangeOfState) {
