@@ -46,6 +46,13 @@ std::size_t IndexOf(const std::vector<std::string>& vecLines, const std::string&
   return vecLines.size();
 }
 
+// Whether one of the lines read so far holds the text (the node's lines are read as they come: one
+// look at them, not two).
+bool Said(const netduptest::NodeProcess& oNode, const std::string& strText) {
+  const std::vector<std::string> vecLines = oNode.Lines();
+  return IndexOf(vecLines, strText) < vecLines.size();
+}
+
 // The network started in this process too, for its LAN scans.
 class NetworkStarted : public NetworkTest {
  protected:
@@ -89,7 +96,7 @@ TEST(ClusterProcesses, NodesJoinInOrderAndOthersAreRefusedOrRedirected) {
   const std::string strPort = oThird.Ask("port", "PORT");
   NodeProcess oRedirected("Racing", true);
   EXPECT_EQ(oRedirected.Ask("join 127.0.0.1 " + strPort.substr(5), "ID"), "ID 5");
-  EXPECT_LT(IndexOf(oRedirected.Lines(), "node is not primary"), oRedirected.Lines().size());
+  EXPECT_TRUE(Said(oRedirected, "node is not primary"));
   EXPECT_EQ(oRedirected.Ask("primaryid", "PRIMARY"), "PRIMARY 1");
 }
 
@@ -113,8 +120,8 @@ TEST_F(NetworkStarted, AKilledPrimaryIsSucceededByTheNextLowestIDWhichAnswersSca
     EXPECT_LT(IndexOf(vecLines, "Cleaning up failure of node 1 (the primary)"), IndexOf(vecLines, "Conducting an election"));
     EXPECT_EQ(IndexOf(vecLines, "Received a join accept"), vecLines.size());
   }
-  EXPECT_LT(IndexOf(oSecond.Lines(), "[Node 2] I've been elected as the new primary"), oSecond.Lines().size());
-  EXPECT_LT(IndexOf(oThird.Lines(), "[Node 3] Elected 2 as the new primary"), oThird.Lines().size());
+  EXPECT_TRUE(Said(oSecond, "[Node 2] I've been elected as the new primary"));
+  EXPECT_TRUE(Said(oThird, "[Node 3] Elected 2 as the new primary"));
   // The new primary takes the session's port over, and admits a newcomer under a fresh ID.
   for (int i = 0; i < 40 && oSecond.Ask("holdsprimaryport", "HOLDS") != "HOLDS 1"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -142,12 +149,12 @@ TEST_F(NetworkStarted, AStationThatIsNoPeerIsNotListenedTo) {
   oLeaving.AddULong(ALGO_CLUSTER_SETUP).AddULong(NODE_LEAVING).AddULong(2);
   ASSERT_TRUE(pConnection->Send(oLeaving.GetBuffer(), true));
   // It waits a while for the stray to become a peer, then goes.
-  for (int i = 0; i < 100 && IndexOf(oFirst.Lines(), "a station that is no peer") == oFirst.Lines().size(); ++i) {
+  for (int i = 0; i < 100 && !Said(oFirst, "a station that is no peer"); ++i) {
     oFirst.Ask("nodes", "NODES");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_LT(IndexOf(oFirst.Lines(), "a station that is no peer"), oFirst.Lines().size());
-  EXPECT_EQ(IndexOf(oFirst.Lines(), "LEAVING 2"), oFirst.Lines().size());
+  EXPECT_TRUE(Said(oFirst, "a station that is no peer"));
+  EXPECT_FALSE(Said(oFirst, "LEAVING 2"));
   EXPECT_EQ(oFirst.Ask("nodes", "NODES"), "NODES 2");
   pStray->DeleteConnection(pConnection);
   // The same from the node itself is heard.
