@@ -25,8 +25,11 @@ function(sv_test name)
   if(SV_ENV)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${SV_ENV}")
   endif()
+  # The list of a program's tests is asked for as CTest starts it: a sanitizer build's program on a
+  # loaded machine takes longer to list them than the module's 5 s.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES TIMEOUT ${SV_TIMEOUT})
 endfunction()
