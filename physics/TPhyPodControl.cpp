@@ -13,6 +13,15 @@
 #include "physics/TPhyRayController.h"
 #include "physics/TPhyWorld.h"
 
+namespace {
+
+// How far from the state another station sends a copy of its pod may be before it is put there: the
+// follower keeps a copy within a few units of each state (the state's own age, a frame or two of
+// the owner's motion, makes up most of that).
+constexpr float kNetworkSnapDistance = 10.0f;
+
+}  // namespace
+
 void TPhyPod::ClearInputs() {
   for (int32_t v = 0; v < kPodInputValueCount; ++v) SetValue(TPhyPodValue(v), 0);
   pitchSwing = 0;
@@ -64,8 +73,20 @@ int TPhyPod::ApplyNetworkState(const float* state) {
       DebugPrintf("TPhyPod::ApplyNetworkState: refused a state with a value that is not a number (%s)", params.name);
       return 0;
     }
-  netController->SetTarget({state[0], state[1], state[2]}, {state[3], state[4], state[5]},
-                           {state[6], state[7], state[8], state[9]}, state[10]);
+  const phys::Vec3 position{state[0], state[1], state[2]}, velocity{state[3], state[4], state[5]};
+  const phys::Quat orientation{state[6], state[7], state[8], state[9]};
+  // A copy that its follower has not kept near the states is put where the state says: its hanging
+  // hover body and ball, pushed through the road in a long step, held it under the road, which
+  // the follower cannot pull it back through, and it raced on beneath the track off its owner's
+  // line for the rest of the race.
+  if (phys::Length(parts.front()->StepPose().position - position) > kNetworkSnapDistance) {
+    ForEachBody([&](phys::Body& body) {
+      body.SetPose({position, orientation});
+      body.SetLinearVelocity(velocity);
+      body.SetAngularVelocity({});
+    });
+  }
+  netController->SetTarget(position, velocity, orientation, state[10]);
   std::memcpy(networkState, state, sizeof networkState);
   return 1;
 }

@@ -294,6 +294,25 @@ TEST_F(PodServices, NetworkControlSilencesThePodAndFollowsTheStates) {
   EXPECT_FLOAT_EQ(pod->params.Friction, 0.3f);
 }
 
+// A copy that its follower has not kept near the states (held under the road by its hover body and
+// ball, pushed through in a long step) is put where the state says, every body of it; one near the
+// state is left to its follower.
+TEST_F(PodServices, ACopyFarFromItsStateIsPutThere) {
+  TPhyPod* pod = Pod("Pod", kPhyEntityNetwork);
+  ASSERT_EQ(pod->StartNetworkControl(0), 1);
+  const phys::Vec3 start = pod->parts.front()->Pose().position;
+  const float near[11] = {start.x + 3, start.y, start.z, 0, 0, 0, 0, 0, 0, 1, 0};
+  ASSERT_EQ(pod->ApplyNetworkState(near), 1);
+  EXPECT_NEAR(pod->parts.front()->Pose().position.x, start.x, 1e-4) << "left to the follower";
+  const float far[11] = {start.x + 50, start.y + 4, start.z, 7, 0, 0, 0, 0, 0, 1, 0};
+  ASSERT_EQ(pod->ApplyNetworkState(far), 1);
+  for (phys::Body* body : {pod->parts.front(), pod->hoverBody}) {
+    EXPECT_NEAR(body->Pose().position.x, start.x + 50, 1e-3);
+    EXPECT_NEAR(body->Pose().position.y, start.y + 4, 1e-3);
+    EXPECT_NEAR(body->LinearVelocity().x, 7, 1e-4);
+  }
+}
+
 TEST_F(PodServices, ScriptedMotionHandsThePodToItsFollower) {
   TPhyPod* pod = Pod("Pod");
   pod->SetValue(kPodAccelerate, 50);
