@@ -104,9 +104,15 @@ void SendMissileState(uint64_t key, const float state[kNetStateValues]) {
 void ApplyEvents() {
   const TGameEvent* events = nullptr;
   const int32_t count = NetTakeEvents(&events);
+  if (!gNetRaceHooks.applyEvent) return;
   // Newest first, as the stations always did: two changes in one frame leave the older one.
   for (int32_t i = count - 1; i >= 0; --i)
-    if (gNetRaceHooks.applyEvent) gNetRaceHooks.applyEvent(events[i]);
+    if (events[i].kind != kGameEventMissileEnded) gNetRaceHooks.applyEvent(events[i]);
+  // A missile's end after every launch of the frame, in the order they came: a missile that hit
+  // soon after its launch ends in the same frame as it starts on a station whose frames are long,
+  // and its end applied first found no missile, so its hit was lost.
+  for (int32_t i = 0; i < count; ++i)
+    if (events[i].kind == kGameEventMissileEnded) gNetRaceHooks.applyEvent(events[i]);
 }
 
 }  // namespace

@@ -124,26 +124,31 @@ class NetRace : public ::testing::Test {
   bool handled = false;
 };
 
-TEST_F(NetRace, EventsReachTheOtherStationWithTheSendersNumberAndApplyNewestFirst) {
+// A missile's end comes after the frame's other events: the missile it ends may be launched in the
+// same frame (on a station whose frames are long, a missile that hit soon after its launch).
+TEST_F(NetRace, EventsReachTheOtherStationWithTheSendersNumberAndApplyNewestFirstMissileEndsLast) {
   NetObjects::SetPlayer(2);
   EXPECT_EQ(Duplica<TNetPlayer>(kNetPlayerClassID).player, 2);
   EXPECT_EQ(Duplica<TNetPod>(kNetPodClassID).player, 2);
-  // Two module changes in one frame: module 1, then module 2; a 64-bit missile key.
+  // Two module changes in one frame: module 1, then module 2; a missile's launch and its end, with a
+  // 64-bit missile key.
   TNetworkManager::addEvent({0, kGameEventModuleChange, {2, 0, 1, 0}});
   TNetworkManager::addEvent({0, kGameEventModuleChange, {2, 0, 2, 0}});
+  TNetworkManager::addEvent({0, kGameEventModuleFired, {2, 0, -5, 0x12345678}});
   TNetworkManager::addEvent({0, kGameEventMissileEnded, {-5, 0x12345678, 0x25, 0}});
   TNetworkManager::update();  // sends; what arrived meanwhile waits for the next frame
   EXPECT_TRUE(handled);
   EXPECT_TRUE(gEventsApplied.empty());
   EXPECT_EQ(TNetworkManager::outgoingNext, 0);
   TNetworkManager::update();
-  ASSERT_EQ(gEventsApplied.size(), 3u);
-  EXPECT_EQ(gEventsApplied[0].kind, kGameEventMissileEnded);
-  EXPECT_EQ(gEventsApplied[0].values[0], -5);
-  EXPECT_EQ(gEventsApplied[0].values[1], 0x12345678);
-  EXPECT_EQ(gEventsApplied[0].values[2], 0x25);
+  ASSERT_EQ(gEventsApplied.size(), 4u);
+  EXPECT_EQ(gEventsApplied[0].kind, kGameEventModuleFired);
   EXPECT_EQ(gEventsApplied[1].values[2], 2);
-  EXPECT_EQ(gEventsApplied[2].values[2], 1);  // applied last: the pod ends on module 1
+  EXPECT_EQ(gEventsApplied[2].values[2], 1);  // the last change applied: the pod ends on module 1
+  EXPECT_EQ(gEventsApplied[3].kind, kGameEventMissileEnded);
+  EXPECT_EQ(gEventsApplied[3].values[0], -5);
+  EXPECT_EQ(gEventsApplied[3].values[1], 0x12345678);
+  EXPECT_EQ(gEventsApplied[3].values[2], 0x25);
   for (const TGameEvent& e : gEventsApplied) EXPECT_EQ(e.player, 2);
 }
 
