@@ -3,13 +3,16 @@
 // ("host" or "join") followed by options, each a word: "emulate" for the emulation device at 5%
 // loss and 100 ms latency, "stations=<n>" for a host that starts the race with n stations (2 by
 // default), "name=<name>" for the player's name ("Ann" hosting, "Bob" joining by default), and
-// "calm" for a joiner that fires no shots, "laps=<n>" for a race of n laps (3 by default).
+// "calm" for a joiner that fires no shots (one that fires lets the host's pod go first, then
+// fires at it when it is ahead within reach), "laps=<n>" for a race of n laps (3 by default).
 // It runs the lobby steps and the race on its own and reports, one line each:
 //   READY                             at start
 //   RACING <local pod> <player>       at "go"
 //   POS <ms> <laps> <player> <x y z>...  every 100 ms: the machine's monotonic time, the local
 //                                     pod's laps, then each pod as this station has it (player
 //                                     number and position), the local pod first
+//   FOLLOWING <distance>              the joiner that fires starts driving, the host's pod that far
+//                                     ahead
 //   FIRED                             the local pod's attack module started
 //   LOG <line>                        the network race's log lines
 //   STATS <cpu ms> <real ms> <sent bytes> <received bytes>  from "go" to the race's end: the
@@ -21,6 +24,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,10 +54,20 @@ using lannode::Lua;
 using lannode::RealMs;
 using netduptest::Report;
 
-// The joiner's shots, a second apart. Which of them reach the host's pod depends on how far
-// ahead it is, and so on how far apart the two stations started: of three only the last used to
-// hit, of six three or four do.
+// The joiner's shots, a second apart at least, each when the host's pod is ahead within reach.
+// Where the two pods are depends on each station's pace, which a loaded machine slows at will: a
+// station whose frames take long plays in slow motion, and one that loads the track more than
+// 15 s after the other starts its race that much later (the host waits no longer for it). So the
+// joiner that fires waits on the grid until the host's pod is kLead units ahead of it on the
+// start straight, having just started or come round a lap later, then follows it.
 constexpr int kShots = 6;
+constexpr float kLead = 25.0f;
+// Ahead within reach: between these distances, within about 25 degrees of the pod's course. Farther
+// shots meet the track's gate and blocks on their way.
+constexpr float kReachMin = 10.0f, kReachMax = 45.0f, kAheadCos = 0.9f;
+// The longest the joiner waits for the host's pod to go ahead, in real time: a lap of the host's
+// in slow motion.
+constexpr int64_t kLeadWaitMs = 90000;
 
 // The staged file with the first "from" in it replaced; false when it has none.
 bool Replace(const std::filesystem::path& file, const std::string& from, const std::string& to) {
@@ -85,7 +99,7 @@ bool WriteGame(const std::filesystem::path& dir, int laps) {
 
 bool Interesting(const std::string& line) {
   for (const char* word : {"issile", "NetPlayer", "Game started", "All results", "results", "station", "GETFLAG",
-                           "hit entity", "dead", "module", "endGame", "Waiting"})
+                           "hit entity", "BOUM", "dead", "module", "endGame", "Waiting"})
     if (line.find(word) != std::string::npos) return true;
   return false;
 }
@@ -141,6 +155,35 @@ TOptions ReadOptions(const std::string& role) {
 // own to choose modules, so that only the test's shots fly.
 void DriveByComputer(TEntityPod* pod) { pod->flags |= kEntityComputer; }
 
+// The pod's position and velocity as this station has it.
+bool Motion(const TEntity* pod, float state[10]) {
+  return pod && pod->phyObject && pod->phyObject->GetNetworkState(state);
+}
+
+// The other station's pod as this station has it: whether it is ahead of the local pod on the start
+// straight (which runs along +z from the grid) by kLead units, and whether it is ahead within reach
+// of a shot.
+struct TTarget {
+  float distance = 0;
+  bool leads = false;
+  bool inReach = false;
+};
+
+TTarget Target(const TEntityPod* local, int player) {
+  TTarget target;
+  char name[16];
+  NetPodName(player, name);
+  float own[10], other[10];
+  if (!Motion(local, own) || !Motion(gTEntityManager->GetPod(name), other)) return target;
+  const float dx = other[0] - own[0], dz = other[2] - own[2];
+  target.distance = std::sqrt(dx * dx + dz * dz);
+  target.leads = std::fabs(dx) < 12.0f && dz > kLead && dz < 2 * kLead;
+  const float speed = std::sqrt(own[3] * own[3] + own[5] * own[5]);
+  target.inReach = target.distance > kReachMin && target.distance < kReachMax && speed > 1.0f &&
+                   (dx * own[3] + dz * own[5]) > kAheadCos * target.distance * speed;
+  return target;
+}
+
 int Race(const TOptions& options) {
   const bool host = options.host;
   if (host) {
@@ -162,7 +205,10 @@ int Race(const TOptions& options) {
   while (gGameState == 7 && (!gTEntityManager || !gTEntityManager->player1)) Frame();
   if (!gTEntityManager || !gTEntityManager->player1) return 5;
   auto* local = static_cast<TEntityPod*>(gTEntityManager->player1);
-  DriveByComputer(local);
+  // The joiner that fires waits on the grid for the host's pod to go ahead.
+  const bool fires = !host && !options.calm;
+  bool driving = !fires;
+  if (driving) DriveByComputer(local);
   bool racing = false;
   int64_t nextReport = 0, nextShot = 0;
   int shots = 0;
@@ -191,16 +237,24 @@ int Race(const TOptions& options) {
       Report(PodsLine(local));
       nextReport = now + 100;
     }
-    // The joiner, behind on the grid, fires its attack module a few times at the pod ahead.
-    if (!host && !options.calm && shots < kShots && now >= nextShot && local->moduleState == kModuleReady) {
+    if (!fires) continue;
+    const TTarget target = Target(local, 1);
+    if (!driving && (target.leads || now - realStart > kLeadWaitMs)) {
+      DriveByComputer(local);
+      driving = true;
+      Report("FOLLOWING " + std::to_string(static_cast<int>(target.distance)));
+    }
+    // The joiner fires its attack module a few times at the host's pod when it is ahead within reach.
+    if (shots < kShots && now >= nextShot && local->moduleState == kModuleReady) {
       if (local->activeModule != kModuleAttack) {
         local->ChangeModule(kModuleAttack);
-      } else {
+        nextShot = now + 1000;
+      } else if (target.inReach) {
         local->TriggerModule();
         Report("FIRED");
         ++shots;
+        nextShot = now + 1000;
       }
-      nextShot = now + 1000;
     }
   }
   // The race is over: what it cost this station, and the results, ranked as every station ranks

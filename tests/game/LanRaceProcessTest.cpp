@@ -1,8 +1,12 @@
 // LAN races of the demo between copies of the game, each in a process of its own on
 // loopback, headless, their pods driven by the computer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,13 +22,29 @@ std::vector<std::string> Lines(const NodeProcess& node, const std::string& prefi
   return lanreport::Lines(node.Lines(), prefix);
 }
 
-// How far, at the median of the moments, the viewer shows the owner's pod from where the owner
-// has it.
+// How far, at the median of the moments, the viewer shows the owner's pod from the path the owner
+// drove within a second of the moment. The copy lags the owner by the time from the owner's frame
+// to the viewer's next one, each of which lasts a few hundred milliseconds at most at the loads
+// of 25 to 60 measured on 8 cores (a station slower than 0.1 s a frame plays in slow motion): a
+// second covers both, and whatever the load the copy is then on the owner's path, within a metre
+// or so in the median (the follower cuts the bends a little). A copy that drifts off the path,
+// sinks under the road or stands while the owner goes on is not.
 float MedianGap(const NodeProcess& viewer, const NodeProcess& owner) {
   const std::vector<float> gaps =
-      lanreport::Gaps(lanreport::Samples(viewer.Lines()), lanreport::Samples(owner.Lines()));
+      lanreport::PathGaps(lanreport::Samples(viewer.Lines()), lanreport::Samples(owner.Lines()), 1000);
   return gaps.size() < 20 ? 1e9f : lanreport::Percentile(gaps, 0.5);
 }
+
+// The lines that hold the text.
+size_t Count(const NodeProcess& node, const std::string& text) {
+  const std::vector<std::string> lines = node.Lines();
+  return std::count_if(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// A race node says READY once it has started the whole demo game, which the sanitizer build on a
+// loaded machine takes a minute or more to do: the limit only tells a node that hangs.
+constexpr std::chrono::seconds kGameStart{180};
 
 // Runs a race between two stations to its end; the option is the node's third argument.
 void RaceBoth(NodeProcess& host, NodeProcess& joiner) {
@@ -32,7 +52,9 @@ void RaceBoth(NodeProcess& host, NodeProcess& joiner) {
   ASSERT_NE(joiner.WaitFor("JOINED", std::chrono::seconds(30)), "");
   ASSERT_NE(host.WaitFor("RACING", std::chrono::seconds(40)), "");
   ASSERT_NE(joiner.WaitFor("RACING", std::chrono::seconds(40)), "");
-  EXPECT_NE(host.WaitFor("DONE", std::chrono::seconds(200)), "");
+  // The race in slow motion on a loaded machine, the firing joiner waiting for the host's pod to go
+  // ahead: a few minutes at most.
+  EXPECT_NE(host.WaitFor("DONE", std::chrono::seconds(300)), "");
   EXPECT_NE(joiner.WaitFor("DONE", std::chrono::seconds(60)), "");
   // Each then shows the network race's result screen.
   EXPECT_NE(host.WaitFor("SCREEN Menu_MultiResults", std::chrono::seconds(10)), "");
@@ -44,28 +66,56 @@ class LanRace : public ::testing::Test {
   uint16_t port = netduptest::FreeUdpPort();
 };
 
+// A failed race leaves each station's lines in the test's folder, named in the output: where each
+// station had each pod, moment by moment, and what it logged.
+class Keep {
+ public:
+  Keep(const NodeProcess& host, const NodeProcess& joiner) : host_(host), joiner_(joiner) {}
+  ~Keep() {
+    if (!::testing::Test::HasFailure()) return;
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (const auto& [node, role] : {std::pair{&host_, "host"}, std::pair{&joiner_, "joiner"}}) {
+      const std::string path = "LanRace." + test + "." + std::to_string(getpid()) + "." + role + ".log";
+      std::ofstream out(path);
+      for (const std::string& line : node->Lines()) out << line << "\n";
+      std::printf("The %s's lines: %s/%s\n", role, std::filesystem::current_path().c_str(), path.c_str());
+    }
+  }
+
+ private:
+  const NodeProcess& host_;
+  const NodeProcess& joiner_;
+};
+
 TEST_F(LanRace, TwoStationsRaceThreeLapsSeeEachOtherAndShowTheSameResults) {
-  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host");
-  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join");
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host", kGameStart);
+  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join", kGameStart);
+  const Keep keep(host, joiner);
   RaceBoth(host, joiner);
   // Both result tables: the same two rows in the same order, both players with a time.
   const auto hostRows = Lines(host, "RESULT"), joinerRows = Lines(joiner, "RESULT");
   ASSERT_EQ(hostRows.size(), 2u);
   EXPECT_EQ(hostRows, joinerRows);
   for (const std::string& row : hostRows) EXPECT_EQ(row.find("0:00:00.00"), std::string::npos) << row;
-  // Each sees the other's pod where the other has it, within a few metres.
+  // Each sees the other's pod on the path the other drove, within a few metres.
   EXPECT_LT(MedianGap(host, joiner), 8.0f);
   EXPECT_LT(MedianGap(joiner, host), 8.0f);
-  // The joiner's shots start on the host's copy of its pod and hit the host's own pod there.
-  EXPECT_FALSE(Lines(joiner, "FIRED").empty());
-  bool hit = false;
-  for (const std::string& line : Lines(host, "LOG missile")) hit |= line.find("hit entity Player1") != std::string::npos;
-  EXPECT_TRUE(hit);
+  // The joiner's shots, fired at the host's pod ahead within reach, start on the host's copy of the
+  // joiner's pod (not every start ends in a launch: under load one started at the jump launched
+  // nothing), and each that hits the joiner's copy of the host's pod hits the host's own pod.
+  const size_t fired = Lines(joiner, "FIRED").size();
+  EXPECT_GE(fired, 1u);
+  EXPECT_EQ(Count(host, "POD_NET2 : active_module."), fired);
+  EXPECT_GE(Count(host, " chez le client"), 1u);
+  const size_t hits = Count(joiner, "BOUM ! POD_NET1 touch");
+  EXPECT_GE(hits, 1u);
+  EXPECT_EQ(Count(host, "hit entity Player1"), hits);
 }
 
 TEST_F(LanRace, ThroughLossAndLatencyTheRaceStillEndsWithEqualResults) {
-  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host emulate");
-  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join emulate");
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host emulate", kGameStart);
+  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join emulate", kGameStart);
+  const Keep keep(host, joiner);
   RaceBoth(host, joiner);
   const auto hostRows = Lines(host, "RESULT");
   ASSERT_EQ(hostRows.size(), 2u);
@@ -73,8 +123,8 @@ TEST_F(LanRace, ThroughLossAndLatencyTheRaceStillEndsWithEqualResults) {
 }
 
 TEST_F(LanRace, AJoinerLostMidRaceLeavesTheHostRacingAndRankedLast) {
-  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host");
-  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join");
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host", kGameStart);
+  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join", kGameStart);
   ASSERT_NE(joiner.WaitFor("RACING", std::chrono::seconds(60)), "");
   ASSERT_NE(host.WaitFor("RACING", std::chrono::seconds(10)), "");
   ASSERT_NE(host.WaitFor("POS", std::chrono::seconds(10)), "");
@@ -102,8 +152,8 @@ void ExpectToldTheHostLeft(const NodeProcess& joiner, const std::string& from) {
 // result screen and leave for the multiplayer screen; from there each goes back to the main menu
 // and plays an Arcade race, with its own pod.
 TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
-  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host arcade");
-  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join arcade");
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host arcade", kGameStart);
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join arcade", kGameStart);
   ASSERT_NE(host.WaitFor("SCREEN Menu_MultiRoom", std::chrono::seconds(30)), "");
   EXPECT_NE(joiner.WaitFor("JOIN REFUSED: WRONG PASSWORD", std::chrono::seconds(30)), "");
   ASSERT_NE(joiner.WaitFor("SCREEN Menu_MultiRoom", std::chrono::seconds(30)), "");
@@ -144,8 +194,8 @@ TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
 // The host leaves the game from its room: the joiner's room closes and it is back on the
 // multiplayer screen, told that its host left.
 TEST_F(LanRace, AClientWhoseHostLeavesTheRoomIsBackOnTheMultiplayerScreen) {
-  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host leaves room");
-  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join");
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host leaves room", kGameStart);
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join", kGameStart);
   ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(60)), "");
   ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(30)), "");
   ExpectToldTheHostLeft(joiner, "SCREEN Menu_MultiRoom");
@@ -155,8 +205,8 @@ TEST_F(LanRace, AClientWhoseHostLeavesTheRoomIsBackOnTheMultiplayerScreen) {
 // The host's program ends while both are in the room (its window closed): the joiner is told at
 // once, not after the network's silence limit.
 TEST_F(LanRace, AClientWhoseHostsProgramEndsIsBackOnTheMultiplayerScreen) {
-  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host closes");
-  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join");
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host closes", kGameStart);
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join", kGameStart);
   ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(60)), "");
   ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(10)), "");
   ExpectToldTheHostLeft(joiner, "SCREEN Menu_MultiRoom");
@@ -165,8 +215,8 @@ TEST_F(LanRace, AClientWhoseHostsProgramEndsIsBackOnTheMultiplayerScreen) {
 // The host quits the race and leaves the game while the joiner races on: the joiner's race ends
 // and it is back on the multiplayer screen, told that its host left.
 TEST_F(LanRace, AClientWhoseHostLeavesMidRaceIsBackOnTheMultiplayerScreen) {
-  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host leaves");
-  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join stays");
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host leaves", kGameStart);
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join stays", kGameStart);
   ASSERT_NE(joiner.WaitFor("RACING Player2", std::chrono::seconds(60)), "");
   ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(30)), "");
   ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(30)), "");

@@ -64,6 +64,38 @@ inline std::vector<float> Gaps(const std::vector<TSample>& viewer, const std::ve
   return gaps;
 }
 
+// How far the viewer shows the owner's pod from the path the owner drove: at each of the viewer's
+// moments, the distance to the nearest point of the owner's path (its reports joined by straight
+// lines) in the window of that many milliseconds around the moment. The copy is given the owner's
+// state once per frame of the owner and takes it at its own next frame, so on a machine whose frames
+// last long it lags further behind along the path (Gaps measures that lag as a distance); off the
+// path it is only where it drifts, or where it stands while the owner goes on for longer than the
+// window.
+inline std::vector<float> PathGaps(const std::vector<TSample>& viewer, const std::vector<TSample>& owner,
+                                   long long windowMs) {
+  std::vector<float> gaps;
+  for (const TSample& v : viewer) {
+    float best = 1e9f;
+    for (size_t i = 0; i + 1 < owner.size(); ++i) {
+      const TSample& a = owner[i];
+      const TSample& b = owner[i + 1];
+      if (b.ms < v.ms - windowMs || a.ms > v.ms + windowMs) continue;
+      const auto seen = v.pods.find(a.local);
+      if (seen == v.pods.end()) continue;
+      const TPoint& p = seen->second;
+      const TPoint& pa = a.pods.at(a.local);
+      const TPoint& pb = b.pods.at(b.local);
+      const float dx = pb.x - pa.x, dy = pb.y - pa.y, dz = pb.z - pa.z;
+      const float length2 = dx * dx + dy * dy + dz * dz;
+      float t = length2 > 0 ? ((p.x - pa.x) * dx + (p.y - pa.y) * dy + (p.z - pa.z) * dz) / length2 : 0;
+      t = std::clamp(t, 0.0f, 1.0f);
+      best = std::min(best, Distance(p, TPoint{pa.x + t * dx, pa.y + t * dy, pa.z + t * dz}));
+    }
+    if (best < 1e9f) gaps.push_back(best);
+  }
+  return gaps;
+}
+
 // The value below which that share (0 to 1) of the values lie; 1e9 for none.
 inline float Percentile(std::vector<float> values, double share) {
   if (values.empty()) return 1e9f;
