@@ -128,13 +128,30 @@ rel="$root/build/play"
 "$root/scripts/play.sh" --configure
 cmake --build "$rel" -j "$jobs"
 
-# A failed test is run again, up to twice: the multi-process network tests and the whole-game
-# picture tests depend on timing that a loaded machine sometimes misses.
-stage "tests: optimised"
-(cd "$rel" && ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:3)
+# Every test counts at its first run, but for the tests named here, each run again up to twice
+# when it fails, for the reason beside it. A test that fails now and then has a cause to find:
+# the network tests over several processes once failed under load, and scripts/repeat-network-tests.sh
+# runs them again and again on a loaded machine to show that they no longer do.
+rerun_names=(
+  # The whole game drawn on GL by llvmpipe in SDL's offscreen window, its pictures read back: on a
+  # loaded machine a picture does not always show what the test waits for (at a load of 50 on 8
+  # cores, the demo pod's exhaust still glowed a flight after it stopped blowing), and whether the
+  # machine's pace or the game is the cause is not yet found.
+  'WholeGame\.' 'WholeGameHud\.' 'WholeGameMenus\.'
+)
+rerun=$(IFS='|'; echo "^(${rerun_names[*]})")
+# The suite of the build folder given, each part a stage of its own: every test but those, then
+# those; the summaries go to the folder's ctest.log.
+run_suite() {
+  local dir=$1 name=$2
+  stage "$name"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 -E "$rerun" | tee "$dir/ctest.log"
+  stage "$name, GL (rerun)"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 -R "$rerun" --repeat until-pass:3 |
+    tee -a "$dir/ctest.log"
+}
 
-# The whole suite last, so that CTest's summary closes the output.
-stage "tests: sanitizers"
-cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:3 | tee "$build/ctest.log"
+run_suite "$rel" "tests: optimised"
+# The whole suite last, so that CTest's summaries close the output.
+run_suite "$build" "tests: sanitizers"
 closing=$(grep -E '^[0-9]+% tests passed' "$build/ctest.log" || true)
