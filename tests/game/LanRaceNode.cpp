@@ -3,8 +3,10 @@
 // ("host" or "join") followed by options, each a word: "emulate" for the emulation device at 5%
 // loss and 100 ms latency, "stations=<n>" for a host that starts the race with n stations (2 by
 // default), "name=<name>" for the player's name ("Ann" hosting, "Bob" joining by default), and
-// "calm" for a joiner that fires no shots (one that fires lets the host's pod go first, then
-// fires at it when it is ahead within reach), "laps=<n>" for a race of n laps (3 by default).
+// "calm" for a joiner that fires no shots (one that fires waits on the grid and fires up the
+// start straight at the host's pod ahead, then follows it and fires at it when it is ahead within
+// reach), "target" for a host whose pod stops up the straight until it is hit (30 s at most), and
+// "laps=<n>" for a race of n laps (3 by default).
 // It runs the lobby steps and the race on its own and reports, one line each:
 //   READY                             at start
 //   RACING <local pod> <player>       at "go"
@@ -13,6 +15,7 @@
 //                                     number and position), the local pod first
 //   FOLLOWING <distance>              the joiner that fires starts driving, the host's pod that far
 //                                     ahead
+//   STOPPED, GOING                    the host that is a target stops up the straight, and goes on
 //   FIRED                             the local pod's attack module started
 //   LOG <line>                        the network race's log lines
 //   STATS <cpu ms> <real ms> <sent bytes> <received bytes>  from "go" to the race's end: the
@@ -23,6 +26,7 @@
 // and then waits for "leave" (or the end of its input) to end.
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -59,12 +63,19 @@ using netduptest::Report;
 // station whose frames take long plays in slow motion, and one that loads the track more than
 // 15 s after the other starts its race that much later (the host waits no longer for it). So the
 // joiner that fires waits on the grid until the host's pod is kLead units ahead of it on the
-// start straight, having just started or come round a lap later, then follows it.
+// start straight, having just started or come round a lap later, fires at it there, and follows
+// it once it has gone on; a host that is its target stands up the straight until it is hit.
 constexpr int kShots = 6;
 constexpr float kLead = 25.0f;
 // Ahead within reach: between these distances, within about 25 degrees of the pod's course. Farther
 // shots meet the track's gate and blocks on their way.
 constexpr float kReachMin = 10.0f, kReachMax = 45.0f, kAheadCos = 0.9f;
+// From the grid, shots go up the start straight, where nothing stands in their way.
+constexpr float kLeadReach = 120.0f;
+// The host that is the joiner's target stops that far up the straight, until it is hit or the
+// time is up.
+constexpr float kTargetStop = 15.0f;
+constexpr int64_t kTargetWaitMs = 30000;
 // The longest the joiner waits for the host's pod to go ahead, in real time: a lap of the host's
 // in slow motion.
 constexpr int64_t kLeadWaitMs = 90000;
@@ -97,7 +108,11 @@ bool WriteGame(const std::filesystem::path& dir, int laps) {
   return written && edited;
 }
 
+// A missile of the other station hit this station's pod.
+std::atomic<bool> gHit{false};
+
 bool Interesting(const std::string& line) {
+  if (line.find("hit entity") != std::string::npos) gHit = true;
   for (const char* word : {"issile", "NetPlayer", "Game started", "All results", "results", "station", "GETFLAG",
                            "hit entity", "BOUM", "dead", "module", "endGame", "Waiting"})
     if (line.find(word) != std::string::npos) return true;
@@ -135,6 +150,7 @@ struct TOptions {
   std::string name;
   bool calm = false;
   int laps = 3;
+  bool target = false;
 };
 
 TOptions ReadOptions(const std::string& role) {
@@ -143,6 +159,7 @@ TOptions ReadOptions(const std::string& role) {
   for (std::string word; words >> word;) {
     if (word == "host") o.host = true;
     else if (word == "calm") o.calm = true;
+    else if (word == "target") o.target = true;
     else if (word.rfind("stations=", 0) == 0) o.stations = std::atoi(word.c_str() + 9);
     else if (word.rfind("name=", 0) == 0) o.name = word.substr(5);
     else if (word.rfind("laps=", 0) == 0) o.laps = std::atoi(word.c_str() + 5);
@@ -177,7 +194,7 @@ TTarget Target(const TEntityPod* local, int player) {
   if (!Motion(local, own) || !Motion(gTEntityManager->GetPod(name), other)) return target;
   const float dx = other[0] - own[0], dz = other[2] - own[2];
   target.distance = std::sqrt(dx * dx + dz * dz);
-  target.leads = std::fabs(dx) < 12.0f && dz > kLead && dz < 2 * kLead;
+  target.leads = std::fabs(dx) < 12.0f && dz > kLead && dz < kLeadReach;
   const float speed = std::sqrt(own[3] * own[3] + own[5] * own[5]);
   target.inReach = target.distance > kReachMin && target.distance < kReachMax && speed > 1.0f &&
                    (dx * own[3] + dz * own[5]) > kAheadCos * target.distance * speed;
@@ -215,6 +232,9 @@ int Race(const TOptions& options) {
   int64_t nextHeal = 0;
   int64_t cpuStart = 0, realStart = 0;
   uint32_t sentStart = 0, receivedStart = 0;
+  float gridZ = 0;
+  int64_t stopAt = 0;
+  bool resumed = false;
   while (gGameState == 7) {
     Frame();
     if (gGameState != 7 || !gTEntityManager) break;
@@ -225,6 +245,8 @@ int Race(const TOptions& options) {
       cpuStart = CpuMs();
       realStart = RealMs();
       NetTrafficBytes(&sentStart, &receivedStart);
+      float own[10];
+      if (Motion(local, own)) gridZ = own[2];
     }
     if (!racing) continue;
     const int64_t now = RealMs();
@@ -237,9 +259,24 @@ int Race(const TOptions& options) {
       Report(PodsLine(local));
       nextReport = now + 100;
     }
+    // The host that is the target stops up the straight until it is hit.
+    if (host && options.target && !resumed) {
+      float own[10];
+      if (stopAt == 0 && Motion(local, own) && own[2] > gridZ + kTargetStop) {
+        local->flags &= ~kEntityComputer;
+        stopAt = now;
+        Report("STOPPED");
+      }
+      if (stopAt != 0 && (gHit || now - stopAt > kTargetWaitMs)) {
+        DriveByComputer(local);
+        resumed = true;
+        Report("GOING");
+      }
+    }
     if (!fires) continue;
     const TTarget target = Target(local, 1);
-    if (!driving && (target.leads || now - realStart > kLeadWaitMs)) {
+    // From the grid the joiner fires up the straight; it follows once the host's pod has gone on.
+    if (!driving && ((shots > 0 && !target.leads) || now - realStart > kLeadWaitMs)) {
       DriveByComputer(local);
       driving = true;
       Report("FOLLOWING " + std::to_string(static_cast<int>(target.distance)));
@@ -249,7 +286,7 @@ int Race(const TOptions& options) {
       if (local->activeModule != kModuleAttack) {
         local->ChangeModule(kModuleAttack);
         nextShot = now + 1000;
-      } else if (target.inReach) {
+      } else if (driving ? target.inReach : target.leads) {
         local->TriggerModule();
         Report("FIRED");
         ++shots;

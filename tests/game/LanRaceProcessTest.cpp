@@ -88,7 +88,7 @@ class Keep {
 };
 
 TEST_F(LanRace, TwoStationsRaceThreeLapsSeeEachOtherAndShowTheSameResults) {
-  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host", kGameStart);
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host target", kGameStart);
   NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join", kGameStart);
   const Keep keep(host, joiner);
   RaceBoth(host, joiner);
@@ -100,7 +100,8 @@ TEST_F(LanRace, TwoStationsRaceThreeLapsSeeEachOtherAndShowTheSameResults) {
   // Each sees the other's pod on the path the other drove, within a few metres.
   EXPECT_LT(MedianGap(host, joiner), 8.0f);
   EXPECT_LT(MedianGap(joiner, host), 8.0f);
-  // The joiner's shots, fired at the host's pod ahead within reach, start on the host's copy of the
+  // The joiner's shots, fired up the straight at the host's pod standing there, then at it ahead
+  // within reach, start on the host's copy of the
   // joiner's pod (not every start ends in a launch: under load one started at the jump launched
   // nothing), and each that hits the joiner's copy of the host's pod hits the host's own pod.
   const size_t fired = Lines(joiner, "FIRED").size();
@@ -126,7 +127,9 @@ TEST_F(LanRace, AJoinerLostMidRaceLeavesTheHostRacingAndRankedLast) {
   NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host", kGameStart);
   NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join", kGameStart);
   ASSERT_NE(joiner.WaitFor("RACING", std::chrono::seconds(60)), "");
-  ASSERT_NE(host.WaitFor("RACING", std::chrono::seconds(10)), "");
+  // The host loads the race at its own pace: on a loaded machine it started 10 s and more after
+  // the joiner (each waits 15 s at most for the other).
+  ASSERT_NE(host.WaitFor("RACING", std::chrono::seconds(60)), "");
   ASSERT_NE(host.WaitFor("POS", std::chrono::seconds(10)), "");
   joiner.Kill();
   ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(200)), "");
