@@ -106,7 +106,10 @@ TEST_F(LanRace, TwoStationsRaceThreeLapsSeeEachOtherAndShowTheSameResults) {
   // nothing), and each that hits the joiner's copy of the host's pod hits the host's own pod.
   const size_t fired = Lines(joiner, "FIRED").size();
   EXPECT_GE(fired, 1u);
-  EXPECT_EQ(Count(host, "POD_NET2 : active_module."), fired);
+  // (A trigger within the module's reload time starts nothing: on a station in slow motion a
+  // second of the node's clock is less of the game's.)
+  EXPECT_GE(Count(host, "POD_NET2 : active_module."), 1u);
+  EXPECT_LE(Count(host, "POD_NET2 : active_module."), fired);
   EXPECT_GE(Count(host, " chez le client"), 1u);
   const size_t hits = Count(joiner, "BOUM ! POD_NET1 touch");
   EXPECT_GE(hits, 1u);
