@@ -18,7 +18,7 @@ copies=${2:-2}
 jobs=${3:-$(nproc)}
 build="$root/build/test"
 # The tests whose programs start other processes on loopback, and the network race's station.
-tests='^(LanRace|LanSessionProcesses|SessionProcesses|ClusterProcesses|NetworkStarted|ThreeStations|ObjDupProcesses|TwoProcessTest|NetRaceStation)\.'
+tests='^(LanRace|LanStations|LanSessionProcesses|SessionProcesses|ClusterProcesses|NetworkStarted|ThreeStations|ObjDupProcesses|TwoProcessTest|NetRaceStation)\.'
 
 [ -f "$build/CTestTestfile.cmake" ] || { echo "no sanitizer build in $build: run scripts/test.sh first" >&2; exit 2; }
 share=$(((runs + copies - 1) / copies))
