@@ -93,6 +93,9 @@ void MorphAtomicAddTime(Atomic* atomic, float dt) {
   AtomicMorph* state = State(atomic);
   if (!list || !state || list->empty()) return;
   state->time += dt;
+  // A step without a size (an animation's pace made infinite by its file) cannot be taken: the
+  // blend rests at its start, where the walk below would otherwise never end.
+  if (!std::isfinite(state->time)) state->time = 0;
   float total = 0;
   for (const MorphInterpolator& i : *list) total += i.time > 0 ? i.time : 0;
   if (total <= 0) {

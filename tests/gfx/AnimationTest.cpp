@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "gfx/AnimHierarchy.h"
@@ -189,6 +190,13 @@ TEST_F(AnimationKit, MorphAtomicsRunThroughTheirGeometrysBlends) {
   MorphAtomicAddTime(atomic.get(), 1000.25f);
   EXPECT_GE(MorphAtomicGetCurrentInterpolator(atomic.get()), 0);
   EXPECT_FALSE(MorphAtomicSetCurrentInterpolator(atomic.get(), 3));
+  // A step of no size (an animation file's pace can make it infinite) ends, the blend at its start.
+  for (const float step : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    ASSERT_TRUE(MorphAtomicSetCurrentInterpolator(atomic.get(), 1));
+    MorphAtomicAddTime(atomic.get(), step);
+    EXPECT_EQ(MorphAtomicGetCurrentInterpolator(atomic.get()), 1);
+    EXPECT_EQ(MorphAtomicGetTime(atomic.get()), 0);
+  }
 }
 
 }  // namespace
