@@ -206,12 +206,15 @@ TEST(SessionProcesses, LoadBalancingMovesTheExcessToTheStationsBelowTheAverage) 
   ASSERT_EQ(oThird.Ask("join " + std::to_string(usPort), "ID"), "ID 3");
   EXPECT_EQ(AskUntil(oCreator, "stations", "STATIONS 3"), "STATIONS 3");
   ASSERT_EQ(oCreator.Ask("publishmany 10", "PUBLISHED"), "PUBLISHED 10");
-  ASSERT_EQ(oSecond.Ask("publishmany 1", "PUBLISHED"), "PUBLISHED 1");
-  ASSERT_EQ(oThird.Ask("publishmany 1", "PUBLISHED"), "PUBLISHED 1");
-  // Every station must see every object before the counts mean anything.
+  const std::string strOfSecond = HandleOf(oSecond.Ask("publish 1", "PUBLISHED"));
+  const std::string strOfThird = HandleOf(oThird.Ask("publish 1", "PUBLISHED"));
+  // Every station must see every object before the counts mean anything: the creator that has not yet
+  // heard of a peer's object counts that peer's load as 0 and sends it one too many.
   const std::string strLast = HandleOf(oCreator.Ask("publish 1", "PUBLISHED"));
   for (NodeProcess* pNode : {&oSecond, &oThird})
     ASSERT_EQ(AskUntil(*pNode, "find " + strLast, "FIND " + strLast + " 1"), "FIND " + strLast + " 1");
+  ASSERT_EQ(AskUntil(oCreator, "find " + strOfSecond, "FIND " + strOfSecond + " 2"), "FIND " + strOfSecond + " 2");
+  ASSERT_EQ(AskUntil(oCreator, "find " + strOfThird, "FIND " + strOfThird + " 3"), "FIND " + strOfThird + " 3");
   // 11 here, 1 on each peer: the share is 13 / 3 = 4 (truncated), so 3 go to each peer.
   EXPECT_EQ(oCreator.Ask("balance", "BALANCED"), "BALANCED");
   EXPECT_EQ(AskUntil(oCreator, "masters", "MASTERS 5"), "MASTERS 5");
