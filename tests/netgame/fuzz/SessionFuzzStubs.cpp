@@ -2,6 +2,7 @@
 #include "core/DebugLog.h"
 #include "core/Timer.h"
 #include "netgame/NetDupLink.h"
+#include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/NetworkSettings.h"
 #include "netgame/TNetObjects.h"
@@ -13,6 +14,7 @@ int32_t TStopwatch::Elapsed() const { return elapsed; }
 void TStopwatch::Resume() {}
 int LoadNetworkSettings() { return 0; }
 void (*gNetChatCallback)(const char*, int32_t) = nullptr;
+TNetRaceHooks gNetRaceHooks;  // none installed: the race world is not in the fuzzer
 TNetLink* CreateNetDupLink() { return nullptr; }
 void ResetNetRaceState() {}
 uint64_t NetLastHeard(uint8_t) { return 0; }
