@@ -347,24 +347,27 @@ TEST_F(NetRace, TheHostDealsGridPlacesAndTellsEveryStation) {
   EXPECT_EQ(gNetRaceNumber, 1);
 }
 
+// A network game of n stations, each with its player ready, this station the first.
+void StartReadyStations(uint32_t n) {
+  gStation = 1;
+  gStations = n;
+  gNetLinkFactory = MakeLink;
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  std::lock_guard lock(gNetTablesLock);
+  for (uint32_t k = 1; k <= n; ++k) {
+    gNetStations[k - 1] = k;
+    TNetPlayerRecord record;
+    record.status = 1;
+    AddNetPlayerRecord(k, 0, record);
+    gNetPlayers[k - 1].status = 5;
+  }
+}
+
 TEST_F(NetRace, DealsOfEveryStationCountGiveDistinctPlacesStartingLow) {
   for (uint32_t n : {1u, 3u, 8u}) {
     SCOPED_TRACE(n);
     TearDown();
-    gStation = 1;
-    gStations = n;
-    gNetLinkFactory = MakeLink;
-    ASSERT_EQ(TNetworkManager::init(), 1);
-    {
-      std::lock_guard lock(gNetTablesLock);
-      for (uint32_t k = 1; k <= n; ++k) {
-        gNetStations[k - 1] = k;
-        TNetPlayerRecord record;
-        record.status = 1;
-        AddNetPlayerRecord(k, 0, record);
-        gNetPlayers[k - 1].status = 5;
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(StartReadyStations(n));
     TNetworkManager::gameInit();
     std::vector<int> places;
     for (uint32_t k = 1; k <= n; ++k) places.push_back(gNetPlayers[k - 1].startPos);
@@ -381,20 +384,7 @@ TEST_F(NetRace, TheDealDrawsTheTop31BitsOfTheProgramsGenerator) {
   for (uint32_t seed : {1u, 7u, 99u, 4242u, 1234567u}) {
     SCOPED_TRACE(seed);
     TearDown();
-    gStation = 1;
-    gStations = n;
-    gNetLinkFactory = MakeLink;
-    ASSERT_EQ(TNetworkManager::init(), 1);
-    {
-      std::lock_guard lock(gNetTablesLock);
-      for (uint32_t k = 1; k <= n; ++k) {
-        gNetStations[k - 1] = k;
-        TNetPlayerRecord record;
-        record.status = 1;
-        AddNetPlayerRecord(k, 0, record);
-        gNetPlayers[k - 1].status = 5;
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(StartReadyStations(n));
     gfx::RandomSeed(seed);
     const uint64_t first = gfx::Random() >> 1;
     gfx::RandomSeed(seed);
