@@ -156,11 +156,12 @@ TEST(RefCountedObject, ADirectDeleteOfAnUnsharedObjectPassesItsCheck) {
   bool bDeleted = false;
   delete new Shared(bDeleted);
   EXPECT_TRUE(bDeleted);
+  EXPECT_EQ(capture.Count("m_oRefCount.GetRefCount()==1"), 0u);
+  // A shared one deleted directly is a failed check.
   Shared* pShared = new Shared(bDeleted);
   pShared->AddRef();
   delete pShared;
-  EXPECT_EQ(capture.Count("m_oRefCount.GetRefCount()==1"), 0u);
-  EXPECT_EQ(capture.Count("m_oRefCount.GetRefCount() == 1"), 1u);
+  EXPECT_EQ(capture.Count("m_oRefCount.GetRefCount()==1 : System check failed"), 1u);
 }
 
 }  // namespace

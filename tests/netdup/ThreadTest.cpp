@@ -202,7 +202,7 @@ TEST(CallbackChain, InvokesInKeyOrder) {
   EXPECT_EQ(s_vOrder, (std::vector<int>{15, 35}));
   TraceCapture capture;
   oChain.Remove(1);
-  EXPECT_TRUE(capture.Contains("it != m_mapCB.end() : System check failed"));
+  EXPECT_TRUE(capture.Contains("it!=m_mapCB.end() : System check failed"));
 }
 
 TEST(Callback, StockCallbacksAddAndSubtract) {
@@ -212,7 +212,7 @@ TEST(Callback, StockCallbacksAddAndSubtract) {
   EXPECT_EQ(iValue, 12);
   TraceCapture capture;
   EXPECT_EQ(Callback().Invoke(1), 0u);
-  EXPECT_TRUE(capture.Contains("m_pfCallback != nullptr : System check failed"));
+  EXPECT_TRUE(capture.Contains("m_pfCallback!=NULL : System check failed"));
 }
 
 struct Worker {

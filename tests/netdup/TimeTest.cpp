@@ -71,7 +71,7 @@ TEST(Time, Scale) {
 TEST(Time, ANegativeScaleIsRefused) {
   TraceCapture capture;
   EXPECT_EQ(Time(1000).Scale(-2).GetUInt64(), 0u);
-  EXPECT_TRUE(capture.Contains("dFactor > 0 : System check failed (Time.cpp"));
+  EXPECT_TRUE(capture.Contains("dFactor>0 : System check failed (Time.cpp"));
 }
 
 TEST(LocalClock, CountsMillisecondsOfTheCounter) {

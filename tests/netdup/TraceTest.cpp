@@ -10,10 +10,15 @@
 #include "Network/TransportCounters.h"
 #include "Network/UDPWindow.h"
 #include "TraceCapture.h"
+#include "Utility/Buffer.h"
+#include "Utility/Callback.h"
 #include "Utility/Counter.h"
 #include "Utility/CounterManager.h"
 #include "Utility/SampledCounter.h"
 #include "Utility/ExceptionGuard.h"
+#include "Utility/IDGenerator.h"
+#include "Utility/Message.h"
+#include "Utility/RefCountedObject.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 
@@ -90,7 +95,7 @@ TEST(Trace, AnUnknownDeviceIsRefused) {
   TraceCapture capture;
   Trace::GetInstance()->SetDevice(7);
   Trace::GetInstance()->Output(1, "still here");
-  EXPECT_TRUE(capture.Contains("iDevice <= FILE_DEVICE : System check failed (Trace.cpp"));
+  EXPECT_TRUE(capture.Contains("iDevice<=FILE_DEVICE : System check failed (Trace.cpp"));
   EXPECT_TRUE(capture.Contains("still here"));
 }
 
@@ -101,6 +106,30 @@ TEST(SystemCheckTrace, TracesTheExpressionFileAndLine) {
   EXPECT_TRUE(SystemCheck(true, "fine", "Message", 116));
   ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_EQ(capture.Lines()[0], "m_pBuffer != NULL : System check failed (Message, #115)");
+}
+
+// A failed check of the middleware names its invariant in the words of its documentation, not in those of
+// the code that tests it (NULL, not nullptr; the documented member names), with the file it is in.
+TEST(SystemCheckTrace, FailedChecksOfTheMiddlewareWriteTheirDocumentedTexts) {
+  const struct {
+    const char* szLine;
+    void (*pfFail)();
+  } cases[] = {
+      {"m_pBuffer != NULL : System check failed (Message.cpp", [] { Message(nullptr).AddULong(1); }},
+      {"GetContentSize()>0 : System check failed (Buffer.cpp", [] { Buffer(8).ExtractLastByte(); }},
+      {"m_uiRefCount>0 : System check failed (RefCountedObject.cpp", [] { RefCount().Decrement(); }},
+      {"m_pfCallback!=NULL : System check failed (Callback.cpp", [] { Callback().Invoke(1); }},
+      {"idLast<=MAXID : System check failed (IDGenerator.cpp", [] { IDGenerator().Init(1, 0xFFFFFFFFu); }},
+      {"iDevice<=FILE_DEVICE : System check failed (Trace.cpp", [] { Trace::GetInstance()->SetDevice(7); }},
+  };
+  for (const auto& c : cases) {
+    TraceCapture capture;
+    Trace::GetInstance()->ShowThreadID(false);
+    c.pfFail();
+    const auto vLines = capture.Lines();
+    ASSERT_EQ(vLines.size(), 1u) << c.szLine;
+    EXPECT_EQ(vLines[0].rfind(c.szLine, 0), 0u) << vLines[0];
+  }
 }
 
 struct RecordingHandler : ExceptionHandler {

@@ -70,7 +70,7 @@ class CollectionIterator : public Iterator<T> {
   }
   ~CollectionIterator() override {
     if (m_pmap != nullptr) m_oCollection.DetachIterator(this);
-    SYSTEMCHECK(m_pmap == nullptr);
+    SYSTEMCHECK(m_pmap == nullptr, "m_pmap==NULL");
   }
   CollectionIterator(const CollectionIterator&) = delete;
   CollectionIterator& operator=(const CollectionIterator&) = delete;
@@ -121,7 +121,7 @@ class CollectionIterator : public Iterator<T> {
 
 template <class T, class Key>
 Collection<T, Key>::~Collection() {
-  SYSTEMCHECK(m_listCurrentIterators.size() == 0);
+  SYSTEMCHECK(m_listCurrentIterators.size() == 0, "m_listCurrentIterators.size()==0");
   for (auto& [key, pItem] : m_map) delete pItem;
 }
 
@@ -226,7 +226,7 @@ void Collection<T, Key>::DetachIterator(CollectionIterator<T, Key>* pIterator) {
   {
     ScopedCS lock(m_cs);
     if (pIterator->m_pmap == nullptr) return;
-    SYSTEMCHECK(pIterator->GetMap() == &m_map);
+    SYSTEMCHECK(pIterator->GetMap() == &m_map, "pitToDetach->GetMap()==&m_map");
     pIterator->m_pmap = nullptr;
     m_listCurrentIterators.remove(pIterator);
   }

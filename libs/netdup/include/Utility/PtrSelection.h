@@ -10,7 +10,7 @@ class PtrSelection : public Collection<T, Key> {
     // Emptied first, so that the collection part deletes nothing.
     for (const Key& key : this->GetKeys()) {
       const bool bResult = this->Remove(key, true);
-      SYSTEMCHECK(bResult == true);
+      SYSTEMCHECK(bResult == true, "bResult==true");
     }
     m_oStore.DetachSelection(this);
   }

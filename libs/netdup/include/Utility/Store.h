@@ -12,9 +12,9 @@ class Store : public Collection<T, Key> {
   ~Store() override {
     for (const Key& key : this->GetKeys()) {
       const bool bResult = this->Remove(key, true);
-      SYSTEMCHECK(bResult == true);
+      SYSTEMCHECK(bResult == true, "bResult==true");
     }
-    SYSTEMCHECK(m_listPtrSelection.size() == 0);
+    SYSTEMCHECK(m_listPtrSelection.size() == 0, "m_listPtrSelection.size()==0");
   }
 
   void AttachSelection(Collection<T, Key>* pSelection) {

@@ -12,7 +12,8 @@
 void BarrierAlgo::Initialize() {
   m_oBarrier.SetReleaseCallback(&BarrierAlgo::OnRelease, CallbackValue(this));
   // The local node takes part as participant 0: its ID is not known yet.
-  SYSTEMCHECK(m_poCluster->GetLocalNode()->GetID() == NODE_ID_UNDEFINED);
+  SYSTEMCHECK(m_poCluster->GetLocalNode()->GetID() == NODE_ID_UNDEFINED,
+              "m_poCluster->GetLocalNode()->GetID()==NODE_ID_UNDEFINED");
   m_oBarrier.AddNode(NODE_ID_UNDEFINED);
 }
 
@@ -65,7 +66,8 @@ void BarrierAlgo::Arrive(std::uint32_t ulNode, std::int32_t lBarrierID) {
   Trace::GetInstance()->Output(TRACE_BOOKKEEPING, "Cluster %u.  %u arrives at barrier %d", m_poCluster->GetLocalNode()->GetID(),
                                ulNode, lBarrierID);
   if (m_oBarrier.Arrive(Participant(ulNode), lBarrierID)) return;
-  SYSTEMCHECK(SystemError::GetLast() == SYSTEMERROR_DC_MISMATCHED_BARRIER_ID);
+  SYSTEMCHECK(SystemError::GetLast() == SYSTEMERROR_DC_MISMATCHED_BARRIER_ID,
+              "SystemError::GetLast()==SYSTEMERROR_DC_MISMATCHED_BARRIER_ID");
   if (ulNode == m_poCluster->GetLocalNode()->GetID()) {
     std::lock_guard lock(m_mutex);
     m_ulError = SYSTEMERROR_DC_MISMATCHED_BARRIER_ID;
@@ -81,7 +83,7 @@ void BarrierAlgo::Arrive(std::uint32_t ulNode, std::int32_t lBarrierID) {
 
 CallbackValue BarrierAlgo::OnRelease(CallbackValue node, CallbackValue context) {
   auto* pThis = reinterpret_cast<BarrierAlgo*>(context);
-  SYSTEMCHECK(pThis->m_poCluster->GetRole() == CLUSTER_ROLE_PRIMARY);
+  SYSTEMCHECK(pThis->m_poCluster->GetRole() == CLUSTER_ROLE_PRIMARY, "m_poCluster->GetRole()==CLUSTER_ROLE_PRIMARY");
   if (std::uint32_t(node) == NODE_ID_UNDEFINED) {
     pThis->ReleasedLocally();
     return 0;

@@ -24,7 +24,7 @@ Cluster::Cluster(Node* pLocalNode) : m_poDispatcher(std::make_unique<ClusterDisp
 }
 
 Cluster::~Cluster() {
-  SYSTEMCHECK(m_bLeaving || m_usRole == CLUSTER_ROLE_NONE);
+  SYSTEMCHECK(m_bLeaving || m_usRole == CLUSTER_ROLE_NONE, "m_bLeaving");
   m_bLeaving = true;
   PeerNode* pPrimary = nullptr;
   std::list<PeerNode*> listLeft;
@@ -38,7 +38,7 @@ Cluster::~Cluster() {
   for (PeerNode* pPeer : listLeft)
     if (!pPeer->IsMarkedForDeletion()) DeletePeerNode(pPeer);
   for (std::uint32_t ulWaited = 0; m_ulNbMarkedForDeletion > 0; ulWaited += 100) {
-    if (ulWaited == 20000) SYSTEMCHECK_TEXT(false, "m_avPeerNodesMarkedForDeletion.Get()>0");
+    if (ulWaited == 20000) SYSTEMCHECK(false, "m_avPeerNodesMarkedForDeletion.Get()>0");
     Sleep(100);
   }
   WaitForThreads();
@@ -150,7 +150,7 @@ std::uint32_t Cluster::GetPeerIDAt(const SocketAddress& oAddress) {
 
 void Cluster::ReleasePeerNode(PeerNode* pPeer) {
   ScopedCS lock(m_csMain);
-  SYSTEMCHECK(pPeer->GetRefCount() != 0);
+  SYSTEMCHECK(pPeer->GetRefCount() != 0, "pPeer->GetRefCount()!=0");
   if (pPeer->Release() == 0 && pPeer->IsMarkedForDeletion()) {
     delete pPeer;
     --m_ulNbMarkedForDeletion;
@@ -197,7 +197,8 @@ void Cluster::DeletePeerNode(PeerNode* pPeer) {
 
 bool Cluster::SendToPrimary(const Message& oMessage) {
   ScopedCS lock(m_csMain);
-  if (!SYSTEMCHECK(m_pPrimaryPeerNode != nullptr) || m_pPrimaryPeerNode->GetConnection() == nullptr) {
+  if (!SYSTEMCHECK(m_pPrimaryPeerNode != nullptr, "m_pPrimaryPeerNode!=NULL") ||
+      m_pPrimaryPeerNode->GetConnection() == nullptr) {
     SystemError::SetLast(SYSTEMERROR_NET_NOT_CONNECTED);
     return false;
   }
@@ -331,7 +332,7 @@ void Cluster::Leave() {
   m_poDispatcher->GetSetup().BroadcastNodeLeaving();
   m_poDispatcher->ReleaseWaiters();
   for (std::uint32_t ulWaited = 0; !m_poDispatcher->ReadyToLeave(); ulWaited += 100) {
-    if (ulWaited == 20000) SYSTEMCHECK(!"!m_poDispatcher->ReadyToLeave()");
+    if (ulWaited == 20000) SYSTEMCHECK(false, "!m_poDispatcher->ReadyToLeave()");
     Sleep(100);
   }
   WaitForFaults();
@@ -350,12 +351,12 @@ void Cluster::LinkNewNode(PeerNode* pNewPeer) {
 }
 
 bool Cluster::ChangePrimary(const NetworkRef& oRef) {
-  SYSTEMCHECK(!m_bReady);
+  SYSTEMCHECK(!m_bReady, "!m_bReady");
   PeerNode* pOld = nullptr;
   {
     ScopedCS lock(m_csMain);
     pOld = m_pPrimaryPeerNode;
-    if (!SYSTEMCHECK(pOld != nullptr)) return false;
+    if (!SYSTEMCHECK(pOld != nullptr, "m_pPrimaryPeerNode!=NULL")) return false;
     Trace::GetInstance()->Output(TRACE_PRIMARY_CHANGE, "Changing the primary node - releasing ref (ref count was %u)...",
                                  pOld->GetRefCount());
     RemovePeerNode(pOld);
@@ -373,7 +374,7 @@ bool Cluster::ChangePrimary(const NetworkRef& oRef) {
 
 void Cluster::SetPrimaryNetRef(const NetworkRef& oRef, std::uint32_t ulPrimaryID) {
   ScopedCS lock(m_csMain);
-  if (!SYSTEMCHECK(m_pPrimaryPeerNode != nullptr)) return;
+  if (!SYSTEMCHECK(m_pPrimaryPeerNode != nullptr, "m_pPrimaryPeerNode!=NULL")) return;
   m_pPrimaryPeerNode->SetNetworkRef(oRef);
   m_pPrimaryPeerNode->SetID(ulPrimaryID);
 }
@@ -447,7 +448,7 @@ void Cluster::ElectPrimary(PeerNode* pPeer) {
 
 void Cluster::BecomePrimary() {
   ScopedCS promotions(m_csPromotions);
-  SYSTEMCHECK(m_usRole == CLUSTER_ROLE_SECONDARY);
+  SYSTEMCHECK(m_usRole == CLUSTER_ROLE_SECONDARY, "m_usRole==CLUSTER_ROLE_SECONDARY");
   m_usRole = CLUSTER_ROLE_PRIMARY;
   {
     ScopedCS lock(m_csMain);

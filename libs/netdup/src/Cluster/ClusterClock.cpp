@@ -39,9 +39,9 @@ bool Refuse() {
 Time ClusterClock::CorrectedTime(Time tSent, Time tPrimary, std::uint32_t ulPrimaryWait, Time tReceived, Time tNow) {
   const std::int32_t lWaitHere = Low32Difference(tNow.GetUInt64(), tReceived.GetUInt64());
   const std::int32_t lRoundTrip = Low32Difference(tNow.GetUInt64(), tSent.GetUInt64());
-  SYSTEMCHECK(lRoundTrip >= 0);
+  SYSTEMCHECK(lRoundTrip >= 0, "tiLatency>=0");
   const std::int64_t i64Correction = lWaitHere + (std::int64_t(lRoundTrip) - lWaitHere - std::int64_t(ulPrimaryWait)) / 2;
-  SYSTEMCHECK(i64Correction >= 0);
+  SYSTEMCHECK(i64Correction >= 0, "tiCorrection>=0");
   const Time tCorrected = tPrimary + static_cast<std::int32_t>(i64Correction);
   Trace::GetInstance()->Output(TRACE_CLOCK, "Time synch: Sent at %" PRIu64 ", received at %" PRIu64, tSent.GetUInt64(),
                                tNow.GetUInt64());
@@ -51,7 +51,7 @@ Time ClusterClock::CorrectedTime(Time tSent, Time tPrimary, std::uint32_t ulPrim
 }
 
 Time ClusterClock::ReadAt(Time tLocal) const {
-  SYSTEMCHECK(m_bSet);
+  SYSTEMCHECK(m_bSet, "m_bSet");
   const Time tTime = tLocal.Scale(m_dRate) + static_cast<std::int32_t>(m_dOffset);
   // 0 means "no time" to the callers: the cluster time never reads 0.
   return tTime.GetUInt64() == 0 ? Time(1) : tTime;
@@ -83,7 +83,7 @@ Time ClusterClock::GetTime() {
     SystemError::SetLast(SYSTEMERROR_GEN_NOT_INITIALIZED);
     return Time(0);
   }
-  if (!SYSTEMCHECK_TEXT(pClock->m_pAssociatedAlgo != nullptr, "m_pAssociatedAlgo!=NULL")) return pClock->ReadTime();
+  if (!SYSTEMCHECK(pClock->m_pAssociatedAlgo != nullptr, "m_pAssociatedAlgo!=NULL")) return pClock->ReadTime();
   return pClock->m_pAssociatedAlgo->GetTime();
 }
 

@@ -37,7 +37,7 @@ bool ClusterDispatcher::FromStranger(const AssembledMessage& oMessage, std::uint
 }
 
 void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
-  if (!SYSTEMCHECK(m_poCluster != nullptr) || m_poCluster->IsLeaving()) return;
+  if (!SYSTEMCHECK(m_poCluster != nullptr, "m_poCluster!=NULL") || m_poCluster->IsLeaving()) return;
   std::uint32_t ulKey = 0;
   DCAlgorithm* pAlgorithm = oMessage.pMessage->ExtractULong(ulKey) ? GetAlgorithm(ulKey) : nullptr;
   if (pAlgorithm == nullptr) {

@@ -25,7 +25,7 @@ bool ClusterSetupAlgo::Join() {
   std::unique_ptr<Message> pResponse;
   if (!WaitForResponse(pResponse, -1)) return false;
   if (!pResponse) {
-    SYSTEMCHECK(m_poCluster->IsLeaving());
+    SYSTEMCHECK(m_poCluster->IsLeaving(), "m_poCluster->IsLeaving()");
     SystemError::SetLast(SYSTEMERROR_DC_JOIN_FAILED);
     return false;
   }
@@ -187,7 +187,8 @@ bool ClusterSetupAlgo::HandleMessage(AssembledMessage& oMessage) {
       return true;
     case JOIN_DENIED:
       // Only a joiner waits for a denial.
-      if (!SYSTEMCHECK(ulLocal == NODE_ID_UNDEFINED)) return true;
+      if (!SYSTEMCHECK(ulLocal == NODE_ID_UNDEFINED, "m_poCluster->GetLocalNode()->GetID()==NODE_ID_UNDEFINED"))
+        return true;
       PostResponse(std::move(oMessage.pMessage));
       return false;
     case JOIN_ACCEPT: {
@@ -231,7 +232,7 @@ bool ClusterSetupAlgo::HandleMessage(AssembledMessage& oMessage) {
     }
     default:
       pTrace->Output(TRACE_ERRORS, "Received a message with an invalid message type (%x)", ulKind);
-      SYSTEMCHECK_TEXT(false, "invalid message type");
+      SYSTEMCHECK(false, "false");
       return true;
   }
 }

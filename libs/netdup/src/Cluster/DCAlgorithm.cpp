@@ -18,8 +18,8 @@ DCAlgorithm::~DCAlgorithm() {
 }
 
 void DCAlgorithm::Associate(Cluster* pCluster, std::uint32_t ulKey) {
-  SYSTEMCHECK(!m_poCluster);
-  SYSTEMCHECK(m_ulKey == ALGO_UNKNOWN);
+  SYSTEMCHECK(!m_poCluster, "!m_poCluster");
+  SYSTEMCHECK(m_ulKey == ALGO_UNKNOWN, "m_ulKey==ALGO_UNKNOWN");
   m_poCluster = pCluster;
   m_ulKey = ulKey;
   m_aiCookies[0] = pCluster->RegisterNodeAddedCallback([this](PeerNode* p) { OnNodeAdded(p->GetID()); });
@@ -29,8 +29,8 @@ void DCAlgorithm::Associate(Cluster* pCluster, std::uint32_t ulKey) {
 }
 
 std::unique_ptr<Message> DCAlgorithm::NewMessage() const {
-  SYSTEMCHECK(m_poCluster != nullptr);
-  SYSTEMCHECK(m_ulKey != ALGO_UNKNOWN);
+  SYSTEMCHECK(m_poCluster != nullptr, "m_poCluster!=NULL");
+  SYSTEMCHECK(m_ulKey != ALGO_UNKNOWN, "m_ulKey!=ALGO_UNKNOWN");
   auto pMessage = std::make_unique<Message>();
   pMessage->AddULong(m_ulKey);
   return pMessage;
@@ -64,7 +64,7 @@ bool DCAlgorithm::WaitForResponse(std::unique_ptr<Message>& pResponse, std::int3
   }
   std::lock_guard request(m_mutexRequest);
   std::unique_lock lock(m_mutexResponse);
-  SYSTEMCHECK(m_bWaitingForResponse == false);
+  SYSTEMCHECK(m_bWaitingForResponse == false, "m_bWaitingForResponse==false");
   m_bWaitingForResponse = true;
   auto bArrived = [this] { return m_bHasResponse; };
   bool bGot = true;
@@ -118,7 +118,7 @@ void DCAlgorithm::ReleaseResponse(std::unique_ptr<Message>& pResponse) {
 
 void DCAlgorithm::LockPromotions() {
   m_poCluster->GetPromotionsLock().Enter();
-  SYSTEMCHECK(!m_bPromotionsLocked);
+  SYSTEMCHECK(!m_bPromotionsLocked, "!m_bPromotionsLocked");
   m_bPromotionsLocked = true;
 }
 

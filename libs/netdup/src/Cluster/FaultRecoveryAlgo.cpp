@@ -19,7 +19,7 @@ const char* KindName(std::uint32_t ulKind) {
     case FAULT_NODE_FAILURE: return "Node failure";
     case FAULT_COMMUNICATION_PROBLEM: return "Communication problem";
     case FAULT_NODE_LEAVING: return "Node leaving";
-    default: SYSTEMCHECK_TEXT(false, "Unknown fault kind"); return "Unknown";
+    default: SYSTEMCHECK(false, "false"); return "Unknown";
   }
 }
 
@@ -94,7 +94,9 @@ void SignalFault(Cluster* pCluster, std::uint32_t ulNodeID, std::uint32_t ulKind
 }
 
 void SignalFault(Cluster* pCluster, PeerNode* pPeer, std::uint32_t ulKind) {
-  if (!SYSTEMCHECK(pPeer != nullptr) || !SYSTEMCHECK(pPeer->GetCluster() == pCluster)) return;
+  if (!SYSTEMCHECK(pPeer != nullptr, "poPeerNode!=NULL") ||
+      !SYSTEMCHECK(pPeer->GetCluster() == pCluster, "poPeerNode->GetCluster()==poCluster"))
+    return;
   Trace* pTrace = Trace::GetInstance();
   const std::uint32_t ulFaulty = pPeer->GetID();
   if (ulKind == FAULT_NODE_LEAVING && !pPeer->IsLeaving()) pPeer->SetLeaving();

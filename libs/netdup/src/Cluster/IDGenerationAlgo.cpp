@@ -12,20 +12,21 @@
 IDGenerationAlgo::IDGenerationAlgo() { m_aPool[0] = Pool{2, 0xFFFFFFFF}; }
 
 void IDGenerationAlgo::SetLocalRange(std::uint32_t ulCategory, std::uint32_t ulFirst, std::uint32_t ulLast) {
-  if (!SYSTEMCHECK(ulCategory < NB_ID_CAT)) return;
+  if (!SYSTEMCHECK(ulCategory < NB_ID_CAT, "ulIDCat<NB_ID_CAT")) return;
   std::lock_guard lock(m_mutex);
   m_aLocal[ulCategory].Init(ulFirst, ulLast);
 }
 
 void IDGenerationAlgo::SetPoolRange(std::uint32_t ulCategory, std::uint32_t ulFirst, std::uint32_t ulLast) {
-  if (!SYSTEMCHECK(ulCategory < NB_ID_CAT)) return;
+  if (!SYSTEMCHECK(ulCategory < NB_ID_CAT, "ulIDCat<NB_ID_CAT")) return;
   std::lock_guard lock(m_mutex);
-  if (!SYSTEMCHECK(ulFirst <= ulLast && ulLast <= IDGenerator::MAXID)) return;
+  if (!SYSTEMCHECK(ulFirst <= ulLast && ulLast <= IDGenerator::MAXID, "ulFirst<=ulLast && ulLast<=IDGenerator::MAXID"))
+    return;
   m_aPool[ulCategory] = Pool{ulFirst, ulLast + 1};
 }
 
 void IDGenerationAlgo::ExcludeID(std::uint32_t ulCategory, std::uint32_t ulID) {
-  if (!SYSTEMCHECK(ulCategory < NB_ID_CAT)) return;
+  if (!SYSTEMCHECK(ulCategory < NB_ID_CAT, "ulIDCat<NB_ID_CAT")) return;
   Trace::GetInstance()->Output(TRACE_CREATION, "*********** ID %u should not be assigned by %u", ulID,
                                m_poCluster->GetLocalNode()->GetID());
   std::lock_guard lock(m_mutex);
@@ -43,7 +44,7 @@ void IDGenerationAlgo::OnPromotedToPrimary() {
 }
 
 std::uint32_t IDGenerationAlgo::GetID(std::uint32_t ulCategory) {
-  if (!SYSTEMCHECK(ulCategory < NB_ID_CAT)) return 0;
+  if (!SYSTEMCHECK(ulCategory < NB_ID_CAT, "ulIDCat<NB_ID_CAT")) return 0;
   {
     std::lock_guard lock(m_mutex);
     std::uint32_t ulID = 0;

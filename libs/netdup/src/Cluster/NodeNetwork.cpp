@@ -26,7 +26,7 @@ bool NodeNetwork::Init(const char* szHostName) {
 }
 
 Channel* NodeNetwork::CreateChannel(std::uint16_t usNumber, MessageHandler* pHandler) {
-  if (!SYSTEMCHECK_TEXT(usNumber < NetworkRef::MAX_CHANNELS, "Channel number out of bound")) return nullptr;
+  if (!SYSTEMCHECK(usNumber < NetworkRef::MAX_CHANNELS, "Channel number out of bound")) return nullptr;
   m_apChannels[usNumber] = std::make_unique<Channel>(
       usNumber, pHandler, [this](std::uint16_t usChannel, std::uint16_t usPort) { SetPort(usChannel, usPort); }, this);
   SetPort(usNumber, 0);

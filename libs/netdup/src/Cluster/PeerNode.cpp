@@ -10,7 +10,7 @@
 #include "Utility/TraceLevels.h"
 
 PeerNode::~PeerNode() {
-  SYSTEMCHECK(m_ulRefCount == 0);
+  SYSTEMCHECK(m_ulRefCount == 0, "m_uiRefCount==0");
   Trace::GetInstance()->Output(TRACE_DELETION, "[Node %u] Deleted PeerNode %u", m_pCluster->GetLocalNode()->GetID(), GetID());
   // A failed node acknowledges nothing more: waiting for it would hold the cluster (the last reference
   // often goes under its main lock, on the dispatch thread) for the transport's whole time-out.
@@ -60,17 +60,17 @@ CallbackValue PeerNode::OnConnectionFault(CallbackValue, CallbackValue context) 
 }
 
 std::uint32_t PeerNode::Release() {
-  SYSTEMCHECK(m_ulRefCount != 0);
+  SYSTEMCHECK(m_ulRefCount != 0, "m_uiRefCount!=0");
   return --m_ulRefCount;
 }
 
 bool PeerNode::MarkForDeletion() {
-  SYSTEMCHECK(!m_bMarkedForDeletion);
+  SYSTEMCHECK(!m_bMarkedForDeletion, "!m_bMarkedForDeletion");
   return m_bMarkedForDeletion.exchange(true);
 }
 
 void PeerNode::SetLeaving() {
-  SYSTEMCHECK(!m_bLeaving);
+  SYSTEMCHECK(!m_bLeaving, "!m_bLeaving");
   m_bLeaving = true;
 }
 

@@ -74,7 +74,7 @@ bool TimeSyncAlgo::HandleMessage(AssembledMessage& oMessage) {
     Time tSent;
     if (!oIn.ExtractULong(ulRequester) || !oIn.ExtractTime(tSent)) return true;
     const TimeInterval tiWaited = LocalNow() - oIn.GetReceptionTime();
-    SYSTEMCHECK(tiWaited >= 0);
+    SYSTEMCHECK(tiWaited >= 0, "tiLostInDispatch>=0");
     auto pResponse = NewMessage();
     pResponse->AddULong(RESPONSE).AddTime(tSent).AddTime(m_oClock.ReadTime()).AddULong(std::uint32_t(tiWaited < 0 ? 0 : tiWaited));
     SendToNode(*pResponse, ulRequester, false, false);

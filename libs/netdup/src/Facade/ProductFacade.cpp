@@ -33,7 +33,7 @@ void (*s_pfDeclareNetClasses)() = nullptr;
 const char* s_szHostName = nullptr;
 
 void StartSubsystems() {
-  SYSTEMCHECK(s_poUtility == nullptr);
+  SYSTEMCHECK(s_poUtility == nullptr, "s_poUtilitySubsystem==NULL");
   s_poUtility = new UtilitySubsystem();
   s_poNetwork = new NetworkSubsystem();
   s_poDC = new DCSubsystem();
@@ -41,7 +41,7 @@ void StartSubsystems() {
 }
 
 void StopSubsystems() {
-  SYSTEMCHECK(s_poObjDupSubsystem != nullptr);
+  SYSTEMCHECK(s_poObjDupSubsystem != nullptr, "s_poObjDupSubsystem!=NULL");
   delete s_poObjDupSubsystem;
   s_poObjDupSubsystem = nullptr;
   delete s_poDC;
@@ -85,7 +85,7 @@ ProductFacade::ProductFacade(ApplicationCtrlInterface* pApplication, UserDOCtrlI
     m_bOwnsApplication = true;
   }
   if (m_pApplication == nullptr || !m_pApplication->IsValid()) return;
-  if (!SYSTEMCHECK(m_pApplication->AssociateDOS(m_pStore, m_pNode))) return;
+  if (!SYSTEMCHECK(m_pApplication->AssociateDOS(m_pStore, m_pNode), "false")) return;
   m_pUserDOCtrl = pUserDOCtrl;
   if (m_pUserDOCtrl == nullptr) {
     m_pUserDOCtrl = new UserDOCtrlInterface();
@@ -104,7 +104,7 @@ ProductFacade::ProductFacade(ApplicationCtrlInterface* pApplication, UserDOCtrlI
 
 ProductFacade::~ProductFacade() {
   if (m_bCounted) {
-    SYSTEMCHECK(s_uiProductFacadeCount > 0);
+    SYSTEMCHECK(s_uiProductFacadeCount > 0, "s_uiProductFacadeCount>0");
     --s_uiProductFacadeCount;
     // The store's dispatch stops before the cluster's threads, and those before the subsystems'.
     if (m_pLoadBalancing != nullptr) StopLoadBalancing();

@@ -147,7 +147,7 @@ ChannelConnection::ChannelConnection(Connection* pConnection, Channel* pChannel)
 }
 
 ChannelConnection::~ChannelConnection() {
-  if (SYSTEMCHECK_TEXT(m_pConnection->GetEndPoint() != nullptr, "Deleting NULL endpoint"))
+  if (SYSTEMCHECK(m_pConnection->GetEndPoint() != nullptr, "Deleting NULL endpoint"))
     m_pConnection->GetEndPoint()->UnregisterFaultCallback();
 }
 
@@ -180,11 +180,14 @@ void ChannelConnection::UnregisterFaultCallback() { RegisterFaultCallback(nullpt
 void ChannelConnection::Close() { m_ulState = CLOSED; }
 
 std::size_t ChannelConnection::GetQueueSize() const {
-  return SYSTEMCHECK(m_pConnection->GetEndPoint() != nullptr) ? m_pConnection->GetEndPoint()->GetOutputBacklog() : 0;
+  return SYSTEMCHECK(m_pConnection->GetEndPoint() != nullptr, "m_pConnection->GetEndPoint()!=NULL")
+             ? m_pConnection->GetEndPoint()->GetOutputBacklog()
+             : 0;
 }
 
 bool ChannelConnection::IsDelayed() const {
-  return SYSTEMCHECK(m_pConnection->GetEndPoint() != nullptr) && m_pConnection->GetEndPoint()->IsCongested();
+  return SYSTEMCHECK(m_pConnection->GetEndPoint() != nullptr, "m_pConnection->GetEndPoint()!=NULL") &&
+         m_pConnection->GetEndPoint()->IsCongested();
 }
 
 bool ChannelConnection::LossRatioDropped(double dThreshold) {

@@ -15,11 +15,11 @@ EncryptionKey::EncryptionKey(const std::uint8_t* pBytes, std::uint32_t ulKeySize
 }
 
 std::uint8_t* EncryptionKey::At(std::uint32_t ulIndex) {
-  if (!SYSTEMCHECK_TEXT(ulIndex < m_ulKeySize, "ulIndex < m_ulKeySize")) return nullptr;
+  if (!SYSTEMCHECK(ulIndex < m_ulKeySize, "ulIndex < m_ulKeySize")) return nullptr;
   return &m_pKey[ulIndex];
 }
 
 std::uint8_t EncryptionKey::At(std::uint32_t ulIndex) const {
-  if (!SYSTEMCHECK_TEXT(ulIndex < m_ulKeySize, "ulIndex < m_ulKeySize")) return 0;
+  if (!SYSTEMCHECK(ulIndex < m_ulKeySize, "ulIndex < m_ulKeySize")) return 0;
   return m_pKey[ulIndex];
 }

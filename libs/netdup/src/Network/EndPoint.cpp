@@ -10,7 +10,7 @@ EndPoint::~EndPoint() { UnregisterFaultCallback(); }
 void EndPoint::RegisterFaultCallback(CallbackFunction pfFunction, CallbackValue userValue) {
   Trace::GetInstance()->Output(TRACE_CHANNELS, "Registering fault callback for %p", static_cast<void*>(this));
   ScopedCS lock(m_csFault);
-  if (!SYSTEMCHECK_TEXT(m_pFaultCallback == nullptr, "m_pFaultCallback == NULL")) delete m_pFaultCallback;
+  if (!SYSTEMCHECK(m_pFaultCallback == nullptr, "m_pFaultCallback == NULL")) delete m_pFaultCallback;
   m_pFaultCallback = new Callback(pfFunction, userValue);
 }
 

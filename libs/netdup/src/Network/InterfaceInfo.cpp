@@ -28,7 +28,7 @@ bool DottedText(std::uint32_t ulNetworkOrder, char* szBuffer, std::uint32_t ulLe
 }  // namespace
 
 void InterfaceInfo::SetName(const char* szName) {
-  if (!SYSTEMCHECK_TEXT(szName != nullptr, "szName != NULL")) return;
+  if (!SYSTEMCHECK(szName != nullptr, "szName != NULL")) return;
   m_sName = szName;
   m_bHasName = true;
 }

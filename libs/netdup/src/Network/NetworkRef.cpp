@@ -15,18 +15,18 @@ bool NetworkRef::SetAddress(const char* szName) {
 }
 
 void NetworkRef::SetPort(std::uint16_t usChannel, std::uint16_t usPort) {
-  if (!SYSTEMCHECK_TEXT(usChannel < MAX_CHANNELS, "Channel number out of bound")) return;
+  if (!SYSTEMCHECK(usChannel < MAX_CHANNELS, "Channel number out of bound")) return;
   m_ausPorts[usChannel] = usPort;
   if (usChannel + 1 > m_usNbPorts) m_usNbPorts = std::uint16_t(usChannel + 1);
 }
 
 std::uint16_t NetworkRef::GetPort(std::uint16_t usChannel) const {
-  if (!SYSTEMCHECK_TEXT(usChannel < MAX_CHANNELS, "Channel number out of bound")) return 0;
+  if (!SYSTEMCHECK(usChannel < MAX_CHANNELS, "Channel number out of bound")) return 0;
   return m_ausPorts[usChannel];
 }
 
 void NetworkRef::AddToMessage(Message& oMessage) const {
-  SYSTEMCHECK(m_usNbPorts != 0);
+  SYSTEMCHECK(m_usNbPorts != 0, "m_usNbPorts != 0");
   oMessage.AddULong(m_ulAddress).AddUShort(m_usNbPorts).AddUShortArray(m_ausPorts, m_usNbPorts).AddULong(m_ulHostAddress);
 }
 

@@ -34,7 +34,7 @@ void QualityFactor::Evaluate() {
     std::lock_guard lock(m_mutex);
     pConnection = m_pAssociatedConnection;
   }
-  if (!SYSTEMCHECK(pConnection != nullptr)) return;
+  if (!SYSTEMCHECK(pConnection != nullptr, "pConnection!=NULL")) return;
   if (!pConnection->IsDelayed())
     Update(0.02, ADD);
   else if (!pConnection->LossRatioDropped(LOSS_DROP))
@@ -69,7 +69,7 @@ void QualityFactor::Update(double dAmount, Mode eMode) {
 
 void QualityFactor::Trace(std::uint32_t ulLevel) const {
   std::lock_guard lock(m_mutex);
-  if (!SYSTEMCHECK(m_pAssociatedConnection != nullptr)) return;
+  if (!SYSTEMCHECK(m_pAssociatedConnection != nullptr, "m_pAssociatedConnection!=NULL")) return;
   ::Trace::GetInstance()->Output(ulLevel, "Quality towards %u? %d.  QueueSize: %u.  Value: %f", m_ulNodeID,
                                  m_pAssociatedConnection->IsDelayed(), unsigned(m_pAssociatedConnection->GetQueueSize()),
                                  m_dValue);

@@ -33,7 +33,7 @@ RateCounter* TransportCounters::Get(std::uint32_t ulIndex) {
 
 std::uint32_t TransportCounters::GetValue(std::uint32_t ulIndex, std::uint32_t ulKind) {
   if (ulIndex >= NB_COUNTERS || ulKind > RateCounter::TOTAL) return 0;
-  if (!SYSTEMCHECK(ulKind != 0)) return 0;
+  if (!SYSTEMCHECK(ulKind != 0, "ulKind!=0")) return 0;
   return m_aCounters[ulIndex].GetValue(RateCounter::ValueKind(ulKind));
 }
 

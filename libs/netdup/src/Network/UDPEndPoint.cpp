@@ -202,8 +202,8 @@ void UDPEndPoint::ProcessAck(PacketIn* pAck) {
   PacketOut* pPacket = m_oWindow.Find(pAck->GetSeqId());
   if (pPacket == nullptr || pPacket->GetSendCount() == 0) return;  // acknowledged already, or never sent
   if (pPacket->GetSendCount() == 1) {
-    SYSTEMCHECK_TEXT(pAck->GetIOTime() >= pPacket->GetIOTime(),
-                     "(_LONGLONG)pPacket->GetIOTime()>=(_LONGLONG)pAckedPacket->GetIOTime()");
+    SYSTEMCHECK(pAck->GetIOTime() >= pPacket->GetIOTime(),
+                "(_LONGLONG)pPacket->GetIOTime()>=(_LONGLONG)pAckedPacket->GetIOTime()");
     m_oRTT.Update(std::int32_t(pAck->GetIOTime() - pPacket->GetIOTime()));
   }
   if (UDPTimeout* pTimeout = pPacket->GetTimeout()) {

@@ -7,7 +7,7 @@
 #include "Utility/SystemCheck.h"
 
 void UDPTimeout::SetDelay(std::int32_t lDelay) {
-  if (!SYSTEMCHECK_TEXT(lDelay >= 0 && lDelay < 100000, "(m_oRTO >= 0) && (m_oRTO < 100000)"))
+  if (!SYSTEMCHECK(lDelay >= 0 && lDelay < 100000, "(m_oRTO >= 0) && (m_oRTO < 100000)"))
     lDelay = lDelay < 0 ? 0 : 99999;
   m_lDelay = lDelay;
 }

@@ -77,7 +77,7 @@ bool UDPTransport::Listen(std::uint16_t usRequestedPort, std::uint16_t& usPort) 
     return false;
   }
   const std::uint8_t ucSocket = m_ucNbSockets;
-  SYSTEMCHECK_TEXT(!m_apSocket[ucSocket], "m_apSocket[bySocketNo]==NULL");
+  SYSTEMCHECK(!m_apSocket[ucSocket], "m_apSocket[bySocketNo]==NULL");
   auto pSocket = std::make_unique<UDPSocket>(m_pDispatcher.get());
   if (!pSocket->Open(usRequestedPort, NetworkSubsystem::GetUseICMP())) {
     Trace::GetInstance()->Output(TRACE_SOCKETS, "Failed Listening on port %d", usRequestedPort);
@@ -308,8 +308,8 @@ void UDPTransport::DeleteEndPoint(UDPEndPoint* pEndPoint) {
 }
 
 void UDPTransport::SendPacket(std::uint8_t ucSocket, PacketOut* pPacket) {
-  if (!SYSTEMCHECK_TEXT(pPacket != nullptr, "pPacket!=NULL") ||
-      !SYSTEMCHECK_TEXT(pPacket->Valid(), "pPacket->Valid()==true"))
+  if (!SYSTEMCHECK(pPacket != nullptr, "pPacket!=NULL") ||
+      !SYSTEMCHECK(pPacket->Valid(), "pPacket->Valid()==true"))
     return;
   if (UDPTimeout* pTimeout = pPacket->GetTimeout()) {
     Trace::GetInstance()->Output(TRACE_RETRANSMISSION, "Scheduling Timeout in %dms for PacketID %u",

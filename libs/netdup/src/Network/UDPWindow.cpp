@@ -17,7 +17,7 @@ UDPWindow::~UDPWindow() {
   Trace::GetInstance()->Output(TRACE_DELETION, "Deleting UDPWindow %p", static_cast<void*>(this));
 }
 
-void UDPWindow::CheckEdges() const { SYSTEMCHECK_TEXT(m_ulLeftEdge <= m_ulRightEdge, "m_ulLeftEdge <= m_ulRightEdge"); }
+void UDPWindow::CheckEdges() const { SYSTEMCHECK(m_ulLeftEdge <= m_ulRightEdge, "m_ulLeftEdge <= m_ulRightEdge"); }
 
 void UDPWindow::Add(PacketOut* pPacket) {
   ScopedCS lock(m_cs);
@@ -35,7 +35,7 @@ PacketOut* UDPWindow::NextToSend() {
   auto it = m_mapPackets.find(m_ulRightEdge);
   if (it == m_mapPackets.end()) return nullptr;
   ++m_ulRightEdge;
-  SYSTEMCHECK_TEXT(it->second->Valid(), "(*it).second->Valid()==true");
+  SYSTEMCHECK(it->second->Valid(), "(*it).second->Valid()==true");
   return it->second;
 }
 
@@ -44,7 +44,7 @@ PacketOut* UDPWindow::Find(std::uint32_t ulSeqId) {
   CheckEdges();
   auto it = m_mapPackets.find(ulSeqId);
   if (it == m_mapPackets.end()) return nullptr;
-  SYSTEMCHECK_TEXT(ulSeqId == it->second->GetSeqId(), "ulSeqId == (*it).second->GetSeqId()");
+  SYSTEMCHECK(ulSeqId == it->second->GetSeqId(), "ulSeqId == (*it).second->GetSeqId()");
   return it->second;
 }
 
@@ -61,8 +61,8 @@ void UDPWindow::Acknowledge(std::uint32_t ulSeqId) {
       auto itNext = std::next(it);
       m_ulLeftEdge = itNext != m_mapPackets.end() ? itNext->first : m_ulNextSeqId;
       if (itNext == m_mapPackets.end())
-        SYSTEMCHECK_TEXT(m_ulLeftEdge == m_ulRightEdge && m_ulRightEdge == m_ulNextSeqId,
-                         "(m_ulLeftEdge == m_ulRightEdge) && (m_ulRightEdge == m_ulNextSeqId)");
+        SYSTEMCHECK(m_ulLeftEdge == m_ulRightEdge && m_ulRightEdge == m_ulNextSeqId,
+                    "(m_ulLeftEdge == m_ulRightEdge) && (m_ulRightEdge == m_ulNextSeqId)");
     }
     pPacket = it->second;
     m_mapPackets.erase(it);

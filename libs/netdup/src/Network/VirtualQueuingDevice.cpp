@@ -10,7 +10,7 @@
 #include "Utility/SystemCheck.h"
 
 void TimedQueue::PopFront() {
-  if (!SYSTEMCHECK_TEXT(!m_oQueue.empty(), "m_oQueue.size()>0")) return;
+  if (!SYSTEMCHECK(!m_oQueue.empty(), "m_oQueue.size()>0")) return;
   m_oQueue.pop_front();
   Publish();
 }
@@ -41,8 +41,8 @@ VirtualQueuingDevice::~VirtualQueuingDevice() {
 
 void VirtualQueuingDevice::ConnectOutput(VirtualQueuingDevice* pOutput) {
   for (VirtualQueuingDevice* p : m_oConnectedOutputDevice)
-    if (!SYSTEMCHECK_TEXT(p != pOutput, "(*it)!=pVirtualDevice")) return;
-  if (!SYSTEMCHECK_TEXT(pOutput != this, "(*it)!=this")) return;
+    if (!SYSTEMCHECK(p != pOutput, "(*it)!=pVirtualDevice")) return;
+  if (!SYSTEMCHECK(pOutput != this, "(*it)!=this")) return;
   m_oConnectedOutputDevice.push_back(pOutput);
   pOutput->m_vecInputs.push_back(this);
 }
@@ -85,7 +85,7 @@ void VirtualQueuingDevice::CatchUp() {
 }
 
 const DeviceData* VirtualQueuingDevice::Peek(Time* pRelease) {
-  if (!SYSTEMCHECK_TEXT(m_oConnectedOutputDevice.empty(), "m_oConnectedOutputDevice.size()==0")) return nullptr;
+  if (!SYSTEMCHECK(m_oConnectedOutputDevice.empty(), "m_oConnectedOutputDevice.size()==0")) return nullptr;
   CatchUp();
   if (m_oDeviceDataQueue.Empty() || !IsDue(m_oDeviceDataQueue.Front().tRelease)) return nullptr;
   if (pRelease != nullptr) *pRelease = m_oDeviceDataQueue.Front().tRelease;
@@ -105,7 +105,7 @@ bool VirtualRouter::Push(const DeviceData& oData, Time) {
 }
 
 void VirtualRouter::Pop() {
-  if (m_oDeviceDataQueue.Empty() || !SYSTEMCHECK_TEXT(IsDue(m_oDeviceDataQueue.Front().tRelease), "false")) return;
+  if (m_oDeviceDataQueue.Empty() || !SYSTEMCHECK(IsDue(m_oDeviceDataQueue.Front().tRelease), "false")) return;
   m_pSettings->Release(m_oDeviceDataQueue.Front().oData.pBuffer->GetContentSize());
   VirtualQueuingDevice::Pop();
 }

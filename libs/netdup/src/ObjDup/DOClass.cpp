@@ -23,6 +23,6 @@ bool DOClass::ExtractDataSet(DuplicatedObject*, Message&, std::uint8_t) const { 
 bool DOClass::DispatchMethodCall(DuplicatedObject*, std::uint32_t, Message&) const { return false; }
 
 bool DOClass::InvokeUserCallback(DuplicatedObject*, std::uint32_t, std::uint32_t, std::uint32_t&) const {
-  SYSTEMCHECK_TEXT(false, "false");
+  SYSTEMCHECK(false, "false");
   return false;
 }

@@ -21,12 +21,12 @@ std::vector<std::unique_ptr<DOClass>>& Table() {
 void DOClassesTable::Register(std::uint32_t ulClassID, DOClass* pClass) {
   Trace::GetInstance()->Output(TRACE_CREATION, "Class %u registers with the DOClass table", ulClassID);
   auto& vTable = Table();
-  if (!SYSTEMCHECK_TEXT(ulClassID < DOHandle::MAX_NB_CLASSID, "ulClassID<MAX_NB_CLASSID")) {
+  if (!SYSTEMCHECK(ulClassID < DOHandle::MAX_NB_CLASSID, "ulClassID<MAX_NB_CLASSID")) {
     delete pClass;
     return;
   }
   while (ulClassID >= vTable.size()) vTable.resize(vTable.size() + GROWTH);
-  SYSTEMCHECK_TEXT(vTable[ulClassID] == nullptr, "m_ppTable[ulClassID]==NULL");
+  SYSTEMCHECK(vTable[ulClassID] == nullptr, "m_ppTable[ulClassID]==NULL");
   vTable[ulClassID].reset(pClass);
   for (std::uint8_t uc = 1; uc <= pClass->GetNbDataSets(); ++uc)
     if (const char* szName = pClass->GetDataSetName(uc)) {
@@ -37,7 +37,7 @@ void DOClassesTable::Register(std::uint32_t ulClassID, DOClass* pClass) {
 
 DOClass* DOClassesTable::Get(std::uint32_t ulClassID) {
   DOClass* pClass = Find(ulClassID);
-  SYSTEMCHECK_TEXT(pClass != nullptr, "m_ppTable[ulClassID]!=NULL");
+  SYSTEMCHECK(pClass != nullptr, "m_ppTable[ulClassID]!=NULL");
   return pClass;
 }
 

@@ -36,7 +36,7 @@ DOCtrlInterface::~DOCtrlInterface() {
 }
 
 void DOCtrlInterface::SetDOS(DuplicatedObjectStore* pStore) {
-  if (!SYSTEMCHECK_TEXT(m_pStore == nullptr, "!m_pDOS") || pStore == nullptr) return;
+  if (!SYSTEMCHECK(m_pStore == nullptr, "!m_pDOS") || pStore == nullptr) return;
   m_pStore = pStore;
   pStore->SetDOCtrlInterface(this);
 }
@@ -47,7 +47,7 @@ DuplicatedObject* DOCtrlInterface::CreateDO(std::uint32_t ulClassID) {
     return nullptr;
   }
   DuplicatedObject* pDO = m_pStore->CreateDO(ulClassID);
-  if (pDO != nullptr) SYSTEMCHECK_TEXT(pDO->GetClassID() == ulClassID, "pDO->GetClassID()==idDOClass");
+  if (pDO != nullptr) SYSTEMCHECK(pDO->GetClassID() == ulClassID, "pDO->GetClassID()==idDOClass");
   return pDO;
 }
 

@@ -16,7 +16,7 @@ DuplicatedObject* DOFactory::CreateNew(std::uint32_t ulClassID) {
   DuplicatedObject* pDO = Create(ulClassID);
   if (pDO == nullptr) return nullptr;
   pDO->GetHandleRef().SetClassID(ulClassID);
-  SYSTEMCHECK_TEXT(pDO->GetHandleRef().GetObjectID() == 0, "pDO->GetObjectID()==0");
+  SYSTEMCHECK(pDO->GetHandleRef().GetObjectID() == 0, "pDO->GetObjectID()==0");
   return pDO;
 }
 

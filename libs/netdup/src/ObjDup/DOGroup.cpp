@@ -38,6 +38,6 @@ void DOGroupClass::OperationEnd(DuplicatedObject* pDO, const Operation& oOperati
       !pGroup->bUpdatePending)
     return;
   DuplicatedObjectStore* pStore = DuplicatedObjectStore::GetInstance();
-  SYSTEMCHECK_TEXT(pStore != nullptr && pStore->Update(pDO), "false");
+  SYSTEMCHECK(pStore != nullptr && pStore->Update(pDO), "false");
   pGroup->bUpdatePending = false;
 }

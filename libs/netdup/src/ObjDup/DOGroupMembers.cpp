@@ -9,7 +9,7 @@ void DOGroupMembers::Log(std::uint8_t ucKind, std::uint32_t ulIndex, DOHandle do
 
 bool DOGroupMembers::SettlePendingAccess() {
   if (m_ucPendingKind == PENDING_AT_INDEX) {
-    SYSTEMCHECK_TEXT(m_iPendingOpIndex != -1, "m_iPendingOpIndex!=-1");
+    SYSTEMCHECK(m_iPendingOpIndex != -1, "m_iPendingOpIndex!=-1");
     if (m_iPendingOpIndex >= 0 && std::size_t(m_iPendingOpIndex) < m_vMembers.size())
       Log(CHANGE_SET, std::uint32_t(m_iPendingOpIndex), m_vMembers[std::size_t(m_iPendingOpIndex)]);
   }
@@ -54,7 +54,7 @@ void DOGroupMembers::Add(DOHandle dohMember) {
     Log(CHANGE_APPEND, 0, dohMember);
     m_bIsSorted = false;
   }
-  SYSTEMCHECK_TEXT(Find(dohMember), "Find(hNewDO)");
+  SYSTEMCHECK(Find(dohMember), "Find(hNewDO)");
 }
 
 void DOGroupMembers::EraseAt(std::size_t uiPosition) {

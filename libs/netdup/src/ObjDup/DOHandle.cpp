@@ -15,12 +15,12 @@ bool DOHandle::IsAKindOf(std::uint32_t ulClassID) const {
 bool DOHandle::IsWellKnown() const { return WKHandle::IsWellKnown(*this); }
 
 void DOHandle::SetClassID(std::uint32_t ulClassID) {
-  if (!SYSTEMCHECK_TEXT(ulClassID < MAX_NB_CLASSID, "ulClassID<MAX_NB_CLASSID")) return;
+  if (!SYSTEMCHECK(ulClassID < MAX_NB_CLASSID, "ulClassID<MAX_NB_CLASSID")) return;
   m_ulValue = (ulClassID << CLASSID_SHIFT) | GetObjectID();
 }
 
 void DOHandle::SetObjectID(std::uint32_t ulObjectID) {
-  if (!SYSTEMCHECK_TEXT((ulObjectID & OBJECTID_MASK) == ulObjectID, "(ulObjectID & OBJECTID_MASK)==ulObjectID")) return;
+  if (!SYSTEMCHECK((ulObjectID & OBJECTID_MASK) == ulObjectID, "(ulObjectID & OBJECTID_MASK)==ulObjectID")) return;
   m_ulValue = (m_ulValue & ~OBJECTID_MASK) | ulObjectID;
 }
 

@@ -22,7 +22,7 @@ ScopedDORef::~ScopedDORef() {
 }
 
 void ScopedDORef::Acquire() {
-  if (!SYSTEMCHECK_TEXT(m_pStore != nullptr, "poStore!=NULL")) return;
+  if (!SYSTEMCHECK(m_pStore != nullptr, "poStore!=NULL")) return;
   m_pDO = m_pStore->FindAndRef(m_dohDO);
 }
 
@@ -41,7 +41,7 @@ void ScopedDORef::CheckKind(std::uint32_t ulClassID) {
   if (m_pDO->IsAKindOf(ulClassID)) return;
   SystemError::SetLast(SYSTEMERROR_OBJDUP_MISMATCHED_TYPES);
   Release();
-  SYSTEMCHECK_TEXT(GetDOPtr() == nullptr, "GetDOPtr()==NULL");
+  SYSTEMCHECK(GetDOPtr() == nullptr, "GetDOPtr()==NULL");
 }
 
 DOCtrlInterface* GetUserDOCtrlInterfaceForRef() { return UserDOCtrlInterface::GetInstance(); }

@@ -44,7 +44,7 @@ void DataSetPerfCounters::UnregisterAll() {
 }
 
 void DataSetPerfCounters::Register() {
-  if (!SYSTEMCHECK_TEXT(!m_bRegistered, "!m_bRegistered")) return;
+  if (!SYSTEMCHECK(!m_bRegistered, "!m_bRegistered")) return;
   m_bRegistered = true;
   CounterManager* pManager = CounterManager::Find();
   for (std::uint32_t ul = 0; ul < NB_COUNTERS; ++ul) {
@@ -56,7 +56,7 @@ void DataSetPerfCounters::Register() {
 }
 
 void DataSetPerfCounters::Unregister() {
-  if (!SYSTEMCHECK_TEXT(m_bRegistered, "m_bRegistered")) return;
+  if (!SYSTEMCHECK(m_bRegistered, "m_bRegistered")) return;
   CounterManager* pManager = CounterManager::Find();
   for (auto& pCounter : m_apCounters) {
     if (pManager != nullptr) pManager->Unregister(pCounter.get());
@@ -66,7 +66,7 @@ void DataSetPerfCounters::Unregister() {
 }
 
 void DataSetPerfCounters::CountUpdate(std::uint32_t ulMessagesSent) {
-  if (!SYSTEMCHECK_TEXT(m_bRegistered, "m_bRegistered")) return;
+  if (!SYSTEMCHECK(m_bRegistered, "m_bRegistered")) return;
   m_apCounters[COUNTER_UPDATE]->Add(1);
   if (ulMessagesSent != 0) m_apCounters[COUNTER_UPDATE_SENT]->Add(1);
   m_apCounters[COUNTER_UPDATE_MSG_SENT]->Add(ulMessagesSent);
@@ -74,7 +74,7 @@ void DataSetPerfCounters::CountUpdate(std::uint32_t ulMessagesSent) {
 
 std::uint32_t DataSetPerfCounters::GetValue(std::uint32_t ulCounter, std::uint32_t ulKind) const {
   if (ulKind == 0) {
-    SYSTEMCHECK_TEXT(false, "false");
+    SYSTEMCHECK(false, "false");
     return 0;
   }
   if (ulKind > RateCounter::TOTAL || ulCounter >= NB_COUNTERS || !m_bRegistered) {

@@ -11,17 +11,19 @@
 #include "Utility/TraceLevels.h"
 
 
-DiscoveryMecanism::~DiscoveryMecanism() { SYSTEMCHECK_TEXT(m_poAssociatedDOS == nullptr, "!m_poAssociatedDOS"); }
+DiscoveryMecanism::~DiscoveryMecanism() { SYSTEMCHECK(m_poAssociatedDOS == nullptr, "!m_poAssociatedDOS"); }
 
 void DiscoveryMecanism::Associate(DuplicatedObjectStore* pStore) {
-  if (!SYSTEMCHECK(pStore != nullptr && pStore->GetNode() != nullptr && m_poAssociatedDOS == nullptr)) return;
+  if (!SYSTEMCHECK(pStore != nullptr && pStore->GetNode() != nullptr && m_poAssociatedDOS == nullptr,
+                   "pStore!=NULL && pStore->GetNode()!=NULL && m_poAssociatedDOS==NULL"))
+    return;
   m_poAssociatedDOS = pStore;
   m_iAddedCookie = pStore->GetNode()->GetCluster()->RegisterNodeAddedCallback([this](PeerNode* pPeer) { NodeJoined(pPeer); });
   pStore->SetDiscoveryMecanism(this);
 }
 
 void DiscoveryMecanism::Dissociate() {
-  if (!SYSTEMCHECK_TEXT(m_poAssociatedDOS != nullptr, "m_poAssociatedDOS!=NULL")) return;
+  if (!SYSTEMCHECK(m_poAssociatedDOS != nullptr, "m_poAssociatedDOS!=NULL")) return;
   DuplicatedObjectStore* pStore = m_poAssociatedDOS.exchange(nullptr);
   pStore->GetNode()->GetCluster()->UnregisterNodeAddedCallback(m_iAddedCookie);
   pStore->ForgetDiscoveryMecanism(this);

@@ -63,7 +63,7 @@ bool DuplicatedObject::ProcessUpdateMessage(Message& oMessage, Counter* pUpdateC
     if (pUpdateCounter != nullptr) pUpdateCounter->Increment();
     if (!bApplied) {
       Trace::GetInstance()->Output(TRACE_ERRORS, "Received an update message for an invalid DataSet (%u)", ucIndex);
-      SYSTEMCHECK_TEXT(false, "false");
+      SYSTEMCHECK(false, "false");
       bAllApplied = false;
     }
   }

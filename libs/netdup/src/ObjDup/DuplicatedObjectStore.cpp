@@ -27,7 +27,7 @@ DuplicatedObjectStore* DuplicatedObjectStore::GetInstance() { return s_pdosUniqu
 
 DuplicatedObjectStore::DuplicatedObjectStore() {
   DuplicatedObjectStore* pNone = nullptr;
-  SYSTEMCHECK_TEXT(s_pdosUniqueDOSContext.compare_exchange_strong(pNone, this), "s_pdosUniqueDOSContext==NULL");
+  SYSTEMCHECK(s_pdosUniqueDOSContext.compare_exchange_strong(pNone, this), "s_pdosUniqueDOSContext==NULL");
   DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();
   if (pTable->Find(0) == nullptr) pTable->Register(0, &m_oPeerSpace);
 }
@@ -66,7 +66,9 @@ DuplicatedObjectStore::~DuplicatedObjectStore() {
 }
 
 bool DuplicatedObjectStore::SetNode(Node* pNode) {
-  if (!SYSTEMCHECK(m_pNode == nullptr && pNode != nullptr && pNode->GetCluster() != nullptr)) return false;
+  if (!SYSTEMCHECK(m_pNode == nullptr && pNode != nullptr && pNode->GetCluster() != nullptr,
+                   "m_pNode==NULL && pNode!=NULL && pNode->GetCluster()!=NULL"))
+    return false;
   m_pNode = pNode;
   Cluster* pCluster = pNode->GetCluster();
   pCluster->GetDispatcher().GetIDGeneration().SetPoolRange(OBJECTID_CATEGORY, FIRST_OBJECT_ID, DOHandle::OBJECTID_MASK);
@@ -82,7 +84,7 @@ bool DuplicatedObjectStore::SetNode(Node* pNode) {
 
 bool DuplicatedObjectStore::OpenUpdateChannel() {
   if (m_pChannel != nullptr) return true;
-  if (!SYSTEMCHECK(m_pNode != nullptr)) return false;
+  if (!SYSTEMCHECK(m_pNode != nullptr, "m_pNode!=NULL")) return false;
   Channel* pChannel = m_pNode->GetNetwork()->CreateChannel(UPDATE_CHANNEL_NUMBER, this);
   if (pChannel == nullptr) return false;
   Trace::GetInstance()->Output(TRACE_CREATION, "Created the reliable update channel.  Ready to listen");

@@ -117,7 +117,7 @@ bool DuplicatedObjectStore::Leave(const SelectionFilter* pFilter) {
 }
 
 bool DuplicatedObjectStore::LeaveSelected(const SelectionFilter* pFilter) {
-  SYSTEMCHECK_TEXT(m_bLeaving, "m_bLeaving");
+  SYSTEMCHECK(m_bLeaving, "m_bLeaving");
   DeleteMarkedDOs();
   const DOHandle dohSession = m_dohSession.load();
   Cluster* pCluster = m_pNode != nullptr ? m_pNode->GetCluster() : nullptr;
@@ -126,18 +126,19 @@ bool DuplicatedObjectStore::LeaveSelected(const SelectionFilter* pFilter) {
                          (pCluster == nullptr || pCluster->GetState() != Cluster::STATE_TERMINATING);
   for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->GetSelection(ROLE_MASTER, pFilter)) {
     DuplicatedObject* pDO = FindAndRef(dohDO);
-    if (!SYSTEMCHECK_TEXT(pDO != nullptr, "pDO!=NULL")) continue;
+    if (!SYSTEMCHECK(pDO != nullptr, "pDO!=NULL")) continue;
     bool bNotifyDuplicas = true;
     if (bHandOver && Migration::ApproveEmigration(pDO, Migration::REASON_LEAVE)) {
       std::uint32_t ulSelectedCountry = Migration::MIGRATE_TO_ANY_LOCATION;
       // It stays master here until it is forgotten: the new master's news finds nothing to demote.
       if (Migration::Emigrate(*this, pDO, Migration::MIGRATE_TO_ANY_LOCATION, Migration::REASON_LEAVE | Migration::APPROVED,
                               &ulSelectedCountry)) {
-        SYSTEMCHECK_TEXT(ulSelectedCountry != Migration::MIGRATE_TO_ANY_LOCATION, "ulSelectedCountry!=MIGRATE_TO_ANY_LOCATION");
+        SYSTEMCHECK(ulSelectedCountry != Migration::MIGRATE_TO_ANY_LOCATION,
+                    "ulSelectedCountry!=MIGRATE_TO_ANY_LOCATION");
         bNotifyDuplicas = false;
       } else {
-        SYSTEMCHECK_TEXT(SystemError::GetLast() == SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE,
-                         "SystemError::GetLast()==SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE");
+        SYSTEMCHECK(SystemError::GetLast() == SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE,
+                    "SystemError::GetLast()==SYSTEMERROR_OBJDUP_CANNOT_EMIGRATE");
       }
     }
     const bool bMarked = Delete(pDO, bNotifyDuplicas);
@@ -178,7 +179,7 @@ void DuplicatedObjectStore::OnDelete(DOHandle dohDO) {
 void DuplicatedObjectStore::OnImmigrationRequest(DOHandle dohDO, std::uint32_t ulOldMaster) {
   if (m_bLeaving) return;
   DuplicatedObject* pDO = FindAndRef(dohDO);
-  if (!SYSTEMCHECK_TEXT(pDO != nullptr, "(*ppDO)!=NULL")) return;
+  if (!SYSTEMCHECK(pDO != nullptr, "(*ppDO)!=NULL")) return;
   if (s_ulDispatchSender == 0 || Migration::MaySendImmigrationRequest(pDO, s_ulDispatchSender, ulOldMaster))
     Migration::HandleImmigrationRequest(*this, pDO, ulOldMaster);
   else

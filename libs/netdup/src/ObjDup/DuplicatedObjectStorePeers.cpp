@@ -299,21 +299,21 @@ void DuplicatedObjectStore::HandleMessage(AssembledMessage& oMessage) {
 void DuplicatedObjectStore::OnObserverRegistered(std::uint32_t ulStation, DOHandle dohObserver) {
   ScopedCS lock(m_csPeers);
   const auto it = m_mapPeers.find(ulStation);
-  if (!SYSTEMCHECK_TEXT(it != m_mapPeers.end(), "false")) return;
+  if (!SYSTEMCHECK(it != m_mapPeers.end(), "false")) return;
   it->second->oObserver.Register(dohObserver);
 }
 
 void DuplicatedObjectStore::OnObserverUnregistered(std::uint32_t ulStation) {
   ScopedCS lock(m_csPeers);
   const auto it = m_mapPeers.find(ulStation);
-  if (!SYSTEMCHECK_TEXT(it != m_mapPeers.end(), "pPeerDOS!=NULL")) return;
+  if (!SYSTEMCHECK(it != m_mapPeers.end(), "pPeerDOS!=NULL")) return;
   it->second->oObserver.Unregister();
 }
 
 void DuplicatedObjectStore::OnEndOfStream(std::uint32_t ulStation) {
   ScopedCS lock(m_csPeers);
   const auto it = m_mapPeers.find(ulStation);
-  if (!SYSTEMCHECK_TEXT(it != m_mapPeers.end(), "pPeerDOS!=NULL")) return;
-  SYSTEMCHECK_TEXT(!it->second->bAtEOS, "!m_bAtEOS");
+  if (!SYSTEMCHECK(it != m_mapPeers.end(), "pPeerDOS!=NULL")) return;
+  SYSTEMCHECK(!it->second->bAtEOS, "!m_bAtEOS");
   it->second->bAtEOS = true;
 }

@@ -28,7 +28,7 @@ constexpr std::uint32_t PLACEHOLDER_MASTER = 0x00800000;
 DuplicatedObject* DuplicatedObjectStore::CreateDO(std::uint32_t ulClassID) {
   DuplicatedObject* pDO = DOFactory::CreateNew(ulClassID);
   if (pDO == nullptr) return nullptr;
-  SYSTEMCHECK_TEXT(pDO->GetClassID() == ulClassID, "pDO->GetClassID()==idDOClass");
+  SYSTEMCHECK(pDO->GetClassID() == ulClassID, "pDO->GetClassID()==idDOClass");
   if (InSession()) {
     pDO->GetHandleRef().SetObjectID(AssignID(ulClassID));
     pDO->SetMasterStation(GetStationID());
@@ -43,7 +43,7 @@ bool DuplicatedObjectStore::RegisterDO(DuplicatedObject* pDO, bool bHold) {
   if (pClass == nullptr) return false;
   GuardUserCallback("DuplicatedObject", "InitDO", true, [&] { pClass->InitDO(pDO); });
   const DOHandle dohDO = pDO->GetHandle();
-  if (!SYSTEMCHECK(dohDO != INVALID_DOHANDLE)) return false;
+  if (!SYSTEMCHECK(dohDO != INVALID_DOHANDLE, "hDO!=INVALID_DOHANDLE")) return false;
   const bool bMaster = pDO->IsADuplicationMaster();
   {
     ScopedCS lock(m_csDOs);
@@ -55,7 +55,7 @@ bool DuplicatedObjectStore::RegisterDO(DuplicatedObject* pDO, bool bHold) {
       return false;
     }
     pDO->AddRef();
-    SYSTEMCHECK_TEXT(pDO->GetRefCount() == 1, "pDO->GetRefCount()==1");
+    SYSTEMCHECK(pDO->GetRefCount() == 1, "pDO->GetRefCount()==1");
     if (bHold) pDO->AddRef();
   }
   if (m_pNode != nullptr && !WKHandle::IsWellKnown(dohDO))
@@ -97,7 +97,7 @@ bool DuplicatedObjectStore::PublishDO(DuplicatedObject* pDO) {
 void DuplicatedObjectStore::SendDiscovery(DuplicatedObject* pDO, std::uint32_t ulStation) {
   const DOHandle dohDO = pDO->GetHandle();
   Trace::GetInstance()->Output(TRACE_OBJDUP, "Object <%u,%u> has been discovered", dohDO.GetClassID(), dohDO.GetObjectID());
-  if (!SYSTEMCHECK_TEXT(dohDO != INVALID_DOHANDLE, "ulID!=INVALID_DOHANDLE")) return;
+  if (!SYSTEMCHECK(dohDO != INVALID_DOHANDLE, "ulID!=INVALID_DOHANDLE")) return;
   auto pMessage = ObjDupProtocol::CreateDiscoveryMessage(dohDO, GetStationID());
   if (const DOClass* pClass = DOClassesTable::Find(dohDO.GetClassID())) pClass->AddAllDataSetsToMessage(pDO, *pMessage);
   SendToPeer(*pMessage, ulStation);
@@ -116,7 +116,7 @@ void DuplicatedObjectStore::ForgetDiscoveryMecanism(DiscoveryMecanism* pDiscover
 void DuplicatedObjectStore::SetDOCtrlInterface(DOCtrlInterface* pInterface) {
   std::atomic<DOCtrlInterface*>& pSlot = pInterface->IsCore() ? m_pCoreInterface : m_pUserInterface;
   DOCtrlInterface* pNone = nullptr;
-  SYSTEMCHECK_TEXT(pSlot.compare_exchange_strong(pNone, pInterface),
+  SYSTEMCHECK(pSlot.compare_exchange_strong(pNone, pInterface),
                    pInterface->IsCore() ? "!m_poAssociatedCoreDOCtrlInterface" : "!m_poAssociatedUserDOCtrlInterface");
 }
 

@@ -14,7 +14,7 @@ DuplicationSpaceTable::DuplicationSpaceTable() : ControlInterface(INSTANCE_DUPLI
   SetAssociatedObject(this);
 }
 
-DuplicationSpaceTable::~DuplicationSpaceTable() { SYSTEMCHECK_TEXT(m_mapDS.size() == 0, "m_mapDS.size()==0"); }
+DuplicationSpaceTable::~DuplicationSpaceTable() { SYSTEMCHECK(m_mapDS.size() == 0, "m_mapDS.size()==0"); }
 
 DuplicationSpaceTable* DuplicationSpaceTable::GetInstance() {
   // Never destroyed: spaces of objects that outlive static destruction may still be released.
@@ -32,7 +32,7 @@ void DuplicationSpaceTable::Unregister(std::uint32_t ulID) {
   ScopedWrite write(Operation::GetLock(OPERATION_DUPLICATION_SET_UPDATE));
   ScopedCS lock(m_cs);
   const auto it = m_mapDS.find(ulID);
-  if (!SYSTEMCHECK_TEXT(it != m_mapDS.end(), "it!=m_mapDS.end()")) return;
+  if (!SYSTEMCHECK(it != m_mapDS.end(), "it!=m_mapDS.end()")) return;
   m_mapDS.erase(it);
 }
 
@@ -45,8 +45,8 @@ DuplicationSpace* DuplicationSpaceTable::Find(std::uint32_t ulID) {
 DuplicationSpace* DuplicationSpaceTable::Get(std::uint32_t ulID) {
   DuplicationSpace* pSpace = Find(ulID);
   if (pSpace == nullptr) {
-    SYSTEMCHECK_TEXT(false, "it!=m_mapDS.end()");
-    SYSTEMCHECK_TEXT(false, "false");
+    SYSTEMCHECK(false, "it!=m_mapDS.end()");
+    SYSTEMCHECK(false, "false");
   }
   return pSpace;
 }
@@ -58,11 +58,11 @@ MultipleIteratorsIterator* DuplicationSpaceTable::GetStationIterator(DuplicatedO
   std::vector<std::uint32_t> vIDs(uiNb, 0);
   std::uint32_t uiIndex = 0;
   if (uiNb > 0) pClass->GetDuplicationSpaces(pDO, vIDs.data(), uiIndex);
-  SYSTEMCHECK_TEXT(uiIndex == uiNb, "uiCurrentIndex==uiNbDuplicationSpaces");
+  SYSTEMCHECK(uiIndex == uiNb, "uiCurrentIndex==uiNbDuplicationSpaces");
   auto* pIterator = new MultipleIteratorsIterator(int(uiNb));
   for (std::uint32_t ui = 0; ui < uiNb; ++ui) {
     DuplicationSpace* pSpace = Get(vIDs[ui]);
-    if (!SYSTEMCHECK_TEXT(pSpace != nullptr, "pDS!=NULL")) continue;
+    if (!SYSTEMCHECK(pSpace != nullptr, "pDS!=NULL")) continue;
     if (StationIterator* pSub = pSpace->GetStationIterator(pDO)) pIterator->SetIterator(int(ui), pSub, false);
   }
   pIterator->GetSpaceIDs() = std::move(vIDs);

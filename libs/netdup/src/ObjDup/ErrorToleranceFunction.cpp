@@ -40,8 +40,8 @@ double ErrorToleranceFunction::EvaluateSquared(double dDistance, const double* p
   if (dDistance == UNKNOWN_DISTANCE) dDistance = m_dDefaultDistance;
   if (pdQualityFactor != nullptr) dDistance /= *pdQualityFactor;
   if (dDistance < 0) Trace::GetInstance()->Output(TRACE_ERRORS, "****** Problem: dDistance is %f", dDistance);
-  SYSTEMCHECK_TEXT(dDistance != UNKNOWN_DISTANCE, "dDistance!=UNKNOWN_DISTANCE");
-  SYSTEMCHECK_TEXT(dDistance >= 0, "dDistance>=0");
+  SYSTEMCHECK(dDistance != UNKNOWN_DISTANCE, "dDistance!=UNKNOWN_DISTANCE");
+  SYSTEMCHECK(dDistance >= 0, "dDistance>=0");
   double dSum = 0, dPower = 1;
   for (int i = 0; i <= m_iLastParameterIndex; ++i) {
     dSum += m_adCoefficients[std::size_t(i)] * dPower;

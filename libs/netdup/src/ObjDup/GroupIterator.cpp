@@ -7,13 +7,13 @@
 #include "Utility/SystemError.h"
 
 GroupIterator::GroupIterator(DOGroupMembers& oMembers, bool bUnique) : m_pMembers(&oMembers), m_bUnique(bUnique) {
-  if (m_bUnique) SYSTEMCHECK_TEXT(m_pMembers->IsSorted(), "m_refDOGroup->IsSorted()");
+  if (m_bUnique) SYSTEMCHECK(m_pMembers->IsSorted(), "m_refDOGroup->IsSorted()");
 }
 
 GroupIterator::GroupIterator(DuplicatedObjectStore* pStore, DOHandle dohGroup, bool bUnique)
     : m_pGroup(std::make_unique<DORef<DOGroup>>(pStore, dohGroup)), m_pMembers(nullptr), m_bUnique(bUnique) {
   if (DOGroup* pGroup = m_pGroup->Get()) m_pMembers = &pGroup->members;
-  if (m_bUnique && m_pMembers != nullptr) SYSTEMCHECK_TEXT(m_pMembers->IsSorted(), "m_refDOGroup->IsSorted()");
+  if (m_bUnique && m_pMembers != nullptr) SYSTEMCHECK(m_pMembers->IsSorted(), "m_refDOGroup->IsSorted()");
 }
 
 GroupIterator::~GroupIterator() = default;
@@ -42,7 +42,7 @@ bool GroupIterator::Seek(std::uint32_t ulMode) {
       return true;
     }
     default:
-      SYSTEMCHECK_TEXT(false, "false");
+      SYSTEMCHECK(false, "false");
       return false;
   }
 }

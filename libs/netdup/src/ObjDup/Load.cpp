@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsCategory(std::uint32_t ulCat) { return SYSTEMCHECK_TEXT(ulCat < Load::LOADARRAY_SIZE, "ulCat<LOADARRAY_SIZE"); }
+bool IsCategory(std::uint32_t ulCat) { return SYSTEMCHECK(ulCat < Load::LOADARRAY_SIZE, "ulCat<LOADARRAY_SIZE"); }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ void Load::SetState(std::uint32_t ulCat, State eState, double dDesired) {
   static const char* const s_aszTexts[] = {"", "Load is low for category %d.  I shut my mouth! (%d/%d)",
                                            "Load is fair for category %d. (%d/%d)",
                                            "Load is high for category %d.  I do too much work! (%d/%d)"};
-  if (!SYSTEMCHECK_TEXT(eState >= LOW && eState <= HIGH, "false")) return;
+  if (!SYSTEMCHECK(eState >= LOW && eState <= HIGH, "false")) return;
   ::Trace::GetInstance()->Output(TRACE_LOAD, s_aszTexts[eState], int(ulCat), int(m_adLoads[ulCat]), int(dDesired));
   m_aeStates[ulCat] = eState;
 }

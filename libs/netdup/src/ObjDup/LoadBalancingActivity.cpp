@@ -17,7 +17,7 @@
 
 LoadBalancingActivity::LoadBalancingActivity() : Activity("LoadBalancing"), ControlInterface(INSTANCE_LOAD_BALANCING_ACTIVITY) {
   SetAssociatedObject(this);
-  SYSTEMCHECK_TEXT(IsValidInstance(), "m_psInstance.IsValidInstance()");
+  SYSTEMCHECK(IsValidInstance(), "m_psInstance.IsValidInstance()");
 }
 
 LoadBalancingActivity::~LoadBalancingActivity() {
@@ -31,7 +31,7 @@ LoadBalancingActivity* LoadBalancingActivity::GetInstance() {
 }
 
 void LoadBalancingActivity::Step() {
-  if (!SYSTEMCHECK_TEXT(m_pStore != nullptr, "m_pDOS!=NULL")) return;
+  if (!SYSTEMCHECK(m_pStore != nullptr, "m_pDOS!=NULL")) return;
   SelectionByProperty* pRoles = m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE);
   const std::uint32_t ulMasters = std::uint32_t(pRoles->GetSelection(DuplicatedObjectStore::ROLE_MASTER).size());
   const std::uint32_t ulDuplicas = std::uint32_t(pRoles->GetSelection(DuplicatedObjectStore::ROLE_DUPLICA).size());

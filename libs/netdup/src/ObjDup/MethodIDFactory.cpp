@@ -15,7 +15,7 @@ std::uint32_t MethodIDFactory::AssignMethodID(const char* szName) {
   auto [it, bNew] = m_mapIDs.try_emplace(szName, m_ulNextID);
   if (bNew) ++m_ulNextID;
   Trace::GetInstance()->Output(TRACE_CREATION, "Assign ID %u to method %s", it->second, szName);
-  SYSTEMCHECK_TEXT(it->second != UNASSIGNED_METHODID, "id!=UNASSIGNED_METHODID");
+  SYSTEMCHECK(it->second != UNASSIGNED_METHODID, "id!=UNASSIGNED_METHODID");
   return it->second;
 }
 

@@ -43,7 +43,7 @@ bool ChangeRole(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, bool bProm
   if (pRoles->GetProperty(pDO->GetHandleRef()) != DuplicatedObjectStore::PROPERTY_NONE && !pRoles->ChangeProperty(pDO, ulFrom, ulTo))
     return false;
   pDO->SetMasterStation(ulNewMaster);
-  SYSTEMCHECK_TEXT(bPromotion ? pDO->IsADuplicationMaster() : pDO->IsADuplica(),
+  SYSTEMCHECK(bPromotion ? pDO->IsADuplicationMaster() : pDO->IsADuplica(),
                    bPromotion ? "IsADuplicationMaster()" : "IsADuplica()");
   TellClass(pDO, false, ulFrom, ulTo);
   return true;

@@ -24,8 +24,8 @@ MultipleIteratorsIterator::~MultipleIteratorsIterator() {
 }
 
 void MultipleIteratorsIterator::SetIterator(int iIndex, StationIterator* pIterator, bool bOwned) {
-  if (!SYSTEMCHECK_TEXT(iIndex >= 0 && iIndex < m_iNbIterators, "iIndex<m_iNbIterators")) return;
-  SYSTEMCHECK_TEXT(pIterator == nullptr || pIterator->IsSorted(), "pIterator->IsSorted()");
+  if (!SYSTEMCHECK(iIndex >= 0 && iIndex < m_iNbIterators, "iIndex<m_iNbIterators")) return;
+  SYSTEMCHECK(pIterator == nullptr || pIterator->IsSorted(), "pIterator->IsSorted()");
   if (m_vOwned[std::size_t(iIndex)]) delete m_vIterators[std::size_t(iIndex)];
   m_vIterators[std::size_t(iIndex)] = pIterator;
   m_vOwned[std::size_t(iIndex)] = bOwned;
@@ -71,7 +71,7 @@ bool MultipleIteratorsIterator::Seek(std::uint32_t ulKind) {
       FindMinimum();
       return true;
     default:
-      SYSTEMCHECK_TEXT(false, "false");
+      SYSTEMCHECK(false, "false");
       return true;
   }
 }

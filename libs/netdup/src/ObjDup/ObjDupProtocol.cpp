@@ -26,7 +26,7 @@ bool ReadHandle(Message& oMessage, DOHandle& dohDO) { return dohDO.Read(oMessage
 
 ObjDupProtocol::ObjDupProtocol(ObjDupHandlers& oHandlers) : m_oHandlers(oHandlers) {}
 
-ObjDupProtocol::~ObjDupProtocol() { SYSTEMCHECK_TEXT(GetDispatchInProgress() == 0, "m_avDispatchInProgress.Get()==0"); }
+ObjDupProtocol::~ObjDupProtocol() { SYSTEMCHECK(GetDispatchInProgress() == 0, "m_avDispatchInProgress.Get()==0"); }
 
 std::unique_ptr<Message> ObjDupProtocol::CreateUpdateMessage(DOHandle dohDO, std::uint8_t ucDataSetIndex) {
   auto pMessage = NewMessage(MSG_UPDATE);
@@ -181,7 +181,7 @@ bool ObjDupProtocol::Dispatch(Message& oMessage) {
   std::uint32_t ulKind = 0;
   if (!oMessage.ExtractULong(ulKind)) return false;
   if (ulKind == MSG_END_OF_STREAM) return HandleEndOfStream(oMessage);
-  if (!SYSTEMCHECK_TEXT(ulKind < Table().size(), "false")) return false;
+  if (!SYSTEMCHECK(ulKind < Table().size(), "false")) return false;
   return (this->*Table()[ulKind])(oMessage);
 }
 

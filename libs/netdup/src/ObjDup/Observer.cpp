@@ -4,7 +4,7 @@
 
 void Observer::Register(DOHandle dohObserver) {
   std::lock_guard lock(m_mutex);
-  if (!SYSTEMCHECK_TEXT(!m_bObserverRegistered, "!m_bObserverRegistered")) return;
+  if (!SYSTEMCHECK(!m_bObserverRegistered, "!m_bObserverRegistered")) return;
   m_dohObserver = dohObserver;
   m_bObserverRegistered = true;
 }

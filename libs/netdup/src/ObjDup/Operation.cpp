@@ -42,7 +42,7 @@ Operation::~Operation() {
 
 ReadWriteLock& Operation::GetLock(std::uint32_t ulType) {
   ReadWriteLock* pLock = LockOf(ulType);
-  if (!SYSTEMCHECK(pLock != nullptr)) pLock = LockOf(OPERATION_DUPLICATION_SET_UPDATE);
+  if (!SYSTEMCHECK(pLock != nullptr, "pLock!=NULL")) pLock = LockOf(OPERATION_DUPLICATION_SET_UPDATE);
   return *pLock;
 }
 
@@ -57,7 +57,7 @@ const char* Operation::GetEventText(std::uint32_t ulEvent) {
     case OPERATION_END_DENIAL:
       return "end operation denial";
     default:
-      SYSTEMCHECK_TEXT(false, "false");
+      SYSTEMCHECK(false, "false");
       return "invalid event";
   }
 }
@@ -68,14 +68,14 @@ DOOperation::DOOperation(std::uint32_t ulType, DOHandle dohDO, std::uint32_t ulF
 void DOOperation::Attach(DuplicatedObject* pDO) {
   m_pDO = pDO;
   m_bAttached = true;
-  if (!SYSTEMCHECK_TEXT(m_pDO != nullptr, "m_pDO!=0")) return;
+  if (!SYSTEMCHECK(m_pDO != nullptr, "m_pDO!=0")) return;
   if (const DOClass* pClass = DOClassesTable::Find(pDO->GetClassID()))
     GuardUserCallback("DuplicatedObject", "OperationBegin", true, [&] { pClass->OperationBegin(pDO, *this); });
   Trace(OPERATION_BEGIN);
 }
 
 DOOperation::~DOOperation() {
-  if (!m_bAttached || !SYSTEMCHECK_TEXT(m_pDO != nullptr, "m_pDO!=0")) return;
+  if (!m_bAttached || !SYSTEMCHECK(m_pDO != nullptr, "m_pDO!=0")) return;
   if (const DOClass* pClass = DOClassesTable::Find(m_pDO->GetClassID()))
     GuardUserCallback("DuplicatedObject", "OperationEnd", true, [&] { pClass->OperationEnd(m_pDO, *this); });
   Trace(OPERATION_END);
@@ -101,7 +101,7 @@ void DOOperation::Trace(std::uint32_t ulEvent) const {
       pTrace->Output(TRACE_OPERATIONS, "FaultRecovery: %s (FaultRecovery of DO %x)", szEvent, m_dohDO.GetValue());
       break;
     default:
-      SYSTEMCHECK_TEXT(false, "false");
+      SYSTEMCHECK(false, "false");
   }
 }
 

@@ -26,7 +26,7 @@ std::uint32_t SelectionByProperty::GetProperty(DOHandle dohDO) const {
 }
 
 bool SelectionByProperty::ChangeProperty(DuplicatedObject* pDO, std::uint32_t ulPrevious, std::uint32_t ulNew) {
-  if (!SYSTEMCHECK(ulNew < m_ulNbProperties)) return false;
+  if (!SYSTEMCHECK(ulNew < m_ulNbProperties, "ulProperty<m_ulNbProperties")) return false;
   ScopedCS lock(m_oStore.m_csDOs);
   const auto it = m_oStore.m_mapDOs.find(pDO->GetHandleRef().GetValue());
   if (it == m_oStore.m_mapDOs.end()) {
@@ -35,8 +35,8 @@ bool SelectionByProperty::ChangeProperty(DuplicatedObject* pDO, std::uint32_t ul
   }
   std::uint32_t& ulCurrent = it->second.aulProperty[m_ulProperty];
   if (ulPrevious == DuplicatedObjectStore::PROPERTY_UNKNOWN) ulPrevious = ulCurrent;
-  if (!SYSTEMCHECK_TEXT(ulCurrent == ulPrevious, "GetProperty(id)==ulSpecifiedPreviousProperty") ||
-      !SYSTEMCHECK_TEXT(ulPrevious != DuplicatedObjectStore::PROPERTY_NONE, "ulPreviousProperty!=PROPERTY_NONE")) {
+  if (!SYSTEMCHECK(ulCurrent == ulPrevious, "GetProperty(id)==ulSpecifiedPreviousProperty") ||
+      !SYSTEMCHECK(ulPrevious != DuplicatedObjectStore::PROPERTY_NONE, "ulPreviousProperty!=PROPERTY_NONE")) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_PROPERTY_TRANSITION);
     return false;
   }
@@ -48,6 +48,6 @@ SelectionByProperty* DOSBP::GetSelectionByProperty(std::uint32_t ulIndex) {
   switch (ulIndex) {
     case 0: return &m_oRole;
     case 1: return &m_oDeletion;
-    default: SYSTEMCHECK_TEXT(false, "false"); return nullptr;
+    default: SYSTEMCHECK(false, "false"); return nullptr;
   }
 }

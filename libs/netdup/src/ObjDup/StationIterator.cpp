@@ -34,7 +34,7 @@ bool StationListIterator::Seek(std::uint32_t ulKind) {
       ++m_uiPosition;
       return true;
     default:
-      SYSTEMCHECK_TEXT(false, "false");
+      SYSTEMCHECK(false, "false");
       return false;
   }
 }

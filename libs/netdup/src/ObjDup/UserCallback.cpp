@@ -17,7 +17,7 @@ namespace {
 bool Invoke(DuplicatedObject* pDO, std::uint32_t ulMethodID, std::uint32_t ulArgument, std::uint32_t& ulResult) {
   const DOClass* pClass = DOClassesTable::Find(pDO->GetClassID());
   if (pClass == nullptr || !pClass->HasUserCallback(ulMethodID)) return false;
-  SYSTEMCHECK_TEXT(pClass->InvokeUserCallback(pDO, ulMethodID, ulArgument, ulResult), "bResult");
+  SYSTEMCHECK(pClass->InvokeUserCallback(pDO, ulMethodID, ulArgument, ulResult), "bResult");
   return true;
 }
 

@@ -14,11 +14,11 @@ IDGenerator s_oGenerator;
 }  // namespace
 
 void WKHandle::Init(std::uint32_t ulClassID) {
-  if (!SYSTEMCHECK(!m_bInitialized)) return;
+  if (!SYSTEMCHECK(!m_bInitialized, "!m_bInitialized")) return;
   if (s_pFirstHandle == nullptr) s_oGenerator.Init(FIRST_OBJECT_ID, LAST_OBJECT_ID);
   std::uint32_t ulObjectID = 0;
   if (!s_oGenerator.AllocateOne(ulObjectID)) {
-    SYSTEMCHECK_TEXT(false, "false");
+    SYSTEMCHECK(false, "false");
     return;
   }
   m_pNext = s_pFirstHandle;

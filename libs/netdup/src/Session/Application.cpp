@@ -105,7 +105,8 @@ bool ApplicationClass::ExtractDataSet(DuplicatedObject* pDO, Message& oMessage, 
     std::uint32_t ulUser = 0;
     if (!oMessage.ExtractULong(ulUser)) return false;
     p->ulUserState = ulUser;
-    if (SYSTEMCHECK_TEXT(pInterface != nullptr, "ApplicationCtrlInterface::GetInstance()!=NULL")) pInterface->RaiseUserStateUpdate();
+    if (SYSTEMCHECK(pInterface != nullptr, "ApplicationCtrlInterface::GetInstance()!=NULL"))
+      pInterface->RaiseUserStateUpdate();
     return true;
   }
   return false;

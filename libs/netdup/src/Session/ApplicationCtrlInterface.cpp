@@ -209,7 +209,7 @@ void ApplicationCtrlInterface::OnStationAdded(std::uint32_t ulStationID) {
   // Only the session object's master makes the stations' objects.
   const bool bMaster = pApplication != nullptr && pApplication->GetMasterStation() == pStore->GetStationID();
   if (pApplication != nullptr) pStore->Release(pApplication->GetHandleRef());
-  if (bMaster) SYSTEMCHECK_TEXT(Stations::CreateStationFor(ulStationID), "false");
+  if (bMaster) SYSTEMCHECK(Stations::CreateStationFor(ulStationID), "false");
   LeaveCallback();
 }
 
@@ -290,7 +290,7 @@ bool ApplicationCtrlInterface::FindApplicationOnLAN(const char* szSessionName, N
 
 bool ApplicationCtrlInterface::JoinApplication(const char* szAddress, std::uint16_t usPort) {
   if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
-  SYSTEMCHECK(usPort != 0);
+  SYSTEMCHECK(usPort != 0, "usPortNumber!=0");
   if (szAddress == nullptr) {
     SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
     return false;
@@ -300,7 +300,7 @@ bool ApplicationCtrlInterface::JoinApplication(const char* szAddress, std::uint1
     return false;
   }
   // A station that made a session's object of its own cannot take another session's.
-  if (!SYSTEMCHECK_TEXT(!WKHandle::WasAnyCreated(), "CoreDOCtrlInterface::GetInstance()->AtLeastOneWKCreated()==false")) {
+  if (!SYSTEMCHECK(!WKHandle::WasAnyCreated(), "CoreDOCtrlInterface::GetInstance()->AtLeastOneWKCreated()==false")) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_WKHANDLE_CREATION);
     return false;
   }
@@ -365,7 +365,7 @@ bool ApplicationCtrlInterface::WriteApplication(std::uint8_t ucDataSet, const st
   }
   fWrite(p);
   // Only the session's master may send it; elsewhere the refusal is a failed check.
-  const bool bSent = SYSTEMCHECK(m_pStore.load()->Update(&p->base, ucDataSet));
+  const bool bSent = SYSTEMCHECK(m_pStore.load()->Update(&p->base, ucDataSet), "false");
   ReleaseApplication(p);
   return bSent;
 }
@@ -424,9 +424,9 @@ bool ApplicationCtrlInterface::ForEachStation(const std::function<void(std::uint
 
 double ApplicationCtrlInterface::GetDistance(std::uint32_t ulStation, std::uint32_t ulHandle) {
   constexpr double UNKNOWN_DISTANCE = -1.0;
-  if (!SYSTEMCHECK(IsValid())) return UNKNOWN_DISTANCE;
+  if (!SYSTEMCHECK(IsValid(), "IsValid()")) return UNKNOWN_DISTANCE;
   DuplicatedObjectStore* pStore = GetAssociatedDOS();
-  if (!SYSTEMCHECK_TEXT(pStore != nullptr, "GetAssociatedDOS()!=NULL")) return UNKNOWN_DISTANCE;
+  if (!SYSTEMCHECK(pStore != nullptr, "GetAssociatedDOS()!=NULL")) return UNKNOWN_DISTANCE;
   return pStore->GetDistance(ulStation, DOHandle(ulHandle));
 }
 

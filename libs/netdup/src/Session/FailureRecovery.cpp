@@ -71,7 +71,7 @@ std::uint32_t FailureRecoveryMecanism::RecoverAsPrimary(std::uint32_t ulGoneStat
   std::uint32_t ulTaken = 0;
   for (DOHandle dohDO : vOrphans) {
     DuplicatedObject* pDO = m_pStore->FindAndRef(dohDO);
-    if (!SYSTEMCHECK_TEXT(pDO != nullptr || SystemError::GetLast() == SYSTEMERROR_GEN_ITEM_NOT_FOUND, "pDO!=NULL") ||
+    if (!SYSTEMCHECK(pDO != nullptr || SystemError::GetLast() == SYSTEMERROR_GEN_ITEM_NOT_FOUND, "pDO!=NULL") ||
         pDO == nullptr)
       continue;
     bool bTakenOver = false;

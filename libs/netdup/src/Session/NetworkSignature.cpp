@@ -105,7 +105,7 @@ void CreateLocalNetworkSignature(const char* szTitle, std::uint32_t ulKitVersion
 }
 
 void DestroyLocalNetworkSignature() {
-  if (SYSTEMCHECK_TEXT(s_pLocal != nullptr, "false")) s_pLocal.reset();
+  if (SYSTEMCHECK(s_pLocal != nullptr, "false")) s_pLocal.reset();
 }
 
 bool TakeScanAnswer(Buffer& oPayload, std::uint32_t ulSenderAddress, std::uint16_t usSenderPort, bool bSameTitleOnly,

@@ -36,7 +36,7 @@ bool IsMasteredHere(DuplicatedObjectStore* pStore, DuplicatedObject* pDO) {
 // Sends the group's change, or keeps it for when this station masters the group.
 void PublishGroupChange(DuplicatedObjectStore* pStore, DuplicatedObject* pGroup) {
   if (IsMasteredHere(pStore, pGroup)) {
-    SYSTEMCHECK_TEXT(pStore->Update(pGroup), "false");
+    SYSTEMCHECK(pStore->Update(pGroup), "false");
     return;
   }
   StationGroupDO* pStationGroup = StationGroupDO::From(pGroup);
@@ -59,8 +59,8 @@ DOHandle CreateNewStation(std::uint32_t ulStation) {
 
 bool AddStationToRootGroup(DuplicatedObjectStore* pStore, DOHandle dohStation) {
   ScopedDORef refApplication(pStore, ApplicationClass::s_whApplication);
-  if (!SYSTEMCHECK_TEXT(refApplication.GetDOPtr() != nullptr && IsMasteredHere(pStore, refApplication.GetDOPtr()),
-                        "IsADuplicationMaster()"))
+  if (!SYSTEMCHECK(refApplication.GetDOPtr() != nullptr && IsMasteredHere(pStore, refApplication.GetDOPtr()),
+                   "IsADuplicationMaster()"))
     return false;
   ScopedDORef refGroup(pStore, ApplicationDO::From(refApplication.GetDOPtr())->dohRootGroup.load());
   if (refGroup.GetDOPtr() == nullptr) return false;
@@ -139,7 +139,7 @@ void StationClass::OperationEnd(DuplicatedObject* pDO, const Operation& oOperati
   // Recovery made this station its master; a master change that came first leaves it to its new master.
   if (DuplicatedObjectStore* pStore = s_pStore; pStore == nullptr || !IsMasteredHere(pStore, pDO)) return;
   pStation->Leave(true, ulFailed);
-  SYSTEMCHECK_TEXT(pStation->bLeaving, "IsLeaving()");
+  SYSTEMCHECK(pStation->bLeaving, "IsLeaving()");
 }
 
 bool StationGroupClass::AddDataSetToMessage(DuplicatedObject* pDO, Message& oMessage, std::uint8_t ucIndex) const {
@@ -171,15 +171,15 @@ void StationGroupClass::OperationEnd(DuplicatedObject* pDO, const Operation& oOp
     if (!pGroup->group.bUpdatePending) return;
     pGroup->group.bUpdatePending = false;
   }
-  SYSTEMCHECK_TEXT(pStore->Update(pDO), "false");
+  SYSTEMCHECK(pStore->Update(pDO), "false");
 }
 
 void GroupDuplicationSpace::SetStationGroup(DOHandle dohGroup) {
   std::uint32_t dohNone = INVALID_DOHANDLE;
-  if (!SYSTEMCHECK_TEXT(m_dohStationGroup.compare_exchange_strong(dohNone, dohGroup.GetValue()),
-                        "m_hStationGroup==INVALID_DOHANDLE"))
+  if (!SYSTEMCHECK(m_dohStationGroup.compare_exchange_strong(dohNone, dohGroup.GetValue()),
+                   "m_hStationGroup==INVALID_DOHANDLE"))
     return;
-  SYSTEMCHECK_TEXT(dohGroup != INVALID_DOHANDLE, "m_hStationGroup!=INVALID_DOHANDLE");
+  SYSTEMCHECK(dohGroup != INVALID_DOHANDLE, "m_hStationGroup!=INVALID_DOHANDLE");
   // From now on the session's stations are the objects' duplication space.
   DuplicationSpaceTable::GetInstance()->Register(0, this);
   Trace::GetInstance()->Output(TRACE_CREATION, "The application duplication space %x has been initialized", 0);
@@ -198,14 +198,14 @@ StationIterator* GroupDuplicationSpace::GetStationIterator(DuplicatedObject*) {
 }
 
 void GroupDuplicationSpace::ReleaseStationIterator(StationIterator* pIterator) {
-  SYSTEMCHECK_TEXT(pIterator != nullptr, "pIt!=NULL");
+  SYSTEMCHECK(pIterator != nullptr, "pIt!=NULL");
   delete pIterator;
 }
 
 namespace Stations {
 
 void Bind(DuplicatedObjectStore* pStore) {
-  if (!SYSTEMCHECK(s_pStore == nullptr && pStore != nullptr)) return;
+  if (!SYSTEMCHECK(s_pStore == nullptr && pStore != nullptr, "s_pStore==NULL && pStore!=NULL")) return;
   s_pSpace = new GroupDuplicationSpace(*pStore);
   s_pStore = pStore;
   pStore->SetSessionObject(ApplicationClass::s_whApplication);
@@ -234,7 +234,7 @@ bool CreateStationFor(std::uint32_t ulStation) {
   if (dohStation == INVALID_DOHANDLE || !AddStationToRootGroup(pStore, dohStation)) return false;
   Trace::GetInstance()->Output(TRACE_CREATION, "And let's now emigrate to myself!");
   ScopedDORef refNewStation(pStore, dohStation);
-  if (!SYSTEMCHECK_TEXT(refNewStation.GetDOPtr() != nullptr, "refNewStation.IsValid()")) return false;
+  if (!SYSTEMCHECK(refNewStation.GetDOPtr() != nullptr, "refNewStation.IsValid()")) return false;
   if (!Migration::Emigrate(*pStore, refNewStation.GetDOPtr(), ulStation, Migration::REASON_REQUEST | Migration::APPROVED)) return false;
   Trace::GetInstance()->Output(TRACE_CREATION, "Called attempt emigration towards %u", ulStation);
   return true;
@@ -243,7 +243,7 @@ bool CreateStationFor(std::uint32_t ulStation) {
 bool CompleteCreation(DuplicatedObject* pApplication) {
   DuplicatedObjectStore* pStore = s_pStore;
   Trace::GetInstance()->Output(TRACE_CREATION, "Completing the creation of the application");
-  if (pStore == nullptr || !SYSTEMCHECK_TEXT(IsMasteredHere(pStore, pApplication), "IsADuplicationMaster()")) return false;
+  if (pStore == nullptr || !SYSTEMCHECK(IsMasteredHere(pStore, pApplication), "IsADuplicationMaster()")) return false;
   StationGroupDO* pGroup = DOClassGlue<StationGroupDO>::Create();
   if (pGroup == nullptr) return false;
   if (!DOClassGlue<StationGroupDO>::Publish(pGroup)) {

@@ -50,8 +50,8 @@ bool UserCommunications::HandleMessage(AssembledMessage& oMessage) {
 void UserCommunications::OnPromotedToPrimary() {
   ApplicationCtrlInterface* pInterface = ApplicationCtrlInterface::GetInstance();
   if (pInterface == nullptr) return;
-  SYSTEMCHECK_TEXT(pInterface->GetStationID() != INVALID_STATION_ID,
-                   "m_poApplicationCtrlInterface->GetStationID()!=INVALID_STATION_ID");
+  SYSTEMCHECK(pInterface->GetStationID() != INVALID_STATION_ID,
+              "m_poApplicationCtrlInterface->GetStationID()!=INVALID_STATION_ID");
   pInterface->OnStationEvent(m_poCluster->GetLocalNode()->GetID(), ApplicationCtrlInterface::STATION_PRIMARY);
 }
 

@@ -12,7 +12,7 @@ Activity::~Activity() {
 }
 
 bool Activity::Start(double dFrequency) {
-  if (!SYSTEMCHECK_TEXT(!m_bRunning, "m_pStopEvent==NULL")) return false;
+  if (!SYSTEMCHECK(!m_bRunning, "m_pStopEvent==NULL")) return false;
   Join();
   m_dFrequency = dFrequency;
   m_bStop = false;
@@ -59,7 +59,7 @@ void Activity::Join() {
 }
 
 void Activity::StopPeriodic() {
-  if (!SYSTEMCHECK_TEXT(IsPeriodic(), "IsPeriodic()==true") || !m_bRunning) return;
+  if (!SYSTEMCHECK(IsPeriodic(), "IsPeriodic()==true") || !m_bRunning) return;
   m_bStop = true;
   m_oPulse.Wake();
   m_oEndEvents.Wait(EventHandler::INFINITE_WAIT, nullptr);
@@ -68,7 +68,7 @@ void Activity::StopPeriodic() {
 }
 
 void Activity::WaitForEnd() {
-  if (!SYSTEMCHECK_TEXT(!IsPeriodic(), "!IsPeriodic()") || !m_bRunning) return;
+  if (!SYSTEMCHECK(!IsPeriodic(), "!IsPeriodic()") || !m_bRunning) return;
   m_oEndEvents.Wait(EventHandler::INFINITE_WAIT, nullptr);
   Join();
 }

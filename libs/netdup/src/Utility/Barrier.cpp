@@ -16,7 +16,7 @@ void Barrier::AddNode(std::uint32_t uiNode) {
   ScopedCS lock(m_cs);
   m_listNodes.push_back(uiNode);
   ++m_uiCount;
-  SYSTEMCHECK(m_uiCount == (NbNodes() - NbWaitingNodes()));
+  SYSTEMCHECK(m_uiCount == (NbNodes() - NbWaitingNodes()), "m_uiCount==(NbNodes()-NbWaitingNodes())");
 }
 
 void Barrier::RemoveNode(std::uint32_t uiNode) {
@@ -32,9 +32,9 @@ void Barrier::RemoveNode(std::uint32_t uiNode) {
 bool Barrier::Arrive(std::uint32_t uiNode, std::int32_t idBarrier) {
   ScopedCS lock(m_cs);
   if (m_idCurrentBarrier == NO_BARRIER) {
-    SYSTEMCHECK(NbWaitingNodes() == 0);
-    SYSTEMCHECK(NbNodes() > 0);
-    SYSTEMCHECK(m_uiCount == NbNodes());
+    SYSTEMCHECK(NbWaitingNodes() == 0, "NbWaitingNodes()==0");
+    SYSTEMCHECK(NbNodes() > 0, "NbNodes()>0");
+    SYSTEMCHECK(m_uiCount == NbNodes(), "m_uiCount==NbNodes()");
     m_idCurrentBarrier = idBarrier;
   } else if (m_idCurrentBarrier == ANY_BARRIER) {
     m_idCurrentBarrier = idBarrier;
@@ -48,9 +48,9 @@ bool Barrier::Arrive(std::uint32_t uiNode, std::int32_t idBarrier) {
 }
 
 void Barrier::Decrement() {
-  if (!SYSTEMCHECK(m_uiCount != 0)) return;
+  if (!SYSTEMCHECK(m_uiCount != 0, "m_uiCount!=0")) return;
   --m_uiCount;
-  SYSTEMCHECK(m_uiCount == (NbNodes() - NbWaitingNodes()));
+  SYSTEMCHECK(m_uiCount == (NbNodes() - NbWaitingNodes()), "m_uiCount==(NbNodes()-NbWaitingNodes())");
   if (m_uiCount == 0 && m_idCurrentBarrier != NO_BARRIER) ReleaseAll();
 }
 

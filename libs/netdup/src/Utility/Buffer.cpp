@@ -78,13 +78,13 @@ void Buffer::ClearFrom(std::uint32_t ulFrom, std::uint32_t ulTo) {
 }
 
 void Buffer::SetContentSize(std::uint32_t ulSize) {
-  if (!SYSTEMCHECK(ulSize <= m_ulBufSize)) return;
+  if (!SYSTEMCHECK(ulSize <= m_ulBufSize, "ulSize<=m_ulBufSize")) return;
   ClearFrom(m_ulContentSize, ulSize);
   m_ulContentSize = ulSize;
 }
 
 std::uint8_t* Buffer::ElementAt(std::uint32_t ulIndex) {
-  if (!SYSTEMCHECK(ulIndex < m_ulBufSize)) return nullptr;
+  if (!SYSTEMCHECK(ulIndex < m_ulBufSize, "ulIndex < m_ulBufSize")) return nullptr;
   if (ulIndex >= m_ulContentSize) SetContentSize(ulIndex + 1);
   return m_pData.get() + ulIndex;
 }
@@ -108,7 +108,7 @@ void Buffer::AppendChecksum() {
 }
 
 std::uint8_t Buffer::ExtractLastByte() {
-  if (!SYSTEMCHECK(GetContentSize() > 0)) return 0;
+  if (!SYSTEMCHECK(GetContentSize() > 0, "GetContentSize()>0")) return 0;
   return m_pData[--m_ulContentSize];
 }
 

@@ -3,7 +3,7 @@
 #include "Utility/SystemCheck.h"
 
 CallbackValue Callback::Invoke(CallbackValue argument) const {
-  if (!SYSTEMCHECK(m_pfCallback != nullptr)) return 0;
+  if (!SYSTEMCHECK(m_pfCallback != nullptr, "m_pfCallback!=NULL")) return 0;
   return m_pfCallback(argument, m_context);
 }
 
@@ -27,7 +27,7 @@ std::uint32_t CallbackChain::Add(CallbackFunction pfCallback, CallbackValue cont
 void CallbackChain::Remove(std::uint32_t uiKey) {
   ScopedCS lock(m_cs);
   auto it = m_mapCB.find(uiKey);
-  if (SYSTEMCHECK(it != m_mapCB.end())) m_mapCB.erase(it);
+  if (SYSTEMCHECK(it != m_mapCB.end(), "it!=m_mapCB.end()")) m_mapCB.erase(it);
 }
 
 void CallbackChain::InvokeAll(CallbackValue argument) {

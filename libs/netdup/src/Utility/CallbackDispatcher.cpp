@@ -17,7 +17,7 @@ std::uint64_t NowMs() { return LocalClock::GetInstance()->GetTime().GetUInt64();
 CallbackDispatcher::CallbackDispatcher(CallbackValue subject)
     : m_subject(subject), m_pWakeEvent(m_oEvents.RegisterEvent(EVENT_WAKE)), m_pCallEvent(m_oEvents.RegisterEvent(EVENT_CALL)) {
   m_oEvents.SetSignalHook(Callback(&CallbackDispatcher::WakeWait, reinterpret_cast<CallbackValue>(this)));
-  SYSTEMCHECK_TEXT(m_oThread.Start(), "false");
+  SYSTEMCHECK(m_oThread.Start(), "false");
 }
 
 CallbackDispatcher::~CallbackDispatcher() {
@@ -39,7 +39,7 @@ Event* CallbackDispatcher::RegisterEvent(CallbackFunction pfFunction, CallbackVa
 }
 
 void CallbackDispatcher::UnregisterEvent(Event* pEvent) {
-  if (!SYSTEMCHECK_TEXT(pEvent != nullptr, "pEvent!=NULL")) return;
+  if (!SYSTEMCHECK(pEvent != nullptr, "pEvent!=NULL")) return;
   m_oEvents.UnregisterEvent(pEvent);
 }
 
@@ -114,9 +114,9 @@ void CallbackDispatcher::SetWriteInterest(int hSocket, bool bOn) {
 
 void CallbackDispatcher::Dispatch(Event* pEvent) {
   if (pEvent->GetID() == EVENT_WAKE) return;
-  if (!SYSTEMCHECK_TEXT(pEvent->GetID() == EVENT_CALL, "false")) return;
+  if (!SYSTEMCHECK(pEvent->GetID() == EVENT_CALL, "false")) return;
   const Callback cbCallback = pEvent->GetCallback();
-  if (SYSTEMCHECK_TEXT(cbCallback.IsDefined(), "ISGOODPTR(pCallback)")) cbCallback.Invoke(m_subject);
+  if (SYSTEMCHECK(cbCallback.IsDefined(), "ISGOODPTR(pCallback)")) cbCallback.Invoke(m_subject);
   if (pEvent == m_pCallEvent) {
     {
       std::lock_guard lock(m_mutexDone);

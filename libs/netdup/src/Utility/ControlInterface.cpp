@@ -13,6 +13,6 @@ ControlInterface::~ControlInterface() {
 
 void* ControlInterface::GetInstance(std::uint16_t icInstanceType) {
   ControlInterface* pIC = InstanceTable::GetInstance(icInstanceType, GetCurrentContext());
-  if (!SYSTEMCHECK(pIC != nullptr)) return nullptr;
+  if (!SYSTEMCHECK(pIC != nullptr, "pIC!=NULL")) return nullptr;
   return pIC->m_pAssociatedObject;
 }

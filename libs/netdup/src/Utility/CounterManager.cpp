@@ -13,7 +13,7 @@ std::atomic<CounterManager*> s_pInstance{nullptr};
 }  // namespace
 
 CounterManager::CounterManager(TaskScheduler* pScheduler) : m_pScheduler(pScheduler) {
-  SYSTEMCHECK_TEXT(m_oStopwatch.Start(), "false");
+  SYSTEMCHECK(m_oStopwatch.Start(), "false");
   if (m_pScheduler != nullptr)
     m_pRefreshTask = m_pScheduler->ScheduleTask(&CounterManager::OnRefresh, reinterpret_cast<CallbackValue>(this),
                                                 REFRESH_PERIOD, ScheduledTask::UNLIMITED);
@@ -30,7 +30,7 @@ CounterManager* CounterManager::Find() { return s_pInstance; }
 
 CounterManager* CounterManager::GetInstance() {
   CounterManager* pInstance = s_pInstance;
-  SYSTEMCHECK_TEXT(pInstance != nullptr, "_Instance != NULL");
+  SYSTEMCHECK(pInstance != nullptr, "_Instance != NULL");
   return pInstance;
 }
 

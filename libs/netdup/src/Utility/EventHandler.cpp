@@ -29,13 +29,13 @@ Event* EventHandler::RegisterEvent(std::uint32_t ulID, const Callback& cbCallbac
     ++m_usNbEvents;
     return m_apEvents[us];
   }
-  SYSTEMCHECK_TEXT(false, "false");
+  SYSTEMCHECK(false, "false");
   return nullptr;
 }
 
 void EventHandler::UnregisterEvent(Event* pEvent) {
   std::lock_guard lock(m_mutex);
-  if (!SYSTEMCHECK(pEvent != nullptr && this == pEvent->GetEventHandler())) return;
+  if (!SYSTEMCHECK(pEvent != nullptr && this == pEvent->GetEventHandler(), "this == pEvent->GetEventHandler()")) return;
   const std::uint16_t usSlot = SlotOf(pEvent);
   if (usSlot == m_usMaxNbEvents) return;
   m_abSignaled[usSlot] = false;
@@ -52,7 +52,7 @@ std::uint16_t EventHandler::GetNbEvents() const {
 std::uint16_t EventHandler::SlotOf(const Event* pEvent) const {
   std::uint16_t us = 0;
   while (us < m_usMaxNbEvents && m_apEvents[us] != pEvent) ++us;
-  SYSTEMCHECK_TEXT(us < m_usMaxNbEvents, "false");
+  SYSTEMCHECK(us < m_usMaxNbEvents, "false");
   return us;
 }
 
@@ -87,7 +87,7 @@ bool EventHandler::TryTake(Event** ppEvent) {
   const std::uint16_t usEventId = FirstSignaled();
   if (usEventId == m_usMaxNbEvents) return false;
   m_abSignaled[usEventId] = false;
-  if (!SYSTEMCHECK(m_apEvents[usEventId] != nullptr)) return false;
+  if (!SYSTEMCHECK(m_apEvents[usEventId] != nullptr, "m_apEvents[usEventId] != NULL")) return false;
   *ppEvent = m_apEvents[usEventId];
   return true;
 }
@@ -103,7 +103,7 @@ bool EventHandler::Wait(std::uint32_t ulMilliseconds, Event** ppEvent) {
   }
   const std::uint16_t usEventId = FirstSignaled();
   m_abSignaled[usEventId] = false;
-  if (!SYSTEMCHECK(m_apEvents[usEventId] != nullptr)) return false;
+  if (!SYSTEMCHECK(m_apEvents[usEventId] != nullptr, "m_apEvents[usEventId] != NULL")) return false;
   if (ppEvent != nullptr) *ppEvent = m_apEvents[usEventId];
   return true;
 }

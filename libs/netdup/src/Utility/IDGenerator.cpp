@@ -5,7 +5,7 @@
 
 void IDGenerator::Init(std::uint32_t idFirst, std::uint32_t idLast) {
   // One past the last ID must fit, and an inverted range has nothing to give.
-  if (!SYSTEMCHECK(idLast <= MAXID) || idLast < idFirst) {
+  if (!SYSTEMCHECK(idLast <= MAXID, "idLast<=MAXID") || idLast < idFirst) {
     m_idNext = m_idEnd = 0;
     return;
   }
@@ -27,6 +27,6 @@ bool IDGenerator::Allocate(std::uint32_t uiCount, std::uint32_t& idFirst, std::u
 bool IDGenerator::AllocateOne(std::uint32_t& id) {
   std::uint32_t idLast = 0;
   if (!Allocate(1, id, idLast)) return false;
-  SYSTEMCHECK(id == idLast);
+  SYSTEMCHECK(id == idLast, "idFirst==idLast");
   return true;
 }

@@ -37,7 +37,9 @@ bool InstantiationContext::ClearInstance(ControlInterface* icElement, std::uint1
     return false;
   }
   // Another object in the slot stays there.
-  if (!SYSTEMCHECK(m_icInstanceContext[icInstanceType] == icElement)) return false;
+  if (!SYSTEMCHECK(m_icInstanceContext[icInstanceType] == icElement,
+                   "m_icInstanceContext[icInstanceType] == icElement"))
+    return false;
   m_icInstanceContext[icInstanceType] = nullptr;
   return true;
 }
@@ -65,7 +67,7 @@ bool InstanceTable::Register(ControlInterface* pObject, std::uint16_t icInstance
 void InstanceTable::Unregister(ControlInterface* pObject, std::uint16_t icInstanceType,
                                InstantiationContextID icContext) {
   InstantiationContext* pContext = Context(icContext);
-  SYSTEMCHECK_TEXT(pContext != nullptr && pContext->ClearInstance(pObject, icInstanceType), "false");
+  SYSTEMCHECK(pContext != nullptr && pContext->ClearInstance(pObject, icInstanceType), "false");
 }
 
 ControlInterface* InstanceTable::GetInstance(std::uint16_t icInstanceType, InstantiationContextID icContext) {

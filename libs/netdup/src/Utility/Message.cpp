@@ -28,7 +28,7 @@ Message::~Message() {
 }
 
 Message& Message::AddData(const void* pData, std::uint32_t ulSize) {
-  if (m_ulError != 0 || !SYSTEMCHECK(m_pBuffer != nullptr)) return *this;
+  if (m_ulError != 0 || !SYSTEMCHECK(m_pBuffer != nullptr, "m_pBuffer != NULL")) return *this;
   if (!m_pBuffer->Write(pData, ulSize)) {
     m_ulError = SystemError::GetLast();
     return *this;
@@ -67,7 +67,7 @@ Message& Message::AddString(const char* szText, std::uint32_t ulMaxLength) {
 }
 
 bool Message::Extract(void* pData, std::uint64_t ui64Size) {
-  if (!SYSTEMCHECK(m_pBuffer != nullptr)) return false;
+  if (!SYSTEMCHECK(m_pBuffer != nullptr, "m_pBuffer != NULL")) return false;
   const std::uint64_t ui64End = m_ulReadPosition + ui64Size;
   const bool bRead = ui64End <= m_pBuffer->GetContentSize() &&
                      m_pBuffer->Read(pData, std::uint32_t(ui64Size), m_ulReadPosition);
@@ -97,7 +97,7 @@ bool Message::ExtractString(char* szDestination, std::size_t uiSize) {
   std::uint16_t usLength;
   if (!ExtractUShort(usLength)) return false;
   if (usLength == 0) return true;
-  if (!SYSTEMCHECK(m_pBuffer != nullptr)) return false;
+  if (!SYSTEMCHECK(m_pBuffer != nullptr, "m_pBuffer != NULL")) return false;
   const std::uint32_t ulStart = m_ulReadPosition;
   if (std::uint64_t(ulStart) + usLength <= m_pBuffer->GetContentSize() && usLength > uiSize) {
     // Too long for the destination: skipped, so that the values after it stay in step.

@@ -19,7 +19,7 @@ PseudoGlobalVariableRoot::PseudoGlobalVariableRoot() { PseudoGlobalVariableList:
 PseudoGlobalVariableRoot::~PseudoGlobalVariableRoot() { PseudoGlobalVariableList::Remove(this); }
 
 void PseudoGlobalVariableList::Add(PseudoGlobalVariableRoot* pVariable) {
-  if (!SYSTEMCHECK(pVariable != nullptr)) return;
+  if (!SYSTEMCHECK(pVariable != nullptr, "pVariable != NULL")) return;
   std::lock_guard lock(s_mutexList);
   if (s_pFirst == nullptr) {
     s_pFirst = pVariable;
@@ -40,17 +40,17 @@ void PseudoGlobalVariableList::Remove(PseudoGlobalVariableRoot* pVariable) {
   }
   PseudoGlobalVariableRoot* pPrev = s_pFirst;
   while (pPrev != nullptr && pPrev->GetNext() != pVariable) pPrev = pPrev->GetNext();
-  if (!SYSTEMCHECK(pPrev != nullptr)) return;
+  if (!SYSTEMCHECK(pPrev != nullptr, "pPrev != NULL")) return;
   pPrev->SetNext(pVariable->GetNext());
   --s_uiNbOfVariables;
 }
 
 PseudoGlobalVariableRoot* PseudoGlobalVariableList::GetVariable(std::uint32_t uiIndex) {
   std::lock_guard lock(s_mutexList);
-  if (!SYSTEMCHECK(uiIndex < s_uiNbOfVariables)) return nullptr;
+  if (!SYSTEMCHECK(uiIndex < s_uiNbOfVariables, "uiIndex < m_uiNbOfVariables")) return nullptr;
   PseudoGlobalVariableRoot* pIterator = s_pFirst;
   for (std::uint32_t ui = 0; ui < uiIndex && pIterator != nullptr; ++ui) pIterator = pIterator->GetNext();
-  SYSTEMCHECK(pIterator != nullptr);
+  SYSTEMCHECK(pIterator != nullptr, "pIterator != NULL");
   return pIterator;
 }
 

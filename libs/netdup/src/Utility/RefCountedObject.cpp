@@ -5,14 +5,14 @@
 std::uint32_t RefCount::Decrement() {
   std::uint32_t uiCount = m_uiRefCount.load(std::memory_order_relaxed);
   do {
-    if (!SYSTEMCHECK_TEXT(uiCount > 0, "m_uiRefCount > 0")) return 0;
+    if (!SYSTEMCHECK(uiCount > 0, "m_uiRefCount>0")) return 0;
   } while (!m_uiRefCount.compare_exchange_weak(uiCount, uiCount - 1, std::memory_order_acq_rel, std::memory_order_relaxed));
   return uiCount;
 }
 
 RefCountedObject::~RefCountedObject() {
   // A direct delete is allowed only while the creator is the sole holder.
-  if (!m_bDeleting) SYSTEMCHECK_TEXT(m_oRefCount.GetRefCount() == 1, "m_oRefCount.GetRefCount() == 1");
+  if (!m_bDeleting) SYSTEMCHECK(m_oRefCount.GetRefCount() == 1, "m_oRefCount.GetRefCount()==1");
 }
 
 void RefCountedObject::Release() {

@@ -18,7 +18,7 @@ Time Now() { return LocalClock::GetInstance()->GetTime(); }
 
 TaskScheduler::TaskScheduler()
     : m_pRescheduleEvent(m_oEvents.RegisterEvent(EVENT_RESCHEDULE)), m_pCancelEvent(m_oEvents.RegisterEvent(EVENT_CANCEL)) {
-  SYSTEMCHECK_TEXT(m_oThread.Start(), "false");
+  SYSTEMCHECK(m_oThread.Start(), "false");
 }
 
 TaskScheduler::~TaskScheduler() {

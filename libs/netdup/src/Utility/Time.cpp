@@ -5,24 +5,24 @@
 #include "Utility/SystemCheck.h"
 
 Time Time::operator+(std::int32_t tiTime) const {
-  SYSTEMCHECK_TEXT(tiTime >= 0 || m_ui64Value >= std::uint64_t(-std::int64_t(tiTime)), "m_ui64Value>=-tiTime");
+  SYSTEMCHECK(tiTime >= 0 || m_ui64Value >= std::uint64_t(-std::int64_t(tiTime)), "m_ui64Value>=-tiTime");
   return Time(m_ui64Value + std::uint64_t(std::int64_t(tiTime)));
 }
 
 Time Time::operator-(std::int32_t tiTime) const {
   if (m_ui64Value != 0)
-    SYSTEMCHECK_TEXT(tiTime <= 0 || m_ui64Value >= std::uint64_t(tiTime), "m_ui64Value>=(_ULONGLONG)tiTime");
+    SYSTEMCHECK(tiTime <= 0 || m_ui64Value >= std::uint64_t(tiTime), "m_ui64Value>=(_ULONGLONG)tiTime");
   return Time(m_ui64Value - std::uint64_t(std::int64_t(tiTime)));
 }
 
 Time Time::operator+(std::int64_t tiTime) const {
-  SYSTEMCHECK_TEXT(tiTime >= 0 || m_ui64Value >= -std::uint64_t(tiTime), "m_ui64Value>=_ULONGLONG(-tiTime)");
+  SYSTEMCHECK(tiTime >= 0 || m_ui64Value >= -std::uint64_t(tiTime), "m_ui64Value>=_ULONGLONG(-tiTime)");
   return Time(m_ui64Value + std::uint64_t(tiTime));
 }
 
 Time Time::operator-(std::int64_t tiTime) const {
   if (m_ui64Value != 0)
-    SYSTEMCHECK_TEXT(tiTime <= 0 || m_ui64Value >= std::uint64_t(tiTime), "m_ui64Value>=(_ULONGLONG)tiTime");
+    SYSTEMCHECK(tiTime <= 0 || m_ui64Value >= std::uint64_t(tiTime), "m_ui64Value>=(_ULONGLONG)tiTime");
   return Time(m_ui64Value - std::uint64_t(tiTime));
 }
 
@@ -31,7 +31,7 @@ Time Time::Scale(double dFactor) const {
   if (dFactor == 1) return *this;
   if (dFactor > 1) return Multiply(dFactor);
   // A negative factor means nothing; refusing it also keeps the division below away from 0.
-  if (!SYSTEMCHECK(dFactor > 0)) return Time();
+  if (!SYSTEMCHECK(dFactor > 0, "dFactor>0")) return Time();
   return Divide(1 / dFactor);
 }
 

@@ -43,7 +43,7 @@ void Trace::CloseFile() {
 
 void Trace::SetDevice(std::int32_t iDevice) {
   // An unknown device is refused: writing to it would trace the failure to itself without end.
-  if (SYSTEMCHECK(iDevice <= FILE_DEVICE) && iDevice >= NO_DEVICE) m_iDevice = iDevice;
+  if (SYSTEMCHECK(iDevice <= FILE_DEVICE, "iDevice<=FILE_DEVICE") && iDevice >= NO_DEVICE) m_iDevice = iDevice;
 }
 
 bool Trace::OpenFile(const char* szPath) {
