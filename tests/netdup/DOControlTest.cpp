@@ -311,6 +311,22 @@ TEST_F(DOControl, SelectionsWalkOneRoleOfTheWantedKind) {
   EXPECT_FALSE(itCars.GotoNext());
   EXPECT_EQ(itCars.GetCurrent(), INVALID_DOHANDLE);
   EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_BEYOND_END);
+  // Put at its end, a walk stays there until it starts again.
+  itCars.GotoStart();
+  itCars.GotoEnd();
+  EXPECT_TRUE(itCars.EndReached());
+  EXPECT_EQ(itCars.GetCurrent(), INVALID_DOHANDLE);
+  itCars.GotoStart();
+  EXPECT_EQ(itCars.GetCurrent(), m_doh);
+  // A constant filter keeps every object of the walk, or none.
+  const auto Walk = [this](std::shared_ptr<const SelectionFilter> pFilter) {
+    return GenericSelectionIterator(*m_pStore, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::PROPERTY_UNKNOWN,
+                                    std::move(pFilter))
+        .Count();
+  };
+  EXPECT_EQ(Walk(std::make_shared<ConstantFilter>(true)), Walk(nullptr));
+  EXPECT_GE(Walk(nullptr), 3u);
+  EXPECT_EQ(Walk(std::make_shared<ConstantFilter>(false)), 0u);
   GenericSelectionIterator itGroups(*m_pStore, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_MASTER,
                                     std::make_unique<ClassIDFilter>(DOGroup::CLASSID));
   EXPECT_TRUE(itGroups.EndReached());

@@ -302,9 +302,12 @@ TEST(SessionInterfaceTest, TheSessionClassesKnowTheirKinds) {
   for (const Case& c : {Case{STATION_CLASSID, {2, 1}}, Case{APPLICATION_CLASSID, {3, 1}}, Case{STATION_GROUP_CLASSID, {5, 4, 1}}}) {
     const DOClass* pClass = DOClassesTable::Get(c.ulClassID);
     ASSERT_NE(nullptr, pClass);
-    for (std::uint32_t ulKind = 1; ulKind <= 7; ++ulKind)
-      EXPECT_EQ(std::find(c.vKinds.begin(), c.vKinds.end(), ulKind) != c.vKinds.end(), pClass->IsAKindOf(ulKind))
-          << c.ulClassID << " of kind " << ulKind;
+    for (std::uint32_t ulKind = 1; ulKind <= 7; ++ulKind) {
+      const bool bKind = std::find(c.vKinds.begin(), c.vKinds.end(), ulKind) != c.vKinds.end();
+      EXPECT_EQ(bKind, pClass->IsAKindOf(ulKind)) << c.ulClassID << " of kind " << ulKind;
+      // A class matches its own ID and its bases', as it is a kind of them.
+      EXPECT_EQ(bKind, pClass->MatchesClass(ulKind)) << c.ulClassID << " matching " << ulKind;
+    }
   }
 }
 

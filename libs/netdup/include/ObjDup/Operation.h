@@ -61,11 +61,6 @@ class DOOperation : public Operation {
   void Attach(DuplicatedObject* pDO);
   void Trace(std::uint32_t ulEvent) const override;
 
-  DOHandle GetHandle() const { return m_dohDO; }
-  DuplicatedObject* GetDO() const { return m_pDO; }
-  bool IsAttached() const { return m_bAttached; }
-  std::uint32_t GetOldMaster() const { return m_ulFirst; }
-  std::uint32_t GetNewMaster() const { return m_ulSecond; }
   bool IsPromotion() const { return m_ulFirst != 0; }
   bool IsMaster() const { return m_ulFirst != 0; }
 
@@ -84,7 +79,6 @@ class RefreshOperation : public Operation {
       : Operation(OPERATION_REFRESH), m_dohDO(dohDO), m_ucDataSet(ucDataSet), m_bInitial(bInitial) {}
   void Trace(std::uint32_t ulEvent) const override;
   bool IsInitial() const { return m_bInitial; }
-  std::uint8_t GetDataSet() const { return m_ucDataSet; }
 
  private:
   DOHandle m_dohDO;
