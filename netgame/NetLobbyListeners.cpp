@@ -23,7 +23,7 @@
 
 // The network manager's listeners of the lobby layer. Their calls come on the lobby's threads and
 // only set flags, log and (the list's) fill the games list, which the window thread reads once the
-// busy flag is down.
+// busy flag is down; a flag the window thread waits for wakes its wait.
 class TNetGameListListener : public orvo_ipd::ListRetrListener {
  public:
   void onFailed(orvo_ipd::ListRetr& retrieval, const std::string& message) override;
@@ -60,6 +60,7 @@ orvo_ipd::GameClient* gNetGameClient = nullptr;
 void TNetGameListListener::onFailed(orvo_ipd::ListRetr&, const std::string& message) {
   DebugPrintf("ZELQO GAME LIST FAILED %s", message.c_str());
   busy = 0;
+  NetWaitWake();
 }
 
 void TNetGameListListener::onGamesReceived(orvo_ipd::ListRetr&, std::vector<orvo_ipd::GameEntry> games) {
@@ -78,7 +79,10 @@ void TNetGameListListener::onGamesReceived(orvo_ipd::ListRetr&, std::vector<orvo
   }
 }
 
-void TNetGameListListener::onDone(orvo_ipd::ListRetr&) { busy = 0; }
+void TNetGameListListener::onDone(orvo_ipd::ListRetr&) {
+  busy = 0;
+  NetWaitWake();
+}
 
 void TNetGameServerListener::onLaunched(orvo_ipd::GameServer&, net::Ipv4Endpoint endpoint) {
   DebugPrintf("ZELQO GAME SERVER LAUNCHED");
@@ -95,11 +99,13 @@ void TNetGameServerListener::onFailed(orvo_ipd::GameServer&, const std::string& 
 void TNetGameClientListener::onConnected(orvo_ipd::GameClient&) {
   DebugPrintf("CLIENT CONNECTED TO ZELQO GAME SERVER");
   connected = 1;
+  NetWaitWake();
 }
 
 void TNetGameClientListener::onFailed(orvo_ipd::GameClient&, const std::string& message) {
   DebugPrintf("CONNECTION TO ZELQO GAME SERVER FAILED %s", message.c_str());
   failed = 1;
+  NetWaitWake();
 }
 
 void TNetGameClientListener::onLoginResult(orvo_ipd::GameClient&, int result, const std::array<int32_t, 4>&) {
@@ -112,6 +118,7 @@ void TNetGameClientListener::onLoginResult(orvo_ipd::GameClient&, int result, co
     loginAccepted = 0;
   }
   loginAnswered = 1;
+  NetWaitWake();
 }
 
 void TNetGameClientListener::onText(orvo_ipd::GameClient&, std::string, std::string text) {

@@ -1,21 +1,53 @@
 #include "netgame/NetWait.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+std::mutex gWakeLock;
+std::condition_variable gWakeSignal;
+// Counts the wakes, so that a waiter sees one that came while it was testing its condition.
+uint64_t gWakes = 0;
+
+uint64_t Wakes() {
+  std::lock_guard lock(gWakeLock);
+  return gWakes;
+}
+
+}  // namespace
+
+void NetWaitWake() {
+  {
+    std::lock_guard lock(gWakeLock);
+    ++gWakes;
+  }
+  gWakeSignal.notify_all();
+}
 
 bool NetWaitFor(const std::function<bool()>& done, int32_t ms, const std::function<void()>& resend,
                 int32_t resendMs) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
+  using std::chrono::milliseconds;
+  const Clock::time_point end = Clock::now() + milliseconds(ms > 0 ? ms : 0);
+  // "More than resendMs" is the first whole millisecond past it.
+  const milliseconds resendAfter(resendMs > 0 ? resendMs + 1 : 1);
   Clock::time_point sent = Clock::now();
   if (resend) resend();
-  while (!done()) {
-    if (Clock::now() >= end) return false;
-    if (resend && Clock::now() - sent > std::chrono::milliseconds(resendMs)) {
+  for (;;) {
+    const uint64_t seen = Wakes();
+    if (done()) return true;
+    const Clock::time_point now = Clock::now();
+    if (now >= end) return false;
+    if (resend && now - sent >= resendAfter) {
       resend();
-      sent = Clock::now();
+      sent = now;
+      continue;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const Clock::time_point until = resend ? std::min(end, sent + resendAfter) : end;
+    std::unique_lock lock(gWakeLock);
+    gWakeSignal.wait_until(lock, until, [seen] { return gWakes != seen; });
   }
-  return true;
 }

@@ -2,9 +2,21 @@
 #include <cstdint>
 #include <functional>
 
-// The stations of a network game wait for each other by polling, on the window thread, what the
-// middleware's and the lobby's threads write: every 10 ms until done() holds or ms have passed.
+// The stations of a network game wait for each other on the window thread for what the
+// middleware's and the lobby's threads write. Those threads call NetWaitWake() once they have
+// written, and a waiting station tests done() again at once: until it holds or ms have passed.
 // With a resend, it runs at once and again whenever more than resendMs have passed since its last
 // run, so that a station that missed a message hears it again. True when done() held.
 bool NetWaitFor(const std::function<bool()>& done, int32_t ms, const std::function<void()>& resend = nullptr,
                 int32_t resendMs = 0);
+
+// Wakes every NetWaitFor to test its condition again; for the threads that change what a wait tests.
+void NetWaitWake();
+
+// Wakes the waits as it goes out of scope: for a callback with many ways out.
+struct NetWaitWaker {
+  NetWaitWaker() = default;
+  NetWaitWaker(const NetWaitWaker&) = delete;
+  NetWaitWaker& operator=(const NetWaitWaker&) = delete;
+  ~NetWaitWaker() { NetWaitWake(); }
+};

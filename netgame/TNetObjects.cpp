@@ -16,6 +16,7 @@
 #include "core/DebugLog.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetWait.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 
@@ -142,6 +143,8 @@ class TNetPlayerAttributesClass : public TNetClass<TNetPlayerAttributes> {
   TNetPlayerAttributesClass()
       : TNetClass(kNetPlayerAttributesClassID, "PlayerAttributes", true, {"setAttributes", "update"}) {}
   bool Run(TNetPlayerAttributes& object, int index, Message& m) const override {
+    // A station's new status may be what the race start waits for.
+    const NetWaitWaker waker;
     if (index == 0) {
       uint32_t station, status, team;
       char name[16];

@@ -9,6 +9,7 @@
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetWait.h"
 #include "netgame/TNetworkManager.h"
 
 TNetSessionHandler* gNetSessionHandler = nullptr;
@@ -88,6 +89,8 @@ void TNetSessionHandler::resetRace() {
 }
 
 void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
+  // The station count is part of what the waits for the other stations test.
+  const NetWaitWaker waker;
   switch (kind) {
     case kStationJoined: {
       DebugPrintf("station %u joined", station);
@@ -235,6 +238,8 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
   }
   const auto* text = reinterpret_cast<const char*>(data);
   const uint8_t op = data[0];
+  // The waits for the other stations test what the message changed once the tables are unlocked.
+  const NetWaitWaker waker;
   std::unique_lock lock(gNetTablesLock);
   switch (op) {
     case '*': {

@@ -92,8 +92,9 @@ int TNetworkManager::terminate() {
   if (!gNetInitialized) return 0;
   DeleteNetLobbyListeners();
   if (isGameMaster() && gNetSessionHandler) {
-    // The clients learn that the host leaves from a burst of "$" over one second.
-    NetWaitFor([] { return false; }, 1000, [] { gNetSessionHandler->sendEmergencyQuit(); }, 50);
+    // The clients learn that the host leaves from a burst of "$" over one second; once they have
+    // all left the session there is nobody left to tell.
+    NetWaitFor([] { return getNbStations() <= 1; }, 1000, [] { gNetSessionHandler->sendEmergencyQuit(); }, 50);
   }
   // The session goes before the handler it calls back.
   delete gNetLink;

@@ -210,8 +210,8 @@ void TNetworkManager::readyToPlay(int32_t extra) {
   DebugPrintf("Waiting other players to be ready to play ...");
   const auto ready = [] { Broadcast("?"); };
   NetWaitFor([] { return OthersAt(6); }, kWaitMs, ready, 1000);
-  // Late stations still hear that this one is ready.
-  if (extra > 0) NetWaitFor([] { return false; }, 500, ready, 50);
+  // Late stations still hear that this one is ready, while there are any.
+  if (extra > 0) NetWaitFor([] { return getNbStations() <= 1; }, 500, ready, 50);
   gNetRacing = 1;
   gNetResultCount = getNbStations();
   gNetSessionHandler->emergencyQuit = 0;

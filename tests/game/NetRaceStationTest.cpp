@@ -29,12 +29,13 @@
 namespace gametest {
 namespace {
 
-// The other station as the host hears it: ready at each wait, its results sent at the end.
+// The other station as the host hears it: ready at each wait, its results sent at the end, and
+// gone from the session once the host quits.
 class TPeerLink : public TNetLink {
  public:
   explicit TPeerLink(bool primary) : primary(primary) {}
   bool IsPrimary() override { return primary; }
-  uint32_t NbStations() override { return 2; }
+  uint32_t NbStations() override { return left ? 1 : 2; }
   uint32_t GetStationID() override { return primary ? 1 : 2; }
   uint32_t GetMasterStationID() override { return 1; }
   bool SendUserMessage(uint32_t to, const void* data, uint32_t size) override {
@@ -49,9 +50,11 @@ class TPeerLink : public TNetLink {
     const int other = primary ? 1 : 0;
     if (text[0] == '!') gNetPlayers[other].status = 5;
     if (text[0] == '?') gNetPlayers[other].status = 6;
+    if (text[0] == '$') left = true;
     return true;
   }
   bool primary;
+  bool left = false;
   std::vector<std::string> sent;
 };
 

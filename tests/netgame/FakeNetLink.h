@@ -20,6 +20,7 @@ class TFakeNetLink : public TNetLink {
   bool BroadcastUserMessage(const void* data, uint32_t size) override {
     sent.emplace_back(0u, std::string(static_cast<const char*>(data), size));
     broadcasts.push_back(sent.back().second);
+    if (leaveOnQuit && *static_cast<const char*>(data) == '$') stations = 1;
     return true;
   }
   void PublishGameRecord(const uint8_t*, uint32_t) override { ++publications; }
@@ -30,6 +31,8 @@ class TFakeNetLink : public TNetLink {
 
   bool valid = true;
   uint32_t station = 1, master = 1, stations = 1;
+  // The other stations leave the session at the host's first "$", as racing clients do.
+  bool leaveOnQuit = true;
   int publications = 0;
   TNetJoinResult ipJoin = kNetJoined;
   std::string ipJoined;  // the address of the last join by address

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -70,8 +73,7 @@ class NetRace : public ::testing::Test {
     gStations = 2;
     gNetLinkFactory = MakeLink;
     ASSERT_EQ(TNetworkManager::init(), 1);
-    for (uint32_t id : {kNetPodClassID, kNetGameClassID, kNetPlayerClassID, kNetPlayerAttributesClassID})
-      duplicas[id] = DOClassesTable::Get(id)->CreateInstance();
+    CreateDuplicas();
     NetObjects::SetCallHook([this](uint32_t classID, const char* method, Message& arguments) {
       calls.emplace_back(method);
       handled = DOClassesTable::Get(classID)->DispatchMethodCall(
@@ -101,6 +103,19 @@ class NetRace : public ::testing::Test {
     for (auto& [id, object] : duplicas) DOClassesTable::Get(id)->DeleteInstance(object);
     duplicas.clear();
     gGameState = 0;
+  }
+  void CreateDuplicas() {
+    for (uint32_t id : {kNetPodClassID, kNetGameClassID, kNetPlayerClassID, kNetPlayerAttributesClassID})
+      duplicas[id] = DOClassesTable::Get(id)->CreateInstance();
+  }
+  // This station again, as the host of a game of two stations.
+  void RestartAsHost() {
+    TearDown();
+    gStation = 1;
+    gStations = 2;
+    gNetLinkFactory = MakeLink;
+    ASSERT_EQ(TNetworkManager::init(), 1);
+    CreateDuplicas();
   }
   template <typename T>
   T& Duplica(uint32_t id) {
@@ -302,11 +317,7 @@ TEST_F(NetRace, AttributesCarryANameOfFifteenCharactersAndKeepAKnownStationsName
 }
 
 TEST_F(NetRace, TheHostDealsGridPlacesAndTellsEveryStation) {
-  TearDown();
-  gStation = 1;
-  gStations = 2;
-  gNetLinkFactory = MakeLink;
-  ASSERT_EQ(TNetworkManager::init(), 1);
+  ASSERT_NO_FATAL_FAILURE(RestartAsHost());
   NetObjects::SetCallHook([this](uint32_t, const char* method, Message&) { calls.emplace_back(method); });
   {
     std::lock_guard lock(gNetTablesLock);
@@ -345,6 +356,47 @@ TEST_F(NetRace, TheHostDealsGridPlacesAndTellsEveryStation) {
   EXPECT_STREQ(gNetLocalPodName, "Player1");
   EXPECT_EQ(gNetResultCount, 2u);
   EXPECT_EQ(gNetRaceNumber, 1);
+}
+
+// The host's race start waits for the other station twice: for its attributes to say it is ready,
+// then for its ">". Both come on the middleware's thread and wake the host's waits at once.
+TEST_F(NetRace, TheHostsRaceStartWakesOnTheOtherStationsAnswers) {
+  ASSERT_NO_FATAL_FAILURE(RestartAsHost());
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});
+  {
+    std::lock_guard lock(gNetTablesLock);
+    gNetStations[0] = 1;
+    gNetStations[1] = 7;
+    TNetPlayerRecord host;
+    host.status = 2;
+    AddNetPlayerRecord(1, 0, host);
+  }
+  duplicas[kNetPlayerAttributesClassID]->SetMasterStation(7);
+  std::atomic<bool> dealt{false};
+  static std::atomic<bool>* sDealt = nullptr;
+  sDealt = &dealt;
+  gNetRaceHooks.modeState = [] {
+    *sDealt = true;
+    return 0;
+  };
+  gNetLocalPlayer = 1;
+  std::thread client([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    char name[16] = "Client";
+    Call(kNetPlayerAttributesClassID, "setAttributes",
+         [&](Message& m) { m.AddULong(7).AddData(name, 16).AddULong(1).AddULong(1); });
+    while (!dealt) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const char ready[] = ">";
+    gNetSessionHandler->ReceiveMessages(7, sizeof ready, reinterpret_cast<const uint8_t*>(ready));
+  });
+  const auto start = std::chrono::steady_clock::now();
+  TNetworkManager::gameInit();
+  const auto took = std::chrono::steady_clock::now() - start;
+  client.join();
+  EXPECT_EQ(gNetPlayers[1].status, 5);
+  // Each wait gives up after 15 s; woken, the two take a few hundred ms.
+  EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 // A network game of n stations, each with its player ready, this station the first.

@@ -116,7 +116,7 @@ TEST(NetworkSettings, AFileSetsItsKeysAndMissingOrWildValuesReadZero) {
   gNetMetaServerAddress[0] = 0;
 }
 
-TEST_F(NetworkManager, TerminateOnTheHostSendsAQuitBurstAndOnAClientNothing) {
+TEST_F(NetworkManager, TerminateOnTheHostSendsAQuitBurstUntilTheClientsLeftAndOnAClientNothing) {
   const auto quits = [] {
     int n = 0;
     for (const std::string& message : TFakeNetLink::broadcasts) n += message == std::string("$", 2);
@@ -125,11 +125,21 @@ TEST_F(NetworkManager, TerminateOnTheHostSendsAQuitBurstAndOnAClientNothing) {
   };
   gNextStation = 1;
   ASSERT_EQ(TNetworkManager::init(), 1);
+  gLastLink->stations = 2;
+  gLastLink->leaveOnQuit = false;  // a client in the lobby stays: it acts on "$" only in a race
   quits();
   EXPECT_EQ(TNetworkManager::terminate(), 1);
   const int burst = quits();
   EXPECT_GE(burst, 10);  // about one every 50 ms over a second
   EXPECT_LE(burst, 21);
+  // Alone, or once the only client has left at the first "$", there is nobody left to tell.
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  EXPECT_EQ(TNetworkManager::terminate(), 1);
+  EXPECT_EQ(quits(), 1);
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  gLastLink->stations = 2;  // a racing client
+  EXPECT_EQ(TNetworkManager::terminate(), 1);
+  EXPECT_EQ(quits(), 1);
   gNextStation = 2;  // a client
   ASSERT_EQ(TNetworkManager::init(), 1);
   EXPECT_EQ(TNetworkManager::terminate(), 1);
