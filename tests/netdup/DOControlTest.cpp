@@ -397,16 +397,23 @@ TEST_F(DOControl, EachInterfaceCompletesTheDeletionOfItsOwnKind) {
     EXPECT_TRUE(pDO->IsMarkedForDeletion());
     m_pStore->Release(doh);
   }
-  EXPECT_EQ(m_pStore->GetDOSBP()
-                .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_DELETION)
-                ->GetSelection(DuplicatedObjectStore::DELETE_LOCALLY)
-                .size(),
-            2u);
+  PtrSelection<DuplicatedObject>* pMarked = m_pStore->GetDOSBP()
+                                              .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_DELETION)
+                                              ->GetSelection(DuplicatedObjectStore::DELETE_LOCALLY);
+  PtrSelection<DuplicatedObject>* pMasters = m_pStore->GetDOSBP()
+                                               .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)
+                                               ->GetSelection(DuplicatedObjectStore::ROLE_MASTER);
+  EXPECT_EQ(pMarked->GetSize(), 2u);
   m_oUser.DeleteAllDOs();
   EXPECT_FALSE(m_pStore->Contains(m_doh));
   EXPECT_TRUE(m_pStore->Contains(DOHandle::Make(DOGroup::CLASSID, 301)));
+  // A deleted object has left every selection of the store; the other is still in its own.
+  EXPECT_EQ(pMarked->GetKeys(), std::vector<std::uint32_t>{DOHandle::Make(DOGroup::CLASSID, 301).GetValue()});
+  EXPECT_FALSE(pMasters->Contains(m_doh.GetValue()));
   oCore.DeleteAllDOs();
   EXPECT_EQ(m_pStore->GetNbDOs(), 0u);
+  EXPECT_EQ(pMarked->GetSize(), 0u);
+  EXPECT_EQ(pMasters->GetSize(), 0u);
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(StoreMasters, EmigrationAttemptsAskTheFilteredMastersUntilEnoughHaveGone)
   EXPECT_EQ(m_pStore->GetDOSBP()
                 .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)
                 ->GetSelection(DuplicatedObjectStore::ROLE_MASTER)
-                .size(),
+                ->GetSize(),
             3u);
 }
 
@@ -162,8 +162,16 @@ TEST_F(StoreMasters, EachPropertySplitsTheObjectsByItsValues) {
   DiscoverMaster(m_dohMaster);
   SelectionByProperty* pRole = m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE);
   ASSERT_NE(pRole, nullptr);
-  EXPECT_EQ(pRole->GetSelection(DuplicatedObjectStore::ROLE_DUPLICA), std::vector<DOHandle>{m_dohDuplica});
-  EXPECT_EQ(pRole->GetSelection(DuplicatedObjectStore::PROPERTY_UNKNOWN), (std::vector<DOHandle>{m_dohDuplica, m_dohMaster}));
+  EXPECT_EQ(pRole->GetHandles(DuplicatedObjectStore::ROLE_DUPLICA), std::vector<DOHandle>{m_dohDuplica});
+  EXPECT_EQ(pRole->GetHandles(DuplicatedObjectStore::PROPERTY_UNKNOWN),
+            (std::vector<DOHandle>{m_dohDuplica, m_dohMaster}));
+  // Each value's selection holds the store's objects of that value, under their handles.
+  PtrSelection<DuplicatedObject>* pMasters = pRole->GetSelection(DuplicatedObjectStore::ROLE_MASTER);
+  ASSERT_NE(pMasters, nullptr);
+  EXPECT_EQ(pMasters->GetKeys(), std::vector<std::uint32_t>{m_dohMaster.GetValue()});
+  DuplicatedObject* pMaster = m_pStore->FindAndRef(m_dohMaster);
+  EXPECT_EQ(pMasters->Find(m_dohMaster.GetValue()), pMaster);
+  m_pStore->Release(m_dohMaster);
   // The same value again moves nothing and succeeds.
   DuplicatedObject* pDO = m_pStore->FindAndRef(m_dohDuplica);
   ASSERT_NE(pDO, nullptr);

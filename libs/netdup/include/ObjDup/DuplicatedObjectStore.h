@@ -17,6 +17,7 @@
 #include "ObjDup/SelectionByProperty.h"
 #include "Utility/Counter.h"
 #include "Utility/CriticalSection.h"
+#include "Utility/PtrSelectionList.h"
 
 class DOCtrlInterface;
 class DiscoveryMecanism;
@@ -198,11 +199,10 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   void HandleMessage(AssembledMessage& oMessage) override;
 
  private:
-  // The split of the objects by their property values, which the objects' entries hold.
+  // The split of the objects by their property values: its selections are attached to the store.
   friend class SelectionByProperty;
   struct Entry {
     DuplicatedObject* pDO;
-    std::uint32_t aulProperty[NB_PROPERTIES] = {PROPERTY_NONE, PROPERTY_NONE};
   };
   struct Peer {
     ChannelConnection* pConnection = nullptr;
@@ -269,6 +269,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   std::atomic<std::uint32_t> m_dohSession{0};
   CriticalSection m_csDOs;
   std::map<std::uint32_t, Entry> m_mapDOs;
+  // The selections of the objects; an object that leaves the store leaves them.
+  PtrSelectionList<DuplicatedObject> m_oSelections;
   CriticalSection m_csPeers;
   std::map<std::uint32_t, std::unique_ptr<Peer>> m_mapPeers;
   int m_iLeavingCookie = 0, m_iFailureCookie = 0;

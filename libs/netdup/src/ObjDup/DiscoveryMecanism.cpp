@@ -40,7 +40,7 @@ void FullGraphDiscoveryMecanism::NodeJoined(PeerNode* pPeer) {
   Trace::GetInstance()->Output(TRACE_CREATION, "Node %u has joined the cluster.", ulStation);
   for (DOHandle dohDO : pStore->GetDOSBP()
                             .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)
-                            ->GetSelection(DuplicatedObjectStore::ROLE_MASTER)) {
+                            ->GetHandles(DuplicatedObjectStore::ROLE_MASTER)) {
     DuplicatedObject* pDO = pStore->FindAndRef(dohDO);
     if (pDO == nullptr) continue;
     pStore->SendDiscovery(pDO, ulStation);

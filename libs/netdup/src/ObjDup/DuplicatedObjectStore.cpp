@@ -61,7 +61,10 @@ DuplicatedObjectStore::~DuplicatedObjectStore() {
     for (PeerNode* pHeld : vHeld) pCluster->ReleasePeerNode(pHeld);
   if (m_pChannel != nullptr) m_pNode->GetNetwork()->DeleteChannel(m_pChannel);
   ScopedCS lock(m_csDOs);
-  for (auto& [ulHandle, entry] : m_mapDOs) DestroyDO(entry.pDO);
+  for (auto& [ulHandle, entry] : m_mapDOs) {
+    m_oSelections.RemoveFromSelections(ulHandle);
+    DestroyDO(entry.pDO);
+  }
   m_mapDOs.clear();
 }
 
@@ -156,6 +159,7 @@ bool DuplicatedObjectStore::Release(DOHandle dohDO) {
     }
     if (it->second.pDO->Release() > 0) return true;
     pDO = it->second.pDO;
+    m_oSelections.RemoveFromSelections(it->first);
     m_mapDOs.erase(it);
   }
   DestroyDO(pDO);

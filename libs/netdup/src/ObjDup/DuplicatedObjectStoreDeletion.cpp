@@ -24,27 +24,26 @@ bool DuplicatedObjectStore::Delete(DuplicatedObject* pDO, bool bNotifyDuplicas) 
   }
   ScopedCS lock(m_csDOs);
   const auto it = m_mapDOs.find(pDO->GetHandleRef().GetValue());
-  if (pDO->GetHandleRef().GetObjectID() == 0 || it == m_mapDOs.end() ||
-      it->second.aulProperty[PROPERTY_DELETION] != PROPERTY_NONE) {
+  SelectionByProperty* pMarks = m_oDOSBP.GetSelectionByProperty(PROPERTY_DELETION);
+  if (pDO->GetHandleRef().GetObjectID() == 0 || it == m_mapDOs.end() || pMarks->HasProperty(pDO->GetHandleRef())) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_PROPERTY_TRANSITION);
     return false;
   }
-  it->second.aulProperty[PROPERTY_DELETION] = bNotifyDuplicas ? DELETE_EVERYWHERE : DELETE_LOCALLY;
-  return true;
+  return pMarks->AddProperty(pDO, bNotifyDuplicas ? DELETE_EVERYWHERE : DELETE_LOCALLY);
 }
 
 void DuplicatedObjectStore::DeleteMarkedDOs(const std::function<bool(DuplicatedObject*)>& fFilter) {
   for (const std::uint32_t ulMark : {std::uint32_t(DELETE_EVERYWHERE), std::uint32_t(DELETE_LOCALLY)})
-    for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_DELETION)->GetSelection(ulMark)) {
+    for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_DELETION)->GetHandles(ulMark)) {
       DuplicatedObject* pDO = nullptr;
       {
         // Only one caller completes a deletion: it takes the object out of every selection first.
         ScopedCS lock(m_csDOs);
         const auto it = m_mapDOs.find(dohDO.GetValue());
-        if (it == m_mapDOs.end() || it->second.aulProperty[PROPERTY_DELETION] != ulMark) continue;
+        if (it == m_mapDOs.end() || m_oDOSBP.GetSelectionByProperty(PROPERTY_DELETION)->GetProperty(dohDO) != ulMark)
+          continue;
         if (fFilter && !fFilter(it->second.pDO)) continue;
-        it->second.aulProperty[PROPERTY_DELETION] = PROPERTY_NONE;
-        it->second.aulProperty[PROPERTY_ROLE] = PROPERTY_NONE;
+        m_oSelections.RemoveFromSelections(it->first);
         pDO = it->second.pDO;
         pDO->AddRef();
       }
@@ -61,7 +60,7 @@ std::uint32_t DuplicatedObjectStore::AttemptEmigrationOnDuplicationMasters(std::
                                ulDestination);
   std::uint32_t ulEmigrated = 0;
   // The candidates are taken first: an emigration must not run under the store's lock.
-  for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->GetSelection(ROLE_MASTER, pFilter)) {
+  for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->GetHandles(ROLE_MASTER, pFilter)) {
     if (ulEmigrated >= ulMaxCount) break;
     DuplicatedObject* pDO = FindAndRef(dohDO);
     // A master that went meanwhile is no candidate any more.
@@ -124,7 +123,7 @@ bool DuplicatedObjectStore::LeaveSelected(const SelectionFilter* pFilter) {
   // A terminating session hands nothing over: everything goes with the station.
   const bool bHandOver = dohSession != INVALID_DOHANDLE && Contains(dohSession) &&
                          (pCluster == nullptr || pCluster->GetState() != Cluster::STATE_TERMINATING);
-  for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->GetSelection(ROLE_MASTER, pFilter)) {
+  for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->GetHandles(ROLE_MASTER, pFilter)) {
     DuplicatedObject* pDO = FindAndRef(dohDO);
     if (!SYSTEMCHECK(pDO != nullptr, "pDO!=NULL")) continue;
     bool bNotifyDuplicas = true;
@@ -147,7 +146,7 @@ bool DuplicatedObjectStore::LeaveSelected(const SelectionFilter* pFilter) {
   }
   DeleteMarkedDOs();
   WaitUntilPeersSent();
-  for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->GetSelection(ROLE_DUPLICA, pFilter))
+  for (DOHandle dohDO : m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->GetHandles(ROLE_DUPLICA, pFilter))
     if (!ReleaseStoreReference(dohDO)) return false;
   return true;
 }
@@ -156,13 +155,12 @@ bool DuplicatedObjectStore::ReleaseStoreReference(DOHandle dohDO) {
   {
     ScopedCS lock(m_csDOs);
     const auto it = m_mapDOs.find(dohDO.GetValue());
-    if (it == m_mapDOs.end() || it->second.aulProperty[PROPERTY_ROLE] == PROPERTY_NONE) {
+    if (it == m_mapDOs.end() || !m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->HasProperty(dohDO)) {
       SystemError::SetLast(SYSTEMERROR_GEN_ITEM_NOT_FOUND);
       return false;
     }
     // Out of every selection: nobody else takes the store's reference back.
-    it->second.aulProperty[PROPERTY_ROLE] = PROPERTY_NONE;
-    it->second.aulProperty[PROPERTY_DELETION] = PROPERTY_NONE;
+    m_oSelections.RemoveFromSelections(it->first);
   }
   return Release(dohDO);
 }

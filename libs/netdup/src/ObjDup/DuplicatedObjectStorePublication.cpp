@@ -47,13 +47,12 @@ bool DuplicatedObjectStore::RegisterDO(DuplicatedObject* pDO, bool bHold) {
   const bool bMaster = pDO->IsADuplicationMaster();
   {
     ScopedCS lock(m_csDOs);
-    Entry entry{pDO};
-    // The role is there from the first moment: a peer's arrival that walks the masters finds it.
-    entry.aulProperty[PROPERTY_ROLE] = bMaster ? ROLE_MASTER : ROLE_DUPLICA;
-    if (!m_mapDOs.emplace(dohDO.GetValue(), entry).second) {
+    if (!m_mapDOs.emplace(dohDO.GetValue(), Entry{pDO}).second) {
       SystemError::SetLast(SYSTEMERROR_GEN_DUPLICATED_KEY);
       return false;
     }
+    // The role is there from the first moment: a peer's arrival that walks the masters finds it.
+    m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->AddProperty(pDO, bMaster ? ROLE_MASTER : ROLE_DUPLICA);
     pDO->AddRef();
     SYSTEMCHECK(pDO->GetRefCount() == 1, "pDO->GetRefCount()==1");
     if (bHold) pDO->AddRef();

@@ -13,7 +13,7 @@ GenericSelectionIterator::GenericSelectionIterator(DuplicatedObjectStore* pStore
 void GenericSelectionIterator::GotoStart() {
   m_vHandles.clear();
   SelectionByProperty* pSelections = m_pStore != nullptr ? m_pStore->GetDOSBP().GetSelectionByProperty(m_ulProperty) : nullptr;
-  if (pSelections != nullptr) m_vHandles = pSelections->GetSelection(m_ulValue, m_pFilter.get());
+  if (pSelections != nullptr) m_vHandles = pSelections->GetHandles(m_ulValue, m_pFilter.get());
   m_uiPosition = 0;
 }
 

@@ -33,8 +33,8 @@ LoadBalancingActivity* LoadBalancingActivity::GetInstance() {
 void LoadBalancingActivity::Step() {
   if (!SYSTEMCHECK(m_pStore != nullptr, "m_pDOS!=NULL")) return;
   SelectionByProperty* pRoles = m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE);
-  const std::uint32_t ulMasters = std::uint32_t(pRoles->GetSelection(DuplicatedObjectStore::ROLE_MASTER).size());
-  const std::uint32_t ulDuplicas = std::uint32_t(pRoles->GetSelection(DuplicatedObjectStore::ROLE_DUPLICA).size());
+  const std::uint32_t ulMasters = std::uint32_t(pRoles->GetSelection(DuplicatedObjectStore::ROLE_MASTER)->GetSize());
+  const std::uint32_t ulDuplicas = std::uint32_t(pRoles->GetSelection(DuplicatedObjectStore::ROLE_DUPLICA)->GetSize());
   if (!Load::IsOverloaded(ulMasters, ulDuplicas, std::uint32_t(m_pStore->GetNbPeers()) + 1)) return;
   RefreshLoads();
   constexpr std::uint32_t CAT = Load::LOADCAT_DUPLICATIONMASTERS;
