@@ -1,6 +1,6 @@
 // A particle description file of "SFX\" on arbitrary text: read and checked whole by a particle
 // system on an emitter atomic; a description it takes then runs the kit's particles for a second
-// in steps of every length a frame may have.
+// in steps of every length a frame may have, with at most kMostParticles of them.
 #include "FuzzTarget.h"
 #include "ServedFiles.h"
 #include "gfx/Atomic.h"
@@ -16,6 +16,12 @@
 #include "sfx/TSFX_ParticleSystem.h"
 
 namespace {
+
+// Each particle costs the kit the same, and nothing else of it depends on how many there are; a
+// file may ask for 65,535, which over the steps below is 200,000 births (60 ms an input under the
+// sanitizers), so that a few such inputs in the corpus would set the pace of the whole run. The
+// reader still sees the file's own count.
+constexpr uint16_t kMostParticles = 1024;
 
 gfx::Clump* Emitter() {
   gfx::ParticleDataPluginAttach();
@@ -48,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static gfx::Clump* const clump = Emitter();
   fuzz::ServeFile("SFX\\PART.INI", data, size);
   TSFX_ParticleSystem system(clump, "part.ini", "emitter");
+  if (system.description.maxParticles > kMostParticles) system.description.maxParticles = kMostParticles;
   system.Load();
   if (!system.enabled || !system.particleAtomic) return 0;
   system.Start();
