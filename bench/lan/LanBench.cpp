@@ -1,10 +1,13 @@
 // LAN races of the demo track between 2, 4 and 8 stations, each station a copy of the game in a
 // process of its own on loopback, headless, its pod driven by the computer. One race per station
 // count; side by side, per station: the bytes its session sent and received per second, the
-// processor time it spent per second of race (the game's clock, twice the real one's pace), and
-// how far it shows the other stations' pods from where their owners have them (median and 95th
-// percentile, metres). The goal: at 8 stations the distance no worse than at 2, and the processor
-// time per station at most twice the 2-station figure.
+// processor time it spent per second of race (the game's clock, twice the real one's pace), the
+// frames it ran per second (it sends its pod's state once a frame), how far it shows the other
+// stations' pods from where their owners have them at the same moment while they race (median
+// and 95th percentile, metres), and how far from the path their owners drove within a second of
+// the moment (the whole race); and the pods' median speed while they race, as the distances grow
+// with it. The goal: at 8 stations the distance no worse than at 2, and the processor time per
+// station at most twice the 2-station figure.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,8 +20,9 @@
 
 namespace {
 
-// The nodes' game clock runs at twice the real one's pace.
+// The nodes' game clock runs at twice the real one's pace; their races run three laps.
 constexpr double kPace = 2;
+constexpr int kLaps = 3;
 
 void BM_LanRace(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -29,8 +33,8 @@ void BM_LanRace(benchmark::State& state) {
       state.SkipWithError("the race did not end on every station");
       return;
     }
-    double sent = 0, received = 0, cpu = 0;
-    std::vector<float> gaps;
+    double sent = 0, received = 0, cpu = 0, frames = 0;
+    std::vector<float> gaps, offPath, speeds;
     bool sameResults = true;
     const auto results = lanreport::Lines(stations.nodes[0]->Lines(), "RESULT");
     for (auto& node : stations.nodes) {
@@ -43,11 +47,18 @@ void BM_LanRace(benchmark::State& state) {
       sent += static_cast<double>(stats.sent) / seconds;
       received += static_cast<double>(stats.received) / seconds;
       cpu += static_cast<double>(stats.cpuMs) * 0.001 / (seconds * kPace);
+      frames += static_cast<double>(stats.frames) / seconds;
       sameResults &= lanreport::Lines(node->Lines(), "RESULT") == results;
+      const auto seen = lanreport::Samples(node->Lines());
+      const auto speed = lanreport::Speeds(seen, kLaps);
+      speeds.insert(speeds.end(), speed.begin(), speed.end());
       for (auto& owner : stations.nodes) {
         if (owner == node) continue;
-        const auto g = lanreport::Gaps(lanreport::Samples(node->Lines()), lanreport::Samples(owner->Lines()));
+        const auto driven = lanreport::Samples(owner->Lines());
+        const auto g = lanreport::MomentGaps(seen, driven, kLaps);
         gaps.insert(gaps.end(), g.begin(), g.end());
+        const auto p = lanreport::PathGaps(seen, driven, 1000);
+        offPath.insert(offPath.end(), p.begin(), p.end());
       }
     }
     if (!sameResults || results.size() != static_cast<size_t>(count)) {
@@ -57,8 +68,12 @@ void BM_LanRace(benchmark::State& state) {
     state.counters["sent_B/s"] = sent / count;
     state.counters["recv_B/s"] = received / count;
     state.counters["cpu_s/race_s"] = cpu / count;
+    state.counters["frames/s"] = frames / count;
     state.counters["gap_median_m"] = lanreport::Percentile(gaps, 0.5);
     state.counters["gap_p95_m"] = lanreport::Percentile(gaps, 0.95);
+    state.counters["off_path_median_m"] = lanreport::Percentile(offPath, 0.5);
+    state.counters["off_path_p95_m"] = lanreport::Percentile(offPath, 0.95);
+    state.counters["speed_median_m/s"] = lanreport::Percentile(speeds, 0.5);
   }
 }
 

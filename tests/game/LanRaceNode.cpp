@@ -18,9 +18,9 @@
 //   STOPPED, GOING                    the host that is a target stops up the straight, and goes on
 //   FIRED                             the local pod's attack module started
 //   LOG <line>                        the network race's log lines
-//   STATS <cpu ms> <real ms> <sent bytes> <received bytes>  from "go" to the race's end: the
-//                                     process's processor time, the real time and the session's
-//                                     traffic
+//   STATS <cpu ms> <real ms> <sent bytes> <received bytes> <frames>  from "go" to the race's
+//                                     end: the process's processor time, the real time, the
+//                                     session's traffic and the frames run
 //   RESULT <row> <name> <race time>   the result table at the end, then DONE
 //   SCREEN <name>                     the menu screen that follows the race
 // and then waits for "leave" (or the end of its input) to end.
@@ -232,6 +232,7 @@ int Race(const TOptions& options) {
   int64_t nextHeal = 0;
   int64_t cpuStart = 0, realStart = 0;
   uint32_t sentStart = 0, receivedStart = 0;
+  int64_t frames = 0;
   float gridZ = 0;
   int64_t stopAt = 0;
   bool resumed = false;
@@ -249,6 +250,7 @@ int Race(const TOptions& options) {
       if (Motion(local, own)) gridZ = own[2];
     }
     if (!racing) continue;
+    ++frames;
     const int64_t now = RealMs();
     // The race is about finishing: a pod hit too often is healed before it would explode.
     if (now >= nextHeal) {
@@ -299,7 +301,8 @@ int Race(const TOptions& options) {
   uint32_t sent = 0, received = 0;
   NetTrafficBytes(&sent, &received);
   Report("STATS " + std::to_string(CpuMs() - cpuStart) + " " + std::to_string(RealMs() - realStart) + " " +
-         std::to_string(sent - sentStart) + " " + std::to_string(received - receivedStart));
+         std::to_string(sent - sentStart) + " " + std::to_string(received - receivedStart) + " " +
+         std::to_string(frames));
   for (int row = 0; Lua(row == 0 ? "getFirstResult()" : "getNextResult()") == "1"; ++row)
     Report("RESULT " + std::to_string(row) + " " + Lua("getResultPlayerName()") + " " + Lua("getResultTime()"));
   Report("DONE");

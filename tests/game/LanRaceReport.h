@@ -64,6 +64,46 @@ inline std::vector<float> Gaps(const std::vector<TSample>& viewer, const std::ve
   return gaps;
 }
 
+// How far the viewer shows the owner's pod from where the owner has it at the same moment, while
+// the owner races (it has run fewer than that many laps): at each of the viewer's moments, the
+// owner's position then, on the straight line between its two reports around the moment (100 ms
+// apart). The copy's lag behind its owner (the owner's frame, the way over the network, the
+// viewer's frame) counts in full, as the player sees it. A pod that has finished stands still
+// until the last one has, and its copy is then where it is: in a race of many, where the first
+// wait long for the last, those moments would make up much of the count.
+inline std::vector<float> MomentGaps(const std::vector<TSample>& viewer, const std::vector<TSample>& owner,
+                                     int laps) {
+  std::vector<float> gaps;
+  size_t next = 0;  // the owner's first report after the moment; the viewer's moments only grow
+  for (const TSample& v : viewer) {
+    while (next < owner.size() && owner[next].ms <= v.ms) ++next;
+    if (next == 0 || next == owner.size() || owner[next].laps >= laps) continue;
+    const auto seen = v.pods.find(owner[next].local);
+    if (seen == v.pods.end()) continue;
+    const TSample& a = owner[next - 1];
+    const TSample& b = owner[next];
+    const TPoint& pa = a.pods.at(a.local);
+    const TPoint& pb = b.pods.at(b.local);
+    const float t = static_cast<float>(v.ms - a.ms) / static_cast<float>(b.ms - a.ms);
+    gaps.push_back(Distance(seen->second, TPoint{pa.x + t * (pb.x - pa.x), pa.y + t * (pb.y - pa.y),
+                                                 pa.z + t * (pb.z - pa.z)}));
+  }
+  return gaps;
+}
+
+// How fast the station's own pod went between each two of its reports while it raced (fewer than
+// that many laps run), in metres per second of real time.
+inline std::vector<float> Speeds(const std::vector<TSample>& samples, int laps) {
+  std::vector<float> speeds;
+  for (size_t i = 1; i < samples.size(); ++i) {
+    const TSample& a = samples[i - 1];
+    const TSample& b = samples[i];
+    if (b.laps >= laps || b.ms <= a.ms) continue;
+    speeds.push_back(Distance(a.pods.at(a.local), b.pods.at(b.local)) * 1000.0f / static_cast<float>(b.ms - a.ms));
+  }
+  return speeds;
+}
+
 // How far the viewer shows the owner's pod from the path the owner drove: at each of the viewer's
 // moments, the distance to the nearest point of the owner's path (its reports joined by straight
 // lines) in the window of that many milliseconds around the moment. The copy is given the owner's
@@ -104,16 +144,16 @@ inline float Percentile(std::vector<float> values, double share) {
   return values[std::min(index, values.size() - 1)];
 }
 
-// A station's "STATS" line: processor and real time from "go" to the race's end, and the session's
-// traffic meanwhile.
+// A station's "STATS" line: processor and real time from "go" to the race's end, the session's
+// traffic meanwhile, and the frames the station ran (it sends its pod's state once a frame).
 struct TStats {
-  long long cpuMs = 0, realMs = 0, sent = 0, received = 0;
+  long long cpuMs = 0, realMs = 0, sent = 0, received = 0, frames = 0;
 };
 
 inline bool Stats(const std::vector<std::string>& lines, TStats* stats) {
   for (const std::string& line : lines)
-    if (std::sscanf(line.c_str(), "STATS %lld %lld %lld %lld", &stats->cpuMs, &stats->realMs, &stats->sent,
-                    &stats->received) == 4)
+    if (std::sscanf(line.c_str(), "STATS %lld %lld %lld %lld %lld", &stats->cpuMs, &stats->realMs, &stats->sent,
+                    &stats->received, &stats->frames) == 5)
       return true;
   return false;
 }
