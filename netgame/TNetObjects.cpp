@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ObjDup/DOClass.h"
+#include "ObjDup/DOClassGlue.h"
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/MethodIDFactory.h"
@@ -30,11 +31,6 @@ struct TDataSets {
   bool withBytes = false;
 };
 
-template <typename T>
-T* As(DuplicatedObject* object) {
-  return reinterpret_cast<T*>(object);
-}
-
 // What the four classes share: the lock their callbacks take, recovery approved, emigration
 // refused, and the datasets, which carry nothing the game reads.
 template <typename T>
@@ -49,7 +45,7 @@ class TNetClass : public DOClass {
     object->base.GetHandleRef().SetClassID(GetClassID());
     return &object->base;
   }
-  void DeleteInstance(DuplicatedObject* object) const override { delete As<T>(object); }
+  void DeleteInstance(DuplicatedObject* object) const override { delete T::From(object); }
   bool IsAKindOf(uint32_t id) const override { return id == GetClassID() || id == DuplicatedObject::ROOT_CLASSID; }
   bool ApproveEmigration(DuplicatedObject*, uint32_t) const override { return false; }
   bool ApproveFaultRecovery(DuplicatedObject*) const override {
@@ -83,7 +79,7 @@ class TNetClass : public DOClass {
     if (index < 0) return false;
     bool handled = false;
     GuardUserCallback("DuplicatedObject", methodNames[static_cast<size_t>(index)], true,
-                      [&] { handled = Run(*As<T>(object), index, m); });
+                      [&] { handled = Run(*T::From(object), index, m); });
     return handled;
   }
 
@@ -222,17 +218,17 @@ void Call(uint32_t classID, const char* method, const std::function<void(Message
   }
 }
 
-DuplicatedObject* Create(uint32_t classID) {
-  DuplicatedObjectStore* store = Store();
-  if (!store) return nullptr;
-  DuplicatedObject* object = store->CreateDO(classID);
-  if (!object) return nullptr;
-  if (!store->PublishDO(object)) {
-    DOClassesTable::Get(classID)->DeleteInstance(object);
-    return nullptr;
+// A new object of class C, published to the session's stations; nothing for a station alone.
+template <class C>
+void Create() {
+  if (!Store()) return;
+  C* object = DOClassGlue<C>::Create();
+  if (!object) return;
+  if (!DOClassGlue<C>::Publish(object)) {
+    DOClassesTable::Get(C::CLASSID)->DeleteInstance(&object->base);
+    return;
   }
-  gOwn.push_back(object->GetHandle());
-  return object;
+  gOwn.push_back(object->base.GetHandle());
 }
 
 }  // namespace
@@ -290,12 +286,12 @@ void CreatePlayerObjects() {
   // Once per game: a second race start of the same game reuses them.
   for (DOHandle handle : gOwn)
     if (handle.GetClassID() == kNetPodClassID) return;
-  Create(kNetPodClassID);
-  Create(kNetPlayerClassID);
+  Create<TNetPod>();
+  Create<TNetPlayer>();
 }
 
-void CreateAttributesObject() { Create(kNetPlayerAttributesClassID); }
-void CreateGameObject() { Create(kNetGameClassID); }
+void CreateAttributesObject() { Create<TNetPlayerAttributes>(); }
+void CreateGameObject() { Create<TNetGame>(); }
 
 void DeleteAll() {
   if (DuplicatedObjectStore* store = Store()) {
