@@ -27,9 +27,12 @@ void TPhyNetController::SetTarget(const phys::Vec3& position, const phys::Vec3& 
 void TPhyNetController::Step(const phys::StepInfo& step) {
   if (active != 1) return;
   // The follower pulls toward its target and damps the velocity toward 0; leading the target by
-  // the lag that damping makes turns this into matching the reported velocity.
+  // the lag that damping makes turns this into matching the reported velocity. The bodies' own
+  // damping slows them further, by their speed times drag: a lead of that over the stiffness
+  // makes up for it, or the body would run that far behind the states (about 3 m at a pod's
+  // racing speed).
   const float k = settings.stiffness;
-  const float lead = k > 0 ? 2.0f * settings.damping / std::sqrt(k) : 0.0f;
+  const float lead = k > 0 ? (2.0f * settings.damping * std::sqrt(k) + drag) / k : 0.0f;
   // The state is carried on only so far: a station that falls silent (a long frame, lost
   // states) would otherwise have its pod fly on here in a straight line, through the walls and
   // off the track, until it speaks again. The pod then waits where it got to.

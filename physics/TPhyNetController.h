@@ -21,6 +21,10 @@ class TPhyNetController : public phys::MotionController {
   // The state: position and velocity (world axes) and orientation at the physics time `time`.
   void SetTarget(const phys::Vec3& position, const phys::Vec3& velocity, const phys::Quat& orientation, double time);
 
+  // The damping of the bodies it carries, per second and as a share of the controlled body's mass
+  // (the sum of each body's mass times its linear damping, over the controlled body's mass): the
+  // follower leads the target by the offset that makes up for it.
+  float drag = 0;
   int32_t active = 0;
   phys::Vec3 statePosition;
   phys::Vec3 stateVelocity;

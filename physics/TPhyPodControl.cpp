@@ -53,6 +53,9 @@ int TPhyPod::StartNetworkControl(float) {
     SetTranslationDamping(1.0f);
     netController = std::make_unique<TPhyNetController>(hull, TPhyNetController::SettingsFor(hull));
   }
+  float dampingMass = 0;
+  ForEachBody([&](const phys::Body& body) { dampingMass += body.Mass() * body.LinearDamping(); });
+  netController->drag = hull.Mass() > 0 ? dampingMass / hull.Mass() : 0.0f;
   netController->SetTarget(pose.position, velocity, pose.orientation, now);
   netController->active = 1;
   return 1;

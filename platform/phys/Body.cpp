@@ -109,6 +109,7 @@ void Body::SetUnmovable(bool unmovable) {
 bool Body::IsUnmovable() const { return impl_->IsStatic(); }
 
 void Body::SetLinearDamping(float damping) { impl_->linearDamping = damping; }
+float Body::LinearDamping() const { return impl_->linearDamping; }
 void Body::SetRotationDamping(Vec3 damping) { impl_->rotationDamping = damping; }
 
 void Body::EnableCollisionDetection(bool enable) {

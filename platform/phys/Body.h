@@ -53,6 +53,7 @@ class Body {
   bool IsUnmovable() const;
   // Per step, velocities are divided by 1 + damping × dt (rotation per body axis).
   void SetLinearDamping(float damping);
+  float LinearDamping() const;
   void SetRotationDamping(Vec3 damping);
 
   void EnableCollisionDetection(bool enable);

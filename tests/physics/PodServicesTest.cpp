@@ -294,6 +294,24 @@ TEST_F(PodServices, NetworkControlSilencesThePodAndFollowsTheStates) {
   EXPECT_FLOAT_EQ(pod->params.Friction, 0.3f);
 }
 
+// At a racing speed the copy runs where the states say, not behind them: its hull and hover body
+// are damped, and a follower that did not make up for it ran 0.04 s behind (about 2 units here).
+TEST_F(PodServices, ACopyAtRacingSpeedKeepsUpWithItsStates) {
+  TPhyPod* pod = Pod("Pod", kPhyEntityNetwork);
+  ASSERT_EQ(pod->StartNetworkControl(0), 1);
+  const phys::Vec3 start = pod->parts.front()->Pose().position;
+  constexpr float kSpeed = 45;
+  const float first[11] = {start.x, start.y, start.z, kSpeed, 0, 0, 0, 0, 0, 1, 0};
+  ASSERT_EQ(pod->ApplyNetworkState(first), 1);
+  for (int i = 1; i <= 20; ++i) {
+    Run(0.1f);
+    const float t = 0.1f * static_cast<float>(i);
+    const float state[11] = {start.x + kSpeed * t, start.y, start.z, kSpeed, 0, 0, 0, 0, 0, 1, t};
+    ASSERT_EQ(pod->ApplyNetworkState(state), 1);
+  }
+  EXPECT_NEAR(pod->parts.front()->Pose().position.x, start.x + kSpeed * 2, 0.5f);
+}
+
 // A copy that its follower has not kept near the states (held under the road by its hover body and
 // ball, pushed through in a long step) is put where the state says, every body of it; one near the
 // state is left to its follower.
