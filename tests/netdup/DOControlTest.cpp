@@ -21,6 +21,7 @@
 #include "ObjDup/UserCallback.h"
 #include "ObjDup/WKHandle.h"
 #include "ObjDupTestClass.h"
+#include "TraceCapture.h"
 #include "Utility/SystemError.h"
 
 namespace {
@@ -299,11 +300,16 @@ TEST_F(DOControl, SelectionsWalkOneRoleOfTheWantedKind) {
   Receive(std::move(p));
   Receive(ObjDupProtocol::CreateImmigrationRequestMessage(dohOther, 4));  // now mastered here
 
-  GenericSelectionIterator itDuplicas(*m_pStore, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_DUPLICA);
+  SelectionByProperty* pRoles = m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE);
+  PtrSelection<DuplicatedObject>* pDuplicas = pRoles->GetSelection(DuplicatedObjectStore::ROLE_DUPLICA);
+  GenericSelectionIterator itDuplicas(pDuplicas);
   EXPECT_EQ(itDuplicas.Count(), 2u);
-  GenericSelectionIterator itCars(*m_pStore, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_DUPLICA,
-                                  std::make_unique<IsAKindOfFilter>(TEST_CLASSID));
+  GenericSelectionIterator itCars(pDuplicas, std::make_unique<IsAKindOfFilter>(TEST_CLASSID));
   ASSERT_FALSE(itCars.EndReached());
+  EXPECT_EQ(itCars.GetCurrent(), m_doh);
+  EXPECT_TRUE(itCars.IsSorted());
+  // Told not to move, the walk stays on an accepted object.
+  EXPECT_TRUE(itCars.GotoNext(true));
   EXPECT_EQ(itCars.GetCurrent(), m_doh);
   EXPECT_TRUE(itCars.GotoNext());
   EXPECT_TRUE(itCars.EndReached());
@@ -311,6 +317,10 @@ TEST_F(DOControl, SelectionsWalkOneRoleOfTheWantedKind) {
   EXPECT_FALSE(itCars.GotoNext());
   EXPECT_EQ(itCars.GetCurrent(), INVALID_DOHANDLE);
   EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_BEYOND_END);
+  // A copy walks the same selection with the same filter, from its start.
+  GenericSelectionIterator itCopy(itCars);
+  EXPECT_EQ(itCopy.GetCurrent(), m_doh);
+  EXPECT_EQ(itCopy.Count(), 1u);
   // Put at its end, a walk stays there until it starts again.
   itCars.GotoStart();
   itCars.GotoEnd();
@@ -318,16 +328,21 @@ TEST_F(DOControl, SelectionsWalkOneRoleOfTheWantedKind) {
   EXPECT_EQ(itCars.GetCurrent(), INVALID_DOHANDLE);
   itCars.GotoStart();
   EXPECT_EQ(itCars.GetCurrent(), m_doh);
+  {
+    netduptest::TraceCapture oCapture;
+    EXPECT_TRUE(itCars.Seek(static_cast<Iterator<DuplicatedObject>::SeekKind>(3)));
+    EXPECT_TRUE(oCapture.Contains("false : System check failed (GenericSelectionIterator.cpp"));
+    EXPECT_EQ(itCars.GetCurrent(), m_doh);
+  }
+  EXPECT_TRUE(GenericSelectionIterator().EndReached());
   // A constant filter keeps every object of the walk, or none.
   const auto Walk = [this](std::shared_ptr<const SelectionFilter> pFilter) {
-    return GenericSelectionIterator(*m_pStore, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::PROPERTY_UNKNOWN,
-                                    std::move(pFilter))
-        .Count();
+    return GenericSelectionIterator(&m_pStore->GetAllDOs(), std::move(pFilter)).Count();
   };
   EXPECT_EQ(Walk(std::make_shared<ConstantFilter>(true)), Walk(nullptr));
   EXPECT_GE(Walk(nullptr), 3u);
   EXPECT_EQ(Walk(std::make_shared<ConstantFilter>(false)), 0u);
-  GenericSelectionIterator itGroups(*m_pStore, DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::ROLE_MASTER,
+  GenericSelectionIterator itGroups(pRoles->GetSelection(DuplicatedObjectStore::ROLE_MASTER),
                                     std::make_unique<ClassIDFilter>(DOGroup::CLASSID));
   EXPECT_TRUE(itGroups.EndReached());
   EXPECT_EQ(itGroups.Count(), 0u);
@@ -335,6 +350,20 @@ TEST_F(DOControl, SelectionsWalkOneRoleOfTheWantedKind) {
   constexpr std::uint32_t X = netduptest::TestCarClass::CALLBACK_X;
   EXPECT_EQ(UserCallback::IterateRole(*m_pStore, DuplicatedObjectStore::ROLE_MASTER, X, 0, UserCallback::STOP_ON_EQUAL, 1), dohOther);
   EXPECT_EQ(UserCallback::IterateRole(*m_pStore, DuplicatedObjectStore::ROLE_DUPLICA, X, 0, UserCallback::STOP_ON_EQUAL, 1), m_doh);
+  // An object that leaves the selection during a walk is still named by it, and no longer found.
+  GenericSelectionIterator itAll(&m_pStore->GetAllDOs());
+  const std::uint32_t ulAll = itAll.Count();
+  EXPECT_GE(ulAll, 3u);
+  itAll.GotoStart();
+  ASSERT_TRUE(m_pStore->ReleaseStoreReference(m_doh));
+  std::uint32_t ulWalked = 0;
+  for (; !itAll.EndReached(); itAll.GotoNext(), ++ulWalked) {
+    if (itAll.GetCurrent() == m_doh) {
+      EXPECT_FALSE(m_pStore->Contains(m_doh));
+    }
+  }
+  EXPECT_EQ(ulWalked, ulAll);
+  EXPECT_EQ(itAll.Count(), ulAll - 1);
 }
 
 // A change of duplication sets tells the interfaces, core first, and holds the fan-outs back meanwhile.

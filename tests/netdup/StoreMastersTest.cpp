@@ -163,8 +163,7 @@ TEST_F(StoreMasters, EachPropertySplitsTheObjectsByItsValues) {
   SelectionByProperty* pRole = m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE);
   ASSERT_NE(pRole, nullptr);
   EXPECT_EQ(pRole->GetHandles(DuplicatedObjectStore::ROLE_DUPLICA), std::vector<DOHandle>{m_dohDuplica});
-  EXPECT_EQ(pRole->GetHandles(DuplicatedObjectStore::PROPERTY_UNKNOWN),
-            (std::vector<DOHandle>{m_dohDuplica, m_dohMaster}));
+  EXPECT_EQ(m_pStore->GetAllDOs().GetKeys(), (std::vector<std::uint32_t>{m_dohDuplica.GetValue(), m_dohMaster.GetValue()}));
   // Each value's selection holds the store's objects of that value, under their handles.
   PtrSelection<DuplicatedObject>* pMasters = pRole->GetSelection(DuplicatedObjectStore::ROLE_MASTER);
   ASSERT_NE(pMasters, nullptr);

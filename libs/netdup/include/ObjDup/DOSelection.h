@@ -31,6 +31,8 @@ class DOSelection {
   std::unique_ptr<GenericSelectionIterator> CreateIterator() const;
 
  private:
+  // The store's selection of this kind.
+  PtrSelection<DuplicatedObject>* GetSelection() const;
   bool Holds(DuplicatedObject* pDO) const;
 
   DuplicatedObjectStore* m_pStore;

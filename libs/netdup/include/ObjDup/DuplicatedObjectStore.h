@@ -94,6 +94,9 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // Properties: each object has at most one value of each (PROPERTY_ROLE, PROPERTY_DELETION), and the
   // store's objects split by them.
   DOSBP& GetDOSBP() { return m_oDOSBP; }
+  // Every object of the store, kept like the property selections: an object is in it from its
+  // registration until it leaves them all.
+  PtrSelection<DuplicatedObject>& GetAllDOs() { return *m_pAllDOs; }
 
   // The message to every station of the object's duplication spaces, each once, leaving out this station
   // and stations without a live peer link; the control is asked before each and told of each. Holds the
@@ -271,6 +274,7 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   std::map<std::uint32_t, Entry> m_mapDOs;
   // The selections of the objects; an object that leaves the store leaves them.
   PtrSelectionList<DuplicatedObject> m_oSelections;
+  std::unique_ptr<PtrSelection<DuplicatedObject>> m_pAllDOs;
   CriticalSection m_csPeers;
   std::map<std::uint32_t, std::unique_ptr<Peer>> m_mapPeers;
   int m_iLeavingCookie = 0, m_iFailureCookie = 0;

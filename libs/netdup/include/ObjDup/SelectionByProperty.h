@@ -27,8 +27,8 @@ class SelectionByProperty {
 
   // The objects with that value; a value out of range is a failed check and null.
   PtrSelection<DuplicatedObject>* GetSelection(std::uint32_t ulValue);
-  // The handles of the objects with that value (any value with PROPERTY_UNKNOWN) that the filter accepts
-  // (all with none), in handle order, as they are now.
+  // The handles of the objects with that value that the filter accepts (all with none), in handle order,
+  // as they are now.
   std::vector<DOHandle> GetHandles(std::uint32_t ulValue, const SelectionFilter* pFilter = nullptr);
   // Puts a store's object that has no value yet into the value's selection; one that has a value is a
   // failed check, and one not in the store "item not found".

@@ -4,24 +4,15 @@
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "Utility/SystemError.h"
 
-namespace {
-
-std::uint32_t RoleOf(DOSelection::Kind eKind) {
-  switch (eKind) {
-    case DOSelection::MASTERS: return DuplicatedObjectStore::ROLE_MASTER;
-    case DOSelection::DUPLICAS: return DuplicatedObjectStore::ROLE_DUPLICA;
-    default: return DuplicatedObjectStore::PROPERTY_UNKNOWN;
-  }
+PtrSelection<DuplicatedObject>* DOSelection::GetSelection() const {
+  if (m_eKind == ALL_DOS) return &m_pStore->GetAllDOs();
+  return m_pStore->GetDOSBP()
+      .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)
+      ->GetSelection(m_eKind == MASTERS ? DuplicatedObjectStore::ROLE_MASTER : DuplicatedObjectStore::ROLE_DUPLICA);
 }
 
-}  // namespace
-
 bool DOSelection::Holds(DuplicatedObject* pDO) const {
-  const std::uint32_t ulRole =
-      m_pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)->GetProperty(pDO->GetHandleRef());
-  const std::uint32_t ulWanted = RoleOf(m_eKind);
-  return ulRole != DuplicatedObjectStore::PROPERTY_NONE && (ulWanted == DuplicatedObjectStore::PROPERTY_UNKNOWN || ulRole == ulWanted) &&
-         (m_pFilter == nullptr || m_pFilter->AcceptDO(pDO));
+  return GetSelection()->Contains(pDO->GetHandleRef().GetValue()) && (m_pFilter == nullptr || m_pFilter->AcceptDO(pDO));
 }
 
 std::uint32_t DOSelection::CallMethod(DOHandle dohDO, std::uint32_t ulMethodID, std::uint32_t ulArgument) const {
@@ -40,5 +31,6 @@ DOHandle DOSelection::IterateMethod(std::uint32_t ulMethodID, std::uint32_t ulAr
 }
 
 std::unique_ptr<GenericSelectionIterator> DOSelection::CreateIterator() const {
-  return std::make_unique<GenericSelectionIterator>(m_pStore, DuplicatedObjectStore::PROPERTY_ROLE, RoleOf(m_eKind), m_pFilter);
+  if (m_pStore == nullptr) return std::make_unique<GenericSelectionIterator>();
+  return std::make_unique<GenericSelectionIterator>(GetSelection(), m_pFilter);
 }

@@ -25,7 +25,8 @@ std::atomic<DuplicatedObjectStore*> s_pdosUniqueDOSContext{nullptr};
 
 DuplicatedObjectStore* DuplicatedObjectStore::GetInstance() { return s_pdosUniqueDOSContext; }
 
-DuplicatedObjectStore::DuplicatedObjectStore() {
+DuplicatedObjectStore::DuplicatedObjectStore()
+    : m_pAllDOs(std::make_unique<PtrSelection<DuplicatedObject>>(m_oSelections)) {
   DuplicatedObjectStore* pNone = nullptr;
   SYSTEMCHECK(s_pdosUniqueDOSContext.compare_exchange_strong(pNone, this), "s_pdosUniqueDOSContext==NULL");
   DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();

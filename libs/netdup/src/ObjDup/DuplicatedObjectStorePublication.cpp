@@ -52,6 +52,7 @@ bool DuplicatedObjectStore::RegisterDO(DuplicatedObject* pDO, bool bHold) {
       return false;
     }
     // The role is there from the first moment: a peer's arrival that walks the masters finds it.
+    m_pAllDOs->Insert(dohDO.GetValue(), pDO);
     m_oDOSBP.GetSelectionByProperty(PROPERTY_ROLE)->AddProperty(pDO, bMaster ? ROLE_MASTER : ROLE_DUPLICA);
     pDO->AddRef();
     SYSTEMCHECK(pDO->GetRefCount() == 1, "pDO->GetRefCount()==1");

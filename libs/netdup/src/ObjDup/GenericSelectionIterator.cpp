@@ -2,55 +2,66 @@
 
 #include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/DuplicatedObjectStore.h"
-#include "Utility/SystemError.h"
+#include "Utility/SystemCheck.h"
 
-GenericSelectionIterator::GenericSelectionIterator(DuplicatedObjectStore* pStore, std::uint32_t ulProperty,
-                                                   std::uint32_t ulValue, std::shared_ptr<const SelectionFilter> pFilter)
-    : m_pStore(pStore), m_ulProperty(ulProperty), m_ulValue(ulValue), m_pFilter(std::move(pFilter)) {
+GenericSelectionIterator::GenericSelectionIterator(PtrSelection<DuplicatedObject>* pSelection,
+                                                   std::shared_ptr<const SelectionFilter> pFilter)
+    : m_pSelection(pSelection), m_pFilter(std::move(pFilter)) {
   GotoStart();
+}
+
+GenericSelectionIterator::GenericSelectionIterator(const GenericSelectionIterator& oOther)
+    : GenericSelectionIterator(oOther.m_pSelection, oOther.m_pFilter) {}
+
+bool GenericSelectionIterator::Seek(Iterator<DuplicatedObject>::SeekKind skKind) {
+  switch (skKind) {
+    case Iterator<DuplicatedObject>::SEEK_TO_BEGIN:
+      // A list walk over the handles as they are now: it never stands on the selection's entries.
+      m_itHandles = StationListIterator(m_pSelection != nullptr ? m_pSelection->GetKeys() : std::vector<std::uint32_t>());
+      return true;
+    case Iterator<DuplicatedObject>::SEEK_TO_END:
+    case Iterator<DuplicatedObject>::SEEK_TO_NEXT:
+      return m_itHandles.Seek(skKind);
+    default:
+      SYSTEMCHECK(false, "false");
+      return true;
+  }
 }
 
 void GenericSelectionIterator::GotoStart() {
-  m_vHandles.clear();
-  SelectionByProperty* pSelections = m_pStore != nullptr ? m_pStore->GetDOSBP().GetSelectionByProperty(m_ulProperty) : nullptr;
-  if (pSelections != nullptr) m_vHandles = pSelections->GetHandles(m_ulValue, m_pFilter.get());
-  m_uiPosition = 0;
+  Seek(Iterator<DuplicatedObject>::SEEK_TO_BEGIN);
+  GotoNext(true);
 }
 
-bool GenericSelectionIterator::GotoNext() {
-  if (EndReached()) {
-    SystemError::SetLast(SYSTEMERROR_GEN_BEYOND_END);
-    return false;
-  }
-  ++m_uiPosition;
+bool GenericSelectionIterator::GotoNext(bool bDoNotMove) {
+  if (!bDoNotMove && !Seek(Iterator<DuplicatedObject>::SEEK_TO_NEXT)) return false;
+  while (!EndReached() && m_pFilter != nullptr && !m_pFilter->AcceptHandle(GetCurrent()))
+    Seek(Iterator<DuplicatedObject>::SEEK_TO_NEXT);
   return true;
 }
 
-DOHandle GenericSelectionIterator::GetCurrent() const {
-  if (EndReached()) {
-    SystemError::SetLast(SYSTEMERROR_GEN_BEYOND_END);
-    return INVALID_DOHANDLE;
-  }
-  return m_vHandles[m_uiPosition];
-}
-
 std::uint32_t GenericSelectionIterator::Count() {
-  GotoStart();
-  return std::uint32_t(m_vHandles.size());
+  std::uint32_t ulCount = 0;
+  for (GotoStart(); !EndReached(); GotoNext()) ++ulCount;
+  return ulCount;
 }
 
 namespace {
 
-DuplicatedObjectStore* UserStore() {
+// The current context's store's objects of that role, or all of them with PROPERTY_UNKNOWN; none without a store.
+PtrSelection<DuplicatedObject>* UserSelection(std::uint32_t ulRole) {
   UserDOCtrlInterface* pInterface = UserDOCtrlInterface::GetInstance();
-  return pInterface != nullptr ? pInterface->GetDOS() : nullptr;
+  DuplicatedObjectStore* pStore = pInterface != nullptr ? pInterface->GetDOS() : nullptr;
+  if (pStore == nullptr) return nullptr;
+  return ulRole == DuplicatedObjectStore::PROPERTY_UNKNOWN
+             ? &pStore->GetAllDOs()
+             : pStore->GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)->GetSelection(ulRole);
 }
 
 }  // namespace
 
 UserDOIterator::UserDOIterator()
-    : GenericSelectionIterator(UserStore(), DuplicatedObjectStore::PROPERTY_ROLE, DuplicatedObjectStore::PROPERTY_UNKNOWN,
-                               std::make_shared<UserDOFilter>()) {}
+    : GenericSelectionIterator(UserSelection(DuplicatedObjectStore::PROPERTY_UNKNOWN), std::make_shared<UserDOFilter>()) {}
 
 UserDOIterator::UserDOIterator(std::uint32_t ulRole)
-    : GenericSelectionIterator(UserStore(), DuplicatedObjectStore::PROPERTY_ROLE, ulRole, std::make_shared<UserDOFilter>()) {}
+    : GenericSelectionIterator(UserSelection(ulRole), std::make_shared<UserDOFilter>()) {}

@@ -1,7 +1,5 @@
 #include "ObjDup/SelectionByProperty.h"
 
-#include <algorithm>
-
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/SelectionFilter.h"
@@ -24,16 +22,7 @@ PtrSelection<DuplicatedObject>* SelectionByProperty::GetSelection(std::uint32_t 
 
 std::vector<DOHandle> SelectionByProperty::GetHandles(std::uint32_t ulValue, const SelectionFilter* pFilter) {
   std::vector<std::uint32_t> vKeys;
-  {
-    ScopedCS lock(m_oStore.m_csDOs);
-    if (ulValue == DuplicatedObjectStore::PROPERTY_UNKNOWN) {
-      for (const auto& pSelection : m_ppSelection)
-        for (std::uint32_t ulKey : pSelection->GetKeys()) vKeys.push_back(ulKey);
-      std::sort(vKeys.begin(), vKeys.end());
-    } else if (PtrSelection<DuplicatedObject>* pSelection = GetSelection(ulValue)) {
-      vKeys = pSelection->GetKeys();
-    }
-  }
+  if (PtrSelection<DuplicatedObject>* pSelection = GetSelection(ulValue)) vKeys = pSelection->GetKeys();
   std::vector<DOHandle> vHandles;
   for (std::uint32_t ulKey : vKeys)
     if (pFilter == nullptr || pFilter->AcceptHandle(ulKey)) vHandles.emplace_back(ulKey);
