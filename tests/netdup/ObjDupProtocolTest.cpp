@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TraceCapture.h"
@@ -113,6 +117,36 @@ TEST(ObjDupProtocol, NothingIsDecodedWhileTheStoreLeavesAndThrowingHandlersAreCo
   EXPECT_EQ(protocol.GetDispatchInProgress(), 0u);
   EXPECT_TRUE(capture.Contains("a handler threw the error 0xA0000006"));
   protocol.WaitForDispatchEnd();
+}
+
+// A leave's wait for a handler that does not return gives up at its limit and says so; the wait without a
+// limit ends once the handler does.
+TEST(ObjDupProtocol, ABoundedWaitForTheDispatchGivesUpAtItsLimit) {
+  struct Blocker : Recorder {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool bRelease = false;
+    void OnDelete(DOHandle) override {
+      std::unique_lock lock(mutex);
+      cv.wait(lock, [this] { return bRelease; });
+    }
+  } rec;
+  ObjDupProtocol protocol(rec);
+  EXPECT_TRUE(protocol.WaitForDispatchEnd(0));
+  std::thread oDispatch([&] { protocol.HandleMessage(*ObjDupProtocol::CreateDeleteMessage(dohCar)); });
+  while (protocol.GetDispatchInProgress() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  netduptest::TraceCapture capture;
+  const auto tStart = std::chrono::steady_clock::now();
+  EXPECT_FALSE(protocol.WaitForDispatchEnd(300));
+  EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(300));
+  EXPECT_TRUE(capture.Contains("Gave up waiting 300 ms for 1 object messages in dispatch"));
+  {
+    std::lock_guard lock(rec.mutex);
+    rec.bRelease = true;
+  }
+  rec.cv.notify_all();
+  EXPECT_TRUE(protocol.WaitForDispatchEnd());
+  oDispatch.join();
 }
 
 }  // namespace

@@ -317,4 +317,11 @@ TEST(SpinTest, KeepsWaitingOrGivesUpAtTheTimeOut) {
   EXPECT_EQ(capture.Count("<Spin.cpp,20>"), 0u);
 }
 
+// A wait that must not give up says so once a second from 20 s on, and not before.
+TEST(SpinTest, ALongWaitIsReportedOnceASecondFromTwentySeconds) {
+  TraceCapture capture;
+  for (std::uint32_t ulWaited = 0; ulWaited <= 22000; ulWaited += 100) SpinTest::ReportLongWait(ulWaited, "Wait.cpp", 7, "done");
+  EXPECT_EQ(capture.Count("Timeout occured waiting to satisfy done, at <Wait.cpp,7>"), 3u);
+}
+
 }  // namespace

@@ -29,7 +29,12 @@ class Cluster {
 
   bool InitAsPrimary(std::uint16_t usPort);
   bool InitAsSecondary(const char* szAddress, std::uint16_t usPort);
-  void Leave();
+  // How long a leave waits for the answers handed to waiting threads before it goes on without them.
+  static constexpr std::uint32_t DISPATCH_WAIT_LIMIT_MS = 20000;
+  // Tells the peers, lets every waiting thread go, waits for the handler running (without end) and the
+  // answers not yet taken (up to the limit), then for the faults under way (bounded). False, traced, when
+  // a limit passed first.
+  bool Leave(std::uint32_t ulLimitMs = DISPATCH_WAIT_LIMIT_MS);
 
   std::uint16_t GetRole() const { return m_usRole; }
   Node* GetLocalNode() const { return m_poLocalNode; }

@@ -33,7 +33,10 @@ class ClusterDispatcher : public MessageHandler {
   static constexpr int HOLD_MS = 2000;
   static constexpr std::size_t MAX_HELD = 256;
   void MessageDone() { --m_lNbInDispatch; }
+  // No message is being handled, and every answer handed to a waiting thread was taken and released.
   bool ReadyToLeave() const { return m_lNbInDispatch == 0; }
+  // An algorithm's handler is running on the dispatch thread.
+  bool InHandler() const { return m_bInHandler; }
 
   void NotifyInitializedAsPrimary();
   void NotifyJoined();
@@ -69,5 +72,6 @@ class ClusterDispatcher : public MessageHandler {
   BarrierAlgo m_oBarrier;
   TimeSyncAlgo m_oTimeSync;
   std::atomic<std::int32_t> m_lNbInDispatch{0};
+  std::atomic<bool> m_bInHandler{false};
   std::deque<Held> m_dequeHeld;  // on the dispatch thread only, in arrival order
 };

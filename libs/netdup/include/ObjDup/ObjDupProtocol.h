@@ -65,8 +65,12 @@ class ObjDupProtocol {
 
   // Consumes every message (always true), dispatching what is valid.
   bool HandleMessage(Message& oMessage);
-  // Blocks until no message is being dispatched.
-  void WaitForDispatchEnd();
+  // How long a leave waits for the messages being dispatched before it goes on without them.
+  static constexpr std::uint32_t DISPATCH_WAIT_LIMIT_MS = 20000;
+  static constexpr std::uint32_t NO_LIMIT = 0xFFFFFFFF;
+  // Until no message is being dispatched; false, traced, when the limit passed first. Without a limit the
+  // wait goes on (the handlers use the store, which must outlive them) and says so each second past 20 s.
+  bool WaitForDispatchEnd(std::uint32_t ulLimitMs = NO_LIMIT);
 
   Counter& GetDiscoveryCounter() { return m_cDiscovery; }
   Counter& GetActionCounter() { return m_cAction; }

@@ -19,6 +19,11 @@ class SpinTest {
   void SetKeepWaitingOnTimeout() { m_usMode = KEEP_WAITING; }
   // The line of a wait that goes on past its time-out.
   static void TraceTimeout(const char* szFile, int iLine, const char* szCondition);
+  // How long a wait that must not give up waits before it says so.
+  static constexpr std::uint32_t LONG_WAIT_MS = 20000;
+  // For such a wait, counted in steps that divide a second: the time-out line once a second from
+  // LONG_WAIT_MS on.
+  static void ReportLongWait(std::uint32_t ulWaitedMs, const char* szFile, int iLine, const char* szCondition);
 
  private:
   enum : std::uint16_t { KEEP_WAITING = 1, GIVE_UP = 3 };

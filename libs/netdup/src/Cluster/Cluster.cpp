@@ -6,6 +6,7 @@
 #include "Cluster/Node.h"
 #include "Network/UDPTransport.h"
 #include "Session/NetworkSignature.h"
+#include "Utility/SpinTest.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
@@ -37,8 +38,11 @@ Cluster::~Cluster() {
   if (pPrimary != nullptr) ReleasePeerNode(pPrimary);
   for (PeerNode* pPeer : listLeft)
     if (!pPeer->IsMarkedForDeletion()) DeletePeerNode(pPeer);
+  // A node marked for deletion goes with its holders' last release, which takes the cluster's lock: the
+  // cluster stays until then, however long it takes.
   for (std::uint32_t ulWaited = 0; m_ulNbMarkedForDeletion > 0; ulWaited += 100) {
-    if (ulWaited == 20000) SYSTEMCHECK(false, "m_avPeerNodesMarkedForDeletion.Get()>0");
+    if (ulWaited == SpinTest::LONG_WAIT_MS) SYSTEMCHECK(false, "m_avPeerNodesMarkedForDeletion.Get()>0");
+    SpinTest::ReportLongWait(ulWaited, __FILE_NAME__, __LINE__, "m_avPeerNodesMarkedForDeletion.Get()==0");
     Sleep(100);
   }
   WaitForThreads();
@@ -317,25 +321,39 @@ bool Cluster::WaitForFaults(std::uint32_t ulLimitMs) {
   return true;
 }
 
+// The fault threads use the cluster, the node's network and channels, the dispatcher and the store: the
+// destruction cannot go on while one runs, so this wait has no end; it says so each second past 20 s.
 void Cluster::WaitForThreads() {
   std::unique_lock lock(m_mutexCounts);
   for (std::uint32_t ulDelay = 0; m_ulNbThreads > 0; ulDelay += 100) {
     if (ulDelay > 0 && ulDelay % 1000 == 0)
       Trace::GetInstance()->Output(TRACE_FAULTS, "Waiting for threads on cluster %p to terminate (%u ms, %u threads)",
                                    static_cast<void*>(this), ulDelay, m_ulNbThreads);
-    m_cvCounts.wait_for(lock, std::chrono::milliseconds(100));
+    SpinTest::ReportLongWait(ulDelay, __FILE_NAME__, __LINE__, "m_ulNbThreads==0");
+    m_cvCounts.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_ulNbThreads == 0; });
   }
 }
 
-void Cluster::Leave() {
+bool Cluster::Leave(std::uint32_t ulLimitMs) {
   m_bLeaving = true;
   m_poDispatcher->GetSetup().BroadcastNodeLeaving();
   m_poDispatcher->ReleaseWaiters();
+  // A handler still running uses the algorithms, which the caller may free once the leave returns: that
+  // wait has no end. An answer that no thread took any more (its waiter was let go) holds nobody: the
+  // leave gives up on it at the limit.
+  bool bReady = true;
   for (std::uint32_t ulWaited = 0; !m_poDispatcher->ReadyToLeave(); ulWaited += 100) {
-    if (ulWaited == 20000) SYSTEMCHECK(false, "!m_poDispatcher->ReadyToLeave()");
+    if (ulWaited >= ulLimitMs && !m_poDispatcher->InHandler()) {
+      SYSTEMCHECK(false, "!m_poDispatcher->ReadyToLeave()");
+      Trace::GetInstance()->Output(TRACE_ERRORS, "[Node %u] Gave up waiting %u ms for the cluster messages in dispatch",
+                                   GetLocalID(), ulWaited);
+      bReady = false;
+      break;
+    }
+    if (m_poDispatcher->InHandler()) SpinTest::ReportLongWait(ulWaited, __FILE_NAME__, __LINE__, "!m_poDispatcher->InHandler()");
     Sleep(100);
   }
-  WaitForFaults();
+  return WaitForFaults() && bReady;
 }
 
 void Cluster::LinkNewNode(PeerNode* pNewPeer) {

@@ -56,10 +56,12 @@ void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
 }
 
 void ClusterDispatcher::Dispatch(DCAlgorithm* pAlgorithm, AssembledMessage& oMessage) {
+  m_bInHandler = true;
   ++m_lNbInDispatch;
   const bool bDone = pAlgorithm->HandleMessage(oMessage);
   pAlgorithm->UnlockPromotions();
   if (bDone) --m_lNbInDispatch;
+  m_bInHandler = false;
 }
 
 void ClusterDispatcher::DropHeld(const char* szWhy) {

@@ -99,7 +99,9 @@ bool DuplicatedObjectStore::MigrateAndWait(DuplicatedObject* pDO, std::uint32_t 
 
 void DuplicatedObjectStore::PrepareToLeave() {
   m_bLeaving = true;
-  m_oProtocol.WaitForDispatchEnd();
+  // A handler still running holds references on the objects it uses, and the store stays: the leave may
+  // go on without it. The store's destruction waits for it.
+  m_oProtocol.WaitForDispatchEnd(ObjDupProtocol::DISPATCH_WAIT_LIMIT_MS);
 }
 
 bool DuplicatedObjectStore::Leave(const SelectionFilter* pFilter) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Utility/Message.h"
+#include "Utility/SpinTest.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
@@ -217,7 +218,17 @@ std::uint32_t ObjDupProtocol::GetDispatchInProgress() {
   return m_ulDispatchInProgress;
 }
 
-void ObjDupProtocol::WaitForDispatchEnd() {
+bool ObjDupProtocol::WaitForDispatchEnd(std::uint32_t ulLimitMs) {
+  constexpr std::uint32_t STEP_MS = 100;
   std::unique_lock lock(m_csDispatch);
-  m_cvDispatchEnd.wait(lock, [this] { return m_ulDispatchInProgress == 0; });
+  for (std::uint32_t ulWaited = 0; m_ulDispatchInProgress > 0; ulWaited += STEP_MS) {
+    if (ulWaited >= ulLimitMs) {
+      Trace::GetInstance()->Output(TRACE_ERRORS, "Gave up waiting %u ms for %u object messages in dispatch", ulWaited,
+                                   m_ulDispatchInProgress);
+      return false;
+    }
+    SpinTest::ReportLongWait(ulWaited, __FILE_NAME__, __LINE__, "m_ulDispatchInProgress==0");
+    m_cvDispatchEnd.wait_for(lock, std::chrono::milliseconds(STEP_MS), [this] { return m_ulDispatchInProgress == 0; });
+  }
+  return true;
 }

@@ -24,3 +24,7 @@ bool SpinTest::Test(const char* szFile, int iLine, const char* szCondition) {
 void SpinTest::TraceTimeout(const char* szFile, int iLine, const char* szCondition) {
   Trace::GetInstance()->Output(TRACE_ERRORS, "Timeout occured waiting to satisfy %s, at <%s,%d>", szCondition, szFile, iLine);
 }
+
+void SpinTest::ReportLongWait(std::uint32_t ulWaitedMs, const char* szFile, int iLine, const char* szCondition) {
+  if (ulWaitedMs >= LONG_WAIT_MS && ulWaitedMs % 1000 == 0) TraceTimeout(szFile, iLine, szCondition);
+}
