@@ -187,7 +187,10 @@ int32_t WantedSpeed(const TEntityPod* pod) {
   float factor = pod->aiDriving;
   if (d.catchUpMode == 1) factor -= d.catchUpAhead;
   if (d.catchUpMode == -1) factor += d.catchUpBehind;
-  int32_t wanted = static_cast<int16_t>(v * (1 + factor / 100));
+  // The wanted speed is a 16-bit figure; a script's extreme driving level saturates it instead of
+  // converting an out-of-range float, which is undefined.
+  const float speed = std::clamp(v * (1 + factor / 100), -32768.0f, 32767.0f);
+  int32_t wanted = static_cast<int16_t>(std::isnan(speed) ? 0.0f : speed);
   if (pod->raceClock.Elapsed() < kStartBoostMs) wanted = kStartBoostSpeed;
   return std::max(wanted, 0);
 }

@@ -5,7 +5,7 @@
 
 namespace gfx {
 class AnimHierarchy;
-class Animation;
+struct Animation;
 class Clump;
 }  // namespace gfx
 

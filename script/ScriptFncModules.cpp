@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "core/DebugLog.h"
 #include "race/TEntityPod.h"
 #include "race/TPodModule.h"
@@ -60,7 +62,7 @@ void SetModuleActiveConsoNrjDelayedMin(float cost) {
 float GetModuleActiveConsoNrjDelayedMin() { return Get(&TPodModule::minEnergyCost); }
 
 void SetModuleValTirDelayedMin(float value) {
-  SetChecked("SetModuleValTirDelayedMin", &TPodModule::SetMinShotValue, value, static_cast<int32_t>(value) < 0);
+  SetChecked("SetModuleValTirDelayedMin", &TPodModule::SetMinShotValue, value, std::trunc(value) < 0);
 }
 int32_t GetModuleValTirDelayedMin() { return Get(&TPodModule::minShotValue); }
 

@@ -5,6 +5,8 @@
 # target starts from its seeds and the inputs kept in tests/fuzz/regressions/<name>/ and grows its
 # corpus in build/fuzz/fuzz-corpus/<name>/. A crash, hang, leak or oversized allocation stops that
 # target; its input lands in build/fuzz/fuzz-failures/ and the script fails with its report.
+# With SV_FUZZ_BUILD=<folder>, a build already configured there with SV_FUZZ is used instead of
+# build/fuzz: the test command's sanitizer build, which holds the fuzz targets beside the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_only=false
@@ -16,15 +18,19 @@ else
 fi
 shift || true
 jobs=${SV_JOBS:-$(nproc)}
-build="$root/build/fuzz"
+build=${SV_FUZZ_BUILD:-$root/build/fuzz}
 "$root/scripts/install-deps.sh"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_DEPEND=1
+# The test programs' precompiled header leaves the cache its macros and time stamps to ignore.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 
 # Debug information of line tables only: a failure's report still names file and line.
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_LINE_TABLES=ON \
-  -DSV_FUZZ=ON -DSV_TESTS=OFF -DSV_BENCH=OFF >/dev/null
+if [ -z "${SV_FUZZ_BUILD:-}" ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_LINE_TABLES=ON \
+    -DSV_FUZZ=ON -DSV_TESTS=OFF -DSV_BENCH=OFF >/dev/null
+fi
 if [ $# -gt 0 ]; then
   targets=("$@")
 else

@@ -3,8 +3,8 @@
 # fuzzes every reader of outside data for a few seconds, and runs the suite again in the optimised
 # build that the play command makes. Warnings of the project's own code fail every build.
 #
-# Each configuration builds only what it runs: the ThreadSanitizer build the thread tests and their
-# libraries, the fuzz build its targets and theirs. Every stage's wall-clock and processor time is
+# The sanitizer build (clang) holds the fuzz targets too, its game code carrying the fuzzer's
+# coverage; the ThreadSanitizer build makes only the thread tests and their libraries. Every stage's wall-clock and processor time is
 # printed at the end, also when a stage fails, so that a change that makes the run longer is seen:
 # CI must finish within its limit on a two-core machine (README, Commands).
 set -euo pipefail
@@ -15,6 +15,8 @@ export CCACHE_NOHASHDIR=1
 # A miss takes the include list from the compiler's dependency file instead of running the
 # preprocessor a second time: an empty cache (a fresh CI machine) costs no more than no cache.
 export CCACHE_DEPEND=1
+# The test programs' precompiled header leaves the cache its macros and time stamps to ignore.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 
 # ---- Stage times ----
 stage_rows=()
@@ -65,12 +67,13 @@ stage "layer check"
 python3 "$root/scripts/check-layers.py" --self-check
 python3 "$root/scripts/check-layers.py" "$root"
 
-# Sanitizer and optimised builds keep debug information of line tables only: file and line in every
-# report, at a fraction of the compile and link time.
-stage "build: sanitizers (ASan, UBSan)"
+# Every build keeps debug information of line tables only: file and line in every report, at a
+# fraction of the compile and link time. The sanitizer build is clang's: the fuzz targets need it,
+# and it compiles the tests faster than GCC, which still checks every file in the optimised build.
+stage "build: sanitizers (ASan, UBSan) and fuzz targets"
 build="$root/build/test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_SANITIZE=ON -DSV_TESTS=ON -DSV_BENCH=OFF \
-  -DSV_WERROR=ON -DSV_LINE_TABLES=ON >/dev/null
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_SANITIZE=ON -DSV_FUZZ=ON \
+  -DSV_TESTS=ON -DSV_BENCH=OFF -DSV_WERROR=ON -DSV_LINE_TABLES=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # Thread tests again under ThreadSanitizer, which cannot share a build with AddressSanitizer:
@@ -79,8 +82,8 @@ cmake --build "$build" -j "$jobs"
 stage "build: ThreadSanitizer"
 tsan="$root/build/tsan"
 tsan_tests=(netdup/test_netdup_threads netdup/test_netdup netdup/test_netdup_transport netdup/test_netdup_cluster netdup/test_netdup_objdup netdup/test_netdup_facade netdup/test_netdup_session audio/test_audio sound/test_sound netgame/test_lobby netgame/test_netgame_session)
-cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON -DSV_WERROR=ON \
-  -DSV_LINE_TABLES=ON >/dev/null
+CC=clang CXX=clang++ cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON \
+  -DSV_WERROR=ON -DSV_LINE_TABLES=ON >/dev/null
 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
 
 stage "tests: ThreadSanitizer"
@@ -103,12 +106,10 @@ if [ -f "$tsan/logs/FAILED" ]; then
   exit 1
 fi
 
-# Every reader of outside data under libFuzzer (clang, ASan, UBSan), each target for 15 s, as
-# many at once as there are cores.
-stage "build: fuzz targets"
-"$root/scripts/fuzz.sh" --build
+# Every reader of outside data under libFuzzer (ASan, UBSan), each target for 15 s, as many at
+# once as there are cores: the targets of the sanitizer build.
 stage "fuzzing: every target 15 s"
-"$root/scripts/fuzz.sh" 15
+SV_FUZZ_BUILD="$build" "$root/scripts/fuzz.sh" 15
 
 # The session's message fuzzer, over stubs of its own (its own clang build).
 stage "session fuzzer: build and 10 s"

@@ -15,8 +15,6 @@ namespace gfx {
 namespace {
 
 constexpr size_t kMatrixBytes = 64;  // 4 x 4 floats
-// Streams of early 3.x versions put this word before each matrix of a skin without a used-bone list.
-constexpr uint32_t kMatrixMarker = 0xDEADDEAD;
 
 struct GeometrySkin {
   std::unique_ptr<Skin> skin;
@@ -103,6 +101,8 @@ Stream* StreamRead(Stream* s, int32_t length, Extensible* object, int32_t offset
   ok = ok && left >= bones * kMatrixBytes;
   skin->inverseBoneMatrices.resize(ok ? bones : 0);
   for (Matrix& m : skin->inverseBoneMatrices) {
+    // Streams of early 3.x versions put a marker word (0xDEADDEAD) before each matrix of a skin
+    // without a used-bone list; its value is not checked.
     uint32_t marker = 0;
     ok = ok && (!markers || s->ReadU32(marker)) && ReadMatrix(*s, m);
   }

@@ -359,7 +359,9 @@ TEST_F(Missile, TheBlastPushesPodsWithinItsRadiusExceptTheOneHit) {
   TPhyMissile* m = Make("M1", p);
   Launch(m, {0, 0, 0});
   std::vector<BlastedObject*> bodies;
-  for (auto [name, x] : {std::pair{"Near", 5.0f}, {"Edge", 10.0f}, {"Hit", 1.0f}}) {
+  for (const auto& place : {std::pair{"Near", 5.0f}, {"Edge", 10.0f}, {"Hit", 1.0f}}) {
+    const char* name = place.first;
+    const float x = place.second;
     auto& e = entities_[name];
     e.name = name;
     Write(std::string(name) + ".COL", phyfixtures::ColFile({[&] {

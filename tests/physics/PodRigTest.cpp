@@ -70,7 +70,8 @@ TEST_F(PodRig, OtherPodsHaveNoBallAndCollideOnlyWithTheirHoverBody) {
                         {kPhyEntityComputer | kPhyEntityPlayer1, 3, true, true}};
   int n = 0;
   for (const Case& c : cases) {
-    TPhyPod* pod = Make(("pod" + std::to_string(n++)).c_str(), c.flags, {0, 20.0f * n, 0});
+    TPhyPod* pod = Make(("pod" + std::to_string(n)).c_str(), c.flags, {0, 20.0f * n, 0});
+    ++n;
     EXPECT_EQ(pod->parts.size(), c.parts) << c.flags;
     EXPECT_EQ(pod->ballJoint != nullptr, c.ballJoint) << c.flags;
     EXPECT_FALSE(pod->parts[0]->IsCollisionDetectionEnabled()) << c.flags;
@@ -170,7 +171,7 @@ TEST_F(PodRig, PoseAccessorsFollowTheHoverBody) {
   ASSERT_EQ(pod->GetMatrix(&out), 1);
   EXPECT_NEAR(out.right.y, 1, 1e-5);
   EXPECT_NEAR(out.up.x, -1, 1e-5);
-  EXPECT_EQ(out.pos, gfx::V3d(5, 6, 7));
+  EXPECT_EQ(out.pos, (gfx::V3d{5, 6, 7}));
   gfx::V3d up;
   EXPECT_EQ(pod->GetUpVector(nullptr), 0);
   ASSERT_EQ(pod->GetUpVector(&up), 1);

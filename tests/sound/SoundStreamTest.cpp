@@ -164,7 +164,8 @@ TEST_F(SoundStreamTest, AStreamWithCallbacksPlaysAGeneratedToneWhole) {
   int32_t bytes = 0;
   ASSERT_EQ(manager_.GetStreamTotalBytes(stream, &bytes), 1);
   EXPECT_EQ(bytes, total);
-  for (int i = 0; i < 400 && manager_.IsStreamPlaying(stream); ++i) std::this_thread::sleep_for(10ms);
+  // The watcher stops the stream, then tells its end: wait for both.
+  for (int i = 0; i < 400 && (manager_.IsStreamPlaying(stream) || ends == 0); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(manager_.GetStreamPosition(stream, &bytes), 1);
   EXPECT_EQ(bytes, total);
   EXPECT_EQ(ends, 1);

@@ -23,7 +23,7 @@ inline constexpr std::uint32_t STATION_GROUP_CLASSID = 5;
 // also the address of its station: the duplication space of the session reaches a station through it.
 struct StationDO {
   // The link looks the station's peer up at each use, so a peer that goes away leaves nothing behind.
-  class Link : public StationLink {
+  class Link final : public StationLink {
    public:
     explicit Link(StationDO& oStation) : m_oStation(oStation) {}
     std::uint32_t GetStationID() override { return m_oStation.ulStationID; }
