@@ -130,7 +130,9 @@ TEST_F(NetworkManager, TerminateOnTheHostSendsAQuitBurstUntilTheClientsLeftAndOn
   quits();
   EXPECT_EQ(TNetworkManager::terminate(), 1);
   const int burst = quits();
-  EXPECT_GE(burst, 10);  // about one every 50 ms over a second
+  // About one every 50 ms over a second; a loaded machine's waits overshoot (9 were seen at a load
+  // of 50), so the floor only tells a burst from a single message.
+  EXPECT_GE(burst, 5);
   EXPECT_LE(burst, 21);
   // Alone, or once the only client has left at the first "$", there is nobody left to tell.
   ASSERT_EQ(TNetworkManager::init(), 1);
