@@ -23,8 +23,6 @@ build=${SV_FUZZ_BUILD:-$root/build/fuzz}
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_DEPEND=1
-# The test programs' precompiled header leaves the cache its macros and time stamps to ignore.
-export CCACHE_SLOPPINESS=pch_defines,time_macros
 
 # Debug information of line tables only: a failure's report still names file and line.
 if [ -z "${SV_FUZZ_BUILD:-}" ]; then

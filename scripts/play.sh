@@ -16,8 +16,6 @@ fi
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_DEPEND=1
-# The test programs' precompiled header leaves the cache its macros and time stamps to ignore.
-export CCACHE_SLOPPINESS=pch_defines,time_macros
 build="$root/build/play"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_TESTS=ON -DSV_BENCH=ON -DSV_WERROR=ON \
   -DSV_LINE_TABLES=ON -DSV_GAME_DIR="$root/build/game" >/dev/null
