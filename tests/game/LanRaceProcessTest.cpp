@@ -42,9 +42,6 @@ size_t Count(const NodeProcess& node, const std::string& text) {
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-// A race node says READY once it has started the whole demo game, which the sanitizer build on a
-// loaded machine takes a minute or more to do: the limit only tells a node that hangs.
-constexpr std::chrono::seconds kGameStart{180};
 
 // Runs a race between two stations to its end; the option is the node's third argument.
 void RaceBoth(NodeProcess& host, NodeProcess& joiner) {
@@ -88,8 +85,8 @@ class Keep {
 };
 
 TEST_F(LanRace, TwoStationsRaceThreeLapsSeeEachOtherAndShowTheSameResults) {
-  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host target", kGameStart);
-  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join", kGameStart);
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host target", lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join", lanreport::kGameStart);
   const Keep keep(host, joiner);
   RaceBoth(host, joiner);
   // Both result tables: the same two rows in the same order, both players with a time.
@@ -117,8 +114,8 @@ TEST_F(LanRace, TwoStationsRaceThreeLapsSeeEachOtherAndShowTheSameResults) {
 }
 
 TEST_F(LanRace, ThroughLossAndLatencyTheRaceStillEndsWithEqualResults) {
-  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host emulate", kGameStart);
-  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join emulate", kGameStart);
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host emulate", lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join emulate", lanreport::kGameStart);
   const Keep keep(host, joiner);
   RaceBoth(host, joiner);
   const auto hostRows = Lines(host, "RESULT");
@@ -127,8 +124,8 @@ TEST_F(LanRace, ThroughLossAndLatencyTheRaceStillEndsWithEqualResults) {
 }
 
 TEST_F(LanRace, AJoinerLostMidRaceLeavesTheHostRacingAndRankedLast) {
-  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host", kGameStart);
-  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join", kGameStart);
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host", lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join", lanreport::kGameStart);
   ASSERT_NE(joiner.WaitFor("RACING", std::chrono::seconds(60)), "");
   // The host loads the race at its own pace: on a loaded machine it started 10 s and more after
   // the joiner (each waits 15 s at most for the other).
@@ -158,8 +155,8 @@ void ExpectToldTheHostLeft(const NodeProcess& joiner, const std::string& from) {
 // result screen and leave for the multiplayer screen; from there each goes back to the main menu
 // and plays an Arcade race, with its own pod.
 TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
-  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host arcade", kGameStart);
-  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join arcade", kGameStart);
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host arcade", lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join arcade", lanreport::kGameStart);
   ASSERT_NE(host.WaitFor("SCREEN Menu_MultiRoom", std::chrono::seconds(30)), "");
   EXPECT_NE(joiner.WaitFor("JOIN REFUSED: WRONG PASSWORD", std::chrono::seconds(30)), "");
   ASSERT_NE(joiner.WaitFor("SCREEN Menu_MultiRoom", std::chrono::seconds(30)), "");
@@ -200,8 +197,8 @@ TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
 // The host leaves the game from its room: the joiner's room closes and it is back on the
 // multiplayer screen, told that its host left.
 TEST_F(LanRace, AClientWhoseHostLeavesTheRoomIsBackOnTheMultiplayerScreen) {
-  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host leaves room", kGameStart);
-  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join", kGameStart);
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host leaves room", lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join", lanreport::kGameStart);
   ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(60)), "");
   ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(30)), "");
   ExpectToldTheHostLeft(joiner, "SCREEN Menu_MultiRoom");
@@ -211,8 +208,8 @@ TEST_F(LanRace, AClientWhoseHostLeavesTheRoomIsBackOnTheMultiplayerScreen) {
 // The host's program ends while both are in the room (its window closed): the joiner is told at
 // once, not after the network's silence limit.
 TEST_F(LanRace, AClientWhoseHostsProgramEndsIsBackOnTheMultiplayerScreen) {
-  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host closes", kGameStart);
-  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join", kGameStart);
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host closes", lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join", lanreport::kGameStart);
   ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(60)), "");
   ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(10)), "");
   ExpectToldTheHostLeft(joiner, "SCREEN Menu_MultiRoom");
@@ -221,8 +218,8 @@ TEST_F(LanRace, AClientWhoseHostsProgramEndsIsBackOnTheMultiplayerScreen) {
 // The host quits the race and leaves the game while the joiner races on: the joiner's race ends
 // and it is back on the multiplayer screen, told that its host left.
 TEST_F(LanRace, AClientWhoseHostLeavesMidRaceIsBackOnTheMultiplayerScreen) {
-  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host leaves", kGameStart);
-  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join stays", kGameStart);
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host leaves", lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join stays", lanreport::kGameStart);
   ASSERT_NE(joiner.WaitFor("RACING Player2", std::chrono::seconds(60)), "");
   ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(30)), "");
   ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(30)), "");

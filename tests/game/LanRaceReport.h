@@ -1,6 +1,7 @@
 #pragma once
 // What the LAN race nodes report, read back by the tests and the benchmark that run them.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace lanreport {
+
+// A race node says READY once it has started the whole demo game, which the sanitizer build on a
+// loaded machine takes a minute or more to do: the limit only tells a node that hangs.
+constexpr std::chrono::seconds kGameStart{180};
 
 struct TPoint {
   float x = 0, y = 0, z = 0;

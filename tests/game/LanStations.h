@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/LanRaceReport.h"
 #include "netdup/NodeProcess.h"
 
 namespace lanstations {
@@ -22,7 +23,8 @@ class TStations {
     for (int i = 0; i < count && i < kMaxStations; ++i) {
       std::string role = i == 0 ? "host stations=" + std::to_string(count) : "join calm";
       role += std::string(" name=") + kNames[i] + (options.empty() ? "" : " " + options);
-      nodes.push_back(std::make_unique<netduptest::NodeProcess>(program, std::to_string(port), false, role.c_str()));
+      nodes.push_back(std::make_unique<netduptest::NodeProcess>(program, std::to_string(port), false, role.c_str(),
+                                                                lanreport::kGameStart));
     }
   }
 
