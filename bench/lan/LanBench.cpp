@@ -8,6 +8,11 @@
 // the moment (the whole race); and the pods' median speed while they race, as the distances grow
 // with it. The goal: at 8 stations the distance no worse than at 2, and the processor time per
 // station at most twice the 2-station figure.
+// Each station of a LAN race runs on a machine of its own, its frames paced by its display; here
+// they share one, and a node left to run frames as fast as it can measures how fast its share of
+// the processors spins rather than the work of a race second, and lags the more the more of them
+// share it. So each node shows its frames as on a display of 60 refreshes a second of the race's
+// clock with vertical sync.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,11 +28,14 @@ namespace {
 // The nodes' game clock runs at twice the real one's pace; their races run three laps.
 constexpr double kPace = 2;
 constexpr int kLaps = 3;
+// The refreshes a second of each station's display.
+constexpr int kDisplayRate = 60;
 
 void BM_LanRace(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    lanstations::TStations stations(GAME_LAN_RACE_NODE, netduptest::FreeUdpPort(), count);
+    lanstations::TStations stations(GAME_LAN_RACE_NODE, netduptest::FreeUdpPort(), count,
+                                    "fps=" + std::to_string(kDisplayRate));
     if (!stations.AllReach("RACING", std::chrono::seconds(120)) ||
         !stations.AllReach("DONE", std::chrono::seconds(600))) {
       state.SkipWithError("the race did not end on every station");

@@ -76,6 +76,23 @@ inline void StartPacedClock() {
   }).detach();
 }
 
+// The refreshes a second of the display the node stands in for, on the game's clock; 0 for none.
+// A station on a machine of its own shows each frame full screen (the game's default mode) on a
+// display with vertical sync, which holds the frame until its next refresh; the null device
+// shows nothing and waits for nothing, so without this a node runs frames as fast as its share of
+// the machine lets it, and the more work a frame holds the fewer frames it runs. A node never
+// chooses a video mode and its cameras show nothing on the null device, so it waits after every
+// frame.
+inline int gDisplayRate = 0;
+
+// Waits for the display's next refresh: a fixed grid of ticks from the node's start, at the
+// game's clock's pace, so that a frame that misses one waits for the next.
+inline void WaitForRefresh() {
+  const auto period = std::chrono::nanoseconds(1000000000LL / (gDisplayRate * kPace));
+  const auto ticks = (Clock::now() - gStart) / period + 1;
+  std::this_thread::sleep_until(gStart + ticks * period);
+}
+
 // One frame, after the window events that came in (keys the node gave the game). The null
 // device records every call for the tests that look at them; a node looks at none, and its
 // record of a race grew to hundreds of megabytes (about 200 calls a frame, 360 bytes each), each
@@ -86,7 +103,8 @@ inline void Frame() {
   }
   GameFrame();
   if (gfx::null::NullDevice* device = gfx::null::CurrentNullDevice()) device->calls.clear();
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (gDisplayRate > 0) WaitForRefresh();
+  else std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 // Polls the expression between frames until it reads "1"; false after the limit.

@@ -6,7 +6,9 @@
 // "calm" for a joiner that fires no shots (one that fires waits on the grid and fires up the
 // start straight at the host's pod ahead, then follows it and fires at it when it is ahead within
 // reach), "target" for a host whose pod stops up the straight until it is hit (30 s at most), and
-// "laps=<n>" for a race of n laps (3 by default).
+// "laps=<n>" for a race of n laps (3 by default), and "fps=<n>" for a station whose frames each
+// wait for the next of n refreshes a second of the game's clock, as shown full screen on a display
+// with vertical sync (none by default: frames as fast as the machine runs them).
 // It runs the lobby steps and the race on its own and reports, one line each:
 //   READY                             at start
 //   RACING <local pod> <player>       at "go"
@@ -163,6 +165,7 @@ TOptions ReadOptions(const std::string& role) {
     else if (word.rfind("stations=", 0) == 0) o.stations = std::atoi(word.c_str() + 9);
     else if (word.rfind("name=", 0) == 0) o.name = word.substr(5);
     else if (word.rfind("laps=", 0) == 0) o.laps = std::atoi(word.c_str() + 5);
+    else if (word.rfind("fps=", 0) == 0) lannode::gDisplayRate = std::atoi(word.c_str() + 4);
   }
   if (o.name.empty()) o.name = o.host ? "Ann" : "Bob";
   return o;
