@@ -2,12 +2,14 @@
 #include "netgame/TNetObjects.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "ObjDup/DOClass.h"
 #include "ObjDup/DOClassGlue.h"
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DOSelection.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/MethodIDFactory.h"
 #include "Session/AuthenticationInfo.h"
@@ -201,12 +203,11 @@ void Call(uint32_t classID, const char* method, const std::function<void(Message
   DuplicatedObjectStore* store = Store();
   if (!store) return;
   const uint32_t id = MethodIDFactory::GetInstance().GetMethodID(method);
-  // The masters are gathered first: a call must not come back into the store's walk.
-  std::vector<DOHandle> masters;
-  store->ForEachDO([&](DuplicatedObject* object) {
-    if (object->GetClassID() == classID && object->IsADuplicationMaster()) masters.push_back(object->GetHandle());
-  });
-  for (DOHandle handle : masters) {
+  // The walk reads the selection's handles as it starts, so a call never waits on it or for it; each
+  // object is held by a reference while its call is sent.
+  const DOSelection masters(store, DOSelection::MASTERS, std::make_shared<ClassIDFilter>(classID));
+  for (std::unique_ptr<GenericSelectionIterator> walk = masters.CreateIterator(); !walk->EndReached(); walk->GotoNext()) {
+    const DOHandle handle = walk->GetCurrent();
     DuplicatedObject* object = store->FindAndRef(handle);
     if (!object) continue;
     std::unique_ptr<Message> message = store->CreateMethodCallMessage(object, id);

@@ -348,8 +348,9 @@ TEST_F(DOControl, SelectionsWalkOneRoleOfTheWantedKind) {
   EXPECT_EQ(itGroups.Count(), 0u);
   // Both cars answer x = 1: over the masters only the second is met.
   constexpr std::uint32_t X = netduptest::TestCarClass::CALLBACK_X;
-  EXPECT_EQ(UserCallback::IterateRole(*m_pStore, DuplicatedObjectStore::ROLE_MASTER, X, 0, UserCallback::STOP_ON_EQUAL, 1), dohOther);
-  EXPECT_EQ(UserCallback::IterateRole(*m_pStore, DuplicatedObjectStore::ROLE_DUPLICA, X, 0, UserCallback::STOP_ON_EQUAL, 1), m_doh);
+  for (const auto& [ulRole, dohMet] : {std::pair{DuplicatedObjectStore::ROLE_MASTER, dohOther},
+                                       std::pair{DuplicatedObjectStore::ROLE_DUPLICA, m_doh}})
+    EXPECT_EQ(UserCallback::Iterate(*m_pStore, *pRoles->GetSelection(ulRole), X, 0, UserCallback::STOP_ON_EQUAL, 1), dohMet);
   // An object that leaves the selection during a walk is still named by it, and no longer found.
   GenericSelectionIterator itAll(&m_pStore->GetAllDOs());
   const std::uint32_t ulAll = itAll.Count();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ObjDup/DOClassesTable.h"
@@ -10,6 +12,7 @@
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/MethodIDFactory.h"
 #include "ObjDup/Migration.h"
+#include "ObjDup/SelectionFilter.h"
 #include "ObjDup/UserCallback.h"
 #include "ObjDupTestClass.h"
 #include "TraceCapture.h"
@@ -189,36 +192,81 @@ TEST_F(ObjectStore, GroupDuplicasFollowTheirMastersMembers) {
   EXPECT_EQ(Members().size(), 14u);
 }
 
-TEST_F(ObjectStore, UserCallbacksAreCalledAndIteratedUntilTheirModeStops) {
+// The objects whose handle is one of those given.
+class HandlesFilter : public SelectionFilter {
+ public:
+  explicit HandlesFilter(std::vector<DOHandle> vHandles) : m_vHandles(std::move(vHandles)) {}
+  bool AcceptHandle(DOHandle doh) const override {
+    return std::find(m_vHandles.begin(), m_vHandles.end(), doh) != m_vHandles.end();
+  }
+
+ private:
+  std::vector<DOHandle> m_vHandles;
+};
+
+// A walk over a selection invokes the callback on exactly the objects the selection and its filter hold, in
+// handle order, and stops where its mode says.
+TEST_F(ObjectStore, UserCallbacksAreCalledAndIteratedOverASelectionUntilTheirModeStops) {
   constexpr std::uint32_t X = netduptest::TestCarClass::CALLBACK_X;
   const DOHandle ah[3] = {DOHandle::Make(TEST_CLASSID, 301), DOHandle::Make(TEST_CLASSID, 302), DOHandle::Make(TEST_CLASSID, 303)};
   Discover(ah[0], 3, 0);
   Discover(ah[1], 5, 0);
   Discover(ah[2], 5, 0);
-  EXPECT_EQ(UserCallback::Iterate(*m_pStore, X, 0, UserCallback::STOP_ON_EQUAL, 5), ah[1]);
-  EXPECT_EQ(Find(ah[2])->iCallbacks, 0);
-  EXPECT_EQ(UserCallback::Iterate(*m_pStore, X, 0, UserCallback::STOP_ON_DIFFERENT, 3), ah[1]);
-  EXPECT_EQ(UserCallback::Iterate(*m_pStore, X, 0, UserCallback::INVOKE_ALL, 0), INVALID_DOHANDLE);
-  EXPECT_EQ(Find(ah[2])->iCallbacks, 1);
-  // A filter leaves objects out without invoking them.
-  EXPECT_EQ(UserCallback::Iterate(*m_pStore, X, 0, UserCallback::STOP_ON_EQUAL, 5,
-                                  [&](DuplicatedObject* pDO) { return pDO->GetHandle() == ah[2]; }),
-            ah[2]);
-  EXPECT_EQ(UserCallback::Call(*m_pStore, ah[0], X, 0), 3u);
+  PtrSelection<DuplicatedObject>& oAll = m_pStore->GetAllDOs();
+  PtrSelection<DuplicatedObject>& oMasters = *m_pStore->GetDOSBP()
+                                                  .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)
+                                                  ->GetSelection(DuplicatedObjectStore::ROLE_MASTER);
+  const auto Callbacks = [&] {
+    return std::vector<int>{Find(ah[0])->iCallbacks, Find(ah[1])->iCallbacks, Find(ah[2])->iCallbacks};
+  };
+  const struct {
+    std::uint32_t ulMode, ulTarget;
+    std::shared_ptr<const SelectionFilter> pFilter;
+    DOHandle dohStop;
+    std::vector<int> vCalled;  // the callbacks each object ran, from none before
+  } walks[] = {
+      {UserCallback::STOP_ON_EQUAL, 5, nullptr, ah[1], {1, 1, 0}},
+      {UserCallback::STOP_ON_DIFFERENT, 3, nullptr, ah[1], {1, 1, 0}},
+      {UserCallback::STOP_ON_DIFFERENT, 5, nullptr, ah[0], {1, 0, 0}},
+      {UserCallback::INVOKE_ALL, 5, nullptr, INVALID_DOHANDLE, {1, 1, 1}},
+      {UserCallback::STOP_ON_EQUAL, 7, nullptr, INVALID_DOHANDLE, {1, 1, 1}},
+      // The filter leaves objects out without invoking them.
+      {UserCallback::STOP_ON_EQUAL, 5, std::make_shared<HandlesFilter>(std::vector<DOHandle>{ah[0], ah[2]}), ah[2], {1, 0, 1}},
+      {UserCallback::INVOKE_ALL, 0, std::make_shared<ConstantFilter>(false), INVALID_DOHANDLE, {0, 0, 0}},
+  };
+  for (const auto& w : walks) {
+    const std::vector<int> vBefore = Callbacks();
+    EXPECT_EQ(UserCallback::Iterate(*m_pStore, oAll, X, 0, w.ulMode, w.ulTarget, w.pFilter), w.dohStop) << w.ulMode << " " << w.ulTarget;
+    std::vector<int> vCalled = Callbacks();
+    for (std::size_t i = 0; i < vCalled.size(); ++i) vCalled[i] -= vBefore[i];
+    EXPECT_EQ(vCalled, w.vCalled) << w.ulMode << " " << w.ulTarget;
+  }
+  // The station masters none of them: the walk over its masters reaches none.
+  const std::vector<int> vBefore = Callbacks();
+  EXPECT_EQ(UserCallback::Iterate(*m_pStore, oMasters, X, 0, UserCallback::STOP_ON_EQUAL, 3), INVALID_DOHANDLE);
+  EXPECT_EQ(Callbacks(), vBefore);
+  EXPECT_EQ(UserCallback::Call(*m_pStore, oAll, ah[0], X, 0), 3u);
 
   const struct {
+    PtrSelection<DuplicatedObject>* pSelection;
     DOHandle doh;
-    std::uint32_t ulID, ulCode;
-  } failures[] = {{DOHandle::Make(TEST_CLASSID, 999), X, SYSTEMERROR_OBJDUP_DO_NOT_FOUND},
-                  {ah[0], 6, SYSTEMERROR_OBJDUP_CALLBACK_NOT_DEFINED}};
+    std::uint32_t ulID;
+    std::shared_ptr<const SelectionFilter> pFilter;
+    std::uint32_t ulCode;
+  } failures[] = {{&oAll, DOHandle::Make(TEST_CLASSID, 999), X, nullptr, SYSTEMERROR_OBJDUP_DO_NOT_FOUND},
+                  {&oMasters, ah[0], X, nullptr, SYSTEMERROR_OBJDUP_DO_NOT_FOUND},
+                  {&oAll, ah[0], X, std::make_shared<HandlesFilter>(std::vector<DOHandle>{ah[1]}), SYSTEMERROR_OBJDUP_DO_NOT_FOUND},
+                  {&oAll, ah[0], 6, nullptr, SYSTEMERROR_OBJDUP_CALLBACK_NOT_DEFINED}};
   for (const auto& f : failures) {
     SystemError::ClearLast();
-    EXPECT_EQ(UserCallback::Call(*m_pStore, f.doh, f.ulID, 0), std::uint32_t(-1));
+    EXPECT_EQ(UserCallback::Call(*m_pStore, *f.pSelection, f.doh, f.ulID, 0, f.pFilter), std::uint32_t(-1));
     EXPECT_EQ(SystemError::GetLast(), f.ulCode);
   }
+  EXPECT_EQ(Callbacks(), (std::vector<int>{vBefore[0] + 1, vBefore[1], vBefore[2]}));
   SystemError::ClearLast();
-  EXPECT_EQ(UserCallback::Iterate(*m_pStore, X, 0, 3, 0), INVALID_DOHANDLE);
+  EXPECT_EQ(UserCallback::Iterate(*m_pStore, oAll, X, 0, 3, 0), INVALID_DOHANDLE);
   EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_OBJDUP_INVALID_PARAMETER);
+  EXPECT_EQ(Callbacks(), (std::vector<int>{vBefore[0] + 1, vBefore[1], vBefore[2]}));
 }
 
 TEST_F(ObjectStore, MessagesAreDroppedOnceTheStoreLeaves) {

@@ -33,7 +33,6 @@ class DOSelection {
  private:
   // The store's selection of this kind.
   PtrSelection<DuplicatedObject>* GetSelection() const;
-  bool Holds(DuplicatedObject* pDO) const;
 
   DuplicatedObjectStore* m_pStore;
   Kind m_eKind;

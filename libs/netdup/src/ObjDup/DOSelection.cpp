@@ -1,6 +1,5 @@
 #include "ObjDup/DOSelection.h"
 
-#include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "Utility/SystemError.h"
 
@@ -11,23 +10,18 @@ PtrSelection<DuplicatedObject>* DOSelection::GetSelection() const {
       ->GetSelection(m_eKind == MASTERS ? DuplicatedObjectStore::ROLE_MASTER : DuplicatedObjectStore::ROLE_DUPLICA);
 }
 
-bool DOSelection::Holds(DuplicatedObject* pDO) const {
-  return GetSelection()->Contains(pDO->GetHandleRef().GetValue()) && (m_pFilter == nullptr || m_pFilter->AcceptDO(pDO));
-}
-
 std::uint32_t DOSelection::CallMethod(DOHandle dohDO, std::uint32_t ulMethodID, std::uint32_t ulArgument) const {
   if (m_pStore == nullptr) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_DO_NOT_FOUND);
     return std::uint32_t(-1);
   }
-  return UserCallback::Call(*m_pStore, dohDO, ulMethodID, ulArgument, [this](DuplicatedObject* pDO) { return Holds(pDO); });
+  return UserCallback::Call(*m_pStore, *GetSelection(), dohDO, ulMethodID, ulArgument, m_pFilter);
 }
 
 DOHandle DOSelection::IterateMethod(std::uint32_t ulMethodID, std::uint32_t ulArgument, std::uint32_t ulMode,
                                     std::uint32_t ulTarget) const {
   if (m_pStore == nullptr) return INVALID_DOHANDLE;
-  return UserCallback::Iterate(*m_pStore, ulMethodID, ulArgument, ulMode, ulTarget,
-                               [this](DuplicatedObject* pDO) { return Holds(pDO); });
+  return UserCallback::Iterate(*m_pStore, *GetSelection(), ulMethodID, ulArgument, ulMode, ulTarget, m_pFilter);
 }
 
 std::unique_ptr<GenericSelectionIterator> DOSelection::CreateIterator() const {
