@@ -1,13 +1,16 @@
-// The cluster's waits that may give up (for the faults under way, for the answers no thread takes any
-// more) end at their limit, with a line that says so.
+// The cluster's waits (for the faults under way, for the answers no thread takes any more, for the last
+// holders of its peer nodes and for the fault threads) end at their limit, with a line that says so.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "Cluster/Cluster.h"
 #include "Cluster/ClusterSetupMessages.h"
 #include "Cluster/Node.h"
+#include "FreePort.h"
+#include "Gate.h"
 #include "TraceCapture.h"
 #include "TransportFixture.h"
 #include "Utility/Message.h"
@@ -15,6 +18,8 @@
 namespace {
 
 class ClusterWait : public netduptest::NetworkTest {};
+
+using netduptest::Gate;
 
 TEST_F(ClusterWait, AWaitForFaultsThatNeverEndGivesUpAtItsLimit) {
   Start();
@@ -53,6 +58,55 @@ TEST_F(ClusterWait, ALeaveGivesUpOnAnAnswerNoThreadTakes) {
   EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(300));
   EXPECT_TRUE(oCapture.Contains("Gave up waiting 300 ms for the cluster messages in dispatch"));
   EXPECT_TRUE(pCluster->IsLeaving());
+  pNode.reset();
+}
+
+// A thread that holds one of the cluster's peer nodes and a fault thread that does not end: the close
+// waits for each up to its limit, says so and answers false (the owner then keeps the node), and closes
+// once they are done.
+TEST_F(ClusterWait, ACloseGivesUpOnAPeerNodeHolderAndOnAFaultThread) {
+  Start();
+  auto pNode = std::make_unique<Node>();
+  ASSERT_TRUE(pNode->Init("127.0.0.1"));
+  ASSERT_TRUE(pNode->InitAsPrimary(netduptest::FreeUdpPort()));
+  Cluster* pCluster = pNode->GetCluster();
+  netduptest::Inbox oInbox;
+  std::uint16_t usPeer = 0;
+  auto pPeer = Listening(&oInbox, usPeer);
+  NetworkRef oRef;
+  ASSERT_TRUE(oRef.SetAddress("127.0.0.1"));
+  oRef.SetPort(0, usPeer);
+  ASSERT_EQ(pCluster->AddPeerNode(oRef, 2, false), 2u);
+  Gate oHolderGate, oFaultGate;
+  PeerNode* pHeld = pCluster->GetPeerNode(2);
+  ASSERT_NE(pHeld, nullptr);
+  std::thread oHolder([&] {
+    oHolderGate.Wait();
+    pCluster->ReleasePeerNode(pHeld);
+  });
+  pCluster->ThreadStarted();
+  std::thread oFault([&] {
+    oFaultGate.Wait();
+    pCluster->ThreadEnded();
+  });
+  pCluster->Leave(0);
+  const struct {
+    Gate* pOpened;  // the thread let go after the close gave up
+    std::thread* pThread;
+    const char* szLine;
+  } steps[] = {{&oHolderGate, &oHolder, "Gave up waiting 300 ms for 1 peer nodes marked for deletion"},
+               {&oFaultGate, &oFault, "Gave up waiting 300 ms for 1 fault threads"}};
+  for (const auto& step : steps) {
+    netduptest::TraceCapture oCapture;
+    const auto tStart = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pCluster->Close(300));
+    EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(300));
+    EXPECT_TRUE(oCapture.Contains(step.szLine)) << step.szLine;
+    step.pOpened->Open();
+    step.pThread->join();
+  }
+  EXPECT_EQ(pCluster->GetNbMarkedForDeletion(), 0u);
+  EXPECT_TRUE(pCluster->Close(300));
   pNode.reset();
 }
 

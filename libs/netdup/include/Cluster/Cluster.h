@@ -29,12 +29,21 @@ class Cluster {
 
   bool InitAsPrimary(std::uint16_t usPort);
   bool InitAsSecondary(const char* szAddress, std::uint16_t usPort);
-  // How long a leave waits for the answers handed to waiting threads before it goes on without them.
+  // How long a leave waits for the cluster's messages in dispatch, and the close for the fault threads and
+  // the peer nodes' last holders, before they give up.
   static constexpr std::uint32_t DISPATCH_WAIT_LIMIT_MS = 20000;
-  // Tells the peers, lets every waiting thread go, waits for the handler running (without end) and the
-  // answers not yet taken (up to the limit), then for the faults under way (bounded). False, traced, when
-  // a limit passed first.
+  static constexpr std::uint32_t NO_LIMIT = 0xFFFFFFFF;
+  // Tells the peers, lets every waiting thread go, waits for the handler running and the answers not yet
+  // taken (up to the limit), then for the faults under way (bounded). False, traced, when a limit passed
+  // first; when a handler still runs (GetDispatcher().InHandler()), the algorithms and the cluster must stay.
   bool Leave(std::uint32_t ulLimitMs = DISPATCH_WAIT_LIMIT_MS);
+  // Before the destruction: lets the peer nodes go and waits for their last holders and for the fault
+  // threads. False, traced, when the limit passed first: those threads use the cluster, the node with its
+  // network and channels, the dispatcher and the store, so the owner keeps them all alive (Abandoned).
+  // A cluster destroyed unclosed closes without a limit.
+  bool Close(std::uint32_t ulLimitMs = DISPATCH_WAIT_LIMIT_MS);
+  // Until no fault thread runs; false, traced, when the limit passed first.
+  bool WaitForThreads(std::uint32_t ulLimitMs = DISPATCH_WAIT_LIMIT_MS);
 
   std::uint16_t GetRole() const { return m_usRole; }
   Node* GetLocalNode() const { return m_poLocalNode; }
@@ -109,7 +118,6 @@ class Cluster {
   void ConductElection();
   void ElectPrimary(PeerNode* pPeer);
   void BecomePrimary();
-  void WaitForThreads();
 
   CriticalSection m_csMain;        // the peer list and the primary peer
   CriticalSection m_csPromotions;  // taken before m_csMain when both are needed
@@ -132,4 +140,5 @@ class Cluster {
   bool m_bListensToDynamicPort = false;
   std::atomic<bool> m_bLeaving{false};
   std::atomic<bool> m_bReady{false};
+  bool m_bClosed = false;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "Session/FailureRecovery.h"
@@ -50,10 +51,14 @@ class ProductFacade : public ControlInterface {
   static void SetClassDeclaration(void (*pfDeclare)());
   // The host name the node resolves for its own address; null (the default) is the system's name.
   static void SetHostName(const char* szHostName);
+  // How long the deletion waits for each of the middleware's threads that use what it frees (a cluster or
+  // object handler still running, the fault threads, the peer nodes' last holders); 20 s by default.
+  static void SetThreadWaitLimit(std::uint32_t ulLimitMs);
 
  private:
   Node* m_pNode = nullptr;
-  FailureRecoveryMecanism m_oRecovery;
+  // Its own object: kept alive with the node when a fault thread outlives the deletion's wait.
+  std::unique_ptr<FailureRecoveryMecanism> m_pRecovery = std::make_unique<FailureRecoveryMecanism>();
   UserCommunications* m_pUserCommunications = nullptr;
   ApplicationCtrlInterface* m_pApplication = nullptr;
   bool m_bOwnsApplication = false;
@@ -65,6 +70,15 @@ class ProductFacade : public ControlInterface {
   FacadeFactory* m_pFactory;
   bool m_bCounted = false;
   bool m_bValid = false;
+
+  // Waits, each within the limit, for the threads that use the node, the store and the algorithms; false
+  // when one still runs.
+  bool WaitForThreads(std::uint32_t ulLimitMs);
+  // Frees the session's part once its threads ended; what a thread that holds a peer node still reaches is
+  // kept instead.
+  void FreeSession();
+  // Hands everything a late thread may reach to Abandoned instead of freeing it.
+  void AbandonToLateThreads();
 };
 
 // The facade the game creates when its network starts.

@@ -182,8 +182,12 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // object.
   bool MigrateAndWait(DuplicatedObject* pDO, std::uint32_t ulStation, std::uint32_t ulLimitMs = MIGRATE_WAIT_LIMIT_MS);
 
-  // Drops what arrives from now on, once what is being dispatched is done.
+  // Drops what arrives from now on, once what is being dispatched is done or the dispatch wait's limit
+  // passed (the handler keeps references on its objects, and the store stays).
   void PrepareToLeave();
+  // How long a leave waits for the messages being dispatched; ObjDupProtocol::DISPATCH_WAIT_LIMIT_MS unless set.
+  void SetDispatchWaitLimit(std::uint32_t ulLimitMs) { m_ulDispatchWaitLimitMs = ulLimitMs; }
+  std::uint32_t GetDispatchWaitLimit() const { return m_ulDispatchWaitLimitMs; }
   bool IsLeaving() const { return m_bLeaving; }
   // The session's own object: while it is here and the session is not terminating, a leave hands the
   // masters that agree to another station.
@@ -269,6 +273,7 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // Opened on the game's thread before the node takes a role; read by the cluster's threads after.
   Channel* m_pChannel = nullptr;
   std::atomic<bool> m_bLeaving{false};
+  std::atomic<std::uint32_t> m_ulDispatchWaitLimitMs{ObjDupProtocol::DISPATCH_WAIT_LIMIT_MS};
   std::atomic<std::uint32_t> m_dohSession{0};
   CriticalSection m_csDOs;
   std::map<std::uint32_t, Entry> m_mapDOs;

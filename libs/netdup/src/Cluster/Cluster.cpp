@@ -26,6 +26,15 @@ Cluster::Cluster(Node* pLocalNode) : m_poDispatcher(std::make_unique<ClusterDisp
 
 Cluster::~Cluster() {
   SYSTEMCHECK(m_bLeaving || m_usRole == CLUSTER_ROLE_NONE, "m_bLeaving");
+  // An owner that cannot keep the cluster alive past a late thread waits for it here without end.
+  if (!m_bClosed) Close(NO_LIMIT);
+  // The channel goes first: no message reaches the algorithms once they go.
+  m_poLocalNode->GetNetwork()->DeleteChannel(m_pChannel);
+  m_pChannel = nullptr;
+  m_poDispatcher.reset();
+}
+
+bool Cluster::Close(std::uint32_t ulLimitMs) {
   m_bLeaving = true;
   PeerNode* pPrimary = nullptr;
   std::list<PeerNode*> listLeft;
@@ -38,18 +47,20 @@ Cluster::~Cluster() {
   if (pPrimary != nullptr) ReleasePeerNode(pPrimary);
   for (PeerNode* pPeer : listLeft)
     if (!pPeer->IsMarkedForDeletion()) DeletePeerNode(pPeer);
-  // A node marked for deletion goes with its holders' last release, which takes the cluster's lock: the
-  // cluster stays until then, however long it takes.
+  // A node marked for deletion goes with its holders' last release, which takes the cluster's lock and
+  // closes the node's connection on the cluster's channel.
   for (std::uint32_t ulWaited = 0; m_ulNbMarkedForDeletion > 0; ulWaited += 100) {
+    if (ulWaited >= ulLimitMs) {
+      Trace::GetInstance()->Output(TRACE_ERRORS, "[Node %u] Gave up waiting %u ms for %u peer nodes marked for deletion",
+                                   GetLocalID(), ulWaited, m_ulNbMarkedForDeletion.load());
+      return false;
+    }
     if (ulWaited == SpinTest::LONG_WAIT_MS) SYSTEMCHECK(false, "m_avPeerNodesMarkedForDeletion.Get()>0");
     SpinTest::ReportLongWait(ulWaited, __FILE_NAME__, __LINE__, "m_avPeerNodesMarkedForDeletion.Get()==0");
     Sleep(100);
   }
-  WaitForThreads();
-  // The channel goes first: no message reaches the algorithms once they go.
-  m_poLocalNode->GetNetwork()->DeleteChannel(m_pChannel);
-  m_pChannel = nullptr;
-  m_poDispatcher.reset();
+  m_bClosed = WaitForThreads(ulLimitMs);
+  return m_bClosed;
 }
 
 bool Cluster::CreateChannel() {
@@ -321,32 +332,35 @@ bool Cluster::WaitForFaults(std::uint32_t ulLimitMs) {
   return true;
 }
 
-// The fault threads use the cluster, the node's network and channels, the dispatcher and the store: the
-// destruction cannot go on while one runs, so this wait has no end; it says so each second past 20 s.
-void Cluster::WaitForThreads() {
+bool Cluster::WaitForThreads(std::uint32_t ulLimitMs) {
   std::unique_lock lock(m_mutexCounts);
   for (std::uint32_t ulDelay = 0; m_ulNbThreads > 0; ulDelay += 100) {
+    if (ulDelay >= ulLimitMs) {
+      Trace::GetInstance()->Output(TRACE_ERRORS, "[Node %u] Gave up waiting %u ms for %u fault threads", GetLocalID(), ulDelay,
+                                   m_ulNbThreads);
+      return false;
+    }
     if (ulDelay > 0 && ulDelay % 1000 == 0)
       Trace::GetInstance()->Output(TRACE_FAULTS, "Waiting for threads on cluster %p to terminate (%u ms, %u threads)",
                                    static_cast<void*>(this), ulDelay, m_ulNbThreads);
     SpinTest::ReportLongWait(ulDelay, __FILE_NAME__, __LINE__, "m_ulNbThreads==0");
     m_cvCounts.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_ulNbThreads == 0; });
   }
+  return true;
 }
 
 bool Cluster::Leave(std::uint32_t ulLimitMs) {
   m_bLeaving = true;
   m_poDispatcher->GetSetup().BroadcastNodeLeaving();
   m_poDispatcher->ReleaseWaiters();
-  // A handler still running uses the algorithms, which the caller may free once the leave returns: that
-  // wait has no end. An answer that no thread took any more (its waiter was let go) holds nobody: the
-  // leave gives up on it at the limit.
+  // An answer that no thread took any more (its waiter was let go) holds nobody; a handler still running
+  // uses the algorithms, so its owner must keep them alive when the leave gives up on it (InHandler).
   bool bReady = true;
   for (std::uint32_t ulWaited = 0; !m_poDispatcher->ReadyToLeave(); ulWaited += 100) {
-    if (ulWaited >= ulLimitMs && !m_poDispatcher->InHandler()) {
+    if (ulWaited >= ulLimitMs) {
       SYSTEMCHECK(false, "!m_poDispatcher->ReadyToLeave()");
-      Trace::GetInstance()->Output(TRACE_ERRORS, "[Node %u] Gave up waiting %u ms for the cluster messages in dispatch",
-                                   GetLocalID(), ulWaited);
+      Trace::GetInstance()->Output(TRACE_ERRORS, "[Node %u] Gave up waiting %u ms for the cluster messages in dispatch%s",
+                                   GetLocalID(), ulWaited, m_poDispatcher->InHandler() ? " (a handler still runs)" : "");
       bReady = false;
       break;
     }

@@ -16,6 +16,7 @@
 #include "Session/AuthenticationInfo.h"
 #include "Session/NetworkSignature.h"
 #include "Session/UserCommunications.h"
+#include "Utility/Abandoned.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
@@ -31,6 +32,9 @@ DCSubsystem* s_poDC = nullptr;
 ObjDupSubsystem* s_poObjDupSubsystem = nullptr;
 void (*s_pfDeclareNetClasses)() = nullptr;
 const char* s_szHostName = nullptr;
+std::uint32_t s_ulThreadWaitLimitMs = Cluster::DISPATCH_WAIT_LIMIT_MS;
+// Set once a deletion left the middleware to threads that did not end: the process-wide parts they use stay.
+bool s_bSpent = false;
 
 void StartSubsystems() {
   SYSTEMCHECK(s_poUtility == nullptr, "s_poUtilitySubsystem==NULL");
@@ -57,6 +61,7 @@ void StopSubsystems() {
 unsigned ProductFacade::GetFacadeCount() { return s_uiProductFacadeCount; }
 void ProductFacade::SetClassDeclaration(void (*pfDeclare)()) { s_pfDeclareNetClasses = pfDeclare; }
 void ProductFacade::SetHostName(const char* szHostName) { s_szHostName = szHostName; }
+void ProductFacade::SetThreadWaitLimit(std::uint32_t ulLimitMs) { s_ulThreadWaitLimitMs = ulLimitMs; }
 
 ApplicationCtrlInterface* FacadeFactory::CreateDefaultApplicationCtrlInterface() { return new ApplicationCtrlInterface(); }
 
@@ -65,6 +70,10 @@ ProductFacade::ProductFacade(ApplicationCtrlInterface* pApplication, UserDOCtrlI
     : ControlInterface(INSTANCE_PRODUCT_FACADE), m_pFactory(pFactory) {
   SetAssociatedObject(this);
   if (!IsValidInstance()) return;
+  if (s_bSpent) {
+    Trace::GetInstance()->Output(TRACE_ERRORS, "The middleware was left to threads that did not end: it cannot start again");
+    return;
+  }
   m_bCounted = true;
   if (s_uiProductFacadeCount++ == 0) {
     StartSubsystems();
@@ -77,8 +86,9 @@ ProductFacade::ProductFacade(ApplicationCtrlInterface* pApplication, UserDOCtrlI
   m_pUserCommunications = new UserCommunications();
   m_pNode->GetCluster()->GetDispatcher().RegisterAlgorithm(ALGO_USER_COMMUNICATIONS, m_pUserCommunications);
   m_pStore = new DuplicatedObjectStore();
+  m_pStore->SetDispatchWaitLimit(s_ulThreadWaitLimitMs);
   if (!m_pStore->SetNode(m_pNode)) return;
-  m_oRecovery.Associate(m_pStore, m_pNode);
+  m_pRecovery->Associate(m_pStore, m_pNode);
   m_pApplication = pApplication;
   if (m_pApplication == nullptr) {
     m_pApplication = m_pFactory->CreateDefaultApplicationCtrlInterface();
@@ -121,20 +131,15 @@ ProductFacade::~ProductFacade() {
       const CoreDOFilter oCoreClasses;
       m_pStore->Leave(&oCoreClasses);
     }
-    if (m_pNode != nullptr && m_pNode->GetCluster() != nullptr) m_pNode->GetCluster()->Leave();
-    m_oRecovery.Dissociate();
-    // The cluster's threads are gone: the algorithm leaves the dispatcher before the node.
-    if (m_pUserCommunications != nullptr) {
-      m_pNode->GetCluster()->GetDispatcher().UnregisterAlgorithm(ALGO_USER_COMMUNICATIONS);
-      delete m_pUserCommunications;
+    if (WaitForThreads(s_ulThreadWaitLimitMs)) {
+      FreeSession();
+    } else {
+      Trace::GetInstance()->Output(TRACE_ERRORS, "A thread of the middleware did not end: its node, store and algorithms are "
+                                                 "left alive, and the middleware cannot start again in this process");
+      AbandonToLateThreads();
     }
-    delete m_pStore;
-    delete m_pNode;
-    if (m_bOwnsApplication) delete m_pApplication;
-    if (m_bOwnsUserDOCtrl) delete m_pUserDOCtrl;
-    delete m_pLoadBalancing;
-    delete m_pCoreDOCtrl;
-    if (s_uiProductFacadeCount == 0) {
+    // A late thread still runs through the class table and the subsystems: they stay started.
+    if (s_uiProductFacadeCount == 0 && !s_bSpent) {
       WKHandle::ResetAll();
       DOClassesTable::Destroy();
       MethodIDFactory::GetInstance().Reset();
@@ -143,6 +148,61 @@ ProductFacade::~ProductFacade() {
     }
   }
   delete m_pFactory;
+}
+
+bool ProductFacade::WaitForThreads(std::uint32_t ulLimitMs) {
+  Cluster* pCluster = m_pNode != nullptr ? m_pNode->GetCluster() : nullptr;
+  bool bDone = true;
+  // A cluster handler still running uses the algorithms (the user communications among them), the
+  // cluster and the store; a fault thread, the cluster, the node's network, the recovery and the store;
+  // an object handler, the store, its objects' classes and the node's channels.
+  if (pCluster != nullptr) {
+    pCluster->Leave(ulLimitMs);
+    bDone = !pCluster->GetDispatcher().InHandler() && pCluster->WaitForThreads(ulLimitMs);
+  }
+  if (m_pStore != nullptr) bDone = m_pStore->GetProtocol().WaitForDispatchEnd(ulLimitMs) && bDone;
+  return bDone;
+}
+
+void ProductFacade::FreeSession() {
+  m_pRecovery->Dissociate();
+  // The cluster's threads are gone: the algorithm leaves the dispatcher before the node.
+  if (m_pUserCommunications != nullptr) {
+    m_pNode->GetCluster()->GetDispatcher().UnregisterAlgorithm(ALGO_USER_COMMUNICATIONS);
+    delete m_pUserCommunications;
+    m_pUserCommunications = nullptr;
+  }
+  delete m_pStore;
+  m_pStore = nullptr;
+  // The store gave its peer nodes back: the cluster waits for their other holders, whose last release
+  // takes the cluster's lock and closes the node's connection on the cluster's channel.
+  if (m_pNode != nullptr && m_pNode->GetCluster() != nullptr && !m_pNode->GetCluster()->Close(s_ulThreadWaitLimitMs)) {
+    Trace::GetInstance()->Output(TRACE_ERRORS, "Threads still hold the peer nodes: the node is left alive, and the middleware "
+                                               "cannot start again in this process");
+    AbandonToLateThreads();
+    return;
+  }
+  delete m_pNode;
+  m_pNode = nullptr;
+  if (m_bOwnsApplication) delete m_pApplication;
+  if (m_bOwnsUserDOCtrl) delete m_pUserDOCtrl;
+  delete m_pLoadBalancing;
+  delete m_pCoreDOCtrl;
+}
+
+void ProductFacade::AbandonToLateThreads() {
+  // Deliberately never freed, and kept reachable: the late thread may still run through any of these (the
+  // store's interfaces, the application's callbacks, the recovery's and the algorithms' handlers), and
+  // through the process-wide class table and subsystems, which stay started.
+  Abandoned::Keep(m_pRecovery.release());
+  Abandoned::Keep(m_pUserCommunications);
+  Abandoned::Keep(m_pStore);
+  Abandoned::Keep(m_pNode);
+  if (m_bOwnsApplication) Abandoned::Keep(m_pApplication);
+  if (m_bOwnsUserDOCtrl) Abandoned::Keep(m_pUserDOCtrl);
+  Abandoned::Keep(m_pCoreDOCtrl);
+  delete m_pLoadBalancing;
+  s_bSpent = true;
 }
 
 bool ProductFacade::StartLoadBalancing(double dFrequency) {

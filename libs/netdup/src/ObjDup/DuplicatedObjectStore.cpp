@@ -45,6 +45,8 @@ DuplicatedObjectStore::~DuplicatedObjectStore() {
     pCluster->UnregisterNodeLeavingCallback(m_iLeavingCookie);
     pCluster->UnregisterNodeFailureCallback(m_iFailureCookie);
   }
+  // Deleting the update channel joins its dispatch thread: an owner that cannot keep the store alive past
+  // a late handler waits for it here without end (the facade waits within a limit first).
   m_oProtocol.WaitForDispatchEnd();
   if (DOCtrlInterface* pUser = m_pUserInterface) pUser->ForgetDOS();
   if (DOCtrlInterface* pCore = m_pCoreInterface) pCore->ForgetDOS();

@@ -100,8 +100,9 @@ bool DuplicatedObjectStore::MigrateAndWait(DuplicatedObject* pDO, std::uint32_t 
 void DuplicatedObjectStore::PrepareToLeave() {
   m_bLeaving = true;
   // A handler still running holds references on the objects it uses, and the store stays: the leave may
-  // go on without it. The store's destruction waits for it.
-  m_oProtocol.WaitForDispatchEnd(ObjDupProtocol::DISPATCH_WAIT_LIMIT_MS);
+  // go on without it. The store's owner waits for it again before the destruction, and keeps the store
+  // when it still runs.
+  m_oProtocol.WaitForDispatchEnd(m_ulDispatchWaitLimitMs);
 }
 
 bool DuplicatedObjectStore::Leave(const SelectionFilter* pFilter) {
