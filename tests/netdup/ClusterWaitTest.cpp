@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Cluster/Cluster.h"
+#include "Cluster/ClusterSetupAlgo.h"
 #include "Cluster/ClusterSetupMessages.h"
 #include "Cluster/Node.h"
 #include "FreePort.h"
@@ -58,6 +59,42 @@ TEST_F(ClusterWait, ALeaveGivesUpOnAnAnswerNoThreadTakes) {
   EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(300));
   EXPECT_TRUE(oCapture.Contains("Gave up waiting 300 ms for the cluster messages in dispatch"));
   EXPECT_TRUE(pCluster->IsLeaving());
+  pNode.reset();
+}
+
+// A second answer while the first is still untaken (its waiter was let go) waits for the slot up to its
+// limit, then replaces the first, which counts no more in dispatch; the dispatch thread goes on.
+TEST_F(ClusterWait, AnUntakenAnswerGivesWayToTheNextAfterTheLimit) {
+  Start();
+  auto pNode = std::make_unique<Node>();
+  ASSERT_TRUE(pNode->Init("127.0.0.1"));
+  Cluster* pCluster = pNode->GetCluster();
+  ClusterSetupAlgo& oSetup = pCluster->GetDispatcher().GetSetup();
+  oSetup.SetAnswerWaitLimit(300);
+  const auto Complete = [&](std::uint32_t ulMark) {
+    AssembledMessage oLate;
+    oLate.pMessage = std::make_unique<Message>();
+    oLate.pMessage->AddULong(ALGO_CLUSTER_SETUP).AddULong(JOIN_COMPLETE).AddULong(ulMark);
+    pCluster->GetDispatcher().HandleMessage(oLate);
+  };
+  Complete(1);
+  netduptest::TraceCapture oCapture;
+  const auto tStart = std::chrono::steady_clock::now();
+  Complete(2);
+  EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(300));
+  EXPECT_TRUE(oCapture.Contains("Timeout occured waiting to satisfy !m_bHasResponse"));
+  EXPECT_TRUE(oCapture.Contains("was not taken in 300 ms: the next one replaces it"));
+  // The slot holds the second answer, the only one still counted.
+  std::unique_ptr<Message> pAnswer;
+  ASSERT_TRUE(oSetup.WaitForResponse(pAnswer, 0));
+  ASSERT_NE(pAnswer, nullptr);
+  std::uint32_t ulMark = 0;
+  EXPECT_TRUE(pAnswer->ExtractULong(ulMark));
+  EXPECT_EQ(ulMark, 2u);
+  EXPECT_FALSE(pCluster->GetDispatcher().ReadyToLeave());
+  oSetup.ReleaseResponse(pAnswer);
+  EXPECT_TRUE(pCluster->GetDispatcher().ReadyToLeave());
+  pCluster->Leave(0);
   pNode.reset();
 }
 

@@ -46,8 +46,15 @@ class DCAlgorithm {
   // Waits for the response a handler posts (ulTimeout -1: no limit); false with SYSTEMERROR_GEN_TIMEOUT.
   // A null response means the cluster is leaving.
   bool WaitForResponse(std::unique_ptr<Message>& pResponse, std::int32_t lTimeout);
-  // On the dispatch thread: waits until the slot is free.
+  // On the dispatch thread: waits until the slot is free. An answer that no thread took within the limit
+  // lost its waiter (a thread that waits takes its answer as it arrives): it is dropped, traced, and the
+  // new one takes its place, so that the dispatch thread is never held for good.
   void PostResponse(std::unique_ptr<Message> pResponse);
+  static constexpr std::uint32_t ANSWER_WAIT_LIMIT_MS = 20000;
+  void SetAnswerWaitLimit(std::uint32_t ulLimitMs) {
+    std::lock_guard lock(m_mutexResponse);
+    m_ulAnswerWaitLimitMs = ulLimitMs;
+  }
   // Gives every thread inside a wait its null response (one already waiting gets up to 5 s for its real one).
   void ReleaseWaiters();
   void ReleaseResponse(std::unique_ptr<Message>& pResponse);
@@ -69,4 +76,5 @@ class DCAlgorithm {
   bool m_bWaitingForResponse = false;
   std::uint32_t m_ulNbInWait = 0;  // guarded by m_mutexResponse
   bool m_bPromotionsLocked = false;
+  std::uint32_t m_ulAnswerWaitLimitMs = ANSWER_WAIT_LIMIT_MS;  // guarded by m_mutexResponse
 };

@@ -7,8 +7,11 @@
 #include "Cluster/FaultRecoveryAlgo.h"
 #include "Cluster/PeerNode.h"
 #include "Network/Channel.h"
+#include "Utility/SpinTest.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
+#include "Utility/Trace.h"
+#include "Utility/TraceLevels.h"
 
 DCAlgorithm::~DCAlgorithm() {
   if (m_poCluster == nullptr) return;
@@ -85,7 +88,17 @@ bool DCAlgorithm::WaitForResponse(std::unique_ptr<Message>& pResponse, std::int3
 
 void DCAlgorithm::PostResponse(std::unique_ptr<Message> pResponse) {
   std::unique_lock lock(m_mutexResponse);
-  m_cvResponse.wait(lock, [this] { return !m_bHasResponse; });
+  const std::uint32_t ulLimitMs = m_ulAnswerWaitLimitMs;
+  if (!m_cvResponse.wait_for(lock, std::chrono::milliseconds(ulLimitMs), [this] { return !m_bHasResponse; })) {
+    SpinTest::TraceTimeout(__FILE_NAME__, __LINE__, "!m_bHasResponse");
+    Trace::GetInstance()->Output(TRACE_ERRORS, "[Node %u] An answer of the algorithm %x was not taken in %u ms: the next one replaces it",
+                                 m_poCluster->GetLocalID(), m_ulKey, ulLimitMs);
+    // A null answer (a released wait's) was never counted in dispatch.
+    if (m_pResponse) {
+      m_pResponse.reset();
+      m_poCluster->GetDispatcher().MessageDone();
+    }
+  }
   m_pResponse = std::move(pResponse);
   m_bHasResponse = true;
   m_cvResponse.notify_all();
