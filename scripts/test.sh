@@ -81,7 +81,7 @@ cmake --build "$build" -j "$jobs"
 # the lobby's threads and the network manager's listeners of them.
 stage "build: ThreadSanitizer"
 tsan="$root/build/tsan"
-tsan_tests=(netdup/test_netdup_threads netdup/test_netdup netdup/test_netdup_transport netdup/test_netdup_cluster netdup/test_netdup_objdup netdup/test_netdup_facade netdup/test_netdup_session audio/test_audio sound/test_sound netgame/test_lobby netgame/test_netgame_session)
+tsan_tests=(netdup/test_netdup_threads netdup/test_netdup netdup/test_netdup_transport netdup/test_netdup_cluster netdup/test_netdup_objdup netdup/test_netdup_facade netdup/test_netdup_late netdup/test_netdup_session audio/test_audio sound/test_sound netgame/test_lobby netgame/test_netgame_session)
 CC=clang CXX=clang++ cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON \
   -DSV_WERROR=ON -DSV_LINE_TABLES=ON >/dev/null
 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"

@@ -103,6 +103,8 @@ TEST_F(ClusterWait, AnUntakenAnswerGivesWayToTheNextAfterTheLimit) {
 // once they are done.
 TEST_F(ClusterWait, ACloseGivesUpOnAPeerNodeHolderAndOnAFaultThread) {
   Start();
+  // One capture for the whole test: the transport's threads trace until the node and the peer are gone.
+  netduptest::TraceCapture oCapture;
   auto pNode = std::make_unique<Node>();
   ASSERT_TRUE(pNode->Init("127.0.0.1"));
   ASSERT_TRUE(pNode->InitAsPrimary(netduptest::FreeUdpPort()));
@@ -134,7 +136,6 @@ TEST_F(ClusterWait, ACloseGivesUpOnAPeerNodeHolderAndOnAFaultThread) {
   } steps[] = {{&oHolderGate, &oHolder, "Gave up waiting 300 ms for 1 peer nodes marked for deletion"},
                {&oFaultGate, &oFault, "Gave up waiting 300 ms for 1 fault threads"}};
   for (const auto& step : steps) {
-    netduptest::TraceCapture oCapture;
     const auto tStart = std::chrono::steady_clock::now();
     EXPECT_FALSE(pCluster->Close(300));
     EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(300));
@@ -145,6 +146,7 @@ TEST_F(ClusterWait, ACloseGivesUpOnAPeerNodeHolderAndOnAFaultThread) {
   EXPECT_EQ(pCluster->GetNbMarkedForDeletion(), 0u);
   EXPECT_TRUE(pCluster->Close(300));
   pNode.reset();
+  pPeer.reset();
 }
 
 }  // namespace

@@ -53,8 +53,7 @@ void DeclareTestCar() { DOClassesTable::Register(netduptest::TEST_CLASSID, new n
 
 // Deletes the facade while the stuck thread runs: it gives up within a few limits, says which wait gave
 // up and that the session's objects are kept, and keeps at least the store and the node.
-void DeleteWhileStuck(NetDup* pFacade, const char* szWait) {
-  netduptest::TraceCapture oCapture;
+void DeleteWhileStuck(NetDup* pFacade, const char* szWait, const netduptest::TraceCapture& oCapture) {
   const std::size_t ulKept = Abandoned::Count();
   const auto tStart = std::chrono::steady_clock::now();
   delete pFacade;
@@ -65,27 +64,28 @@ void DeleteWhileStuck(NetDup* pFacade, const char* szWait) {
 }
 
 // The middleware stays spent for the rest of the process.
-void ExpectNoRestart() {
-  netduptest::TraceCapture oCapture;
+void ExpectNoRestart(const netduptest::TraceCapture& oCapture) {
   NetDup oNext;
   EXPECT_FALSE(oNext.IsValid());
   EXPECT_TRUE(oCapture.Contains("The middleware was left to threads that did not end"));
 }
 
-// Runs the case in a process of its own; its failures fail the exit code.
-void InOwnProcess(const std::function<void()>& fCase) {
+// Runs the case in a process of its own; its failures fail the exit code. The trace is captured from the
+// start and never released: the threads kept alive may trace until the process ends.
+void InOwnProcess(const std::function<void(const netduptest::TraceCapture&)>& fCase) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         ProductFacade::SetThreadWaitLimit(LIMIT_MS);
-        fCase();
+        static auto* pCapture = new netduptest::TraceCapture();
+        fCase(*pCapture);
         std::exit(::testing::Test::HasFailure() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LateThread, AClusterHandlerThatDoesNotEndKeepsTheNodeAndItsAlgorithms) {
-  InOwnProcess([] {
+  InOwnProcess([](const netduptest::TraceCapture& oCapture) {
     auto* pFacade = new NetDup();
     ASSERT_TRUE(pFacade->IsValid());
     ASSERT_TRUE(pFacade->GetApplicationCtrlInterface()->CreateLocalApplication());
@@ -99,17 +99,17 @@ TEST(LateThread, AClusterHandlerThatDoesNotEndKeepsTheNodeAndItsAlgorithms) {
       oDispatcher.HandleMessage(oMessage);
     });
     oAlgorithm.oGate.WaitForWaiter();
-    DeleteWhileStuck(pFacade, "Gave up waiting 300 ms for the cluster messages in dispatch (a handler still runs)");
+    DeleteWhileStuck(pFacade, "Gave up waiting 300 ms for the cluster messages in dispatch (a handler still runs)", oCapture);
     // Let go, the handler ends in the dispatcher that was kept.
     oAlgorithm.oGate.Open();
     oHandler.join();
     EXPECT_FALSE(oDispatcher.InHandler());
-    ExpectNoRestart();
+    ExpectNoRestart(oCapture);
   });
 }
 
 TEST(LateThread, AnObjectHandlerThatDoesNotEndKeepsTheStore) {
-  InOwnProcess([] {
+  InOwnProcess([](const netduptest::TraceCapture& oCapture) {
     ProductFacade::SetClassDeclaration(DeclareTestCar);
     StuckDiscovery oInterface;
     auto* pFacade = new NetDup(nullptr, &oInterface);
@@ -123,17 +123,17 @@ TEST(LateThread, AnObjectHandlerThatDoesNotEndKeepsTheStore) {
       pStore->GetProtocol().HandleMessage(*pDiscovery);
     });
     oInterface.oGate.WaitForWaiter();
-    DeleteWhileStuck(pFacade, "Gave up waiting 300 ms for 1 object messages in dispatch");
+    DeleteWhileStuck(pFacade, "Gave up waiting 300 ms for 1 object messages in dispatch", oCapture);
     // Let go, the handler ends its discovery in the store that was kept.
     oInterface.oGate.Open();
     oHandler.join();
     EXPECT_EQ(pStore->GetProtocol().GetDispatchInProgress(), 0u);
-    ExpectNoRestart();
+    ExpectNoRestart(oCapture);
   });
 }
 
 TEST(LateThread, AFaultThreadThatDoesNotEndKeepsTheClusterAndTheStore) {
-  InOwnProcess([] {
+  InOwnProcess([](const netduptest::TraceCapture& oCapture) {
     auto* pFacade = new NetDup();
     ASSERT_TRUE(pFacade->IsValid());
     ASSERT_TRUE(pFacade->GetApplicationCtrlInterface()->CreateLocalApplication());
@@ -149,10 +149,10 @@ TEST(LateThread, AFaultThreadThatDoesNotEndKeepsTheClusterAndTheStore) {
       pCluster->ThreadEnded();
     });
     oGate.WaitForWaiter();
-    DeleteWhileStuck(pFacade, "Gave up waiting 300 ms for 1 fault threads");
+    DeleteWhileStuck(pFacade, "Gave up waiting 300 ms for 1 fault threads", oCapture);
     oGate.Open();
     oFault.join();
-    ExpectNoRestart();
+    ExpectNoRestart(oCapture);
   });
 }
 
