@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the network tests again and again in the sanitizer build, several at once, so that a test that
 # fails only now and then, or only on a loaded machine, shows: the tests of several processes on
-# loopback (the middleware's nodes, the session's stations, the LAN races of whole games) and the
-# network race's station. Not part of CI: it takes as long as its longest test times the runs.
+# loopback (the middleware's nodes, the session's stations, the LAN races of whole games), the
+# network race's station and messages, and the plain transport. Not part of CI: it takes as long as its longest test times the runs.
 #
 #   scripts/repeat-network-tests.sh [runs] [copies] [jobs]
 #
@@ -17,8 +17,10 @@ runs=${1:-20}
 copies=${2:-2}
 jobs=${3:-$(nproc)}
 build="$root/build/test"
-# The tests whose programs start other processes on loopback, and the network race's station.
-tests='^(LanRace|LanStations|LanSessionProcesses|SessionProcesses|ClusterProcesses|NetworkStarted|ThreeStations|ObjDupProcesses|TwoProcessTest|NetRaceStation)\.'
+# The tests whose programs start other processes on loopback, the network race's station, and the
+# network race's messages and the plain transport on loopback in one process, whose waits a loaded
+# machine stretches as well.
+tests='^(LanRace|LanStations|LanSessionProcesses|SessionProcesses|ClusterProcesses|NetworkStarted|ThreeStations|ObjDupProcesses|TwoProcessTest|NetRaceStation|NetRace|PlainTransportTest)\.'
 
 [ -f "$build/CTestTestfile.cmake" ] || { echo "no sanitizer build in $build: run scripts/test.sh first" >&2; exit 2; }
 share=$(((runs + copies - 1) / copies))
