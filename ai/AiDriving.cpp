@@ -13,6 +13,7 @@
 #include "core/DebugLog.h"
 #include "render/FrameHelpers.h"
 #include "core/FrameTime.h"
+#include "core/SaturatedCast.h"
 #include "render/TRenderEngine.h"
 #include "frontend/TInterfaceGame.h"
 #include "gfx/Clump.h"
@@ -187,10 +188,8 @@ int32_t WantedSpeed(const TEntityPod* pod) {
   float factor = pod->aiDriving;
   if (d.catchUpMode == 1) factor -= d.catchUpAhead;
   if (d.catchUpMode == -1) factor += d.catchUpBehind;
-  // The wanted speed is a 16-bit figure; a script's extreme driving level saturates it instead of
-  // converting an out-of-range float, which is undefined.
-  const float speed = std::clamp(v * (1 + factor / 100), -32768.0f, 32767.0f);
-  int32_t wanted = static_cast<int16_t>(std::isnan(speed) ? 0.0f : speed);
+  // The wanted speed is a 16-bit figure, which a script's extreme driving level saturates.
+  int32_t wanted = SaturatedCast<int16_t>(v * (1 + factor / 100));
   if (pod->raceClock.Elapsed() < kStartBoostMs) wanted = kStartBoostSpeed;
   return std::max(wanted, 0);
 }

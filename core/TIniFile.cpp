@@ -1,7 +1,6 @@
 #include "core/TIniFile.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +9,7 @@
 #include "core/FileInterface.h"
 #include "core/Memory.h"
 #include "core/NameHash.h"
+#include "core/SaturatedCast.h"
 
 namespace {
 constexpr int kTokenSize = 1024;
@@ -17,12 +17,7 @@ constexpr int kTokenSize = 1024;
 bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '"'; }
 }  // namespace
 
-int32_t IniInt(float number) {
-  if (std::isnan(number)) return 0;
-  if (number >= 2147483648.0f) return INT32_MAX;
-  if (number <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(number);
-}
+int32_t IniInt(float number) { return SaturatedCast<int32_t>(number); }
 
 char* IniNextLine(const char* text) {
   if (!text) return nullptr;

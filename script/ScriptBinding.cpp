@@ -6,6 +6,7 @@
 
 #include <tolua.h>
 
+#include "core/SaturatedCast.h"
 #include "script/ScriptBodies.h"
 #include "script/ScriptLua.h"
 
@@ -75,13 +76,6 @@ float ToFloat(lua_Number n) {
   return static_cast<float>(n);
 }
 
-// Truncation toward zero; values beyond the int32 range stop at its ends.
-int32_t ToInt(float f) {
-  if (std::isnan(f)) return 0;
-  if (f >= 2147483648.0f) return INT32_MAX;
-  if (f <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(f);
-}
 }  // namespace
 
 TScriptWrapper AttachScriptBody(int index, TScriptWrapper wrapper) {
@@ -129,7 +123,7 @@ const char* ArgString(lua_State* L, int position) {
 
 float ArgFloat(lua_State* L, int position) { return ToFloat(lua_tonumber(L, position)); }
 
-int32_t ArgInt(lua_State* L, int position) { return ToInt(ArgFloat(L, position)); }
+int32_t ArgInt(lua_State* L, int position) { return SaturatedCast<int32_t>(ArgFloat(L, position)); }
 
 void* ArgUserdata(lua_State* L, int position) { return lua_touserdata(L, position); }
 

@@ -6,17 +6,12 @@
 #include <cstring>
 
 #include "core/PlainName.h"
+#include "core/SaturatedCast.h"
 #include "core/TIniFile.h"
 
 namespace {
 
 constexpr int kMaxSprites = 100;
-
-// Toward zero, held to the int32 range (a setting may hold any number).
-int32_t Whole(float f) {
-  if (!(f > -2147483648.0f)) return std::isnan(f) ? 0 : INT32_MIN;
-  return f < 2147483648.0f ? static_cast<int32_t>(f) : INT32_MAX;
-}
 
 // The key's number; false when it is present and not finite.
 bool Number(const TIniFile& ini, const char* key, float* out, std::string* error) {
@@ -57,7 +52,7 @@ bool ReadParticleDescription(const TIniFile& ini, TParticleDescription* out, std
   TParticleDescription d;
   float kind = 0;
   ini.Get("kind", &kind, nullptr);
-  if (Whole(kind) != 1) {
+  if (SaturatedCast<int32_t>(kind) != 1) {
     *error = "SFX EEROR : ANCIEN SYSTEME DE PARTICULES DETECTE -> PAS PRIS EN COMPTE";
     return false;
   }
@@ -94,10 +89,10 @@ bool ReadParticleDescription(const TIniFile& ini, TParticleDescription* out, std
   }
   if (!Color(ini, "begin_color", &d.beginColor, error) || !Color(ini, "end_color", &d.endColor, error)) return false;
   d.renderMode = RenderMode(ini);
-  d.loop = Whole(loop);
-  d.maxParticles = static_cast<uint16_t>(Whole(maxParticles) & 0xFFFF);
+  d.loop = SaturatedCast<int32_t>(loop);
+  d.maxParticles = static_cast<uint16_t>(SaturatedCast<int32_t>(maxParticles) & 0xFFFF);
   d.duration = static_cast<uint32_t>(duration * 20.0f);
-  const int32_t count = Whole(sprites) & 0xFF;
+  const int32_t count = SaturatedCast<int32_t>(sprites) & 0xFF;
   d.spriteCount = static_cast<uint8_t>(count > kMaxSprites ? kMaxSprites : count);
   const char* sprite = nullptr;
   if (ini.Get("sprite", nullptr, &sprite) && sprite) d.sprite = sprite;
