@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "core/DebugLog.h"
+#include "core/FrameTime.h"
+#include "core/Timer.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/TNetSessionHandler.h"
@@ -12,12 +14,24 @@
 namespace {
 
 constexpr int kMotionMax = 256;
+// A longer wait between two states of one pod is a silence of its station, not the frame it took:
+// the state is no older for it than its last frame, which the wait cannot tell.
+constexpr int32_t kLongestFrameMs = 100;
 
 struct TPending {
   uint8_t player;
   uint64_t missileKey;
   float state[kNetStateValues];
   float delay;
+  int32_t arrivedMs;  // on the game's clock
+  int32_t frameMs;    // the sender's frame before it, on the game's clock; -1 unknown
+};
+
+// When the last state of a pod or missile arrived: the cluster's time, which the delay between
+// states is told in, and the game's clock, which the physics runs on.
+struct TArrival {
+  uint64_t clusterMs;
+  int32_t gameMs;
 };
 
 using TTarget = std::pair<uint8_t, uint64_t>;  // the player, and the missile's key or 0 for the pod
@@ -26,8 +40,7 @@ std::mutex gLock;
 TPending gPending[kMotionMax];
 int32_t gCount = 0;
 bool gBusy = false;
-// When the last state of each pod and missile arrived.
-std::map<TTarget, uint64_t> gArrivals;
+std::map<TTarget, TArrival> gArrivals;
 uint64_t gLastHeard[kNetMaxPlayers] = {};
 
 }  // namespace
@@ -59,21 +72,25 @@ uint64_t NetReceiveMotion(uint8_t player, uint64_t missileKey, const float wire[
       DebugPrintf("player %d: motion state that is not a number dropped", player);
       return now;
     }
+  const int32_t gameNow = GetTimeMs();
   std::lock_guard hold(gLock);
   if (missileKey == 0) gLastHeard[player - 1] = now;
-  auto [arrival, first] = gArrivals.try_emplace({player, missileKey}, now);
-  const uint64_t since = first ? now : now - arrival->second;
-  arrival->second = now;
+  auto [arrival, first] = gArrivals.try_emplace({player, missileKey}, TArrival{now, gameNow});
+  const uint64_t since = first ? now : now - arrival->second.clusterMs;
+  const int32_t frame = first ? -1 : TimeDiff(gameNow, arrival->second.gameMs);
+  arrival->second = {now, gameNow};
   if (gBusy || gCount >= kMotionMax) return now;
   TPending& p = gPending[gCount++];
   p.player = player;
   p.missileKey = missileKey;
   NetStateFromWire(wire, p.state);
   p.delay = static_cast<float>(static_cast<double>(since) * 0.001);
+  p.arrivedMs = gameNow;
+  p.frameMs = frame >= 0 && frame <= kLongestFrameMs ? frame : -1;
   return now;
 }
 
-void NetApplyMotion(void (*apply)(uint8_t, uint64_t, const float*, float)) {
+void NetApplyMotion(void (*apply)(uint8_t, uint64_t, const float*, float, float)) {
   TPending taken[kMotionMax];
   int32_t count;
   {
@@ -94,9 +111,15 @@ void NetApplyMotion(void (*apply)(uint8_t, uint64_t, const float*, float)) {
     else if (taken[i].delay > taken[kept[k]].delay) kept[k] = i;
   }
   if (!apply) return;
+  const int32_t gameNow = GetTimeMs();
   for (int32_t k = 0; k < nkept; ++k) {
     const TPending& p = taken[kept[k]];
-    apply(p.player, p.missileKey, p.state, p.delay);
+    // The sender sent the state at the start of a frame, as its physics had it when its last
+    // frame began: it is as old as the wait since it arrived, the sender's last frame (the wait
+    // since the state before it; this station's frame when unknown) and the way, too short to count.
+    const float frame = p.frameMs >= 0 ? static_cast<float>(p.frameMs) * 0.001f : gFrameTime;
+    apply(p.player, p.missileKey, p.state, p.delay,
+          static_cast<float>(TimeDiff(gameNow, p.arrivedMs)) * 0.001f + frame);
   }
 }
 

@@ -15,8 +15,9 @@ struct TNetRaceHooks {
   bool (*localPodState)(float state[10]) = nullptr;
   // Calls send for each local missile in flight that is not exploding.
   void (*forEachMissileState)(void (*send)(uint64_t key, const float state[10])) = nullptr;
-  // A kept state for player's pod or, with a key, for the missile of that key player fired.
-  void (*applyMotion)(uint8_t player, uint64_t missileKey, const float state[10], float delay) = nullptr;
+  // A kept state for player's pod or, with a key, for the missile of that key player fired, and
+  // how long ago on the game's clock its sender had it (NetApplyMotion).
+  void (*applyMotion)(uint8_t player, uint64_t missileKey, const float state[10], float delay, float age) = nullptr;
   // Player's station left or failed during the race: its pod leaves the race.
   void (*playerLost)(uint8_t player) = nullptr;
   // The host left during the race: this station's race ends.

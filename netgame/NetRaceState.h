@@ -45,9 +45,10 @@ constexpr int kNetStateValues = 10;
 // a state with a value that is no finite number is dropped. The cluster time of its arrival.
 uint64_t NetReceiveMotion(uint8_t player, uint64_t missileKey, const float wire[kNetStateValues]);
 // The frame's step: for each pod or missile the first state received since the last step, or a
-// later one that waited strictly longer, is handed to apply(player, missile key, state, delay s).
+// later one that waited strictly longer, is handed to apply(player, missile key, state, delay s,
+// age s): the age is how long ago, on the game's clock, the sender's physics had the state.
 void NetApplyMotion(void (*apply)(uint8_t player, uint64_t missileKey, const float state[kNetStateValues],
-                                  float delay));
+                                  float delay, float age));
 // In the menus: what waits is dropped, and what arrives is dropped until the next race frame.
 void NetDiscardMotion();
 // At the race end: nothing waits and no arrival is remembered.

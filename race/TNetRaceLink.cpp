@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/DebugLog.h"
+#include "core/FrameTime.h"
 #include "core/NameHash.h"
 #include "frontend/TInterfaceMenu.h"
 #include "input/TInputPC.h"
@@ -245,7 +246,7 @@ void ForEachMissileState(void (*send)(uint64_t, const float*)) {
   }
 }
 
-void ApplyMotion(uint8_t player, uint64_t missileKey, const float state[10], float delay) {
+void ApplyMotion(uint8_t player, uint64_t missileKey, const float state[10], float /*delay*/, float age) {
   TEntity* entity = nullptr;
   if (missileKey) {
     const auto found = gNetMissileKeys.find(NetMissileKey(missileKey, player));
@@ -256,12 +257,13 @@ void ApplyMotion(uint8_t player, uint64_t missileKey, const float state[10], flo
     entity = RemotePod(player);
   }
   if (!entity || entity->dead || !entity->phyObject) return;
-  // The state is taken as the body's at this frame's physics time: the controller carries it on
-  // with its velocity from there. The wait since the last state only chose which one to keep.
-  (void)delay;
+  // The controller carries the state on with its velocity from the physics time at which the
+  // sender had it: this frame's step reaches the game's clock of now, and the state is age older.
+  // Taken as of the last step instead, a copy ran behind its owner by as long as its states had
+  // waited for the frame, the more so the longer the frames.
   float timed[11];
   for (int i = 0; i < 10; ++i) timed[i] = state[i];
-  timed[10] = gTPhyWorld ? gTPhyWorld->GetTime() : 0;
+  timed[10] = gTPhyWorld ? gTPhyWorld->GetTime() + gFrameTime - age : 0;
   entity->phyObject->ApplyNetworkState(timed);
 }
 

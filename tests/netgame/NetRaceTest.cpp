@@ -17,6 +17,7 @@
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/MethodIDFactory.h"
 #include "Utility/Message.h"
+#include "core/FrameTime.h"
 #include "core/GameState.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
@@ -26,6 +27,7 @@
 #include "netgame/TNetObjects.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
+#include "os/Clock.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ struct TApplied {
   uint64_t missile;
   std::vector<float> state;
   float delay;
+  float age;
 };
 std::vector<TGameEvent> gEventsApplied;
 std::vector<TApplied> gMotionApplied;
@@ -86,8 +89,8 @@ class NetRace : public ::testing::Test {
       std::memcpy(state, gLocalState, sizeof gLocalState);
       return gHasLocalPod;
     };
-    gNetRaceHooks.applyMotion = [](uint8_t player, uint64_t missile, const float state[10], float delay) {
-      gMotionApplied.push_back({player, missile, std::vector<float>(state, state + 10), delay});
+    gNetRaceHooks.applyMotion = [](uint8_t player, uint64_t missile, const float state[10], float delay, float age) {
+      gMotionApplied.push_back({player, missile, std::vector<float>(state, state + 10), delay, age});
     };
     gEventsApplied.clear();
     gMotionApplied.clear();
@@ -215,6 +218,35 @@ TEST_F(NetRace, OnlyTheLongestWaitedStateOfEachPodAppliesOnce) {
   ASSERT_EQ(gMotionApplied.size(), 1u);
   EXPECT_FLOAT_EQ(gMotionApplied[0].delay, 0.05f);
   EXPECT_FLOAT_EQ(gMotionApplied[0].state[0], 10070.0f);
+}
+
+// How old a state is when the frame hands it over, on the game's clock: the wait since it arrived
+// and the sender's frame before it, told by the wait since the pod's state before; this station's
+// frame for a first state or after a silence, which says nothing of the frame the sender took.
+TEST_F(NetRace, AStateIsAsOldAsItsWaitSinceArrivalAndItsSendersFrame) {
+  gHasLocalPod = false;
+  gFrameTime = 0.016f;
+  Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
+  const float wire[10] = {1, 2, 3, 1, 0, 0, 0, 4, 5, 6};
+  struct TCase {
+    int32_t arrivesAt, appliedAt;
+    float age;
+  };
+  for (const TCase& c : {TCase{5000, 5004, 0.004f + 0.016f},  // the first: this station's frame
+                         TCase{5010, 5013, 0.003f + 0.010f},  // 10 ms after the one before
+                         TCase{5030, 5030, 0.020f},           // none waited, 20 ms after
+                         TCase{5500, 5508, 0.008f + 0.016f}})  // after a silence
+  {
+    os::SetFakeTimeMs(static_cast<uint64_t>(c.arrivesAt));
+    ReceiveState(wire, static_cast<uint64_t>(c.arrivesAt));
+    os::SetFakeTimeMs(static_cast<uint64_t>(c.appliedAt));
+    gMotionApplied.clear();
+    TNetworkManager::update();
+    ASSERT_EQ(gMotionApplied.size(), 1u) << c.arrivesAt;
+    EXPECT_NEAR(gMotionApplied[0].age, c.age, 1e-5f) << c.arrivesAt;
+  }
+  os::SetFakeTimeMs(std::nullopt);
+  gFrameTime = 0;
 }
 
 TEST_F(NetRace, StatesThatAreNoNumbersAreDroppedAndMissileStatesGoToTheirMissile) {
