@@ -228,6 +228,8 @@ class TPhyPod : public TPhyObject {
   void ClearInputs();
   // The drag, the grip and the hover rays on (1) or off (0).
   void EnableOwnControllers(int32_t flag);
+  // The hover rays cast at every physics step (1), or when the pod is measured, once a frame (0).
+  void CastRaysEachStep(int32_t flag);
 
   // Commands.
   // 1 for codes 0 to 7, else 0. A speedFactor of exactly 0 is replaced by the pod's own.

@@ -34,10 +34,16 @@ void TPhyPod::EnableOwnControllers(int32_t flag) {
     if (ray) ray->enabled = flag;
 }
 
+void TPhyPod::CastRaysEachStep(int32_t flag) {
+  for (auto& ray : rays)
+    if (ray) ray->castEachStep = flag;
+}
+
 int TPhyPod::StartNetworkControl(float) {
   const double now = gTPhyWorld ? gTPhyWorld->GetTime() : environment->Time();
   ClearInputs();
   EnableOwnControllers(0);
+  CastRaysEachStep(0);
   jumpGravity->enabled = 0;
   for (phys::Body* body : parts) {
     auto* record = static_cast<TPhyPartRecord*>(body->ClientData());
@@ -64,6 +70,7 @@ int TPhyPod::StartNetworkControl(float) {
 int TPhyPod::StopNetworkControl() {
   // Part kinds, jump gravity, damping, elasticity and friction stay as network control left them.
   EnableOwnControllers(1);
+  CastRaysEachStep(1);
   if (netController) netController->active = 0;
   return 1;
 }

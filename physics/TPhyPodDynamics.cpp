@@ -34,6 +34,9 @@ bool RunClock(TPhyPod& pod, bool trace) {
 
 // How many rays touch the track, and how the hover body moves in its own axes.
 void Measure(TPhyPod& pod) {
+  // A copy's rays push nothing, and what they meet is read once a frame: they are cast here.
+  for (const auto& ray : pod.rays)
+    if (ray && !ray->castEachStep) ray->hitting = ray->CastRay();
   int hits = 0;
   for (const auto& ray : pod.rays)
     if (ray && ray->IsHitting()) ++hits;

@@ -56,6 +56,7 @@ int TPhyRayController::CastRay() {
 }
 
 void TPhyRayController::Step(const phys::StepInfo& step) {
+  if (!castEachStep) return;
   gPhysicsControlsStopwatch.Resume();
   hitting = CastRay();
   gPhysicsControlsStopwatch.Stop();

@@ -51,6 +51,9 @@ class TPhyRayController : public phys::Controller {
   float hitDistance;
   phys::Body* hitPart = nullptr;
   int32_t enabled = 1;
+  // 0 for a ray that pushes nothing and whose hit is read once a frame (a copy of another
+  // station's pod): its owner casts it then, instead of at every physics step.
+  int32_t castEachStep = 1;
   int32_t shapeCode = -1;
 
  private:

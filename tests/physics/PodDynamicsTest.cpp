@@ -277,6 +277,31 @@ TEST_F(PodDynamics, APodCarriedThroughTheAirCountsItsTimeThereFromItsRelease) {
   EXPECT_EQ(crashClocks, (std::vector<float>{2.75f})) << "0.75 s after the release at 2.0";
 }
 
+// A copy of another station's pod: its rays push nothing and are read once a frame, when it is
+// measured, so they are cast then and not at every physics step; the frame still finds it in the
+// air or on the road.
+TEST_F(PodDynamics, ACopyCastsItsRaysOnceAFrameWhenItIsMeasured) {
+  Road();
+  TPhyPod* pod = MakePod("POD_NET2", kPhyEntityNetwork, {0, 0, 2.5f});
+  for (int i = 0; i < 60; ++i) Frame(pod, 1.0f / 60);
+  ASSERT_EQ(pod->StartNetworkControl(0), 1);
+  for (int i = 0; i < 2; ++i) Frame(pod, 1.0f / 60);
+  EXPECT_EQ(pod->grounded, 1);
+  for (phys::Body* body : pod->parts) {
+    phys::Transform pose = body->StepPose();
+    pose.position.z += 50;
+    body->SetPose(pose);
+  }
+  Run(0.05f);
+  for (auto& ray : pod->rays) EXPECT_EQ(ray->IsHitting(), 1) << "no cast at the steps";
+  Frame(pod, 1.0f / 60);
+  EXPECT_EQ(pod->airborne, 1);
+  for (auto& ray : pod->rays) EXPECT_EQ(ray->IsHitting(), 0);
+  // Back under its own control, the rays push it again, cast at every step.
+  ASSERT_EQ(pod->StopNetworkControl(), 1);
+  for (auto& ray : pod->rays) EXPECT_EQ(ray->castEachStep, 1);
+}
+
 TEST_F(PodDynamics, PlayerPodLandsOnAllFourRaysAComputerPodOnOne) {
   gTPhyWorld->SetGravity(0, 0, 0);
   struct Case {
