@@ -28,14 +28,14 @@ class ClusterDispatcher : public MessageHandler {
   // A peer that sent parts lying about their sizes is treated as unreachable.
   void OnMalformed(const SocketAddress& oSender) override;
   // Held messages whose sender became a peer are handled; those held too long are dropped.
-  void OnIdle() override { ReleaseHeld(); }
+  void OnIdle() override;
   // A message from a station that is no peer waits this long for it to become one, and so many wait at most.
   static constexpr int HOLD_MS = 2000;
   static constexpr std::size_t MAX_HELD = 256;
   void MessageDone() { --m_lNbInDispatch; }
   // No message is being handled, and every answer handed to a waiting thread was taken and released.
-  bool ReadyToLeave() const { return m_lNbInDispatch == 0; }
-  // An algorithm's handler is running on the dispatch thread.
+  bool ReadyToLeave() const { return m_lNbInDispatch == 0 && !m_bInHandler; }
+  // The dispatch thread is in the dispatcher (an algorithm's handler may be running).
   bool InHandler() const { return m_bInHandler; }
 
   void NotifyInitializedAsPrimary();

@@ -36,7 +36,24 @@ bool ClusterDispatcher::FromStranger(const AssembledMessage& oMessage, std::uint
          ulKind != JOIN_REQUEST;
 }
 
+namespace {
+// The dispatch thread marks itself in the dispatcher before it tests the leave, and clears the mark once
+// done: a leave that starts in between sees the mark and waits for it, where it would otherwise find no
+// message in dispatch yet and let the algorithms be freed under the handler about to run.
+class InDispatcher {
+ public:
+  explicit InDispatcher(std::atomic<bool>& bMark) : m_bMark(bMark) { m_bMark = true; }
+  ~InDispatcher() { m_bMark = false; }
+  InDispatcher(const InDispatcher&) = delete;
+  InDispatcher& operator=(const InDispatcher&) = delete;
+
+ private:
+  std::atomic<bool>& m_bMark;
+};
+}  // namespace
+
 void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
+  const InDispatcher oMark(m_bInHandler);
   if (!SYSTEMCHECK(m_poCluster != nullptr, "m_poCluster!=NULL") || m_poCluster->IsLeaving()) return;
   std::uint32_t ulKey = 0;
   DCAlgorithm* pAlgorithm = oMessage.pMessage->ExtractULong(ulKey) ? GetAlgorithm(ulKey) : nullptr;
@@ -56,12 +73,15 @@ void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
 }
 
 void ClusterDispatcher::Dispatch(DCAlgorithm* pAlgorithm, AssembledMessage& oMessage) {
-  m_bInHandler = true;
   ++m_lNbInDispatch;
   const bool bDone = pAlgorithm->HandleMessage(oMessage);
   pAlgorithm->UnlockPromotions();
   if (bDone) --m_lNbInDispatch;
-  m_bInHandler = false;
+}
+
+void ClusterDispatcher::OnIdle() {
+  const InDispatcher oMark(m_bInHandler);
+  ReleaseHeld();
 }
 
 void ClusterDispatcher::DropHeld(const char* szWhy) {
@@ -94,6 +114,7 @@ void ClusterDispatcher::ReleaseHeld() {
 }
 
 void ClusterDispatcher::OnMalformed(const SocketAddress& oSender) {
+  const InDispatcher oMark(m_bInHandler);
   if (m_poCluster == nullptr || m_poCluster->IsLeaving()) return;
   const std::uint32_t ulID = m_poCluster->GetPeerIDAt(oSender);
   if (ulID == NODE_ID_UNDEFINED) return;
