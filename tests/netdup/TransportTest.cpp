@@ -159,21 +159,23 @@ TEST_F(NetworkTest, TwoTransportsExchangeDataKeepAliveAndDisconnect) {
 
 TEST_F(PlainTransportTest, ASilentPeerFaultsAfterTheSilenceTimeout) {
   NetworkSubsystem::SetKeepAlivePeriod(100);
-  NetworkSubsystem::SetSilenceTimeout(400);
+  // Long enough that a starved test thread still registers its callback before the fault comes.
+  NetworkSubsystem::SetSilenceTimeout(1000);
   StartListening();
   RawPeer oRaw;
+  // Before the raw side's CONNECT ACK, the last thing the endpoint hears from it: the silence runs from then.
+  const Time tStart = LocalClock::GetInstance()->GetTime();
   Connection* pConnection = ConnectToRaw(*pTransport, oRaw);
   ASSERT_NE(pConnection, nullptr);
   FaultLog oFaults;
   pConnection->GetEndPoint()->RegisterFaultCallback(&FaultLog::Record, CallbackValue(&oFaults));
-  const Time tStart = LocalClock::GetInstance()->GetTime();
   // The quiet line carries KEEPALIVEs (flag 0x20) that the silent peer never answers.
   const Bytes keepAlive = oRaw.Receive();
   ASSERT_EQ(keepAlive.size(), 9u);
   EXPECT_EQ(keepAlive[0], KEEPALIVE | ACK_REQUESTED);
   ASSERT_TRUE(oFaults.WaitFor(1));
   EXPECT_EQ(oFaults.reasons[0], EndPoint::PEER_SILENT);
-  EXPECT_GE(LocalClock::GetInstance()->GetTime() - tStart, 300);
+  EXPECT_GT(LocalClock::GetInstance()->GetTime() - tStart, 1000);
   pTransport->DeleteConnection(pConnection);
 }
 
@@ -435,22 +437,27 @@ TEST_F(PlainTransportTest, APeersPacketsToTheOtherPortAreNotItsEndpoints) {
 TEST_F(PlainTransportTest, AConnectAttemptToASilentPeerRetriesThenGivesUpWithItsCode) {
   StartListening();
   EXPECT_EQ(pTransport->GetConnectTimeout(), 30000u);
-  pTransport->SetConnectTimeout(1700);
+  // Half a second either side of the fourth CONNECT and of the fifth it gives up before: a loaded machine runs
+  // the timers late, and each retry is timed from the one before.
+  pTransport->SetConnectTimeout(2000);
   RawPeer oRaw;
-  auto future = std::async(std::launch::async, [&] { return pTransport->CreateConnection(oRaw.Address()); });
-  // CONNECT at about 0, 250, 750 and 1500 ms: each wait one RTO longer than the last.
+  // CONNECT at about 0, 250, 750 and 1500 ms: each wait one RTO longer than the last. Timed from before the
+  // attempt starts, so that none can come earlier than measured however late this thread runs.
   std::vector<TimeInterval> vecTimes;
   const Time tStart = LocalClock::GetInstance()->GetTime();
+  auto future = std::async(std::launch::async, [&] { return pTransport->CreateConnection(oRaw.Address()); });
   for (Bytes b = oRaw.Receive(); !b.empty(); b = oRaw.Receive(1000))
     if (b[0] == (CONNECT | RELIABLE | ACK_REQUESTED)) vecTimes.push_back(LocalClock::GetInstance()->GetTime() - tStart);
   SystemError::ClearLast();
   EXPECT_EQ(future.get(), nullptr);
   ASSERT_EQ(vecTimes.size(), 4u);
+  // None comes early; each comes at most a little late after the one before, a lateness that the next wait
+  // carries on and so is not held against it.
   const TimeInterval aExpected[] = {0, 250, 750, 1500};
-  for (std::size_t ui = 0; ui < 4; ++ui) {
-    EXPECT_GE(vecTimes[ui], aExpected[ui] - 5);
-    EXPECT_LT(vecTimes[ui], aExpected[ui] + 150);
-  }
+  EXPECT_LT(vecTimes[0], 250);  // sent at once: before a retry would be due
+  for (std::size_t ui = 0; ui < 4; ++ui) EXPECT_GE(vecTimes[ui], aExpected[ui] - 5);
+  for (std::size_t ui = 1; ui < 4; ++ui)
+    EXPECT_LT(vecTimes[ui] - vecTimes[ui - 1], aExpected[ui] - aExpected[ui - 1] + 200) << ui;
 }
 
 TEST_F(PlainTransportTest, RefusesAtTheCallWhatItsWindowCannotHoldAndTakesAMessagesPartsAllOrNone) {
