@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/DebugLog.h"
+#include "core/SaturatedCast.h"
 #include "render/TRenderEngine.h"
 #include "netgame/TNetworkManager.h"
 #include "phys/Body.h"
@@ -102,7 +103,7 @@ void TCollisionListener::DamagePod(TEntity* pod, TPhyPod& phyPod, const Party& o
           gTPhyRaceLink->GetCrashStage(pod) == 0 && !gTPhyRaceLink->ReenterJump(pod))
         phyPod.SignalCrash(nullptr);
     }
-    damage = static_cast<int32_t>(impact);
+    damage = SaturatedCast<int32_t>(impact);
   } else {
     if (TPhyObject* otherObject = ObjectOf(other.entity))
       phyPod.ShockResponse(normal, otherObject->params.CoefChocConstant, otherObject->params.CoefChocAngle);
@@ -110,7 +111,7 @@ void TCollisionListener::DamagePod(TEntity* pod, TPhyPod& phyPod, const Party& o
     if (kind != kPhyEntityKindMissile) {
       int32_t value = 0, multiplier = 0;
       gTPhyRaceLink->GetContactDamage(other.entity, &value, &multiplier);
-      damage = static_cast<int32_t>(static_cast<float>(multiplier) * impact + static_cast<float>(value));
+      damage = SaturatedCast<int32_t>(static_cast<float>(multiplier) * impact + static_cast<float>(value));
     }
     if (kind == kPhyEntityKindPod) {
       gTPhyRaceLink->NotifyWithPartner(pod, other.entity, kMsgOtherPod, 0, 0);

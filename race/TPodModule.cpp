@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/DebugLog.h"
+#include "core/SaturatedCast.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/PodScriptCalls.h"
@@ -74,7 +75,7 @@ void TPodModule::SetMaxChargeTime(float seconds) { maxChargeTime = std::max(seco
 
 void TPodModule::SetMinEnergyCost(float cost) { minEnergyCost = std::max(cost, 0.0f); }
 
-void TPodModule::SetMinShotValue(float value) { minShotValue = std::max(static_cast<int32_t>(value), 0); }
+void TPodModule::SetMinShotValue(float value) { minShotValue = std::max(SaturatedCast<int32_t>(value), 0); }
 
 void TPodModule::SetDamageToEnergyRatio(float ratio) { damageToEnergyRatio = std::min(ratio, 1.0f); }
 

@@ -6,6 +6,7 @@
 
 #include "render/ClumpFind.h"
 #include "core/NameHash.h"
+#include "core/SaturatedCast.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyMissile.h"
 #include "race/PodScriptCalls.h"
@@ -80,7 +81,7 @@ void StartMissile(const char* missileClass, float lifeTime, const char* atom) {
 
 void EntityStartMissile(const char* launcher, const char* missileClass, float lifeTime, float damage,
                         const char* atom) {
-  LaunchMissile(GetEntityByName(launcher), missileClass, lifeTime, static_cast<int32_t>(damage), atom, nullptr);
+  LaunchMissile(GetEntityByName(launcher), missileClass, lifeTime, SaturatedCast<int32_t>(damage), atom, nullptr);
 }
 
 void StartBonusMissile(const char* bonus, const char* launcher, const char* missileClass, float lifeTime,

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/DebugLog.h"
+#include "core/SaturatedCast.h"
 #include "frontend/TText.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
@@ -24,7 +25,7 @@ int8_t PrintTextAt(float x, float y, int32_t index, const char* font, float size
     DebugPrintf("SCRIPT ERROR in PrintTextAt: font is NULL !");
     return 0;
   }
-  if (!gTText || !gTText->PrintText(index, font, static_cast<int32_t>(size), 0, ScriptColour(r1, g1, b1, a1),
+  if (!gTText || !gTText->PrintText(index, font, SaturatedCast<int32_t>(size), 0, ScriptColour(r1, g1, b1, a1),
                                     ScriptColour(r2, g2, b2, a2), {x, y}, nullptr)) {
     DebugPrintf("SCRIPT ERROR in PrintTextAt: Can't add the text !");
     return 0;
@@ -38,7 +39,7 @@ int8_t PrintStringAt(float x, float y, const char* text, const char* font, float
     DebugPrintf("SCRIPT ERROR in PrintStringAt: font or text is NULL !");
     return 0;
   }
-  if (!gTText || !gTText->PrintString(text, font, static_cast<int32_t>(size), 0, ScriptColour(r1, g1, b1, a1),
+  if (!gTText || !gTText->PrintString(text, font, SaturatedCast<int32_t>(size), 0, ScriptColour(r1, g1, b1, a1),
                                       ScriptColour(r2, g2, b2, a2), {x, y}, nullptr)) {
     DebugPrintf("SCRIPT ERROR in PrintStringAt: Can't add the string !");
     return 0;
@@ -57,7 +58,7 @@ int8_t PrintTextOn(const char* entityName, int32_t index, const char* font, floa
     DebugPrintf("SCRIPT ERROR in PrintTextOn: Can't get the entity '%s' !", entityName);
     return 0;
   }
-  if (!gTText || !gTText->PrintText(index, font, static_cast<int32_t>(size), Justification(justif),
+  if (!gTText || !gTText->PrintText(index, font, SaturatedCast<int32_t>(size), Justification(justif),
                                     ScriptColour(r1, g1, b1, a1), ScriptColour(r2, g2, b2, a2), {}, entity)) {
     DebugPrintf("SCRIPT ERROR in PrintTextOn: Can't add the text !");
     return 0;
@@ -77,7 +78,7 @@ int32_t PrintStringOn(const char* entityName, const char* text, const char* font
     DebugPrintf("SCRIPT ERROR in PrintStringOn: Can't get the entity '%s' !", entityName);
     return 0;
   }
-  if (!gTText || !gTText->PrintString(text, font, static_cast<int32_t>(size), Justification(justif),
+  if (!gTText || !gTText->PrintString(text, font, SaturatedCast<int32_t>(size), Justification(justif),
                                       ScriptColour(r1, g1, b1, a1), ScriptColour(r2, g2, b2, a2), {}, entity)) {
     DebugPrintf("SCRIPT ERROR in PrintStringOn: Can't add the string !");
     return 0;

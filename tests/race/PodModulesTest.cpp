@@ -479,4 +479,18 @@ TEST_F(PodModuleTest, CombinationsNeedAllThreeSlots) {
   EXPECT_EQ(Eval("calls"), "");
 }
 
+// A script's least shot value is a whole number: its fraction goes, a negative one is none, and one beyond
+// the integers (or not a number) holds at their top (or at none) instead of converting out of range.
+TEST_F(PodModuleTest, TheLeastShotValueIsAWholeNumberFromNoneToTheIntegersTop) {
+  TPodModule* gun = Attach(kModuleAttack, "Gun");
+  const struct {
+    float value;
+    int32_t expected;
+  } kRows[] = {{12.9f, 12}, {-3.0f, 0}, {1e30f, INT32_MAX}, {-1e30f, 0}, {INFINITY, INT32_MAX}, {NAN, 0}};
+  for (const auto& row : kRows) {
+    gun->SetMinShotValue(row.value);
+    EXPECT_EQ(gun->minShotValue, row.expected) << row.value;
+  }
+}
+
 }  // namespace
