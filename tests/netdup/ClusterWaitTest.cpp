@@ -2,6 +2,7 @@
 // holders of its peer nodes and for the fault threads) end at their limit, with a line that says so.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -59,6 +60,39 @@ TEST_F(ClusterWait, ALeaveGivesUpOnAnAnswerNoThreadTakes) {
   EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(300));
   EXPECT_TRUE(oCapture.Contains("Gave up waiting 300 ms for the cluster messages in dispatch"));
   EXPECT_TRUE(pCluster->IsLeaving());
+  pNode.reset();
+}
+
+// Once the leave began, the dispatch thread's rounds (idle ones, messages, malformed parts) handle nothing:
+// however they are timed against the owner's look, none counts as a handler still running, which would
+// make the owner keep the session's objects and refuse to start the middleware again.
+TEST_F(ClusterWait, RoundsBegunAfterTheLeaveAreNoHandlerStillRunning) {
+  Start();
+  auto pNode = std::make_unique<Node>();
+  ASSERT_TRUE(pNode->Init("127.0.0.1"));
+  Cluster* pCluster = pNode->GetCluster();
+  ClusterDispatcher& oDispatcher = pCluster->GetDispatcher();
+  EXPECT_TRUE(pCluster->Leave(0));
+  std::atomic<bool> bStop{false};
+  std::thread oRounds([&] {
+    SocketAddress oStranger;
+    while (!bStop) {
+      oDispatcher.OnIdle();
+      oDispatcher.OnMalformed(oStranger);
+      AssembledMessage oLate;
+      oLate.pMessage = std::make_unique<Message>();
+      oLate.pMessage->AddULong(ALGO_CLUSTER_SETUP).AddULong(JOIN_COMPLETE);
+      oDispatcher.HandleMessage(oLate);
+    }
+  });
+  int iSeenInHandler = 0;
+  const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < tEnd)
+    if (oDispatcher.InHandler()) ++iSeenInHandler;
+  bStop = true;
+  oRounds.join();
+  EXPECT_EQ(iSeenInHandler, 0);
+  EXPECT_TRUE(oDispatcher.ReadyToLeave());
   pNode.reset();
 }
 

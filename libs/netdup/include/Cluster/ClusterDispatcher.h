@@ -4,6 +4,7 @@
 #include <deque>
 #include <cstdint>
 #include <map>
+#include <mutex>
 
 #include "Cluster/BarrierAlgo.h"
 #include "Cluster/ClusterSetupAlgo.h"
@@ -35,8 +36,10 @@ class ClusterDispatcher : public MessageHandler {
   void MessageDone() { --m_lNbInDispatch; }
   // No message is being handled, and every answer handed to a waiting thread was taken and released.
   bool ReadyToLeave() const { return m_lNbInDispatch == 0 && !m_bInHandler; }
-  // The dispatch thread is in the dispatcher (an algorithm's handler may be running).
-  bool InHandler() const { return m_bInHandler; }
+  // The dispatch thread is in a round it began before the cluster started to leave (an algorithm's handler
+  // may be running). A round begun after the leave handles nothing and does not count, however long it is
+  // delayed: its owner may free the algorithms once the leave is seen to be ready and this is false.
+  bool InHandler() const;
 
   void NotifyInitializedAsPrimary();
   void NotifyJoined();
@@ -60,6 +63,8 @@ class ClusterDispatcher : public MessageHandler {
   // The oldest held message goes.
   void DropHeld(const char* szWhy);
   void ReleaseHeld();
+  // Tests the leave for the round the dispatch thread has marked itself in: true when it may handle.
+  bool BeginHandling();
   // A message from a station that is no peer (whose connection address is no peer's), other than a join
   // request: middleware messages are taken only from the cluster's own nodes.
   bool FromStranger(const AssembledMessage& oMessage, std::uint32_t ulKey) const;
@@ -72,6 +77,8 @@ class ClusterDispatcher : public MessageHandler {
   BarrierAlgo m_oBarrier;
   TimeSyncAlgo m_oTimeSync;
   std::atomic<std::int32_t> m_lNbInDispatch{0};
-  std::atomic<bool> m_bInHandler{false};
+  std::atomic<bool> m_bInHandler{false};  // set before the leave is tested: the leave waits for it
+  std::atomic<bool> m_bHandling{false};   // set when that test found no leave
+  mutable std::mutex m_mutexHandling;     // orders the test of the leave with InHandler()
   std::deque<Held> m_dequeHeld;  // on the dispatch thread only, in arrival order
 };

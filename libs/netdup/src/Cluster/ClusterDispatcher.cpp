@@ -42,19 +42,38 @@ namespace {
 // message in dispatch yet and let the algorithms be freed under the handler about to run.
 class InDispatcher {
  public:
-  explicit InDispatcher(std::atomic<bool>& bMark) : m_bMark(bMark) { m_bMark = true; }
-  ~InDispatcher() { m_bMark = false; }
+  InDispatcher(std::atomic<bool>& bMark, std::atomic<bool>& bHandling) : m_bMark(bMark), m_bHandling(bHandling) {
+    m_bMark = true;
+  }
+  ~InDispatcher() {
+    m_bHandling = false;
+    m_bMark = false;
+  }
   InDispatcher(const InDispatcher&) = delete;
   InDispatcher& operator=(const InDispatcher&) = delete;
 
  private:
   std::atomic<bool>& m_bMark;
+  std::atomic<bool>& m_bHandling;
 };
 }  // namespace
 
+bool ClusterDispatcher::BeginHandling() {
+  const std::scoped_lock lock(m_mutexHandling);
+  m_bHandling = m_poCluster != nullptr && !m_poCluster->IsLeaving();
+  return m_bHandling;
+}
+
+bool ClusterDispatcher::InHandler() const {
+  // Under the lock, a round's test of the leave is wholly before or wholly after this: a leave that began
+  // before this call is seen by every later entry, which handles nothing.
+  const std::scoped_lock lock(m_mutexHandling);
+  return m_bHandling;
+}
+
 void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
-  const InDispatcher oMark(m_bInHandler);
-  if (!SYSTEMCHECK(m_poCluster != nullptr, "m_poCluster!=NULL") || m_poCluster->IsLeaving()) return;
+  const InDispatcher oMark(m_bInHandler, m_bHandling);
+  if (!SYSTEMCHECK(m_poCluster != nullptr, "m_poCluster!=NULL") || !BeginHandling()) return;
   std::uint32_t ulKey = 0;
   DCAlgorithm* pAlgorithm = oMessage.pMessage->ExtractULong(ulKey) ? GetAlgorithm(ulKey) : nullptr;
   if (pAlgorithm == nullptr) {
@@ -80,8 +99,11 @@ void ClusterDispatcher::Dispatch(DCAlgorithm* pAlgorithm, AssembledMessage& oMes
 }
 
 void ClusterDispatcher::OnIdle() {
-  const InDispatcher oMark(m_bInHandler);
-  ReleaseHeld();
+  const InDispatcher oMark(m_bInHandler, m_bHandling);
+  if (BeginHandling())
+    ReleaseHeld();
+  else
+    m_dequeHeld.clear();
 }
 
 void ClusterDispatcher::DropHeld(const char* szWhy) {
@@ -114,8 +136,8 @@ void ClusterDispatcher::ReleaseHeld() {
 }
 
 void ClusterDispatcher::OnMalformed(const SocketAddress& oSender) {
-  const InDispatcher oMark(m_bInHandler);
-  if (m_poCluster == nullptr || m_poCluster->IsLeaving()) return;
+  const InDispatcher oMark(m_bInHandler, m_bHandling);
+  if (!BeginHandling()) return;
   const std::uint32_t ulID = m_poCluster->GetPeerIDAt(oSender);
   if (ulID == NODE_ID_UNDEFINED) return;
   Trace::GetInstance()->Output(TRACE_ERRORS, "Node %u sent a message that lies about its size", ulID);
