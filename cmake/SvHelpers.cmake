@@ -15,6 +15,12 @@ endfunction()
 function(sv_test name)
   cmake_parse_arguments(SV "" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${SV_SOURCES})
+  # Its files are compiled eight at a time, as one file each: most of a test file's compile time is
+  # the headers it shares with the others (GoogleTest's, the game's), read once for the eight. A
+  # fixture in a file's anonymous namespace then stands outside the compiled file's own text, and
+  # GCC would warn that the tests derive from it.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${SV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   # GoogleTest's header, precompiled once for every test program (tests/CMakeLists.txt).

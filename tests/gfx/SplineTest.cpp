@@ -22,7 +22,7 @@ std::vector<uint8_t> Bytes(const Spline& spline) {
   return bytes;
 }
 
-std::unique_ptr<Spline> Read(const std::vector<uint8_t>& bytes) {
+std::unique_ptr<Spline> ReadSplineFile(const std::vector<uint8_t>& bytes) {
   Stream* r = Stream::OpenMemory(bytes.data(), bytes.size());
   ChunkHeader header;
   Spline* spline = r->FindChunk(kChunkSpline, &header) ? ReadSpline(*r, header.size) : nullptr;
@@ -32,7 +32,7 @@ std::unique_ptr<Spline> Read(const std::vector<uint8_t>& bytes) {
 
 TEST(Splines, AReadSplinePassesThroughItsPointsFromFirstToLast) {
   const Spline arc{kSplineOpen, {{0, 0, 0}, {10, 5, 0}, {20, 0, 0}}};
-  const std::unique_ptr<Spline> read = Read(Bytes(arc));
+  const std::unique_ptr<Spline> read = ReadSplineFile(Bytes(arc));
   ASSERT_NE(read, nullptr);
   ASSERT_EQ(read->points.size(), 3u);
   for (auto [t, x, y] : {std::tuple{0.0f, 0.0f, 0.0f}, {0.5f, 10.0f, 5.0f}, {1.0f, 20.0f, 0.0f}}) {
@@ -72,8 +72,8 @@ TEST(Splines, AChunkWithoutTwoWholePointsOrAKnownTypeIsRefused) {
       {"a point that is no number", notFinite},
       {"no spline chunk", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Read(c.bytes), nullptr) << c.what;
-  EXPECT_NE(Read(Bytes(good)), nullptr);
+  for (const Case& c : cases) EXPECT_EQ(ReadSplineFile(c.bytes), nullptr) << c.what;
+  EXPECT_NE(ReadSplineFile(Bytes(good)), nullptr);
 }
 
 }  // namespace

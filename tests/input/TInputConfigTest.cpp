@@ -13,7 +13,7 @@ using testsupport::InputManagerRig;
 
 namespace {
 
-constexpr int kQ = 0x10, kD = 0x20;
+constexpr int kKeyQ = 0x10, kD = 0x20;
 constexpr int32_t kPadConfig = 0, kKeyboardConfig = 1;
 
 std::string Name(const char* text) { return text ? text : "(null)"; }
@@ -30,7 +30,7 @@ TEST(TInputConfigTest, AcquiredKeyMovesFromTheActionThatHadIt) {
   EXPECT_TRUE(in.acquisitionActive);
   rig.Frame();
   EXPECT_TRUE(in.acquisitionActive) << "nothing pressed yet";
-  d.keyboard->SetButton(kQ, true);
+  d.keyboard->SetButton(kKeyQ, true);
   rig.Frame();
   EXPECT_FALSE(in.acquisitionActive);
   EXPECT_EQ(Name(in.GetConfigControl(kKeyboardConfig, 2)), "Q");
@@ -38,10 +38,10 @@ TEST(TInputConfigTest, AcquiredKeyMovesFromTheActionThatHadIt) {
   EXPECT_TRUE(log.Contains("Stop acquisition mode"));
   for (int32_t c = 0; c < kControlCount; ++c) EXPECT_EQ(rig.Control(c), 0) << "controls are reset";
   // The new key reaches the players' controls once they are bound again.
-  d.keyboard->SetButton(kQ, false);
+  d.keyboard->SetButton(kKeyQ, false);
   rig.Frame();
   in.AssignPlayersControls();
-  d.keyboard->SetButton(kQ, true);
+  d.keyboard->SetButton(kKeyQ, true);
   rig.Frame();
   EXPECT_EQ(rig.Control(2), 255);
   EXPECT_EQ(rig.Control(29), 0);
@@ -196,7 +196,7 @@ TEST(TInputConfigTest, SavedKeyboardConfigurationStaysTheDefault) {
   TInputConfig* keyboard = in.GetConfigAt(kKeyboardConfig);
   keyboard->actions[2] = kD;
   in.SaveConfigToBackup(keyboard, &saved);
-  keyboard->actions[2] = kQ;
+  keyboard->actions[2] = kKeyQ;
   ASSERT_EQ(in.LoadConfigFromBackup(&saved), 1);
   EXPECT_EQ(in.chosenConfig[kPlayer1], nullptr);
   EXPECT_EQ(keyboard->actions[2], kD);

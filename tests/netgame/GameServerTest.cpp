@@ -8,7 +8,7 @@ using namespace lobbytest;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const LobbyFrame& frame) { return {frame.Bytes().begin(), frame.Bytes().end()}; }
+std::vector<uint8_t> FrameBytes(const LobbyFrame& frame) { return {frame.Bytes().begin(), frame.Bytes().end()}; }
 
 // A server that announces to the catcher.
 GameServerConfig Announcing(const AnnounceCatcher& meta, const char* name) {
@@ -78,7 +78,7 @@ TEST(GameServer, OnlyTheFirstPlayerStartsTheGameAndEveryoneHearsIt) {
   std::vector<uint8_t> announce;
   while (!(announce = meta.Next()).empty() && announce[7] == 0) {
   }
-  EXPECT_EQ(announce, Bytes(frames::Announce(server.Port(), 2, true, "Race")));
+  EXPECT_EQ(announce, FrameBytes(frames::Announce(server.Port(), 2, true, "Race")));
 }
 
 TEST(GameServer, PlayerListCountsConnectionsNotLoggedInAndGarbageDropsOnlyItsSender) {
@@ -108,10 +108,10 @@ TEST(GameServer, MisbehavingConnectionsAreDropped) {
     const char* left;
   } cases[] = {
       {"frame of type 7", false, {0, 0, 7, 0}, "left "},
-      {"text before a login", false, Bytes(frames::ClientText("hi")), "left "},
+      {"text before a login", false, FrameBytes(frames::ClientText("hi")), "left "},
       {"login with a name of 9", false, {13, 0, 0, 0, 'K', 'L', 'A', 'X', 0, 'N', 'i', 'n', 'e', 'c', 'h', 'a', 'r', 0}, "left "},
       {"login of one byte", false, {1, 0, 0, 0, 0}, "left "},
-      {"second login", true, Bytes(frames::Login(kPassword, "Ra")), "left Ra"},
+      {"second login", true, FrameBytes(frames::Login(kPassword, "Ra")), "left Ra"},
       {"payload of 252 bytes", true, tooLong, "left Ra"},
   };
   for (const Case& c : cases) {
@@ -148,13 +148,13 @@ TEST(GameServer, AFullServerClosesTheExtraConnection) {
 TEST(GameServer, AnnouncesCarryTheChosenPortAndFollowEachChange) {
   AnnounceCatcher meta;
   Server server(Announcing(meta, "Race"));
-  EXPECT_EQ(meta.Next(), Bytes(frames::Announce(server.Port(), 0, false, "Race")));
+  EXPECT_EQ(meta.Next(), FrameBytes(frames::Announce(server.Port(), 0, false, "Race")));
   Player a(server, "Al");
   // The connection, then the login, each make an announce.
-  EXPECT_EQ(meta.Next(), Bytes(frames::Announce(server.Port(), 0, false, "Race")));
-  EXPECT_EQ(meta.Next(), Bytes(frames::Announce(server.Port(), 1, false, "Race")));
+  EXPECT_EQ(meta.Next(), FrameBytes(frames::Announce(server.Port(), 0, false, "Race")));
+  EXPECT_EQ(meta.Next(), FrameBytes(frames::Announce(server.Port(), 1, false, "Race")));
   a.client.disconnect();
-  EXPECT_EQ(meta.Next(), Bytes(frames::Announce(server.Port(), 0, false, "Race")));
+  EXPECT_EQ(meta.Next(), FrameBytes(frames::Announce(server.Port(), 0, false, "Race")));
 }
 
 TEST(GameServer, AnnouncesRepeatWithTheirPeriodWithoutActivity) {
@@ -162,7 +162,7 @@ TEST(GameServer, AnnouncesRepeatWithTheirPeriodWithoutActivity) {
   GameServerConfig config = Announcing(meta, "Quiet");
   config.announcePeriod = std::chrono::milliseconds(50);
   Server server(config);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(meta.Next(), Bytes(frames::Announce(server.Port(), 0, false, "Quiet")));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(meta.Next(), FrameBytes(frames::Announce(server.Port(), 0, false, "Quiet")));
 }
 
 TEST(GameServer, AMetaAddressThatIsNoDottedIpv4GivesAServerWithoutAnnounces) {

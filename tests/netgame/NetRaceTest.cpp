@@ -38,15 +38,15 @@ class TClockedLink : public TFakeNetLink {
   uint64_t now = 1000;
 };
 
-TClockedLink* gLink = nullptr;
+TClockedLink* gClockedLink = nullptr;
 uint32_t gStation = 2;
 uint32_t gStations = 2;
 
-TNetLink* MakeLink() {
-  gLink = new TClockedLink;
-  gLink->station = gStation;
-  gLink->stations = gStations;
-  return gLink;
+TNetLink* MakeClockedLink() {
+  gClockedLink = new TClockedLink;
+  gClockedLink->station = gStation;
+  gClockedLink->stations = gStations;
+  return gClockedLink;
 }
 
 struct TApplied {
@@ -74,7 +74,7 @@ class NetRace : public ::testing::Test {
   void SetUp() override {
     gStation = 2;
     gStations = 2;
-    gNetLinkFactory = MakeLink;
+    gNetLinkFactory = MakeClockedLink;
     ASSERT_EQ(TNetworkManager::init(), 1);
     CreateDuplicas();
     NetObjects::SetCallHook([this](uint32_t classID, const char* method, Message& arguments) {
@@ -116,7 +116,7 @@ class NetRace : public ::testing::Test {
     TearDown();
     gStation = 1;
     gStations = 2;
-    gNetLinkFactory = MakeLink;
+    gNetLinkFactory = MakeClockedLink;
     ASSERT_EQ(TNetworkManager::init(), 1);
     CreateDuplicas();
   }
@@ -133,7 +133,7 @@ class NetRace : public ::testing::Test {
                                                             MethodIDFactory::GetInstance().GetMethodID(method), m);
   }
   void ReceiveState(const float wire[10], uint64_t at) {
-    gLink->now = at;
+    gClockedLink->now = at;
     Call(kNetPodClassID, "update", [wire](Message& m) { m.AddFloatArray(wire, 10); });
   }
 
@@ -377,7 +377,7 @@ TEST_F(NetRace, TheHostDealsGridPlacesAndTellsEveryStation) {
   EXPECT_EQ(gNetPlayers[1].startPos, 2);
   EXPECT_STREQ(gNetPlayers[1].name, "Client");
   std::vector<std::string> sent;
-  for (const auto& [to, bytes] : gLink->sent) sent.push_back(std::to_string(to) + ":" + bytes);
+  for (const auto& [to, bytes] : gClockedLink->sent) sent.push_back(std::to_string(to) + ":" + bytes);
   const std::vector<std::string> expected = {
       "1:" + std::string("*\x01\x01~a~b~c~d~e~", 15),  "0:" + std::string("=\x01~a~b~c~d~e~", 14),
       "0:" + std::string(":\x01\x01\x03\x01Host", 10), "7:" + std::string("*\x02\x02~f~g~h~i~j~", 15),
@@ -435,7 +435,7 @@ TEST_F(NetRace, TheHostsRaceStartWakesOnTheOtherStationsAnswers) {
 void StartReadyStations(uint32_t n) {
   gStation = 1;
   gStations = n;
-  gNetLinkFactory = MakeLink;
+  gNetLinkFactory = MakeClockedLink;
   ASSERT_EQ(TNetworkManager::init(), 1);
   std::lock_guard lock(gNetTablesLock);
   for (uint32_t k = 1; k <= n; ++k) {
@@ -478,16 +478,16 @@ TEST_F(NetRace, TheDealDrawsTheTop31BitsOfTheProgramsGenerator) {
 }
 
 TEST_F(NetRace, AClientsRaceStartAnnouncesItAndWaitsForNobody) {
-  gLink->master = 1;
+  gClockedLink->master = 1;
   TNetworkManager::gameInit();
-  EXPECT_EQ(gLink->broadcasts.back(), std::string(">", 2));
+  EXPECT_EQ(gClockedLink->broadcasts.back(), std::string(">", 2));
   EXPECT_EQ(calls, (std::vector<std::string>{"setPlayer", "setPlayer"}));
   EXPECT_EQ(gNetRaceCompleted, 0);
   // Every other station is ready: the wait at "go" returns at once.
   gNetPlayers[0].status = 6;
   TNetworkManager::readyToPlay(0);
   EXPECT_EQ(gNetRacing, 1);
-  EXPECT_EQ(gLink->broadcasts.back(), std::string("?", 2));
+  EXPECT_EQ(gClockedLink->broadcasts.back(), std::string("?", 2));
 }
 
 TEST_F(NetRace, TheRaceEndTellsALoserDeadAndClearsTheRacesBuffers) {

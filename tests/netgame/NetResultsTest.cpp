@@ -13,12 +13,12 @@
 
 namespace {
 
-TFakeNetLink* gLink = nullptr;
+TFakeNetLink* gResultsLink = nullptr;
 
-TNetLink* MakeLink() {
-  gLink = new TFakeNetLink;
-  gLink->station = 2;  // a client: terminate sends no quit burst
-  return gLink;
+TNetLink* MakeResultsLink() {
+  gResultsLink = new TFakeNetLink;
+  gResultsLink->station = 2;  // a client: terminate sends no quit burst
+  return gResultsLink;
 }
 
 struct TRow {
@@ -29,7 +29,7 @@ struct TRow {
 class NetResults : public ::testing::Test {
  protected:
   void SetUp() override {
-    gNetLinkFactory = MakeLink;
+    gNetLinkFactory = MakeResultsLink;
     ASSERT_EQ(TNetworkManager::init(), 1);
     // init keeps the players' totals: each case starts from players who raced nothing yet.
     for (TNetPlayerRecord& r : gNetPlayers) r = {};
@@ -162,7 +162,7 @@ TEST_F(NetResults, LocalResultsAreBroadcastAndAddedToTheTotals) {
   gNetLocalResults = {1, 2, 3, 100000, 4000, 5};
   gNetFlagStopwatch = TStopwatch{0, 2500, 1};
   TNetworkManager::sendLocalResults(61000);
-  EXPECT_EQ(gLink->broadcasts.back(), std::string("#61000 2500 2 161000 6500 7", 28));
+  EXPECT_EQ(gResultsLink->broadcasts.back(), std::string("#61000 2500 2 161000 6500 7", 28));
   const TNetPlayerRecord& r = gNetPlayers[0];
   EXPECT_EQ(r.raceTime, 61000);
   EXPECT_EQ(r.flagTime, 2500);
