@@ -148,9 +148,11 @@ void Environment::Impl::RunControllers(const StepInfo& info) {
     });
     controllersDirty = false;
   }
-  // A controller removed during the loop leaves a null entry behind.
+  // A controller removed during the loop leaves a null entry behind. A frozen body is not stepped,
+  // and neither are its controllers: nothing they push would move it, and what they measure or
+  // count (rays, a propulsion's delay) stays as the body does.
   for (size_t i = 0; i < controllers.size(); ++i)
-    if (Controller* c = controllers[i]) c->Step(info);
+    if (Controller* c = controllers[i]; c && c->body_->State().simulated) c->Step(info);
 }
 
 void Environment::Impl::ApplyDamping(float dt) {

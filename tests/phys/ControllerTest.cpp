@@ -57,6 +57,23 @@ TEST(Controllers, UnregisterWhenDestroyedOrWhenTheirBodyGoes) {
   EXPECT_TRUE(log.empty());
 }
 
+// A frozen body is not stepped: neither are its controllers (a pooled missile's rays cost nothing).
+TEST(Controllers, AFrozenBodysControllersRestUntilItIsSimulatedAgain) {
+  phys::Environment env({0, 0, 0});
+  phys::Body* frozen = Cube(env, {});
+  phys::Body* moving = Cube(env, {5, 0, 0});
+  std::vector<std::string> log;
+  Recorder resting(*frozen, 1, "frozen", &log);
+  Recorder stepping(*moving, 1, "moving", &log);
+  frozen->EnableSimulation(false);
+  env.SimulateUntil(0, 0.02);
+  EXPECT_EQ(log, (std::vector<std::string>{"moving", "moving"}));
+  log.clear();
+  frozen->EnableSimulation(true);
+  env.SimulateUntil(0, 0.03);
+  EXPECT_EQ(log, (std::vector<std::string>{"frozen", "moving"}));
+}
+
 TEST(PointImpulse, EffectiveMassAndPointSpeed) {
   phys::Environment env({0, 0, 0});
   phys::Body* ball = env.CreateBallBody(At({1, 2, 3}, 2.0f), 1.0f);
