@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/SaturatedCast.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
 #include "script/ScriptFncChance.h"
@@ -66,7 +67,7 @@ int32_t TEntity::notify(int32_t id, int32_t value, int32_t extra) {
       ScriptNotify(*this, 4);
       return 1;
     case kMsgHit:
-      notify(kMsgLife, static_cast<int32_t>(-static_cast<float>(value) * damageFactor), extra);
+      notify(kMsgLife, SaturatedCast<int32_t>(-static_cast<float>(value) * damageFactor), extra);
       if (!dead && lastAttacker && lastAttacker->kind == kEntityPod) {
         {
           CurrentScope attacker(manager, lastAttacker);

@@ -4,6 +4,7 @@
 
 #include "core/DebugLog.h"
 #include "core/GameState.h"
+#include "core/SaturatedCast.h"
 #include "frontend/TInterfaceGame.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
@@ -146,7 +147,7 @@ int32_t TEntityPod::notify(int32_t id, int32_t value, int32_t extra) {
       return 1;
     case kMsgMissileDamage:
       if (maxLife > 0 && !dead && !finished)
-        SetLife(life + static_cast<float>(static_cast<int32_t>(static_cast<float>(value) * missileDamageFactor)));
+        SetLife(life + static_cast<float>(SaturatedCast<int32_t>(static_cast<float>(value) * missileDamageFactor)));
       return 1;
     default:
       return TEntity::notify(id, value, 0);
@@ -181,12 +182,12 @@ void TEntityPod::ChangeLife(int32_t value, int32_t side) {
   if (value < 0 && defence && defence->active) {
     if (defence->damageToEnergy) {
       const float ratio = defence->damageToEnergyRatio;
-      notify(kMsgEnergy, static_cast<int32_t>(static_cast<float>(-value) * ratio), side);
-      value = static_cast<int32_t>((1 - ratio) * static_cast<float>(value));
+      notify(kMsgEnergy, SaturatedCast<int32_t>(-static_cast<float>(value) * ratio), side);
+      value = SaturatedCast<int32_t>((1 - ratio) * static_cast<float>(value));
     }
     if (defence->currentShieldPoints > 0) {
       // The shield takes the whole hit, even one larger than what is left of it.
-      defence->currentShieldPoints = -value > defence->currentShieldPoints ? 0 : defence->currentShieldPoints + value;
+      defence->currentShieldPoints = value < -defence->currentShieldPoints ? 0 : defence->currentShieldPoints + value;
       value = 0;
     }
   }
@@ -205,7 +206,7 @@ void TEntityPod::ChangeLife(int32_t value, int32_t side) {
 void TEntityPod::Impact(int32_t strength, int32_t side) {
   const char* sound = ImpactSound(strength);
   if (sound && gTSoundManager) gTSoundManager->Play3DSound(sound, nullptr, this, nullptr, 0, -1);
-  notify(kMsgLife, static_cast<int32_t>(-static_cast<float>(strength) * collisionDamageFactor), side);
+  notify(kMsgLife, SaturatedCast<int32_t>(-static_cast<float>(strength) * collisionDamageFactor), side);
   ScriptNotify(*this, 2);
 }
 
@@ -217,7 +218,7 @@ void TEntityPod::Shot(int32_t strength, int32_t side) {
       gTInterfaceGame->AddBonusNegIcon(gTInterfaceGame->bonusPointIcons[kBonusPointShieldHit],
                                        static_cast<uint8_t>(stats.shieldHits));
   }
-  notify(kMsgLife, static_cast<int32_t>(-static_cast<float>(strength) * missileDamageFactor), side);
+  notify(kMsgLife, SaturatedCast<int32_t>(-static_cast<float>(strength) * missileDamageFactor), side);
   TEntityPod* attacker = AsPod(lastAttacker);
   if (!dead && attacker) {
     // What the attacker's attack module does to the pods it hits.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "PodEntityFixture.h"
 #include "sound/TSoundManager.h"
 
@@ -217,6 +219,52 @@ TEST_F(PodMessages, KillsOpenASeriesOnlyWhenNoneIsOpen) {
   pod->notify(kMsgKill, 0, 0);
   EXPECT_EQ(pod->stats.kills, 2u);
   EXPECT_EQ(pod->stats.killMark, 0);
+}
+
+// Damage whose product with its factor lies beyond the integers takes all the life there is
+// instead of converting out of their range; a defence that turns damage into energy (by a ratio
+// that scripts may set below 0) fills or empties the energy.
+TEST_F(PodMessages, DamageBeyondTheIntegersTakesAllTheLife) {
+  const struct {
+    const char* what;
+    int32_t factorMessage;
+    int32_t message;
+    int32_t value;
+    float toEnergy;  // the defence's ratio, none when 0
+    float energy;
+  } kRows[] = {{"shot", kMsgDamageFactor, kMsgShot, INT32_MAX, 0, 100},
+               {"impact", kMsgCollisionDamage, kMsgImpact, INT32_MAX, 0, 100},
+               {"missile damage", kMsgDamageFactor, kMsgMissileDamage, INT32_MIN, 0, 100},
+               {"damage half into energy", kMsgDamageFactor, kMsgLife, INT32_MIN, 0.5f, 100},
+               {"damage into lost energy", kMsgDamageFactor, kMsgLife, INT32_MIN, -2, 0}};
+  for (const auto& row : kRows) {
+    TEntityPod* pod = Pod(row.what);
+    pod->notify(row.factorMessage, 2000, 0);  // two points of life a unit
+    if (row.toEnergy != 0) {
+      TPodModule* defence = Defence(pod);
+      defence->damageToEnergy = 1;
+      defence->SetDamageToEnergyRatio(row.toEnergy);
+      pod->notify(kMsgSetEnergy, 50, 0);
+    }
+    pod->notify(row.message, row.value, 0);
+    EXPECT_EQ(pod->dead, 1) << row.what;
+    EXPECT_LE(pod->life, 0) << row.what;
+    EXPECT_FLOAT_EQ(pod->energy, row.energy) << row.what;
+  }
+
+  TEntityPod* shielded = Pod("shielded");
+  TPodModule* shield = Defence(shielded);
+  shield->currentShieldPoints = 15;
+  shielded->notify(kMsgDamageFactor, 2000, 0);
+  shielded->notify(kMsgShot, INT32_MAX, 0);
+  EXPECT_EQ(shield->currentShieldPoints, 0);
+  EXPECT_FLOAT_EQ(shielded->life, 100) << "the shield takes any hit whole";
+
+  TEntity object(kEntityObject, "Crate", nullptr, "", 0);
+  object.notify(kMsgSetMaxLife, 100, 0);
+  object.notify(kMsgDamageFactor, 2000, 0);
+  object.notify(kMsgHit, INT32_MAX, 0);
+  EXPECT_LE(object.life, 0) << "a hit on an object";
 }
 
 }  // namespace
