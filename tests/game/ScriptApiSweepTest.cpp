@@ -1,7 +1,9 @@
-// Every registered script function called in a running race with a nil, a wrong-typed or an
-// out-of-range argument: each call ends in its error or in nothing, and the race runs on.
+// Every registered script function called in a running race with a nil, a wrong-typed, an
+// out-of-range or an infinite argument, or one that is no number: each call ends in its error or
+// in nothing, and the race runs on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -17,8 +19,6 @@ extern "C" {
 
 namespace {
 
-using ScriptApiSweep = gametest::DemoRace;
-
 bool Registered(lua_State* L, const char* name) {
   lua_getglobal(L, name);
   const bool found = lua_isfunction(L, -1);
@@ -26,8 +26,29 @@ bool Registered(lua_State* L, const char* name) {
   return found;
 }
 
+class ScriptApiSweep : public gametest::DemoRace {
+ protected:
+  // In a started race, makes the calls of each registered function that takes arguments, then
+  // one frame: the race must run on with the same interpreter.
+  template <class Calls>
+  void SweepRunningRace(Calls calls) {
+    StartDemoRace();
+    Go();
+    lua_State* L = gTScriptManager->State();
+    for (const TScriptApiRow& row : kScriptApiRows) {
+      if (row.paramCount == 0 || !Registered(L, row.name)) continue;
+      SCOPED_TRACE(row.name);
+      calls(L, row);
+      Frames(1);
+      ASSERT_NE(gTrack, nullptr) << "the race ended";
+      ASSERT_GE(gGameState, 2) << "the race ended";
+      ASSERT_EQ(gTScriptManager->State(), L);
+    }
+  }
+};
+
 // What one argument position receives in a call.
-enum class TArg { Valid, Nil, Table, Low, High };
+enum class TArg { Valid, Nil, Table, Low, High, NotANumber, PlusInfinity, MinusInfinity };
 
 void PushArg(lua_State* L, TScriptType type, TArg arg) {
   switch (arg) {
@@ -39,6 +60,12 @@ void PushArg(lua_State* L, TScriptType type, TArg arg) {
     lua_pushstring(L, "Player2");
   } else if (type == TScriptType::Userdata) {
     lua_pushnil(L);
+  } else if (arg == TArg::NotANumber) {
+    lua_pushnumber(L, NAN);
+  } else if (arg == TArg::PlusInfinity) {
+    lua_pushnumber(L, INFINITY);
+  } else if (arg == TArg::MinusInfinity) {
+    lua_pushnumber(L, -INFINITY);
   } else if (arg == TArg::Low) {
     lua_pushnumber(L, type == TScriptType::Int ? -2147483648.0 : -1e30);
   } else if (arg == TArg::High) {
@@ -78,42 +105,37 @@ TEST_F(ScriptApiSweep, EveryFunctionOfTheApiIsRegisteredWithABody) {
 }
 
 TEST_F(ScriptApiSweep, NilAndWrongTypedArgumentsLeaveTheRaceRunning) {
-  StartDemoRace();
-  Go();
-  lua_State* L = gTScriptManager->State();
-  for (const TScriptApiRow& row : kScriptApiRows) {
-    if (row.paramCount == 0 || !Registered(L, row.name)) continue;
-    SCOPED_TRACE(row.name);
+  SweepRunningRace([](lua_State* L, const TScriptApiRow& row) {
     Call(L, row, -1, TArg::Nil);
     Call(L, row, -1, TArg::Table);
     for (int i = 0; i < row.paramCount; ++i) {
       if (row.params[i] == TScriptType::String || row.params[i] == TScriptType::Userdata) Call(L, row, i, TArg::Nil);
       else Call(L, row, i, TArg::Table);
     }
-    Frames(1);
-    ASSERT_NE(gTrack, nullptr) << "the race ended";
-    ASSERT_GE(gGameState, 2) << "the race ended";
-    ASSERT_EQ(gTScriptManager->State(), L);
-  }
+  });
 }
 
+bool IsNumber(TScriptType type) { return type == TScriptType::Int || type == TScriptType::Float; }
+
 TEST_F(ScriptApiSweep, NumbersAtTheEndsOfTheirRangeLeaveTheRaceRunning) {
-  StartDemoRace();
-  Go();
-  lua_State* L = gTScriptManager->State();
-  for (const TScriptApiRow& row : kScriptApiRows) {
-    if (row.paramCount == 0 || !Registered(L, row.name)) continue;
+  SweepRunningRace([](lua_State* L, const TScriptApiRow& row) {
     bool numbers = false;
-    for (int i = 0; i < row.paramCount; ++i)
-      numbers |= row.params[i] == TScriptType::Int || row.params[i] == TScriptType::Float;
-    if (!numbers) continue;
-    SCOPED_TRACE(row.name);
+    for (int i = 0; i < row.paramCount; ++i) numbers |= IsNumber(row.params[i]);
+    if (!numbers) return;
     Call(L, row, -1, TArg::Low);
     Call(L, row, -1, TArg::High);
-    Frames(1);
-    ASSERT_NE(gTrack, nullptr) << "the race ended";
-    ASSERT_GE(gGameState, 2) << "the race ended";
-  }
+  });
+}
+
+// What a script computes from 0/0 or 1/0, one argument at a time so that no check of another
+// argument stops the call first.
+TEST_F(ScriptApiSweep, NumbersThatAreNoNumberOrInfiniteLeaveTheRaceRunning) {
+  SweepRunningRace([](lua_State* L, const TScriptApiRow& row) {
+    for (int i = 0; i < row.paramCount; ++i) {
+      if (!IsNumber(row.params[i])) continue;
+      for (TArg arg : {TArg::NotANumber, TArg::PlusInfinity, TArg::MinusInfinity}) Call(L, row, i, arg);
+    }
+  });
 }
 
 }  // namespace
