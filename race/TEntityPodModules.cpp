@@ -5,6 +5,7 @@
 
 #include "core/FrameTime.h"
 #include "core/NameHash.h"
+#include "core/SaturatedCast.h"
 #include "render/TRenderEngine.h"
 #include "frontend/TInterfaceGame.h"
 #include "gfx/Random.h"
@@ -146,8 +147,8 @@ void UpdateRequested(TEntityPod& pod, TPodModule& module) {
   module.savedLifeCost = module.lifeCost;
   module.savedDuration = module.duration;
   module.energyCost = (module.energyCost - module.minEnergyCost) * r + module.minEnergyCost;
-  module.shotValue = static_cast<int32_t>(static_cast<float>(module.shotValue - module.minShotValue) * r +
-                                          static_cast<float>(module.minShotValue));
+  module.shotValue = SaturatedCast<int32_t>(static_cast<float>(int64_t{module.shotValue} - module.minShotValue) * r +
+                                           static_cast<float>(module.minShotValue));
   module.lifeCost *= r;
   module.duration *= r;
   if (module.energyCost > pod.energy) module.energyCost = pod.energy;

@@ -237,6 +237,29 @@ TEST_F(PodModuleTest, WithoutAChargeTimeAChargedModuleStartsFullyCharged) {
   EXPECT_FLOAT_EQ(gun->energyCost, 50);
 }
 
+// A charged shot's value scaled beyond the integers holds at their ends: a script's value at the
+// top charged in full, one at the bottom, and a charge that overshoots a short charge time by a
+// long frame.
+TEST_F(PodModuleTest, AChargedShotValueBeyondTheIntegersHoldsAtTheirEnds) {
+  const struct {
+    const char* values;
+    int32_t ms;
+    int32_t expected;
+  } kRows[] = {{"SetModuleValTir(2147483647) SetModuleChargingTimingDelayed(0)", 100, INT32_MAX},
+               {"SetModuleValTir(-2147483648) SetModuleValTirDelayedMin(50) SetModuleChargingTimingDelayed(0)", 100,
+                INT32_MIN},
+               {"SetModuleValTir(1000000000) SetModuleChargingTimingDelayed(0.1)", 500, INT32_MAX}};
+  for (const auto& row : kRows) {
+    const std::string init = std::string("SetModuleConso(50, 0, 0, 0, 0) SetModuleChargingType(2) ") + row.values;
+    TPodModule* gun = Attach(kModuleAttack, "Charge" + std::to_string(&row - kRows), init);
+    pod->moduleState = kModuleReady;
+    pod->TriggerModule();
+    Step(row.ms);
+    EXPECT_EQ(pod->moduleState, kModuleStarting) << row.values;
+    EXPECT_EQ(gun->shotValue, row.expected) << row.values;
+  }
+}
+
 TEST_F(PodModuleTest, ASwitchTakesTheChangeTime) {
   StartSound();
   Attach(kModuleAttack, "Gun");
