@@ -10,6 +10,7 @@
 #include "core/DebugLog.h"
 #include "core/FrameTime.h"
 #include "core/NameHash.h"
+#include "core/SaturatedCast.h"
 #include "netgame/TNetworkManager.h"
 #include "phys/Body.h"
 #include "phys/Environment.h"
@@ -304,7 +305,7 @@ void TPhyMissile::Blast() {
     const float k = 1.0f - d / radius;
     pod.body->Repulse(v, k * missileParams.DeflagRepulsionIntensite, missileParams.DeflagDuree);
     gTPhyRaceLink->NotifyWithPartner(pod.entity, entity, kMissileBlastMessage,
-                                     static_cast<int32_t>(k * missileParams.DeflagIntensite), 0);
+                                     SaturatedCast<int32_t>(k * missileParams.DeflagIntensite), 0);
   }
 }
 

@@ -33,6 +33,7 @@ struct FakeRace : TPhyRaceLink {
   std::map<std::string, FakeEntity*> byName;
   std::vector<FakeEntity*> pods;
   std::vector<std::string> messages;
+  std::vector<int32_t> values;  // of the messages with a partner
 
   TEntity* GetEntity(const char* name) override {
     auto it = byName.find(name);
@@ -47,9 +48,10 @@ struct FakeRace : TPhyRaceLink {
   void GetPods(std::vector<TEntity*>* out) override {
     for (FakeEntity* pod : pods) out->push_back(AsEntity(pod));
   }
-  int NotifyWithPartner(TEntity* e, TEntity* partner, int32_t id, int32_t, int32_t) override {
+  int NotifyWithPartner(TEntity* e, TEntity* partner, int32_t id, int32_t value, int32_t) override {
     messages.push_back(FromEntity(e)->name + " " + std::to_string(id) + " " +
                        (partner ? FromEntity(partner)->name : "-"));
+    values.push_back(value);
     return 1;
   }
   const char* GetAlternateCollisionEventName(TEntity* e) override {

@@ -111,6 +111,21 @@ class Missile : public physics_test::PhysicsTest {
     link_.missiles.push_back(&e);
     return missiles_.back().get();
   }
+  // A pod stand-in on the x axis at x, within reach of blasts.
+  BlastedObject* BlastedPod(const char* name, float x) {
+    auto& e = entities_[name];
+    e.name = name;
+    Write(std::string(name) + ".COL", phyfixtures::ColFile({[&] {
+            auto part = ColPart::Box(name, {-.5f, -.5f, -.5f}, {.5f, .5f, .5f});
+            part.position = {x, 0, 0};
+            return part;
+          }()}));
+    objects_.push_back(std::make_unique<BlastedObject>(Params(name), (std::string(name) + ".COL").c_str(), gTPhyWorld,
+                                                       AsEntity(&e)));
+    e.object = objects_.back().get();
+    link_.pods.push_back(&e);
+    return static_cast<BlastedObject*>(e.object);
+  }
   static void Launch(TPhyMissile* m, gfx::V3d at, float speed = 0, TPhyMissileParams p = Rocket()) {
     gfx::Matrix launcher = gfx::IdentityMatrix();
     launcher.pos = at;
@@ -359,22 +374,8 @@ TEST_F(Missile, TheBlastPushesPodsWithinItsRadiusExceptTheOneHit) {
   TPhyMissile* m = Make("M1", p);
   Launch(m, {0, 0, 0});
   std::vector<BlastedObject*> bodies;
-  for (const auto& place : {std::pair{"Near", 5.0f}, {"Edge", 10.0f}, {"Hit", 1.0f}}) {
-    const char* name = place.first;
-    const float x = place.second;
-    auto& e = entities_[name];
-    e.name = name;
-    Write(std::string(name) + ".COL", phyfixtures::ColFile({[&] {
-            auto part = ColPart::Box(name, {-.5f, -.5f, -.5f}, {.5f, .5f, .5f});
-            part.position = {x, 0, 0};
-            return part;
-          }()}));
-    objects_.push_back(std::make_unique<BlastedObject>(Params(name), (std::string(name) + ".COL").c_str(), gTPhyWorld,
-                                                       AsEntity(&e)));
-    e.object = objects_.back().get();
-    bodies.push_back(static_cast<BlastedObject*>(e.object));
-    link_.pods.push_back(&e);
-  }
+  for (const auto& [name, x] : {std::pair{"Near", 5.0f}, {"Edge", 10.0f}, {"Hit", 1.0f}})
+    bodies.push_back(BlastedPod(name, x));
   link_.hit[AsEntity(&entities_["M1"])] = AsEntity(&entities_["Hit"]);
   m->Blast();
   ASSERT_EQ(bodies[0]->pushes.size(), 1u);
@@ -383,6 +384,22 @@ TEST_F(Missile, TheBlastPushesPodsWithinItsRadiusExceptTheOneHit) {
   EXPECT_TRUE(bodies[1]->pushes.empty()) << "exactly at the radius";
   EXPECT_TRUE(bodies[2]->pushes.empty()) << "the pod hit directly";
   EXPECT_NE(std::find(race_.messages.begin(), race_.messages.end(), "Near 5 M1"), race_.messages.end());
+}
+
+// A blast's strength from a parameter file far beyond the integers holds at their ends.
+TEST_F(Missile, ABlastsStrengthBeyondTheIntegersHoldsAtTheirEnds) {
+  BlastedPod("Near", 5);
+  const std::pair<float, int32_t> kRows[] = {{-1e30f, INT32_MIN}, {1e30f, INT32_MAX}};
+  for (const auto& [intensity, expected] : kRows) {
+    TPhyMissileParams p = Rocket();
+    p.DeflagRayonDAction = 10;
+    p.DeflagIntensite = intensity;
+    TPhyMissile* m = Make(intensity < 0 ? "M1" : "M2", p);
+    Launch(m, {0, 0, 0});
+    race_.values.clear();
+    m->Blast();
+    EXPECT_EQ(race_.values, std::vector<int32_t>{expected}) << intensity;
+  }
 }
 
 TEST_F(Missile, ContactsMarkItCollidedExceptAFloatingOneOnDownParts) {
