@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/FrameTime.h"
+#include "core/SaturatedCast.h"
 #include "gfx/Matrix.h"
 #include "gfx/Random.h"
 #include "phys/Body.h"
@@ -108,7 +109,7 @@ void TEventFallingObjects::MarkerFollows(Record& record) {
 
 bool TEventFallingObjects::LaunchAllowed() const {
   const float elapsed = time - windowStart;
-  if (inWindow >= static_cast<int32_t>((elapsed + 0.5f) * rate)) return false;
+  if (inWindow >= SaturatedCast<int32_t>((elapsed + 0.5f) * rate)) return false;
   return style != 2 || inWindow < pointCount;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,23 @@ TEST_F(TrackEvents, FallingObjectsLaunchAtTheirRateTouchTheFloorParkAsTriggersAn
   EXPECT_EQ(rock0->phyObject->IsCollisionDetectionEnabled(), 0);
   Lua("DeleteEvent('Rain')");
   EXPECT_EQ(manager_.GetEntity("RockFallingObjects_0"), nullptr) << "the copies go with the event";
+}
+
+// A script's launch rate beyond the integers lets every ready object go at once, and one below
+// them or no number at all (0/0) lets none go.
+TEST_F(TrackEvents, FallingObjectsAtARateBeyondTheIntegersAllOrNoneLaunch) {
+  Trigger("Sky", {0, 20, 0}, {8, 2, 8});
+  const std::pair<const char*, int> kRows[] = {{"1e30", 3}, {"1/0", 3}, {"-1e30", 0}, {"0/0", 0}};
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    const auto& [rate, launched] = kRows[i];
+    const std::string n = std::to_string(i);
+    Object(("Rock" + n).c_str(), "rock.dff", {100, 0, 0}, 0.5f);
+    Lua("CreateEventFallingObjects('Rain" + n + "', 'Sky', 'Rock" + n + "', 'NoMarker', 3)"
+        " FallingObjectsSetLaunchPptiesLaunchRate('Rain" + n + "', " + rate + ") StartEvent('Rain" + n + "')");
+    Frames(1, 0.1f);
+    Lua("FallingObjectsUpdate('Rain" + n + "')");
+    EXPECT_EQ(static_cast<TEventFallingObjects*>(FindEvent(("Rain" + n).c_str()))->totalLaunched, launched) << rate;
+  }
 }
 
 TEST_F(TrackEvents, ARotatingObjectTurnsAtItsValueWhileTheEventRunsAndKeepsAValueSetWhileStopped) {
