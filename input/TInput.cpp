@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SaturatedCast.h"
+
 TInput::TInput() {
   InitTimer();
   updateClock.Start();
@@ -27,7 +29,7 @@ bool TInput::ControlHeld(int16_t control) const { return GetControl(control) != 
 void TInput::Update() {
   PollDevices();
   const int32_t dt = updateClock.Elapsed();
-  const auto step = static_cast<int16_t>(std::trunc(dt * 0.001 * rampRate));
+  const auto step = SaturatedCast<int16_t>(dt * 0.001 * rampRate);
   updateClock.Start();
   for (int32_t i = 0; i < kControlCount; ++i) {
     TControl& c = controls[i];

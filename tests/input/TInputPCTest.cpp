@@ -208,6 +208,10 @@ TEST(TInputPCTest, RampBindingFollowsTheUpdateClock) {
   d.keyboard->SetButton(kUp, false);
   rig.Frame(50);
   EXPECT_EQ(rig.Control(6), 70);
+  // A frame longer than a step can count (over 32 s at 1000 a second) ramps all the way.
+  d.keyboard->SetButton(kUp, true);
+  rig.Frame(40000);
+  EXPECT_EQ(rig.Control(6), 255);
 }
 
 TEST(TInputPCTest, ControlIndicesAreChecked) {
