@@ -18,7 +18,8 @@ else
 fi
 shift || true
 jobs=${SV_JOBS:-$(nproc)}
-build=${SV_FUZZ_BUILD:-$root/build/fuzz}
+# Absolute: some targets work in a folder of their own, where a relative corpus path would not lead.
+build=$(realpath -m "${SV_FUZZ_BUILD:-$root/build/fuzz}")
 "$root/scripts/install-deps.sh"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
