@@ -159,7 +159,7 @@ void TTrack::ReadSettings() {
   bonusHeight = ini.GetNumber("HauteurBonus");
   startHeight = ini.GetNumber("HauteurStart");
   restartHeight = ini.GetNumber("HauteurReStart");
-  lockCamOnPhantom = static_cast<int32_t>(ini.GetNumber("LockCamOnPhantom"));
+  lockCamOnPhantom = IniInt(ini.GetNumber("LockCamOnPhantom"));
   if (camera) camera->lockOnPhysics = lockCamOnPhantom;
 }
 

@@ -104,7 +104,8 @@ class TrackLoad : public NullEngineFixture {
 };
 
 TEST_F(TrackLoad, TheWorldTheCamerasAndTheSettingsGoIntoTheRenderEngine) {
-  Write("CIRCUITS/Demo/Track.ini", "Clipping 600\nFog 50\nFog_R 150\nFog_G 185\nFog_B 220\nHauteurStart 1.5\n");
+  Write("CIRCUITS/Demo/Track.ini",
+        "Clipping 600\nFog 50\nFog_R 150\nFog_G 185\nFog_B 220\nHauteurStart 1.5\nLockCamOnPhantom 1e30\n");
   Write("Setup.ini", "Camera_Game_Focal 0.5\n");
   TTrack& t = Load();
   ASSERT_TRUE(t.IsLoaded());
@@ -125,6 +126,7 @@ TEST_F(TrackLoad, TheWorldTheCamerasAndTheSettingsGoIntoTheRenderEngine) {
   EXPECT_EQ(engine->fogColour[1], 185);
   EXPECT_EQ(engine->fogColour[2], 220);
   EXPECT_FLOAT_EQ(t.startHeight, 1.5f);
+  EXPECT_EQ(t.lockCamOnPhantom, INT32_MAX) << "a switch beyond the integers holds at their top";
 
   // The race camera looks into the track world from its origin, through the window's rasters.
   ASSERT_NE(engine->raceCamera, nullptr);
