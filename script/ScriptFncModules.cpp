@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/DebugLog.h"
+#include "core/SaturatedCast.h"
 #include "race/TEntityPod.h"
 #include "race/TPodModule.h"
 #include "script/ScriptBinding.h"
@@ -123,7 +124,9 @@ void AddPodModuleTime(const char* podName, int32_t slot, float reloadTime, float
 }
 
 void AddPodModuleValTir(const char* podName, int32_t slot, int32_t value) {
-  if (TPodModule* module = PodModule(podName, slot)) module->shotValue += value;
+  // A script's sum beyond the integers stops at their ends.
+  if (TPodModule* module = PodModule(podName, slot))
+    module->shotValue = SaturatedCast<int32_t>(static_cast<double>(module->shotValue) + value);
 }
 
 void SavePodProperties(const char* podName) {

@@ -439,6 +439,11 @@ TEST_F(PodModuleTest, TheModuleValuesKeepTheirLimits) {
       {"SetModuleMissileDeflection(3)", "GetModuleMissileDeflection()", "3"},
       {"SetModuleValTirNRJ(-4)", "GetModuleValTirNRJ()", "-4"},
       {"AddPodModuleValTir('P1', 0, 5) AddPodModuleValTir('P1', 0, 5)", "GetModuleValTir()", "10"},
+      // A sum beyond the integers stops at their ends (a script reads numbers as floats: the top
+      // shows rounded up).
+      {"AddPodModuleValTir('P1', 0, 2147483647) AddPodModuleValTir('P1', 0, 2147483647)", "GetModuleValTir()",
+       "2147483648"},
+      {"for i = 1, 3 do AddPodModuleValTir('P1', 0, -2147483648) end", "GetModuleValTir()", "-2147483648"},
   };
   for (const TModuleValueCase& c : cases) {
     EXPECT_EQ(Run(c.set), "") << c.set;
