@@ -24,6 +24,14 @@ void TPhyNetController::SetTarget(const phys::Vec3& position, const phys::Vec3& 
   stateTime = time;
 }
 
+phys::Vec3 TPhyNetController::StatePositionAt(double time) const {
+  // The state is carried on only so far: a station that falls silent (a long frame, lost
+  // states) would otherwise have its pod fly on here in a straight line, through the walls and
+  // off the track, until it speaks again. The pod then waits where it got to.
+  const float ahead = std::min(static_cast<float>(time - stateTime), kCarryOnSeconds);
+  return statePosition + stateVelocity * ahead;
+}
+
 void TPhyNetController::Step(const phys::StepInfo& step) {
   if (active != 1) return;
   // The follower pulls toward its target and damps the velocity toward 0; leading the target by
@@ -33,10 +41,6 @@ void TPhyNetController::Step(const phys::StepInfo& step) {
   // racing speed).
   const float k = settings.stiffness;
   const float lead = k > 0 ? (2.0f * settings.damping * std::sqrt(k) + drag) / k : 0.0f;
-  // The state is carried on only so far: a station that falls silent (a long frame, lost
-  // states) would otherwise have its pod fly on here in a straight line, through the walls and
-  // off the track, until it speaks again. The pod then waits where it got to.
-  const float ahead = std::min(static_cast<float>(step.time - stateTime), kCarryOnSeconds);
-  targetPosition = statePosition + stateVelocity * (ahead + lead);
+  targetPosition = StatePositionAt(step.time) + stateVelocity * lead;
   MotionController::Step(step);
 }

@@ -20,6 +20,9 @@ class TPhyNetController : public phys::MotionController {
 
   // The state: position and velocity (world axes) and orientation at the physics time `time`.
   void SetTarget(const phys::Vec3& position, const phys::Vec3& velocity, const phys::Quat& orientation, double time);
+  // Where the state, carried on by its velocity from its time to `time` (no further than the
+  // carry-on allows), puts the body: where a body that keeps up with the states is at that time.
+  phys::Vec3 StatePositionAt(double time) const;
 
   // The damping of the bodies it carries, per second and as a share of the controlled body's mass
   // (the sum of each body's mass times its linear damping, over the controlled body's mass): the

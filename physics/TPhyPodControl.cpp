@@ -15,9 +15,8 @@
 
 namespace {
 
-// How far from the state another station sends a copy of its pod may be before it is put there: the
-// follower keeps a copy within a few units of each state (the state's own age, a frame or two of
-// the owner's motion, makes up most of that).
+// How far from where the state another station sends puts its pod now a copy of that pod may be
+// before it is put there: the follower keeps a copy within a few units of it.
 constexpr float kNetworkSnapDistance = 10.0f;
 
 }  // namespace
@@ -85,18 +84,20 @@ int TPhyPod::ApplyNetworkState(const float* state) {
     }
   const phys::Vec3 position{state[0], state[1], state[2]}, velocity{state[3], state[4], state[5]};
   const phys::Quat orientation{state[6], state[7], state[8], state[9]};
-  // A copy that its follower has not kept near the states is put where the state says: its hanging
-  // hover body and ball, pushed through the road in a long step, held it under the road, which
-  // the follower cannot pull it back through, and it raced on beneath the track off its owner's
-  // line for the rest of the race.
-  if (phys::Length(parts.front()->StepPose().position - position) > kNetworkSnapDistance) {
+  netController->SetTarget(position, velocity, orientation, state[10]);
+  // A copy that its follower has not kept near the states is put where the state, carried on by
+  // its age, says it is now: its hanging hover body and ball, pushed through the road in a long
+  // step, held it under the road, which the follower cannot pull it back through, and it raced on
+  // beneath the track off its owner's line for the rest of the race. Measured from the state's own
+  // position, a copy keeping up at speed with states a long line had aged was pulled back to each.
+  const phys::Vec3 now = netController->StatePositionAt(environment->StepTime());
+  if (phys::Length(parts.front()->StepPose().position - now) > kNetworkSnapDistance) {
     ForEachBody([&](phys::Body& body) {
-      body.SetPose({position, orientation});
+      body.SetPose({now, orientation});
       body.SetLinearVelocity(velocity);
       body.SetAngularVelocity({});
     });
   }
-  netController->SetTarget(position, velocity, orientation, state[10]);
   std::memcpy(networkState, state, sizeof networkState);
   return 1;
 }

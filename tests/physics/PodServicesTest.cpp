@@ -312,9 +312,28 @@ TEST_F(PodServices, ACopyAtRacingSpeedKeepsUpWithItsStates) {
   EXPECT_NEAR(pod->parts.front()->Pose().position.x, start.x + kSpeed * 2, 0.5f);
 }
 
+// States that a long line has aged: at the demo pod's top speed (180 km/h) a state 0.3 s old lies
+// 15 units behind the pod it tells of. A copy that keeps up with them runs where they say the pod
+// is now, and is never put back to where the pod was when the state left.
+TEST_F(PodServices, ACopyKeepingUpWithOldStatesIsNotPutBack) {
+  TPhyPod* pod = Pod("Pod", kPhyEntityNetwork);
+  ASSERT_EQ(pod->StartNetworkControl(0), 1);
+  const phys::Vec3 start = pod->parts.front()->Pose().position;
+  constexpr float kSpeed = 180 * 0.2777778f, kAge = 0.3f;
+  for (int i = 0; i <= 20; ++i) {
+    const float sent = 0.1f * static_cast<float>(i) - kAge;
+    const float state[11] = {start.x + kSpeed * sent, start.y, start.z, kSpeed, 0, 0, 0, 0, 0, 1, sent};
+    const float before = pod->parts.front()->StepPose().position.x;
+    ASSERT_EQ(pod->ApplyNetworkState(state), 1);
+    ASSERT_EQ(pod->parts.front()->StepPose().position.x, before) << "put back by the state sent at " << sent;
+    Run(0.1f);
+  }
+  EXPECT_NEAR(pod->parts.front()->Pose().position.x, start.x + kSpeed * 2.1f, 1.0f);
+}
+
 // A copy that its follower has not kept near the states (held under the road by its hover body and
-// ball, pushed through in a long step) is put where the state says, every body of it; one near the
-// state is left to its follower.
+// ball, pushed through in a long step) is put where the state, carried on by its age, says it is
+// now, every body of it; one near the state is left to its follower.
 TEST_F(PodServices, ACopyFarFromItsStateIsPutThere) {
   TPhyPod* pod = Pod("Pod", kPhyEntityNetwork);
   ASSERT_EQ(pod->StartNetworkControl(0), 1);
@@ -322,10 +341,11 @@ TEST_F(PodServices, ACopyFarFromItsStateIsPutThere) {
   const float near[11] = {start.x + 3, start.y, start.z, 0, 0, 0, 0, 0, 0, 1, 0};
   ASSERT_EQ(pod->ApplyNetworkState(near), 1);
   EXPECT_NEAR(pod->parts.front()->Pose().position.x, start.x, 1e-4) << "left to the follower";
-  const float far[11] = {start.x + 50, start.y + 4, start.z, 7, 0, 0, 0, 0, 0, 1, 0};
+  // Sent 0.2 s ago: the pod is 1.4 units further on now, and the copy is put there.
+  const float far[11] = {start.x + 50, start.y + 4, start.z, 7, 0, 0, 0, 0, 0, 1, -0.2f};
   ASSERT_EQ(pod->ApplyNetworkState(far), 1);
   for (phys::Body* body : {pod->parts.front(), pod->hoverBody}) {
-    EXPECT_NEAR(body->Pose().position.x, start.x + 50, 1e-3);
+    EXPECT_NEAR(body->Pose().position.x, start.x + 51.4f, 1e-3);
     EXPECT_NEAR(body->Pose().position.y, start.y + 4, 1e-3);
     EXPECT_NEAR(body->LinearVelocity().x, 7, 1e-4);
   }
