@@ -49,24 +49,28 @@ class ByteReader {
   size_t left_;
 };
 
-// A coordinate the kit can step with: a number within the range, and 0 or a normal float.
-bool SaneCoordinate(float v) {
-  const float size = std::fabs(v);
-  return size <= kMaxColCoordinate && (size == 0 || size >= FLT_MIN);
+// A coordinate the kit can step with: a number within the range. Exporters write values near 0
+// as denormals, which the kit computes with far too slowly (one step against such a body took
+// seconds): they read as the 0 they stand for. False for a coordinate that is not sane.
+bool ReadCoordinate(float* v) {
+  const float size = std::fabs(*v);
+  if (!(size <= kMaxColCoordinate)) return false;
+  if (size < FLT_MIN) *v = 0;
+  return true;
 }
 
 // False, with the first bad coordinate in *bad, when the part holds one that is not sane.
-bool SaneCoordinates(const TPhyColPart& part, float* bad) {
-  const auto sane = [bad](const phys::Vec3& v) {
-    for (float c : {v.x, v.y, v.z})
-      if (!SaneCoordinate(c)) return *bad = c, false;
+bool ReadCoordinates(TPhyColPart* part, float* bad) {
+  const auto read = [bad](phys::Vec3& v) {
+    for (float* c : {&v.x, &v.y, &v.z})
+      if (!ReadCoordinate(c)) return *bad = *c, false;
     return true;
   };
-  for (const phys::Vec3& v : {part.position, part.rows[0], part.rows[1], part.rows[2], part.min, part.max})
-    if (!sane(v)) return false;
-  for (const phys::SurfacePiece& piece : part.surface.pieces)
-    for (const phys::Vec3& v : piece.vertices)
-      if (!sane(v)) return false;
+  for (phys::Vec3* v : {&part->position, &part->rows[0], &part->rows[1], &part->rows[2], &part->min, &part->max})
+    if (!read(*v)) return false;
+  for (phys::SurfacePiece& piece : part->surface.pieces)
+    for (phys::Vec3& v : piece.vertices)
+      if (!read(v)) return false;
   return true;
 }
 
@@ -95,10 +99,9 @@ bool ReadPart(ByteReader& in, TPhyColPart* part, const char* path, int index) {
   }
   in.Skip(size_t(size));
   float bad = 0;
-  if (!SaneCoordinates(*part, &bad)) {
-    DebugPrintf("TPhyObject::ReadColFile(%s): part %d holds the coordinate %g, outside [-%g, %g] or too small to "
-                "compute with",
-                path, index, double(bad), double(kMaxColCoordinate), double(kMaxColCoordinate));
+  if (!ReadCoordinates(part, &bad)) {
+    DebugPrintf("TPhyObject::ReadColFile(%s): part %d holds the coordinate %g, outside [-%g, %g]", path, index,
+                double(bad), double(kMaxColCoordinate), double(kMaxColCoordinate));
     return false;
   }
   return true;

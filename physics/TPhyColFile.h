@@ -26,7 +26,7 @@ constexpr float kMaxColCoordinate = 1e5f;
 
 // Reads a .COL file through gFileInterface. False, with a log line naming the fault, when the
 // file cannot be opened, its count is not 1 to 65535, it ends early, a surface is bad or a
-// coordinate is not a number, lies beyond kMaxColCoordinate or is denormal (too small for the
-// kit to compute with at speed).
+// coordinate is not a number or lies beyond kMaxColCoordinate. A coordinate too small to be a
+// normal float (a denormal, as exporters write for values near 0) reads as 0.
 // A multi-part file without the export tag is read all the same, after a warning.
 bool ReadColFile(const char* path, std::vector<TPhyColPart>* parts);

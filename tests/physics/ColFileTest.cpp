@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -127,19 +128,22 @@ TEST_F(ColFile, MalformedFilesAreRefusedWithALogLine) {
   EXPECT_FALSE(ReadColFile("missing.COL", &parts));
 }
 
+// A box whose one corner is moved.
+ColPart BoxWithCorner(phys::Vec3 corner) {
+  ColPart part = ColPart::Box("box", {-1, -1, -1}, {1, 1, 1});
+  phys::CompactSurface surface = phyfixtures::BoxSurface({-1, -1, -1}, {1, 1, 1});
+  surface.pieces[0].vertices[0] = corner;
+  const auto bytes = phys::SerializeCompactSurface(surface);
+  part.surface.assign(bytes.begin(), bytes.end());
+  return part;
+}
+
+// A value too small to be a normal float, as exporters write for values near 0.
+constexpr float kDenormal = 1e-40f;
+static_assert(kDenormal > 0 && kDenormal < FLT_MIN);
+
 TEST_F(ColFile, CoordinatesTheKitCannotStepWithAreRefusedWithALogLine) {
-  // A box whose one corner is moved: vertices near the float's end or denormal made one step
-  // against the body take seconds.
-  const auto boxWithCorner = [](phys::Vec3 corner) {
-    ColPart part = ColPart::Box("box", {-1, -1, -1}, {1, 1, 1});
-    phys::CompactSurface surface = phyfixtures::BoxSurface({-1, -1, -1}, {1, 1, 1});
-    surface.pieces[0].vertices[0] = corner;
-    const auto bytes = phys::SerializeCompactSurface(surface);
-    part.surface.assign(bytes.begin(), bytes.end());
-    return part;
-  };
-  const float denormal = 1e-40f;
-  ASSERT_GT(denormal, 0.0f);
+  // Vertices near the float's end made one step against the body take seconds.
   struct Case {
     const char* what;
     ColPart part;
@@ -154,14 +158,14 @@ TEST_F(ColFile, CoordinatesTheKitCannotStepWithAreRefusedWithALogLine) {
   ColPart wide = ColPart::Box("wide", {-kMaxColCoordinate, -1, -1}, {kMaxColCoordinate, 1, 1});
   wide.position = {-kMaxColCoordinate, 0, 0};
   const Case cases[] = {
-      {"a vertex at 1e34", boxWithCorner({1e34f, 0, 0}), false},
-      {"a vertex at -1e34", boxWithCorner({0, -1e34f, 0}), false},
-      {"a denormal vertex", boxWithCorner({0, 0, denormal}), false},
+      {"a vertex at 1e34", BoxWithCorner({1e34f, 0, 0}), false},
+      {"a vertex at -1e34", BoxWithCorner({0, -1e34f, 0}), false},
+      {"a denormal vertex", BoxWithCorner({0, 0, kDenormal}), true},
       {"a part at 1e34", farAway, false},
       {"an infinite box", hugeBox, false},
       {"an axis that is not a number", nanAxis, false},
       {"a part that spans the range", wide, true},
-      {"a vertex at the origin", boxWithCorner({0, 0, 0}), true},
+      {"a vertex at the origin", BoxWithCorner({0, 0, 0}), true},
   };
   for (const Case& c : cases) {
     testsupport::LogCapture log;
@@ -170,6 +174,32 @@ TEST_F(ColFile, CoordinatesTheKitCannotStepWithAreRefusedWithALogLine) {
     EXPECT_EQ(ReadColFile("odd.COL", &parts), c.accepted) << c.what;
     EXPECT_EQ(log.Contains("TPhyObject::ReadColFile(odd.COL): part 0 holds the coordinate"), !c.accepted) << c.what;
   }
+}
+
+// Exporters write values near 0 as denormals, in the surface and in the part's header alike: each
+// reads as 0, and the object gets its body.
+TEST_F(ColFile, DenormalCoordinatesReadAsZero) {
+  ColPart part = BoxWithCorner({kDenormal, -kDenormal, 1});
+  part.position = {-kDenormal, 2, kDenormal};
+  part.rows[0].y = kDenormal;
+  part.rows[2].x = -kDenormal;
+  part.min.z = -kDenormal;
+  part.max.x = kDenormal;
+  Write("tiny.COL", phyfixtures::ColFile({part}));
+  std::vector<TPhyColPart> parts;
+  ASSERT_TRUE(ReadColFile("tiny.COL", &parts));
+  const TPhyColPart& read = parts[0];
+  const phys::Vec3 corner = read.surface.pieces[0].vertices[0];
+  for (float zero : {corner.x, corner.y, read.position.x, read.position.z, read.rows[0].y, read.rows[2].x,
+                     read.min.z, read.max.x})
+    EXPECT_EQ(zero, 0.0f);
+  EXPECT_EQ(corner.z, 1.0f);
+  EXPECT_EQ(read.position.y, 2.0f);
+
+  TPhyObject* o = Object("tiny.COL", {part}, Params("Crate"));
+  EXPECT_EQ(o->IsBuilt(), 1);
+  ASSERT_EQ(o->parts.size(), 1u);
+  EXPECT_EQ(o->parts[0]->StepPose().position.x, 0.0f);
 }
 
 TEST_F(ColFile, AnObjectWithoutAUsableColFileIsLeftUnbuiltAndTheProgramGoesOn) {
