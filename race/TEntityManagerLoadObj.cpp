@@ -87,8 +87,8 @@ bool IsPlacementName(const std::string& name) {
   }
 }
 
-// Every record of the file, or false (logged) when the file is shorter than its count says or
-// holds a record of an unknown kind: a bad file creates nothing.
+// Every record of the file, or false (logged) when the file is shorter than its count says: a
+// file cut short creates nothing.
 bool ReadRecords(void* file, const char* name, std::vector<TPlacementRecord>& records) {
   uint8_t bytes[kRecordSize];
   if (gFileInterface->read(bytes, 1, 4, file) != 4) {
@@ -106,10 +106,6 @@ bool ReadRecords(void* file, const char* name, std::vector<TPlacementRecord>& re
       return false;
     }
     records.push_back(ParseRecord(bytes));
-    if (records.back().kind < kRecordTrigger || records.back().kind > kRecordStart) {
-      DebugPrintf("ERROR in TEntityManager::LoadObj(%s): unknown type object !!!", name);
-      return false;
-    }
   }
   return true;
 }
@@ -216,6 +212,10 @@ int TEntityManager::LoadObj(const char* name) {
         LiftToStartHeight(m);
         gTrack->AddStartPosition(r.startNumber, m);
         break;
+      default:
+        // Loading stops here; what the records before it placed stays.
+        DebugPrintf("ERROR in TEntityManager::LoadObj(%s): unknown type object !!!", name);
+        return 0;
     }
   }
   return 1;

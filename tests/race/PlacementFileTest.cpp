@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "EntityFixture.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
+#include "netgame/NetGameRecord.h"
+#include "netgame/TNetSessionHandler.h"
+#include "netgame/TNetworkManager.h"
 #include "placementwriter/PlacementWriter.h"
 #include "race/TEntity.h"
 #include "race/TEntityBonus.h"
@@ -177,18 +181,14 @@ TEST_F(PlacementLoad, AnEmptyFileCreatesNothing) {
   ExpectNothingCreated();
 }
 
-TEST_F(PlacementLoad, ABadFileIsRejectedWithItsLogLineAndNothingCreated) {
+TEST_F(PlacementLoad, AFileCutShortIsRejectedWithItsLogLineAndNothingCreated) {
   struct Case {
     const char* what;
     std::string bytes;
     const char* line;
   };
-  PlacementRecord unknown = PlacementRecord::Start(2, {});
-  unknown.kind = 4;
   const std::vector<PlacementRecord> good = {PlacementRecord::Trigger("t", 0, {}, {1, 1, 1}),
                                              PlacementRecord::Start(1, {})};
-  std::vector<PlacementRecord> withUnknown = good;
-  withUnknown.push_back(unknown);
   const std::string whole = PlacementFile(good);
   const Case cases[] = {
       {"no count", "\x01\x00", "ERROR in TEntityManager::LoadObj(Demo\\DemomgrA): no record count !"},
@@ -198,8 +198,6 @@ TEST_F(PlacementLoad, ABadFileIsRejectedWithItsLogLineAndNothingCreated) {
        "ERROR in TEntityManager::LoadObj(Demo\\DemomgrA): the file ends before its 2 records !"},
       {"too many records", PlacementFile(good, 65536),
        "ERROR in TEntityManager::LoadObj(Demo\\DemomgrA): 65536 records are more than a file holds !"},
-      {"unknown kind", PlacementFile(withUnknown),
-       "ERROR in TEntityManager::LoadObj(Demo\\DemomgrA): unknown type object !!!"},
   };
   for (const Case& c : cases) {
     testsupport::LogCapture lines;
@@ -208,6 +206,73 @@ TEST_F(PlacementLoad, ABadFileIsRejectedWithItsLogLineAndNothingCreated) {
     EXPECT_TRUE(lines.Contains(c.line)) << c.what;
     ExpectNothingCreated();
   }
+}
+
+// A record of a kind the game does not know stops the loading with its log line and 0; what the
+// records before it placed stays, and the records after it place nothing.
+TEST_F(PlacementLoad, AnUnknownKindStopsTheLoadKeepingWhatCameBefore) {
+  PlacementRecord unknown = PlacementRecord::Start(2, {});
+  unknown.kind = 4;
+  EXPECT_EQ(LoadRace({PlacementRecord::Trigger("before", 0, {}, {1, 1, 1}), PlacementRecord::Bonus("life", 2, {}),
+                      PlacementRecord::Start(1, {}), unknown, PlacementRecord::Trigger("after", 0, {}, {1, 1, 1}),
+                      PlacementRecord::Start(3, {})}),
+            0);
+  EXPECT_TRUE(log.Contains("ERROR in TEntityManager::LoadObj(Demo\\DemomgrA): unknown type object !!!"));
+  EXPECT_NE(race->GetTrigger("before"), nullptr);
+  EXPECT_NE(race->GetBonus("life"), nullptr);
+  EXPECT_EQ(race->GetTrigger("after"), nullptr);
+  EXPECT_EQ(race->entities.count, 2);
+  EXPECT_EQ(track.startPositions.count, 1);
+  EXPECT_NE(track.GetStartPosition(1), nullptr);
+}
+
+// A station that hosts a network game with or without bonuses, on a session of the test's making.
+class TPlacementHostLink : public TNetLink {
+ public:
+  bool IsPrimary() override { return true; }
+  uint32_t NbStations() override { return 1; }
+  uint32_t GetStationID() override { return 1; }
+  uint32_t GetMasterStationID() override { return 1; }
+  bool SendUserMessage(uint32_t, const void*, uint32_t) override { return true; }
+  bool BroadcastUserMessage(const void*, uint32_t) override { return true; }
+  bool CreateApplication(const char*) override { return true; }
+};
+
+// The host's game record says whether bonuses are in play; the race start reads the network file
+// of its mode and type (Arcade SOLO: "mgrAS"). Without bonuses its bonus records are skipped and
+// the records after them read on, up to a record of an unknown kind, which still stops the load.
+TEST_F(PlacementLoad, ANetworkGameHostedWithoutBonusesPlacesNone) {
+  TNetLink* (*const factory)() = gNetLinkFactory;
+  gNetLinkFactory = [] { return static_cast<TNetLink*>(new TPlacementHostLink); };
+  PlacementRecord unknown = PlacementRecord::Start(9, {});
+  unknown.kind = -1;
+  for (const int32_t bonus : {0, 1}) {
+    SCOPED_TRACE(bonus);
+    ASSERT_EQ(TNetworkManager::init(), 1);
+    TNetGameRecord game;
+    std::snprintf(game.title, sizeof game.title, "Friday");
+    game.mode = 1;
+    game.type = 1;
+    game.protocol = 1;
+    game.maxPlayers = 4;
+    game.bonus = bonus;
+    ASSERT_EQ(TNetworkManager::createGame(game, ""), 1);
+    const std::string n = std::to_string(bonus);
+    dir.Write("CIRCUITS/Demo/DemomgrAS.MGR",
+              PlacementFile({PlacementRecord::Bonus("life" + n, 2, {}), PlacementRecord::Trigger("t" + n, 0, {}, {1, 1, 1}),
+                             PlacementRecord::Bonus("mines" + n, 8, {}), PlacementRecord::Start(bonus + 1, {}), unknown,
+                             PlacementRecord::Trigger("after" + n, 0, {}, {1, 1, 1})}));
+    const std::string file = std::string("Demo\\Demomgr") + "A" + NetGameTypeLetter();
+    EXPECT_EQ(race->LoadObj(file.c_str()), 0);
+    EXPECT_EQ(race->GetBonus(("life" + n).c_str()) != nullptr, bonus == 1);
+    EXPECT_EQ(race->GetBonus(("mines" + n).c_str()) != nullptr, bonus == 1);
+    EXPECT_NE(race->GetTrigger(("t" + n).c_str()), nullptr);
+    EXPECT_NE(track.GetStartPosition(bonus + 1), nullptr);
+    EXPECT_EQ(race->GetTrigger(("after" + n).c_str()), nullptr);
+    TNetworkManager::terminate();
+  }
+  gNetLinkFactory = factory;
+  EXPECT_EQ(race->entities.count, 4);
 }
 
 TEST_F(PlacementLoad, NamesThatCannotBeReadGiveZero) {
