@@ -4,6 +4,7 @@
 #include "core/FrameTime.h"
 #include "core/PlainName.h"
 #include "gfx/Clump.h"
+#include "render/RpAtomicExtInfos.h"
 
 namespace {
 
@@ -22,8 +23,11 @@ TSFX_Anim::TSFX_Anim(const char* animation, float start, int32_t loops)
 void TSFX_Anim::Play() { anim.Start(file.c_str(), startValue, loop ? -1 : 1); }
 
 void TSFX_Anim::Load() {
-  // The atomics keep their extension flags: this render engine gives value 8 to billboards.
   anim.clump = clump;
+  // Where the objects pass turns one of the mesh's atomics to the camera, it takes the billboard form.
+  if (clump)
+    for (gfx::Atomic* atomic : clump->Atomics())
+      if (RpAtomicExtInfos* record = RpAtomicExtInfosGetData(atomic)) record->flags |= kExtInfosBillboard;
   const std::string path = "SFX\\" + file;
   if (!clump || !IsPlainName(file.c_str()) || !anim.Load(file.c_str(), ("SFX\\" + Stem(file)).c_str(), 0)) {
     DebugPrintf("File %s not loaded !", path.c_str());

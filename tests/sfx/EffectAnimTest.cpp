@@ -13,6 +13,7 @@
 #include "gfx/Geometry.h"
 #include "gfx/Material.h"
 #include "gfx/Stream.h"
+#include "render/RpAtomicExtInfos.h"
 #include "script/ScriptFncSFX.h"
 #include "sfx/TSFX_Anim.h"
 #include "tools/modelwriter/ModelWriter.h"
@@ -99,6 +100,22 @@ TEST_F(EffectAnimTest, PlaysOnceToItsEndOrLoopsAndStartsAgainFromTheBeginning) {
   endless.Stop();
   endless.Update(1);
   EXPECT_FLOAT_EQ(X(), x) << "stopped where it was";
+}
+
+// Loading marks every atomic of the mesh it plays on with the extension flag value 8, keeping the
+// flags each already has.
+TEST_F(EffectAnimTest, LoadingMarksEveryAtomicOfTheMeshWithValue8) {
+  gfx::Material* material = modelwriter::BuildMaterial("g", {255, 255, 255, 255});
+  gfx::Geometry* geometry = modelwriter::BuildGeometry(modelwriter::BoxMesh({-1, -1, -1}, {1, 1, 1}), {material});
+  gfx::Material::Destroy(material);
+  gfx::Atomic* glow = modelwriter::AddAtomic(*mesh, mesh->GetFrame(), geometry, "glow");
+  gfx::Geometry::Destroy(geometry);
+  ASSERT_NE(RpAtomicExtInfosSetSorted(glow, 0), nullptr);
+  ASSERT_EQ(mesh->Atomics().size(), 2u);
+  for (gfx::Atomic* atomic : mesh->Atomics()) ASSERT_EQ(RpAtomicExtInfosGetFlags(atomic) & 8, 0);
+  ASSERT_EQ(Anim("slide.anm", 1, 0).enabled, 1);
+  EXPECT_EQ(RpAtomicExtInfosGetFlags(mesh->Atomics()[0]), kExtInfosSorted | 8);
+  EXPECT_EQ(RpAtomicExtInfosGetFlags(glow), 8);
 }
 
 TEST_F(EffectAnimTest, AnAnimationThatCannotBeReadDisablesTheEffect) {
