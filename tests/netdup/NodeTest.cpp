@@ -126,6 +126,30 @@ TEST_F(NodeTest, APoolTakenOverGoesOnAfterTheHighestIDSeen) {
   EXPECT_EQ(oIDs.GetID(1), 258u);
 }
 
+// A start on a port another holds leaves the node as it was: no role, no ID, no IDs of its own to hand out
+// and no clock, so that a session it joins instead numbers its objects; a start on a free port then works.
+TEST_F(NodeTest, AStartOnATakenPortLeavesNothingBehind) {
+  Cluster* pCluster = m_pNode->GetCluster();
+  IDGenerationAlgo& oIDs = pCluster->GetDispatcher().GetIDGeneration();
+  const ClusterClock& oClock = pCluster->GetDispatcher().GetTimeSync().GetClock();
+  oIDs.SetPoolRange(1, 258, 0x3FFFFF);
+  netduptest::Inbox oInbox;
+  std::uint16_t usTaken = 0;
+  auto pHolder = Listening(&oInbox, usTaken);
+  EXPECT_FALSE(m_pNode->InitAsPrimary(usTaken));
+  EXPECT_EQ(m_pNode->GetRole(), CLUSTER_ROLE_NONE);
+  EXPECT_EQ(m_pNode->GetID(), NODE_ID_UNDEFINED);
+  EXPECT_FALSE(m_pNode->IsReady());
+  EXPECT_FALSE(oClock.IsSet());
+  for (std::uint32_t ulCategory : {0u, 1u}) EXPECT_EQ(oIDs.GetID(ulCategory), 0u) << ulCategory;
+
+  ASSERT_TRUE(m_pNode->InitAsPrimary(FreeUdpPort()));
+  EXPECT_EQ(m_pNode->GetID(), 1u);
+  EXPECT_TRUE(oClock.IsSet());
+  EXPECT_EQ(oIDs.GetID(0), 2u);
+  EXPECT_EQ(oIDs.GetID(1), 258u);
+}
+
 TEST_F(NodeTest, AJoinWithNobodyThereFailsWithTheJoinCode) {
   EXPECT_FALSE(m_pNode->InitAsSecondary("127.0.0.1", FreeUdpPort()));
   EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_DC_JOIN_FAILED);

@@ -295,4 +295,27 @@ TEST(SessionProcesses, AStationThatLeavesHandsOverWhatAgreesAndDeletesTheRestEve
   EXPECT_EQ(0, oHost.ExitCode());
 }
 
+// A second copy of the game whose hosting failed on the first copy's port joins the first copy's session:
+// its objects take the IDs the host gives, not the range it took for the session it could not start, so
+// no object of it takes a handle of the host's and every station sees it.
+TEST(SessionProcesses, AStationWhoseHostingFailedOnATakenPortJoinsAndGetsItsObjectIDsFromTheHost) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  NodeProcess oHost(NETDUP_SESSION_NODE, "Racing"), oSecond(NETDUP_SESSION_NODE, "Racing");
+  ASSERT_EQ(oHost.Ask("create " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_NE(oSecond.Ask("create " + std::to_string(usPort), "FAIL"), "");
+  ASSERT_EQ(oSecond.Ask("join " + std::to_string(usPort), "ID"), "ID 2");
+  const std::string strOfHost = HandleOf(oHost.Ask("publish 1", "PUBLISHED"));
+  const std::string strOfSecond = HandleOf(oSecond.Ask("publish 1", "PUBLISHED"));
+  // The host hands out object IDs one after the other: the joiner's object has the next one.
+  EXPECT_EQ(std::stoul(strOfSecond), std::stoul(strOfHost) + 1);
+  for (NodeProcess* pNode : {&oHost, &oSecond}) {
+    EXPECT_EQ(AskUntil(*pNode, "find " + strOfHost, "FIND " + strOfHost + " 1"), "FIND " + strOfHost + " 1");
+    EXPECT_EQ(AskUntil(*pNode, "find " + strOfSecond, "FIND " + strOfSecond + " 2"), "FIND " + strOfSecond + " 2");
+  }
+  for (NodeProcess* pNode : {&oSecond, &oHost}) {
+    pNode->Leave();
+    EXPECT_EQ(0, pNode->ExitCode());
+  }
+}
+
 }  // namespace

@@ -41,6 +41,8 @@ class ClusterClock {
   void SyncPulse(Time tDesired);
   void SyncPulseAt(Time tDesired, Time tLocal);
   void Reset() { SetTime(Time(0)); }
+  // No time again, as before the node had a role: its first time comes from the primary it joins.
+  void Unset();
   // Refuses a negative rate with SYSTEMERROR_GEN_PARAMETER_OUT_OF_RANGE; a set clock does not jump.
   bool SetRate(double dRate);
   // SYSTEMERROR_GEN_INVALID_OPERATION when already paused, or when not paused.

@@ -42,6 +42,7 @@ class ClusterDispatcher : public MessageHandler {
   bool InHandler() const;
 
   void NotifyInitializedAsPrimary();
+  void NotifyInitAsPrimaryFailed();
   void NotifyJoined();
   void NotifyPromotedToPrimary();
   void NotifyNewPrimary(PeerNode* pPeer);

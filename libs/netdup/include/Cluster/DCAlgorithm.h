@@ -27,6 +27,9 @@ class DCAlgorithm {
   // kept it (moved out of oMessage) and hands it back through ReleaseResponse.
   virtual bool HandleMessage(AssembledMessage& oMessage) = 0;
   virtual void OnInitializedAsPrimary() {}
+  // The start as primary failed (its port is taken): what OnInitializedAsPrimary set up is put back, so
+  // that the node may yet join a session or start one again.
+  virtual void OnInitAsPrimaryFailed() {}
   virtual void OnJoined() {}
   virtual void OnPromotedToPrimary() {}
   virtual void OnNodeAdded(std::uint32_t) {}

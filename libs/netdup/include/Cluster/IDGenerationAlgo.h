@@ -21,6 +21,8 @@ class IDGenerationAlgo : public DCAlgorithm {
 
   bool HandleMessage(AssembledMessage& oMessage) override;
   void OnInitializedAsPrimary() override { OnPromotedToPrimary(); }
+  // The ranges taken over go: a node that joins instead has every ID from the primary.
+  void OnInitAsPrimaryFailed() override;
   void OnPromotedToPrimary() override;
 
  private:

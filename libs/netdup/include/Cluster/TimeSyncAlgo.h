@@ -24,6 +24,7 @@ class TimeSyncAlgo : public DCAlgorithm {
 
   bool HandleMessage(AssembledMessage& oMessage) override;
   void OnInitializedAsPrimary() override { m_oClock.Reset(); }
+  void OnInitAsPrimaryFailed() override { m_oClock.Unset(); }
   // The initial synchronisations, before the join completes.
   void OnJoined() override;
 

@@ -78,8 +78,9 @@ bool Cluster::InitAsPrimary(std::uint16_t usPort) {
   m_usPrimaryPortNumber = usPort;
   if (usPort != 0) {
     if (!m_pChannel->Listen(usPort)) {
-      // A port in use: no session started, and another port may be tried.
+      // A port in use: no session started, and another port may be tried or a session joined.
       m_usRole = CLUSTER_ROLE_NONE;
+      m_poDispatcher->NotifyInitAsPrimaryFailed();
       return false;
     }
     m_bListensToPrimaryPort = true;

@@ -106,6 +106,12 @@ void ClusterClock::SetTimeLocked(Time tTime, Time tLocal) {
   m_bSet = true;
 }
 
+void ClusterClock::Unset() {
+  ScopedCS lock(m_cs);
+  m_dOffset = 0;
+  m_bSet = false;
+}
+
 void ClusterClock::SyncPulse(Time tDesired) { SyncPulseAt(tDesired, LocalNow()); }
 
 void ClusterClock::SyncPulseAt(Time tDesired, Time tLocal) {

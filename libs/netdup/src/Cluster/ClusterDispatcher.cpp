@@ -147,6 +147,9 @@ void ClusterDispatcher::OnMalformed(const SocketAddress& oSender) {
 void ClusterDispatcher::NotifyInitializedAsPrimary() {
   for (auto& [ulKey, pAlgorithm] : m_mapAlgorithms) pAlgorithm->OnInitializedAsPrimary();
 }
+void ClusterDispatcher::NotifyInitAsPrimaryFailed() {
+  for (auto& [ulKey, pAlgorithm] : m_mapAlgorithms) pAlgorithm->OnInitAsPrimaryFailed();
+}
 void ClusterDispatcher::NotifyJoined() {
   for (auto& [ulKey, pAlgorithm] : m_mapAlgorithms) pAlgorithm->OnJoined();
 }

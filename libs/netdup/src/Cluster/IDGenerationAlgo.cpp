@@ -43,6 +43,11 @@ void IDGenerationAlgo::OnPromotedToPrimary() {
     if (m_aPool[ul].ulNext < m_aPool[ul].ulEnd) m_aLocal[ul].Init(m_aPool[ul].ulNext, m_aPool[ul].ulEnd - 1);
 }
 
+void IDGenerationAlgo::OnInitAsPrimaryFailed() {
+  std::lock_guard lock(m_mutex);
+  for (IDGenerator& oLocal : m_aLocal) oLocal = IDGenerator();
+}
+
 std::uint32_t IDGenerationAlgo::GetID(std::uint32_t ulCategory) {
   if (!SYSTEMCHECK(ulCategory < NB_ID_CAT, "ulIDCat<NB_ID_CAT")) return 0;
   {
