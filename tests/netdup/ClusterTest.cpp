@@ -66,7 +66,10 @@ class NetworkStarted : public NetworkTest {
   }
 };
 
-TEST(ClusterProcesses, NodesJoinInOrderAndOthersAreRefusedOrRedirected) {
+// Nodes are numbered in the order they join. A newcomer hears of the cluster's nodes in the cluster's order,
+// which is not the IDs': the live nodes inside its join, as they joined, and the primary it joined through
+// last, once the join is done.
+TEST(ClusterProcesses, NodesAreNumberedAndAnnouncedInJoinOrderAndOthersAreRefusedOrRedirected) {
   const std::uint16_t usPort = FreeUdpPort();
   NodeProcess oFirst("Racing"), oSecond("Racing"), oThird("Racing");
   ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
@@ -74,16 +77,19 @@ TEST(ClusterProcesses, NodesJoinInOrderAndOthersAreRefusedOrRedirected) {
   ASSERT_EQ(oThird.Ask(Join(usPort), "ID"), "ID 3");
   EXPECT_NE(oSecond.WaitFor("ADDED 3"), "");
 
-  // The fourth sees the accept, one add per live node, then the complete.
+  // The fourth sees the accept, one add per live node, the complete, then the primary: 2, 3, 1.
   NodeProcess oFourth("Racing", true);
   ASSERT_EQ(oFourth.Ask(Join(usPort), "ID"), "ID 4");
   const auto& vecLines = oFourth.Lines();
   const std::size_t uiAccept = IndexOf(vecLines, "Received a join accept"), uiAdd2 = IndexOf(vecLines, "ADDED 2"),
-                    uiAdd3 = IndexOf(vecLines, "ADDED 3"), uiComplete = IndexOf(vecLines, "Received a join complete");
+                    uiAdd3 = IndexOf(vecLines, "ADDED 3"), uiComplete = IndexOf(vecLines, "Received a join complete"),
+                    uiAdd1 = IndexOf(vecLines, "ADDED 1");
   EXPECT_LT(uiAccept, uiAdd2);
   EXPECT_LT(uiAdd2, uiAdd3);
   EXPECT_LT(uiAdd3, uiComplete);
-  EXPECT_LT(uiComplete, vecLines.size());
+  EXPECT_LT(uiComplete, uiAdd1);
+  EXPECT_LT(uiAdd1, vecLines.size());
+  EXPECT_EQ(std::count_if(vecLines.begin(), vecLines.end(), [](const std::string& s) { return s.rfind("ADDED ", 0) == 0; }), 3);
   EXPECT_EQ(oFourth.Ask("nodes", "NODES"), "NODES 4");
   EXPECT_NE(oThird.WaitFor("ADDED 4"), "");
   EXPECT_EQ(oFirst.Ask("nodes", "NODES"), "NODES 4");
