@@ -23,6 +23,7 @@
 #include "ObjDupTestClass.h"
 #include "TraceCapture.h"
 #include "Utility/SystemError.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
@@ -147,9 +148,11 @@ TEST_F(DOControl, WellKnownHandlesTakeTheFirstIDsAndAreCreatedOncePerStation) {
     EXPECT_FALSE(m_oUser.PublishDO(r.pDO)) << r.szName;
     EXPECT_EQ(SystemError::GetLast(), r.ulCode) << r.szName;
   }
-  // Made outside a session: a placeholder master and no object ID until it is published.
+  // Made outside a session: a placeholder master and no object ID until it is published. The placeholder
+  // is the station class's handle with object ID 0: no station has it, so the object is no master here.
   EXPECT_EQ(refusals[1].pDO->GetHandleRef().GetObjectID(), 0u);
-  EXPECT_TRUE(refusals[1].pDO->IsADuplicationMaster() || refusals[1].pDO->GetMasterStation() != 0);
+  EXPECT_EQ(refusals[1].pDO->GetMasterStation(), 0x00800000u);
+  EXPECT_FALSE(refusals[1].pDO->IsADuplicationMaster());
   DOClassesTable::Get(TEST_CLASSID)->DeleteInstance(refusals[1].pDO);
 }
 
@@ -288,6 +291,118 @@ TEST_F(DOControl, ObserversRegisterOnceAndMessagesOfUnknownPeersChangeNothing) {
   Receive(ObjDupProtocol::CreateEndOfStreamMessage(4));
   EXPECT_FALSE(m_pStore->GetPeerObserver(4, dohObserver));
   EXPECT_EQ(m_pStore->GetProtocol().GetDispatchInProgress(), 0u);
+}
+
+// The program's interface registers this station's point of view with the store, once at a time.
+TEST_F(DOControl, TheInterfaceRegistersThisStationAsObserverOnceAtATime) {
+  DOHandle dohObserver;
+  EXPECT_FALSE(m_oUser.IsObserver(&dohObserver));
+  EXPECT_TRUE(m_oUser.RegisterAsObserver(m_doh));
+  ASSERT_TRUE(m_oUser.IsObserver(&dohObserver));
+  EXPECT_EQ(dohObserver, m_doh);
+  ASSERT_TRUE(m_pStore->GetObserver().Get(&dohObserver));
+  EXPECT_EQ(dohObserver, m_doh);
+  SystemError::ClearLast();
+  EXPECT_FALSE(m_oUser.RegisterAsObserver(DOHandle::Make(TEST_CLASSID, 301)));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_INVALID_OPERATION);
+  ASSERT_TRUE(m_oUser.IsObserver(&dohObserver));
+  EXPECT_EQ(dohObserver, m_doh);
+  EXPECT_TRUE(m_oUser.UnregisterAsObserver());
+  EXPECT_FALSE(m_oUser.IsObserver());
+  EXPECT_FALSE(m_pStore->GetObserver().Get());
+  SystemError::ClearLast();
+  EXPECT_FALSE(m_oUser.UnregisterAsObserver());
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_INVALID_OPERATION);
+  // Registered again after its unregistration, with another object.
+  EXPECT_TRUE(m_oUser.RegisterAsObserver(DOHandle::Make(TEST_CLASSID, 301)));
+  ASSERT_TRUE(m_oUser.IsObserver(&dohObserver));
+  EXPECT_EQ(dohObserver, DOHandle::Make(TEST_CLASSID, 301));
+  // An interface bound to no store observes nothing.
+  CoreDOCtrlInterface oUnbound;
+  SystemError::ClearLast();
+  EXPECT_FALSE(oUnbound.RegisterAsObserver(m_doh));
+  EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_INVALID_OPERATION);
+  EXPECT_FALSE(oUnbound.IsObserver());
+}
+
+// An object's property changes move it between the store's selections; its class hears before and after
+// as the caller asks, each telling traced, and equal values move nothing but still tell.
+TEST_F(DOControl, PropertyChangesMoveTheObjectAndTellItsClassAsAsked) {
+  constexpr std::uint32_t ROLE = DuplicatedObjectStore::PROPERTY_ROLE, UNKNOWN = DuplicatedObjectStore::PROPERTY_UNKNOWN;
+  Discover(m_doh, 4);  // a duplica: role 1
+  DuplicatedObject* pDO = m_pStore->FindAndRef(m_doh);
+  ASSERT_NE(pDO, nullptr);
+  SelectionByProperty* pRoles = m_pStore->GetDOSBP().GetSelectionByProperty(ROLE);
+  const struct {
+    const char* szName;
+    std::uint32_t ulPrevious, ulNew;
+    bool bWill, bHas, bDone;
+    std::vector<std::string> vEvents, vTraces;
+    std::uint32_t ulRoleAfter;
+  } cases[] = {
+      {"from its current value, told before and after", UNKNOWN, 0, true, true, true, {"will 0 1->0", "has 0 1->0"},
+       {"Property 0 of <7,300> will change from 1 to 0", "Property 0 of <7,300> has changed from 1 to 0"}, 0},
+      {"to the value it has", 0, 0, true, true, true, {"will 0 0->0", "has 0 0->0"},
+       {"Property 0 of <7,300> will change from 0 to 0", "Property 0 of <7,300> has changed from 0 to 0"}, 0},
+      {"told nothing", 0, 1, false, false, true, {}, {}, 1},
+      {"told after only", 1, 0, false, true, true, {"has 0 1->0"}, {"Property 0 of <7,300> has changed from 1 to 0"}, 0},
+      {"from a value it does not have", 1, 0, true, true, false, {"will 0 1->0"},
+       {"Property 0 of <7,300> will change from 1 to 0"}, 0},
+  };
+  for (const auto& c : cases) {
+    netduptest::TraceCapture capture(TRACE_PROPERTIES);
+    g_vEvents.clear();
+    SystemError::ClearLast();
+    EXPECT_EQ(pDO->ChangeProperty(ROLE, c.ulPrevious, c.ulNew, c.bWill, c.bHas), c.bDone) << c.szName;
+    EXPECT_EQ(g_vEvents, c.vEvents) << c.szName;
+    // Failed checks are traced as well, always.
+    std::vector<std::string> vLines;
+    for (const std::string& str : capture.Lines())
+      if (str.find(" of <7,300> ") != std::string::npos) vLines.push_back(str);
+    ASSERT_EQ(vLines.size(), c.vTraces.size()) << c.szName;
+    for (std::size_t i = 0; i < vLines.size(); ++i) EXPECT_NE(vLines[i].find(c.vTraces[i]), std::string::npos) << vLines[i];
+    EXPECT_EQ(pRoles->GetProperty(m_doh), c.ulRoleAfter) << c.szName;
+    if (!c.bDone) {
+      EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_OBJDUP_INVALID_PROPERTY_TRANSITION) << c.szName;
+    }
+  }
+  {
+    // Only under their own level.
+    netduptest::TraceCapture capture(~TRACE_PROPERTIES);
+    EXPECT_TRUE(pDO->ChangeProperty(ROLE, UNKNOWN, 1, true, true));
+    EXPECT_EQ(capture.Count("Property 0 of <7,300>"), 0u);
+  }
+
+  // The deletion mark: set once; an object without one has nothing to change from.
+  constexpr std::uint32_t MARK = DuplicatedObjectStore::PROPERTY_DELETION;
+  {
+    netduptest::TraceCapture capture(TRACE_PROPERTIES);
+    g_vEvents.clear();
+    SystemError::ClearLast();
+    EXPECT_FALSE(pDO->ChangeProperty(MARK, UNKNOWN, DuplicatedObjectStore::DELETE_EVERYWHERE, true, true));
+    EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_OBJDUP_INVALID_PROPERTY_TRANSITION);
+    EXPECT_TRUE(capture.Contains("Property 1 of <7,300> will change from -2 to 0"));
+    EXPECT_EQ(g_vEvents, std::vector<std::string>{"will 1 " + std::to_string(DuplicatedObjectStore::PROPERTY_NONE) + "->0"});
+  }
+  EXPECT_FALSE(pDO->IsMarkedForDeletion());
+  EXPECT_TRUE(pDO->SetProperty(MARK, DuplicatedObjectStore::DELETE_LOCALLY));
+  EXPECT_TRUE(pDO->IsMarkedForDeletion());
+  const struct {
+    const char* szName;
+    std::uint32_t ulProperty, ulCode;
+  } refusals[] = {{"a second mark", MARK, SYSTEMERROR_OBJDUP_INVALID_PROPERTY_TRANSITION},
+                  {"a property the store does not keep", DuplicatedObjectStore::NB_PROPERTIES, SYSTEMERROR_GEN_INVALID_PARAMETER}};
+  for (const auto& r : refusals) {
+    netduptest::TraceCapture capture;
+    SystemError::ClearLast();
+    EXPECT_FALSE(pDO->SetProperty(r.ulProperty, DuplicatedObjectStore::DELETE_EVERYWHERE)) << r.szName;
+    EXPECT_EQ(SystemError::GetLast(), r.ulCode) << r.szName;
+    EXPECT_TRUE(capture.Contains("System check failed")) << r.szName;
+  }
+  EXPECT_TRUE(pDO->ChangeProperty(MARK, UNKNOWN, DuplicatedObjectStore::DELETE_EVERYWHERE, false, false));
+  EXPECT_EQ(m_pStore->GetDOSBP().GetSelectionByProperty(MARK)->GetProperty(m_doh),
+            std::uint32_t(DuplicatedObjectStore::DELETE_EVERYWHERE));
+  m_pStore->Release(m_doh);
 }
 
 // Selections walk the objects of one role; the callbacks run over the same walks.

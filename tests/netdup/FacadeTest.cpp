@@ -347,6 +347,36 @@ TEST(SessionInterfaceTest, PublicationNeedsASessionAndAWaitEnds) {
   EXPECT_EQ(SYSTEMERROR_GEN_TIMEOUT, LastErrorOf(pUser->WaitForDO(DOHandle::Make(7, 999), 250)));
 }
 
+// A station's roles follow its own node. A joiner has its ID from the join's acceptance on: what arrives
+// before its session has started is filed as a duplica of its master's, never offered as its own. Once it
+// left, it is in no session again: an object it makes before its next one is its own.
+TEST(SessionInterfaceTest, AStationsRolesFollowItsNodeAsItJoinsAndAfterItLeft) {
+  const DOHandle dohCar = DOHandle::Make(netduptest::TEST_CLASSID, 300);
+  {
+    NetDup oFacade;
+    ASSERT_TRUE(oFacade.IsValid());
+    DOClassesTable::Register(netduptest::TEST_CLASSID, new netduptest::TestCarClass);
+    DuplicatedObjectStore& oStore = *oFacade.GetStore();
+    oFacade.GetNode()->SetID(2);
+    AssembledMessage oDiscovery;
+    oDiscovery.pMessage = ObjDupProtocol::CreateDiscoveryMessage(dohCar, 1);
+    oDiscovery.pMessage->AddLong(3).AddLong(4).AddFloat(1.5f);
+    oStore.HandleMessage(oDiscovery);
+    ASSERT_TRUE(oStore.Contains(dohCar));
+    EXPECT_EQ(DuplicatedObjectStore::ROLE_DUPLICA,
+              oStore.GetDOSBP().GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)->GetProperty(dohCar));
+    oStore.SessionStarted();
+    ASSERT_EQ(2u, DuplicatedObject::GetLocalStationID());
+  }
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  DOClassesTable::Register(netduptest::TEST_CLASSID, new netduptest::TestCarClass);
+  DuplicatedObject* pDO = oFacade.GetDOCtrlInterface()->CreateDO(netduptest::TEST_CLASSID);
+  ASSERT_NE(nullptr, pDO);
+  EXPECT_TRUE(pDO->IsADuplicationMaster());
+  DOClassesTable::Get(netduptest::TEST_CLASSID)->DeleteInstance(pDO);
+}
+
 TEST(SessionInterfaceTest, SkipVersionCheckNeedsABoundInterface) {
   ApplicationCtrlInterface oUnbound;
   EXPECT_FALSE(oUnbound.SkipVersionCheck());

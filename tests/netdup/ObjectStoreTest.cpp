@@ -112,6 +112,55 @@ TEST_F(ObjectStore, ARefusedChangeOfRoleKeepsTheMaster) {
             DuplicatedObjectStore::ROLE_MASTER);
 }
 
+// The store gives a stored object its first value of a property once, and moves it only from the value it
+// has.
+TEST_F(ObjectStore, PropertiesAreAddedOnceAndMovedOnlyFromTheValueAnObjectHas) {
+  constexpr std::uint32_t MARK = DuplicatedObjectStore::PROPERTY_DELETION, ROLE = DuplicatedObjectStore::PROPERTY_ROLE;
+  Discover(m_doh, 1, 2);
+  DuplicatedObject* pDO = &Find(m_doh)->base;
+  SelectionByProperty* pMarks = m_pStore->GetDOSBP().GetSelectionByProperty(MARK);
+  EXPECT_TRUE(m_pStore->AddProperty(pDO, MARK, DuplicatedObjectStore::DELETE_LOCALLY));
+  EXPECT_EQ(pMarks->GetProperty(m_doh), std::uint32_t(DuplicatedObjectStore::DELETE_LOCALLY));
+  EXPECT_TRUE(pDO->IsMarkedForDeletion());
+  EXPECT_TRUE(m_pStore->ChangeProperty(pDO, MARK, DuplicatedObjectStore::PROPERTY_UNKNOWN, DuplicatedObjectStore::DELETE_EVERYWHERE));
+  EXPECT_EQ(pMarks->GetProperty(m_doh), std::uint32_t(DuplicatedObjectStore::DELETE_EVERYWHERE));
+  EXPECT_TRUE(m_pStore->ChangeProperty(pDO, MARK, DuplicatedObjectStore::DELETE_EVERYWHERE, DuplicatedObjectStore::DELETE_EVERYWHERE));
+
+  TestCar oUnstored;
+  oUnstored.base.GetHandleRef().SetObjectID(301);
+  const struct {
+    const char* szName;
+    std::function<bool()> fCall;
+    std::uint32_t ulCode;
+  } refusals[] = {
+      {"a second first value", [&] { return m_pStore->AddProperty(pDO, MARK, DuplicatedObjectStore::DELETE_LOCALLY); },
+       SYSTEMERROR_OBJDUP_INVALID_PROPERTY_TRANSITION},
+      {"a move from a value it does not have",
+       [&] { return m_pStore->ChangeProperty(pDO, MARK, DuplicatedObjectStore::DELETE_LOCALLY, DuplicatedObjectStore::DELETE_LOCALLY); },
+       SYSTEMERROR_OBJDUP_INVALID_PROPERTY_TRANSITION},
+      {"a first value of a property the store does not keep", [&] { return m_pStore->AddProperty(pDO, 2, 0); },
+       SYSTEMERROR_GEN_INVALID_PARAMETER},
+      {"a move of a property the store does not keep",
+       [&] { return m_pStore->ChangeProperty(pDO, 2, DuplicatedObjectStore::PROPERTY_UNKNOWN, 0); }, SYSTEMERROR_GEN_INVALID_PARAMETER},
+      {"a first value of an object not stored", [&] { return m_pStore->AddProperty(&oUnstored.base, MARK, 0); },
+       SYSTEMERROR_GEN_ITEM_NOT_FOUND},
+      {"a move of an object not stored",
+       [&] { return m_pStore->ChangeProperty(&oUnstored.base, ROLE, DuplicatedObjectStore::PROPERTY_UNKNOWN, 0); },
+       SYSTEMERROR_GEN_ITEM_NOT_FOUND},
+  };
+  for (const auto& r : refusals) {
+    netduptest::TraceCapture capture;
+    SystemError::ClearLast();
+    EXPECT_FALSE(r.fCall()) << r.szName;
+    EXPECT_EQ(SystemError::GetLast(), r.ulCode) << r.szName;
+  }
+  // Nothing moved.
+  EXPECT_EQ(pMarks->GetProperty(m_doh), std::uint32_t(DuplicatedObjectStore::DELETE_EVERYWHERE));
+  EXPECT_EQ(m_pStore->GetDOSBP().GetSelectionByProperty(ROLE)->GetProperty(m_doh), std::uint32_t(DuplicatedObjectStore::ROLE_DUPLICA));
+  EXPECT_EQ(m_pStore->GetDOSBP().GetSelectionByProperty(ROLE)->GetProperty(oUnstored.base.GetHandleRef()),
+            DuplicatedObjectStore::PROPERTY_NONE);
+}
+
 // What a peer sends that does not hold is refused and counted; nothing is made, run or dereferenced.
 TEST_F(ObjectStore, UnknownHandlesShortBodiesAndUndeclaredMethodsAreRefused) {
   netduptest::TraceCapture capture;

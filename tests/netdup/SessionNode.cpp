@@ -27,6 +27,9 @@
 //   delete <handle>               delete an object mastered here everywhere -> "DELETED 1" or "DELETED 0 <code>"
 //   lossy                         100 ms latency and 10% loss from now on (the program started with
 //                                 --emulate after its title)                -> "LOSSY" or "LOSSY 0"
+//   sessionrole                   how the store files the session's object here -> "SESSIONROLE <master|duplica|none>"
+//   restart                       leave the session: delete the facade and start another -> "RESTARTED", or
+//                                 "FAIL <code>" and end
 //   leave                         delete the facade and end                 -> "LEFT"
 // Callbacks: "MESSAGE <sender> <text>" for a user message; "EVENT <kind> <station>" as stations join (0), leave (1) or fail (2); "SYSUPDATE <count>"; "USERUPDATE <count> <value>".
 #include <atomic>
@@ -50,6 +53,7 @@
 #include "ObjDup/DOSelection.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicatedObjectStore.h"
+#include "Session/Application.h"
 #include "Session/ApplicationCtrlInterface.h"
 #include "Session/AuthenticationInfo.h"
 #include "Session/NetworkSignature.h"
@@ -137,9 +141,9 @@ int main(int argc, char** argv) {
     Report("FAIL " + Hex(SystemError::GetLast()));
     return 1;
   }
-  DuplicatedObjectStore& oStore = *pFacade->GetStore();
   Report("READY");
   for (std::string strLine; std::getline(std::cin, strLine);) {
+    DuplicatedObjectStore& oStore = *pFacade->GetStore();
     std::istringstream in(strLine);
     std::string strCommand;
     in >> strCommand;
@@ -276,6 +280,21 @@ int main(int argc, char** argv) {
       Report(bDeleted ? "DELETED 1" : "DELETED 0 " + Hex(SystemError::GetLast()));
     } else if (strCommand == "lossy") {
       Report(netduptest::MakeLineLossy() ? "LOSSY" : "LOSSY 0");
+    } else if (strCommand == "sessionrole") {
+      const std::uint32_t ulRole = oStore.GetDOSBP()
+                                       .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)
+                                       ->GetProperty(ApplicationClass::s_whApplication);
+      Report(std::string("SESSIONROLE ") + (ulRole == DuplicatedObjectStore::ROLE_MASTER    ? "master"
+                                            : ulRole == DuplicatedObjectStore::ROLE_DUPLICA ? "duplica"
+                                                                                             : "none"));
+    } else if (strCommand == "restart") {
+      pFacade.reset();
+      pFacade = std::make_unique<NetDup>(&oHandler);
+      if (!pFacade->IsValid()) {
+        Report("FAIL " + Hex(SystemError::GetLast()));
+        break;
+      }
+      Report("RESTARTED");
     } else if (strCommand == "leave") {
       break;
     }

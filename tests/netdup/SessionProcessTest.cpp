@@ -318,4 +318,27 @@ TEST(SessionProcesses, AStationWhoseHostingFailedOnATakenPortJoinsAndGetsItsObje
   }
 }
 
+// A station that joined a session and left it creates the next one: it files its own session object as
+// its master, so a station that joins it gets that object and completes its join.
+TEST(SessionProcesses, AStationThatLeftASessionItJoinedCreatesTheNextOneAndIsJoined) {
+  const std::uint16_t usFirst = netduptest::FreeUdpPort();
+  NodeProcess oFirstHost(NETDUP_SESSION_NODE, "Racing"), oStation(NETDUP_SESSION_NODE, "Racing"),
+      oGuest(NETDUP_SESSION_NODE, "Racing");
+  ASSERT_EQ(oFirstHost.Ask("create " + std::to_string(usFirst), "ID"), "ID 1");
+  ASSERT_EQ(oStation.Ask("join " + std::to_string(usFirst), "ID"), "ID 2");
+  EXPECT_EQ(oStation.Ask("sessionrole", "SESSIONROLE"), "SESSIONROLE duplica");
+  ASSERT_EQ(oStation.Ask("restart", "RESTARTED"), "RESTARTED");
+  EXPECT_EQ(oFirstHost.WaitFor("EVENT 1", std::chrono::seconds(30)), "EVENT 1 2");
+  const std::uint16_t usSecond = netduptest::FreeUdpPort();
+  ASSERT_EQ(oStation.Ask("create " + std::to_string(usSecond), "ID"), "ID 1");
+  EXPECT_EQ(oStation.Ask("sessionrole", "SESSIONROLE"), "SESSIONROLE master");
+  ASSERT_EQ(oGuest.Ask("join " + std::to_string(usSecond), "ID"), "ID 2");
+  EXPECT_EQ(oGuest.Ask("sessionrole", "SESSIONROLE"), "SESSIONROLE duplica");
+  for (NodeProcess* pNode : {&oStation, &oGuest}) EXPECT_EQ(AskUntil(*pNode, "group", "GROUP 1,2 1"), "GROUP 1,2 1");
+  for (NodeProcess* pNode : {&oGuest, &oStation, &oFirstHost}) {
+    pNode->Leave();
+    EXPECT_EQ(0, pNode->ExitCode());
+  }
+}
+
 }  // namespace

@@ -48,9 +48,12 @@ class DOCtrlInterface : public ControlInterface {
   // The store's objects of this interface's classes: all, the masters or the duplicas, each further kept
   // by the filter when one is given. Bound to nothing while the interface is.
   DOSelection GetSelection(DOSelection::Kind eKind, std::shared_ptr<const SelectionFilter> pFilter = nullptr) const;
-  // This station's point of view, told to every peer (the store's).
-  bool RegisterObserver(DOHandle dohObserver);
-  bool UnregisterObserver();
+  // This station's point of view, told to every peer (the store's). Without a store, or registering twice,
+  // or unregistering nothing: "invalid operation".
+  bool RegisterAsObserver(DOHandle dohObserver);
+  bool UnregisterAsObserver();
+  // Whether this station has registered one, and which (when asked).
+  bool IsObserver(DOHandle* pdohObserver = nullptr) const;
 
   // Whether a class is this interface's.
   bool AcceptsClass(std::uint32_t ulClassID) const { return (ulClassID >= DOHandle::FIRST_USER_CLASSID) == m_bUserClasses; }

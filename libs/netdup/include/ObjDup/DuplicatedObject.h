@@ -36,11 +36,25 @@ class DuplicatedObject {
   void SetEmigratingTo(std::uint32_t ulStation) { m_ulEmigratingTo = ulStation; }
   // A copy without a master station is neither master nor duplica. While the station is in no session
   // (local station ID 0) every copy with a master is its own master.
-  bool IsADuplicationMaster() const;
+  bool IsADuplicationMaster() const { return IsADuplicationMasterOn(s_ulLocalStationID); }
+  // The same on the station of that ID (0: one in no session).
+  bool IsADuplicationMasterOn(std::uint32_t ulStation) const;
   // Whether the store holds it marked for deletion (everywhere or here only); false for an object
   // without its ID yet.
   bool IsMarkedForDeletion() const;
   bool IsADuplica() const;
+
+  // The object's values of the store's properties (its role, its deletion mark), kept by the station's
+  // store. Gives the object a value of a property it has none of; false with the store's error.
+  bool SetProperty(std::uint32_t ulProperty, std::uint32_t ulValue);
+  // Moves the object from the previous value (PROPERTY_UNKNOWN: its current one) to the new one, the class
+  // told before and after as asked. Equal values move nothing and still tell the class. False, with the
+  // class not told after, when the store refuses (a previous value that does not hold, or none).
+  bool ChangeProperty(std::uint32_t ulProperty, std::uint32_t ulPrevious, std::uint32_t ulNew, bool bCallWillChange,
+                      bool bCallHasChanged);
+  // The class's property callbacks, traced first.
+  void PropertyWillChange(std::uint32_t ulProperty, std::uint32_t ulOld, std::uint32_t ulNew);
+  void PropertyHasChanged(std::uint32_t ulProperty, std::uint32_t ulOld, std::uint32_t ulNew);
   bool IsAKindOf(std::uint32_t ulClassID) const { return m_dohHandle.IsAKindOf(ulClassID); }
   bool IsCoreDO() const { return m_dohHandle.IsCoreDO(); }
   bool IsWellKnown() const { return m_dohHandle.IsWellKnown(); }
@@ -65,11 +79,13 @@ class DuplicatedObject {
   std::uint32_t Release() { return --m_ulRefCount; }
   std::uint32_t GetRefCount() const { return m_ulRefCount; }
 
-  // The station this process speaks for, set by the store when its node joins a session.
+  // The station this process speaks for, set by the store when its node joins a session and 0 again once
+  // the store that set it is gone with the session.
   static void SetLocalStationID(std::uint32_t ulStation) { s_ulLocalStationID = ulStation; }
   static std::uint32_t GetLocalStationID() { return s_ulLocalStationID; }
 
  private:
+  void TellPropertyChange(bool bWill, std::uint32_t ulProperty, std::uint32_t ulOld, std::uint32_t ulNew);
   template <class F>
   void Refresh(const DOClass& oClass, std::uint8_t ucIndex, bool bInitial, F&& fRead);
 

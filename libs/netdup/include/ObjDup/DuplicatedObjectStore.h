@@ -94,6 +94,11 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
   // Properties: each object has at most one value of each (PROPERTY_ROLE, PROPERTY_DELETION), and the
   // store's objects split by them.
   DOSBP& GetDOSBP() { return m_oDOSBP; }
+  // A stored object's first value of a property, and a move from the previous value (PROPERTY_UNKNOWN: its
+  // current one) to another, as the property's selections make them. A property the store does not keep:
+  // "invalid parameter".
+  bool AddProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulValue);
+  bool ChangeProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious, std::uint32_t ulNew);
   // Every object of the store, kept like the property selections: an object is in it from its
   // registration until it leaves them all.
   PtrSelection<DuplicatedObject>& GetAllDOs() { return *m_pAllDOs; }
@@ -237,6 +242,8 @@ class DuplicatedObjectStore : public ObjDupHandlers, public MessageHandler {
     DuplicatedObjectStore& m_oStore;
   };
 
+  // The selections of a property the store keeps; null with "invalid parameter" for another.
+  SelectionByProperty* KeptProperty(std::uint32_t ulProperty);
   // With bHold the caller keeps a reference of its own, to release.
   bool RegisterDO(DuplicatedObject* pDO, bool bHold = false);
   // A peer's update link failed (on the transport's thread): a communication problem of that station's.

@@ -127,7 +127,7 @@ DOSelection DOCtrlInterface::GetSelection(DOSelection::Kind eKind, std::shared_p
   return DOSelection(m_pStore, eKind, std::make_shared<InterfaceFilter>(m_bUserClasses, std::move(pFilter)));
 }
 
-bool DOCtrlInterface::RegisterObserver(DOHandle dohObserver) {
+bool DOCtrlInterface::RegisterAsObserver(DOHandle dohObserver) {
   if (m_pStore == nullptr) {
     SystemError::SetLast(SYSTEMERROR_GEN_INVALID_OPERATION);
     return false;
@@ -135,10 +135,14 @@ bool DOCtrlInterface::RegisterObserver(DOHandle dohObserver) {
   return m_pStore->RegisterObserver(dohObserver);
 }
 
-bool DOCtrlInterface::UnregisterObserver() {
+bool DOCtrlInterface::UnregisterAsObserver() {
   if (m_pStore == nullptr) {
     SystemError::SetLast(SYSTEMERROR_GEN_INVALID_OPERATION);
     return false;
   }
   return m_pStore->UnregisterObserver();
+}
+
+bool DOCtrlInterface::IsObserver(DOHandle* pdohObserver) const {
+  return m_pStore != nullptr && m_pStore->GetObserver().Get(pdohObserver);
 }

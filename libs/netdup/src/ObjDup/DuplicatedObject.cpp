@@ -26,11 +26,10 @@ DOHandle DuplicatedObject::GetHandle() const {
 
 const DOClass* DuplicatedObject::GetClass() const { return DOClassesTable::Get(GetClassID()); }
 
-bool DuplicatedObject::IsADuplicationMaster() const {
+bool DuplicatedObject::IsADuplicationMasterOn(std::uint32_t ulStation) const {
   const std::uint32_t ulMaster = m_ulMasterStation;
   if (ulMaster == 0) return false;
-  const std::uint32_t ulLocal = s_ulLocalStationID;
-  return ulLocal == 0 || ulMaster == ulLocal;
+  return ulStation == 0 || ulMaster == ulStation;
 }
 
 bool DuplicatedObject::IsMarkedForDeletion() const {
@@ -45,6 +44,56 @@ bool DuplicatedObject::IsADuplica() const {
   if (ulMaster == 0) return false;
   const std::uint32_t ulLocal = s_ulLocalStationID;
   return ulLocal != 0 && ulMaster != ulLocal;
+}
+
+bool DuplicatedObject::SetProperty(std::uint32_t ulProperty, std::uint32_t ulValue) {
+  DuplicatedObjectStore* pStore = DuplicatedObjectStore::GetInstance();
+  if (pStore == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_NETDUP_NOT_INITIALIZED);
+    return false;
+  }
+  return pStore->AddProperty(this, ulProperty, ulValue);
+}
+
+bool DuplicatedObject::ChangeProperty(std::uint32_t ulProperty, std::uint32_t ulPrevious, std::uint32_t ulNew,
+                                      bool bCallWillChange, bool bCallHasChanged) {
+  DuplicatedObjectStore* pStore = DuplicatedObjectStore::GetInstance();
+  if (pStore == nullptr) {
+    SystemError::SetLast(SYSTEMERROR_GEN_NETDUP_NOT_INITIALIZED);
+    return false;
+  }
+  // The class hears of the value the object has, or of none (PROPERTY_NONE), which the store then refuses.
+  if (ulPrevious == DuplicatedObjectStore::PROPERTY_UNKNOWN) {
+    const SelectionByProperty* pSelections = pStore->GetDOSBP().GetSelectionByProperty(ulProperty);
+    ulPrevious = pSelections != nullptr ? pSelections->GetProperty(m_dohHandle) : DuplicatedObjectStore::PROPERTY_NONE;
+  }
+  if (bCallWillChange) PropertyWillChange(ulProperty, ulPrevious, ulNew);
+  if (!pStore->ChangeProperty(this, ulProperty, ulPrevious, ulNew)) return false;
+  if (bCallHasChanged) PropertyHasChanged(ulProperty, ulPrevious, ulNew);
+  return true;
+}
+
+void DuplicatedObject::PropertyWillChange(std::uint32_t ulProperty, std::uint32_t ulOld, std::uint32_t ulNew) {
+  TellPropertyChange(true, ulProperty, ulOld, ulNew);
+}
+
+void DuplicatedObject::PropertyHasChanged(std::uint32_t ulProperty, std::uint32_t ulOld, std::uint32_t ulNew) {
+  TellPropertyChange(false, ulProperty, ulOld, ulNew);
+}
+
+void DuplicatedObject::TellPropertyChange(bool bWill, std::uint32_t ulProperty, std::uint32_t ulOld, std::uint32_t ulNew) {
+  // Values print signed: "no value" reads -2.
+  Trace::GetInstance()->Output(TRACE_PROPERTIES,
+                               bWill ? "Property %d of <%d,%d> will change from %d to %d"
+                                     : "Property %d of <%d,%d> has changed from %d to %d",
+                               static_cast<int>(ulProperty), static_cast<int>(GetClassID()),
+                               static_cast<int>(m_dohHandle.GetObjectID()), static_cast<int>(ulOld), static_cast<int>(ulNew));
+  const DOClass* pClass = DOClassesTable::Find(GetClassID());
+  if (pClass == nullptr) return;
+  GuardUserCallback("DuplicatedObject", bWill ? "PropertyWillChange" : "PropertyHasChanged", true, [&] {
+    if (bWill) pClass->PropertyWillChange(this, ulProperty, ulOld, ulNew);
+    else pClass->PropertyHasChanged(this, ulProperty, ulOld, ulNew);
+  });
 }
 
 bool DuplicatedObject::ProcessUpdateMessage(Message& oMessage, Counter* pUpdateCounter) {

@@ -36,7 +36,7 @@ DuplicatedObjectStore::DuplicatedObjectStore()
 DuplicatedObjectStore::~DuplicatedObjectStore() {
   m_bLeaving = true;
   DuplicatedObjectStore* pThis = this;
-  s_pdosUniqueDOSContext.compare_exchange_strong(pThis, nullptr);
+  const bool bUnique = s_pdosUniqueDOSContext.compare_exchange_strong(pThis, nullptr);
   DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();
   if (pTable->Find(0) == &m_oPeerSpace) pTable->Unregister(0);
   if (m_pOwnDiscovery != nullptr && m_pOwnDiscovery->GetStore() != nullptr) m_pOwnDiscovery->Dissociate();
@@ -69,6 +69,8 @@ DuplicatedObjectStore::~DuplicatedObjectStore() {
     DestroyDO(entry.pDO);
   }
   m_mapDOs.clear();
+  // The station has left its session: it is in none until its next one starts.
+  if (bUnique) DuplicatedObject::SetLocalStationID(0);
 }
 
 bool DuplicatedObjectStore::SetNode(Node* pNode) {
@@ -177,4 +179,21 @@ std::size_t DuplicatedObjectStore::GetNbDOs() {
 void DuplicatedObjectStore::ForEachDO(const std::function<void(DuplicatedObject*)>& fCall) {
   ScopedCS lock(m_csDOs);
   for (auto& [ulHandle, entry] : m_mapDOs) fCall(entry.pDO);
+}
+
+SelectionByProperty* DuplicatedObjectStore::KeptProperty(std::uint32_t ulProperty) {
+  SelectionByProperty* pSelections = m_oDOSBP.GetSelectionByProperty(ulProperty);
+  if (pSelections == nullptr) SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
+  return pSelections;
+}
+
+bool DuplicatedObjectStore::AddProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulValue) {
+  SelectionByProperty* pSelections = KeptProperty(ulProperty);
+  return pSelections != nullptr && pSelections->AddProperty(pDO, ulValue);
+}
+
+bool DuplicatedObjectStore::ChangeProperty(DuplicatedObject* pDO, std::uint32_t ulProperty, std::uint32_t ulPrevious,
+                                           std::uint32_t ulNew) {
+  SelectionByProperty* pSelections = KeptProperty(ulProperty);
+  return pSelections != nullptr && pSelections->ChangeProperty(pDO, ulPrevious, ulNew);
 }

@@ -44,7 +44,9 @@ bool DuplicatedObjectStore::RegisterDO(DuplicatedObject* pDO, bool bHold) {
   GuardUserCallback("DuplicatedObject", "InitDO", true, [&] { pClass->InitDO(pDO); });
   const DOHandle dohDO = pDO->GetHandle();
   if (!SYSTEMCHECK(dohDO != INVALID_DOHANDLE, "hDO!=INVALID_DOHANDLE")) return false;
-  const bool bMaster = pDO->IsADuplicationMaster();
+  // The node's own ID, not the one the last session left: a joiner has it from the join's acceptance on,
+  // and a station that left one session and creates the next has none until its node starts.
+  const bool bMaster = pDO->IsADuplicationMasterOn(GetStationID());
   {
     ScopedCS lock(m_csDOs);
     if (!m_mapDOs.emplace(dohDO.GetValue(), Entry{pDO}).second) {

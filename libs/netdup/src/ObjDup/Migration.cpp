@@ -19,15 +19,6 @@ namespace {
 constexpr std::uint32_t PROPERTY_ROLE = 0;
 constexpr std::uint32_t ROLE_MASTER = 0, ROLE_DUPLICA = 1;
 
-void TellClass(DuplicatedObject* pDO, bool bWill, std::uint32_t ulFrom, std::uint32_t ulTo) {
-  const DOClass* pClass = DOClassesTable::Find(pDO->GetClassID());
-  if (pClass == nullptr) return;
-  GuardUserCallback("DuplicatedObject", bWill ? "PropertyWillChange" : "PropertyHasChanged", true, [&] {
-    if (bWill) pClass->PropertyWillChange(pDO, PROPERTY_ROLE, ulFrom, ulTo);
-    else pClass->PropertyHasChanged(pDO, PROPERTY_ROLE, ulFrom, ulTo);
-  });
-}
-
 // This copy's role changes with its master: the class hears before and after, inside a role change.
 // False when the store refuses the change of role (the object's role is not the one it leaves): the
 // operations end and the master stays as it was.
@@ -37,7 +28,7 @@ bool ChangeRole(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, bool bProm
   oRole.Attach(pDO);
   Trace::GetInstance()->Output(TRACE_MIGRATION, bPromotion ? "That's an immigration!  It shall now be a duplication master"
                                                            : "That's an emigration!  It shall now be a duplica");
-  TellClass(pDO, true, ulFrom, ulTo);
+  pDO->PropertyWillChange(PROPERTY_ROLE, ulFrom, ulTo);
   // The store's role selections follow (an object not in the store has none to change).
   SelectionByProperty* pRoles = oStore.GetDOSBP().GetSelectionByProperty(PROPERTY_ROLE);
   if (pRoles->GetProperty(pDO->GetHandleRef()) != DuplicatedObjectStore::PROPERTY_NONE && !pRoles->ChangeProperty(pDO, ulFrom, ulTo))
@@ -45,7 +36,7 @@ bool ChangeRole(DuplicatedObjectStore& oStore, DuplicatedObject* pDO, bool bProm
   pDO->SetMasterStation(ulNewMaster);
   SYSTEMCHECK(bPromotion ? pDO->IsADuplicationMaster() : pDO->IsADuplica(),
                    bPromotion ? "IsADuplicationMaster()" : "IsADuplica()");
-  TellClass(pDO, false, ulFrom, ulTo);
+  pDO->PropertyHasChanged(PROPERTY_ROLE, ulFrom, ulTo);
   return true;
 }
 
