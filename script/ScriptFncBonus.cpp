@@ -3,12 +3,14 @@
 #include "race/TEntityBonus.h"
 #include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptFncBonus.h"
+
+TEntityBonus* BonusNamed(const char* name) { return dynamic_cast<TEntityBonus*>(GetBonusByName(name)); }
 
 namespace {
 
-// "CURRENT" and "SELECTED" resolve whatever their kind: only a bonus is taken off.
 void OffTheBonus(const char* name) {
-  auto* bonus = dynamic_cast<TEntityBonus*>(GetBonusByName(name));
+  TEntityBonus* bonus = BonusNamed(name);
   if (!bonus) {
     DebugPrintf("Error in IsEntityEnterInBonus: the_bonus is NULL !\n");
     return;

@@ -1,16 +1,20 @@
 #include "core/DebugLog.h"
 #include "frontend/TInterfaceGame.h"
 #include "netgame/TNetworkManager.h"
+#include "race/TEntityBonus.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
-#include "script/EntityNames.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptFncBonus.h"
 #include "script/ScriptFncPods.h"
 
 namespace {
 
+// Only a bonus goes into a stock or becomes a malus: the pods' stocks are read as bonuses (their
+// types, by the computer pods every frame), and a trigger or object named "CURRENT" or "SELECTED"
+// is not one.
 void AddBonus(const char* bonusName, const char* podName) {
-  TEntity* bonus = GetBonusByName(bonusName);
+  TEntityBonus* bonus = BonusNamed(bonusName);
   TEntityPod* pod = PodNamed(podName);
   if (!bonus) {
     DebugPrintf("Error in addBonus: the bonus is NULL !\n");
@@ -24,7 +28,7 @@ void AddBonus(const char* bonusName, const char* podName) {
 }
 
 void AddMalus(const char* malusName, const char* podName) {
-  TEntity* malus = GetBonusByName(malusName);
+  TEntityBonus* malus = BonusNamed(malusName);
   TEntityPod* pod = PodNamed(podName);
   if (!malus) {
     DebugPrintf("Error in addMalus: the malus (%s) is NULL !\n", malusName ? malusName : "");

@@ -2,7 +2,9 @@
 // distances, moving, hiding, death and revival, the selection walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ai/AiDriving.h"
 #include "ai/TPathNode.h"
@@ -118,6 +120,42 @@ TEST_F(PodStateScripts, BonusesGivenToNobodyAreLogged) {
   EXPECT_TRUE(log.Contains("Error in setBonusDuration: the pod user is NULL !"));
   RunLua("ChangeTexture('Player2', 'hull', 'no_such_texture')");
   EXPECT_TRUE(log.Contains("Texture no_such_texture not found."));
+}
+
+// Only a bonus is stocked or made a malus: a trigger, an object or a pod that "CURRENT" or
+// "SELECTED" names is refused as an unknown one, and the computer pods, whose brains read their
+// stocks as bonuses, race on.
+TEST_F(PodStateScripts, OnlyABonusIsStockedOrMadeAMalus) {
+  StartDemoRace();
+  Go();
+  auto* pod = static_cast<TEntityPod*>(gTEntityManager->GetPod("Player2"));
+  ASSERT_TRUE(pod->flags & kEntityComputer);
+  testsupport::LogCapture log;
+  for (const char* name : {"check_1", "check_post", "Player3"}) {
+    SCOPED_TRACE(name);
+    TEntity* entity = gTEntityManager->GetEntity(name);
+    ASSERT_NE(entity, nullptr);
+    gTEntityManager->current = entity;
+    gSelectedEntities.Clear();
+    AddSelectedEntity(entity);
+    RunLua("AddBonus('CURRENT', 'Player2') AddBonus('SELECTED', 'Player2')"
+           " AddMalus('CURRENT', 'Player2') AddMalus('SELECTED', 'Player2')");
+    EXPECT_EQ(pod->bonusStockIndex, -1);
+    EXPECT_EQ(pod->bonusStock[0], nullptr);
+    EXPECT_EQ(pod->malus.bonus, nullptr);
+  }
+  const auto logged = [&log](const std::string& text) {
+    const std::vector<std::string> lines = log.Lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(logged("Error in addBonus: the bonus is NULL !"), 6);
+  EXPECT_EQ(logged("Error in addMalus: the malus (CURRENT) is NULL !"), 3);
+  EXPECT_EQ(logged("Error in addMalus: the malus (SELECTED) is NULL !"), 3);
+  gTEntityManager->current = nullptr;
+  gSelectedEntities.Clear();
+  Frames(30);  // each computer pod's brain has its turns
+  EXPECT_EQ(pod->bonusStockIndex, -1);
 }
 
 TEST_F(PodStateScripts, TheSelectionWalkEndsAtItsLastEntity) {
