@@ -81,7 +81,9 @@ const char* GetNextSelectedEntity() {
   return gSelectionWalk ? NameOf(gSelectionWalk->value) : nullptr;
 }
 
-// The entity's frame moves under the parent's (or its atomic's) without moving in the world.
+// The entity's frame moves under the parent's (or its atomic's) without moving in the world. It
+// moves with the parent from now on, so it is static no more: the entity pass refreshes its
+// position (and a bonus's or trigger's volume) every frame.
 int8_t LinkEntities(const char* name, const char* parentName, const char* atomic) {
   if (!name || !parentName || !atomic) return 0;
   TEntity* entity = GetEntityByName(name);
@@ -93,6 +95,7 @@ int8_t LinkEntities(const char* name, const char* parentName, const char* atomic
   gfx::Matrix parentInverse;
   if (!gfx::Invert(parentInverse, parent->GetLTM())) return 0;
   frame->Transform(gfx::Multiply(world, parentInverse), gfx::CombineOp::Replace);
+  entity->isStatic = 0;
   return 1;
 }
 
