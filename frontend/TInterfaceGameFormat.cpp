@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/SaturatedCast.h"
+
 TRaceTimeText FormatRaceTime(int32_t ms) {
   ms = std::max(ms, 0);
   TRaceTimeText text;
@@ -14,7 +16,7 @@ TRaceTimeText FormatRaceTime(int32_t ms) {
 }
 
 void FormatSpeed(char* text, size_t size, float kmh) {
-  const auto hundredths = static_cast<int32_t>(kmh * 100.0f);
+  const auto hundredths = SaturatedCast<int32_t>(kmh * 100.0f);
   std::snprintf(text, size, hundredths % 100 >= 10 ? "%d.%d" : "%d.0%d", static_cast<int>(hundredths / 100),
                 static_cast<int>(hundredths % 100));
 }

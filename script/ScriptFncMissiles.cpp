@@ -123,7 +123,7 @@ void StartMine(const char* name) {
     if (LaunchMine(pod, layer.lifeTime) && TNetworkManager::isInitialized()) {
       TGameEvent event;
       event.kind = kGameEventMineLaid;
-      event.values[0] = static_cast<int32_t>(layer.lifeTime * 1000.0f);
+      event.values[0] = SaturatedCast<int32_t>(layer.lifeTime * 1000.0f);
       event.values[2] = static_cast<int32_t>(HashLow(gLastMissileKey));
       event.values[3] = static_cast<int32_t>(HashHigh(gLastMissileKey));
       TNetworkManager::addEvent(event);

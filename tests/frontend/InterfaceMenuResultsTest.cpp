@@ -1,6 +1,7 @@
 // The last race's results as the result screens read them from the menus.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "core/NameHash.h"
@@ -57,6 +58,25 @@ TEST_F(RaceResults, EachKindOfStatisticHasItsOwnText) {
   for (const auto& c : cases) EXPECT_EQ(Stat("Player1", c.kind), c.text) << c.kind;
   EXPECT_EQ(Stat("Slow", 1), "-:--:--.---");
   EXPECT_EQ(Stat("Slow", 3), "0.00");
+}
+
+// A speed kept in the statistics beyond what the hundredths of km/h can count in 32 bits (a body
+// flung out of the world, a corrupted value) reads at their end; one that is no number reads 0.
+TEST_F(RaceResults, ASpeedBeyondTheIntegersReadsAtTheirEnd) {
+  TPodRaceStats& s = Row("Flung", 3);
+  const struct {
+    float kmh;
+    const char* text;
+  } cases[] = {
+      {1e30f, "21474836.47"},
+      {std::numeric_limits<float>::infinity(), "21474836.47"},
+      {std::numeric_limits<float>::quiet_NaN(), "0.00"},
+  };
+  for (const auto& c : cases) {
+    s.topSpeed = s.averageSpeed = c.kmh;
+    EXPECT_EQ(Stat("Flung", 3), c.text) << c.kmh;
+    EXPECT_EQ(Stat("Flung", 4), c.text) << c.kmh;
+  }
 }
 
 TEST_F(RaceResults, TheCountReadersFindTheRowByName) {

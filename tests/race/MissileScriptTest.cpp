@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "support/LuaResult.h"
+#include "support/NetworkOn.h"
 #include "MissileFixture.h"
 #include "core/NameHash.h"
+#include "netgame/TNetworkManager.h"
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
 #include "script/TScriptManager.h"
@@ -120,6 +123,28 @@ TEST_F(MissileScripts, AMineBelongsToItsLayerAndKeepsItsOwnDamage) {
   Lua("StartMine('Player2')");
   EXPECT_EQ(Lua("result = GetNameParentMissile('MISSILE9_1')"), "Player2");
   EXPECT_EQ(manager_.GetMissile("MISSILE9_1")->damage, 0);
+}
+
+// A mine laid in a network game is laid on the other stations too, with its life time in
+// milliseconds held to the integers: a script's life time beyond them, or an infinite one, is
+// sent as the longest.
+TEST_F(MissileScripts, AMinesLifeTimeGoesToTheOtherStationsWithinTheIntegers) {
+  track_.CreateMissilePool(9, 3, "MineMissile");
+  testsupport::NetworkOn network;
+  const struct {
+    const char* lifeTime;
+    int32_t sent;
+  } cases[] = {{"30", 30000}, {"3e6", std::numeric_limits<int32_t>::max()},
+               {"1/0", std::numeric_limits<int32_t>::max()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lifeTime);
+    const int32_t slot = TNetworkManager::outgoingNext;
+    Lua(std::string("InitMines('Player1', ") + c.lifeTime + ", 1, 0)");
+    Lua("StartMine('Player1')");
+    ASSERT_EQ(TNetworkManager::outgoingNext, slot + 1);
+    EXPECT_EQ(TNetworkManager::outgoing[slot].kind, kGameEventMineLaid);
+    EXPECT_EQ(TNetworkManager::outgoing[slot].values[0], c.sent);
+  }
 }
 
 // A new track starts with no requests: one asked for before it (a race that never made its pools)
