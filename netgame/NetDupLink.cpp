@@ -79,7 +79,7 @@ class TNetDupLink : public TNetLink {
   // departures), the window thread when hosting and leaving.
   void PublishGameRecord(const uint8_t* record, uint32_t size) override {
     std::lock_guard lock(signatureLock);
-    NetworkSignature* signature = GetLocalNetworkSignature();
+    NetworkSignature* signature = session.GetLocalNetworkSignature();
     if (!signature || !signature->SetUserData(record, size)) {
       DebugPrintf("TNetworkManager: the game record could not be published");
       return;
@@ -93,7 +93,7 @@ class TNetDupLink : public TNetLink {
     if (!session.SetAuthenticationData(gNetGameVersion, 0, nullptr)) return false;
     {
       std::lock_guard lock(signatureLock);
-      if (NetworkSignature* signature = GetLocalNetworkSignature()) signature->SetIPAddress(LocalAddressValue());
+      if (NetworkSignature* signature = session.GetLocalNetworkSignature()) signature->SetIPAddress(LocalAddressValue());
     }
     return session.CreateApplication(title, NetworkSubsystem::GetDefaultPort());
   }

@@ -163,6 +163,7 @@ TEST(SessionInterfaceTest, AnUnboundOrSecondInterfaceRefusesItsWork) {
   EXPECT_FALSE(oSecond.IsValid());
   SystemError::ClearLast();
   EXPECT_FALSE(oSecond.StartApplication());
+  EXPECT_EQ(nullptr, oSecond.GetLocalNetworkSignature());
   EXPECT_EQ(0u, SystemError::GetLast());
 }
 
@@ -205,9 +206,25 @@ TEST(SessionInterfaceTest, UnbindingWaitsForAMessageUnderWay) {
   EXPECT_TRUE(oHandler.DissociateDOS());
   EXPECT_EQ(1, oHandler.iLeft.load());
   oDispatch.join();
+  netduptest::TraceCapture oCapture;
   DeliverUserMessage(oAlgorithm);
   EXPECT_EQ(1, oHandler.iEntered.load());
+  // Refused as a message whose key names no algorithm, not dropped unseen.
+  EXPECT_EQ(1u, oCapture.Count("Cluster Dispatcher received an invalid algo key (80000)"));
   EXPECT_EQ(nullptr, oHandler.GetAssociatedDOS());
+}
+
+// A lone station's message to all goes nowhere and succeeds.
+TEST(SessionInterfaceTest, AMessageToAllOfALoneStationSucceeds) {
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  ASSERT_TRUE(oFacade.GetApplicationCtrlInterface()->CreateApplicationOnPort(netduptest::FreeUdpPort()));
+  auto* pAlgorithm =
+      static_cast<UserCommunications*>(oFacade.GetNode()->GetCluster()->GetAlgorithm(ALGO_USER_COMMUNICATIONS));
+  ASSERT_NE(nullptr, pAlgorithm);
+  const std::uint8_t aucData[2] = {'@', 0};
+  EXPECT_TRUE(pAlgorithm->SendToAll(sizeof aucData, aucData));
+  EXPECT_TRUE(oFacade.GetApplicationCtrlInterface()->BroadcastUserMessage(sizeof aucData, aucData));
 }
 
 // A handler may unbind from inside its own callback: the unbinding does not wait for itself.
@@ -282,7 +299,7 @@ TEST(SessionInterfaceTest, ACreationOnATakenPortCanBeRetriedOnAnother) {
   ApplicationCtrlInterface* pApp = oFacade.GetApplicationCtrlInterface();
   EXPECT_FALSE(pApp->CreateApplicationOnPort(usTaken));
   EXPECT_FALSE(oFacade.GetStore()->Contains(ApplicationClass::s_whApplication));
-  EXPECT_FALSE(GetLocalNetworkSignature()->GetHostFlag());
+  EXPECT_FALSE(pApp->GetLocalNetworkSignature()->GetHostFlag());
   close(iSocket);
   EXPECT_TRUE(pApp->CreateApplicationOnPort(netduptest::FreeUdpPort())) << std::hex << SystemError::GetLast();
   EXPECT_TRUE(pApp->IsPrimary());
@@ -329,6 +346,48 @@ TEST(SessionInterfaceTest, WellKnownObjectsAreMadeOnceAndForbidAJoin) {
   ApplicationCtrlInterface* pApp = oFacade.GetApplicationCtrlInterface();
   EXPECT_EQ(SYSTEMERROR_OBJDUP_INVALID_WKHANDLE_CREATION, LastErrorOf(pApp->JoinApplication("127.0.0.1", 9)));
   EXPECT_EQ(CLUSTER_ROLE_NONE, oFacade.GetNode()->GetRole());
+}
+
+// The creator of a session that then joins another is refused for its session's object, before its node
+// sends the host anything; its own session goes on.
+TEST(SessionInterfaceTest, ACreatorThatJoinsIsRefusedBeforeAnyTraffic) {
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  ApplicationCtrlInterface* pApp = oFacade.GetApplicationCtrlInterface();
+  ASSERT_TRUE(pApp->CreateApplicationOnPort(netduptest::FreeUdpPort()));
+  const int iHost = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(iHost, 0);
+  sockaddr_in oAddress{};
+  oAddress.sin_family = AF_INET;
+  oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(iHost, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress));
+  socklen_t ulLength = sizeof oAddress;
+  ASSERT_EQ(0, getsockname(iHost, reinterpret_cast<sockaddr*>(&oAddress), &ulLength));
+  EXPECT_EQ(SYSTEMERROR_OBJDUP_INVALID_WKHANDLE_CREATION, LastErrorOf(pApp->JoinApplication("127.0.0.1", ntohs(oAddress.sin_port))));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  char acDatagram[64];
+  EXPECT_LT(recv(iHost, acDatagram, sizeof acDatagram, 0), 0);
+  close(iHost);
+  EXPECT_TRUE(pApp->IsPrimary());
+  EXPECT_EQ(1u, pApp->NbStations());
+}
+
+// A station's object whose station has no peer store here stays unconnected, with the lookup's warning, and
+// nothing is sent to it.
+TEST(SessionInterfaceTest, AStationWithoutAPeerStoreIsNotFound) {
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  ASSERT_TRUE(oFacade.GetApplicationCtrlInterface()->CreateLocalApplication());
+  StationDO oStranger;
+  oStranger.ulStationID = 9;
+  SystemError::ClearLast();
+  EXPECT_FALSE(oStranger.pLink->IsConnected());
+  EXPECT_EQ(SYSTEMERROR_GEN_ITEM_NOT_FOUND, SystemError::GetLast());
+  SystemError::ClearLast();
+  Message oMessage;
+  oMessage.AddULong(1);
+  EXPECT_FALSE(oStranger.pLink->SendMessage(oMessage, true));
+  EXPECT_EQ(SYSTEMERROR_GEN_ITEM_NOT_FOUND, SystemError::GetLast());
 }
 
 // Objects of the program's classes need a session before they are published; waiting for an object that

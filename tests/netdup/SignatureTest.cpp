@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Session/ApplicationCtrlInterface.h"
 #include "Utility/Buffer.h"
 #include "Utility/Message.h"
 #include "Utility/RefPtr.h"
@@ -115,6 +116,15 @@ TEST_F(LanScanAnswers, TakeTheSenderAndFilterOtherTitles) {
   EXPECT_EQ(m_vecFound[0].GetIPAddress(), 0x0A000007u);
   EXPECT_EQ(m_vecFound[0].GetPort(), 2400);
   EXPECT_STREQ(m_vecFound[1].GetTitle(), "Another Title");
+}
+
+// The session interface hands the program the process's own signature, bound or not.
+TEST_F(LanScanAnswers, TheSessionInterfaceHandsTheLocalSignature) {
+  ApplicationCtrlInterface oInterface;
+  ASSERT_TRUE(oInterface.IsValid());
+  ASSERT_NE(nullptr, oInterface.GetLocalNetworkSignature());
+  EXPECT_EQ(GetLocalNetworkSignature(), oInterface.GetLocalNetworkSignature());
+  EXPECT_STREQ("Racing Title", oInterface.GetLocalNetworkSignature()->GetTitle());
 }
 
 TEST_F(LanScanAnswers, LoopbackCopiesOfASessionAreDroppedOnceOnly) {

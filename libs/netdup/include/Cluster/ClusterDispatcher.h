@@ -24,6 +24,8 @@ class ClusterDispatcher : public MessageHandler {
   void RegisterAlgorithm(std::uint32_t ulKey, DCAlgorithm* pAlgorithm);
   void UnregisterAlgorithm(std::uint32_t ulKey) { m_mapAlgorithms.erase(ulKey); }
   DCAlgorithm* GetAlgorithm(std::uint32_t ulKey) const;
+  // The line of a message refused for its key: no algorithm, or one that takes no more messages.
+  static void TraceInvalidKey(std::uint32_t ulKey);
 
   void HandleMessage(AssembledMessage& oMessage) override;
   // A peer that sent parts lying about their sizes is treated as unreachable.

@@ -78,6 +78,9 @@ class ApplicationCtrlInterface : public ControlInterface {
   // How far an object is from the point of view (observer object) that station registered, by the
   // observer's class; -1.0 when unknown.
   double GetDistance(std::uint32_t ulStation, std::uint32_t ulHandle);
+  // The process's own signature, which LAN scans receive while this station hosts; null before the
+  // middleware starts and on an invalid interface.
+  NetworkSignature* GetLocalNetworkSignature();
 
   // The program's messages: to one other station, or to every other one.
   bool SendUserMessage(std::uint32_t ulStation, std::uint32_t ulSize, const void* pData);
@@ -97,8 +100,8 @@ class ApplicationCtrlInterface : public ControlInterface {
   // Called by the session object's class as a duplica's state changes; guarded callbacks.
   void RaiseSystemStateUpdate();
   void RaiseUserStateUpdate();
-  // A user message that arrived, to ReceiveMessages while the interface is bound.
-  void DeliverUserMessage(std::uint32_t ulSender, std::uint32_t ulSize, const std::uint8_t* pData);
+  // A user message that arrived, to ReceiveMessages while the interface is bound; false once it unbound.
+  bool DeliverUserMessage(std::uint32_t ulSender, std::uint32_t ulSize, const std::uint8_t* pData);
   // A station's news, to StationEvent while the interface is bound. A join or a departure is passed on
   // once per station; a promotion to primary every time, and the station stays.
   void OnStationEvent(std::uint32_t ulStationID, std::int32_t lKind);
@@ -121,8 +124,9 @@ class ApplicationCtrlInterface : public ControlInterface {
   bool EnterCallback();
   void LeaveCallback();
   void CloseCallbacks();
+  // False when the gate is closed and the program was not called.
   template <class F>
-  void CallProgram(const char* szCallback, F&& fCall);
+  bool CallProgram(const char* szCallback, F&& fCall);
 
   // Unbound on the game's thread while the middleware's threads may still be in a callback.
   std::atomic<DuplicatedObjectStore*> m_pStore{nullptr};

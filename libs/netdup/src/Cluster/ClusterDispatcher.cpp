@@ -27,6 +27,10 @@ DCAlgorithm* ClusterDispatcher::GetAlgorithm(std::uint32_t ulKey) const {
   return it == m_mapAlgorithms.end() ? nullptr : it->second;
 }
 
+void ClusterDispatcher::TraceInvalidKey(std::uint32_t ulKey) {
+  Trace::GetInstance()->Output(TRACE_ERRORS, "Cluster Dispatcher received an invalid algo key (%x)", ulKey);
+}
+
 bool ClusterDispatcher::FromStranger(const AssembledMessage& oMessage, std::uint32_t ulKey) const {
   if (!oMessage.bHasSender || m_poCluster->GetPeerIDAt(oMessage.oSender) != NODE_ID_UNDEFINED) return false;
   // Only a join request may come from a station that is not a peer yet.
@@ -77,7 +81,7 @@ void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
   std::uint32_t ulKey = 0;
   DCAlgorithm* pAlgorithm = oMessage.pMessage->ExtractULong(ulKey) ? GetAlgorithm(ulKey) : nullptr;
   if (pAlgorithm == nullptr) {
-    Trace::GetInstance()->Output(TRACE_ERRORS, "Cluster Dispatcher received an invalid algo key (%x)", ulKey);
+    TraceInvalidKey(ulKey);
     return;
   }
   if (FromStranger(oMessage, ulKey)) {

@@ -83,6 +83,8 @@ ProductFacade::ProductFacade(ApplicationCtrlInterface* pApplication, UserDOCtrlI
   m_pNode = new Node();
   if (!m_pNode->Init(s_szHostName)) return;
   // Registered before the node takes a role: the dispatcher's table is read-only once its channel exists.
+  // So the facade owns the user communications, not the session interface, whose binding only opens and
+  // closes their delivery.
   m_pUserCommunications = new UserCommunications();
   m_pNode->GetCluster()->GetDispatcher().RegisterAlgorithm(ALGO_USER_COMMUNICATIONS, m_pUserCommunications);
   m_pStore = new DuplicatedObjectStore();

@@ -89,10 +89,11 @@ void ApplicationCtrlInterface::CloseCallbacks() {
 }
 
 template <class F>
-void ApplicationCtrlInterface::CallProgram(const char* szCallback, F&& fCall) {
-  if (!EnterCallback()) return;
+bool ApplicationCtrlInterface::CallProgram(const char* szCallback, F&& fCall) {
+  if (!EnterCallback()) return false;
   GuardUserCallback(CONTEXT_NAME, szCallback, true, fCall);
   LeaveCallback();
+  return true;
 }
 
 bool ApplicationCtrlInterface::InSession() { return m_pNode != nullptr && m_pNode->GetRole() != CLUSTER_ROLE_NONE; }
@@ -111,6 +112,9 @@ bool ApplicationCtrlInterface::AssociateDOS(DuplicatedObjectStore* pStore, Node*
   m_iLeavingCookie = pCluster->RegisterNodeLeavingCallback([this](PeerNode* p) { OnStationEvent(p->GetID(), STATION_LEFT); });
   m_iFailureCookie = pCluster->RegisterNodeFailureCallback([this](PeerNode* p) { OnStationEvent(p->GetID(), STATION_FAILED); });
   pNode->GetAuthenticationInfo().SetUserCheck(this, &AuthenticationBridge);
+  // The user communications stay the facade's: the dispatcher reads its table without a lock, so they are
+  // registered before the node has a role and removed once its threads ended. Binding opens their
+  // delivery to this interface instead, and unbinding closes it (the dispatcher's refusal from then on).
   std::lock_guard lock(m_mutexCallbacks);
   m_bCallbacksOpen = true;
   return true;
@@ -162,8 +166,8 @@ void ApplicationCtrlInterface::RaiseUserStateUpdate() {
   CallProgram("UserStateUpdate", [&] { UserStateUpdate(); });
 }
 
-void ApplicationCtrlInterface::DeliverUserMessage(std::uint32_t ulSender, std::uint32_t ulSize, const std::uint8_t* pData) {
-  CallProgram("ReceiveMessages", [&] { ReceiveMessages(ulSender, ulSize, pData); });
+bool ApplicationCtrlInterface::DeliverUserMessage(std::uint32_t ulSender, std::uint32_t ulSize, const std::uint8_t* pData) {
+  return CallProgram("ReceiveMessages", [&] { ReceiveMessages(ulSender, ulSize, pData); });
 }
 
 bool ApplicationCtrlInterface::CreateApplicationOnPort(std::uint16_t usPort) {
@@ -174,7 +178,7 @@ bool ApplicationCtrlInterface::CreateApplicationOnPort(std::uint16_t usPort) {
     Trace::GetInstance()->Output(TRACE_ERRORS, "The DuplicatedObjectStore cannot be started");
     return false;
   }
-  NetworkSignature* pSignature = GetLocalNetworkSignature();
+  NetworkSignature* pSignature = ::GetLocalNetworkSignature();
   const bool bWasHost = pSignature != nullptr && pSignature->GetHostFlag();
   // From the start on, this station answers LAN scans.
   if (pSignature != nullptr) pSignature->SetHostFlag(true);
@@ -215,7 +219,7 @@ void ApplicationCtrlInterface::OnStationAdded(std::uint32_t ulStationID) {
 
 bool ApplicationCtrlInterface::CreateApplication(const char* szSessionName, std::uint16_t usPort) {
   if (!IsValid()) return false;
-  NetworkSignature* pLocal = GetLocalNetworkSignature();
+  NetworkSignature* pLocal = ::GetLocalNetworkSignature();
   if (szSessionName == nullptr || pLocal == nullptr) {
     SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
     return false;
@@ -226,7 +230,7 @@ bool ApplicationCtrlInterface::CreateApplication(const char* szSessionName, std:
 
 bool ApplicationCtrlInterface::JoinApplicationBySignature(const NetworkSignature* pSignature) {
   if (!IsValid()) return false;
-  NetworkSignature* pLocal = GetLocalNetworkSignature();
+  NetworkSignature* pLocal = ::GetLocalNetworkSignature();
   if (pSignature == nullptr || pLocal == nullptr) {
     SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
     return false;
@@ -295,19 +299,17 @@ bool ApplicationCtrlInterface::JoinApplication(const char* szAddress, std::uint1
     SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
     return false;
   }
-  if (InSession()) {
-    SystemError::SetLast(SYSTEMERROR_DC_REDEFINITION);
-    return false;
-  }
-  // A station that made a session's object of its own cannot take another session's.
-  if (!SYSTEMCHECK(!WKHandle::WasAnyCreated(), "CoreDOCtrlInterface::GetInstance()->AtLeastOneWKCreated()==false")) {
-    SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_WKHANDLE_CREATION);
-    return false;
-  }
   if (!m_pStore.load()->OpenUpdateChannel()) {
     Trace::GetInstance()->Output(TRACE_ERRORS, "The DuplicatedObjectStore cannot be started");
     return false;
   }
+  // A station that made a session's object of its own (the creator of a session among them) cannot take
+  // another session's: refused before its node sends anything.
+  if (!SYSTEMCHECK(!WKHandle::WasAnyCreated(), "CoreDOCtrlInterface::GetInstance()->AtLeastOneWKCreated()==false")) {
+    SystemError::SetLast(SYSTEMERROR_OBJDUP_INVALID_WKHANDLE_CREATION);
+    return false;
+  }
+  // A node that already has a role refuses with SYSTEMERROR_DC_REDEFINITION.
   if (!m_pNode->InitAsSecondary(szAddress, usPort)) return false;
   m_pStore.load()->SessionStarted();
   {
@@ -422,6 +424,10 @@ bool ApplicationCtrlInterface::ForEachStation(const std::function<void(std::uint
   return true;
 }
 
+NetworkSignature* ApplicationCtrlInterface::GetLocalNetworkSignature() {
+  return IsValid() ? ::GetLocalNetworkSignature() : nullptr;
+}
+
 double ApplicationCtrlInterface::GetDistance(std::uint32_t ulStation, std::uint32_t ulHandle) {
   constexpr double UNKNOWN_DISTANCE = -1.0;
   if (!SYSTEMCHECK(IsValid(), "IsValid()")) return UNKNOWN_DISTANCE;
@@ -445,7 +451,7 @@ bool ApplicationCtrlInterface::SetAuthenticationData(std::uint32_t ulType, std::
     return false;
   }
   m_pNode->GetAuthenticationInfo().SetUserData(ulType, pData, ulSize);
-  if (NetworkSignature* pSignature = GetLocalNetworkSignature()) pSignature->SetGameVersion(ulType);
+  if (NetworkSignature* pSignature = ::GetLocalNetworkSignature()) pSignature->SetGameVersion(ulType);
   return true;
 }
 
@@ -464,5 +470,5 @@ bool ApplicationCtrlInterface::SendUserMessage(std::uint32_t ulStation, std::uin
 bool ApplicationCtrlInterface::BroadcastUserMessage(std::uint32_t ulSize, const void* pData) {
   if (!IsValid() || GetAssociatedDOS() == nullptr) return false;
   auto* pAlgo = static_cast<UserCommunications*>(m_pNode->GetCluster()->GetAlgorithm(ALGO_USER_COMMUNICATIONS));
-  return pAlgo != nullptr && pAlgo->Broadcast(ulSize, pData);
+  return pAlgo != nullptr && pAlgo->SendToAll(ulSize, pData);
 }

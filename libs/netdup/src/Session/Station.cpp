@@ -1,5 +1,6 @@
 #include "Session/Station.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -78,15 +79,19 @@ bool AddStationToRootGroup(DuplicatedObjectStore* pStore, DOHandle dohStation) {
 
 bool StationDO::Link::IsConnected() {
   DuplicatedObjectStore* pStore = s_pStore;
-  return !m_oStation.bLeaving && pStore != nullptr && pStore->IsPeerConnected(m_oStation.ulStationID);
+  if (m_oStation.bLeaving || pStore == nullptr) return false;
+  const std::uint32_t ulStation = m_oStation.ulStationID;
+  if (pStore->IsPeerConnected(ulStation)) return true;
+  // No peer store of that station to bind to: the lookup's warning.
+  const std::vector<std::uint32_t> vPeers = pStore->GetPeerStations();
+  if (std::find(vPeers.begin(), vPeers.end(), ulStation) == vPeers.end()) SystemError::SetLast(SYSTEMERROR_GEN_ITEM_NOT_FOUND);
+  return false;
 }
 
 bool StationDO::Link::SendMessage(const Message& oMessage, bool) {
-  DuplicatedObjectStore* pStore = s_pStore;
-  const std::uint32_t ulStation = m_oStation.ulStationID;
-  if (m_oStation.bLeaving || pStore == nullptr || !pStore->IsPeerConnected(ulStation)) return false;
+  if (!IsConnected()) return false;
   // The store signals a refusing link's fault to the cluster.
-  return pStore->SendToPeer(oMessage, ulStation);
+  return s_pStore.load()->SendToPeer(oMessage, m_oStation.ulStationID);
 }
 
 void StationDO::Leave(bool bOnFault, std::uint32_t ulStation) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Cluster/Cluster.h"
+#include "Cluster/ClusterDispatcher.h"
 #include "Cluster/Node.h"
 #include "Cluster/PeerNode.h"
 #include "Session/ApplicationCtrlInterface.h"
@@ -25,12 +26,12 @@ bool UserCommunications::SendToStation(std::uint32_t ulStation, std::uint32_t ul
   return SendToNode(*Build(ulSize, pData), ulStation, true, true);
 }
 
-bool UserCommunications::Broadcast(std::uint32_t ulSize, const void* pData) {
+bool UserCommunications::SendToAll(std::uint32_t ulSize, const void* pData) {
   if (m_poCluster == nullptr || (ulSize > 0 && pData == nullptr)) {
     SystemError::SetLast(SYSTEMERROR_GEN_INVALID_PARAMETER);
     return false;
   }
-  return SendToAll(*Build(ulSize, pData), false, true, true);
+  return DCAlgorithm::SendToAll(*Build(ulSize, pData), false, true, true);
 }
 
 bool UserCommunications::HandleMessage(AssembledMessage& oMessage) {
@@ -41,9 +42,11 @@ bool UserCommunications::HandleMessage(AssembledMessage& oMessage) {
   if (ulSize > oIn.GetPayloadSize()) return true;
   std::vector<std::uint8_t> vData(ulSize);
   if (ulSize > 0 && !oIn.ExtractData(vData.data(), ulSize)) return true;
-  // The interface passes it on only while it is bound, and its unbinding waits for the call.
-  if (ApplicationCtrlInterface* pInterface = ApplicationCtrlInterface::GetInstance())
-    pInterface->DeliverUserMessage(ulSender, ulSize, vData.data());
+  // The interface passes it on only while it is bound, and its unbinding waits for the call. After it, the
+  // algorithm stays registered (the facade's, for the dispatcher's lock-free table) but takes nothing more.
+  ApplicationCtrlInterface* pInterface = ApplicationCtrlInterface::GetInstance();
+  if (pInterface == nullptr || !pInterface->DeliverUserMessage(ulSender, ulSize, vData.data()))
+    ClusterDispatcher::TraceInvalidKey(ALGO_USER_COMMUNICATIONS);
   return true;
 }
 
