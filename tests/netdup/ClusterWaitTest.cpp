@@ -36,6 +36,7 @@ TEST_F(ClusterWait, AWaitForFaultsThatNeverEndGivesUpAtItsLimit) {
   EXPECT_FALSE(pCluster->WaitForFaults(300));
   EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(300));
   EXPECT_TRUE(oCapture.Contains("Gave up waiting 300 ms for the processing of 1 faults"));
+  EXPECT_TRUE(oCapture.Contains("ulDelay<60000 : System check failed (Cluster.cpp"));
   pCluster->FaultEnded();
   EXPECT_TRUE(pCluster->WaitForFaults(300));
   pNode.reset();

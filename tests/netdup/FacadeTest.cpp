@@ -27,6 +27,7 @@
 #include "ObjDup/Migration.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/DuplicationSpaceTable.h"
 #include "ObjDup/WKHandle.h"
 #include "Session/Application.h"
 #include "Session/NetworkSignature.h"
@@ -106,6 +107,48 @@ TEST(FacadeTest, LifecycleSecondFacadeAndTeardown) {
     char szText[64];
     SystemError::GetErrorText(0xE0010004, szText, sizeof szText);
     EXPECT_STREQ("Unknown error code", szText);
+  }
+}
+
+// Space 0 is the factory's session space from the facade's start, with no stations until the session's
+// root group is known; the facade's deletion removes it.
+TEST(FacadeTest, SpaceZeroIsTheSessionSpaceWhileTheFacadeLives) {
+  auto pFacade = std::make_unique<NetDup>();
+  ASSERT_TRUE(pFacade->IsValid());
+  DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();
+  auto* pSpace = dynamic_cast<GroupDuplicationSpace*>(pTable->Find(0));
+  ASSERT_NE(nullptr, pSpace);
+  EXPECT_EQ(INVALID_DOHANDLE, pSpace->GetStationGroup());
+  ASSERT_TRUE(pFacade->GetApplicationCtrlInterface()->CreateLocalApplication());
+  EXPECT_EQ(pSpace, pTable->Find(0));
+  EXPECT_NE(INVALID_DOHANDLE, pSpace->GetStationGroup());
+  pFacade.reset();
+  EXPECT_EQ(nullptr, pTable->Find(0));
+}
+
+// A teardown that finds the session interface unbound already, or the process's signature gone, fails its
+// check and still stops the middleware; an ordinary one fails none.
+TEST(FacadeTest, TeardownChecksTheUnbindingAndTheSignature) {
+  struct Case {
+    bool bUnbind, bDropSignature;
+    const char* szFailed;
+  };
+  for (const Case& c : {Case{false, false, nullptr}, Case{true, false, "false : System check failed (ProductFacade.cpp"},
+                        Case{false, true, "false : System check failed (NetworkSignature.cpp"}}) {
+    SCOPED_TRACE(c.bUnbind ? "unbound" : c.bDropSignature ? "no signature" : "ordinary");
+    auto pFacade = std::make_unique<NetDup>();
+    ASSERT_TRUE(pFacade->IsValid());
+    if (c.bUnbind) {
+      ASSERT_TRUE(pFacade->GetApplicationCtrlInterface()->DissociateDOS());
+    }
+    if (c.bDropSignature) DestroyLocalNetworkSignature();
+    netduptest::TraceCapture oCapture;
+    pFacade.reset();
+    if (c.szFailed == nullptr)
+      EXPECT_FALSE(oCapture.Contains("System check failed"));
+    else
+      EXPECT_EQ(1u, oCapture.Count(c.szFailed));
+    EXPECT_EQ(SYSTEMERROR_FACADE_NOT_INITIALIZED, UtilityInstanceError());
   }
 }
 

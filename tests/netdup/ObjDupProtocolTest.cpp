@@ -140,6 +140,7 @@ TEST(ObjDupProtocol, ABoundedWaitForTheDispatchGivesUpAtItsLimit) {
   EXPECT_FALSE(protocol.WaitForDispatchEnd(300));
   EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(300));
   EXPECT_TRUE(capture.Contains("Gave up waiting 300 ms for 1 object messages in dispatch"));
+  EXPECT_TRUE(capture.Contains("Timeout occured waiting to satisfy m_avDispatchInProgress.Get()>0, at <ObjDupProtocol.cpp"));
   {
     std::lock_guard lock(rec.mutex);
     rec.bRelease = true;

@@ -14,12 +14,16 @@ class Node;
 class NetworkSignature;
 class UserCommunications;
 
-// What a kind of facade brings of its own: the process's network signature.
+// What a kind of facade brings of its own: the process's network signature, the default session
+// interface and the duplication spaces over the station's store.
 class FacadeFactory {
  public:
   virtual ~FacadeFactory() = default;
   virtual bool CreateLocalNetworkSignature() { return true; }
   virtual ApplicationCtrlInterface* CreateDefaultApplicationCtrlInterface();
+  // Registered as the facade starts and removed as it stops, while the store is bound to the session.
+  virtual void RegisterDuplicationSpace(DuplicatedObjectStore& /*oStore*/) {}
+  virtual void UnregisterDuplicationSpace() {}
 };
 
 // A station's middleware: the first facade of the process starts the subsystems, each facade owns its

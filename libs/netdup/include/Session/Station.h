@@ -113,7 +113,8 @@ class StationGroupClass : public DOGroupClass {
 class GroupDuplicationSpace : public DuplicationSpace {
  public:
   explicit GroupDuplicationSpace(DuplicatedObjectStore& oStore) : m_oStore(oStore) {}
-  // Set once, by the creator as it completes the session and by a joiner as the session object arrives.
+  // Set once, by the creator as it completes the session and by a joiner as the session object arrives;
+  // until then the space has no stations.
   void SetStationGroup(DOHandle dohGroup);
   DOHandle GetStationGroup() const { return m_dohStationGroup.load(); }
   StationIterator* GetStationIterator(DuplicatedObject* pDO) override;
@@ -127,11 +128,11 @@ class GroupDuplicationSpace : public DuplicationSpace {
 // The session's stations, on the store the session interface is bound to.
 namespace Stations {
 
-// While bound: the store the stations' links and the session flows use, and the session's space. The
-// space is registered as space 0 while the store is bound.
+// While bound: the store the stations' links and the session flows use.
 void Bind(DuplicatedObjectStore* pStore);
 void Unbind();
 DuplicatedObjectStore* GetStore();
+// The session's space, registered as space 0 by the facade; null when space 0 is another kind.
 GroupDuplicationSpace* GetSpace();
 
 // The handle of this station's own object, 0 until it has one.

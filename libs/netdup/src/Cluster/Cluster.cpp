@@ -321,6 +321,7 @@ bool Cluster::WaitForFaults(std::uint32_t ulLimitMs) {
   std::unique_lock lock(m_mutexCounts);
   for (std::uint32_t ulDelay = 0; m_ulNbFaults > 0; ulDelay += 100) {
     if (ulDelay >= ulLimitMs) {
+      SYSTEMCHECK(false, "ulDelay<60000");
       Trace::GetInstance()->Output(TRACE_ERRORS, "[Node %u] Gave up waiting %u ms for the processing of %u faults", GetLocalID(),
                                    ulDelay, m_ulNbFaults);
       return false;

@@ -7,6 +7,7 @@
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DOCtrlInterface.h"
 #include "ObjDup/DuplicatedObjectStore.h"
+#include "ObjDup/DuplicationSpaceTable.h"
 #include "ObjDup/SelectionFilter.h"
 #include "ObjDup/LoadBalancingActivity.h"
 #include "ObjDup/MethodIDFactory.h"
@@ -15,6 +16,7 @@
 #include "Session/ApplicationCtrlInterface.h"
 #include "Session/AuthenticationInfo.h"
 #include "Session/NetworkSignature.h"
+#include "Session/Station.h"
 #include "Session/UserCommunications.h"
 #include "Utility/Abandoned.h"
 #include "Utility/SystemCheck.h"
@@ -109,6 +111,7 @@ ProductFacade::ProductFacade(ApplicationCtrlInterface* pApplication, UserDOCtrlI
   if (!m_pCoreDOCtrl->IsValid()) return;
   m_pCoreDOCtrl->SetDOS(m_pStore);
   if (s_uiProductFacadeCount == 1 && !m_pFactory->CreateLocalNetworkSignature()) return;
+  m_pFactory->RegisterDuplicationSpace(*m_pStore);
   m_pLoadBalancing = new LoadBalancingActivity();
   m_pLoadBalancing->SetDOS(m_pStore);
   m_bValid = true;
@@ -127,12 +130,16 @@ ProductFacade::~ProductFacade() {
       m_pStore->Leave(&oUserClasses);
     }
     // A handler the program deleted first has left the instance table (and unbound itself): never touch it.
-    const bool bDissociated = m_pApplication != nullptr && ApplicationCtrlInterface::GetInstance() == m_pApplication &&
-                              m_pApplication->GetAssociatedDOS() != nullptr && m_pApplication->DissociateDOS();
+    // A valid facade's handler that is found unbound already fails the check.
+    bool bDissociated = false;
+    if (m_pApplication != nullptr && ApplicationCtrlInterface::GetInstance() == m_pApplication &&
+        (m_bValid || m_pApplication->GetAssociatedDOS() != nullptr))
+      bDissociated = SYSTEMCHECK(m_pApplication->DissociateDOS(), "false");
     if (m_pStore != nullptr && !bDissociated) {
       const CoreDOFilter oCoreClasses;
       m_pStore->Leave(&oCoreClasses);
     }
+    m_pFactory->UnregisterDuplicationSpace();
     if (WaitForThreads(s_ulThreadWaitLimitMs)) {
       FreeSession();
     } else {
@@ -145,7 +152,8 @@ ProductFacade::~ProductFacade() {
       WKHandle::ResetAll();
       DOClassesTable::Destroy();
       MethodIDFactory::GetInstance().Reset();
-      if (GetLocalNetworkSignature() != nullptr) DestroyLocalNetworkSignature();
+      // A valid facade made the signature: one missing now fails the check.
+      if (m_bValid || GetLocalNetworkSignature() != nullptr) DestroyLocalNetworkSignature();
       StopSubsystems();
     }
   }
@@ -238,6 +246,19 @@ class NetDupFactory : public FacadeFactory {
     return GetLocalNetworkSignature() != nullptr;
   }
   ApplicationCtrlInterface* CreateDefaultApplicationCtrlInterface() override { return new UserApplicationCtrlInterface(); }
+  // Space 0, the application's: the stations of the session's root group, once the session has one.
+  void RegisterDuplicationSpace(DuplicatedObjectStore& oStore) override {
+    m_pSpace = std::make_unique<GroupDuplicationSpace>(oStore);
+    DuplicationSpaceTable::GetInstance()->Register(APPLICATION_DUPLICATION_SPACE, m_pSpace.get());
+  }
+  // The space itself lives on with the factory: a thread that found it before may still be using it.
+  void UnregisterDuplicationSpace() override {
+    if (m_pSpace != nullptr) DuplicationSpaceTable::GetInstance()->Unregister(APPLICATION_DUPLICATION_SPACE);
+  }
+
+ private:
+  static constexpr std::uint32_t APPLICATION_DUPLICATION_SPACE = 0;
+  std::unique_ptr<GroupDuplicationSpace> m_pSpace;
 };
 
 }  // namespace

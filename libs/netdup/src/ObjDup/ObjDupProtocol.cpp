@@ -220,14 +220,16 @@ std::uint32_t ObjDupProtocol::GetDispatchInProgress() {
 
 bool ObjDupProtocol::WaitForDispatchEnd(std::uint32_t ulLimitMs) {
   constexpr std::uint32_t STEP_MS = 100;
+  constexpr const char* DISPATCH_WAIT_CONDITION = "m_avDispatchInProgress.Get()>0";
   std::unique_lock lock(m_csDispatch);
   for (std::uint32_t ulWaited = 0; m_ulDispatchInProgress > 0; ulWaited += STEP_MS) {
     if (ulWaited >= ulLimitMs) {
+      SpinTest::TraceTimeout(__FILE_NAME__, __LINE__, DISPATCH_WAIT_CONDITION);
       Trace::GetInstance()->Output(TRACE_ERRORS, "Gave up waiting %u ms for %u object messages in dispatch", ulWaited,
                                    m_ulDispatchInProgress);
       return false;
     }
-    SpinTest::ReportLongWait(ulWaited, __FILE_NAME__, __LINE__, "m_ulDispatchInProgress==0");
+    SpinTest::ReportLongWait(ulWaited, __FILE_NAME__, __LINE__, DISPATCH_WAIT_CONDITION);
     m_cvDispatchEnd.wait_for(lock, std::chrono::milliseconds(STEP_MS), [this] { return m_ulDispatchInProgress == 0; });
   }
   return true;

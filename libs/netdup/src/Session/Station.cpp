@@ -27,7 +27,6 @@ constexpr std::uint32_t JOIN_POLL_MS = 100;
 
 // Bound and unbound on the game's thread; read by the stations' links on the middleware's threads.
 std::atomic<DuplicatedObjectStore*> s_pStore{nullptr};
-std::atomic<GroupDuplicationSpace*> s_pSpace{nullptr};
 std::atomic<std::uint32_t> s_dohLocalStation{0};
 
 bool IsMasteredHere(DuplicatedObjectStore* pStore, DuplicatedObject* pDO) {
@@ -185,8 +184,6 @@ void GroupDuplicationSpace::SetStationGroup(DOHandle dohGroup) {
                    "m_hStationGroup==INVALID_DOHANDLE"))
     return;
   SYSTEMCHECK(dohGroup != INVALID_DOHANDLE, "m_hStationGroup!=INVALID_DOHANDLE");
-  // From now on the session's stations are the objects' duplication space.
-  DuplicationSpaceTable::GetInstance()->Register(0, this);
   Trace::GetInstance()->Output(TRACE_CREATION, "The application duplication space %x has been initialized", 0);
 }
 
@@ -211,7 +208,6 @@ namespace Stations {
 
 void Bind(DuplicatedObjectStore* pStore) {
   if (!SYSTEMCHECK(s_pStore == nullptr && pStore != nullptr, "s_pStore==NULL && pStore!=NULL")) return;
-  s_pSpace = new GroupDuplicationSpace(*pStore);
   s_pStore = pStore;
   pStore->SetSessionObject(ApplicationClass::s_whApplication);
 }
@@ -220,15 +216,11 @@ void Unbind() {
   if (s_pStore == nullptr) return;
   s_pStore.load()->SetSessionObject(INVALID_DOHANDLE);
   s_pStore = nullptr;
-  DuplicationSpaceTable* pTable = DuplicationSpaceTable::GetInstance();
-  GroupDuplicationSpace* pSpace = s_pSpace.exchange(nullptr);
-  if (pTable->Find(0) == pSpace) pTable->Unregister(0);
-  delete pSpace;
   s_dohLocalStation = 0;
 }
 
 DuplicatedObjectStore* GetStore() { return s_pStore; }
-GroupDuplicationSpace* GetSpace() { return s_pSpace; }
+GroupDuplicationSpace* GetSpace() { return dynamic_cast<GroupDuplicationSpace*>(DuplicationSpaceTable::GetInstance()->Find(0)); }
 DOHandle GetLocalStation() { return s_dohLocalStation.load(); }
 void SetLocalStation(DOHandle dohStation) { s_dohLocalStation = dohStation.GetValue(); }
 
@@ -258,7 +250,7 @@ bool CompleteCreation(DuplicatedObject* pApplication) {
   const DOHandle dohGroup = pGroup->group.base.GetHandleRef();
   ApplicationDO::From(pApplication)->dohRootGroup = dohGroup.GetValue();
   pStore->Update(pApplication);
-  s_pSpace.load()->SetStationGroup(dohGroup);
+  if (GroupDuplicationSpace* pSpace = GetSpace()) pSpace->SetStationGroup(dohGroup);
   const DOHandle dohOwn = CreateNewStation(pStore->GetStationID());
   if (dohOwn == INVALID_DOHANDLE) return false;
   SetLocalStation(dohOwn);
