@@ -42,8 +42,8 @@ class TNetDupSession : public UserApplicationCtrlInterface {
 
 class TNetDupLink : public TNetLink {
  public:
-  // A station silent for 30 s is declared failed; set before the facade starts the network.
-  TNetDupLink() : timeoutSet(NetworkSubsystem::SetSilenceTimeout(30000)), session(this) {
+  // The silence that fails a station is set before the facade starts the network.
+  TNetDupLink() : timeoutSet(NetworkSubsystem::SetSilenceTimeout(gNetSilenceTimeoutMs)), session(this) {
     if (!timeoutSet) DebugPrintf("TNetworkManager: failed to set the timeout");
     // Stations of another game refuse each other and never see each other's scans.
     SetGameTitle("SV");
@@ -163,6 +163,8 @@ class TNetDupLink : public TNetLink {
 };
 
 }  // namespace
+
+uint32_t gNetSilenceTimeoutMs = 30000;
 
 TNetLink* CreateNetDupLink() {
   // The game's classes are declared as the first facade starts the middleware.

@@ -5,3 +5,7 @@
 // joins LAN games on the middleware's default port, and hands the session's callbacks to the
 // handler that serves it.
 TNetLink* CreateNetDupLink();
+
+// How long a station may stay silent before the others declare it failed: 30 s in the game. Read
+// as each link starts the middleware.
+extern uint32_t gNetSilenceTimeoutMs;

@@ -9,7 +9,6 @@
 #include "ObjDup/DOClass.h"
 #include "ObjDup/DOClassGlue.h"
 #include "ObjDup/DOClassesTable.h"
-#include "ObjDup/DOSelection.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/MethodIDFactory.h"
 #include "Session/AuthenticationInfo.h"
@@ -189,9 +188,20 @@ class TNetPlayerClass : public TNetClass<TNetPlayer> {
 // The store of the session's station; none for a station alone.
 DuplicatedObjectStore* Store() { return gNetSessionHandler ? gNetSessionHandler->link->GetStore() : nullptr; }
 NetObjects::TCallHook gCallHook;
-// The objects this station made, by class: the masters it calls.
+// The objects this station made, by class: the masters it calls. The window thread makes and
+// deletes them; a station's arrival refreshes the attributes from the middleware's threads.
+std::mutex gOwnLock;
 std::vector<DOHandle> gOwn;
 
+std::vector<DOHandle> Own() {
+  std::lock_guard hold(gOwnLock);
+  return gOwn;
+}
+
+// Calls the method on the duplicas of this station's own object of the class. A failed station's
+// objects that this one took over are left alone: their duplicas still carry the lost player's
+// number (and, after the next race start, this station's), so a call through them would reach
+// the others a second time, as the lost player's or as this one's.
 void Call(uint32_t classID, const char* method, const std::function<void(Message&)>& fill) {
   if (gCallHook) {
     Message arguments;
@@ -203,14 +213,13 @@ void Call(uint32_t classID, const char* method, const std::function<void(Message
   DuplicatedObjectStore* store = Store();
   if (!store) return;
   const uint32_t id = MethodIDFactory::GetInstance().GetMethodID(method);
-  // The walk reads the selection's handles as it starts, so a call never waits on it or for it; each
-  // object is held by a reference while its call is sent.
-  const DOSelection masters(store, DOSelection::MASTERS, std::make_shared<ClassIDFilter>(classID));
-  for (std::unique_ptr<GenericSelectionIterator> walk = masters.CreateIterator(); !walk->EndReached(); walk->GotoNext()) {
-    const DOHandle handle = walk->GetCurrent();
+  for (DOHandle handle : Own()) {
+    if (handle.GetClassID() != classID) continue;
+    // Held by a reference while its call is sent.
     DuplicatedObject* object = store->FindAndRef(handle);
     if (!object) continue;
-    std::unique_ptr<Message> message = store->CreateMethodCallMessage(object, id);
+    std::unique_ptr<Message> message = object->IsADuplicationMaster() ? store->CreateMethodCallMessage(object, id)
+                                                                      : nullptr;
     if (message) {
       fill(*message);
       store->SendMethodCall(object, *message, true);
@@ -229,6 +238,7 @@ void Create() {
     DOClassesTable::Get(C::CLASSID)->DeleteInstance(&object->base);
     return;
   }
+  std::lock_guard hold(gOwnLock);
   gOwn.push_back(object->base.GetHandle());
 }
 
@@ -279,13 +289,16 @@ void DeclareNetClasses() {
 
 namespace NetObjects {
 
-void Forget() { gOwn.clear(); }
+void Forget() {
+  std::lock_guard hold(gOwnLock);
+  gOwn.clear();
+}
 
 void SetCallHook(TCallHook hook) { gCallHook = std::move(hook); }
 
 void CreatePlayerObjects() {
   // Once per game: a second race start of the same game reuses them.
-  for (DOHandle handle : gOwn)
+  for (DOHandle handle : Own())
     if (handle.GetClassID() == kNetPodClassID) return;
   Create<TNetPod>();
   Create<TNetPlayer>();
@@ -295,8 +308,13 @@ void CreateAttributesObject() { Create<TNetPlayerAttributes>(); }
 void CreateGameObject() { Create<TNetGame>(); }
 
 void DeleteAll() {
+  std::vector<DOHandle> own;
+  {
+    std::lock_guard hold(gOwnLock);
+    own.swap(gOwn);
+  }
   if (DuplicatedObjectStore* store = Store()) {
-    for (DOHandle handle : gOwn) {
+    for (DOHandle handle : own) {
       DuplicatedObject* object = store->FindAndRef(handle);
       if (!object) continue;
       store->Delete(object);
@@ -304,7 +322,6 @@ void DeleteAll() {
     }
     store->DeleteMarkedDOs();
   }
-  gOwn.clear();
 }
 
 void SetPlayer(uint8_t player) {

@@ -20,9 +20,9 @@ constexpr int kNetMotionValues = 10;
 // order every station declares them, so that their methods get the same IDs everywhere.
 void DeclareNetClasses();
 
-// The local station's objects and the calls it makes on them, towards the duplicas of every object
-// of the class it is the master of (its own, and a failed station's it took over). Without a store
-// (a station alone) nothing is sent.
+// The local station's objects and the calls it makes on them, towards the duplicas of its own
+// object of the class: a failed station's objects that it took over carry nothing, or the others
+// would hear each call twice. Without a store (a station alone) nothing is sent.
 namespace NetObjects {
 // A new session: the objects of the last one are gone with its store.
 void Forget();

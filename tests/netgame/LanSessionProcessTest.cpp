@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "netdup/FreePort.h"
 #include "netdup/NodeProcess.h"
@@ -115,7 +116,7 @@ TEST(LanSessionProcesses, AHostedGameIsFoundJoinedWithItsPasswordChattedInAndLef
   ASSERT_EQ(dan.Eval("joinGame(0, 'Dan', 'secret', '')"), "1");
   EXPECT_EQ(host.EvalUntil("getNetNbConnectedPlayers() .. getNetNbPlayers()", "22"), "22");
   dan.node.Kill();
-  // Within the silence time-out of 30 s, if nothing tells sooner.
+  // Within the silence time-out (the nodes' 5 s), if nothing tells sooner.
   EXPECT_EQ(host.EvalUntil("getNetNbConnectedPlayers() .. getNetNbPlayers()", "11", std::chrono::seconds(40)), "11");
   const auto& lines = host.node.Lines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
@@ -164,6 +165,81 @@ TEST(LanSessionProcesses, AfterAClientLeavesTheRoomTheHostListsAndCountsOnlyThos
   cid.Run("clientReadyToPlay()");
   EXPECT_EQ(host.EvalUntil("playersReady()", "1"), "1");
   EXPECT_EQ(host.Eval(rows), "Ann2,Cid1,0");
+}
+
+// Four stations race; the station of player 2 is killed mid-race and the host takes over its
+// objects. What the host sends from then on goes through its own objects only: on a third
+// station each of the host's shots arrives once, as the host's, and nothing moves the lost
+// player's pod. In the game's next race, where the last player takes the lost one's number, the
+// host's shots arrive once too.
+TEST(LanSessionProcesses, AfterAStationFailsMidRaceEachOfTheHostsShotsArrivesOnce) {
+  const uint16_t port = netduptest::FreeUdpPort();
+  Station ann(port, "Ann");
+  ASSERT_EQ(ann.Eval("createGame('Quad', '4', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  Station bob(port, "Bob"), cid(port, "Cid"), dan(port, "Dan");
+  ASSERT_EQ(bob.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Bob', '', '')"), "1");
+  ASSERT_EQ(cid.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Cid', '', '')"), "1");
+  ASSERT_EQ(dan.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Dan', '', '')"), "1");
+  std::vector<Station*> clients = {&bob, &cid, &dan};
+  // Every station starts the race, the host dealing and each client once it has heard the deal;
+  // then they wait for each other to be ready to play. Dan's player number.
+  const auto startRace = [&] {
+    for (Station* s : clients) s->Run("clientReadyToPlay()");
+    EXPECT_EQ(ann.EvalUntil("playersReady()", "1"), "1");
+    ann.node.Send("init");
+    std::string player;
+    for (Station* s : clients) {
+      EXPECT_EQ(s->EvalUntil("masterReadyToRegister()", "1"), "1");
+      player = s->node.Ask("init", "STARTED ");
+    }
+    EXPECT_NE(ann.Next("STARTED"), "");
+    ann.node.Send("play");
+    for (Station* s : clients) s->node.Send("play");
+    EXPECT_NE(ann.Next("PLAYING"), "");
+    for (Station* s : clients) EXPECT_NE(s->Next("PLAYING"), "");
+    return player.empty() ? "" : player.substr(8);
+  };
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      ann.node.Ask("frame", "FRAMED");
+      for (Station* s : clients) s->node.Ask("frame", "FRAMED");
+    }
+  };
+  // The host fires; how many events with that shot's key Cid applies.
+  const auto arrivals = [&](const std::string& key) {
+    ann.node.Ask("fire " + key, "FIRED");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do frames(1);
+    while (!cid.Saw("EVENT 1 5 " + key) && std::chrono::steady_clock::now() < end);
+    frames(3);  // a second copy would have come with the first
+    const auto lines = cid.node.Lines();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.rfind("EVENT ", 0) == 0 && line.substr(line.rfind(' ') + 1) == key;
+    });
+  };
+  ASSERT_EQ(startRace(), "4");
+  EXPECT_EQ(arrivals("1001"), 1);
+
+  bob.node.Kill();
+  clients = {&cid, &dan};
+  EXPECT_NE(ann.Next("LOG station 2 failed"), "");
+  EXPECT_NE(cid.Next("LOG station 2 failed"), "");
+  // The host comes to master the lost player's objects besides its own.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ann.node.Ask("masters 9", "MASTERS") != "MASTERS 2" && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(ann.node.Ask("masters 9", "MASTERS"), "MASTERS 2");
+  EXPECT_EQ(ann.node.Ask("masters 7", "MASTERS"), "MASTERS 2");
+  EXPECT_EQ(arrivals("1002"), 1);
+  cid.node.Ask("motion 2", "MOTION");
+  frames(5);
+  EXPECT_EQ(cid.node.Ask("motion 2", "MOTION"), "MOTION 0") << "the host's motion moved the lost player's pod";
+  EXPECT_NE(cid.node.Ask("motion 1", "MOTION"), "MOTION 0");
+
+  ann.node.Ask("end", "ENDED");
+  for (Station* s : clients) s->node.Ask("end", "ENDED");
+  ASSERT_EQ(startRace(), "2");
+  EXPECT_EQ(arrivals("1003"), 1);
 }
 
 }  // namespace
