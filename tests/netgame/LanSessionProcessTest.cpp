@@ -242,4 +242,26 @@ TEST(LanSessionProcesses, AfterAStationFailsMidRaceEachOfTheHostsShotsArrivesOnc
   EXPECT_EQ(arrivals("1003"), 1);
 }
 
+// A copy that joined a game and left it hosts the next one: a third copy finds that game, joins it within
+// the usual time, and both count two players.
+TEST(LanSessionProcesses, ACopyThatJoinedAGameAndLeftItHostsTheNextAndIsJoined) {
+  const uint16_t port = netduptest::FreeUdpPort();
+  Station bob(port, "Bob");
+  ASSERT_EQ(bob.Eval("createGame('First', '8', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  Station ann(port, "Ann");
+  ASSERT_EQ(ann.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Ann', '', '')"), "1");
+  EXPECT_EQ(bob.EvalUntil("getNetNbConnectedPlayers()", "2"), "2");
+  ann.Run("terminateNetworkGame() terminateNetwork() initNetwork()");
+  EXPECT_EQ(bob.Next("LOG station 2 left"), "LOG station 2 left");
+  // Every copy here speaks on the one port: the first game ends before the next is hosted on it.
+  bob.Run("leaveNetGame()");
+  ASSERT_EQ(ann.Eval("createGame('Second', '8', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  Station cid(port, "Cid");
+  ASSERT_EQ(cid.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0)"), "1");
+  EXPECT_EQ(cid.Eval("getNetGameTitle() .. '|' .. getNetNbPlayers() .. '/' .. getNetNbMaxPlayers()"), "Second|1/8");
+  ASSERT_EQ(cid.Eval("joinGame(0, 'Cid', '', '')"), "1");
+  EXPECT_EQ(ann.EvalUntil("getNetNbConnectedPlayers() .. getNetNbPlayers()", "22"), "22");
+  EXPECT_EQ(cid.EvalUntil("getNetNbConnectedPlayers()", "2"), "2");
+}
+
 }  // namespace
