@@ -21,15 +21,6 @@ namespace {
 
 int RenderRacePicture() { return gTRenderEngine ? gTRenderEngine->RenderRace() : 1; }
 
-// The network game's start ends a text entry that is on, without telling the scripts.
-void StopTextGrab() {
-  if (gTInput && gTInput->textGrab) gTInput->StopTextGrab(kTextGrabCancelled, 0);
-}
-
-void ResetChat() {
-  if (gTInput) gTInput->ResetChat();
-}
-
 // The checks below name every member: a hook added to one of these tables without its check
 // no longer compiles.
 template <typename Table, int kMembers>
@@ -53,8 +44,6 @@ void InstallServiceHooks() {
   InstallSfxRenderCallbacks();
   InstallRaceLink();
   InstallNetRaceLink();
-  gNetRaceHooks.stopTextGrab = StopTextGrab;
-  gNetRaceHooks.resetChat = ResetChat;
   gTextGrabEndHook = NotifyScriptsOfTextGrabEnd;
 }
 

@@ -71,7 +71,7 @@ bool Exploding(TEntityMissile* missile) {
 void ExpectMissile(uint64_t key, int32_t shooter, bool bonus) {
   if (!key) return;
   if (const TEntityMissile* missile = Missile(key))
-    DebugPrintf(bonus ? "Bonus Missile %s start\xE9 chez le client" : "Missile %s start\xE9 chez le client",
+    DebugPrintf(bonus ? "Bonus Missile %s starté chez le client" : "Missile %s starté chez le client",
                 missile->name.c_str());
   else
     DebugPrintf(bonus ? "Bonus Missile id:%d n'existe pas chez le client" : "Missile id:%d n'existe pas chez le client",

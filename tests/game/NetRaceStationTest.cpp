@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ScriptEval.h"
 #include "core/NameHash.h"
 #include "frontend/TInterfaceMenu.h"
+#include "input/TInputPC.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
@@ -25,6 +27,7 @@
 #include "race/TTrack.h"
 #include "race/TEntityPod.h"
 #include "race/TNetRaceLink.h"
+#include "support/LogCapture.h"
 
 namespace gametest {
 namespace {
@@ -119,6 +122,7 @@ class NetRaceStation : public DemoRace {
     GameFrame();  // the Arcade mode of the start
     if (!host) gNetSessionHandler->gameStateReceived = 1;  // the host's "!" is in
     RunLua("StartModeNetASOLO()");
+    if (beforeStart) beforeStart();
     GameFrame();  // the network race start
     ASSERT_NE(gTrack, nullptr);
     ASSERT_NE(gTEntityManager, nullptr);
@@ -128,6 +132,16 @@ class NetRaceStation : public DemoRace {
     TEntity* entity = gTEntityManager->GetPod(name);
     return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
   }
+
+  // Ends the race as the winner, the other station's results in.
+  void WinRace() {
+    const char results[] = "#90000 0 0 90000 0 0";
+    gNetSessionHandler->ReceiveMessages(2, sizeof results, reinterpret_cast<const uint8_t*>(results));
+    RunLua("StopRace() WinRace()");
+  }
+
+  // Runs in the menus, before the frame that starts the network race.
+  std::function<void()> beforeStart;
 };
 
 TEST_F(NetRaceStation, TheRaceStartsWithOnePodPerStationOnTheDealtGridPlaces) {
@@ -181,6 +195,49 @@ TEST_F(NetRaceStation, ReceivedEventsActOnTheOtherStationsPodOnlyWithCheckedNumb
   NetReceiveEvent(2, kGameEventDead, 2, 0);
   Frames(1);
   EXPECT_EQ(gNetPlayers[1].out, 1);
+}
+
+// The other station's shot starts this station's copy of the missile, which the log names, or
+// says that no missile of its key exists here.
+TEST_F(NetRaceStation, AShotOfTheOtherStationLogsTheMissileItStartsHereOrItsUnknownKey) {
+  StartNetworkRace(true, "CreatUsedMissileType('MineMissile')");
+  if (HasFatalFailure()) return;
+  Go();
+  ASSERT_NE(gTEntityManager->missiles.head, nullptr);
+  const TEntity* missile = gTEntityManager->missiles.head->value;
+  const auto key = static_cast<int64_t>(NameHash64(missile->name.c_str()));
+  gNetHasCurrentGame = true;
+  gNetCurrentGame.bonus = 1;  // a game with bonuses: their uses count
+  testsupport::LogCapture log;
+  NetReceiveEvent(2, kGameEventModuleFired, 2, key);
+  NetReceiveEvent(2, kGameEventModuleFired, 2, 12345);
+  NetReceiveEvent(2, kGameEventBonusUsed, 2, key);
+  NetReceiveEvent(2, kGameEventBonusUsed, 2, 12345);
+  Frames(1);
+  for (const std::string& line : {"Missile " + missile->name + " starté chez le client",
+                                  std::string("Missile id:12345 n'existe pas chez le client"),
+                                  "Bonus Missile " + missile->name + " starté chez le client",
+                                  std::string("Bonus Missile id:12345 n'existe pas chez le client")})
+    EXPECT_TRUE(log.Contains(line)) << line;
+}
+
+// A name or chat line being typed in the room ends as the race starts, and the race's chat goes
+// with its end.
+TEST_F(NetRaceStation, TheRaceStartEndsTheTextEntryAndTheRaceEndClearsTheChat) {
+  beforeStart = [] {
+    const int32_t keyboard = 0;
+    ASSERT_EQ(gTInput->StartTextGrab(&keyboard, 20, 0), 1);
+  };
+  StartNetworkRace();
+  if (HasFatalFailure()) return;
+  ASSERT_NE(gTInput, nullptr);
+  EXPECT_FALSE(gTInput->textGrab);
+  Go();
+  gTInput->AddChatLine("Client> good luck", 0);
+  Frames(2);
+  ASSERT_EQ(gTInput->GetLastChatLine(), 0);
+  WinRace();
+  EXPECT_EQ(gTInput->GetLastChatLine(), -1);
 }
 
 TEST_F(NetRaceStation, TheOtherStationsMotionMovesItsPodAndBadStatesAreDropped) {
@@ -280,12 +337,7 @@ TEST_F(NetRaceStation, TheRaceEndRanksAndSharesTheResults) {
   if (HasFatalFailure()) return;
   Go();
   Frames(10);
-  {
-    // The other station's results are in.
-    const char results[] = "#90000 0 0 90000 0 0";
-    gNetSessionHandler->ReceiveMessages(2, sizeof results, reinterpret_cast<const uint8_t*>(results));
-  }
-  RunLua("StopRace() WinRace()");
+  WinRace();
   EXPECT_EQ(gNetRaceCompleted, 1);
   const TEntityPod* local = Pod("Player1");
   ASSERT_NE(local, nullptr);
