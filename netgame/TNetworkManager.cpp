@@ -1,8 +1,10 @@
 #include "netgame/TNetworkManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "core/DebugLog.h"
 #include "netgame/NetDupLink.h"
@@ -167,14 +169,16 @@ int TNetworkManager::getPlayer(uint32_t row) {
   if (row >= getNbStations()) return 0;
   std::lock_guard lock(gNetTablesLock);
   const uint32_t local = getLocalStationID();
-  const TNetPlayerNode* found = nullptr;
-  uint32_t k = 0;
+  // The local player first, then the others in the order they joined: stations are numbered as
+  // they join, while their attributes reach each station in whatever order the network brings.
+  const TNetPlayerNode* self = nullptr;
+  std::vector<const TNetPlayerNode*> others;
   for (const TNetPlayerNode& node : gNetPlayerList) {
-    if (row == 0 ? node.station == local : (node.station != local && ++k == row)) {
-      found = &node;
-      break;
-    }
+    if (node.station == local) self = &node;
+    else others.push_back(&node);
   }
+  std::sort(others.begin(), others.end(), [](auto* a, auto* b) { return a->station < b->station; });
+  const TNetPlayerNode* found = row == 0 ? self : row <= others.size() ? others[row - 1] : nullptr;
   if (!found) return 0;
   CopyNetText(gNetPlayerAttr.name, kNetNameMax, found->record.name);
   gNetPlayerAttr.status = found->record.status;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "FakeNetLink.h"
 #include "core/TIniFile.h"
@@ -202,6 +204,39 @@ TEST_F(NetworkManager, AStationThatLeavesIsGoneFromTheRowsAndFromTheReadiness) {
   EXPECT_FALSE(TNetworkManager::playersReady()) << "the leaver was the ready one";
   gNetSessionHandler->ReceiveMessages(3, 3, reinterpret_cast<const uint8_t*>("&\x03"));
   EXPECT_TRUE(TNetworkManager::playersReady());
+}
+
+// The room lists the local player first, then the others in the order they joined (their
+// station numbers), whatever order their attributes came in.
+TEST_F(NetworkManager, TheRoomListsTheLocalPlayerThenTheOthersInTheOrderTheyJoined) {
+  const char* const names[] = {"", "Ann", "Bob", "Cid"};
+  const struct {
+    uint32_t local;
+    std::vector<uint32_t> arrivals;
+    const char* rows;
+  } cases[] = {
+      {1, {3, 2}, "Ann,Bob,Cid,"},
+      {2, {3, 1}, "Bob,Ann,Cid,"},
+      {3, {2, 1}, "Cid,Ann,Bob,"},
+  };
+  for (const auto& c : cases) {
+    gNextStation = c.local;
+    ASSERT_EQ(TNetworkManager::init(), 1);
+    gLastLink->stations = 3;
+    std::strcpy(gNetLocalName, names[c.local]);
+    TNetworkManager::refreshAttributes();
+    for (uint32_t station : c.arrivals) {
+      TNetPlayerAttributes object;
+      object.base.SetMasterStation(station);
+      char name[16] = {};
+      std::strcpy(name, names[station]);
+      ApplyNetAttributes(object, station, name, 0, 2);
+    }
+    std::string rows;
+    for (uint32_t row = 0; TNetworkManager::getPlayer(row); ++row) rows += std::string(gNetPlayerAttr.name) + ",";
+    EXPECT_EQ(rows, c.rows) << "station " << c.local;
+    TNetworkManager::terminate();
+  }
 }
 
 // Each station's attributes object speaks for that station alone: a call naming another station
