@@ -107,6 +107,15 @@ TEST(RateCounter, SamplesPerPeriodAndNeverGoesBelowZero) {
   oCounter.Sample();  // what was added meanwhile is untouched
   EXPECT_EQ(oCounter.GetCurrent(), 7u);
   EXPECT_EQ(oCounter.GetValue(RateCounter::MINIMUM), 7u);
+  // A reset starts the samplings again: the first one after it sets the minimum and the average, and the
+  // maximum keeps the highest value seen.
+  oCounter.Reset();
+  oCounter.Add(5);
+  oCounter.Sample();
+  EXPECT_EQ(oCounter.GetValue(RateCounter::TOTAL), 5u);
+  EXPECT_EQ(oCounter.GetValue(RateCounter::AVERAGE), 5u);
+  EXPECT_EQ(oCounter.GetValue(RateCounter::MINIMUM), 5u);
+  EXPECT_EQ(oCounter.GetValue(RateCounter::MAXIMUM), 20u);
 
   // Before any sampling the decrement sets the bounds; at 0 it stays there.
   RateCounter oFresh("Packet Lost");

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "Network/LinkSettings.h"
 #include "Network/PacketCompression.h"
 #include "Network/PacketEncryption.h"
 #include "Network/TransportCounters.h"
@@ -17,6 +18,7 @@
 #include "TransportFixture.h"
 #include "Utility/LocalClock.h"
 #include "Utility/SystemError.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
@@ -116,7 +118,9 @@ TEST_F(NetworkTest, EncodesEveryPacketWithTheCompressionThenTheEncryption) {
 }
 
 TEST_F(NetworkTest, TwoTransportsExchangeDataKeepAliveAndDisconnect) {
-  NetworkSubsystem::SetKeepAlivePeriod(100);
+  // Longer than a keep-alive's round trip below, so that each one's acknowledgement finds its tag current.
+  NetworkSubsystem::SetKeepAlivePeriod(300);
+  NetworkSubsystem::EnableEmulation();  // no delay until the data is through
   Start();
   auto pPair = ConnectedPair();
   auto& [oInboxA, oInboxB, usPortA, usPortB, pA, pB, pAtoB] = *pPair;
@@ -138,10 +142,16 @@ TEST_F(NetworkTest, TwoTransportsExchangeDataKeepAliveAndDisconnect) {
   for (int i = 0; i < 200; ++i) EXPECT_EQ(vecReliable[std::size_t(i)], Text("m" + std::to_string(i)));
   EXPECT_EQ(oInboxA.Payloads()[0], Text("back"));
 
-  // A quiet line sends KEEPALIVEs, whose acknowledgements measure the round trip (the start value is 250).
+  // A quiet line sends KEEPALIVEs, whose acknowledgements measure the round trip. Once the data is all
+  // acknowledged each way takes 50 ms more, so a sample of 100 ms or more is a KEEPALIVE's.
   auto* pEndPoint = static_cast<UDPEndPoint*>(pAtoB->GetEndPoint());
-  std::this_thread::sleep_for(400ms);
+  for (int i = 0; i < 200 && !pEndPoint->AllAcknowledged(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(pEndPoint->AllAcknowledged());
   EXPECT_LT(pEndPoint->GetRTTEstimate().GetLastSample(), 100);
+  NetworkSubsystem::GetOutputLinkSettings()->SetLatency(50);
+  for (int i = 0; i < 200 && pEndPoint->GetRTTEstimate().GetLastSample() < 100; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_GE(pEndPoint->GetRTTEstimate().GetLastSample(), 100);
+  EXPECT_LT(pEndPoint->GetRTTEstimate().GetLastSample(), 300);
   EXPECT_TRUE(pEndPoint->IsConnected());
   EXPECT_EQ(pB->GetNbConnected(), 1u);
 
@@ -198,6 +208,35 @@ TEST_F(PlainTransportTest, RetransmitsAReliablePacketUntilItsAckAndNotAfter) {
   m_pManager->EnableReports(0x200000);
   m_pManager->Refresh();
   EXPECT_EQ(oCapture.Count("Counter Retransmission: "), 1u);
+  pTransport->DeleteConnection(pConnection);
+}
+
+// A packet that reaches the retransmission limit faults its endpoint; the fault's line names the packet's
+// number in hexadecimal.
+TEST_F(PlainTransportTest, APacketAtTheRetransmissionLimitFaultsItsEndpoint) {
+  NetworkSubsystem::SetKeepAlivePeriod(5000);  // no keep-alive meanwhile
+  NetworkSubsystem::SetMaxRetransmissions(2);
+  NetworkSubsystem::SetInitialRTT(50);  // a short retransmission timeout from the start
+  StartListening();
+  RawPeer oRaw;
+  Connection* pConnection = ConnectToRaw(*pTransport, oRaw);
+  ASSERT_NE(pConnection, nullptr);
+  FaultLog oFaults;
+  pConnection->GetEndPoint()->RegisterFaultCallback(&FaultLog::Record, CallbackValue(&oFaults));
+  for (std::uint32_t ulSeqId = 2; ulSeqId <= 9; ++ulSeqId) {
+    ASSERT_TRUE(SendBytes(pConnection, Text("acked"), true));
+    ASSERT_EQ(oRaw.Receive(), PlainPacket(DATA | RELIABLE | ACK_REQUESTED, 0, ulSeqId, Text("acked")));
+    oRaw.SendTo(PlainPacket(DATA | ACK, 0, ulSeqId), Loopback(usPort));
+  }
+  TraceCapture oCapture(TRACE_FAULTS);
+  ASSERT_TRUE(SendBytes(pConnection, Text("lost"), true));
+  const Bytes lost = PlainPacket(DATA | RELIABLE | ACK_REQUESTED, 0, 10, Text("lost"));
+  EXPECT_EQ(oRaw.Receive(), lost);
+  EXPECT_EQ(oRaw.Receive(), lost);  // sent twice, then given up
+  ASSERT_TRUE(oFaults.WaitFor(1));
+  EXPECT_EQ(oFaults.reasons[0], EndPoint::PEER_SILENT);
+  EXPECT_TRUE(oCapture.Contains("NET_FAULT: Max retransmission reached for packet a"));
+  EXPECT_TRUE(oRaw.Receive(300).empty());
   pTransport->DeleteConnection(pConnection);
 }
 
@@ -431,6 +470,28 @@ TEST_F(PlainTransportTest, APeersPacketsToTheOtherPortAreNotItsEndpoints) {
   oRaw.SendTo(PlainPacket(DISCONNECT, 6, 0), Loopback(usPort));
   ASSERT_TRUE(oFaults.WaitFor(1));
   EXPECT_EQ(oFaults.reasons[0], EndPoint::PEER_DISCONNECTED);
+  pTransport->DeleteConnection(pConnection);
+}
+
+// Two sides that connect at once each hear the other's CONNECT before either acknowledgement: the peer's
+// CONNECT establishes the line, and this side's own CONNECT goes again until its ACK comes.
+TEST_F(PlainTransportTest, APeersConnectWhileConnectingEstablishesTheLine) {
+  NetworkSubsystem::SetKeepAlivePeriod(5000);  // no keep-alive meanwhile
+  StartListening();
+  pTransport->SetConnectTimeout(2000);
+  RawPeer oRaw;
+  auto future = std::async(std::launch::async, [&] { return pTransport->CreateConnection(oRaw.Address()); });
+  const Bytes connect = oRaw.Receive();
+  ASSERT_EQ(connect.size(), 9u);
+  oRaw.SendTo(PlainPacket(CONNECT | RELIABLE | ACK_REQUESTED, 0x21, 1), Loopback(usPort));
+  EXPECT_EQ(oRaw.Receive(), PlainPacket(CONNECT | ACK, 0x21, 1));
+  Connection* pConnection = future.get();
+  ASSERT_NE(pConnection, nullptr);
+  EXPECT_EQ(pTransport->GetNbConnected(), 1u);
+  EXPECT_EQ(oRaw.Receive(), connect);
+  oRaw.SendTo(PlainPacket(CONNECT | ACK, connect[1], 1), Loopback(usPort));
+  EXPECT_TRUE(oRaw.Receive(600).empty());
+  EXPECT_EQ(pTransport->GetNbConnected(), 1u);
   pTransport->DeleteConnection(pConnection);
 }
 

@@ -2,7 +2,9 @@
 // devices, on their own.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Network/LinkSettings.h"
 #include "Network/TransportCounters.h"
@@ -10,8 +12,10 @@
 #include "Network/UDPQueuingDevice.h"
 #include "Network/UDPTimeout.h"
 #include "Network/UDPWindow.h"
+#include "TraceCapture.h"
 #include "TransportFixture.h"
 #include "Utility/LocalClock.h"
+#include "Utility/TraceLevels.h"
 
 namespace {
 
@@ -54,6 +58,25 @@ TEST(UDPWindow, SendsAsManyAsItsSizeAndMovesOnlyWhenItsLeftEdgeIsAcknowledged) {
   EXPECT_TRUE(oWindow.AllAcknowledged());
   EXPECT_FALSE(oWindow.HasData());
   EXPECT_EQ(vec[0]->GetRefCount(), 1u);  // the window let go of every packet
+}
+
+TEST(UDPWindow, TracesEachPacketItHoldsByItsHeaderByteInHexadecimalAndItsNumber) {
+  UDPWindow oWindow(8);
+  RefPtr<PacketOut> pConnect = RefPtr<PacketOut>::Adopt(new PacketOut(CONNECT));
+  pConnect->SetFlag(RELIABLE | ACK_REQUESTED, true);
+  oWindow.Add(pConnect.Get());
+  std::vector<RefPtr<PacketOut>> vec;
+  for (int i = 0; i < 10; ++i) {
+    vec.push_back(Data());
+    oWindow.Add(vec.back().Get());
+  }
+  TraceCapture oCapture(TRACE_QUEUES);
+  oWindow.TracePackets();
+  std::vector<std::string> vecExpected{"{30, 1}"};
+  for (int i = 2; i <= 11; ++i) vecExpected.push_back("{31, " + std::to_string(i) + "}");
+  std::vector<std::string> vecLines;
+  for (const std::string& strLine : oCapture.Lines()) vecLines.push_back(strLine.substr(strLine.find(") ") + 2));
+  EXPECT_EQ(vecLines, vecExpected);
 }
 
 RefPtr<PacketIn> Received(std::uint32_t ulSeqId) {

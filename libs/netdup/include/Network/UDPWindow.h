@@ -27,6 +27,8 @@ class UDPWindow {
   bool AllAcknowledged();
   bool HasData();
   void Purge();
+  // One line per packet held, "{type-and-flags, sequence number}", in sequence order.
+  void TracePackets() const;
   // Calls f on every packet still held, under the window's lock.
   template <class F>
   void ForEach(F f) {

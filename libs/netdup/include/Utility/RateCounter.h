@@ -23,7 +23,7 @@ class RateCounter : public SampledCounter {
   // One less on the current value (a packet counted as lost arrived after all), never below 0; it counts as
   // a sampling of the new value.
   void Decrement();
-  // Accumulator, average, total and samplings to 0.
+  // Accumulator, average, total and samplings to 0; the current value and its bounds stay.
   void Reset();
 
   std::uint32_t GetValue(ValueKind eKind) const;

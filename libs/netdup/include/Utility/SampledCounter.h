@@ -31,7 +31,8 @@ class SampledCounter {
  protected:
   // Traces the line of a counter when the level shares a bit with the trace mask.
   bool Traces(std::uint32_t ulLevel) const { return (ulLevel & m_ulTraceMask) != 0; }
-  // The value becomes ulValue; the first bounds are set to it, later ones widened.
+  // The value becomes ulValue: the first sampling sets the minimum to it, later ones widen it; the maximum
+  // only ever rises.
   void SetBounds(std::uint32_t ulValue, bool bFirst);
 
   char m_szName[NAME_SIZE];

@@ -123,7 +123,7 @@ void UDPEndPoint::SendNext() {
 
 void UDPEndPoint::Transmit(PacketOut* pPacket) {
   if (pPacket->GetSendCount() >= NetworkSubsystem::GetMaxRetransmissions()) {
-    Trace::GetInstance()->Output(TRACE_FAULTS, "NET_FAULT: Max retransmission reached for packet %u",
+    Trace::GetInstance()->Output(TRACE_FAULTS, "NET_FAULT: Max retransmission reached for packet %x",
                                  pPacket->GetSeqId());
     Fault(PEER_SILENT);
     return;
@@ -148,8 +148,10 @@ bool UDPEndPoint::ProcessPacket(PacketIn* pPacket) {
   m_bPeerLossy = pPacket->HasFlag(LOSSY);
   switch (pPacket->GetType()) {
     case CONNECT:
+      // The peer's own CONNECT establishes the line as well as its ACK of ours: both sides connecting at
+      // once each hear the other before either acknowledgement, and ours stays in the window until it comes.
       if (pPacket->HasFlag(ACK)) ProcessAck(pPacket);
-      if (m_eState == CONNECTING && m_oWindow.Find(1) == nullptr) {
+      if (m_eState == CONNECTING) {
         m_pTransport->IncrementNbConnected();
         SetState(CONNECTED);
         StartKeepAlive();

@@ -97,7 +97,7 @@ void UDPSocket::TrySend() {
       Count(TransportCounters::PACKET_SENT, std::uint32_t(uiGone));
     } else {
       // A failed send loses its datagram; the next one is tried.
-      Trace::GetInstance()->Output(TRACE_SOCKETS, "Send error %d on %p", net::LastError(), static_cast<void*>(this));
+      Trace::GetInstance()->Output(TRACE_SOCKETS, "Send error %d on %x", net::LastError(), unsigned(m_oSocket.Handle()));
       uiGone = 1;
     }
     m_vecPending.erase(m_vecPending.begin(), m_vecPending.begin() + std::ptrdiff_t(uiGone));

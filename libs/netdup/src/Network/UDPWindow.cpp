@@ -92,6 +92,12 @@ void UDPWindow::Purge() {
   m_ulNbData = 0;
 }
 
+void UDPWindow::TracePackets() const {
+  ScopedCS lock(m_cs);
+  for (const auto& [ulSeqId, pPacket] : m_mapPackets)
+    Trace::GetInstance()->Output(TRACE_QUEUES, "{%x, %u}", unsigned(pPacket->GetTypeAndFlags()), ulSeqId);
+}
+
 UDPDispatchQueue::UDPDispatchQueue(std::uint32_t ulMaxAhead)
     : m_ulMaxAhead(ulMaxAhead), m_pDiscarded(new SampledCounter("Packets Discarded", TRACE_QUEUES)) {
   if (CounterManager* pManager = CounterManager::Find()) pManager->Register(m_pDiscarded);

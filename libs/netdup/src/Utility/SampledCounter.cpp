@@ -26,10 +26,7 @@ void SampledCounter::Add(std::uint32_t ulCount) {
 }
 
 void SampledCounter::SetBounds(std::uint32_t ulValue, bool bFirst) {
-  if (bFirst) {
-    m_ulMinimum = m_ulMaximum = ulValue;
-    return;
-  }
-  m_ulMinimum = std::min(m_ulMinimum.load(), ulValue);
+  m_ulMinimum = bFirst ? ulValue : std::min(m_ulMinimum.load(), ulValue);
+  // A reset starts the samplings again but keeps the highest value seen.
   m_ulMaximum = std::max(m_ulMaximum.load(), ulValue);
 }
