@@ -7,6 +7,8 @@
 //   inprogress              the barrier the primary counts         -> "INPROGRESS <id>" (-2: none)
 //   time                    the cluster time                       -> "TIME <ms>"
 //   port | holdsprimaryport channel 0's own port, whether it also listens on the session's port
+//   lose <id>               a communication problem with that node, as its connection's fault signals one
+//                                                                  -> "LOSING <id>"
 //   leave                   leave the cluster and end
 // Events: "ADDED <n>", "FAILED <n>", "LEAVING <n>" as the cluster reports them.
 // With NODE_TRACE_DIR set, each node not asked for --trace writes every trace line to node-<pid>.log there.
@@ -24,6 +26,7 @@
 
 #include "Cluster/BarrierAlgo.h"
 #include "Cluster/ClusterClock.h"
+#include "Cluster/FaultRecoveryAlgo.h"
 #include "Cluster/Node.h"
 #include "Network/NetworkSubsystem.h"
 #include "NodeReport.h"
@@ -120,6 +123,11 @@ int main(int argc, char** argv) {
       Report("INPROGRESS " + std::to_string(pCluster->GetDispatcher().GetBarrier().GetBarrierInProgress()));
     } else if (strCommand == "time") {
       Report("TIME " + std::to_string(pCluster->GetDispatcher().GetTimeSync().GetTime().GetUInt64()));
+    } else if (strCommand == "lose") {
+      std::uint32_t ulID = 0;
+      in >> ulID;
+      SignalFault(pCluster, ulID, FAULT_COMMUNICATION_PROBLEM);
+      Report("LOSING " + std::to_string(ulID));
     } else if (strCommand == "leave") {
       break;
     }

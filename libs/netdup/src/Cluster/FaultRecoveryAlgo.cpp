@@ -1,6 +1,7 @@
 #include "Cluster/FaultRecoveryAlgo.h"
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "Cluster/Cluster.h"
@@ -28,11 +29,11 @@ void ProcessCommunicationProblem(Cluster* pCluster, std::uint32_t ulFaulty) {
   {
     PeerNodeRef oPeer(pCluster, ulFaulty);
     if (!oPeer) return;
-    pTrace->Output(TRACE_FAULTS, "SpinTest to see if %u is in instance of death", ulFaulty);
+    pTrace->Output(TRACE_FAULTS, "SpinTest to see if %x is in instance of death", ulFaulty);
     bool bDying = false;
     for (int iWaited = 0; iWaited < 2000 && !(bDying = oPeer->InInstanceOfDeath()); iWaited += 50)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    pTrace->Output(TRACE_FAULTS, "Is %u in instance of death? %d", ulFaulty, bDying);
+    pTrace->Output(TRACE_FAULTS, "Is %x in instance of death? %d", ulFaulty, bDying);
     if (bDying) return;
   }
   FaultRecoveryAlgo& oAlgo = pCluster->GetDispatcher().GetFaultRecovery();
@@ -99,7 +100,7 @@ void SignalFault(Cluster* pCluster, PeerNode* pPeer, std::uint32_t ulKind) {
     return;
   Trace* pTrace = Trace::GetInstance();
   const std::uint32_t ulFaulty = pPeer->GetID();
-  if (ulKind == FAULT_NODE_LEAVING && !pPeer->IsLeaving()) pPeer->SetLeaving();
+  if (ulKind == FAULT_NODE_LEAVING) pPeer->SetLeaving();
   if (pCluster->GetState() == Cluster::STATE_TERMINATING) {
     pTrace->Output(TRACE_BOOKKEEPING, "GetState says Terminating!!!!");
     pTrace->Output(TRACE_BOOKKEEPING, "[Node %u] Fault with %u detected, but the system is terminating anyway...", pCluster->GetLocalID(),
@@ -122,7 +123,14 @@ void SignalFault(Cluster* pCluster, PeerNode* pPeer, std::uint32_t ulKind) {
                  KindName(ulKind));
   pCluster->FaultStarted();
   pCluster->ThreadStarted();
-  std::thread(ProcessFault, pCluster, ulFaulty, ulKind).detach();
+  // The signalling thread is the transport's or a dispatcher's: an exception would end the process there.
+  try {
+    std::thread(ProcessFault, pCluster, ulFaulty, ulKind).detach();
+  } catch (const std::system_error&) {
+    SYSTEMCHECK(false, "false");
+    pCluster->ThreadEnded();
+    pCluster->FaultEnded();
+  }
 }
 
 bool FaultRecoveryAlgo::ReportCommunicationProblem(std::uint32_t ulFaultyID, std::uint32_t ulNeeded) {
@@ -165,12 +173,22 @@ bool FaultRecoveryAlgo::HandleMessage(AssembledMessage& oMessage) {
   Message& oIn = *oMessage.pMessage;
   std::uint32_t ulKind = 0, ulFirst = 0, ulSecond = 0;
   if (!oIn.ExtractULong(ulKind)) return true;
-  if (ulKind == REPORT && oIn.ExtractULong(ulFirst) && oIn.ExtractULong(ulSecond))
-    OnNodeFailed(ulSecond);
-  else if (ulKind == FAILED && oIn.ExtractULong(ulFirst))
-    SignalFault(m_poCluster, ulFirst, FAULT_NODE_FAILURE);
-  else
-    Trace::GetInstance()->Output(TRACE_ERRORS, "Received a message with an invalid message type (%x)", ulKind);
+  switch (ulKind) {
+    case REPORT:
+      if (!oIn.ExtractULong(ulFirst) || !oIn.ExtractULong(ulSecond)) break;
+      OnNodeFailed(ulSecond);
+      return true;
+    case FAILED:
+      if (!oIn.ExtractULong(ulFirst)) break;
+      SignalFault(m_poCluster, ulFirst, FAULT_NODE_FAILURE);
+      return true;
+    default:
+      Trace::GetInstance()->Output(TRACE_ERRORS, "Received a message with an invalid message type (%x)", ulKind);
+      SYSTEMCHECK(false, "false");
+      return true;
+  }
+  Trace::GetInstance()->Output(TRACE_ERRORS, "Received a FaultRecoveryAlgo message too short for its type (%x)",
+                               ulKind);
   return true;
 }
 
