@@ -10,10 +10,18 @@
 // room" the host leaves the game from the room instead of starting, and with "host closes" it
 // ends the program there (as when its window is closed). With the word "arcade" in the role,
 // the player goes on from the multiplayer screen back to the main menu and plays an Arcade race
-// of the demo track. Arguments: the
-// middleware's port and the role. It reports, one line each:
+// of the demo track. Three roles play only the menus: "host alone" leaves the game from its room
+// once a joiner came in and left again; "join leaves room hosts" joins with the right password at
+// once, leaves the game from the room once it lists both players, then hosts a game without a
+// password under the host screen's own name (again while that screen refuses it: every copy here
+// speaks on the one port, which the first game holds until it ends), and is done once its room
+// lists two players; "join open" scans the list (REFRESH) until that game shows, joins it and is
+// done once its room lists two players, or once the join is refused. Arguments: the middleware's
+// port and the role. It reports, one line each:
 //   READY                       at start
 //   SCREEN <name>               each menu screen shown ("race" in a race)
+//   LIST <line>                 the join list's line of the game to join ("join open"), and again
+//                               after a refused join
 //   JOIN <notice>               the join screen's notice after a refused join
 //   LOG <line>                  the network game's log lines of hosting, joining and pods
 //   ROOM <player>;<player>...   the room's players as listed, when they change
@@ -22,10 +30,12 @@
 //   RESULT <name> <time>        the result screen's rows
 //   NOTICE <text>               the multiplayer screen's notice when it comes back there
 //   ARCADE <pod>                the player's pod in the Arcade race ("arcade")
-//   DONE                        back on the multiplayer screen, or in the Arcade race
+//   DONE                        back on the multiplayer screen, in the Arcade race, or at the end of
+//                               a role that plays only the menus
 // and then waits for "leave" (or the end of its input) to end.
 #include <SDL.h>
 
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <set>
@@ -104,18 +114,47 @@ std::string RoomPlayers() {
   return players;
 }
 
+// A room of two players as it lists them (each copy's new profile takes the first pilot's name).
+const std::string kBothPlayers = "PILOT 1;PILOT 1";
+// The name the host screen gives a game.
+const std::string kOpenGame = "DEMO RACE";
+
+// Moves the menu's choice from one line to another with the arrow keys, then chooses it.
+void Choose(Keys& keys, int from, int to) {
+  for (; from < to; ++from) keys.Tap(SDL_SCANCODE_DOWN);
+  for (; from > to; --from) keys.Tap(SDL_SCANCODE_UP);
+  keys.Tap(SDL_SCANCODE_RETURN);
+}
+
+// What the player does, by the words of the node's role.
+struct Role {
+  explicit Role(const std::string& words)
+      : host(words.rfind("host", 0) == 0),
+        leaves(Has(words, "leaves")),
+        stays(Has(words, "stays")),
+        leavesRoom(Has(words, "room")),
+        closes(Has(words, "closes")),
+        arcade(Has(words, "arcade")),
+        alone(Has(words, "alone")),
+        hosts(Has(words, "hosts")),
+        open(Has(words, "open")) {}
+  static bool Has(const std::string& words, const char* word) { return words.find(word) != std::string::npos; }
+  bool host, leaves, stays, leavesRoom, closes, arcade, alone, hosts, open;
+};
+
 bool Interesting(const std::string& line) {
   for (const char* word : {"Game started", "Joining the game", "Wrong password", "LAN Game joined", "Game created", "pod definition", "pod redefinition"})
     if (line.find(word) != std::string::npos) return true;
   return false;
 }
 
-int Play(bool host, bool leaves, bool stays, bool leavesRoom, bool closes, bool arcade) {
+int Play(const Role& role) {
   Keys keys;
   std::set<std::string> done;  // the screens whose keys were given
   std::string shown, room;
+  bool host = role.host;
   int chatLines = 0;
-  bool racing = false, refused = false, resultsShown = false;
+  bool racing = false, refused = false, resultsShown = false, visited = false;
   const Clock::time_point end = Clock::now() + std::chrono::seconds(150);
   while (Clock::now() < end) {
     keys.Step();
@@ -146,9 +185,12 @@ int Play(bool host, bool leaves, bool stays, bool leavesRoom, bool closes, bool 
     } else if (screen == "Menu_Multi" && first) {
       if (!host) keys.Tap(SDL_SCANCODE_DOWN);  // JOIN A LAN GAME
       keys.Tap(SDL_SCANCODE_RETURN);           // or HOST A LAN GAME
+    } else if (screen == "Menu_Multi" && role.hosts && !host && done.count("Menu_MultiRoom")) {
+      host = true;
+      keys.Tap(SDL_SCANCODE_RETURN);  // HOST A LAN GAME, the next one
     } else if (screen == "Menu_Multi" && done.count("Menu_MultiRoom") && done.insert("back").second) {
       Report("NOTICE " + Lua(gametest::MenuScreenObject() + ".notice"));
-      if (!arcade) {
+      if (!role.arcade) {
         Report("DONE");
         return 0;
       }
@@ -163,6 +205,13 @@ int Play(bool host, bool leaves, bool stays, bool leavesRoom, bool closes, bool 
       Report("ARCADE " + gTEntityManager->player1->name);
       Report("DONE");
       return 0;
+    } else if (screen == "Menu_MultiHost" && role.hosts) {
+      // CREATE THE GAME, below the name and the password; again after "THE GAME CANNOT BE CREATED".
+      if (first) {
+        keys.Tap(SDL_SCANCODE_DOWN);
+        keys.Tap(SDL_SCANCODE_DOWN);
+      }
+      if (first || Lua(gametest::MenuScreenObject() + ".notice") != "nil") keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "Menu_MultiHost" && first) {
       keys.Tap(SDL_SCANCODE_RETURN);  // GAME NAME
       keys.Type("NETRACE");
@@ -173,44 +222,80 @@ int Play(bool host, bool leaves, bool stays, bool leavesRoom, bool closes, bool 
       keys.Tap(SDL_SCANCODE_RETURN);
       keys.Tap(SDL_SCANCODE_DOWN);  // CREATE THE GAME
       keys.Tap(SDL_SCANCODE_RETURN);
+    } else if (screen == "Menu_MultiJoin" && role.open) {
+      // The open game once the list shows it, else REFRESH, below the games; a refusal ends the role.
+      const std::string object = gametest::MenuScreenObject();
+      const std::string lines = object + ".menu.lines[";
+      const int games = std::atoi(Lua(object + ".games").c_str());
+      const int chosen = std::atoi(Lua(object + ".menu.chosen").c_str());
+      int line = games + 1;
+      for (int i = 1; i <= games; ++i)
+        if (Lua(lines + std::to_string(i) + "].title") == kOpenGame) line = i;
+      const std::string listed = line > games ? "" : "LIST " + Lua(lines + std::to_string(line) + "].text");
+      const std::string notice = Lua(object + ".notice");
+      if (notice != "nil") {
+        Report("JOIN " + notice);
+        if (!listed.empty()) Report(listed);  // as the list scanned again after the refusal shows it
+        Report("DONE");
+        return 0;
+      }
+      if (line > games) {
+        Choose(keys, chosen, line);
+      } else if (done.insert("open").second) {
+        Report(listed);
+        Choose(keys, chosen, line);
+      }
     } else if (screen == "Menu_MultiJoin") {
-      // The game, once the list shows it: first with a wrong password, then the right one.
+      // The game, once the list shows it: first with a wrong password, then the right one (at once
+      // for a joiner that hosts the next game).
       const std::string object = gametest::MenuScreenObject();
       const std::string notice = Lua(object + ".notice");
       if (!refused && notice != "nil") {
         refused = true;
         Report("JOIN " + notice);
       }
+      const bool right = refused || role.hosts;
       const bool listed = Lua("string.sub(" + object + ".menu.lines[1].text, 1, 7) == 'NETRACE' and 1 or 0") == "1";
-      if (listed && Lua(object + ".editing == nil and 1 or 0") == "1" && done.insert(refused ? "right" : "wrong").second) {
+      if (listed && Lua(object + ".editing == nil and 1 or 0") == "1" && done.insert(right ? "right" : "wrong").second) {
         keys.Tap(SDL_SCANCODE_RETURN);
-        keys.Type(refused ? "PW7" : "PW8");
+        keys.Type(right ? "PW7" : "PW8");
         keys.Tap(SDL_SCANCODE_RETURN);
+      }
+    } else if (screen == "Menu_MultiRoom" && role.alone) {
+      // LEAVE THE GAME, below START THE RACE and SAY, once the joiner who came in has left.
+      visited = visited || room == kBothPlayers;
+      if (visited && room == "PILOT 1" && done.insert("alone").second) Choose(keys, 1, 3);
+    } else if (screen == "Menu_MultiRoom" && !host && role.leavesRoom) {
+      if (room == kBothPlayers && done.insert("leave").second) Choose(keys, 1, 2);  // LEAVE THE GAME, below SAY
+    } else if (screen == "Menu_MultiRoom" && (role.hosts || role.open)) {
+      if (room == kBothPlayers) {
+        Report("DONE");
+        return 0;
       }
     } else if (screen == "Menu_MultiRoom" && !host && first) {
       keys.Tap(SDL_SCANCODE_RETURN);  // SAY
       keys.Type("HI");
       keys.Tap(SDL_SCANCODE_RETURN);
-    } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && room == "PILOT 1;PILOT 1" &&
+    } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && room == kBothPlayers &&
                Lua(gametest::MenuScreenObject() + ".menu.lines[1].text") == "START THE RACE" && done.insert("start").second) {
-      if (closes) {
+      if (role.closes) {
         ExitGame();
         Report("DONE");
         return 0;
       }
-      if (leavesRoom) {
+      if (role.leavesRoom) {
         keys.Tap(SDL_SCANCODE_DOWN);  // LEAVE THE GAME, below SAY
         keys.Tap(SDL_SCANCODE_DOWN);
       }
       keys.Tap(SDL_SCANCODE_RETURN);  // START THE RACE, offered once the joiner is ready
-    } else if (screen == "race" && racing && !stays &&
+    } else if (screen == "race" && racing && !role.stays &&
                (host || (gNetSessionHandler && gNetSessionHandler->raceStopCount >= 1)) && done.insert("quit").second) {
       // The host quits first; the joiner once the host has stopped racing.
       keys.Tap(SDL_SCANCODE_ESCAPE);  // the pause menu
       keys.Tap(SDL_SCANCODE_DOWN);    // QUIT RACE
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "Menu_MultiResults" && !resultsShown &&
-               (!host || leaves || Lua("getNetNbConnectedPlayers()") == "1")) {
+               (!host || role.leaves || Lua("getNetNbConnectedPlayers()") == "1")) {
       // The table as the screen shows it, then LEAVE: the joiner first, the host once alone.
       resultsShown = true;
       for (bool found = Lua("getFirstResult()") == "1"; found; found = Lua("getNextResult()") == "1")
@@ -225,17 +310,13 @@ int Play(bool host, bool leaves, bool stays, bool leavesRoom, bool closes, bool 
 
 int main(int argc, char** argv) {
   if (!lannode::SetUpStation(argc, argv, Interesting)) return 2;
-  const std::string role = argv[2];
-  const bool host = role.rfind("host", 0) == 0;
+  const Role role(argv[2]);
   testsupport::TempDir dir;
   if (!lannode::WriteGame(dir.Path(), "StartInterface 1\nNoVideo 1\nDisplayInfo 0\nCompteARebourd 1\n") ||
       !lannode::StartGame(dir.Path(), true))
     return 2;
   Report("READY");
-  const int result =
-      Play(host, role.find("leaves") != std::string::npos, role.find("stays") != std::string::npos,
-           role.find("room") != std::string::npos, role.find("closes") != std::string::npos,
-           role.find("arcade") != std::string::npos);
+  const int result = Play(role);
   if (result != 0) Report("FAILED " + std::to_string(result) + " on " + Screen());
   for (std::string line; std::getline(std::cin, line) && line != "leave";) {
   }

@@ -205,6 +205,26 @@ TEST_F(LanRace, AClientWhoseHostLeavesTheRoomIsBackOnTheMultiplayerScreen) {
   EXPECT_EQ(Lines(host, "NOTICE"), std::vector<std::string>{"NOTICE nil"});
 }
 
+// A copy joins a game and leaves it from the room, the game's host leaves it once alone, and the
+// copy hosts the next game, without a password: a third copy finds that game in the list with its
+// one player and joins it at once, and both rooms list both players.
+TEST_F(LanRace, ACopyThatJoinedAGameAndLeftItHostsTheNextAndIsJoined) {
+  NodeProcess first(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host alone", lanreport::kGameStart);
+  NodeProcess next(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join leaves room hosts", lanreport::kGameStart);
+  NodeProcess third(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join open", lanreport::kGameStart);
+  ASSERT_NE(third.WaitFor("DONE", std::chrono::seconds(60)), "");
+  EXPECT_EQ(Lines(third, "LIST"), std::vector<std::string>{"LIST DEMO RACE  1/8"});
+  EXPECT_EQ(Lines(third, "JOIN"), std::vector<std::string>{});
+  ASSERT_NE(next.WaitFor("DONE", std::chrono::seconds(10)), "");
+  EXPECT_EQ(Lines(next, "SCREEN"),
+            (std::vector<std::string>{"SCREEN menu_intro", "SCREEN menu_profile", "SCREEN Menu_Multi",
+                                      "SCREEN Menu_MultiJoin", "SCREEN Menu_MultiRoom", "SCREEN Menu_Multi",
+                                      "SCREEN Menu_MultiHost", "SCREEN Menu_MultiRoom"}));
+  EXPECT_EQ(Lines(next, "ROOM").back(), "ROOM PILOT 1;PILOT 1");
+  EXPECT_EQ(Lines(third, "ROOM").back(), "ROOM PILOT 1;PILOT 1");
+  EXPECT_NE(first.WaitFor("DONE"), "");
+}
+
 // The host's program ends while both are in the room (its window closed): the joiner is told at
 // once, not after the network's silence limit.
 TEST_F(LanRace, AClientWhoseHostsProgramEndsIsBackOnTheMultiplayerScreen) {
