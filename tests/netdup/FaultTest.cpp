@@ -27,7 +27,8 @@ namespace {
 using netduptest::FreeUdpPort;
 using netduptest::TraceCapture;
 
-// A session's creator with peers that are transports of this process.
+// A session's creator with peers that are transports of this process. The trace is captured from the
+// start to after the node's threads have ended: releasing it deletes the trace that they write to.
 class FaultTest : public netduptest::NetworkTest {
  protected:
   void SetUp() override {
@@ -53,6 +54,7 @@ class FaultTest : public netduptest::NetworkTest {
     ASSERT_EQ(m_pCluster->AddPeerNode(oRef, ulID, false), ulID);
   }
 
+  TraceCapture m_oCapture;
   std::unique_ptr<Node> m_pNode = std::make_unique<Node>();
   Cluster* m_pCluster = nullptr;
   netduptest::Inbox m_oPeersInbox;
@@ -92,15 +94,16 @@ TEST_F(FaultTest, AFaultMessageOfNoKnownKindFailsItsCheckAndIsReleased) {
       {{0x1F, 3}, "Received a message with an invalid message type (1f)", true},
       {{FaultRecoveryAlgo::REPORT, 1}, "Received a FaultRecoveryAlgo message too short for its type (1)", false},
   };
+  const char* szFailedCheck = "false : System check failed (FaultRecoveryAlgo";
   for (const auto& oCase : aCases) {
-    TraceCapture oCapture;
+    const std::size_t uiFailedBefore = m_oCapture.Count(szFailedCheck);
     AssembledMessage oMessage;
     oMessage.pMessage = std::make_unique<Message>();
     oMessage.pMessage->AddULong(ALGO_FAULT_RECOVERY);
     for (std::uint32_t ul : oCase.vecBody) oMessage.pMessage->AddULong(ul);
     m_pCluster->GetDispatcher().HandleMessage(oMessage);
-    EXPECT_TRUE(oCapture.Contains(oCase.szTraced)) << oCase.szTraced;
-    EXPECT_EQ(oCapture.Contains("false : System check failed (FaultRecoveryAlgo"), oCase.bCheckFails) << oCase.szTraced;
+    EXPECT_TRUE(m_oCapture.Contains(oCase.szTraced)) << oCase.szTraced;
+    EXPECT_EQ(m_oCapture.Count(szFailedCheck) - uiFailedBefore, oCase.bCheckFails ? 1u : 0u) << oCase.szTraced;
     EXPECT_TRUE(m_pCluster->GetDispatcher().ReadyToLeave()) << oCase.szTraced;
   }
 }
@@ -111,7 +114,8 @@ TEST_F(FaultTest, ALeaveEndsACommunicationProblemsWaitAndASecondLeaveFailsItsChe
   AddPeer(26);
   PeerNodeRef oPeer(m_pCluster, 26);
   ASSERT_TRUE(oPeer);
-  TraceCapture oCapture(TRACE_FAULTS | TRACE_BOOKKEEPING);
+  Trace::GetInstance()->EnableLevels(TRACE_FAULTS | TRACE_BOOKKEEPING);
+  TraceCapture& oCapture = m_oCapture;
   SignalFault(m_pCluster, oPeer.Get(), FAULT_COMMUNICATION_PROBLEM);
   for (int i = 0; i < 200 && !oCapture.Contains("SpinTest to see if 1a is in instance of death"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -135,7 +139,7 @@ TEST_F(FaultTest, AFaultThreadThatCannotStartFailsACheckAndIsCountedOut) {
   AddPeer(27);
   PeerNodeRef oPeer(m_pCluster, 27);
   ASSERT_TRUE(oPeer);
-  TraceCapture oCapture;
+  TraceCapture& oCapture = m_oCapture;
   {
     NoThreadStarts oNoThreads;
     SignalFault(m_pCluster, oPeer.Get(), FAULT_COMMUNICATION_PROBLEM);
