@@ -25,13 +25,15 @@ constexpr int32_t kWaitMs = 15000;
 void Broadcast(const char* text, uint32_t size) { gNetSessionHandler->link->BroadcastUserMessage(text, size); }
 void Broadcast(const char* text) { Broadcast(text, static_cast<uint32_t>(std::strlen(text) + 1)); }
 
-// Records 1 to the station count whose status is this one.
+// Records 1 to the station count whose status has reached this one. A race start takes each
+// record from 1 (dealt) to 5 (">") to 6 ("?"): a station that is ready to play is ready to start
+// too, though its "?" came before the host had counted its ">".
 uint32_t CountStatus(int32_t status) {
   const uint32_t stations = TNetworkManager::getNbStations();
   uint32_t count = 0;
   std::lock_guard lock(gNetTablesLock);
   for (uint32_t i = 0; i < stations && i < static_cast<uint32_t>(kNetMaxPlayers); ++i)
-    if (gNetPlayers[i].status == status) ++count;
+    if (gNetPlayers[i].status >= status) ++count;
   return count;
 }
 
@@ -51,6 +53,10 @@ void DealStartPositions() {
     const uint32_t station = gNetSessionHandler->getPlayerStation(static_cast<int32_t>(k));
     std::unique_lock lock(gNetTablesLock);
     TNetPlayerNode* node = FindNetPlayerNode(station);
+    TNetPlayerRecord& player = gNetPlayers[k - 1];
+    // What the player answered in the last race counts for nothing in this one: dealt, its record
+    // starts where the ":" puts it on the other stations.
+    player.status = node ? 1 : 0;
     if (!node) {
       DebugPrintf("FATAL ERROR: player %d not found", k);
       continue;
@@ -60,7 +66,6 @@ void DealStartPositions() {
     taken[i] = true;
     node->record.startPos = static_cast<int32_t>(i + 1);
     const TNetPlayerRecord record = node->record;
-    TNetPlayerRecord& player = gNetPlayers[k - 1];
     CopyNetText(player.name, kNetNameMax, record.name);
     CopyNetText(player.design, kNetDesignMax, record.design);
     player.team = record.team;

@@ -242,6 +242,53 @@ TEST(LanSessionProcesses, AfterAStationFailsMidRaceEachOfTheHostsShotsArrivesOnc
   EXPECT_EQ(arrivals("1003"), 1);
 }
 
+// Three stations start a race, one of them seconds after the others: by then the fast one has
+// loaded and said it is ready to play. The host starts the game as soon as the slow station's ">"
+// is in, not at the end of its 15 s wait; in the game's next race it waits for that ">" again,
+// whatever the stations said in the last one.
+TEST(LanSessionProcesses, TheHostStartsTheRaceOnTheLastStationsStartAndWaitsForItAgainNextRace) {
+  const uint16_t port = netduptest::FreeUdpPort();
+  Station ann(port, "Ann");
+  ASSERT_EQ(ann.Eval("createGame('Trio', '3', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  Station bob(port, "Bob"), cid(port, "Cid");
+  ASSERT_EQ(bob.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Bob', '', '')"), "1");
+  ASSERT_EQ(cid.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Cid', '', '')"), "1");
+  const auto linesWith = [](const Station& s, const std::string& text) {
+    const auto lines = s.node.Lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  for (int race = 1; race <= 2; ++race) {
+    SCOPED_TRACE(race);
+    for (Station* s : {&bob, &cid}) s->Run("clientReadyToPlay()");
+    ASSERT_EQ(ann.EvalUntil("playersReady()", "1"), "1");
+    const auto readyToPlay = linesWith(ann, "ready to play");
+    const auto started = linesWith(ann, "STARTED");
+    ann.node.Send("init");
+    // Bob starts at once, loads and says it is ready to play, and waits for the others.
+    ASSERT_EQ(bob.EvalUntil("masterReadyToRegister()", "1"), "1");
+    ASSERT_NE(bob.node.Ask("init", "STARTED"), "");
+    bob.node.Send("play");
+    const auto heard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (linesWith(ann, "ready to play") == readyToPlay && std::chrono::steady_clock::now() < heard)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GT(linesWith(ann, "ready to play"), readyToPlay) << "Bob's \"?\" did not reach the host";
+    // Cid starts seconds later; the host is still waiting for it.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(linesWith(ann, "STARTED"), started) << "the host started without Cid";
+    ASSERT_EQ(cid.EvalUntil("masterReadyToRegister()", "1"), "1");
+    const auto cidStarts = std::chrono::steady_clock::now();
+    ASSERT_NE(cid.node.Ask("init", "STARTED"), "");
+    ASSERT_NE(ann.Next("STARTED"), "");
+    // At once, not 15 s after the deal (some 12 s from here).
+    EXPECT_LT(std::chrono::steady_clock::now() - cidStarts, std::chrono::seconds(5));
+    ann.node.Send("play");
+    cid.node.Send("play");
+    for (Station* s : {&ann, &bob, &cid}) EXPECT_NE(s->Next("PLAYING"), "");
+    for (Station* s : {&ann, &bob, &cid}) s->node.Ask("end", "ENDED");
+  }
+}
+
 // A copy that joined a game and left it hosts the next one: a third copy finds that game, joins it within
 // the usual time, and both count two players.
 TEST(LanSessionProcesses, ACopyThatJoinedAGameAndLeftItHostsTheNextAndIsJoined) {

@@ -31,11 +31,24 @@
 
 namespace {
 
-// A session whose clock the test sets.
+// A session whose clock the test sets. Asked to, the other stations answer the host's "!" with
+// their ">" at once, as clients that start their race on hearing the deal.
 class TClockedLink : public TFakeNetLink {
  public:
   uint64_t ClusterTime() override { return now; }
+  bool BroadcastUserMessage(const void* data, uint32_t size) override {
+    const bool sent = TFakeNetLink::BroadcastUserMessage(data, size);
+    if (othersStart && *static_cast<const char*>(data) == '!') SendFromOthers(">");
+    return sent;
+  }
+  void SendFromOthers(const char* message) {
+    for (uint32_t other : gNetStations)
+      if (other != 0 && other != station)
+        gNetSessionHandler->ReceiveMessages(other, static_cast<uint32_t>(std::strlen(message) + 1),
+                                            reinterpret_cast<const uint8_t*>(message));
+  }
   uint64_t now = 1000;
+  bool othersStart = false;
 };
 
 TClockedLink* gClockedLink = nullptr;
@@ -365,8 +378,8 @@ TEST_F(NetRace, TheHostDealsGridPlacesAndTellsEveryStation) {
     client.team = 1;
     AddNetPlayerRecord(1, 0, host);
     AddNetPlayerRecord(7, 0, client);
-    gNetPlayers[1].status = 5;  // the client's ">" is in
   }
+  gClockedLink->othersStart = true;
   gNetRaceHooks.modeState = [] { return 42; };
   gNetLocalPlayer = 1;  // the host's since it created the game
   TNetworkManager::gameInit();
@@ -431,7 +444,8 @@ TEST_F(NetRace, TheHostsRaceStartWakesOnTheOtherStationsAnswers) {
   EXPECT_LT(took, std::chrono::seconds(10));
 }
 
-// A network game of n stations, each with its player ready, this station the first.
+// A network game of n stations, each with its player ready to load and starting its race as soon as it
+// hears the deal, this station the first.
 void StartReadyStations(uint32_t n) {
   gStation = 1;
   gStations = n;
@@ -443,8 +457,47 @@ void StartReadyStations(uint32_t n) {
     TNetPlayerRecord record;
     record.status = 1;
     AddNetPlayerRecord(k, 0, record);
-    gNetPlayers[k - 1].status = 5;
   }
+  gClockedLink->othersStart = true;
+}
+
+// The host starts its game once every other station's ">" of this race is in, whatever a station
+// sent after it: a fast station's "?" may come before a slow one's ">". What the stations answered
+// in the last race counts for nothing.
+TEST_F(NetRace, TheHostStartsOnEachStationsStartOfThisRaceWhateverFollowedIt) {
+  TearDown();
+  ASSERT_NO_FATAL_FAILURE(StartReadyStations(3));
+  gClockedLink->othersStart = false;
+  {
+    std::lock_guard lock(gNetTablesLock);
+    for (int i = 0; i < 3; ++i) gNetPlayers[i].status = 6;  // all were ready to play last race
+  }
+  static std::atomic<bool> sDealt{false};
+  sDealt = false;
+  gNetRaceHooks.modeState = [] {
+    sDealt = true;
+    return 0;
+  };
+  std::atomic<bool> slowStarted{false};
+  const auto send = [](uint32_t station, const char* message) {
+    gNetSessionHandler->ReceiveMessages(station, 2, reinterpret_cast<const uint8_t*>(message));
+  };
+  std::thread stations([&] {
+    while (!sDealt) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    send(2, ">");
+    send(2, "?");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    slowStarted = true;
+    send(3, ">");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  TNetworkManager::gameInit();
+  const auto took = std::chrono::steady_clock::now() - start;
+  const bool waitedForTheSlowOne = slowStarted;
+  stations.join();
+  EXPECT_TRUE(waitedForTheSlowOne);
+  // Not the wait's 15 s: woken by the slow station's ">".
+  EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 TEST_F(NetRace, DealsOfEveryStationCountGiveDistinctPlacesStartingLow) {
