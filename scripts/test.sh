@@ -6,7 +6,7 @@
 # The sanitizer build (clang) holds the fuzz targets too, its game code carrying the fuzzer's
 # coverage; the ThreadSanitizer build makes only the thread tests and their libraries. Every stage's wall-clock and processor time is
 # printed at the end, also when a stage fails, so that a change that makes the run longer is seen:
-# CI must finish within its limit on a two-core machine (README, Commands).
+# CI must finish within its limit on a two-core machine (scripts/README.md).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${SV_JOBS:-$(nproc)}
