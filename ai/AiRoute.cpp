@@ -135,7 +135,7 @@ int IaPlanRoute(TEntityPod* pod, gfx::Frame* target) {
     const GroundHit ground = FindGround(m.pos, probeEnd);
     if (!ground.hit) {
       ClearRoute(d);
-      DebugTrace("%s: pas de chemin possible pour aller \xE0 la destination", pod->name.c_str());
+      DebugTrace("%s: pas de chemin possible pour aller à la destination", pod->name.c_str());
       return 0;
     }
     d.waypoints.push_back({m.pos + (probeEnd - m.pos) * ground.fraction, ground.normal});

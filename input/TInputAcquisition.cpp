@@ -90,7 +90,7 @@ int32_t TInputPC::AcquisitionStep() {
 int32_t TInputPC::AcqiereKey(int32_t typeFilter, int32_t mode, int32_t* device, int32_t* kind, int32_t* code,
                              int32_t* sign) {
   if (!inputLib) {
-    DebugPrintf("ERROR in AcqiereKey(): Objet CInputEx non allou\xC3\xA9 !\n");
+    DebugPrintf("ERROR in AcqiereKey(): Objet CInputEx non alloué !\n");
     return 0;
   }
   const int32_t count = inputLib->GetDeviceCount();

@@ -89,7 +89,7 @@ void TNetworkManager::sendLocalResults(int32_t raceTime) {
 
 void TNetworkManager::computeRaceRanking() {
   if (!gNetRaceCompleted) {
-    DebugPrintf("pas de classement \xE0 calculer");
+    DebugPrintf("pas de classement à calculer");
     _nRanks[0] = static_cast<uint32_t>(gNetLocalPlayer - 1);
     return;
   }

@@ -122,9 +122,9 @@ bool ParseColFile(const uint8_t* data, size_t size, const char* path, std::vecto
     }
     tag[kTagSize - 1] = 0;
     if (std::strcmp(tag, "IdExport v2.0") != 0)
-      DebugMessageBox("Compatibilit\xE9 d'export de .COL",
+      DebugMessageBox("Compatibilité d'export de .COL",
                       "Le fichier .COL du circuit n'est pas compatible avec la version courante du jeu.\r"
-                      "Veuillez v\xE9rifier qu'il a bien \xE9t\xE9 export\xE9 correctement et avec la BONNE version "
+                      "Veuillez vérifier qu'il a bien été exporté correctement et avec la BONNE version "
                       "de l'export .COL.",
                       0);
   }

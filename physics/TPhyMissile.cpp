@@ -193,7 +193,7 @@ int TPhyMissile::Update() {
 
   if (IsMine()) {
     if (TEntity* hit = MineHitTest()) {
-      DebugPrintf("BOUM ! %s touch\xE9 par %s", gTPhyRaceLink->GetEntityName(hit),
+      DebugPrintf("BOUM ! %s touché par %s", gTPhyRaceLink->GetEntityName(hit),
                   owner ? gTPhyRaceLink->GetEntityName(owner) : "");
       const TPhyMissileCandidate c = gTPhyMissileLink->Describe(hit);
       if (c.body->IsPod() && !c.invisible) {
@@ -224,7 +224,7 @@ int TPhyMissile::Update() {
     }
     GetPosition4(currentPosition);
     if (TEntity* hit = SweepHitTest()) {
-      DebugPrintf("BOUM ! %s touch\xE9 par %s", gTPhyRaceLink->GetEntityName(hit),
+      DebugPrintf("BOUM ! %s touché par %s", gTPhyRaceLink->GetEntityName(hit),
                   owner ? gTPhyRaceLink->GetEntityName(owner) : "");
       const TPhyMissileCandidate c = gTPhyMissileLink->Describe(hit);
       c.body->Slow(missileParams.object.CoefChocConstant);

@@ -52,7 +52,7 @@ int TPhyMissile::Guide() {
   const float u = gfx::Dot(m.up, d), r = gfx::Dot(m.right, d);
   // The flight direction is -up: a target along +up lies behind.
   if (u > 0) {
-    DebugPrintf("Le missile a d\xE9pass\xE9 la target, il explose");
+    DebugPrintf("Le missile a dépassé la target, il explose");
     passedTarget = 1;
     return 1;
   }

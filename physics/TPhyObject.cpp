@@ -52,7 +52,7 @@ void TPhyObject::Build(const char* colPath, TPhyWorld* world, phys::ShapeKind sh
 
   std::vector<TPhyColPart> file;
   if (!environment || !ReadColFile(colPath, &file)) {
-    DebugPrintf("ATTENTION !!! le pathCol n'a pas \xE9t\xE9 trouv\xE9 pour l'entit\xE9 %s", params.name);
+    DebugPrintf("ATTENTION !!! le pathCol n'a pas été trouvé pour l'entité %s", params.name);
     return;
   }
   const gfx::V3d origin = world->worldOrigin;
@@ -74,7 +74,7 @@ void TPhyObject::Build(const char* colPath, TPhyWorld* world, phys::ShapeKind sh
     settings.name = bodyName.c_str();
     phys::Body* body = environment->CreatePolygonBody(settings, part.surface, shape);
     if (!body) {
-      DebugPrintf("ATTENTION !!! le pathCol n'a pas \xE9t\xE9 trouv\xE9 pour l'entit\xE9 %s", params.name);
+      DebugPrintf("ATTENTION !!! le pathCol n'a pas été trouvé pour l'entité %s", params.name);
       DestroyParts();
       return;
     }

@@ -22,7 +22,7 @@ std::string ShapeFile(const std::string& base, int shape) {
 
 void ReadPodDefault(TPhyPodParams* record) {
   if (!ReadPhyPodParams("PODS\\TPhyPodParams.ini", record))
-    DebugPrintf("Pas de fichier par d\xE9" "faut pour le pod nomm\xE9 %s. DANGER!!!!!!!", "TPhyPodParams.ini");
+    DebugPrintf("Pas de fichier par défaut pour le pod nommé %s. DANGER!!!!!!!", "TPhyPodParams.ini");
 }
 
 void ReadFlatRoad(const std::string& path, TPhyPodParams* record, int (*reader)(const char*, TPhyPodParams*)) {
@@ -76,6 +76,6 @@ int LoadTrackParams(const char* trackName, TPhyTrackParams* record, float gravit
               "defaut.",
               path.c_str());
   if (ReadPhyTrackParams("CIRCUITS\\TPhyTrackParams.ini", record, gravity)) return 1;
-  DebugPrintf("Pas de fichier par d\xE9" "faut pour le track nomm\xE9 %s. DANGER !!!!!!!!!!", "TPhyTrackParams.ini");
+  DebugPrintf("Pas de fichier par défaut pour le track nommé %s. DANGER !!!!!!!!!!", "TPhyTrackParams.ini");
   return 0;
 }

@@ -158,7 +158,7 @@ void TPhyPod::SetWorking(const TPhyHandlingParams& values) {
 
 int TPhyPod::SelectShapeParams(int32_t code) {
   if (current == &records[kPodForcedRecord]) {
-    DebugTrace("On ne change pas la dynamique suivant le type de la track car on a forc\xE9 le load d'un .INI");
+    DebugTrace("On ne change pas la dynamique suivant le type de la track car on a forcé le load d'un .INI");
     return 1;
   }
   if (!IsTrackShape(code)) return 1;

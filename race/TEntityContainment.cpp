@@ -99,7 +99,7 @@ int8_t TEntity::TestIsEntityIn(TEntity* other, int32_t a, int32_t precise) {
 
 int32_t TEntity::IsEntityIn(TEntity* other, int32_t a, int32_t precise) {
   if (!other || (other->kind != kEntityPod && !other->phyObject)) {
-    DebugPrintf("IsEntityIn erreur : '%s' n'est pas un POD ou n'a pas d'objet physisque associ\xE9 !",
+    DebugPrintf("IsEntityIn erreur : '%s' n'est pas un POD ou n'a pas d'objet physisque associé !",
                 other ? other->name.c_str() : "");
     return 0;
   }

@@ -211,7 +211,7 @@ void CheckGridAndRank() {
       auto* other = static_cast<TEntityPod*>(m->value);
       if (other == pod || other->rank != pod->rank) continue;
       char text[256];
-      std::snprintf(text, sizeof text, "erreur Position Grille %s pos %d d\xE9ja occup\xE9 par %s", other->name.c_str(),
+      std::snprintf(text, sizeof text, "erreur Position Grille %s pos %d déja occupé par %s", other->name.c_str(),
                     pod->rank, pod->name.c_str());
       DebugErrorWithName("Erreur Position Grille ", text);
     }

@@ -47,7 +47,7 @@ void TTrack::ReadSegments(const std::string& path) {
   if (!stream) return;
   gfx::ChunkHeader header;
   if (!stream->FindChunk(gfx::kChunkClump, &header)) {
-    DebugPrintf("Pas de fichier segment nomm\xE9 %s ", path.c_str());
+    DebugPrintf("Pas de fichier segment nommé %s ", path.c_str());
   } else if (!(segmentsClump = gfx::ReadClump(*stream))) {
     DebugPrintf("ERROR in TTrack::Load(%s): the segment file %s is refused !", name.c_str(), path.c_str());
   }
@@ -89,7 +89,7 @@ void TTrack::BuildSegmentGraph() {
       continue;
     }
     TTrackSegmentNode* node = segmentGraph.Find(NameHash64(atomicName))->value;
-    if (frame->UserData().empty()) DebugPrintf("Pb dans fichier seg: Segment %s export\xE9 sans UserData coch\xE9!!! ", atomicName);
+    if (frame->UserData().empty()) DebugPrintf("Pb dans fichier seg: Segment %s exporté sans UserData coché!!! ", atomicName);
     for (const gfx::UserDataArray& array : frame->UserData()) {
       if (array.Count() == 0) DebugPrintf("Segment %s sans fils !!! ", atomicName);
       for (const std::string& text : array.strings) {

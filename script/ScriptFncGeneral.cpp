@@ -31,7 +31,7 @@ void PrintDebug(const char* text) {
 
 int8_t IsEntity(const char* name) {
   if (GetEntityByName(name)) return 1;
-  if (name) DebugPrintf("ATTENTION : Aucune entit\xE9 ne porte le nom suivant :");
+  if (name) DebugPrintf("ATTENTION : Aucune entité ne porte le nom suivant :");
   return 0;
 }
 

@@ -24,7 +24,7 @@ void Set(T TPodModule::*field, T value) {
 template <class T>
 void SetChecked(const char* function, void (TPodModule::*setter)(T), T value, bool outOfRange) {
   if (!gCurrentModule) return;
-  if (outOfRange) DebugPrintf("%s - Attention la valeur pass\xE9" "e est hors limite !", function);
+  if (outOfRange) DebugPrintf("%s - Attention la valeur passée est hors limite !", function);
   (gCurrentModule->*setter)(value);
 }
 

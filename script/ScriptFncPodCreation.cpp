@@ -85,7 +85,7 @@ int8_t BuildBrain(TEntityPod* pod, const char* behaviour1, const char* behaviour
   const char* modulePath = IsPlainName(behaviour2) ? module.c_str() : "";
   auto* brain = new (std::nothrow) TPodAI(0, kProperties, actionPath, modulePath);
   if (!brain) {
-    DebugPrintf("Impossible de cr\xE9" "er le comportement %s , %s , %s", kProperties, action.c_str(), module.c_str());
+    DebugPrintf("Impossible de créer le comportement %s , %s , %s", kProperties, action.c_str(), module.c_str());
     return 0;
   }
   const char* files[3] = {kProperties, action.c_str(), module.c_str()};
@@ -121,7 +121,7 @@ int8_t PlacePodGrille(const char* podName, int32_t grid) {
     place = *start;
   } else {
     char text[160];
-    std::snprintf(text, sizeof text, "Impossible de placer %s sur start num\xE9ro %d!!! ", podName, grid);
+    std::snprintf(text, sizeof text, "Impossible de placer %s sur start numéro %d!!! ", podName, grid);
     DebugErrorWithName("Pb dans fichier MGR", text);
     if (!pod->clump || !pod->clump->GetFrame()) return 1;
     place = pod->clump->GetFrame()->GetMatrix();

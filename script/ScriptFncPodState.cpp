@@ -6,6 +6,7 @@
 #include "ai/AiRoute.h"
 #include "ai/TPathNode.h"
 #include "core/DebugLog.h"
+#include "core/SaturatedCast.h"
 #include "gfx/Atomic.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
@@ -91,9 +92,9 @@ int8_t LinkEntities(const char* name, const char* parentName, const char* atomic
   gfx::Frame* parent = GetEntityFrame(GetEntityByName(parentName), *atomic ? atomic : nullptr);
   if (!frame || !parent || frame == parent) return 0;
   const gfx::Matrix world = frame->GetLTM();
-  if (!parent->AddChild(frame)) return 0;
+  // A parent that cannot be inverted refuses the link before anything is touched.
   gfx::Matrix parentInverse;
-  if (!gfx::Invert(parentInverse, parent->GetLTM())) return 0;
+  if (!gfx::Invert(parentInverse, parent->GetLTM()) || !parent->AddChild(frame)) return 0;
   frame->Transform(gfx::Multiply(world, parentInverse), gfx::CombineOp::Replace);
   entity->isStatic = 0;
   return 1;
@@ -187,7 +188,7 @@ float GetPodPercentAvancement(const char* name) {
 int32_t GetPodPercentLife(const char* name) {
   TEntity* entity = GetEntityByName(name);
   if (!entity || entity->maxLife <= 0) return 0;
-  return static_cast<int32_t>(std::trunc(entity->life / entity->maxLife * 100.0f));
+  return SaturatedCast<int32_t>(entity->life / entity->maxLife * 100.0f);
 }
 
 int8_t IsEntityInAtomic(const char* name, const char* atomicName, const char* containerName) {

@@ -1,6 +1,7 @@
 // Script functions of the pods' race statistics: the end of the race, the bonus-point settings,
 // negative bonuses and the live statistics.
 #include "core/DebugLog.h"
+#include "core/SaturatedCast.h"
 #include "frontend/TInterfaceGame.h"
 #include "netgame/TNetworkManager.h"
 #include "race/TEntityManager.h"
@@ -81,8 +82,8 @@ float GetPodStatImmediate(const char* podName, int32_t kind) {
     case 0: return static_cast<float>(s.kills);
     case 1: return s.bestLapSet ? static_cast<float>(s.bestLapTime) : -1;
     case 2: return s.lastLapSet ? static_cast<float>(s.lastLapTime) : -1;
-    case 3: return static_cast<float>(static_cast<int32_t>(s.topSpeed));
-    case 4: return static_cast<float>(static_cast<int32_t>(s.averageSpeed));
+    case 3: return static_cast<float>(SaturatedCast<int32_t>(s.topSpeed));
+    case 4: return static_cast<float>(SaturatedCast<int32_t>(s.averageSpeed));
     case 8: return static_cast<float>(s.negativeBonusesUsed);
     case 9: return static_cast<float>(s.rating);
     case 11: return static_cast<float>(s.longestLife);

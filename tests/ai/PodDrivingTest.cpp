@@ -261,7 +261,7 @@ TEST_F(PodDriving, ARouteIsRefusedCloseAheadAndEndsWhenItsTargetIsGone) {
   testsupport::LogCapture log;
   FrameSetPosition(target, {kPathX + 40, -90, 0});  // entry 9, off the path, and no ground to cross
   EXPECT_EQ(IaPlanRoute(pod, target), 0);
-  EXPECT_TRUE(log.Contains("Ia1: pas de chemin possible pour aller \xE0 la destination"));
+  EXPECT_TRUE(log.Contains("Ia1: pas de chemin possible pour aller à la destination"));
   EXPECT_TRUE(pod->driving.waypoints.empty());
 
   // A route as planned: along the path, then to the target and beyond.

@@ -10,6 +10,7 @@
 #include "netgame/NetRaceState.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -126,7 +127,9 @@ TEST_F(NetResults, ARaceIsRankedOnceUntilTheNextRaceEnd) {
 TEST_F(NetResults, APlayerWhoDidNotFinishSeesOnlyHisOwnRow) {
   Race(1, {{70000, 0, 0}, {50000, 0, 0}, {60000, 0, 0}}, 3);
   gNetRaceCompleted = 0;
+  testsupport::LogCapture log;
   EXPECT_EQ(RaceTable(), (Names{"P3"}));
+  EXPECT_TRUE(log.Contains("pas de classement à calculer"));
   EXPECT_EQ(TotalTable(), (Names{"P3"}));
 }
 

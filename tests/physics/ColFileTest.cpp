@@ -89,8 +89,9 @@ TEST_F(ColFile, MismatchedExportTagWarnsAndLoadsOn) {
   std::vector<TPhyColPart> parts;
   ASSERT_TRUE(ReadColFile("old.COL", &parts));
   EXPECT_EQ(parts.size(), 2u);
-  EXPECT_TRUE(log.Contains("Compatibilit\xE9 d'export de .COL"));
+  EXPECT_TRUE(log.Contains("Compatibilité d'export de .COL"));
   EXPECT_TRUE(log.Contains("Le fichier .COL du circuit n'est pas compatible avec la version courante du jeu."));
+  EXPECT_TRUE(log.Contains("Veuillez vérifier qu'il a bien été exporté correctement"));
 }
 
 TEST_F(ColFile, MalformedFilesAreRefusedWithALogLine) {
@@ -142,7 +143,7 @@ ColPart BoxWithCorner(phys::Vec3 corner) {
 constexpr float kDenormal = 1e-40f;
 static_assert(kDenormal > 0 && kDenormal < FLT_MIN);
 
-TEST_F(ColFile, CoordinatesTheKitCannotStepWithAreRefusedWithALogLine) {
+TEST_F(ColFile, CoordinatesTheKitCanStepWithAreAcceptedAndOthersRefusedWithALogLine) {
   // Vertices near the float's end made one step against the body take seconds.
   struct Case {
     const char* what;
@@ -205,7 +206,9 @@ TEST_F(ColFile, DenormalCoordinatesReadAsZero) {
 TEST_F(ColFile, AnObjectWithoutAUsableColFileIsLeftUnbuiltAndTheProgramGoesOn) {
   Write("bad.COL", "\x01\x00\x00\x00");
   for (const char* path : {"PODS\\none.COL", "bad.COL"}) {
+    testsupport::LogCapture log;
     TPhyObject object(Params("Player1"), path, gTPhyWorld, nullptr);
+    EXPECT_TRUE(log.Contains("ATTENTION !!! le pathCol n'a pas été trouvé pour l'entité Player1")) << path;
     EXPECT_EQ(object.IsBuilt(), 0) << path;
     EXPECT_TRUE(object.parts.empty()) << path;
   }

@@ -18,6 +18,7 @@
 #include "physics/TPhyController.h"
 #include "physics/TPhyMissile.h"
 #include "physics/TPhyMissileLink.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -258,6 +259,7 @@ TEST_F(Missile, SweepFindsTheFirstPodSphereAlongThePathButNeverItsOwner) {
 }
 
 TEST_F(Missile, FlownIntoAPodItReportsTheHitAndEnds) {
+  testsupport::LogCapture log;
   TPhyMissile* m = Make("M1");
   Pod("Pod", {0, -12, 0});
   Launch(m, {0, 0, 0}, 36);
@@ -266,6 +268,7 @@ TEST_F(Missile, FlownIntoAPodItReportsTheHitAndEnds) {
   EXPECT_EQ(link_.ended, std::vector<std::string>{"M1"});
   EXPECT_GT(Position(m).y, -10.6f) << "it ends where the pod's hit sphere begins";
   EXPECT_EQ(m->collided, 0) << "cleared by the end";
+  EXPECT_TRUE(log.Contains("BOUM ! Pod touché par "));
 }
 
 TEST_F(Missile, HomingTurnsTheFlightTowardTheTargetWithinEightyDegrees) {
@@ -284,12 +287,14 @@ TEST_F(Missile, HomingTurnsTheFlightTowardTheTargetWithinEightyDegrees) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    testsupport::LogCapture log;
     TPhyMissile* m = Make(("M" + std::to_string(missiles_.size())).c_str());
     FakeEntity* target = Pod(("T" + std::to_string(missiles_.size())).c_str(), {c.target.x, c.target.y, c.target.z});
     Launch(m, {0, 0, 0});
     m->target = AsEntity(target);
     EXPECT_EQ(m->Guide(), c.result);
     EXPECT_EQ(m->passedTarget, c.passed);
+    EXPECT_EQ(log.Contains("Le missile a dépassé la target, il explose"), c.passed == 1);
     EXPECT_EQ(m->steering->active, c.turn >= 0 ? 1 : 0);
     if (c.turn >= 0) {
       phys::Vec3 right, up, at;
@@ -341,6 +346,7 @@ TEST_F(Missile, ALockingMissileSteersAfterItsDelayAndOnlyOverGround) {
 }
 
 TEST_F(Missile, AMineStaysPutSparesItsLayerForHalfASecondThenGoesOff) {
+  testsupport::LogCapture log;
   TPhyMissileParams p = Rocket();
   p.IsMine = 1;
   p.HitRange = 2;
@@ -355,6 +361,7 @@ TEST_F(Missile, AMineStaysPutSparesItsLayerForHalfASecondThenGoesOff) {
   Frames(6, 0.02f);
   EXPECT_EQ(mine->state, kMissileIdle) << "after 0.5 s the layer is like any pod";
   EXPECT_EQ(link_.ended, std::vector<std::string>{"Mine"});
+  EXPECT_TRUE(log.Contains("BOUM ! Layer touché par Layer"));
 
   // A smoke mine never names what set it off but ends all the same.
   link_.scriptName = "SmokeMissile";

@@ -43,7 +43,7 @@ TEST_F(ParamFiles, MissingPodFileFallsBackOnTheDefaultFile) {
                             "chargement du fichier par defaut."));
   std::filesystem::remove(dir_.Path() / "PODS/TPhyPodParams.ini");
   LoadPodParams("Pod9.dff", "Player1", false, records);
-  EXPECT_TRUE(log_.Contains("Pas de fichier par d\xE9" "faut pour le pod nomm\xE9 TPhyPodParams.ini. DANGER!!!!!!!"));
+  EXPECT_TRUE(log_.Contains("Pas de fichier par défaut pour le pod nommé TPhyPodParams.ini. DANGER!!!!!!!"));
 }
 
 TEST_F(ParamFiles, ComputerPodLaysItsOwnFilesOverTheSharedOnes) {
@@ -81,7 +81,7 @@ TEST_F(ParamFiles, MissileObjectAndTrackFilesWithTheirMessages) {
   TPhyTrackParams track;
   float gravity[3] = {5, 5, 5};
   EXPECT_EQ(LoadTrackParams("Oval", &track, gravity), 0);
-  EXPECT_TRUE(log_.Contains("Pas de fichier par d\xE9" "faut pour le track nomm\xE9 TPhyTrackParams.ini. DANGER !!!!!!!!!!"));
+  EXPECT_TRUE(log_.Contains("Pas de fichier par défaut pour le track nommé TPhyTrackParams.ini. DANGER !!!!!!!!!!"));
   Write("CIRCUITS/TPhyTrackParams.ini", "GraviteZ -20\n");
   EXPECT_EQ(LoadTrackParams("Oval", &track, gravity), 1);
   EXPECT_EQ(gravity[0], 0.0f);

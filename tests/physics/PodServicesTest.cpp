@@ -21,6 +21,7 @@
 #include "physics/TPhyNetController.h"
 #include "physics/TPhyRayController.h"
 #include "physics/TPhyTrack.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -42,8 +43,10 @@ TEST_F(PodServices, ForcedRecordStaysThroughShapeChangesUntilRecovered) {
   EXPECT_STREQ(forced.object.name, "Pod");
   EXPECT_FLOAT_EQ(pod->working.VitesseMax, 300) << "nothing is re-applied";
 
+  testsupport::LogCapture log;
   pod->SelectShapeParams(0);  // into a tube
   EXPECT_EQ(pod->current, &forced);
+  EXPECT_TRUE(log.Contains("la dynamique suivant le type de la track car on a forcé le load d'un .INI"));
   pod->RecoverDynamicINI();
   EXPECT_EQ(pod->current, &pod->records[0]);
   pod->SelectShapeParams(0);

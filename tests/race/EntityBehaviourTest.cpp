@@ -156,7 +156,7 @@ TEST_F(EntityBehaviour, ContainmentBySphereThenByBox) {
 
   // Only a pod or an entity with a physical object can be in a volume; a pass-through is not in.
   EXPECT_EQ(v->IsEntityIn(o, 0, 0), 0);
-  EXPECT_TRUE(log.Contains("IsEntityIn erreur : 'Passer' n'est pas un POD ou n'a pas d'objet physisque associ\xE9 !"));
+  EXPECT_TRUE(log.Contains("IsEntityIn erreur : 'Passer' n'est pas un POD ou n'a pas d'objet physisque associé !"));
   TEntity* pod = Create(kEntityPod, "Pod", nullptr);
   Moves(pod, {}, {10, 0, 0}, {0.5f, 0, 0});
   EXPECT_EQ(v->IsEntityIn(pod, 0, 1), 1);

@@ -455,7 +455,7 @@ TEST_F(PodModuleTest, TheModuleValuesKeepTheirLimits) {
                                "SetModuleActiveConsoNrjDelayedMin", "SetModuleValTirDelayedMin",
                                "SetModuleRatioDegaToNrj", "SetModuleMaxLifePointsShield",
                                "SetModuleCurrentLifePointsShield"}) {
-    const std::string text = std::string(function) + " - Attention la valeur pass\xE9" "e est hors limite !";
+    const std::string text = std::string(function) + " - Attention la valeur passée est hors limite !";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), text), 1) << function;
   }
 }

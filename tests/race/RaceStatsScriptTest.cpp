@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -144,6 +145,15 @@ TEST_F(RaceStatsScriptTest, LiveStatisticsByKind) {
   for (const Case& c : cases)
     EXPECT_EQ(Eval("GetPodStatImmediate('P', " + std::to_string(c.kind) + ")"), c.value) << c.kind;
   EXPECT_EQ(Eval("GetPodStatImmediate('Nobody', 0)"), "-1");
+
+  // A speed beyond the integers stops at their ends (the largest reads as the float 2^31); NaN reads 0.
+  const std::pair<float, const char*> extremes[] = {
+      {1e30f, "2147483648"}, {-1e30f, "-2147483648"}, {INFINITY, "2147483648"}, {NAN, "0"}};
+  for (const auto& [speed, value] : extremes) {
+    pod->stats.topSpeed = pod->stats.averageSpeed = speed;
+    EXPECT_EQ(Eval("GetPodStatImmediate('P', 3)"), value) << speed;
+    EXPECT_EQ(Eval("GetPodStatImmediate('P', 4)"), value) << speed;
+  }
 }
 
 }  // namespace

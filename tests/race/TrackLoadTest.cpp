@@ -285,7 +285,7 @@ TEST_F(TrackLoad, ThePhysicsBodyStandsOnTheWorldAndNeedsAParameterFile) {
   TTrack& bare = Load();
   EXPECT_EQ(bare.body, nullptr);
   EXPECT_EQ(bare.scriptObject, nullptr);
-  EXPECT_TRUE(log.Contains("Pas de fichier par d\xE9" "faut pour le track nomm\xE9 TPhyTrackParams.ini. DANGER !!!!!!!!!!"));
+  EXPECT_TRUE(log.Contains("Pas de fichier par défaut pour le track nommé TPhyTrackParams.ini. DANGER !!!!!!!!!!"));
 }
 
 // A segment file: one box atomic per segment along x, each on its own frame with the user
@@ -345,7 +345,7 @@ TEST_F(TrackLoad, TheSegmentFileMakesAGraphOfTheSegmentsItsUserDataLinksWithThei
   EXPECT_EQ(node("seg_b")->segment->tolerance, 7);
   EXPECT_EQ(node("seg_c")->segment->tolerance, 10);
   EXPECT_EQ(Count("Pb dans fichier seg: Segment sans nom !!! "), 1);
-  EXPECT_EQ(Count("Pb dans fichier seg: Segment seg_d export\xE9 sans UserData coch\xE9!!! "), 1);
+  EXPECT_EQ(Count("Pb dans fichier seg: Segment seg_d exporté sans UserData coché!!! "), 1);
   // The segments stand where the world's origin puts them: a point 15 along x lies in seg_b.
   const TTrackSegment* found = FindSegmentAt(kDemoOrigin + gfx::V3d{15, 0, 0});
   ASSERT_NE(found, nullptr);
@@ -365,7 +365,7 @@ TEST_F(TrackLoad, ABadOrEmptySegmentFileIsRefusedWithItsTextAndTheTrackLoadsWith
   track.reset();
   Write("CIRCUITS/Demo/Demoseg.dff", std::string(12, '\0'));
   EXPECT_TRUE(Load().IsLoaded());
-  EXPECT_EQ(Count("Pas de fichier segment nomm\xE9 CIRCUITS\\Demo\\Demoseg.dff "), 1);
+  EXPECT_EQ(Count("Pas de fichier segment nommé CIRCUITS\\Demo\\Demoseg.dff "), 1);
 }
 
 TEST_F(TrackLoad, ATrackCollisionFileThatMakesNoBodyFailsTheLoad) {

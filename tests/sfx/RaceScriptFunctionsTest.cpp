@@ -2,6 +2,8 @@
 // the game's interpreter on entities placed by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -181,6 +183,69 @@ TEST_F(RaceScriptFunctionsTest, LinkEntitiesHangsAnEntityUnderItsParentWhereItSt
                            "LinkEntities('Crate', 'Carrier', nil)"})
     EXPECT_EQ(EvalNumber(call), 0) << call;
   crate->clump->GetFrame()->RemoveFromParent();  // each model goes with its own frames
+}
+
+// A parent flattened to a plane cannot be inverted: the link is refused before anything changes.
+TEST_F(RaceScriptFunctionsTest, LinkEntitiesUnderAParentThatCannotBeInvertedLeavesTheEntityAsItWas) {
+  TEntityPod* carrier = Pod("Carrier", {5, 0, 0});
+  carrier->clump->GetFrame()->Scale({1, 0, 1}, gfx::CombineOp::Precombine);
+  TEntity* crate = Entity("Crate", {5, 3, 0});
+  gfx::Frame* holder = Entity("Holder", {0, 0, 0})->clump->GetFrame();
+  ASSERT_TRUE(holder->AddChild(crate->clump->GetFrame()));
+  crate->isStatic = 1;
+  EXPECT_EQ(EvalNumber("LinkEntities('Crate', 'Carrier', '')"), 0);
+  EXPECT_EQ(crate->clump->GetFrame()->Parent(), holder);
+  const gfx::Matrix& world = crate->clump->GetFrame()->GetLTM();
+  testsupport::ExpectNear(world.right, {1, 0, 0});
+  testsupport::ExpectNear(world.up, {0, 1, 0});
+  testsupport::ExpectNear(world.at, {0, 0, 1});
+  testsupport::ExpectNear(world.pos, {5, 3, 0});
+  EXPECT_EQ(crate->isStatic, 1);
+  crate->clump->GetFrame()->RemoveFromParent();
+}
+
+// Life over the maximum as a percentage, truncated toward zero; a life beyond what an integer
+// holds stops at its ends, and NaN reads 0.
+TEST_F(RaceScriptFunctionsTest, GetPodPercentLifeTruncatesAndStopsAtTheIntegersEnds) {
+  TEntityPod* pod = Pod("Racer", kOut);
+  constexpr auto kMax = static_cast<float>(INT32_MAX), kMin = static_cast<float>(INT32_MIN);
+  struct Case {
+    float life, maxLife, percent;
+  };
+  const Case cases[] = {
+      {50, 200, 25},       {33.9f, 100, 33},     {-10.5f, 100, -10},     {50, 0, 0},
+      {1e30f, 1, kMax},    {-1e30f, 1, kMin},    {INFINITY, 1, kMax},    {NAN, 1, 0},
+  };
+  for (const Case& c : cases) {
+    pod->life = c.life;
+    pod->maxLife = c.maxLife;
+    EXPECT_EQ(EvalNumber("GetPodPercentLife('Racer')"), c.percent) << c.life << " of " << c.maxLife;
+  }
+}
+
+// A name that names no entity of the kind asked for is logged.
+TEST_F(RaceScriptFunctionsTest, IsEntityIsPodAndIsTriggerLogTheNamesTheyCannotFind) {
+  Trigger("gate", {0, 0, 0});
+  Pod("Racer", kOut);
+  struct Case {
+    const char* call;
+    float result;
+    const char* line;  // nullptr: no line
+  };
+  const Case cases[] = {
+      {"IsEntity('Racer')", 1, nullptr},
+      {"IsEntity('Nobody')", 0, "ATTENTION : Aucune entité ne porte le nom suivant :"},
+      {"IsPod('Racer')", 1, nullptr},
+      {"IsPod('gate')", 0, "ATTENTION : Aucun pod ne porte le nom suivant :gate"},
+      {"IsTrigger('gate')", 1, nullptr},
+      {"IsTrigger('Racer')", 0, "ATTENTION : Aucun trigger ne porte le nom suivant :"},
+  };
+  for (const Case& c : cases) {
+    log.Clear();
+    EXPECT_EQ(EvalNumber(c.call), c.result) << c.call;
+    EXPECT_EQ(log.Contains("ATTENTION"), c.line != nullptr) << c.call;
+    if (c.line) EXPECT_TRUE(log.Contains(c.line)) << c.call;
+  }
 }
 
 // A race pod by its own name only: the special names stand for nothing here.
