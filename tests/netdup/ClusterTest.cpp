@@ -28,6 +28,7 @@ extern char** environ;
 namespace {
 
 using netduptest::FreeUdpPort;
+using netduptest::IndexOf;
 using netduptest::NetworkTest;
 using Clock = std::chrono::steady_clock;
 
@@ -39,12 +40,6 @@ class NodeProcess : public netduptest::NodeProcess {
 };
 
 std::string Join(std::uint16_t usPort) { return "join 127.0.0.1 " + std::to_string(usPort); }
-
-std::size_t IndexOf(const std::vector<std::string>& vecLines, const std::string& strText) {
-  for (std::size_t ui = 0; ui < vecLines.size(); ++ui)
-    if (vecLines[ui].find(strText) != std::string::npos) return ui;
-  return vecLines.size();
-}
 
 // Whether one of the lines read so far holds the text (the node's lines are read as they come: one
 // look at them, not two).

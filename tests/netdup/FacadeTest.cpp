@@ -20,6 +20,8 @@
 #include "FreePort.h"
 #include "Session/ApplicationCtrlInterface.h"
 #include "Cluster/Node.h"
+#include "Cluster/Cluster.h"
+#include "Cluster/PeerNode.h"
 #include "Cluster/NodeNetwork.h"
 #include "Network/NetworkSubsystem.h"
 #include "ObjDup/DOCtrlInterface.h"
@@ -30,6 +32,7 @@
 #include "ObjDup/DuplicationSpaceTable.h"
 #include "ObjDup/WKHandle.h"
 #include "Session/Application.h"
+#include "Session/FailureRecovery.h"
 #include "Session/NetworkSignature.h"
 #include "Session/Station.h"
 #include "Session/UserCommunications.h"
@@ -208,6 +211,26 @@ TEST(SessionInterfaceTest, AnUnboundOrSecondInterfaceRefusesItsWork) {
   EXPECT_FALSE(oSecond.StartApplication());
   EXPECT_EQ(nullptr, oSecond.GetLocalNetworkSignature());
   EXPECT_EQ(0u, SystemError::GetLast());
+}
+
+// A bound interface is not bound again: the second binding fails its check and changes nothing, so a
+// station that joins afterwards gets one object of its own, and the interface unbinds once.
+TEST(SessionInterfaceTest, ABoundInterfaceIsNotBoundAgain) {
+  // Captured until the facade's threads have ended.
+  netduptest::TraceCapture oCapture;
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  ApplicationCtrlInterface* pApp = oFacade.GetApplicationCtrlInterface();
+  ASSERT_TRUE(pApp->CreateLocalApplication());
+  EXPECT_FALSE(pApp->AssociateDOS(oFacade.GetStore(), oFacade.GetNode()));
+  EXPECT_EQ(1u, oCapture.Count("!m_pDOS : System check failed (ApplicationCtrlInterface.cpp"));
+  EXPECT_EQ(oFacade.GetStore(), pApp->GetAssociatedDOS());
+  PeerNode oJoiner(oFacade.GetNode()->GetCluster());
+  oJoiner.SetID(5);
+  oFacade.GetNode()->GetCluster()->NotifyNodeAdded(&oJoiner);
+  EXPECT_EQ(2u, Stations::GetRootGroupMembers().size());
+  EXPECT_TRUE(pApp->DissociateDOS());
+  EXPECT_FALSE(pApp->DissociateDOS());
 }
 
 // A handler whose ReceiveMessages takes its time, and may unbind the interface from inside.
@@ -391,6 +414,30 @@ TEST(SessionInterfaceTest, WellKnownObjectsAreMadeOnceAndForbidAJoin) {
   EXPECT_EQ(CLUSTER_ROLE_NONE, oFacade.GetNode()->GetRole());
 }
 
+// A well-known object made in a session has its handle's ID and takes none from the session's range: the
+// objects made before and after it are numbered one after the other.
+TEST(SessionInterfaceTest, AWellKnownObjectMadeInASessionTakesNoObjectID) {
+  NetDup oFacade;
+  ASSERT_TRUE(oFacade.IsValid());
+  ASSERT_TRUE(oFacade.GetApplicationCtrlInterface()->CreateLocalApplication());
+  DOClassesTable::Register(netduptest::TEST_CLASSID, new netduptest::TestCarClass);
+  // Listed until the facade's teardown forgets every handle.
+  static WKHandle s_whCar;
+  s_whCar.Init(netduptest::TEST_CLASSID);
+  UserDOCtrlInterface* pUser = oFacade.GetDOCtrlInterface();
+  DuplicatedObject* pBefore = pUser->CreateDO(netduptest::TEST_CLASSID);
+  DuplicatedObject* pWellKnown = pUser->CreateWellKnownDO(s_whCar);
+  DuplicatedObject* pAfter = pUser->CreateDO(netduptest::TEST_CLASSID);
+  ASSERT_NE(nullptr, pBefore);
+  ASSERT_NE(nullptr, pWellKnown);
+  ASSERT_NE(nullptr, pAfter);
+  EXPECT_EQ(s_whCar.GetHandle(), pWellKnown->GetHandle());
+  EXPECT_EQ(1u, pWellKnown->GetMasterStation());
+  EXPECT_TRUE(s_whCar.IsCreated());
+  EXPECT_EQ(pBefore->GetHandle().GetObjectID() + 1, pAfter->GetHandle().GetObjectID());
+  for (DuplicatedObject* pDO : {pBefore, pWellKnown, pAfter}) DOClassesTable::Get(netduptest::TEST_CLASSID)->DeleteInstance(pDO);
+}
+
 // The creator of a session that then joins another is refused for its session's object, before its node
 // sends the host anything; its own session goes on.
 TEST(SessionInterfaceTest, ACreatorThatJoinsIsRefusedBeforeAnyTraffic) {
@@ -538,6 +585,36 @@ TEST(MigrationTest, MasterChangesRecordPromoteAndDemote) {
   EXPECT_EQ(5u, pDO->GetMasterStation());
   EXPECT_TRUE(Migration::ChangeMaster(oStore, pDO, 5, 1));
   EXPECT_TRUE(pDO->IsADuplicationMaster());
+}
+
+// A primary recovering a failed station's objects counts a fault for each one whose class it asks: the
+// session's well-known objects are taken over without asking, and count nothing.
+TEST(FailureRecoveryTest, OnlyTheObjectsWhoseClassIsAskedCountAsFaults) {
+  LocalSession oSession;
+  ASSERT_NE(nullptr, oSession.pDO);
+  DuplicatedObjectStore& oStore = *oSession.oFacade.GetStore();
+  // Listed until the facade's teardown forgets every handle.
+  static WKHandle s_whCar;
+  s_whCar.Init(netduptest::TEST_CLASSID);
+  const DOHandle dohCar = DOHandle::Make(netduptest::TEST_CLASSID, 300);
+  for (const DOHandle doh : {s_whCar.GetHandle(), dohCar}) {
+    AssembledMessage oDiscovery;
+    oDiscovery.pMessage = ObjDupProtocol::CreateDiscoveryMessage(doh, 5);
+    oDiscovery.pMessage->AddLong(3).AddLong(4).AddFloat(1.5f);
+    oStore.HandleMessage(oDiscovery);
+    ASSERT_TRUE(oStore.Contains(doh));
+  }
+  FailureRecoveryMecanism oRecovery;
+  oRecovery.Associate(&oStore, oSession.oFacade.GetNode());
+  const std::uint32_t ulFaults = oStore.GetProtocol().GetFaultsCounter().GetValue();
+  // The test car's class refuses: only the well-known object is taken over.
+  EXPECT_EQ(1u, oRecovery.RecoverObjectsOf(5));
+  EXPECT_EQ(ulFaults + 1, oStore.GetProtocol().GetFaultsCounter().GetValue());
+  EXPECT_FALSE(oStore.Contains(dohCar));
+  DuplicatedObject* pWellKnown = oStore.FindAndRef(s_whCar);
+  ASSERT_NE(nullptr, pWellKnown);
+  EXPECT_TRUE(pWellKnown->IsADuplicationMaster());
+  oStore.Release(s_whCar);
 }
 
 TEST(LoadBalancingTest, LoadsAreRatedAgainstTheDesiredShare) {

@@ -162,4 +162,11 @@ class NodeProcess {
   std::thread m_reader;
 };
 
+// The index of the first line that holds the text; the number of lines when none does.
+inline std::size_t IndexOf(const std::vector<std::string>& vecLines, const std::string& strText) {
+  for (std::size_t ui = 0; ui < vecLines.size(); ++ui)
+    if (vecLines[ui].find(strText) != std::string::npos) return ui;
+  return vecLines.size();
+}
+
 }  // namespace netduptest

@@ -13,6 +13,7 @@
 
 namespace {
 
+using netduptest::IndexOf;
 using netduptest::NodeProcess;
 
 
@@ -313,6 +314,31 @@ TEST(SessionProcesses, AStationWhoseHostingFailedOnATakenPortJoinsAndGetsItsObje
     EXPECT_EQ(AskUntil(*pNode, "find " + strOfSecond, "FIND " + strOfSecond + " 2"), "FIND " + strOfSecond + " 2");
   }
   for (NodeProcess* pNode : {&oSecond, &oHost}) {
+    pNode->Leave();
+    EXPECT_EQ(0, pNode->ExitCode());
+  }
+}
+
+// A joiner asks the host for each of its objects' IDs: the ID of the range it receives is allocated from
+// it and traced as one of a range of its own would be.
+TEST(SessionProcesses, AJoinerAllocatesTheIDOfTheRangeItReceivesAndTracesIt) {
+  const std::uint16_t usPort = netduptest::FreeUdpPort();
+  NodeProcess oHost(NETDUP_SESSION_NODE, "Racing");
+  // The joiner traces its IDs (the creation level) on its standard output.
+  setenv("SESSION_NODE_TRACE", "0x10", 1);
+  NodeProcess oGuest(NETDUP_SESSION_NODE, "Racing");
+  unsetenv("SESSION_NODE_TRACE");
+  ASSERT_EQ(oHost.Ask("create " + std::to_string(usPort), "ID"), "ID 1");
+  ASSERT_EQ(oGuest.Ask("join " + std::to_string(usPort), "ID"), "ID 2");
+  const std::string strID = std::to_string(std::stoul(HandleOf(oGuest.Ask("publish 1", "PUBLISHED"))) & 0x3FFFFF);
+  // The joiner's lines in the order it wrote them; a trace line starts with its thread's ID.
+  const std::vector<std::string> vecLines = oGuest.Lines();
+  const std::size_t uiReceived = IndexOf(vecLines, "Received a new ID range: <" + strID + "," + strID + ">");
+  const std::size_t uiAllocated = IndexOf(vecLines, "Allocated the ID " + strID + " in the CatID context <0,1>");
+  EXPECT_LT(uiReceived, vecLines.size());
+  EXPECT_LT(uiAllocated, vecLines.size());
+  EXPECT_LT(uiReceived, uiAllocated);
+  for (NodeProcess* pNode : {&oGuest, &oHost}) {
     pNode->Leave();
     EXPECT_EQ(0, pNode->ExitCode());
   }

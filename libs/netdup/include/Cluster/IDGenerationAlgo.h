@@ -26,6 +26,9 @@ class IDGenerationAlgo : public DCAlgorithm {
   void OnPromotedToPrimary() override;
 
  private:
+  // One ID from the local range of the category, traced; false when the range is empty. Under m_mutex.
+  bool AllocateLocal(std::uint32_t ulCategory, std::uint32_t& ulID);
+
   // What the node would allocate from if it became primary: {next, end}, only ever pushed upward.
   struct Pool {
     std::uint32_t ulNext = 0;

@@ -62,6 +62,9 @@ class DOCtrlInterface : public ControlInterface {
   DOCtrlInterface(std::uint16_t usInstanceType, bool bUserClasses);
 
  private:
+  // Objects are made through a registered interface bound to its store; otherwise "not initialized".
+  bool CanCreate() const;
+
   DuplicatedObjectStore* m_pStore = nullptr;
   bool m_bUserClasses;
 };

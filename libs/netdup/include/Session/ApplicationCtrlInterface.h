@@ -91,7 +91,8 @@ class ApplicationCtrlInterface : public ControlInterface {
   // As the session's primary, admits joiners of other kit versions and builds (the title still counts).
   bool SkipVersionCheck();
 
-  // Binding to the station's store and node (the facade's doing).
+  // Binding to the station's store and node (the facade's doing), once: a bound interface fails a check
+  // and stays bound as it was.
   bool AssociateDOS(DuplicatedObjectStore* pStore, Node* pNode);
   // Leaves the session by choice: the store's objects are deleted everywhere and the callbacks stop.
   bool DissociateDOS();

@@ -48,16 +48,19 @@ void IDGenerationAlgo::OnInitAsPrimaryFailed() {
   for (IDGenerator& oLocal : m_aLocal) oLocal = IDGenerator();
 }
 
+bool IDGenerationAlgo::AllocateLocal(std::uint32_t ulCategory, std::uint32_t& ulID) {
+  if (m_aLocal[ulCategory].GetNbAvailable() == 0 || !m_aLocal[ulCategory].AllocateOne(ulID)) return false;
+  Trace::GetInstance()->Output(TRACE_CREATION, "Allocated the ID %u in the CatID context <%u,%u>", ulID, ulCategory >> 16,
+                               ulCategory & 0xFFFF);
+  return true;
+}
+
 std::uint32_t IDGenerationAlgo::GetID(std::uint32_t ulCategory) {
   if (!SYSTEMCHECK(ulCategory < NB_ID_CAT, "ulIDCat<NB_ID_CAT")) return 0;
   {
     std::lock_guard lock(m_mutex);
     std::uint32_t ulID = 0;
-    if (m_aLocal[ulCategory].GetNbAvailable() > 0 && m_aLocal[ulCategory].AllocateOne(ulID)) {
-      Trace::GetInstance()->Output(TRACE_CREATION, "Allocated the ID %u in the CatID context <%u,%u>", ulID, ulCategory >> 16,
-                                   ulCategory & 0xFFFF);
-      return ulID;
-    }
+    if (AllocateLocal(ulCategory, ulID)) return ulID;
   }
   if (m_poCluster->GetRole() != CLUSTER_ROLE_SECONDARY) return 0;
   auto pRequest = NewMessage();
@@ -74,7 +77,7 @@ std::uint32_t IDGenerationAlgo::GetID(std::uint32_t ulCategory) {
   std::lock_guard lock(m_mutex);
   m_aLocal[ulCategory].Init(ulFirst, ulLast);
   std::uint32_t ulID = 0;
-  m_aLocal[ulCategory].AllocateOne(ulID);
+  AllocateLocal(ulCategory, ulID);
   return ulID;
 }
 

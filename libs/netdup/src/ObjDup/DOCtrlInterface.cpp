@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "ObjDup/DOClassesTable.h"
+#include "ObjDup/DOFactory.h"
 #include "ObjDup/DuplicatedObject.h"
 #include "ObjDup/DuplicatedObjectStore.h"
 #include "ObjDup/SelectionFilter.h"
@@ -41,11 +42,14 @@ void DOCtrlInterface::SetDOS(DuplicatedObjectStore* pStore) {
   pStore->SetDOCtrlInterface(this);
 }
 
+bool DOCtrlInterface::CanCreate() const {
+  if (IsValid() && m_pStore != nullptr) return true;
+  SystemError::SetLast(SYSTEMERROR_GEN_NETDUP_NOT_INITIALIZED);
+  return false;
+}
+
 DuplicatedObject* DOCtrlInterface::CreateDO(std::uint32_t ulClassID) {
-  if (!IsValid() || m_pStore == nullptr) {
-    SystemError::SetLast(SYSTEMERROR_GEN_NETDUP_NOT_INITIALIZED);
-    return nullptr;
-  }
+  if (!CanCreate()) return nullptr;
   DuplicatedObject* pDO = m_pStore->CreateDO(ulClassID);
   if (pDO != nullptr) SYSTEMCHECK(pDO->GetClassID() == ulClassID, "pDO->GetClassID()==idDOClass");
   return pDO;
@@ -56,11 +60,10 @@ DuplicatedObject* DOCtrlInterface::CreateWellKnownDO(WKHandle& whHandle) {
     SystemError::SetLast(SYSTEMERROR_OBJDUP_WKHANDLE_ALREADY_CREATED);
     return nullptr;
   }
-  DuplicatedObject* pDO = CreateDO(whHandle.GetHandle().GetClassID());
+  if (!CanCreate()) return nullptr;
+  // Its object ID is the handle's: none is taken from the session's range.
+  DuplicatedObject* pDO = DOFactory::CreateWellKnown(whHandle);
   if (pDO == nullptr) return nullptr;
-  // The creator of a session is always station 1: every station can name the master in advance.
-  pDO->GetHandleRef() = whHandle.GetHandle();
-  pDO->SetMasterStation(1);
   whHandle.SetCreated();
   return pDO;
 }

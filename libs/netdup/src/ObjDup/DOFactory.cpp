@@ -2,6 +2,7 @@
 
 #include "ObjDup/DOClassesTable.h"
 #include "ObjDup/DuplicatedObject.h"
+#include "ObjDup/WKHandle.h"
 #include "Utility/SystemCheck.h"
 #include "Utility/SystemError.h"
 
@@ -17,6 +18,15 @@ DuplicatedObject* DOFactory::CreateNew(std::uint32_t ulClassID) {
   if (pDO == nullptr) return nullptr;
   pDO->GetHandleRef().SetClassID(ulClassID);
   SYSTEMCHECK(pDO->GetHandleRef().GetObjectID() == 0, "pDO->GetObjectID()==0");
+  return pDO;
+}
+
+DuplicatedObject* DOFactory::CreateWellKnown(const WKHandle& whHandle) {
+  DuplicatedObject* pDO = Create(whHandle.GetHandle().GetClassID());
+  if (pDO == nullptr) return nullptr;
+  pDO->GetHandleRef() = whHandle.GetHandle();
+  // The creator of a session is always station 1: every station can name the master in advance.
+  pDO->SetMasterStation(1);
   return pDO;
 }
 

@@ -100,6 +100,9 @@ bool ApplicationCtrlInterface::InSession() { return m_pNode != nullptr && m_pNod
 
 bool ApplicationCtrlInterface::AssociateDOS(DuplicatedObjectStore* pStore, Node* pNode) {
   if (!IsValid() || pStore == nullptr || pNode == nullptr || pNode->GetCluster() == nullptr) return false;
+  // Bound once: a second binding would register the cluster's callbacks again, and the session's master
+  // would make two objects for every station that joins.
+  if (!SYSTEMCHECK(m_pStore.load() == nullptr, "!m_pDOS")) return false;
   m_pStore = pStore;
   m_pNode = pNode;
   Cluster* pCluster = pNode->GetCluster();

@@ -20,12 +20,15 @@
 namespace {
 
 
-// A well-known object always outlives its master; the class decides for the others, and is counted.
-bool ApproveRecovery(DuplicatedObject* pDO) {
+// A well-known object always outlives its master; the class decides for the others, and each question
+// counts as a fault.
+bool ApproveRecovery(DuplicatedObject* pDO, Counter& cFaults) {
   bool bApproved = WKHandle::IsWellKnown(pDO->GetHandleRef());
   const DOClass* pClass = pDO->GetClass();
-  if (!bApproved && pClass != nullptr)
+  if (!bApproved && pClass != nullptr) {
+    cFaults.Increment();
     GuardUserCallback("DuplicatedObject", "ApproveFaultRecovery", true, [&] { bApproved = pClass->ApproveFaultRecovery(pDO); });
+  }
   Trace::GetInstance()->Output(TRACE_FAULTS, "The call to ApproveFaultRecovery for <%u,%u> returned %d",
                                pDO->GetClassID(), pDO->GetHandleRef().GetObjectID(), int(bApproved));
   return bApproved;
@@ -82,8 +85,7 @@ std::uint32_t FailureRecoveryMecanism::RecoverAsPrimary(std::uint32_t ulGoneStat
                                    ulGoneStation);
       // A master change that arrived meanwhile settled it already.
       if (pDO->GetMasterStation() == ulGoneStation) {
-        m_pStore->GetProtocol().GetFaultsCounter().Increment();
-        if (ApproveRecovery(pDO)) {
+        if (ApproveRecovery(pDO, m_pStore->GetProtocol().GetFaultsCounter())) {
           bTakenOver = Migration::RecoverMaster(*m_pStore, pDO, ulGoneStation, ulLocal);
         } else {
           m_pStore->SendToDuplicas(pDO, *ObjDupProtocol::CreateDeleteMessage(dohDO));
