@@ -244,7 +244,9 @@ TEST_F(RaceScriptFunctionsTest, IsEntityIsPodAndIsTriggerLogTheNamesTheyCannotFi
     log.Clear();
     EXPECT_EQ(EvalNumber(c.call), c.result) << c.call;
     EXPECT_EQ(log.Contains("ATTENTION"), c.line != nullptr) << c.call;
-    if (c.line) EXPECT_TRUE(log.Contains(c.line)) << c.call;
+    if (c.line) {
+      EXPECT_TRUE(log.Contains(c.line)) << c.call;
+    }
   }
 }
 
