@@ -1,8 +1,9 @@
 #include "ai/GroupText.h"
 
-#include <cerrno>
-#include <climits>
-#include <cmath>
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,32 +60,21 @@ int ReadGroupFile(const char* path, const char* caller, const GroupHandler& hand
       return -1;
     }
     if (tokens.empty()) break;
-    if (!handle(tokens)) return -1;
+    handle(tokens);
   }
   return 1;
 }
 
-bool ParseIntToken(const std::string& token, int32_t* value) {
-  const char* text = token.c_str();
-  const char* digits = (*text == '-' || *text == '+') ? text + 1 : text;
-  if (*digits < '0' || *digits > '9') return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long parsed = std::strtoll(text, &end, 10);
-  if (*end || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX) return false;
-  *value = static_cast<int32_t>(parsed);
-  return true;
+int32_t TokenInt(const std::string& token) {
+  const long long value = std::strtoll(token.c_str(), nullptr, 10);  // held at its own ends past them
+  return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
-bool ParseRealToken(const std::string& token, float* value) {
-  const char* text = token.c_str();
-  const char* digits = (*text == '-' || *text == '+') ? text + 1 : text;
-  // Decimal only: no hexadecimal, infinity or NaN spellings.
-  if (!((*digits >= '0' && *digits <= '9') || *digits == '.')) return false;
-  if (token.find_first_of("xXnN") != std::string::npos) return false;
-  char* end = nullptr;
-  const float parsed = std::strtof(text, &end);
-  if (*end || end == text || !std::isfinite(parsed)) return false;
-  *value = parsed;
-  return true;
+float TokenReal(const std::string& token) {
+  const char* number = token.c_str();
+  while (std::isspace(static_cast<unsigned char>(*number))) ++number;
+  if (*number == '-' || *number == '+') ++number;
+  const bool hexadecimal = number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
+  if (!(std::isdigit(static_cast<unsigned char>(*number)) || *number == '.') || hexadecimal) return 0.0f;
+  return std::clamp(std::strtof(token.c_str(), nullptr), -FLT_MAX, FLT_MAX);
 }

@@ -22,12 +22,14 @@ const char* ReadGroup(const char* text, std::vector<std::string>* tokens, bool* 
 
 // Reads a whole group file through the file table and hands its groups in order to handle, up
 // to the first empty group. 1 when every group was handled; 0 when the file cannot be opened;
-// -1 at a group that is too long or that handle refuses (the reading stops there). caller names
-// the reader in the log lines.
-using GroupHandler = std::function<bool(const std::vector<std::string>& tokens)>;
+// -1 at a group that is too long (the reading stops there). caller names the reader in the log
+// lines.
+using GroupHandler = std::function<void(const std::vector<std::string>& tokens)>;
 int ReadGroupFile(const char* path, const char* caller, const GroupHandler& handle);
 
-// Strict number tokens: an optional sign and decimal digits (within int32), or a finite decimal
-// real. False, with value untouched, for anything else.
-bool ParseIntToken(const std::string& token, int32_t* value);
-bool ParseRealToken(const std::string& token, float* value);
+// A number token read as the C library's atoi and atof read one, which the files were written
+// for: its leading decimal number, the rest of the token ignored, 0 when it begins with none. A
+// number past the type's range stops at its ends. Only decimal spellings count: a hexadecimal,
+// infinity or NaN spelling reads as the digits before its letters.
+int32_t TokenInt(const std::string& token);
+float TokenReal(const std::string& token);

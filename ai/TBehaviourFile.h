@@ -18,11 +18,12 @@ struct TBehaviourAction {
   float decay = 0.0f;
 };
 
-// A behaviour file "IA\<name>.txt", read and checked whole before a network is built from it.
+// A behaviour file "IA\<name>.txt", read whole before a network is built from it.
 class TBehaviourFile {
  public:
-  // True when read; false when missing or bad (logged), and then nothing is kept. The
-  // parameters start from defaults; "parameter" groups replace the values they give.
+  // True when read; false when missing or holding a group too long to read (logged), and then
+  // nothing is kept. The parameters start from defaults; "parameter" groups replace the values
+  // they give.
   bool Load(const char* path, const TBehaviourParameters& defaults);
 
   std::vector<TBehaviourAction> actions;  // in file order

@@ -8,44 +8,43 @@
 namespace {
 using Tokens = std::vector<std::string>;
 
-// Reads one file's groups into shapes and properties; false at the first bad group (logged).
+// Reads one file's groups into shapes and properties, as the game's own reader does: a keyword
+// that is not where it may stand is not recognised, and a missing value reads as empty.
 class TPropertyFileParser {
  public:
   TPropertyFileParser(const char* path, TFuzzyPropertyFile* out) : path(path), out(out) {}
 
-  bool Group(const Tokens& group) {
-    if (group[0] == "property") return Property(group);
-    if (group[0] == "interval") return Shape(group, 0);
-    return true;  // other words are comments
+  void Group(const Tokens& group) {
+    if (group[0] == "property")
+      Property(group);
+    else if (group[0] == "interval")
+      Shape(group, 0);
+    // other words are comments
   }
 
  private:
-  bool Bad(const char* what, const std::string& token) {
-    DebugPrintf("TFuzzyPropertyFile::Load(%s): %s \"%s\"", path, what, token.c_str());
-    return false;
+  // The token at i, or an empty one past the group's end.
+  static const std::string& At(const Tokens& group, size_t i) {
+    static const std::string kNone;
+    return i < group.size() ? group[i] : kNone;
   }
 
-  // The token after the keyword at i, which must exist.
-  bool Value(const Tokens& group, size_t i, std::string* value) {
-    if (i + 1 >= group.size()) return Bad("no value after", group[i]);
-    *value = group[i + 1];
-    return true;
-  }
-
-  bool Property(const Tokens& group) {
-    int32_t id = 0;
-    if (group.size() < 2 || !ParseIntToken(group[1], &id))
-      return Bad("property without a decimal id:", group.size() < 2 ? std::string() : group[1]);
+  void Property(const Tokens& group) {
+    if (group.size() < 2) {
+      DebugPrintf("TFuzzyPropertyFile::Load(%s): property without an id skipped", path);
+      return;
+    }
+    const int32_t id = TokenInt(group[1]);
     size_t i = 2;
     std::string type;
     std::string shapeName;
-    if (i < group.size() && group[i] == ":type") {
-      if (!Value(group, i, &type)) return false;
+    if (At(group, i) == ":type") {
+      type = At(group, i + 1);
       i += 2;
     }
-    const bool named = i < group.size() && group[i] == ":satisfied";
+    const bool named = At(group, i) == ":satisfied";
     if (named) {
-      if (!Value(group, i, &shapeName)) return false;
+      shapeName = At(group, i + 1);
       i += 2;
     }
     if (type == "int") {
@@ -57,10 +56,11 @@ class TPropertyFileParser {
     } else {
       DebugPrintf("TFuzzyPropertyFile::Load(%s): property %d has type \"%s\": not created", path, id, type.c_str());
     }
-    if (i < group.size() && group[i] == "interval") return Shape(group, i);
-    if (i < group.size())
+    if (At(group, i) == "interval") {
+      Shape(group, i);
+    } else if (i < group.size()) {
       DebugPrintf("TFuzzyPropertyFile::Load(%s): property %d: \"%s\" and after ignored", path, id, group[i].c_str());
-    return true;
+    }
   }
 
   TFuzzyProperty* LastShape(const std::string& name) const {
@@ -69,24 +69,19 @@ class TPropertyFileParser {
     return nullptr;
   }
 
-  bool Shape(const Tokens& group, size_t start) {
-    std::string name;
-    if (!Value(group, start, &name)) return false;
+  void Shape(const Tokens& group, size_t start) {
+    const std::string name = At(group, start + 1);
     std::string type;
     std::string kind;
     std::vector<int32_t> values;
     for (size_t i = start + 2; i < group.size();) {
       const std::string& token = group[i];
       if (token == ":type" || token == ":shape") {
-        if (!Value(group, i, token == ":type" ? &type : &kind)) return false;
+        (token == ":type" ? type : kind) = At(group, i + 1);
         i += 2;
       } else if (token == ":values") {
         values.clear();
-        for (++i; i < group.size() && group[i][0] != ':'; ++i) {
-          int32_t v = 0;
-          if (!ParseIntToken(group[i], &v)) return Bad("shape value is not a decimal integer:", group[i]);
-          values.push_back(v);
-        }
+        for (++i; i < group.size() && group[i][0] != ':'; ++i) values.push_back(TokenInt(group[i]));
       } else {
         DebugPrintf("TFuzzyPropertyFile::Load(%s): shape \"%s\": \"%s\" skipped", path, name.c_str(), token.c_str());
         ++i;
@@ -102,7 +97,6 @@ class TPropertyFileParser {
     else
       DebugPrintf("TFuzzyPropertyFile::Load(%s): shape \"%s\" (type \"%s\", shape \"%s\", %zu values) not created",
                   path, name.c_str(), type.c_str(), kind.c_str(), values.size());
-    return true;
   }
 
   const char* path;
@@ -114,7 +108,7 @@ bool TFuzzyPropertyFile::Load(const char* path) {
   shapes.clear();
   properties.clear();
   TPropertyFileParser parser(path, this);
-  if (ReadGroupFile(path, "TFuzzyPropertyFile::Load", [&](const Tokens& group) { return parser.Group(group); }) == 1)
+  if (ReadGroupFile(path, "TFuzzyPropertyFile::Load", [&](const Tokens& group) { parser.Group(group); }) == 1)
     return true;
   shapes.clear();
   properties.clear();

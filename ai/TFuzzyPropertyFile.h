@@ -16,7 +16,7 @@ struct TPropertyDefinition {
 class TFuzzyPropertyFile {
  public:
   // Reads the file through the file table. True when it was read; false when it is missing or
-  // bad (logged), and then it holds no shape and no property.
+  // holds a group too long to read (logged), and then it holds no shape and no property.
   bool Load(const char* path);
 
   // In file order. The shapes are owned here until moved out.

@@ -182,5 +182,7 @@ void TPodAI::Update() {
 void TPodAI::GetOutput(int32_t* module, int32_t* flags) const {
   *module = moduleOutput;
   const int32_t first = actions->FirstExecutableId();
-  *flags = actionResult == first ? actionResult : actionResult + first;
+  // The ids are output bits: their sum wraps as 32-bit flags do, whatever ids a file gives.
+  *flags = actionResult == first ? actionResult
+                                 : static_cast<int32_t>(static_cast<uint32_t>(actionResult) + static_cast<uint32_t>(first));
 }

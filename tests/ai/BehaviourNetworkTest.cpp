@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ai/TBehaviourFile.h"
 #include "ai/TBehaviourLink.h"
 #include "ai/TBehaviourModule.h"
 #include "ai/TBehaviourNetwork.h"
@@ -224,36 +226,53 @@ TEST_F(Network, ConditionsNamingNoNodeAreSkipped) {
   EXPECT_TRUE(log.Contains("TBehaviourNetwork::BuildLinks: network 30, action 7: no node 44, condition skipped"));
 }
 
-TEST_F(Network, BadBehaviourFilesLeaveTheNetworkAsItWas) {
-  Fact(1, true);
+// Files written for the game's reader rely on how it reads them: numbers as atoi and atof read
+// them, and a keyword out of its order, repeated or misspelt is not recognised and skipped with
+// any stray token; the rest of the group and of the file is read on.
+TEST_F(Network, StrayTextIsReadAsTheGamesReaderReadsIt) {
   const struct {
     std::string text;
-    const char* logged;
+    const char* read;
   } cases[] = {
-      {"(action a)", "action without a name and an id: \"a\""},
-      {"(action a x1)", "action id is not a decimal integer: \"x1\""},
-      {"(action a 1 :condition-list 1 two)", "condition is not a node id: \"two\""},
-      {"(action a 1 :condition-list !)", "condition is not a node id: \"!\""},
-      {"(action a 1 :activate)", "no value after \":activate\""},
-      {"(action a 1 :decay fast)", "not a decimal number: \"fast\""},
-      {"(action a 1 :decay 0.5 :activate 1)",
-       "unexpected token in an action (out of order or repeated): \":activate\""},
-      {"(action a 1 :activate 1 :activate 2)",
-       "unexpected token in an action (out of order or repeated): \":activate\""},
-      {"(action a 1 stray)", "unexpected token in an action (out of order or repeated): \"stray\""},
-      {"(parameter 1 2 3 4 half)", "parameter is not a number of its kind: \"half\""},
-      {"(parameter 1.5)", "parameter is not a number of its kind: \"1.5\""},
-      {"(action a 1)(action b 2 :condition-list 1)(action c " + std::string(1100, '3') + ")", "group 5 is longer"},
+      {"(action a x1)", "0()0/0"},
+      {"(action a 1 :condition-list 1 two 3x ! !2y)", "1(1 0 3 !0 !2)0/0"},
+      {"(action a 1 :activate)", "1()0/0"},
+      {"(action a 1 :decay fast)", "1()0/0"},
+      {"(action a 1 :decay 0.5 :activate 1)", "1()0/0.5"},
+      {"(action a 1 :activate 1 :activate 2)", "1()1/0"},
+      {"(action a 1 stray :condition-list 5 :activat 2 :activate 0.5x :decay 1e999)", "1(5)0.5/3.40282e+38"},
+      {"(action a)", ""},
+      {"(parameter 1.5 2e3 99999999999 -4 half 6)", "P1 2 2147483647 -4 0 6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    testsupport::LogCapture log;
-    EXPECT_FALSE(Load("(parameter 9 9 9 9 9 9)(action ok 5 :condition-list 1)" + c.text));
-    EXPECT_TRUE(net.modules.empty());
-    EXPECT_TRUE(net.links.empty());
-    EXPECT_EQ(net.parameters.p0, 0);
-    EXPECT_TRUE(log.Contains(std::string("TBehaviourFile::Load(IA\\Test.txt): ") + c.logged));
+    dir.Write("IA/Test.txt", "(action ok 5 :condition-list 1)" + c.text + "(action last 9)");
+    TBehaviourFile file;
+    ASSERT_TRUE(file.Load("IA\\Test.txt", TBehaviourParameters{}));
+    ASSERT_GE(file.actions.size(), 2u);
+    EXPECT_EQ(file.actions.back().actionId, 9) << "the groups after are read";
+    std::ostringstream read;
+    for (size_t i = 1; i + 1 < file.actions.size(); ++i) {
+      const TBehaviourAction& action = file.actions[i];
+      read << action.actionId << "(";
+      for (size_t k = 0; k < action.conditions.size(); ++k)
+        read << (k ? " " : "") << (action.conditions[k].negated ? "!" : "") << action.conditions[k].id;
+      read << ")" << action.threshold << "/" << action.decay;
+    }
+    const TBehaviourParameters& p = file.parameters;
+    if (p.p0 != 0) read << "P" << p.p0 << " " << p.p1 << " " << p.p2 << " " << p.p3 << " " << p.p4 << " " << p.p5;
+    EXPECT_EQ(read.str(), c.read);
   }
+}
+
+TEST_F(Network, AnOverlongGroupLeavesTheNetworkAsItWas) {
+  Fact(1, true);
+  testsupport::LogCapture log;
+  EXPECT_FALSE(Load("(parameter 9 9 9 9 9 9)(action ok 5 :condition-list 1)(action c " + std::string(1100, '3') + ")"));
+  EXPECT_TRUE(net.modules.empty());
+  EXPECT_TRUE(net.links.empty());
+  EXPECT_EQ(net.parameters.p0, 0);
+  EXPECT_TRUE(log.Contains("TBehaviourFile::Load(IA\\Test.txt): group 3 is longer"));
 }
 
 TEST_F(Network, MissingFileLeavesAnEmptyNetworkWithoutWinner) {

@@ -91,29 +91,45 @@ TEST_F(PropertyFile, IncompleteOrOtherTypedEntriesCreateNothing) {
   EXPECT_TRUE(log.Contains("TFuzzyPropertyFile::Load(IA\\script.txt): property 3: no shape \"few\""));
 }
 
-TEST_F(PropertyFile, BadFilesAreRefusedWhole) {
+// Files written for the game's reader rely on how it reads them: numbers as atoi reads them, and
+// a keyword where the reader does not expect it, or a value missing, is not recognised; the rest
+// of the file is read on.
+TEST_F(PropertyFile, StrayTextIsReadAsTheGamesReaderReadsIt) {
   const struct {
     const char* text;
-    const char* logged;
+    const char* read;
   } cases[] = {
-      {"(interval a :type int :shape simple :values 0 ten)", "shape value is not a decimal integer: \"ten\""},
-      {"(interval a :type int :shape simple :values 0 12abc)", "shape value is not a decimal integer: \"12abc\""},
-      {"(property x :type int)", "property without a decimal id: \"x\""},
-      {"(property)", "property without a decimal id"},
-      {"(property 4 :type)", "no value after \":type\""},
-      {"(property 4 :type int :satisfied)", "no value after \":satisfied\""},
-      {"(interval)", "no value after \"interval\""},
-      {"(interval a :type int :shape)", "no value after \":shape\""},
-      {"(property 1 :type int)(interval a :values 1 2 x)", "shape value is not a decimal integer: \"x\""},
+      {"(interval a :type int :shape simple :values 0 ten)", "a[0 0]"},
+      {"(interval a :type int :shape trapeze :values 0 12abc 3.5 99999999999)", "a[0 12 3 2147483647]"},
+      {"(property x :type int)", "0:-"},
+      {"(property)", ""},
+      {"(property 4 :type)", ""},
+      {"(property 4 stray :type int)", ""},
+      {"(property 4 :type int :satisfied)", "4:-"},
+      {"(property 4 :type int :satisfied g stray interval b :type int :shape simple :values 1 2)", "4:g"},
+      {"(interval)", ""},
+      {"(interval a :type int :shape)", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    testsupport::LogCapture log;
-    // Good entries before the bad one are not kept either.
-    EXPECT_FALSE(Load(std::string("(interval g :type int :shape simple :values 0 1)(property 7 :type int)") + c.text));
-    EXPECT_TRUE(file.shapes.empty());
-    EXPECT_TRUE(file.properties.empty());
-    EXPECT_TRUE(log.Contains(std::string("TFuzzyPropertyFile::Load(IA\\script.txt): ") + c.logged));
+    ASSERT_TRUE(Load(std::string("(interval g :type int :shape simple :values 0 1)(property 7 :type int)") + c.text +
+                     "(property 8 :type int :satisfied g)"));
+    std::string read;
+    for (size_t i = 1; i < file.shapes.size(); ++i) {
+      read += ShapeName(file.shapes[i].get()) + "[";
+      if (const auto* interval = dynamic_cast<const TFuzzyInterval*>(file.shapes[i].get()))
+        read += std::to_string(interval->low) + " " + std::to_string(interval->high);
+      if (const auto* trapeze = dynamic_cast<const TFuzzyTrapeze*>(file.shapes[i].get()))
+        read += std::to_string(trapeze->a) + " " + std::to_string(trapeze->b) + " " + std::to_string(trapeze->c) +
+                " " + std::to_string(trapeze->d);
+      read += "]";
+    }
+    ASSERT_GE(file.properties.size(), 2u);
+    for (size_t i = 1; i + 1 < file.properties.size(); ++i)
+      read += std::to_string(file.properties[i].id) + ":" +
+              (file.properties[i].shape ? ShapeName(file.properties[i].shape) : "-");
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(file.properties.back().id, 8) << "the groups after are read";
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,37 +51,38 @@ TEST(GroupText, OverlongGroupsAndTokensAreFlagged) {
   }
 }
 
-TEST(GroupText, NumberTokensAreStrict) {
+// Numbers are read as atoi and atof read them, which the files were written for, but decimal only
+// and held to the type's ends.
+TEST(GroupText, NumberTokensReadTheirLeadingDecimalNumberHeldToTheTypesEnds) {
   const struct {
     const char* token;
-    bool isInt;
-    int32_t intValue;
-    bool isReal;
-    float realValue;
+    int32_t integer;
+    float real;
   } cases[] = {
-      {"42", true, 42, true, 42.0f},
-      {"-7", true, -7, true, -7.0f},
-      {"+3", true, 3, true, 3.0f},
-      {"0.25", false, 0, true, 0.25f},
-      {".5", false, 0, true, 0.5f},
-      {"2147483647", true, 2147483647, true, 2147483647.0f},
-      {"2147483648", false, 0, true, 2147483648.0f},
-      {"12abc", false, 0, false, 0},
-      {"abc", false, 0, false, 0},
-      {"-", false, 0, false, 0},
-      {"inf", false, 0, false, 0},
-      {"nan", false, 0, false, 0},
-      {"0x10", false, 0, false, 0},
-      {"1e999", false, 0, false, 0},
+      {"42", 42, 42.0f},
+      {"-7", -7, -7.0f},
+      {"+3", 3, 3.0f},
+      {"0.25", 0, 0.25f},
+      {".5", 0, 0.5f},
+      {"12abc", 12, 12.0f},
+      {"3.5x", 3, 3.5f},
+      {"1e3", 1, 1000.0f},
+      {"\f8", 8, 8.0f},
+      {"abc", 0, 0.0f},
+      {"-", 0, 0.0f},
+      {"inf", 0, 0.0f},
+      {"-nan", 0, 0.0f},
+      {"0x10", 0, 0.0f},
+      {"2147483647", INT32_MAX, 2147483647.0f},
+      {"2147483648", INT32_MAX, 2147483648.0f},
+      {"-99999999999", INT32_MIN, -99999999999.0f},
+      {"1e999", 1, FLT_MAX},
+      {"-1e999", -1, -FLT_MAX},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.token);
-    int32_t i = -99;
-    float f = -99.0f;
-    EXPECT_EQ(ParseIntToken(c.token, &i), c.isInt);
-    EXPECT_EQ(i, c.isInt ? c.intValue : -99);
-    EXPECT_EQ(ParseRealToken(c.token, &f), c.isReal);
-    EXPECT_FLOAT_EQ(f, c.isReal ? c.realValue : -99.0f);
+    EXPECT_EQ(TokenInt(c.token), c.integer);
+    EXPECT_FLOAT_EQ(TokenReal(c.token), c.real);
   }
 }
 

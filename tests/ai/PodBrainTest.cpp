@@ -120,6 +120,13 @@ TEST_F(PodBrain, TheActionFlagsAddTheFirstExecutableAction) {
   EXPECT_EQ(Think(*brain, in), 0x300);
   in.holdsMotorUp = false;
   EXPECT_EQ(Think(*brain, in), 0x200) << "the winner is the only executable action";
+
+  // Ids are output bits: one past them adds as 32-bit flags do, whatever the file gives.
+  auto farBits = Brain("(action use-motorup 256 :condition-list 28 :decay 0.9)\n"
+                       "(action all 2147483647 :condition-list 3)\n",
+                       "");
+  in.holdsMotorUp = true;
+  EXPECT_EQ(Think(*farBits, in), static_cast<int32_t>(0x800000FFu));
 }
 
 TEST_F(PodBrain, AMissingFileLeavesItsPartEmptyAndTheBrainIncomplete) {
