@@ -191,8 +191,6 @@ void TInterfaceMenu::LoadObj(const char* name) {
   if (!interfaceManager->LoadObj(name)) DebugPrintf("Pb dans LoadObj(%s)", name ? name : "(null)");
 }
 
-// Bars are given on the 640 x 480 screen with y from the top; the 2D toolkit counts from the
-// bottom in device pixels.
 void TInterfaceMenu::AddDefaultPlayer() {
   if (players.Find(NameHash64("Player1"))) return;
   auto* setup = static_cast<TPlayerSetup*>(std::calloc(1, sizeof(TPlayerSetup)));

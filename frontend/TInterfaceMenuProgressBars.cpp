@@ -31,6 +31,8 @@ int TInterfaceMenu::AddProgressBar(TEntity* entity, float percent, float x, floa
   return progressBars.Append({entity, x, y, width, height, percent, background, fill, end}) ? 1 : 0;
 }
 
+// Bars are given on the 640 x 480 screen with y up from the bottom edge, as the 2D toolkit counts;
+// they are scaled to the toolkit's device pixels.
 int TInterfaceMenu::DrawProgressBar(TCamera* camera, float percent, float x, float y, float width, float height,
                                     gfx::Rgba background, gfx::Rgba fill, gfx::Rgba end) {
   const char* failure = nullptr;
