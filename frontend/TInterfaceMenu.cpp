@@ -49,7 +49,7 @@ TInterfaceMenu::TInterfaceMenu() {
     ambientLight->flags = gfx::kLightLightAtomics;
   }
   AddAmbientLight();
-  AddDefaultPlayer();
+  AddDefaultPlayer(kDefaultPlayerAiDriving);
 }
 
 TInterfaceMenu::~TInterfaceMenu() {
@@ -191,7 +191,7 @@ void TInterfaceMenu::LoadObj(const char* name) {
   if (!interfaceManager->LoadObj(name)) DebugPrintf("Pb dans LoadObj(%s)", name ? name : "(null)");
 }
 
-void TInterfaceMenu::AddDefaultPlayer() {
+void TInterfaceMenu::AddDefaultPlayer(int16_t aiDriving) {
   if (players.Find(NameHash64("Player1"))) return;
   auto* setup = static_cast<TPlayerSetup*>(std::calloc(1, sizeof(TPlayerSetup)));
   if (!setup) return;
@@ -202,7 +202,7 @@ void TInterfaceMenu::AddDefaultPlayer() {
   std::strcpy(setup->module2, "Module02");
   std::strcpy(setup->module3, "Module03");
   setup->gridPosition = 8;
-  setup->aiDriving = -99;
+  setup->aiDriving = aiDriving;
   setup->flags = 1;
   TIniFile ini;
   if (ini.Load("Game.ini") && ini.GetNumber("PlayerIA") != 0) {

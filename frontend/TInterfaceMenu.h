@@ -33,6 +33,11 @@ struct TPlayerSetup {
   int16_t aiDriving;
 };
 
+// The default competitor's AI driving value: as a new menu interface makes it, and as the end of
+// a network race and a change of video mode put it back.
+constexpr int16_t kDefaultPlayerAiDriving = 10;
+constexpr int16_t kRestoredPlayerAiDriving = -99;
+
 // One queued progress bar: a rectangle of the 640 x 480 screen (y up from the bottom edge), or
 // the screen box of an entity, filled to a percentage.
 struct TProgressBar {
@@ -88,9 +93,9 @@ class TInterfaceMenu {
                         gfx::Rgba end);
   // Draws the queued progress bars on the camera and empties the queue; 0 for a null camera.
   int PrintProgressBarOnCamera(TCamera* camera);
-  // Adds the default "Player1" record when the player list has none ("Game.ini" PlayerIA makes it
-  // computer-driven).
-  void AddDefaultPlayer();
+  // Adds the default "Player1" record with the AI driving value when the player list has none
+  // ("Game.ini" PlayerIA makes it computer-driven).
+  void AddDefaultPlayer(int16_t aiDriving);
   // Frees every competitor record.
   void ClearPlayerSetups();
   // Remembers the interface set that the next update loads.

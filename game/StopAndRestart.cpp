@@ -101,7 +101,7 @@ void Rebuild(TRenderEngine& engine) {
   gTText->Init();
   gTText->LoadTexts();
   if (gTInterfaceMenu) {
-    gTInterfaceMenu->AddDefaultPlayer();
+    gTInterfaceMenu->AddDefaultPlayer(kRestoredPlayerAiDriving);
     gTInterfaceMenu->InitInterfaceMenu();
   }
 }

@@ -26,7 +26,7 @@ int TTrack::EndRace() {
     // The network race raced the stations' pods, not the menus' player: the next race from the
     // menus has it again, under its own name.
     std::snprintf(gPlayer1Name, sizeof gPlayer1Name, "Player1");
-    if (gTInterfaceMenu) gTInterfaceMenu->AddDefaultPlayer();
+    if (gTInterfaceMenu) gTInterfaceMenu->AddDefaultPlayer(kRestoredPlayerAiDriving);
   }
   return 1;
 }

@@ -39,9 +39,11 @@ TEST_P(DefaultCompetitor, ANewMenuInterfaceHoldsPlayer1) {
   EXPECT_EQ(p.flags, GetParam().flags);
   EXPECT_STREQ(p.behaviour1, GetParam().behaviour1);
   EXPECT_STREQ(p.behaviour2, GetParam().behaviour2);
+  EXPECT_EQ(p.aiDriving, 10) << "a computer-driven player drives a tenth above its path's speed";
   // A second call keeps the record there is.
-  menu.AddDefaultPlayer();
+  menu.AddDefaultPlayer(kRestoredPlayerAiDriving);
   EXPECT_EQ(menu.players.count, 1);
+  EXPECT_EQ(menu.players.Find(NameHash64("Player1"))->value->aiDriving, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayerIA, DefaultCompetitor,

@@ -354,7 +354,9 @@ TEST_F(NetRaceStation, TheRaceEndRanksAndSharesTheResults) {
   EXPECT_EQ(EvalNumber("getNextResult()"), 0);
   // The network race raced the stations' pods: the menus' player is back for their next race.
   ASSERT_NE(gTInterfaceMenu, nullptr);
-  EXPECT_NE(gTInterfaceMenu->players.Find(NameHash64("Player1")), nullptr);
+  const auto* player = gTInterfaceMenu->players.Find(NameHash64("Player1"));
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->value->aiDriving, -99);
 }
 
 }  // namespace

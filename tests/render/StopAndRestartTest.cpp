@@ -214,6 +214,8 @@ TEST_F(Restart, AnAbsentModeKeepsThePreviousOneAndRebuildsAllTheSame) {
   gSortBias = 3;
   gTSFX_PodLightCount = 4;
 
+  gTInterfaceMenu->ClearPlayerSetups();  // as a network race leaves the menus' players
+
   testsupport::LogCapture log;
   gfx::null::CurrentNullDevice()->calls.clear();
   EXPECT_EQ(StopAndRestart(1280, 1024, 32, 1), 1);
@@ -250,7 +252,9 @@ TEST_F(Restart, AnAbsentModeKeepsThePreviousOneAndRebuildsAllTheSame) {
   EXPECT_NE(gTSFXManager, nullptr);
   EXPECT_NE(gTInterfaceMenu->brush, nullptr);
   EXPECT_NE(gTInterfaceMenu->path, nullptr);
-  EXPECT_NE(gTInterfaceMenu->players.Find(NameHash64("Player1")), nullptr);
+  const auto* player = gTInterfaceMenu->players.Find(NameHash64("Player1"));
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->value->aiDriving, -99);
 
   EXPECT_EQ(engine->textQueue.count, 0);
   EXPECT_EQ(engine->modelCache.count, 0);
