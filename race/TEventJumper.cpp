@@ -73,7 +73,7 @@ int TEventJumper::Release(TEntity* entity) {
   if (TPhyObject* body = entity->phyObject) {
     if (body->IsPod()) static_cast<TPhyPod*>(body)->StopScriptedMotion();
     else body->StopMotionControl();
-    if (static_cast<int32_t>(params[1]) == 1) body->Slow(1.0f);
+    if (params[1] != 0.0f) body->Slow(1.0f);
   }
   TEvent::Release(entity);
   entity->notify(kMsgReleased, 0, 0);

@@ -431,6 +431,37 @@ TEST_F(TrackEvents, AJumperCarriesAPodAlongItsSplineForItsDurationThenReleasesIt
   EXPECT_EQ(Lua("result = CreateEventJumper('NoTrigger', 'Pod', 'arc.spl', 2000, 1, 1, 1, 400, 1, 1)"), "0");
 }
 
+// The stop flag is a byte: any value with low bits set stops the pod dead at the end.
+TEST_F(TrackEvents, AJumperStopsItsPodForAnyStopByteButZero) {
+  Trigger("Launcher", {0, 0, 0});
+  WriteSpline(dir_, "arc.spl", {gfx::kSplineOpen, {{0, 0, 0}, {0, -20, 10}, {0, -40, 0}}});
+  struct Case {
+    int32_t stopAtEnd;
+    bool stops;
+  };
+  int jumper = 0;
+  for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{255, true}, Case{256, false}}) {
+    SCOPED_TRACE(c.stopAtEnd);
+    const std::string name = "Hop" + std::to_string(++jumper), podName = "Pod" + std::to_string(jumper);
+    TEntityPod* pod = RacePod(podName.c_str());
+    EXPECT_EQ(Lua("result = CreateEventJumper('" + name + "', 'Launcher', 'arc.spl', 400, " +
+                  std::to_string(c.stopAtEnd) + ", 1, 1, 400, 100000, 100000) .. JumperInsertEntity('" + name +
+                  "', '" + podName + "')"),
+              "11");
+    for (int i = 0; i < 21; ++i) {
+      clock_.Advance(20);
+      Lua("JumperUpdate('" + name + "')");
+      Frames(1);
+    }
+    ASSERT_EQ(Lua("result = JumperGetNumAnimatedPod('" + name + "')"), "0") << "released at 0.4 s";
+    const phys::Vec3 v = pod->phyObject->parts.front()->LinearVelocity();
+    const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (c.stops) EXPECT_LT(speed, 0.5f);
+    else EXPECT_GT(speed, 10.0f) << "let go at its speed along the path";
+    pod->phyObject->EnableCollisions(0);  // out of the next pod's way
+  }
+}
+
 TEST_F(TrackEvents, AFlickThrowsAlongItsDirectionAgainEachPeriodAndItsStoppedObjectsDropOut) {
   Trigger("Catapult", {0, 0, 0});
   TEntity* stone = Block("Stone", {0, 0, 0});
