@@ -4,6 +4,7 @@
 #include "input/TInputPC.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
+#include "race/TGameMode.h"
 
 int32_t gPaused = 0;
 
@@ -25,6 +26,8 @@ void PauseGame() {
   gFpsStopwatch.Stop();
   if (gTInput) gTInput->updateClock.Stop();
   ForEachLivingPod(&TEntityPod::PauseChronos);
+  // The countdown waits too: a "go" inside the pause would start the race chronos.
+  if (gTGameMode) gTGameMode->countdownClock.Stop();
   if (gTInterfaceMenu) gTInterfaceMenu->timer.Stop();
 }
 
@@ -35,5 +38,6 @@ void ResumeGame() {
   gFpsStopwatch.Resume();
   if (gTInput) gTInput->updateClock.Resume();
   ForEachLivingPod(&TEntityPod::ResumeChronos);
+  if (gTGameMode) gTGameMode->countdownClock.Resume();
   if (gTInterfaceMenu) gTInterfaceMenu->timer.Resume();
 }

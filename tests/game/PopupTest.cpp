@@ -55,8 +55,8 @@ class Popup : public gametest::Game {
     GameFrame();
   }
   // The demo race, its pause popup and its script included, on the null graphics device, up to
-  // its first frame after "go". extra files come before the demo's own.
-  void StartDemoRace(const std::vector<File>& extra) {
+  // its race start: the countdown has just begun. extra files come before the demo's own.
+  void StartDemoRaceOnTheGrid(const std::vector<File>& extra) {
     std::vector<File> files = extra;
     files.push_back({"SCRIPTS\\Arcade.lua", "Arcade = {Init = function(self) StartRace('Demo') end}"});
     files.push_back({"TEXTES\\Textes.txt", "400\tONE\n401\tTWO\n402\tTHREE\n403\tGO\n"});
@@ -73,6 +73,11 @@ class Popup : public gametest::Game {
     Frame();  // the race start
     ASSERT_NE(gTrack, nullptr);
     ASSERT_NE(gTEntityManager->player1, nullptr);
+  }
+  // The same, up to its first frame after "go".
+  void StartDemoRace(const std::vector<File>& extra) {
+    StartDemoRaceOnTheGrid(extra);
+    if (HasFatalFailure()) return;
     Frame(3600);
     ASSERT_EQ(gTGameMode->countdownActive, 0);
   }
@@ -196,6 +201,32 @@ TEST_F(Popup, ThePauseKeyFreezesTheRaceUntilTheDemoPauseMenuIsLeft) {
   Frame(30);
   EXPECT_EQ(pod->raceClock.Elapsed(), raceTime + 30);
   EXPECT_GT(gFrameTime, 0.0f);
+}
+
+// Paused at "three", half a minute long: "go" waits for the end of the pause, so the race time
+// counts from it and not from somewhere inside the pause.
+TEST_F(Popup, APauseAtTheCountdownHoldsItAndNoRaceChronoRunsUntilThePauseMenuIsLeft) {
+  StartDemoRaceOnTheGrid({});
+  TEntityPod* pod = Player();
+  Frame(1000);
+  ASSERT_EQ(gTGameMode->countdownStep, 1);
+  Press(37);
+  Frame();
+  ASSERT_EQ(gPaused, 1);
+  for (int i = 0; i < 3; ++i) Frame(10000);
+  EXPECT_EQ(gTGameMode->countdownStep, 1) << "no \"go\" inside the pause";
+  EXPECT_EQ(gTGameMode->countdownActive, 1);
+  EXPECT_EQ(pod->raceClock.stopped, 1);
+
+  Press(25);  // Enter leaves the pause menu
+  Frame();
+  Frame();
+  ASSERT_EQ(gPaused, 0);
+  EXPECT_EQ(gTGameMode->countdownStep, 1);
+  Frame(2500);  // 3.5 s of countdown, the pause aside
+  EXPECT_EQ(gTGameMode->countdownStep, 4);
+  Frame(1000);
+  EXPECT_EQ(pod->raceClock.Elapsed(), 1000) << "the race time counts from \"go\"";
 }
 
 TEST_F(Popup, WinningFromThePauseMenuStoresTheResultsAndTheNextFrameTearsTheRaceDown) {
