@@ -10,6 +10,7 @@
 #include "ai/PathRecording.h"
 #include "ai/PodProgress.h"
 #include "core/DebugLog.h"
+#include "core/DeleteGlobal.h"
 #include "core/GameState.h"
 #include "render/FrameHelpers.h"
 #include "core/TIniFile.h"
@@ -255,6 +256,19 @@ void LoadPathNetwork(const char* track) {
   LoadDeplacementIni();
 }
 
+// A race whose track cannot load is never torn down: what its start made goes now, and the game
+// goes back to the menus it came from (the first set when it started straight into the race)
+// instead of trying again every frame behind the loading screen.
+void BackToMenus() {
+  DeleteGlobal(gTEntityManager);
+  DeleteGlobal(gTInterfaceGame);  // with the in-game set it loaded into the menus
+  gGameState = 1;
+  if (gTInterfaceMenu) {
+    const char* set = gTInterfaceMenu->currentInterface;
+    gTInterfaceMenu->SetInterface(set[0] ? set : "menu_intro");
+  }
+}
+
 }  // namespace
 
 int TGameMode::StartTrack() {
@@ -282,11 +296,8 @@ int TGameMode::StartTrack() {
   auto* loaded = new TTrack(track);
   if (!loaded->IsLoaded()) {
     DebugPrintf("Pb dans TTrack(%s)", track);
-    // Without a track the race objects are never torn down: its manager goes now, and the next
-    // frame tries again from a clean start.
     delete loaded;
-    delete gTEntityManager;
-    gTEntityManager = nullptr;
+    BackToMenus();
     return 0;
   }
   gTrack = loaded;

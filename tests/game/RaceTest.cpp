@@ -25,7 +25,9 @@
 #include "race/TEntityPod.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
+#include "placementwriter/PlacementWriter.h"
 #include "render/NullEngineFixture.h"
+#include "script/ScriptFncGameFlow.h"
 #include "script/TScriptManager.h"
 #include "sfx/TCamera.h"
 #include "support/LogCapture.h"
@@ -69,7 +71,7 @@ class Race : public gametest::Game {
   }
 };
 
-TEST_F(Race, WithoutStartInterfaceTheArcadeScriptStartsItsRaceAndTheNextFrameTriesTheTrack) {
+TEST_F(Race, WithoutStartInterfaceTheArcadeScriptStartsItsRaceAndTheNextFrameTriesTheTrackOnce) {
   WriteData("DisplayInfo 0\n", {ArcadeStarts("Nowhere")});
   ASSERT_EQ(InitGame(), 1);
   GameFrame();
@@ -86,11 +88,42 @@ TEST_F(Race, WithoutStartInterfaceTheArcadeScriptStartsItsRaceAndTheNextFrameTri
   // A fresh interpreter holds the mode script made again.
   EXPECT_TRUE(log.Contains("TNetworkManager::gameInit(): Network not initialized !"));
   EXPECT_TRUE(gTScriptManager->Owns(gTGameMode->modeScript));
-  // No track has that name: the start stops there, and no track is loaded.
+  // No track has that name: the start stops there, leaves nothing of the race and goes to the
+  // menus' first set, where it stays.
   EXPECT_TRUE(log.Contains("Pb dans TTrack(Nowhere)"));
   EXPECT_EQ(gTrack, nullptr);
   EXPECT_EQ(gTEntityManager, nullptr);
-  EXPECT_NE(gTInterfaceGame, nullptr);
+  EXPECT_EQ(gTInterfaceGame, nullptr);
+  EXPECT_EQ(gGameState, 1);
+  EXPECT_STREQ(gTInterfaceMenu->requestedInterface, "menu_intro");
+  for (int i = 0; i < 3; ++i) GameFrame();
+  EXPECT_STREQ(gTInterfaceMenu->currentInterface, "menu_intro");
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Pb dans TTrack(Nowhere)"), 1);
+}
+
+TEST_F(Race, ATrackThatCannotLoadSendsTheGameBackToTheMenuSetItWasStartedFrom) {
+  WriteData("StartInterface 1\nNoVideo 1\nDisplayInfo 0\n",
+            {ArcadeStarts("Nowhere"),
+             {"INTERFACES\\menu_track.MGR",
+              placementwriter::PlacementFile({placementwriter::PlacementRecord::Object("TrackChoice", "", {0, 0, 0})})}});
+  ASSERT_EQ(InitGame(), 1);
+  GameFrame();  // the menus
+  gTInterfaceMenu->SetInterface("menu_track");
+  GameFrame();
+  ASSERT_STREQ(gTInterfaceMenu->currentInterface, "menu_track");
+  StartModeArcade();  // its script starts the race
+  ASSERT_EQ(gGameState, 2);
+
+  testsupport::LogCapture log;
+  GameFrame();  // the race start
+  EXPECT_TRUE(log.Contains("Pb dans TTrack(Nowhere)"));
+  EXPECT_EQ(gGameState, 1);
+  GameFrame();
+  EXPECT_STREQ(gTInterfaceMenu->currentInterface, "menu_track");
+  ASSERT_NE(gTInterfaceMenu->interfaceManager, nullptr);
+  EXPECT_NE(gTInterfaceMenu->interfaceManager->GetEntity("TrackChoice"), nullptr);
+  EXPECT_EQ(gTInterfaceGame, nullptr);
 }
 
 // The demo track loads: the race is built, and the countdown holds the world until "go".
