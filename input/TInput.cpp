@@ -1,7 +1,6 @@
 #include "input/TInput.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/SaturatedCast.h"
 
@@ -57,7 +56,7 @@ uint16_t TInput::ApplyBinding(int32_t control, TControlBinding& b, bool secondar
   const int32_t value = controls[control].value;
   int32_t next;
   if (b.analog) {
-    next = b.scale == 0.0f ? raw : std::min(static_cast<int32_t>(std::trunc(raw * b.scale)), 255);
+    next = b.scale == 0.0f ? raw : SaturatedCast<uint8_t>(static_cast<float>(raw) * b.scale);
   } else if (b.ramp) {
     next = raw != 0 ? std::min(value + step, 255) : std::max(value - step, 0);
   } else {

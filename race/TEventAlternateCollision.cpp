@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/SaturatedCast.h"
 #include "gfx/Matrix.h"
 #include "phys/Body.h"
 #include "physics/TPhyObject.h"
@@ -97,7 +98,7 @@ int TEventAlternateCollision::EnableCollisions(int32_t on) {
     } else {
       const float damage = caught->phyObject->GetSpeed() * static_cast<float>(caught->damageMult) +
                            static_cast<float>(caught->damage);
-      caught->notify(kMsgImpact, static_cast<int32_t>(damage), 0);
+      caught->notify(kMsgImpact, SaturatedCast<int32_t>(damage), 0);
     }
     return 1;
   }

@@ -125,7 +125,7 @@ gfx::V3d TEventFallingObjects::StartPoint() {
   if (owner && owner->boundingBox) box = *owner->boundingBox;
   const auto axis = [](float a, float b) {
     const float lo = std::min(a, b), hi = std::max(a, b);
-    const auto extent = static_cast<uint32_t>(hi - lo);
+    const auto extent = SaturatedCast<uint32_t>(hi - lo);
     return extent < 1 ? lo : lo + static_cast<float>(gfx::Random() % extent);
   };
   const gfx::V3d local{axis(box.inf.x, box.sup.x), axis(box.inf.y, box.sup.y), axis(box.inf.z, box.sup.z)};

@@ -152,7 +152,7 @@ const char* GetNameParentMissile(const char* name) {
 void SetMissileType(const char* name, int32_t flag1, int32_t flag2) {
   TEntityMissile* missile = MissileNamed(name);
   if (TPhyMissile* body = missile ? missile->GetPhyMissile() : nullptr)
-    body->typeValue = static_cast<uint16_t>(flag1 | flag2 * 2);
+    body->typeValue = static_cast<uint16_t>(flag1 | SaturatedCast<int32_t>(flag2 * 2.0));
 }
 
 void CreatUsedMissileType(const char* name) {

@@ -22,7 +22,8 @@ CInputEx::~CInputEx() {
 }
 
 bool CInputEx::CheckVersion(const char* version) {
-  if (!version || std::memcmp(version, kInputLibraryVersion, sizeof kInputLibraryVersion) != 0) return false;
+  // Up to the first NUL of either text: a shorter caller's text is not read past its end.
+  if (!version || std::strncmp(version, kInputLibraryVersion, sizeof kInputLibraryVersion) != 0) return false;
   enabled_ = true;
   return true;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "input/FakeInputSystem.h"
@@ -36,6 +38,12 @@ TEST(CInputExTest, VersionCheckGuardsInitialize) {
     EXPECT_FALSE(in.Initialize(kInstance, kWindow)) << "before the check";
     EXPECT_EQ(in.CheckVersion(c.text), c.accepted);
     EXPECT_EQ(in.Initialize(kInstance, kWindow), c.accepted);
+  }
+  // A text shorter than the version is compared up to its own end, never past it.
+  for (const char* shorter : {"v1", ""}) {
+    const std::unique_ptr<char[]> exact(new char[std::strlen(shorter) + 1]);
+    std::strcpy(exact.get(), shorter);
+    EXPECT_FALSE(CInputEx().CheckVersion(exact.get())) << shorter;
   }
   CInputEx in;
   ASSERT_TRUE(in.CheckVersion("v1.00.03"));

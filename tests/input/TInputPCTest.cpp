@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,30 @@ TEST(TInputPCTest, RampBindingFollowsTheUpdateClock) {
   d.keyboard->SetButton(kUp, true);
   rig.Frame(40000);
   EXPECT_EQ(rig.Control(6), 255);
+}
+
+// An analog binding's scaled reading is capped at 255 and held at 0 before it becomes an integer,
+// so that a scale far beyond the controls' range gives a full control, not an undefined one.
+TEST(TInputPCTest, AnAnalogBindingsScaledValueStopsAt255And0) {
+  testsupport::RigDevices d;
+  InputManagerRig rig(d.All());
+  TInputPC& in = *rig.manager;
+  const struct {
+    float scale;
+    uint16_t value;  // at full deflection to the right, which reads 256
+  } cases[] = {{1.0f, 255}, {0.25f, 64}, {0.0f, 256}, {1e30f, 255}, {INFINITY, 255}, {-1e30f, 0}, {NAN, 0}};
+  d.pad->SetAxis(0, 128);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    TControlBinding analog = *in.controls[6].primary;
+    analog.device = kPadDevice;
+    analog.entries[0] = kSourceRight;
+    analog.analog = 1;
+    analog.scale = c.scale;
+    ASSERT_EQ(in.SetControlBinding(&analog, 6), 1);
+    rig.Frame();
+    EXPECT_EQ(rig.Control(6), c.value);
+  }
 }
 
 TEST(TInputPCTest, ControlIndicesAreChecked) {

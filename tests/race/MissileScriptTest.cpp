@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "support/LuaResult.h"
 #include "support/NetworkOn.h"
@@ -81,8 +82,13 @@ TEST_F(MissileScripts, LaunchersNamesAndTypes) {
   EXPECT_EQ(manager_.GetMissile("MISSILE9_1")->damage, 0);
   EXPECT_EQ(Lua("result = GetNameParentMissile('Nobody')"), "nil");
 
-  Lua("SetMissileType('MISSILE9_1', 1, 1)");
-  EXPECT_EQ(Body("MISSILE9_1")->typeValue, 3);
+  // flag 1 OR flag 2 x 2 in the type's 16 bits; the doubling stops at the integers' ends.
+  const std::pair<const char*, uint16_t> kTypes[] = {
+      {"1, 1", 3}, {"0, 0x8000", 0}, {"0, 1073741824", 0xFFFF}, {"1, -1073741825", 1}, {"2, 1e10", 0xFFFF}};
+  for (const auto& [flags, type] : kTypes) {
+    Lua(std::string("SetMissileType('MISSILE9_1', ") + flags + ")");
+    EXPECT_EQ(Body("MISSILE9_1")->typeValue, type) << flags;
+  }
   EXPECT_EQ(Lua("result = SetFlagTestPhysicallyOnMissile('MISSILE9_1', 1)"), "1");
   EXPECT_EQ(Body("MISSILE9_1")->testedByMissiles, 1);
   EXPECT_EQ(Lua("result = InsertAtomicHitMissile('MISSILE9_1', 'body')"), "0") << "an entity without a model";

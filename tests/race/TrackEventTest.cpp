@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -15,6 +16,7 @@
 #include "race/TEventJumper.h"
 #include "race/TEventPichnette.h"
 #include "race/TEventRotativeObject.h"
+#include "gfx/Random.h"
 #include "gfx/Spline.h"
 #include "gfx/Stream.h"
 #include "race/TEventTranslation.h"
@@ -253,6 +255,33 @@ TEST_F(TrackEvents, AnAlternatingWallIsPassableUntilItsCollisionsComeBackAndThen
             "00");
 }
 
+// The damage of a wall that hurts is the caught pod's speed times its multiplier plus its damage,
+// and a script's values beyond the integers stop at their ends instead of turning into a heal.
+TEST_F(TrackEvents, AnAlternatingWallsDamageStopsAtTheIntegersEnds) {
+  Object("Gate", "gate.dff", {0, -10, 0});
+  Lua("CreateEventAlternateCollision('Alt', 'Gate', 2) AlternateCollisionAttachEntity('Alt', 'Gate') StartEvent('Alt')");
+  auto* event = static_cast<TEventAlternateCollision*>(FindEvent("Alt"));
+  const struct {
+    float speed;  // km/h
+    const char* multiplier;
+    const char* damage;
+    float life;  // of 100; 0 for a dead pod
+  } cases[] = {{0, "1", "10", 90}, {0, "1", "2147483647", 0}, {36, "2147483647", "0", 0}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::string name = "Pod" + std::to_string(i);
+    TEntityPod* pod = RacePod(name.c_str());
+    pod->GetPhyPod()->speed = c.speed;
+    Lua("SetEntityDamageMult('" + name + "', " + c.multiplier + ") SetEntityDamage('" + name + "', " + c.damage + ")");
+    event->intruders.push_back(name);
+    EXPECT_EQ(Lua("result = EnableCollisions('Alt', 1)"), "1") << i;
+    EXPECT_EQ(pod->dead, c.life == 0 ? 1 : 0) << i;
+    if (c.life > 0) {
+      EXPECT_FLOAT_EQ(pod->life, c.life) << i;
+    }
+  }
+}
+
 TEST_F(TrackEvents, FallingObjectsLaunchAtTheirRateTouchTheFloorParkAsTriggersAndComeBack) {
   Trigger("Sky", {0, 20, 0}, {8, 2, 8});
   Object("Rock", "rock.dff", {100, 0, 0}, 0.5f);
@@ -319,6 +348,29 @@ TEST_F(TrackEvents, FallingObjectsAtARateBeyondTheIntegersAllOrNoneLaunch) {
     Lua("FallingObjectsUpdate('Rain" + n + "')");
     EXPECT_EQ(static_cast<TEventFallingObjects*>(FindEvent(("Rain" + n).c_str()))->totalLaunched, launched) << rate;
   }
+}
+
+// An area wider than the integers spreads its launches over the whole of its width: its extent
+// stops at the integers' end, where a plain conversion wrapped it to a few units.
+TEST_F(TrackEvents, FallingObjectsSpreadOverAnAreaWiderThanTheIntegers) {
+  constexpr float kWidth = 4294968320.0f;  // 2^32 + 1024
+  Trigger("Sky", {0, 20, 0}, {kWidth, 2, 2});
+  Object("Rock", "rock.dff", {100, 0, 0}, 0.5f);
+  gfx::RandomSeed(1);
+  Lua("CreateEventFallingObjects('Rain', 'Sky', 'Rock', 'NoMarker', 4)"
+      " FallingObjectsSetLaunchPptiesLaunchRate('Rain', 1e30) StartEvent('Rain')");
+  gFrameTime = 0.1f;
+  Lua("FallingObjectsUpdate('Rain')");
+  ASSERT_EQ(static_cast<TEventFallingObjects*>(FindEvent("Rain"))->totalLaunched, 4);
+  float low = kWidth, high = -kWidth;
+  for (int i = 0; i < 4; ++i) {
+    const float x = Where(manager_.GetEntity(("RockFallingObjects_" + std::to_string(i)).c_str())).x;
+    EXPECT_GE(x, -kWidth / 2);
+    EXPECT_LE(x, kWidth / 2);
+    low = std::min(low, x);
+    high = std::max(high, x);
+  }
+  EXPECT_GT(high - low, 1e6f);
 }
 
 TEST_F(TrackEvents, ARotatingObjectTurnsAtItsValueWhileTheEventRunsAndKeepsAValueSetWhileStopped) {
