@@ -315,6 +315,7 @@ class SoundManager {
   // Open device in 3D mode and a parameter record as the second argument.
   bool Check3DStreamParams(const Sound3DParams* params);
   int32_t OpenShortStream(const char* path, const Sound3DParams* params, uint32_t flags, SoundStreamRecord* stream);
+  bool SegmentStream(SoundStreamRecord* stream, int32_t rate, int32_t bits, int32_t channels) const;
   int32_t OpenRingBuffer(SoundStreamRecord* stream, const Sound3DParams* params, uint32_t flags, int32_t bufferBytes,
                          int32_t rate, int32_t bits, int32_t channels);
   int32_t OpenStreamFileWith(const char* path, const Sound3DParams* params, const StreamCallbacks* callbacks,

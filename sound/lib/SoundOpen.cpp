@@ -63,6 +63,8 @@ int32_t SoundManager::Close() {
   for (SoundInstanceRecord* record : records) {
     if (!record) continue;
     FreeBuffer(record);
+    // Its stream stays with its owner, who closes it later without this ring.
+    if (record->stream) record->stream->instance = nullptr;
     delete record;
   }
   ReleaseDevice();

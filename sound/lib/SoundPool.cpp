@@ -65,6 +65,7 @@ void SoundManager::InitInstanceRecord(SoundInstanceRecord* record) {
   record->params3D = Sound3DParams{};
   record->startTime = 0;
   record->countedBytes = 0;
+  record->stream = nullptr;
 }
 
 int32_t SoundManager::GetInstanceIndex(const SoundInstanceRecord* record) const {

@@ -3,6 +3,7 @@
 #include "sound/lib/SoundManager.h"
 
 #include <cmath>
+#include <cstdint>
 
 int32_t SoundManager::VolumeToDecibels(int32_t low, int32_t high, int32_t value) {
   if (value < low) value = low;
@@ -30,7 +31,14 @@ void SoundManager::GetPlayParameters(int32_t* pan, int32_t* volume, int32_t* fre
   *position = playPosition_;
 }
 
+// A ring of no segment, of empty segments, or of more bytes than 32 bits count cannot be made: it
+// is refused here, where the caller can still see why, and the setting in force stays.
 int32_t SoundManager::SetStreamSegments(int32_t count, int32_t size) {
+  SetLastError(0, 0);
+  if (count <= 0 || size <= 0 || int64_t{count} * size > INT32_MAX) {
+    SetLastError(-1360, count <= 0 ? 1 : size <= 0 ? 2 : 0);
+    return 0;
+  }
   streamSegmentCount_ = count;
   streamSegmentSize_ = size;
   return 1;

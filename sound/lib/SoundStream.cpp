@@ -110,27 +110,19 @@ int32_t SoundManager::OpenStreamWith(const char* path, const Sound3DParams* para
     stream->onLoop = callbacks->onLoop;
     stream->onRefill = callbacks->onRefill;
   }
+  stream->flags = flags;
   int32_t bytes = 0, rate = 0, bits = 0, channels = 0;
   if (!info(path, &bytes, &rate, &bits, &channels, user)) {
     SetLastError(-1370, 0);
     return 0;
   }
-  if (!CheckSoundFormat(1, rate, bits, channels) || bytes <= 0) {
+  if (!CheckSoundFormat(1, rate, bits, channels) || bytes <= 0 || !SegmentStream(stream.get(), rate, bits, channels)) {
     close(user);
     if (GetLastError() == 0) SetLastError(-1370, 0);
     return 0;
   }
   stream->totalBytes = bytes;
-  const int32_t perSecond = bits / 8 * rate * channels;
-  if (flags & kStreamManagerSegments) {
-    stream->segmentCount = streamSegmentCount_;
-    stream->segmentSize = streamSegmentSize_;
-  } else {
-    stream->segmentCount = 32;
-    stream->segmentSize = ((perSecond + 31) / 32 + 3) / 4 * 4;
-  }
   const int32_t bufferBytes = stream->segmentCount * stream->segmentSize;
-  stream->bufferMs = static_cast<uint32_t>(int64_t{bufferBytes} * 1000 / perSecond);
   if (bufferBytes > stream->totalBytes) {
     close(user);
     if (!OpenShortStream(path, params, flags, stream.get())) return 0;
@@ -146,6 +138,26 @@ int32_t SoundManager::OpenStreamWith(const char* path, const Sound3DParams* para
   return 1;
 }
 
+// Cuts the ring into the manager's segments, or into 32 segments of whole 32-bit words that hold
+// about a second, and times it. A format without a whole byte per sample, or whose bytes per
+// second or ring go beyond 32 bits (as a damaged header's rate or channels can make them), can be
+// neither cut nor timed: false.
+bool SoundManager::SegmentStream(SoundStreamRecord* stream, int32_t rate, int32_t bits, int32_t channels) const {
+  const int64_t frame = int64_t{bits / 8} * channels;
+  const int64_t perSecond = frame > INT32_MAX ? 0 : frame * rate;
+  if (perSecond == 0 || perSecond > INT32_MAX) return false;
+  int64_t count = streamSegmentCount_, size = streamSegmentSize_;
+  if (!(stream->flags & kStreamManagerSegments)) {
+    count = 32;
+    size = ((perSecond + 31) / 32 + 3) / 4 * 4;
+  }
+  if (count * size > INT32_MAX) return false;
+  stream->segmentCount = static_cast<int32_t>(count);
+  stream->segmentSize = static_cast<int32_t>(size);
+  stream->bufferMs = static_cast<uint32_t>(count * size * 1000 / perSecond);
+  return true;
+}
+
 // The looping ring buffer with a point at the end of every segment and one where the data end.
 int32_t SoundManager::OpenRingBuffer(SoundStreamRecord* stream, const Sound3DParams* params, uint32_t flags,
                                      int32_t bufferBytes, int32_t rate, int32_t bits, int32_t channels) {
@@ -155,6 +167,7 @@ int32_t SoundManager::OpenRingBuffer(SoundStreamRecord* stream, const Sound3DPar
   SoundInstanceRecord* buffer = CreateRawBuffer(bufferBytes, rate, bits, channels, kind);
   if (!buffer) return 0;
   buffer->flags |= kInstanceStream | kInstanceReserved;
+  buffer->stream = stream;
   stream->instance = buffer;
   std::vector<uint8_t> first;
   std::vector<NotifyPosition> points;
@@ -171,7 +184,6 @@ int32_t SoundManager::OpenRingBuffer(SoundStreamRecord* stream, const Sound3DPar
     return DropRingBuffer(stream);
   }
   stream->deliveredBytes = bufferBytes;
-  stream->flags = flags;
   stream->scratch = static_cast<uint8_t*>(MemAlloc(static_cast<size_t>(stream->segmentSize)));
   if (!stream->scratch) {
     SetLastError(-1120, 0);
@@ -275,8 +287,9 @@ int32_t SoundManager::CloseStream(SoundStreamRecord* stream) {
   if (stream->sound) {
     FreeSound(stream->sound);
     delete stream->sound;
-  } else if (stream->instance) {
-    StopNotifyThread(stream->instance);
+  } else {
+    // A device closed under the stream has freed its ring already and let go of it.
+    if (stream->instance) StopNotifyThread(stream->instance);
     stream->close(stream->user);
     DropRingBuffer(stream);
   }

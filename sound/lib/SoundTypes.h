@@ -134,6 +134,7 @@ struct SoundInstanceRecord {
   Sound3DParams params3D;
   uint32_t startTime = 0;
   uint32_t countedBytes = 0;  // what this buffer added to the pool's byte count
+  SoundStreamRecord* stream = nullptr;  // the stream whose ring this is: let go when the device closes
   std::mutex lock;
 };
 

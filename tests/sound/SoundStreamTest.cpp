@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -20,6 +21,7 @@ struct StreamSource {
   size_t position = 0;
   int opens = 0, closes = 0, rewinds = 0;
   bool failInfo = false;
+  int32_t rate = 22050, bits = 16, channels = 1;  // what the header says
   static constexpr int32_t kHeader = 16;
 
   explicit StreamSource(const std::vector<uint8_t>& pcm) : bytes(kHeader, 0) {
@@ -31,9 +33,9 @@ struct StreamSource {
     if (self->failInfo) return 0;
     self->position = kHeader;
     *size = static_cast<int32_t>(self->bytes.size()) - kHeader;
-    *rate = 22050;
-    *bits = 16;
-    *channels = 1;
+    *rate = self->rate;
+    *bits = self->bits;
+    *channels = self->channels;
     return 1;
   }
   static int32_t Read(void* destination, int32_t count, void* user) {
@@ -146,6 +148,71 @@ TEST_F(SoundStreamTest, OpeningChecksItsArguments) {
 
 // A tone of 1.8 s through a ring of 8 segments of 4096 bytes (0.74 s): heard whole, once, and
 // the stream's callbacks told of each refill and of its end.
+// A damaged header's format whose bytes per second or ring do not fit 32 bits, or that has no
+// whole byte per sample, can be neither cut into segments nor timed: refused, its source closed.
+TEST_F(SoundStreamTest, AFormatBeyondThirtyTwoBitsIsRefused) {
+  const struct {
+    const char* name;
+    int32_t rate, bits, channels;
+  } cases[] = {
+      {"stereo 16-bit at 0x40000000 Hz", 0x40000000, 16, 2},
+      {"mono 8-bit at the largest rate", INT32_MAX, 8, 1},
+      {"channels beyond the bytes per second", 22050, 16, 0x40000000},
+      {"4-bit samples", 22050, 4, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StreamSource source(Tone(2000));
+    source.rate = c.rate;
+    source.bits = c.bits;
+    source.channels = c.channels;
+    SoundStreamRecord* stream = nullptr;
+    EXPECT_EQ(manager_.OpenStream("music", 0, &stream, StreamSource::Info, StreamSource::Read, StreamSource::Seek,
+                                  StreamSource::Close, &source),
+              0);
+    ExpectError(-1370, 0);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(source.closes, 1);
+  }
+}
+
+// Segment settings that make no ring are refused where they are given; the setting in force stays
+// and streams go on using it.
+TEST_F(SoundStreamTest, SegmentSettingsThatMakeNoRingAreRefused) {
+  ASSERT_EQ(manager_.SetStreamSegments(8, 4096), 1);
+  const struct {
+    int32_t count, size, detail;
+  } cases[] = {{-2, -4096, 1}, {0, 4096, 1}, {8, -1, 2}, {8, 0, 2}, {65536, 65536, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " x " << c.size);
+    EXPECT_EQ(manager_.SetStreamSegments(c.count, c.size), 0);
+    ExpectError(-1360, c.detail);
+    EXPECT_EQ(manager_.GetStreamSegmentCount(), 8);
+    EXPECT_EQ(manager_.GetStreamSegmentSize(), 4096);
+  }
+  StreamSource source(Tone(1000));
+  SoundStreamRecord* stream = Open(source, kStreamManagerSegments);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream->segmentCount * stream->segmentSize, 32768);
+  EXPECT_EQ(manager_.CloseStream(stream), 1);
+}
+
+// Closing the device frees every buffer; the streams still open are closed afterwards by their
+// owner, their sources closed once.
+TEST_F(SoundStreamTest, StreamsCloseAfterTheDevice) {
+  StreamSource longSource(Tone(2000)), shortSource(Tone(300));
+  SoundStreamRecord* ring = Open(longSource, kStreamLoop);
+  SoundStreamRecord* plain = Open(shortSource, 0);
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(ring->instance, nullptr);
+  EXPECT_EQ(manager_.Close(), 1);
+  EXPECT_EQ(ring->instance, nullptr) << "the device let go of the ring it freed";
+  EXPECT_EQ(manager_.CloseStream(ring), 1);
+  EXPECT_EQ(manager_.CloseStream(plain), 1);
+  EXPECT_EQ(longSource.closes, 1);
+}
+
 TEST_F(SoundStreamTest, AStreamWithCallbacksPlaysAGeneratedToneWhole) {
   StreamSource source(Tone(1800));
   const auto total = static_cast<int32_t>(source.bytes.size()) - StreamSource::kHeader;

@@ -101,4 +101,14 @@ TEST_F(MusicTest, MusicOffPlaysNothingAndStopsWhatPlays) {
   EXPECT_EQ(manager.FindMusic("Theme"), nullptr);
 }
 
+// A damaged header's stereo rate of 0x40000000 Hz: bytes per second beyond 32 bits.
+TEST_F(MusicTest, AMusicWhoseFormatCannotStreamIsRefused) {
+  dir.Write("MUSIQUES/Damaged.apc", demodata::ApcFile(std::vector<int16_t>(2 * 22050), 0x40000000, true));
+  LogCapture log;
+  EXPECT_EQ(manager.PlayStreamMusic("Damaged", 0, 1), 0);
+  EXPECT_EQ(manager.FindMusic("Damaged"), nullptr);
+  EXPECT_TRUE(log.Contains("SOUND ERROR in TSoundManager::PlayStreamMusic(Damaged): SoundManager Error -1370\t"));
+  EXPECT_EQ(manager.PlayStreamMusic("Theme", 0, 1), 1) << "the next music plays";
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sound/WaveFiles.h"
+#include "sound/lib/SoundStream.h"
 #include "sound/lib/WaveFile.h"
 #include "sound/SoundFixture.h"
 #include "support/LogCapture.h"
@@ -107,6 +108,21 @@ TEST_F(WaveFileTest, ADeferredSoundReopensItsFile) {
   ASSERT_EQ(manager_.PlaySound2D(&sound, 0, &instance), 1) << manager_.GetLastErrorText();
   EXPECT_EQ(manager_.IsInstancePlaying(instance), 1);
   EXPECT_EQ(manager_.FreeSound(&sound), 1);
+}
+
+// A stream of a file owns the reader state the file form made, whether the file is streamed
+// through a ring or, shorter than one, played as a plain sound; closing it frees the state.
+TEST_F(WaveFileTest, AStreamOwnsItsReaderStateWhateverItsLength) {
+  for (const int frames : {2000, 30000}) {
+    SCOPED_TRACE(frames);
+    SoundStreamRecord* stream = nullptr;
+    ASSERT_EQ(manager_.OpenStreamFile(Put(Wave(1, 22050, std::vector<int16_t>(frames, 1000))).c_str(), 0, &stream),
+              1)
+        << manager_.GetLastErrorText();
+    EXPECT_EQ(stream->sound != nullptr, frames == 2000);
+    EXPECT_TRUE(stream->flags & kSoundOwnsUser);
+    EXPECT_EQ(manager_.CloseStream(stream), 1);
+  }
 }
 
 TEST_F(WaveFileTest, SeeksFromEachOrigin) {
