@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/DebugLog.h"
+#include "core/SaturatedCast.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
 #include "script/EntityNames.h"
@@ -36,13 +37,16 @@ int32_t GetVolumeMusique() { return gTSoundManager ? gTSoundManager->GetMusicVol
 
 int8_t VolumeMusique(int32_t volume) { return gTSoundManager && gTSoundManager->SetMusicVolume(volume) ? 1 : 0; }
 
-// Fades are given in whole seconds.
+// Fades are given in whole seconds; one longer than the integers hold in hundredths is the
+// longest they hold.
+int32_t Hundredths(int32_t seconds) { return SaturatedCast<int32_t>(seconds * 100.0); }
+
 int8_t JoueFluxMusique(const char* music, int32_t fadeIn, int32_t loop) {
-  return gTSoundManager && gTSoundManager->PlayStreamMusic(music, fadeIn * 100, Flag(loop)) ? 1 : 0;
+  return gTSoundManager && gTSoundManager->PlayStreamMusic(music, Hundredths(fadeIn), Flag(loop)) ? 1 : 0;
 }
 
 int8_t StoppeFluxMusique(const char* music, int32_t fadeOut) {
-  return gTSoundManager && gTSoundManager->StopStreamMusic(music, fadeOut * 100) ? 1 : 0;
+  return gTSoundManager && gTSoundManager->StopStreamMusic(music, Hundredths(fadeOut)) ? 1 : 0;
 }
 
 int8_t PauseFluxMusique(const char* music) {
