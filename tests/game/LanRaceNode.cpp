@@ -23,6 +23,8 @@
 //   STATS <cpu ms> <real ms> <sent bytes> <received bytes> <frames>  from "go" to the race's
 //                                     end: the process's processor time, the real time, the
 //                                     session's traffic and the frames run
+//   LOST <datagrams>                  at the race's end: what the emulated line lost so far (0
+//                                     without "emulate")
 //   RESULT <row> <name> <race time>   the result table at the end, then DONE
 //   SCREEN <name>                     the menu screen that follows the race
 // and then waits for "leave" (or the end of its input) to end.
@@ -42,6 +44,7 @@
 #include "core/GameState.h"
 #include "frontend/TInterfaceMenu.h"
 #include "game/LanNode.h"
+#include "netdup/LossyLine.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/TNetworkManager.h"
@@ -306,6 +309,7 @@ int Race(const TOptions& options) {
   Report("STATS " + std::to_string(CpuMs() - cpuStart) + " " + std::to_string(RealMs() - realStart) + " " +
          std::to_string(sent - sentStart) + " " + std::to_string(received - receivedStart) + " " +
          std::to_string(frames));
+  Report("LOST " + std::to_string(netduptest::LostSoFar()));
   for (int row = 0; Lua(row == 0 ? "getFirstResult()" : "getNextResult()") == "1"; ++row)
     Report("RESULT " + std::to_string(row) + " " + Lua("getResultPlayerName()") + " " + Lua("getResultTime()"));
   Report("DONE");

@@ -121,6 +121,11 @@ TEST_F(LanRace, ThroughLossAndLatencyTheRaceStillEndsWithEqualResults) {
   const auto hostRows = Lines(host, "RESULT");
   ASSERT_EQ(hostRows.size(), 2u);
   EXPECT_EQ(hostRows, Lines(joiner, "RESULT"));
+  // Each station's line lost some of what it received.
+  for (const NodeProcess* node : {&host, &joiner}) {
+    ASSERT_EQ(Lines(*node, "LOST ").size(), 1u);
+    EXPECT_NE(Lines(*node, "LOST ")[0], "LOST 0");
+  }
 }
 
 TEST_F(LanRace, AJoinerLostMidRaceLeavesTheHostRacingAndRankedLast) {

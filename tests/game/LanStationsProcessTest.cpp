@@ -70,6 +70,10 @@ TEST(LanStations, ThroughLossAndLatencyThreeFinishAfterTheFourthIsLostAndRankItL
   for (auto& node : stations.nodes) {
     EXPECT_EQ(lanreport::Lines(node->Lines(), "RESULT"), rows);
     EXPECT_FALSE(lanreport::Lines(node->Lines(), "LOG NetPlayer 2 left the race.").empty());
+    // The station's line lost some of what it received.
+    const auto lost = lanreport::Lines(node->Lines(), "LOST ");
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_NE(lost[0], "LOST 0");
   }
 }
 

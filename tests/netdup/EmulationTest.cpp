@@ -13,9 +13,11 @@ using namespace netduptest;
 
 TEST_F(NetworkTest, TenThousandReliableMessagesCrossALossyLateLineCompleteInOrderOnce) {
   NetworkSubsystem::EnableEmulation();
-  NetworkSubsystem::SetWindowSize(1024);  // many messages in flight over a 200 ms round trip
+  // Many messages in flight over a 40 ms round trip: each datagram lost at the window's left edge holds the
+  // window for a retransmission time, so a longer round trip makes the test that much longer.
+  NetworkSubsystem::SetWindowSize(1024);
   Start();
-  NetworkSubsystem::GetOutputLinkSettings()->SetLatency(100);
+  NetworkSubsystem::GetOutputLinkSettings()->SetLatency(20);
   ASSERT_TRUE(NetworkSubsystem::GetInputLinkSettings()->SetLossProbability(0.10));
   NetworkSubsystem::GetInputLinkSettings()->SetQueueCapacity(1 << 20);
 
@@ -41,6 +43,8 @@ TEST_F(NetworkTest, TenThousandReliableMessagesCrossALossyLateLineCompleteInOrde
     std::memcpy(&ulGot, vecPayloads[ul].data(), sizeof ulGot);
     ASSERT_EQ(ulGot, ul);
   }
+  // A tenth of what crossed either way was lost: more than one datagram for every twenty messages.
+  EXPECT_GE(NetworkSubsystem::GetInputLinkSettings()->GetNbLost(), NB_MESSAGES / 20);
   pPair->pA->DeleteConnection(pConnection);
 }
 

@@ -17,4 +17,10 @@ inline bool MakeLineLossy() {
   return true;
 }
 
+// The datagrams the emulated line has lost so far; 0 without the emulation device.
+inline std::uint32_t LostSoFar() {
+  const LinkSettings* pIn = NetworkSubsystem::GetInputLinkSettings();
+  return pIn != nullptr ? pIn->GetNbLost() : 0;
+}
+
 }  // namespace netduptest

@@ -24,6 +24,7 @@
 //                                                                             -> "ASKED 1" or "ASKED 0"
 //   lossy                                    100 ms latency and 10% loss from now on (the program started
 //                                            with --emulate)                  -> "LOSSY"
+//   lost                                     datagrams the emulated line lost so far -> "LOST <n>"
 //   spray <rounds>                           that many updates of every master, round r setting x = speed = r
 //                                                                             -> "SPRAYED <updates>"
 //   check <x>                                cars whose x and speed are x     -> "CHECK <n>"
@@ -220,6 +221,8 @@ int main(int argc, char** argv) {
       Report(oStore.SendToPeer(*ObjDupProtocol::CreateImmigrationRequestMessage(ulHandle, ulOld), ulStation) ? "ASKED 1" : "ASKED 0");
     } else if (strCommand == "lossy") {
       Report(netduptest::MakeLineLossy() ? "LOSSY" : "LOSSY 0");
+    } else if (strCommand == "lost") {
+      Report("LOST " + std::to_string(netduptest::LostSoFar()));
     } else if (strCommand == "spray") {
       int iRounds = 0;
       in >> iRounds;

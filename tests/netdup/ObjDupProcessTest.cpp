@@ -196,6 +196,8 @@ TEST(ObjDupProcesses, UpdatesOverALossyLateLineConvergeToTheMastersLastValues) {
   for (Station* p : {&oFirst, &oSecond, &oThird})
     EXPECT_EQ(p->AskUntil("check 50", "CHECK 20", std::chrono::seconds(90)), "CHECK 20")
         << p->Ask("stats", "STATS") << ", " << p->Ask("peers", "PEERS");
+  // The line lost some of what each station received: the updates and their acknowledgements.
+  for (Station* p : {&oFirst, &oSecond, &oThird}) EXPECT_NE(p->Ask("lost", "LOST"), "LOST 0");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 //   delete <handle>               delete an object mastered here everywhere -> "DELETED 1" or "DELETED 0 <code>"
 //   lossy                         100 ms latency and 10% loss from now on (the program started with
 //                                 --emulate after its title)                -> "LOSSY" or "LOSSY 0"
+//   lost                          datagrams the emulated line lost so far    -> "LOST <n>"
 //   sessionrole                   how the store files the session's object here -> "SESSIONROLE <master|duplica|none>"
 //   restart                       leave the session: delete the facade and start another -> "RESTARTED", or
 //                                 "FAIL <code>" and end
@@ -280,6 +281,8 @@ int main(int argc, char** argv) {
       Report(bDeleted ? "DELETED 1" : "DELETED 0 " + Hex(SystemError::GetLast()));
     } else if (strCommand == "lossy") {
       Report(netduptest::MakeLineLossy() ? "LOSSY" : "LOSSY 0");
+    } else if (strCommand == "lost") {
+      Report("LOST " + std::to_string(netduptest::LostSoFar()));
     } else if (strCommand == "sessionrole") {
       const std::uint32_t ulRole = oStore.GetDOSBP()
                                        .GetSelectionByProperty(DuplicatedObjectStore::PROPERTY_ROLE)

@@ -170,4 +170,24 @@ TEST(LinkSettings, TheRouterCapacityAndTheLossProbabilityAreChecked) {
   EXPECT_DOUBLE_EQ(oLink.GetLossProbability(), 0.25);
 }
 
+// Each draw is uniform in [0, 1): over 10,000 datagrams the share lost is the probability, within five
+// standard deviations, and every loss is counted.
+TEST(LinkSettings, ReceivedDatagramsAreLostWithTheLossProbability) {
+  constexpr std::uint32_t NB_DRAWS = 10000;
+  const struct {
+    double dProbability;
+    std::uint32_t ulLeast, ulMost;
+  } aCases[] = {{0.0, 0, 0}, {0.1, 850, 1150}, {0.5, 4750, 5250}, {1.0, NB_DRAWS, NB_DRAWS}};
+  for (const auto& oCase : aCases) {
+    LinkSettings oLink;
+    ASSERT_TRUE(oLink.SetLossProbability(oCase.dProbability));
+    std::uint32_t ulLost = 0;
+    for (std::uint32_t ul = 0; ul < NB_DRAWS; ++ul)
+      if (oLink.LosesDatagram()) ++ulLost;
+    EXPECT_GE(ulLost, oCase.ulLeast) << oCase.dProbability;
+    EXPECT_LE(ulLost, oCase.ulMost) << oCase.dProbability;
+    EXPECT_EQ(oLink.GetNbLost(), ulLost) << oCase.dProbability;
+  }
+}
+
 }  // namespace

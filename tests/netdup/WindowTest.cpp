@@ -2,6 +2,7 @@
 // devices, on their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,6 +215,34 @@ TEST_F(QueuingDeviceTest, EmulationDelaysBySizeAndLatencyAndTheRouterDropsWhatDo
   EXPECT_EQ(pInput->GetBytesQueued(), 3999u);
   oRouter.Clear();
   EXPECT_EQ(pInput->GetBytesQueued(), 0u);
+}
+
+// The latency device holds each datagram for the latency and a part of the jitter drawn uniformly from 0 to
+// the jitter: never more, and over a thousand datagrams both ends of the range and a mean in its middle.
+TEST_F(QueuingDeviceTest, LatencyAddsAUniformPartOfTheJitter) {
+  LinkSettings oLink;
+  oLink.SetLatency(20);
+  oLink.SetJitter(40);
+  VirtualLatency oLatency(&oLink);
+  std::int64_t i64Least = 1000, i64Most = -1000, i64Sum = 0;
+  constexpr int NB_DATAGRAMS = 1000;
+  for (int i = 0; i < NB_DATAGRAMS; ++i) {
+    const Time tBefore = LocalClock::GetInstance()->GetTime();
+    oLatency.Push(DeviceData{}, tBefore);
+    const Time tAfter = LocalClock::GetInstance()->GetTime();
+    Time tRelease;
+    ASSERT_TRUE(oLatency.SharedFrontTime(tRelease));
+    oLatency.Pop();
+    ASSERT_GE(tRelease - tBefore, 20);
+    ASSERT_LE(tRelease - tAfter, 60);
+    const std::int64_t i64Jitter = tRelease - tBefore - 20;
+    i64Least = std::min(i64Least, i64Jitter);
+    i64Most = std::max(i64Most, i64Jitter);
+    i64Sum += i64Jitter;
+  }
+  EXPECT_LE(i64Least, 2);
+  EXPECT_GE(i64Most, 38);
+  EXPECT_NEAR(double(i64Sum) / NB_DATAGRAMS, 20.0, 3.0);
 }
 
 }  // namespace

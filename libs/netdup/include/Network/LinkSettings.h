@@ -23,7 +23,8 @@ class LinkPacer {
 
 // What network emulation makes of one direction of the line: latency with jitter, bandwidth and per-datagram
 // overhead; the input side also has the router's byte capacity and the loss probability. The setters may be
-// called at any time from any thread; the devices read the values at each datagram.
+// called at any time from any thread; the devices read the values at each datagram. The random draws come
+// from one generator of the process, seeded once.
 class LinkSettings {
  public:
   static constexpr std::uint32_t UNLIMITED = 0xFFFFFFFF;
@@ -36,6 +37,8 @@ class LinkSettings {
   std::uint16_t GetLatency() const { return m_usLatency; }
   void SetJitter(std::uint16_t usMs) { m_usJitter = usMs; }
   std::uint16_t GetJitter() const { return m_usJitter; }
+  // A datagram's part of the jitter: uniform in [0, jitter] ms.
+  std::uint16_t DrawJitter() const;
   void SetOverhead(std::uint16_t usBytes) { m_usOverhead = usBytes; }
   std::uint16_t GetOverhead() const { return m_usOverhead; }
   void SetBandwidth(std::uint32_t ulBitsPerSecond) { m_ulBandwidth = ulBitsPerSecond; }
@@ -51,6 +54,10 @@ class LinkSettings {
   // Refused with SYSTEMERROR_GEN_PARAMETER_OUT_OF_RANGE outside [0, 1].
   bool SetLossProbability(double dProbability);
   double GetLossProbability() const { return m_dLossProbability; }
+  // One received datagram's draw x, uniform in [0, 1): lost when the loss probability is greater than x.
+  // Each loss is counted.
+  bool LosesDatagram();
+  std::uint32_t GetNbLost() const { return m_ulNbLost; }
 
  private:
   std::atomic<std::uint16_t> m_usLatency{0};
@@ -62,4 +69,5 @@ class LinkSettings {
   std::uint32_t m_ulQueueCapacity = 4000;
   std::uint32_t m_ulBytesQueued = 0;
   std::atomic<double> m_dLossProbability{0};
+  std::atomic<std::uint32_t> m_ulNbLost{0};
 };

@@ -1,12 +1,24 @@
 #include "Network/LinkSettings.h"
 
 #include <algorithm>
+#include <random>
 
 #include "Utility/LocalClock.h"
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
 #include "Utility/TraceLevels.h"
 
+namespace {
+
+// The transports' threads draw in turn from the one generator.
+std::mutex s_mutexRandom;
+
+std::mt19937& Random() {
+  static std::mt19937 s_oRandom(std::random_device{}());
+  return s_oRandom;
+}
+
+}  // namespace
 
 LinkPacer::LinkPacer(const LinkSettings& oSettings)
     : m_oSettings(oSettings), m_tNextFree(LocalClock::GetInstance()->GetTime()) {}
@@ -58,5 +70,23 @@ bool LinkSettings::SetLossProbability(double dProbability) {
     return false;
   }
   m_dLossProbability = dProbability;
+  return true;
+}
+
+std::uint16_t LinkSettings::DrawJitter() const {
+  std::uniform_int_distribution<std::uint32_t> oJitter(0, m_usJitter);
+  std::lock_guard lock(s_mutexRandom);
+  return std::uint16_t(oJitter(Random()));
+}
+
+bool LinkSettings::LosesDatagram() {
+  std::uniform_real_distribution<double> oDraw(0.0, 1.0);
+  double dDraw = 0;
+  {
+    std::lock_guard lock(s_mutexRandom);
+    dDraw = oDraw(Random());
+  }
+  if (!(m_dLossProbability > dDraw)) return false;
+  ++m_ulNbLost;
   return true;
 }

@@ -1,7 +1,5 @@
 #include "Network/UDPSocket.h"
 
-#include <cstdlib>
-
 #include "Network/LinkSettings.h"
 #include "Network/NetworkSubsystem.h"
 #include "Network/PacketCompression.h"
@@ -147,7 +145,7 @@ void UDPSocket::OnReadable(std::vector<ErrorReport>& vecReports) {
         ++m_ulNbInvalid;  // empty, or cut by the receive buffer: lost
         continue;
       }
-      if (bEmulation && pInput != nullptr && pInput->GetLossProbability() > double(std::rand()) / 32767.0) continue;
+      if (bEmulation && pInput != nullptr && pInput->LosesDatagram()) continue;
       RefPtr<Buffer> pBuffer = RefPtr<Buffer>::Adopt(new Buffer(std::uint32_t(oItem.size)));
       pBuffer->Write(oItem.data, std::uint32_t(oItem.size));
       if (!m_oDevice.Received(pBuffer.Get(), SocketAddress(oItem.peer))) ++m_ulNbInvalid;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 
 #include "Network/LinkSettings.h"
 #include "Network/NetworkSubsystem.h"
@@ -93,8 +92,8 @@ const DeviceData* VirtualQueuingDevice::Peek(Time* pRelease) {
 }
 
 bool VirtualLatency::Push(const DeviceData& oData, Time) {
-  const float fJitter = float(std::rand()) * float(m_pSettings->GetJitter()) * (1.0f / 32767.0f);
-  return VirtualQueuingDevice::Push(oData, Now() + std::int64_t(m_pSettings->GetLatency()) + std::int64_t(fJitter));
+  const std::int64_t i64Delay = std::int64_t(m_pSettings->GetLatency()) + std::int64_t(m_pSettings->DrawJitter());
+  return VirtualQueuingDevice::Push(oData, Now() + i64Delay);
 }
 
 VirtualRouter::~VirtualRouter() { Clear(); }
