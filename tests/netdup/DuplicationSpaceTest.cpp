@@ -264,6 +264,42 @@ TEST_F(FanOut, UpdatesCallsAndDeletionsOfAMasterGoToItsSpaces) {
   EXPECT_EQ(m_pStore->FindAndRef(m_dohCar), nullptr);
 }
 
+// A dataset's three counters trace together whatever the trace level, and reset together: the running value,
+// the average, the total and the samplings go to 0, the last period's value and its bounds stay.
+TEST_F(FanOut, ADatasetsCountersTraceAndResetAllThree) {
+  DuplicationSpaceTable::GetInstance()->Register(0, &m_oSpace0);
+  DuplicatedObject* pCar = m_pStore->FindAndRef(m_dohCar);
+  pCar->SetMasterStation(9);
+  ASSERT_TRUE(m_pStore->Update(pCar, 1));  // "Position", to stations 2 and 3
+  m_oCounters.Refresh();
+  DataSetPerfCounters* pCounters = DataSetPerfCounters::Get("Position");
+  pCounters->CountUpdate(4);  // after the period: only the running value has it
+  {
+    netduptest::TraceCapture capture;
+    pCounters->TraceAll();
+    EXPECT_EQ(capture.Count("Counter Position::"), 3u);
+    EXPECT_TRUE(capture.Contains("Counter Position::Update:  2.00, T= 2.00, Mn=  2.00, Mx= 2.00, A= 2.00"));
+    EXPECT_TRUE(capture.Contains("Counter Position::UpdateSent:  1.00, T= 1.00, Mn=  1.00, Mx= 1.00, A= 1.00"));
+    EXPECT_TRUE(capture.Contains("Counter Position::UpdateMsgSent:  2.00, T= 2.00, Mn=  2.00, Mx= 2.00, A= 2.00"));
+  }
+  pCounters->ResetAll();
+  const std::uint32_t aulLast[] = {2, 1, 2};
+  for (std::uint32_t ul = 0; ul < DataSetPerfCounters::NB_COUNTERS; ++ul) {
+    EXPECT_EQ(pCounters->GetValue(ul, RateCounter::TOTAL), 0u) << ul;
+    EXPECT_EQ(pCounters->GetValue(ul, RateCounter::AVERAGE), 0u) << ul;
+    EXPECT_EQ(pCounters->GetValue(ul, RateCounter::CURRENT), aulLast[ul]) << ul;
+    EXPECT_EQ(pCounters->GetValue(ul, RateCounter::MAXIMUM), aulLast[ul]) << ul;
+  }
+  // The next period starts the samplings again, without what was counted before the reset.
+  m_oCounters.Refresh();
+  for (std::uint32_t ul = 0; ul < DataSetPerfCounters::NB_COUNTERS; ++ul) {
+    EXPECT_EQ(pCounters->GetValue(ul, RateCounter::CURRENT), 0u) << ul;
+    EXPECT_EQ(pCounters->GetValue(ul, RateCounter::MINIMUM), 0u) << ul;
+    EXPECT_EQ(pCounters->GetValue(ul, RateCounter::TOTAL), 0u) << ul;
+  }
+  m_pStore->Release(m_dohCar);
+}
+
 TEST_F(FanOut, AnUnregisteredSpaceAddsNoStation) {
   DuplicationSpaceTable::GetInstance()->Register(0, &m_oSpace0);
   DuplicationSpaceTable::GetInstance()->Register(3, &m_oSpace3);

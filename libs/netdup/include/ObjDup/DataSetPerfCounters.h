@@ -31,6 +31,11 @@ class DataSetPerfCounters {
   // A value of one counter: kind 1 current, 2 average, 3 minimum, 4 maximum, 5 total. Out of range:
   // "parameter out of range" and 0; kind 0 is a failed check and 0.
   std::uint32_t GetValue(std::uint32_t ulCounter, std::uint32_t ulKind) const;
+  // Traces the three counters whatever their trace level.
+  void TraceAll();
+  // Running value, average, total and samplings of the three counters to 0; the last period's value and
+  // the bounds stay.
+  void ResetAll();
   const char* GetName() const { return m_strName.c_str(); }
 
  private:

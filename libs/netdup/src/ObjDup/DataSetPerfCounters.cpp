@@ -83,3 +83,13 @@ std::uint32_t DataSetPerfCounters::GetValue(std::uint32_t ulCounter, std::uint32
   }
   return m_apCounters[ulCounter]->GetValue(RateCounter::ValueKind(ulKind));
 }
+
+void DataSetPerfCounters::TraceAll() {
+  if (!SYSTEMCHECK(m_bRegistered, "m_bRegistered")) return;
+  for (auto& pCounter : m_apCounters) pCounter->Trace(0xFFFFFFFF);
+}
+
+void DataSetPerfCounters::ResetAll() {
+  if (!SYSTEMCHECK(m_bRegistered, "m_bRegistered")) return;
+  for (auto& pCounter : m_apCounters) pCounter->Reset();
+}
