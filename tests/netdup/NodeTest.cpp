@@ -1,13 +1,17 @@
-// One node in this process: what a session's creator sees before anyone joins, and the ID pool's rules.
+// One node in this process: what a session's creator sees before anyone joins, the ID pool's rules, and what
+// its dispatcher does with an algorithm that throws.
 #include "Cluster/Node.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "FreePort.h"
+#include "TraceCapture.h"
 #include "TransportFixture.h"
 #include "Cluster/ClusterClock.h"
 #include "Cluster/ClusterSetupMessages.h"
@@ -181,6 +185,71 @@ TEST_F(NodeTest, APeerHeldWhileItIsCleanedUpGoesWithItsLastReference) {
   EXPECT_FALSE(PeerNodeRef(pCluster, 7));
   pJoiner->GetCluster()->Leave();
   ClusterClockSettings::ResetDefaults();
+}
+
+// Takes the promotions lock, as the join handler does, and throws.
+class ThrowingAlgorithm : public DCAlgorithm {
+ public:
+  static constexpr std::uint32_t KEY = 0x90000;
+  explicit ThrowingAlgorithm(std::function<void()> fThrow) : m_fThrow(std::move(fThrow)) {}
+  bool HandleMessage(AssembledMessage&) override {
+    LockPromotions();
+    m_fThrow();
+    return true;
+  }
+
+ private:
+  std::function<void()> m_fThrow;
+};
+
+// The dispatcher traces the exception by its kind, lets go of the promotions lock the handler took and of
+// the message it counted in dispatch, and passes the exception on.
+TEST_F(NodeTest, AnAlgorithmThatThrowsIsTracedAndReleasedAndItsExceptionGoesOn) {
+  Cluster* pCluster = m_pNode->GetCluster();
+  ClusterDispatcher& oDispatcher = pCluster->GetDispatcher();
+  const auto Dispatch = [&] {
+    AssembledMessage oMessage;
+    oMessage.pMessage = std::make_unique<Message>();
+    oMessage.pMessage->AddULong(ThrowingAlgorithm::KEY);
+    oDispatcher.HandleMessage(oMessage);
+  };
+  for (const bool bSystemError : {true, false}) {
+    ThrowingAlgorithm oAlgorithm([bSystemError] {
+      if (bSystemError) throw SystemError(SYSTEMERROR_GEN_INTERNAL_EXCEPTION);
+      throw std::runtime_error("handler failed");
+    });
+    oDispatcher.RegisterAlgorithm(ThrowingAlgorithm::KEY, &oAlgorithm);
+    {
+      netduptest::TraceCapture oCapture;
+      if (bSystemError)
+        EXPECT_THROW(Dispatch(), SystemError);
+      else
+        EXPECT_THROW(Dispatch(), std::runtime_error);
+      EXPECT_TRUE(oCapture.Contains(bSystemError ? "DCAlgorithm 90000 threw a NetDup exception"
+                                                 : "DCAlgorithm 90000 threw a system exception"));
+    }
+    EXPECT_TRUE(oDispatcher.ReadyToLeave()) << bSystemError;
+    // Another thread, as an election would, takes the lock.
+    std::mutex oMutex;
+    std::condition_variable oCondition;
+    bool bTaken = false;
+    std::thread oElection([&] {
+      pCluster->GetPromotionsLock().Enter();
+      pCluster->GetPromotionsLock().Leave();
+      std::lock_guard lock(oMutex);
+      bTaken = true;
+      oCondition.notify_all();
+    });
+    bool bElected = false;
+    {
+      std::unique_lock lock(oMutex);
+      bElected = oCondition.wait_for(lock, std::chrono::seconds(2), [&] { return bTaken; });
+    }
+    EXPECT_TRUE(bElected) << bSystemError;
+    if (!bElected) oAlgorithm.UnlockPromotions();  // still held by this thread, which ran the handler
+    oElection.join();
+    oDispatcher.UnregisterAlgorithm(ThrowingAlgorithm::KEY);
+  }
 }
 
 }  // namespace

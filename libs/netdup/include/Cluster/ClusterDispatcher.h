@@ -62,7 +62,10 @@ class ClusterDispatcher : public MessageHandler {
     DCAlgorithm* pAlgorithm;
     std::chrono::steady_clock::time_point tHeld;
   };
+  // An exception of the handler goes on to the caller, traced, once what the handler held is released.
   void Dispatch(DCAlgorithm* pAlgorithm, AssembledMessage& oMessage);
+  // szKind: "NetDup" for a SystemError, "system" for any other exception.
+  void AbandonDispatch(DCAlgorithm* pAlgorithm, const char* szKind);
   // The oldest held message goes.
   void DropHeld(const char* szWhy);
   void ReleaseHeld();

@@ -5,6 +5,7 @@
 #include "Cluster/Cluster.h"
 #include "Cluster/ClusterSetupMessages.h"
 #include "Utility/SystemCheck.h"
+#include "Utility/SystemError.h"
 #include "Utility/Trace.h"
 #include "Utility/TraceLevels.h"
 
@@ -97,9 +98,25 @@ void ClusterDispatcher::HandleMessage(AssembledMessage& oMessage) {
 
 void ClusterDispatcher::Dispatch(DCAlgorithm* pAlgorithm, AssembledMessage& oMessage) {
   ++m_lNbInDispatch;
-  const bool bDone = pAlgorithm->HandleMessage(oMessage);
+  bool bDone = false;
+  try {
+    bDone = pAlgorithm->HandleMessage(oMessage);
+  } catch (const SystemError&) {
+    AbandonDispatch(pAlgorithm, "NetDup");
+    throw;
+  } catch (...) {
+    AbandonDispatch(pAlgorithm, "system");
+    throw;
+  }
   pAlgorithm->UnlockPromotions();
   if (bDone) --m_lNbInDispatch;
+}
+
+void ClusterDispatcher::AbandonDispatch(DCAlgorithm* pAlgorithm, const char* szKind) {
+  // The handler kept nothing, and must not keep elections out once its exception has gone on.
+  pAlgorithm->UnlockPromotions();
+  --m_lNbInDispatch;
+  Trace::GetInstance()->Output(TRACE_ERRORS, "DCAlgorithm %x threw a %s exception", pAlgorithm->GetKey(), szKind);
 }
 
 void ClusterDispatcher::OnIdle() {
