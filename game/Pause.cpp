@@ -11,10 +11,11 @@ int32_t gPaused = 0;
 namespace {
 
 // A pod that died keeps its chronos as they stood when it died.
-void ForEachLivingPod(void (TEntityPod::*step)()) {
+template <typename Step>
+void ForEachLivingPod(Step step) {
   if (!gTEntityManager) return;
   for (auto* n = gTEntityManager->entities.head; n; n = n->next)
-    if (n->value->kind == kEntityPod && !n->value->dead) (static_cast<TEntityPod*>(n->value)->*step)();
+    if (n->value->kind == kEntityPod && !n->value->dead) step(*static_cast<TEntityPod*>(n->value));
 }
 
 }  // namespace
@@ -25,7 +26,10 @@ void PauseGame() {
   gFrameStopwatch.Stop();
   gFpsStopwatch.Stop();
   if (gTInput) gTInput->updateClock.Stop();
-  ForEachLivingPod(&TEntityPod::PauseChronos);
+  ForEachLivingPod([](TEntityPod& pod) {
+    pod.chronosHeldByPause = !pod.raceClock.stopped;
+    pod.PauseChronos();
+  });
   // The countdown waits too: a "go" inside the pause would start the race chronos.
   if (gTGameMode) gTGameMode->countdownClock.Stop();
   if (gTInterfaceMenu) gTInterfaceMenu->timer.Stop();
@@ -37,7 +41,10 @@ void ResumeGame() {
   gFrameStopwatch.Resume();
   gFpsStopwatch.Resume();
   if (gTInput) gTInput->updateClock.Resume();
-  ForEachLivingPod(&TEntityPod::ResumeChronos);
+  ForEachLivingPod([](TEntityPod& pod) {
+    if (pod.chronosHeldByPause) pod.ResumeChronos();
+    pod.chronosHeldByPause = false;
+  });
   if (gTGameMode) gTGameMode->countdownClock.Resume();
   if (gTInterfaceMenu) gTInterfaceMenu->timer.Resume();
 }

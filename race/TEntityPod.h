@@ -135,6 +135,9 @@ class TEntityPod : public TEntity {
   void StartChronos();
   void PauseChronos();
   void ResumeChronos();
+  // Set by the game's pause on the pods whose race chronometer was running, which alone its
+  // resume starts again: a pod waiting for "go" or done racing keeps its chronometers stopped.
+  bool chronosHeldByPause = false;
 
   // The physical pod (the base's physical object), or null.
   TPhyPod* GetPhyPod() const;

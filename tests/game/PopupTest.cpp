@@ -205,7 +205,7 @@ TEST_F(Popup, ThePauseKeyFreezesTheRaceUntilTheDemoPauseMenuIsLeft) {
 
 // Paused at "three", half a minute long: "go" waits for the end of the pause, so the race time
 // counts from it and not from somewhere inside the pause.
-TEST_F(Popup, APauseAtTheCountdownHoldsItAndNoRaceChronoRunsUntilThePauseMenuIsLeft) {
+TEST_F(Popup, APauseHoldsTheCountdownAndItsEndStartsOnlyTheRaceChronosThatRan) {
   StartDemoRaceOnTheGrid({});
   TEntityPod* pod = Player();
   Frame(1000);
@@ -223,10 +223,26 @@ TEST_F(Popup, APauseAtTheCountdownHoldsItAndNoRaceChronoRunsUntilThePauseMenuIsL
   Frame();
   ASSERT_EQ(gPaused, 0);
   EXPECT_EQ(gTGameMode->countdownStep, 1);
-  Frame(2500);  // 3.5 s of countdown, the pause aside
+  Frame(2000);
+  EXPECT_EQ(pod->raceClock.stopped, 1) << "the resume starts no race chrono before \"go\"";
+  EXPECT_EQ(pod->raceClock.Elapsed(), 0);
+  Frame(500);  // 3.5 s of countdown, the pause aside
   EXPECT_EQ(gTGameMode->countdownStep, 4);
   Frame(1000);
   EXPECT_EQ(pod->raceClock.Elapsed(), 1000) << "the race time counts from \"go\"";
+
+  // A pod done racing keeps its chronos stopped through a later pause.
+  pod->PauseChronos();
+  Press(37);
+  Frame();
+  ASSERT_EQ(gPaused, 1);
+  Press(25);
+  Frame();
+  Frame();
+  ASSERT_EQ(gPaused, 0);
+  Frame(1000);
+  EXPECT_EQ(pod->raceClock.stopped, 1);
+  EXPECT_EQ(pod->raceClock.Elapsed(), 1000);
 }
 
 TEST_F(Popup, WinningFromThePauseMenuStoresTheResultsAndTheNextFrameTearsTheRaceDown) {
