@@ -31,6 +31,14 @@ int32_t NetPodTeam(const char* podName) {
   return gNetPlayers[player - 1].team;
 }
 
+uint32_t NetPlayersInGame() {
+  uint32_t players = 0;
+  std::lock_guard lock(gNetTablesLock);
+  for (int32_t player = 1; player <= kNetMaxPlayers; ++player)
+    if (NetPlayerInGame(player)) players |= 1u << (player - 1);
+  return players;
+}
+
 TNetPlayerNode* FindNetPlayerNode(uint32_t station, int32_t kind) {
   for (TNetPlayerNode& node : gNetPlayerList)
     if (node.station == station && node.kind == kind) return &node;

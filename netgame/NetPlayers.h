@@ -29,9 +29,17 @@ struct TNetPlayerNode {
   uint32_t station = 0;
   int32_t kind = 0;
   TNetPlayerRecord record;
+  // On the host: dealt a race, and not back in the room since (its status 0 not heard). Its
+  // status 1 is then what it said before that race, not a readiness for the next.
+  bool racing = false;
 };
 
-// Entry n-1 is the station of player n; 0 is a free entry.
+// The player table: entry n-1 of gNetStations holds the station of player n, and entry n-1 of
+// gNetPlayers that player's record; a station of 0 is no player. In the room the table stays
+// dense: a leaver's entry goes to the last player. From the deal on, a player keeps the number the
+// deal gave it until the next race start: a station lost in that time leaves its entry 0, a gap,
+// which the next start closes. So the players are the entries that hold a station, not the first
+// station-count ones (NetPlayerInGame).
 extern uint32_t gNetStations[kNetMaxPlayers];
 extern TNetPlayerRecord gNetPlayers[kNetMaxPlayers];
 extern std::list<TNetPlayerNode> gNetPlayerList;
@@ -40,6 +48,10 @@ extern std::recursive_mutex gNetTablesLock;
 
 // A number that names a player of a network game: 1 to 8.
 inline bool ValidNetPlayer(int32_t player) { return player >= 1 && player <= kNetMaxPlayers; }
+// Player is in the game: its entry of the player table holds a station. Under gNetTablesLock.
+inline bool NetPlayerInGame(int32_t player) { return ValidNetPlayer(player) && gNetStations[player - 1] != 0; }
+// The players in the game, bit n-1 for player n.
+uint32_t NetPlayersInGame();
 // The race's name of a player's pod on this station: the local player's is "Player%d", the
 // others' "POD_NET%d".
 void NetPodName(int32_t player, char (&name)[16]);

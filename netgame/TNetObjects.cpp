@@ -265,6 +265,8 @@ void ApplyNetAttributes(TNetPlayerAttributes& object, uint32_t station, const ch
     if (TNetPlayerNode* node = FindNetPlayerNode(station)) {
       node->record.status = status;
       node->record.team = team;
+      // Back in the room: its race has ended, and its next readiness counts.
+      if (status == 0) node->racing = false;
       // A station's pod design can arrive before its attributes and make its node first: the
       // node then takes the name it lacks, or the station would stay nameless for the game.
       if (!node->record.name[0]) CopyNetText(node->record.name, kNetNameMax, text);

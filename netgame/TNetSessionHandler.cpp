@@ -130,16 +130,19 @@ void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
   }
 }
 
+void TNetSessionHandler::MovePlayer(int from, int to) {
+  gNetStations[to] = gNetStations[from];
+  std::swap(gNetPlayers[to], gNetPlayers[from]);
+  gNetStations[from] = 0;
+}
+
 void TNetSessionHandler::FillStationGap(int index) {
   int last = kNetMaxPlayers - 1;
   while (last > index && gNetStations[last] == 0) --last;
-  gNetStations[index] = gNetStations[last];
-  std::swap(gNetPlayers[index], gNetPlayers[last]);
-  gNetStations[last] = 0;
+  MovePlayer(last, index);
 }
 
 void TNetSessionHandler::closeStationGaps() {
-  lostPlayers = 0;
   std::lock_guard lock(gNetTablesLock);
   int used = kNetMaxPlayers;
   while (used > 0 && gNetStations[used - 1] == 0) --used;
@@ -153,16 +156,17 @@ void TNetSessionHandler::applyLostPlayers() {
     if (players & 1u << player && gNetRaceHooks.playerLost) gNetRaceHooks.playerLost(static_cast<uint8_t>(player));
 }
 
-// Keeps the table dense: the last used entry takes the leaver's place, with its record. In a race
-// the players keep their numbers, which their pods, their results and the events they sent carry:
-// the leaver's record stays, out of the race, and its entry stays empty until the next race start.
+// In the room the table stays dense: the last used entry takes the leaver's place, with its
+// record. Once dealt, the players keep their numbers, which their pods, their objects, their
+// results and the events they sent carry: the leaver's record stays, out of the race, and its
+// entry stays empty until the next race start.
 void TNetSessionHandler::RemoveStation(uint32_t station) {
   {
     std::lock_guard lock(gNetTablesLock);
     int index = -1;
     for (int i = 0; i < kNetMaxPlayers; ++i)
       if (gNetStations[i] == station) index = i;
-    if (index >= 0 && gNetRacing) {
+    if (index >= 0 && numbersDealt) {
       gNetPlayers[index].out = 1;
       gNetStations[index] = 0;
       lostPlayers |= static_cast<uint16_t>(1u << (index + 1));
@@ -247,6 +251,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
           !ValidNetPlayer(data[2]))
         return;
       DebugPrintf("station %u: player config received", sender);
+      numbersDealt = true;
       gNetLocalPlayer = data[1];
       gNetLocalStartPos = data[2];
       CopyNetText(gNetLocalDesign, kNetDesignMax, text + 3);
@@ -265,6 +270,11 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     case ':': {
       if (!FromHost(sender) || length < 5 || !ValidNetPlayer(data[1]) || !ValidNetPlayer(data[4])) return;
       DebugPrintf("station %u: infos about %d received", sender, data[1]);
+      numbersDealt = true;
+      // A station is one player: one that had another number, its gap closed by the host before
+      // this deal, takes its record along.
+      for (int i = 0; i < kNetMaxPlayers; ++i)
+        if (i != data[1] - 1 && gNetStations[i] == data[2]) MovePlayer(i, data[1] - 1);
       gNetStations[data[1] - 1] = data[2];
       TNetPlayerRecord& record = gNetPlayers[data[1] - 1];
       CopyNetText(record.name, kNetNameMax, text + 5);
@@ -273,7 +283,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       record.startPos = data[4];
       record.team = data[3] - 1;
       record.status = 1;
-      record.rank = record.frags = record.raceTime = record.flagTime = 0;
+      record.out = record.rank = record.frags = record.raceTime = record.flagTime = 0;
       return;
     }
     case '!':

@@ -134,8 +134,9 @@ bool TNetworkManager::playersReady() {
   uint32_t ready = 0;
   {
     std::lock_guard lock(gNetTablesLock);
+    // A station still racing the last race is not ready for the next, whatever it said before it.
     for (const TNetPlayerNode& node : gNetPlayerList)
-      if (node.record.status == 1 || node.record.status == 2) ++ready;
+      if ((node.record.status == 1 && !node.racing) || node.record.status == 2) ++ready;
   }
   return ready >= getNbStations();
 }
@@ -205,8 +206,8 @@ void TNetworkManager::sendPodDesign(const char* model, const char* script, const
 }
 
 int TNetworkManager::getPodDesign(int32_t player) {
-  if (player < 1 || player > kNetMaxPlayers || player > getNbStations()) return 0;
   std::lock_guard lock(gNetTablesLock);
+  if (!NetPlayerInGame(player)) return 0;
   const TNetPlayerRecord& record = gNetPlayers[player - 1];
   DebugPrintf("design %s", record.design);
   gNetPodDesign = {};

@@ -25,15 +25,14 @@ constexpr int32_t kWaitMs = 15000;
 void Broadcast(const char* text, uint32_t size) { gNetSessionHandler->link->BroadcastUserMessage(text, size); }
 void Broadcast(const char* text) { Broadcast(text, static_cast<uint32_t>(std::strlen(text) + 1)); }
 
-// Records 1 to the station count whose status has reached this one. A race start takes each
-// record from 1 (dealt) to 5 (">") to 6 ("?"): a station that is ready to play is ready to start
-// too, though its "?" came before the host had counted its ">".
+// The players whose status has reached this one. A race start takes each record from 1 (dealt)
+// to 5 (">") to 6 ("?"): a station that is ready to play is ready to start too, though its "?"
+// came before the host had counted its ">".
 uint32_t CountStatus(int32_t status) {
-  const uint32_t stations = TNetworkManager::getNbStations();
   uint32_t count = 0;
   std::lock_guard lock(gNetTablesLock);
-  for (uint32_t i = 0; i < stations && i < static_cast<uint32_t>(kNetMaxPlayers); ++i)
-    if (gNetPlayers[i].status >= status) ++count;
+  for (int32_t player = 1; player <= kNetMaxPlayers; ++player)
+    if (NetPlayerInGame(player) && gNetPlayers[player - 1].status >= status) ++count;
   return count;
 }
 
@@ -49,6 +48,7 @@ void DealStartPositions() {
   const uint32_t n = TNetworkManager::getNbStations();
   bool taken[kNetMaxPlayers] = {};
   TNetLink* link = gNetSessionHandler->link;
+  gNetSessionHandler->numbersDealt = true;
   for (uint32_t k = 1; k <= n && k <= static_cast<uint32_t>(kNetMaxPlayers); ++k) {
     const uint32_t station = gNetSessionHandler->getPlayerStation(static_cast<int32_t>(k));
     std::unique_lock lock(gNetTablesLock);
@@ -61,6 +61,7 @@ void DealStartPositions() {
       DebugPrintf("FATAL ERROR: player %d not found", k);
       continue;
     }
+    node->racing = true;
     uint32_t i = static_cast<uint32_t>(static_cast<uint64_t>(Random31()) * (n - 1) >> 32);
     while (taken[i]) i = (i + 1) % n;
     taken[i] = true;
@@ -166,7 +167,10 @@ void TNetworkManager::gameInit() {
     DebugPrintf("TNetworkManager::gameInit(): Network not initialized !");
     return;
   }
-  gNetSessionHandler->closeStationGaps();
+  // The players lost in the last race went with it. The host's deal numbers the players afresh,
+  // the gaps closed first; a client's table follows the deal's ":".
+  gNetSessionHandler->lostPlayers = 0;
+  if (isGameMaster()) gNetSessionHandler->closeStationGaps();
   if (gNetRaceHooks.stopTextGrab) gNetRaceHooks.stopTextGrab();
   std::snprintf(gNetLocalPodName, sizeof gNetLocalPodName, "Player%d", gNetLocalPlayer);
   gNetFlagStopwatch = TStopwatch{0, 0, 1};
@@ -204,7 +208,7 @@ void TNetworkManager::gameInit() {
     gNetSessionHandler->publishGameState(0);
   }
   gNetRaceState = gGameState;
-  gNetResultCount = getNbStations();
+  gNetResultPlayers = NetPlayersInGame();
 }
 
 void TNetworkManager::readyToPlay(int32_t extra) {
@@ -218,7 +222,7 @@ void TNetworkManager::readyToPlay(int32_t extra) {
   // Late stations still hear that this one is ready, while there are any.
   if (extra > 0) NetWaitFor([] { return getNbStations() <= 1; }, 500, ready, 50);
   gNetRacing = 1;
-  gNetResultCount = getNbStations();
+  gNetResultPlayers = NetPlayersInGame();
   gNetSessionHandler->emergencyQuit = 0;
 }
 

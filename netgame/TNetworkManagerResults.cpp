@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstdio>
 #include <mutex>
 
@@ -10,7 +11,7 @@
 
 TNetLocalResults gNetLocalResults;
 TNetResult gNetResult;
-uint32_t gNetResultCount = 0;
+uint32_t gNetResultPlayers = 0;
 int32_t gNetRaceCompleted = 0;
 int32_t gNetTotalRanked = 0;
 uint32_t TNetworkManager::_nRanks[8] = {};
@@ -18,7 +19,7 @@ uint32_t TNetworkManager::_nRanks[8] = {};
 void ResetNetResults() {
   gNetLocalResults = {};
   gNetResult = {};
-  gNetResultCount = 0;
+  gNetResultPlayers = 0;
   gNetRaceCompleted = gNetTotalRanked = 0;
   for (uint32_t& rank : TNetworkManager::_nRanks) rank = 0;
 }
@@ -27,8 +28,15 @@ namespace {
 
 bool LocalPlayerValid() { return gNetLocalPlayer >= 1 && gNetLocalPlayer <= kNetMaxPlayers; }
 
-uint32_t RankedRows() {
-  return gNetResultCount < static_cast<uint32_t>(kNetMaxPlayers) ? gNetResultCount : kNetMaxPlayers;
+// Index i (player i + 1) is a row of the race's results.
+bool RankedRow(uint32_t i) { return i < static_cast<uint32_t>(kNetMaxPlayers) && (gNetResultPlayers >> i & 1); }
+uint32_t RankedRows() { return static_cast<uint32_t>(std::popcount(gNetResultPlayers & 0xFFu)); }
+
+// Each row's record.
+template <typename Visit>
+void ForEachRankedRecord(Visit visit) {
+  for (uint32_t i = 0; i < static_cast<uint32_t>(kNetMaxPlayers); ++i)
+    if (RankedRow(i)) visit(gNetPlayers[i]);
 }
 
 // One selection of a ranking: among the unranked players that qualify, the best by better(),
@@ -36,9 +44,9 @@ uint32_t RankedRows() {
 template <typename Qualifies, typename Better>
 int RankNext(int32_t& nextRank, uint32_t& ranked, Qualifies qualifies, Better better) {
   int best = -1;
-  for (uint32_t i = 0; i < RankedRows(); ++i) {
+  for (uint32_t i = 0; i < static_cast<uint32_t>(kNetMaxPlayers); ++i) {
     const TNetPlayerRecord& r = gNetPlayers[i];
-    if (r.rank != 0 || !qualifies(r)) continue;
+    if (!RankedRow(i) || r.rank != 0 || !qualifies(r)) continue;
     if (best < 0 || !better(gNetPlayers[best], r)) best = static_cast<int>(i);
   }
   if (best < 0) return -1;
@@ -119,7 +127,7 @@ void TNetworkManager::computeRaceRanking() {
       }
     }
   }
-  for (uint32_t i = 0; i < RankedRows(); ++i) gNetPlayers[i].out = 0;
+  ForEachRankedRecord([](TNetPlayerRecord& r) { r.out = 0; });
 }
 
 void TNetworkManager::computeTotalRanking() {
@@ -130,7 +138,7 @@ void TNetworkManager::computeTotalRanking() {
   if (gNetTotalRanked) return;
   gNetTotalRanked = 1;
   std::lock_guard lock(gNetTablesLock);
-  for (uint32_t i = 0; i < RankedRows(); ++i) gNetPlayers[i].rank = 0;
+  ForEachRankedRecord([](TNetPlayerRecord& r) { r.rank = 0; });
   int32_t nextRank = 0;
   uint32_t ranked = 0;
   for (uint32_t k = 0; k < RankedRows(); ++k) {
@@ -148,10 +156,10 @@ void TNetworkManager::computeTotalRanking() {
 }
 
 int TNetworkManager::getResult(uint32_t row) {
-  if (row >= gNetResultCount || row >= static_cast<uint32_t>(kNetMaxPlayers)) return 0;
+  if (row >= RankedRows()) return 0;
   if (row > 0 && !gNetRaceCompleted) return 0;
   const uint32_t i = _nRanks[row];
-  if (i >= gNetResultCount || i >= static_cast<uint32_t>(kNetMaxPlayers)) {
+  if (!RankedRow(i)) {
     DebugPrintf("erreur dans _nRanks[n]");
     return 0;
   }

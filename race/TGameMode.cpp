@@ -19,7 +19,6 @@
 #include "frontend/TInterfaceMenu.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
-#include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyObject.h"
 #include "physics/TPhyWorld.h"
@@ -113,14 +112,15 @@ void LoadPlacementFile(const char* track, int8_t code) {
   if (!gTEntityManager->LoadObj(name)) DebugPrintf("Pb dans LoadObj(%s)", name);
 }
 
-// In a network game one pod per station: the local player's, driven here, and the others',
+// In a network game one pod per player: the local player's, driven here, and the others',
 // driven by their stations; the menus' competitors are not raced.
 void CreateNetworkPods() {
   if (!TNetworkManager::isInitialized() || !gTInterfaceMenu) return;
   gNetMissileKeys.clear();
   gNetMissileKey = 0;
-  const int32_t stations = TNetworkManager::getNbStations();
-  for (int32_t i = 1; i <= stations; ++i) {
+  const uint32_t players = NetPlayersInGame();
+  for (int32_t i = 1; i <= kNetMaxPlayers; ++i) {
+    if (!(players >> (i - 1) & 1)) continue;
     char name[16];
     NetPodName(i, name);
     if (i == gNetLocalPlayer) {
@@ -243,9 +243,9 @@ void ReleasePods() {
 // Every station has loaded its race: from now on their readiness is asked again at "go".
 void WaitForStations() {
   TNetworkManager::readyToPlay(1);
-  const int32_t stations = gNetSessionHandler ? static_cast<int32_t>(gNetSessionHandler->link->NbStations()) : 0;
   std::lock_guard lock(gNetTablesLock);
-  for (int32_t i = 0; i < stations && i < kNetMaxPlayers; ++i) gNetPlayers[i].status = 1;
+  for (int32_t i = 1; i <= kNetMaxPlayers; ++i)
+    if (NetPlayerInGame(i)) gNetPlayers[i - 1].status = 1;
 }
 
 void LoadPathNetwork(const char* track) {

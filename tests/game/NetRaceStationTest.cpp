@@ -61,15 +61,38 @@ class TPeerLink : public TNetLink {
   std::vector<std::string> sent;
 };
 
+// The host's session with two other stations: station 2 is lost as soon as the host has dealt,
+// station 3 answers every wait.
+class TTrioLink : public TPeerLink {
+ public:
+  TTrioLink() : TPeerLink(true) {}
+  uint32_t NbStations() override { return lost ? 2 : 3; }
+  bool BroadcastUserMessage(const void* data, uint32_t size) override {
+    const std::string text(static_cast<const char*>(data), size - 1);
+    sent.push_back("0:" + text);
+    if (text[0] == '!' && !lost) {
+      lost = true;
+      gNetSessionHandler->StationEvent(2, kStationLeft);
+    }
+    std::lock_guard lock(gNetTablesLock);
+    if (text[0] == '!') gNetPlayers[2].status = 5;
+    if (text[0] == '?') gNetPlayers[2].status = 6;
+    return true;
+  }
+  bool lost = false;
+};
+
 TPeerLink* gPeer = nullptr;
 bool gPrimary = true;
-TNetLink* MakePeer() { return gPeer = new TPeerLink(gPrimary); }
+bool gTrio = false;
+TNetLink* MakePeer() { return gPeer = gTrio ? new TTrioLink : new TPeerLink(gPrimary); }
 
 class NetRaceStation : public DemoRace {
  protected:
   void TearDown() override {
     TNetworkManager::terminate();
     gNetLinkFactory = CreateNetDupLink;
+    gTrio = false;
     DemoRace::TearDown();
   }
 
@@ -165,6 +188,27 @@ TEST_F(NetRaceStation, TheRaceStartsWithOnePodPerStationOnTheDealtGridPlaces) {
   EXPECT_TRUE(ready);
   EXPECT_EQ(gNetPlayers[1].status, 1);
   EXPECT_EQ(gNetRacing, 1);
+}
+
+// A station lost once the host has dealt leaves its player's number empty until the next race
+// start: the race has a pod for each player still there, under its dealt number, and asks each of
+// them again at "go".
+TEST_F(NetRaceStation, AStationLostAfterTheDealLeavesAGapThatTheRaceFollows) {
+  gTrio = true;
+  beforeStart = [] {
+    std::lock_guard lock(gNetTablesLock);
+    gNetStations[2] = 3;
+    TNetPlayerRecord third;
+    std::strcpy(third.name, "Third");
+    third.status = 1;
+    AddNetPlayerRecord(3, 0, third);
+  };
+  StartNetworkRace();
+  if (HasFatalFailure()) return;
+  EXPECT_NE(Pod("Player1"), nullptr);
+  EXPECT_EQ(Pod("POD_NET2"), nullptr);
+  EXPECT_NE(Pod("POD_NET3"), nullptr);
+  EXPECT_EQ(gNetPlayers[2].status, 1) << "the third player's readiness is asked again at go";
 }
 
 TEST_F(NetRaceStation, ReceivedEventsActOnTheOtherStationsPodOnlyWithCheckedNumbers) {

@@ -289,6 +289,100 @@ TEST(LanSessionProcesses, TheHostStartsTheRaceOnTheLastStationsStartAndWaitsForI
   }
 }
 
+// Three stations start a game's race; once the clients have heard the deal, player 2's station
+// leaves. Player 3 keeps the number the deal gave it: station 3 is player 3 on every station, as it
+// calls itself, and its pod moves there. Nobody waits for the leaver: each station starts and plays
+// within a few seconds, not the waits' 15 s, and the results list the two who raced.
+TEST(LanSessionProcesses, AStationLeavingAfterTheDealLeavesTheNextItsNumberAndHoldsUpNobody) {
+  const uint16_t port = netduptest::FreeUdpPort();
+  Station ann(port, "Ann");
+  ASSERT_EQ(ann.Eval("createGame('Trio', '3', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  Station bob(port, "Bob"), cid(port, "Cid");
+  ASSERT_EQ(bob.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Bob', '', '')"), "1");
+  ASSERT_EQ(cid.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Cid', '', '')"), "1");
+  for (Station* s : {&bob, &cid}) s->Run("clientReadyToPlay()");
+  ASSERT_EQ(ann.EvalUntil("playersReady()", "1"), "1");
+  ann.node.Send("init");
+  for (Station* s : {&bob, &cid}) ASSERT_EQ(s->EvalUntil("masterReadyToRegister()", "1"), "1");
+  bob.Run("terminateNetworkGame() terminateNetwork()");
+  for (Station* s : {&ann, &cid}) ASSERT_NE(s->Next("LOG station 2 left"), "");
+
+  using std::chrono::steady_clock;
+  const auto soon = [](steady_clock::time_point since) {
+    return steady_clock::now() - since < std::chrono::seconds(5);
+  };
+  auto since = steady_clock::now();
+  EXPECT_EQ(cid.node.Ask("init", "STARTED"), "STARTED 3");
+  EXPECT_EQ(ann.Next("STARTED"), "STARTED 1");
+  EXPECT_TRUE(soon(since)) << "the host waited for the leaver";
+  for (Station* s : {&ann, &cid}) EXPECT_EQ(s->node.Ask("players", "PLAYERS"), "PLAYERS 1 0 3 0 0 0 0 0");
+  since = steady_clock::now();
+  for (Station* s : {&ann, &cid}) s->node.Send("play");
+  for (Station* s : {&ann, &cid}) EXPECT_NE(s->Next("PLAYING"), "");
+  EXPECT_TRUE(soon(since)) << "a station waited for the leaver";
+
+  // Player 3's motion reaches the host as player 3's.
+  int moved = 0;
+  const auto end = steady_clock::now() + std::chrono::seconds(10);
+  while (moved == 0 && steady_clock::now() < end) {
+    for (Station* s : {&ann, &cid}) s->node.Ask("frame", "FRAMED");
+    moved = std::stoi(ann.node.Ask("motion 3", "MOTION").substr(7));
+  }
+  EXPECT_GT(moved, 0);
+
+  for (Station* s : {&ann, &cid}) {
+    s->Run("WinRace()");
+    s->node.Ask("end", "ENDED");
+  }
+  ann.node.Send("results 70000");
+  cid.node.Send("results 60000");
+  for (Station* s : {&ann, &cid}) EXPECT_NE(s->Next("RESULTS"), "");
+  const std::string table =
+      "(function() local names, found = '', getFirstResult() while found == 1 do "
+      "names = names .. getResultPlayerName() .. ',' found = getNextResult() end return names end)()";
+  for (Station* s : {&ann, &cid}) EXPECT_EQ(s->Eval(table), "Cid,Ann,");
+}
+
+// Two stations race; the host's race ends first. It is not ready for the next race while the other
+// station still races, and deals the next race only once that station has ended its race and said
+// again that it is ready: both then start it at once.
+TEST(LanSessionProcesses, TheHostDealsTheNextRaceOnlyOnceTheOtherStationIsBackAndReady) {
+  const uint16_t port = netduptest::FreeUdpPort();
+  Station ann(port, "Ann");
+  ASSERT_EQ(ann.Eval("createGame('Duo', '2', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  Station bob(port, "Bob");
+  ASSERT_EQ(bob.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Bob', '', '')"), "1");
+  // Bob starts its race on hearing the deal, and both play.
+  const auto start = [&] {
+    ASSERT_EQ(bob.EvalUntil("masterReadyToRegister()", "1", std::chrono::seconds(5)), "1");
+    ASSERT_EQ(bob.node.Ask("init", "STARTED"), "STARTED 2");
+    ASSERT_EQ(ann.Next("STARTED"), "STARTED 1");
+    for (Station* s : {&ann, &bob}) s->node.Send("play");
+    for (Station* s : {&ann, &bob}) ASSERT_NE(s->Next("PLAYING"), "");
+  };
+  bob.Run("clientReadyToPlay()");
+  ASSERT_EQ(ann.EvalUntil("playersReady()", "1"), "1");
+  ann.node.Send("init");
+  ASSERT_NO_FATAL_FAILURE(start());
+  ann.node.Ask("end", "ENDED");
+  EXPECT_EQ(ann.Eval("playersReady()"), "0") << "Bob still races";
+  // The host starts the next race; for a second Bob races on and hears no deal.
+  const auto dealsHeard = [&] {
+    const auto lines = bob.node.Lines();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("player config received") != std::string::npos;
+    });
+  };
+  ann.node.Send("init");
+  const auto raced = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (dealsHeard() == 1 && std::chrono::steady_clock::now() < raced)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(dealsHeard(), 1) << "the host dealt to a station still racing";
+  bob.node.Ask("end", "ENDED");
+  bob.Run("clientReadyToPlay()");
+  ASSERT_NO_FATAL_FAILURE(start());
+}
+
 // A copy that joined a game and left it hosts the next one: a third copy finds that game, joins it within
 // the usual time, and both count two players.
 TEST(LanSessionProcesses, ACopyThatJoinedAGameAndLeftItHostsTheNextAndIsJoined) {

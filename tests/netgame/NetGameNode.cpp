@@ -13,13 +13,16 @@
 //   fire <key>      the local pod fires the missile of that key (a module-fired event) -> "FIRED"
 //   motion <player> the motion states applied to player's pod since the last ask -> "MOTION <count>"
 //   masters <class> the objects of that class this station is the master of -> "MASTERS <count>"
+//   players         the player table's stations, players 1 to 8 -> "PLAYERS <s1> ... <s8>"
 //   end             the race end                               -> "ENDED"
+//   results <ms>    this station's results with that race time, and the wait for the others' -> "RESULTS"
 // Unasked: "LOG <line>" for each debug-log line, "CHAT <local 0|1> <line>" for each chat line,
 // "EVENT <player> <kind> <c:d>" for each game event the race applies.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -150,6 +153,16 @@ int main(int argc, char** argv) {
       Report("MOTION " + std::to_string(player >= 0 && player <= kNetMaxPlayers ? std::exchange(gMotion[player], 0u) : 0));
     } else if (command == "masters") {
       Report("MASTERS " + std::to_string(Masters(static_cast<uint32_t>(std::strtoul(rest.c_str(), nullptr, 10)))));
+    } else if (command == "players") {
+      std::string stations;
+      {
+        std::lock_guard lock(gNetTablesLock);
+        for (uint32_t station : gNetStations) stations += " " + std::to_string(station);
+      }
+      Report("PLAYERS" + stations);
+    } else if (command == "results") {
+      TNetworkManager::sendLocalResults(std::atoi(rest.c_str()));
+      Report("RESULTS");
     } else if (command == "end") {
       TNetworkManager::endGame();
       gRacing = false;

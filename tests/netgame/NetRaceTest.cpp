@@ -399,7 +399,7 @@ TEST_F(NetRace, TheHostDealsGridPlacesAndTellsEveryStation) {
   EXPECT_EQ(sent, expected);
   EXPECT_EQ(calls, (std::vector<std::string>{"setPlayer", "setPlayer"}));
   EXPECT_STREQ(gNetLocalPodName, "Player1");
-  EXPECT_EQ(gNetResultCount, 2u);
+  EXPECT_EQ(gNetResultPlayers, 0x3u);
   EXPECT_EQ(gNetRaceNumber, 1);
 }
 

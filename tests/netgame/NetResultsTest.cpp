@@ -42,7 +42,7 @@ class NetResults : public ::testing::Test {
   void Race(int32_t type, const std::vector<TRow>& rows, int32_t local = 1) {
     gNetGameType = type;
     gNetLocalPlayer = local;
-    gNetResultCount = static_cast<uint32_t>(rows.size());
+    gNetResultPlayers = (1u << rows.size()) - 1;
     gNetRaceCompleted = 1;
     gNetTotalRanked = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -144,6 +144,15 @@ TEST_F(NetResults, TheTotalRankingSumsTheRacesAndRanksOncePerRace) {
   Race(3, {{70000, 3000, 0}, {50000, 1000, 0}});
   gNetPlayers[1].totalFlagTime = 5000;
   EXPECT_EQ(TotalTable(), (Names{"P2", "P1"}));
+}
+
+// The rows are the players in the race when it started: a station lost before the start is none,
+// whatever its player's number, and the players after its number are ranked.
+TEST_F(NetResults, TheRowsAreThePlayersAtTheRaceStart) {
+  Race(1, {{70000, 0, 0}, {50000, 0, 1}, {60000, 0, 0}, {65000, 0, 0}});
+  gNetResultPlayers = 0b1101;
+  EXPECT_EQ(RaceTable(), (Names{"P3", "P4", "P1"}));
+  EXPECT_EQ(TotalTable(), (Names{"P3", "P4", "P1"}));
 }
 
 TEST_F(NetResults, RowsAreCheckedBeforeUse) {

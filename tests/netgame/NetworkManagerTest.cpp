@@ -314,6 +314,7 @@ TEST_F(NetworkManager, APodDesignSplitsBackIntoItsFiveTexts) {
   EXPECT_EQ(design, std::string("~pod.dff~pod.lua~m1~~m3~", 25));
   CopyNetText(gNetPlayers[0].design, kNetDesignMax, design.c_str());
   gNetPlayers[0].startPos = 3;
+  gNetStations[0] = 1;
   ASSERT_EQ(TNetworkManager::getPodDesign(1), 1);
   EXPECT_STREQ(gNetPodDesign.fields[0], "pod.dff");
   EXPECT_STREQ(gNetPodDesign.fields[1], "pod.lua");
@@ -321,7 +322,12 @@ TEST_F(NetworkManager, APodDesignSplitsBackIntoItsFiveTexts) {
   EXPECT_STREQ(gNetPodDesign.fields[3], "");
   EXPECT_STREQ(gNetPodDesign.fields[4], "m3");
   EXPECT_EQ(gNetPodDesign.startPos, 3);
-  EXPECT_EQ(TNetworkManager::getPodDesign(2), 0);  // beyond the stations
+  EXPECT_EQ(TNetworkManager::getPodDesign(2), 0);  // no such player
+  // A player after the gap a lost station left, beyond the station count.
+  CopyNetText(gNetPlayers[2].design, kNetDesignMax, "~p3~~~~~");
+  gNetStations[2] = 3;
+  ASSERT_EQ(TNetworkManager::getPodDesign(3), 1);
+  EXPECT_STREQ(gNetPodDesign.fields[0], "p3");
   ASSERT_EQ(TNetworkManager::getPlayer(0), 1);
   EXPECT_STREQ(gNetPlayerAttr.name, "Ann");
   EXPECT_EQ(TNetworkManager::getPlayer(1), 0);

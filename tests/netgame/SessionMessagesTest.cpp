@@ -193,18 +193,17 @@ TEST_F(SessionMessages, ALeaverTakesTheLastPlayersPlace) {
   EXPECT_EQ(handler->stationCount, 2u);
 }
 
-// In a race the players keep their numbers, which their pods and messages carry: the leaver is
-// out, its pod leaves the race on the window thread, and the gap closes at the next race start.
-TEST_F(SessionMessages, ALeaverMidRaceKeepsEveryNumberUntilTheNextRaceStart) {
+// Once the host has dealt, the players keep their numbers, which their pods and messages carry:
+// the leaver is out, its pod leaves the race on the window thread, and the gap closes at the next
+// race start.
+TEST_F(SessionMessages, ALeaverAfterTheDealKeepsEveryNumberUntilTheNextRaceStart) {
   constexpr uint32_t kFourth = 4;
   static std::vector<int> lost;
   lost.clear();
   gNetRaceHooks.playerLost = [](uint8_t player) { lost.push_back(player); };
-  gNetStations[3] = kFourth;
   std::strcpy(gNetPlayers[1].name, "Second");
-  std::strcpy(gNetPlayers[3].name, "Fourth");
+  Receive(kHost, std::string(":\x04\x04\x01\x04") + "Fourth");  // the deal's last player
   handler->stationCount = 4;
-  gNetRacing = 1;
   handler->StationEvent(kClient, kStationFailed);
   EXPECT_EQ(gNetStations[1], 0u);
   EXPECT_EQ(gNetPlayers[1].out, 1);
@@ -220,8 +219,26 @@ TEST_F(SessionMessages, ALeaverMidRaceKeepsEveryNumberUntilTheNextRaceStart) {
   EXPECT_STREQ(gNetPlayers[1].name, "Fourth");
   EXPECT_EQ(gNetStations[3], 0u);
   EXPECT_EQ(handler->stationCount, 3u);
-  gNetRacing = 0;
   gNetRaceHooks.playerLost = nullptr;
+}
+
+// A client's table follows the host's next deal: a player whose number changes takes its record
+// along, and every dealt player starts the race in it, whatever it did in the last one.
+TEST_F(SessionMessages, AClientsTableFollowsTheNextDealWithEachPlayersRecord) {
+  constexpr uint32_t kFourth = 4;
+  Receive(kHost, std::string(":\x04\x04\x01\x04") + "Fourth");
+  gNetPlayers[3].totalRaceTime = 4000;
+  gNetPlayers[1].out = 1;  // this station's player died in the last race, which it did not finish
+  handler->StationEvent(kOther, kStationLeft);
+  ASSERT_EQ(gNetStations[2], 0u);
+  Receive(kHost, std::string(":\x01\x01\x01\x02") + "Host");
+  Receive(kHost, std::string(":\x02\x02\x01\x01") + "Client");
+  Receive(kHost, std::string(":\x03\x04\x01\x03") + "Fourth");
+  EXPECT_EQ(gNetStations[2], kFourth);
+  EXPECT_EQ(gNetStations[3], 0u) << "a station is one player";
+  EXPECT_EQ(gNetPlayers[2].totalRaceTime, 4000) << "its game's totals go with it";
+  EXPECT_EQ(gNetPlayers[2].startPos, 3);
+  EXPECT_EQ(gNetPlayers[1].out, 0);
 }
 
 TEST_F(SessionMessages, RaceStopsWhenEveryStationSaidSo) {
