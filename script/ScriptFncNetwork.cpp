@@ -1,5 +1,7 @@
 // Script functions of network play: the network manager, the games list, the current game's
 // properties, players, results, teams, the flag, the race list, chat and resurrection.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -12,9 +14,11 @@
 #include "netgame/TNetworkManager.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
 #include "race/TTrack.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptFncPodState.h"
+#include "script/ScriptFncPods.h"
 
 namespace {
 
@@ -211,13 +215,11 @@ void setPlayerTeam(int32_t team) {
   if (gNetSessionHandler) gNetSessionHandler->needUpdate = 1;
 }
 int32_t getTeam() { return gNetLocalTeam; }
-int32_t getNetTeam(const char* pod) {
-  if (!pod) return 0;
-  const size_t length = std::strlen(pod);
-  const size_t at = std::strncmp(pod, "POD_NET", 7) == 0 ? 7 : 6;
-  if (length <= at) return 0;
-  const int player = pod[at] - '0';
-  if (player < 1 || player > kNetMaxPlayers) return 0;
+// The pod's own name carries its player's number, whatever name the script gave for it.
+int32_t getNetTeam(const char* name) {
+  const TEntityPod* pod = PodNamed(name);
+  const int32_t player = pod ? NetPodPlayer(pod->name.c_str()) : 0;
+  if (!player) return 0;
   std::lock_guard lock(gNetTablesLock);
   return gNetPlayers[player - 1].team;
 }
@@ -270,13 +272,14 @@ const char* TeamAverage(int32_t team, bool flag) {
 }
 const char* getResultTeamTime(int32_t team) { return TeamAverage(team, false); }
 const char* getResultTeamTimeFlag(int32_t team) { return TeamAverage(team, true); }
+// The kills other stations sent may be anything: summed wide, the total stops at the integers' ends.
 int32_t getResultTeamFrags(int32_t team) {
-  int32_t frags = 0;
+  int64_t frags = 0;
   if (!getFirstTotalResult()) return 0;
   do {
     if (gNetResult.team == team) frags += gNetResult.frags;
   } while (getNextTotalResult());
-  return frags;
+  return static_cast<int32_t>(std::clamp<int64_t>(frags, INT32_MIN, INT32_MAX));
 }
 int8_t getWinTeam() {
   if (gTeamValue[1] == gTeamValue[2]) return 0;

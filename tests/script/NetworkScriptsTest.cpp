@@ -8,6 +8,9 @@
 #include "race/TEntityManager.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/NetRaceState.h"
+#include "script/EntityNames.h"
 #include "script/ScriptFixture.h"
 
 namespace {
@@ -205,6 +208,59 @@ TEST_F(NetworkScripts, TheNetworksRequestsReachTheRacesEntitiesOnTheWindowThread
   ASSERT_EQ(Run("setNetFlag()"), "");
   EXPECT_EQ(Eval("hasFlag()"), "1");
   gTEntityManager->player1 = nullptr;
+  ASSERT_EQ(Run("terminateNetwork()"), "");
+}
+
+// getNetTeam names a pod as every script names an entity, and reads its player's number from the
+// pod's own name.
+TEST_F(NetworkScripts, ANetworkTeamIsThatOfThePodTheNameGives) {
+  gNetLinkFactory = [] { return static_cast<TNetLink*>(new THostLink); };
+  ASSERT_EQ(Run("initNetwork()"), "");
+  gTEntityManager = new TEntityManager;
+  TEntity* local = gTEntityManager->CreateEntity(kEntityPod, "Player3", nullptr, nullptr, 0);
+  TEntity* other = gTEntityManager->CreateEntity(kEntityPod, "POD_NET1", nullptr, nullptr, 0);
+  TEntity* gate = gTEntityManager->CreateEntity(kEntityTrigger, "Gate", nullptr, nullptr, 0);
+  ASSERT_TRUE(local && other && gate);
+  gTEntityManager->player1 = local;
+  gTEntityManager->playerLocal2 = other;
+  gNetPlayers[0].team = 1;
+  gNetPlayers[2].team = 2;
+  const struct {
+    const char* name;
+    const char* team;
+  } cases[] = {{"Player1", "2"}, {"PlayerLocal2", "1"}, {"CURRENT", "1"}, {"SELECTED", "2"},
+               {"POD_NET1", "1"}, {"Player3", "2"}, {"Gate", "0"}, {"Nobody", "0"}};
+  gTEntityManager->current = other;
+  AddSelectedEntity(local);
+  for (const auto& c : cases) EXPECT_EQ(Eval(std::string("getNetTeam('") + c.name + "')"), c.team) << c.name;
+  gTEntityManager->current = gate;
+  EXPECT_EQ(Eval("getNetTeam('CURRENT')"), "0") << "a trigger is no pod";
+  RemoveSelectedEntity(local);
+  delete gTEntityManager;
+  gTEntityManager = nullptr;
+  gNetPlayers[0].team = gNetPlayers[2].team = 0;
+  ASSERT_EQ(Run("terminateNetwork()"), "");
+}
+
+// A team's kills sum what the stations sent, which may be anything: the sum stops at the
+// integers' ends.
+TEST_F(NetworkScripts, ATeamsKillsStopAtTheIntegersEnds) {
+  gNetLinkFactory = [] { return static_cast<TNetLink*>(new THostLink); };
+  ASSERT_EQ(Run("initNetwork()"), "");
+  const struct {
+    int32_t team, frags;
+  } players[] = {{1, 2147483000}, {1, 1000}, {2, -2147483000}, {2, -1000}, {0, 3}, {0, 4}};
+  gNetResultPlayers = 0x3F;
+  for (int i = 0; i < 6; ++i) {
+    gNetPlayers[i].team = players[i].team;
+    gNetPlayers[i].frags = players[i].frags;
+  }
+  gNetRaceCompleted = 1;
+  // The script's numbers hold the greatest integer as 2^31.
+  EXPECT_EQ(Eval("getResultTeamFrags(1)"), "2147483648");
+  EXPECT_EQ(Eval("getResultTeamFrags(2)"), "-2147483648");
+  EXPECT_EQ(Eval("getResultTeamFrags(0)"), "7");
+  for (TNetPlayerRecord& r : gNetPlayers) r = {};
   ASSERT_EQ(Run("terminateNetwork()"), "");
 }
 
