@@ -30,6 +30,12 @@ Node* UnlinkAndDelete(List& list, Node* node) {
   return next;
 }
 
+// Unlinks and frees every node that holds the value.
+template <class List, class V>
+void RemoveEveryNodeOf(List& list, const V& value) {
+  for (auto* n = list.head; n;) n = n->value == value ? UnlinkAndDelete(list, n) : n->next;
+}
+
 template <class List>
 void DeleteAllNodes(List& list) {
   for (auto* n = list.head; n;) {

@@ -332,6 +332,12 @@ void TPhyMissile::RemoveAtomicHit(TEntity* hitEntity, gfx::Atomic* atomic) {
   std::erase_if(atomicHits, [&](const AtomicHit& h) { return h.entity == hitEntity && h.atomic == atomic; });
 }
 
+void TPhyMissile::ForgetEntity(const TEntity* gone) {
+  if (owner == gone) owner = nullptr;
+  if (target == gone) target = nullptr;
+  std::erase_if(atomicHits, [&](const AtomicHit& h) { return h.entity == gone; });
+}
+
 void TPhyMissile::ActivateAtomicHit(TEntity* hitEntity, gfx::Atomic* atomic, int32_t flag) {
   for (AtomicHit& h : atomicHits)
     if (h.entity == hitEntity && h.atomic == atomic) h.active = flag;

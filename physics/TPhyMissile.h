@@ -69,6 +69,10 @@ class TPhyMissile : public TPhyObject {
   void InsertAtomicHit(TEntity* hitEntity, gfx::Atomic* atomic);
   void RemoveAtomicHit(TEntity* hitEntity, gfx::Atomic* atomic);
   void ActivateAtomicHit(TEntity* hitEntity, gfx::Atomic* atomic, int32_t flag);
+  // An entity that is deleted is no longer the owner or the target, and its atomics are no
+  // longer hit: the missile flies on as if launched by none, and a locking one looks for
+  // another target.
+  void ForgetEntity(const TEntity* gone);
 
   int CreateSteeringController();
   int DeleteSteeringController();

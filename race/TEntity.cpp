@@ -155,6 +155,11 @@ void TEntity::CreatePhysicalObject(const char* modelPath) {
   phyObject = new TPhyObject(params, colPath.c_str(), gTPhyWorld, this);
 }
 
+void TEntity::ForgetEntity(const TEntity& gone) {
+  if (lastEntityHit == &gone) lastEntityHit = nullptr;
+  if (lastAttacker == &gone) lastAttacker = nullptr;
+}
+
 TEntity::~TEntity() {
   // Effects that follow the entity stop while its model is still whole.
   if (gTSFXManager) gTSFXManager->ForgetEntity(*this);

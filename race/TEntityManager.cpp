@@ -13,8 +13,12 @@
 #include "race/TEntityObject.h"
 #include "race/TEntityPod.h"
 #include "race/TEntityTrigger.h"
+#include "race/TTrack.h"
+#include "render/TRenderEngine.h"
 #include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
+#include "sfx/TCamera.h"
+#include "sound/TSoundManager.h"
 
 TEntityManager* gTEntityManager = nullptr;
 
@@ -99,7 +103,15 @@ void TEntityManager::Unlink(TEntity* entity) {
   entities.Remove(key);
   for (TEntity** special : {&current, &player1, &playerLocal2, &bonusUser})
     if (*special == entity) *special = nullptr;
+  ForgetEverywhere(*entity);
   entity->manager = nullptr;
+}
+
+void TEntityManager::ForgetEverywhere(const TEntity& gone) {
+  for (auto* n = entities.head; n; n = n->next) n->value->ForgetEntity(gone);
+  if (gTrack) gTrack->ForgetEntity(gone);
+  if (TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr) camera->ForgetEntity(gone);
+  if (gTSoundManager) gTSoundManager->ForgetEntity(&gone);
 }
 
 int TEntityManager::DeleteEntity(const char* name) {

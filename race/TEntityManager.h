@@ -23,9 +23,9 @@ class TEntityManager {
   // 4 trigger (always without a model), 5 bonus, 6 missile, any other a plain entity in no kind
   // list. Null (logged) when the name is taken.
   TEntity* CreateEntity(uint8_t kind, const char* name, const char* model, const char* script, uint32_t flags);
-  // Takes the entity out of every list at once, so that its name is free again; the entity itself
-  // is deleted when no script is running any more (it may be the one whose script called this).
-  // 1, or 0 (logged) when no entity has the name.
+  // Takes the entity out of every list at once, so that its name is free again, and everything
+  // that holds it lets go of it; the entity itself is deleted when no script is running any more
+  // (it may be the one whose script called this). 1, or 0 (logged) when no entity has the name.
   int DeleteEntity(const char* name);
 
   // Reads the placement file CIRCUITS\<name>.MGR (the race's manager) or INTERFACES\<name>.MGR
@@ -86,7 +86,12 @@ class TEntityManager {
 
  private:
   TKeyedList<TEntity*>* KindList(uint8_t kind);
+  // Takes the entity out of the lists and the special entities; everything else lets go of it.
   void Unlink(TEntity* entity);
+  // What holds an entity beside its manager lets go of it: the world's other entities (as
+  // attacker, entity hit, bonus, a missile's owner or target), the track's markers and pools,
+  // the race camera and the sound.
+  void ForgetEverywhere(const TEntity& gone);
   // The steps of a living pod in the per-frame pass.
   void StepPod(TEntityPod* pod, TRankingList& ranking);
   // The steps of a trigger or an object in the per-frame pass.

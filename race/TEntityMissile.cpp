@@ -67,6 +67,11 @@ TPhyMissile* TEntityMissile::GetPhyMissile() const {
   return phyObject && phyObject->IsMissile() ? static_cast<TPhyMissile*>(phyObject) : nullptr;
 }
 
+void TEntityMissile::ForgetEntity(const TEntity& gone) {
+  TEntity::ForgetEntity(gone);
+  if (TPhyMissile* body = GetPhyMissile()) body->ForgetEntity(&gone);
+}
+
 int32_t TEntityMissile::Launch(TEntity* launcher, const char* atomName) {
   TPhyMissile* body = GetPhyMissile();
   if (!body || !launcher) return 0;

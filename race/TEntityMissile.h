@@ -33,6 +33,8 @@ class TEntityMissile : public TEntity {
   int32_t StartFlight(const gfx::Matrix& matrix, gfx::V3d direction, float speed, float height);
   // The physical missile's frame, then the search for a target while a locking missile has none.
   void Update();
+  // The physical missile lets go of a deleted entity as its owner, target or entity to hit.
+  void ForgetEntity(const TEntity& gone) override;
 
   // The physical missile, or null.
   TPhyMissile* GetPhyMissile() const;

@@ -162,6 +162,9 @@ class TEntityPod : public TEntity {
   void PopBonus();
   void ApplyMalus(TEntity* malus);
   void UpdateUsedBonuses();
+  // A bonus that is deleted leaves the stock, which closes up over it, and ends its used-bonus
+  // or malus record without its scripts; the base lets go of it as attacker or entity hit.
+  void ForgetEntity(const TEntity& gone) override;
 
   // Race statistics.
   void ResetStats();

@@ -58,6 +58,7 @@ void TEntityPod::UseBonus() {
   if (bonusStockIndex < 0 || usedBonusCount >= kMaxUsedBonuses) return;
   TPodBonusRecord& record = usedBonuses[usedBonusCount];
   TEntity* bonus = bonusStock[0];
+  const bool negative = IsNegativeBonus(bonus);
   record.bonus = bonus;
   record.clock.Start();
   record.duration = 0;
@@ -67,8 +68,9 @@ void TEntityPod::UseBonus() {
   currentBonus = &record;
   CallBonusScript(bonus, &TScriptObject::Fnc1);
   ++usedBonusCount;
-  if (IsNegativeBonus(bonus)) notify(kMsgNegativeBonus, 0, 0);
-  PopBonus();
+  if (negative) notify(kMsgNegativeBonus, 0, 0);
+  // A script that deleted the bonus took it out of the stock and out of its record already.
+  if (record.bonus) PopBonus();
   RefreshDisplayedStock(this);
   currentBonus = nullptr;
   if (TNetworkManager::isInitialized() && !remote) {
@@ -100,13 +102,16 @@ void TEntityPod::UpdateUsedBonuses() {
   SetBonusUser(this);
   bool finished[kMaxUsedBonuses] = {};
   for (int32_t i = 0; i < usedBonusCount; ++i) {
-    currentBonus = &usedBonuses[i];
-    finished[i] = Expired(usedBonuses[i]);
-    CallBonusScript(usedBonuses[i].bonus, finished[i] ? &TScriptObject::Fnc3 : &TScriptObject::Fnc2);
+    TPodBonusRecord& record = usedBonuses[i];
+    finished[i] = Expired(record);
+    // A bonus deleted since it was used has nothing left to run.
+    if (!record.bonus) continue;
+    currentBonus = &record;
+    CallBonusScript(record.bonus, finished[i] ? &TScriptObject::Fnc3 : &TScriptObject::Fnc2);
   }
   int32_t kept = 0;
   for (int32_t i = 0; i < usedBonusCount; ++i)
-    if (!finished[i]) usedBonuses[kept++] = usedBonuses[i];
+    if (!finished[i] && usedBonuses[i].bonus) usedBonuses[kept++] = usedBonuses[i];
   usedBonusCount = kept;
   if (malus.bonus) {
     currentBonus = &malus;
@@ -118,4 +123,18 @@ void TEntityPod::UpdateUsedBonuses() {
     }
   }
   currentBonus = nullptr;
+}
+
+void TEntityPod::ForgetEntity(const TEntity& gone) {
+  TEntity::ForgetEntity(gone);
+  TEntity** stocked = bonusStock + (bonusStockIndex + 1);
+  TEntity** kept = std::remove(bonusStock, stocked, &gone);
+  if (kept != stocked) {
+    std::fill(kept, bonusStock + kBonusStockSize, nullptr);
+    bonusStockIndex = static_cast<int32_t>(kept - bonusStock) - 1;
+    RefreshDisplayedStock(this);
+  }
+  for (TPodBonusRecord& record : usedBonuses)
+    if (record.bonus == &gone) record.bonus = nullptr;
+  if (malus.bonus == &gone) malus = TPodBonusRecord{};
 }

@@ -19,6 +19,13 @@ int TTrack::CallScriptUpdate() {
   return 1;
 }
 
+void TTrack::ForgetEntity(const TEntity& gone) {
+  if (background == &gone) background = nullptr;
+  RemoveEveryNodeOf(checkpoints, &gone);
+  for (TList<TEntity*>* zone : {&finishTriggers, &smokeZones, &mineZones}) RemoveEveryNodeOf(*zone, &gone);
+  for (auto* n = missilePools.head; n; n = n->next) RemoveEveryNodeOf(*n->value, &gone);
+}
+
 bool TTrack::HasPathNetwork() const { return gPathNodes.head != nullptr; }
 
 int TTrack::NotifyRaceEvent(int32_t kind, const TRaceEventRecord& record) {

@@ -96,6 +96,9 @@ class TTrack {
   void CreateMissilePool(int32_t pool, int32_t count, const char* missileClass);
   // 1 when a bonus of the race has that bonus type.
   int HasBonusType(int8_t type) const;
+  // An entity that is deleted leaves the background, the checkpoints, the zones and the
+  // missile pools.
+  void ForgetEntity(const TEntity& gone);
 
   // Passes a race event (0 new lap, 1 death, 2 race start, 3 object event, 4 race stopped) to
   // the track's script object and then to its "GlobalTracks" object; 1 for a known kind, else 0.

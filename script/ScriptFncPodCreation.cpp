@@ -20,10 +20,12 @@
 #include "race/TGameMode.h"
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
+#include "render/TRenderEngine.h"
 #include "script/EntityNames.h"
 #include "script/ScriptFncPods.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptFncPodCreation.h"
+#include "sfx/TCamera.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
@@ -48,10 +50,14 @@ void CopyText(char (&field)[64], const char* text) { std::snprintf(field, sizeof
 TEntityPod* CreateRacePod(const char* name, const char* model, const char* params, uint16_t flags) {
   if (!gTEntityManager || !name) return nullptr;
   TEntity* old = gTEntityManager->GetEntity(name);
+  // The in-game display and the race camera follow the new pod in place of the one it replaces.
+  const bool shown = old && gTInterfaceGame && gTInterfaceGame->pod == old;
+  TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr;
+  const bool followed = old && camera && camera->target == old;
   if (old) gTEntityManager->DeleteEntity(name);
   TEntity* entity = gTEntityManager->CreateEntity(kEntityPod, name, model, params, flags);
-  // The in-game display follows the new pod in place of the one it replaces.
-  if (old && gTInterfaceGame && gTInterfaceGame->pod == old) gTInterfaceGame->pod = entity;
+  if (shown) gTInterfaceGame->pod = entity;
+  if (followed && entity) camera->SetTarget(entity);
   gTEntityManager->player1 = gTEntityManager->GetPod(gPlayer1Name);
   gTEntityManager->playerLocal2 = gTEntityManager->GetPod("PlayerLocal2");
   return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "core/DebugLog.h"
 #include "render/CameraFocal.h"
@@ -101,6 +102,12 @@ void TCamera::SetTarget(TEntity* entity) {
 }
 
 void TCamera::ClearTarget() { target = nullptr; }
+
+void TCamera::ForgetEntity(const TEntity& gone) {
+  if (target == &gone) ClearTarget();
+  for (TEntity** scripted : {&scriptedFrom, &scriptedLookAt})
+    if (*scripted == &gone) *scripted = nullptr;
+}
 
 void TCamera::SwitchView() {
   view = (view + 1) % 3;

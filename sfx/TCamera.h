@@ -48,6 +48,8 @@ class TCamera {
   // Follows the entity from now on: the current view's configuration, placed near it.
   void SetTarget(TEntity* entity);
   void ClearTarget();
+  // An entity that is deleted is followed and looked at no more.
+  void ForgetEntity(const TEntity& gone);
   // One step after the target; once per race frame.
   void Update();
   // Cycles the three player views 0, 1, 2 and takes the new view's configuration.

@@ -233,3 +233,21 @@ int TSoundManager::ClearAll() {
   ClearSoundGroups();
   return 1;
 }
+
+void TSoundManager::ForgetEntity(const TEntity* gone) {
+  for (auto* n = sounds.head; n; n = n->next)
+    n->value->instances.remove_if([&](TSoundInstance& instance) {
+      if (instance.entity != gone) return false;
+      StopNow(&instance);
+      if (instance.index != -1) ReleaseInstance(instance.index);
+      return true;
+    });
+  if (listenerEntity == gone) {
+    listenerEntity = nullptr;
+    SetCameraAsListener();
+  }
+  // An entry keeps its place, so that the groups' current entries stay where they are.
+  for (auto* n = soundGroups.head; n; n = n->next)
+    for (TSoundGroupEntry& entry : n->value->entries)
+      if (entry.entity == gone) entry = TSoundGroupEntry{};
+}

@@ -96,6 +96,9 @@ class TSoundManager : public SoundManager {
   int ClearSoundNoInst();
   // Forgets the commentator, then clears music, sounds, groups and anonymous instances. 1.
   int ClearAll();
+  // An entity that is deleted takes its sounds along: its instances stop and go, the listener
+  // goes back to the camera, and its entries of the sound groups become silences of no length.
+  void ForgetEntity(const TEntity* gone);
 
   // Sound groups.
   int AddSoundToGroup(const char* group, const char* sound, TEntity* entity, const char* instance, int32_t repeat);

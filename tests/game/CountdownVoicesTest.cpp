@@ -26,7 +26,7 @@ class CountdownVoices : public gametest::WindowedGame {
  protected:
   void SetUp() override {
     testsupport::WaveCapture::Get();
-    WindowedGame::SetUp();
+    gametest::WindowedGame::SetUp();
   }
   void TearDown() override {
     gametest::WindowedGame::TearDown();

@@ -134,7 +134,7 @@ class StartAndExit : public gametest::WindowedGame {
  protected:
   void SetUp() override {
     testsupport::WaveCapture::Get();
-    WindowedGame::SetUp();
+    gametest::WindowedGame::SetUp();
   }
 };
 

@@ -8,22 +8,26 @@
 
 namespace gametest {
 
-// The game with its main window, on SDL's offscreen driver: what the sound library opens on.
-class WindowedGame : public Game {
+// A game fixture with the game's main window, on SDL's offscreen driver: what the sound library
+// opens on.
+template <class Base>
+class Windowed : public Base {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    Game::SetUp();
+    Base::SetUp();
     window = os::Window::Create("skyvolta3", 64, 64);
     ASSERT_NE(window, nullptr);
     gHWnd = window.get();
   }
   void TearDown() override {
-    Game::TearDown();
+    Base::TearDown();
     gHWnd = nullptr;
   }
 
   std::unique_ptr<os::Window> window;
 };
+
+using WindowedGame = Windowed<Game>;
 
 }  // namespace gametest

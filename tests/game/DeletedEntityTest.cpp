@@ -1,0 +1,239 @@
+// Entities deleted in the middle of the demo race, by a script that makes a pod again under a
+// taken name or by the entity manager itself: whatever held each one lets go of it, and the race
+// runs on (with its sound) without reaching the freed entity.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/NameHash.h"
+#include "game/DemoRaceFixture.h"
+#include "game/ScriptEval.h"
+#include "game/WindowedGame.h"
+#include "physics/TPhyMissile.h"
+#include "race/TEntityMissile.h"
+#include "race/TEntityPod.h"
+#include "race/TPodModule.h"
+#include "sfx/TCamera.h"
+#include "sound/TSoundManager.h"
+#include "support/WaveCapture.h"
+
+namespace {
+
+using gametest::EvalText;
+using gametest::RunLua;
+
+// The demo race in the game's window, with its sound playing into a wave file.
+class DeletedEntities : public gametest::Windowed<gametest::DemoRace> {
+ protected:
+  void SetUp() override {
+    testsupport::WaveCapture::Get();
+    Windowed::SetUp();
+  }
+
+  static TEntityPod* Pod(const char* name) { return static_cast<TEntityPod*>(gTEntityManager->GetPod(name)); }
+  static TCamera* Camera() { return gTRenderEngine->raceCamera; }
+  // A computer pod made under the name, in place of the entity that has it.
+  static void MakePodAgain(const std::string& name) {
+    RunLua("CreatePodIa('" + name + "', 'vul.dff', 'vul', 7, 'Module01', 'Module02', 'Module03', 'IA_Neutre', "
+           "'Moden', 0)");
+  }
+  // A bonus without a model, as the track's malus carriers are.
+  static TEntity* MakeBonus(const char* name) {
+    return gTEntityManager->CreateEntity(kEntityBonus, name, nullptr, name, kEntityPlaced);
+  }
+  // A rocket launched from the entity, or null.
+  static TEntityMissile* Launch(const char* launcher) {
+    gLastMissileKey = 0;
+    RunLua(std::string("EntityStartMissile('") + launcher + "', 'Rocket', 4, 10, '')");
+    return static_cast<TEntityMissile*>(
+        gTEntityManager->GetMissileByKey(HashLow(gLastMissileKey), HashHigh(gLastMissileKey)));
+  }
+};
+
+// One holder's case: it takes an entity, the entity is deleted, the race runs on, and the holder
+// is seen to have let go (where that can be seen from outside).
+struct Case {
+  const char* holder;
+  std::function<void()> holdAndDelete;
+  std::function<void()> check = nullptr;
+};
+
+TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
+  // The attack module that fills the race's pool of rockets, and a bonus whose use makes a pod
+  // under its own name: it is deleted while its script runs.
+  StartDemoRace({{"PODS\\MODULES\\Module01.lua", gametest::DemoFile("PODS/MODULES/Module01.lua")},
+                 {"BONUS\\self_bonus.lua",
+                  "self_bonus = {}\n"
+                  "function self_bonus.Fnc1(self)\n"
+                  "  CreatePodIa('self_bonus', 'vul.dff', 'vul', 8, 'Module01', 'Module02', 'Module03', 'IA_Neutre',"
+                  " 'Moden', 0)\n"
+                  "end\n"}});
+  ASSERT_NE(gTSoundManager, nullptr);
+  Go();
+  Frames(5);
+  TEntityMissile* rocket = nullptr;
+  const std::vector<Case> cases = {
+      {"the race camera's target: the player's pod made again",
+       [] {
+         Camera()->SetTarget(gTEntityManager->player1);
+         RunLua("CreatePodPlayer('Player1', 'vul.dff', 'vul', 2, 'Module01', 'Module02', 'Module03')");
+       },
+       [] {
+         ASSERT_NE(gTEntityManager->player1, nullptr);
+         EXPECT_EQ(Camera()->target, gTEntityManager->player1) << "the camera follows the new pod";
+       }},
+      {"the race camera's scripted view",
+       [] {
+         RunLua("setCamera('Player1', 'slider')");
+         Camera()->view = 3;
+         gTEntityManager->DeleteEntity("slider");
+       },
+       [] {
+         EXPECT_EQ(Camera()->scriptedLookAt, nullptr);
+         Camera()->view = 1;
+       }},
+      {"a pod's last attacker, then its death",
+       [] {
+         Pod("Player3")->lastAttacker = Pod("Player4");
+         MakePodAgain("Player4");
+       },
+       [] {
+         EXPECT_EQ(Pod("Player3")->lastAttacker, nullptr);
+         RunLua("NotifyToEntity('Player3', 11, 0)");
+         EXPECT_EQ(Pod("Player3")->dead, 1);
+       }},
+      {"a missile's last entity hit",
+       [&] {
+         rocket = static_cast<TEntityMissile*>(gTEntityManager->missiles.head->value);
+         rocket->lastEntityHit = Pod("Player4");
+         MakePodAgain("Player4");
+       },
+       [&] { EXPECT_EQ(EvalText("HitEntity('" + rocket->name + "')"), "nil"); }},
+      {"a pod's bonus stock",
+       [] {
+         MakeBonus("stock_a");
+         MakeBonus("stock_b");
+         RunLua("AddBonus('stock_a', 'Player2') AddBonus('stock_b', 'Player2')");
+         gTEntityManager->DeleteEntity("stock_a");
+         TEntityPod* pod = Pod("Player2");
+         EXPECT_EQ(pod->bonusStockIndex, 0) << "the stock closes up";
+         EXPECT_EQ(pod->bonusStock[0], gTEntityManager->GetBonus("stock_b"));
+         EXPECT_EQ(pod->bonusStock[1], nullptr);
+       }},
+      {"a pod's used bonus",
+       [] {
+         MakeBonus("used_bonus");
+         RunLua("AddBonus('used_bonus', 'Player1')");
+         TEntityPod* pod = Pod("Player1");
+         pod->UseBonus();
+         pod->usedBonuses[0].duration = 60000;
+         gTEntityManager->DeleteEntity("used_bonus");
+       },
+       [] { EXPECT_EQ(Pod("Player1")->usedBonusCount, 0) << "its record has ended"; }},
+      {"a bonus deleted by its own script as it is used",
+       [] {
+         MakeBonus("self_bonus");
+         MakeBonus("kept_bonus");
+         RunLua("AddBonus('self_bonus', 'Player1') AddBonus('kept_bonus', 'Player1')");
+         Pod("Player1")->UseBonus();
+       },
+       [] {
+         TEntityPod* pod = Pod("Player1");
+         EXPECT_EQ(pod->bonusStockIndex, 0);
+         EXPECT_EQ(pod->bonusStock[0], gTEntityManager->GetBonus("kept_bonus")) << "the next bonus stays stocked";
+         EXPECT_EQ(pod->usedBonusCount, 0);
+       }},
+      {"a pod's malus",
+       [] {
+         MakeBonus("malus");
+         RunLua("AddMalus('malus', 'Player1')");
+         Pod("Player1")->malus.duration = 60000;
+         gTEntityManager->DeleteEntity("malus");
+       },
+       [] { EXPECT_EQ(Pod("Player1")->malus.bonus, nullptr); }},
+      {"the track's checkpoint 1", [] { gTEntityManager->DeleteEntity("check_1"); },
+       [] { EXPECT_EQ(gTrack->checkpoints.Find(1), nullptr); }},
+      {"the track's finish, smoke and mine zones",
+       [] {
+         for (const char* zone : {"end_track_1", "zone_smoke_1", "zone_mine_1"})
+           gTEntityManager->CreateEntity(kEntityTrigger, zone, nullptr, nullptr, kEntityPlaced);
+         gTrack->FindZones();
+         for (const char* zone : {"end_track_1", "zone_smoke_1", "zone_mine_1"}) gTEntityManager->DeleteEntity(zone);
+       },
+       [] {
+         EXPECT_EQ(gTrack->finishTriggers.count, 0);
+         EXPECT_EQ(gTrack->smokeZones.count, 0);
+         EXPECT_EQ(gTrack->mineZones.count, 0);
+       }},
+      {"the track's background",
+       [] {
+         gTrack->background = gTEntityManager->CreateEntity(kEntityTrackObject, "warp_de_fond", nullptr, nullptr,
+                                                            kEntityPlaced);
+         gTEntityManager->DeleteEntity("warp_de_fond");
+       },
+       [] { EXPECT_EQ(gTrack->background, nullptr); }},
+      {"the track's missile pool, then a launch",
+       [&] {
+         rocket = static_cast<TEntityMissile*>(gTEntityManager->missiles.head->value);
+         gTEntityManager->DeleteEntity(rocket->name.c_str());
+       },
+       [] { EXPECT_NE(Launch("Player1"), nullptr) << "another rocket of the pool"; }},
+      {"a missile's owner",
+       [&] {
+         rocket = Launch("Player4");
+         ASSERT_NE(rocket, nullptr);
+         MakePodAgain("Player4");
+       },
+       [&] { EXPECT_EQ(rocket->GetPhyMissile()->owner, nullptr); }},
+      {"a missile's target",
+       [&] {
+         rocket = Launch("Player1");
+         ASSERT_NE(rocket, nullptr);
+         rocket->GetPhyMissile()->target = Pod("Player3");
+         Frames(15);  // the rocket's wait before it homes
+         MakePodAgain("Player3");
+       },
+       [&] {
+         const TEntity* target = rocket->GetPhyMissile()->target;
+         EXPECT_TRUE(!target || gTEntityManager->Holds(target)) << "none, or a pod of the race";
+       }},
+      {"a missile's atomic to hit",
+       [] {
+         RunLua("InsertAtomicHitMissile('check_post', 'post') ActivateAtomicHitMissile('check_post', 'post', 1)");
+         ASSERT_NE(Launch("Player1"), nullptr);
+         gTEntityManager->DeleteEntity("check_post");
+       },
+       [] {
+         for (auto* n = gTEntityManager->missiles.head; n; n = n->next)
+           EXPECT_TRUE(static_cast<TEntityMissile*>(n->value)->GetPhyMissile()->atomicHits.empty());
+       }},
+      {"a pod's engine sound", [] { MakePodAgain("Player2"); },
+       [] { EXPECT_EQ(gTSoundManager->FindSound("PodEngine")->FindInstance("Player2"), nullptr); }},
+      {"the sound's listener",
+       [] {
+         ASSERT_EQ(gametest::EvalNumber("EntiteEcoute('Player2')"), 1);
+         MakePodAgain("Player2");
+       }},
+      {"a sound group's entry",
+       [] {
+         RunLua("AjouteSon3DAGroupe('engines', 'PodEngine', 'Player2', 0) JoueGroupe('engines', 0, 0)");
+         MakePodAgain("Player2");
+       }},
+      {"the race camera's target deleted",
+       [] {
+         Camera()->SetTarget(Pod("Player4"));
+         gTEntityManager->DeleteEntity("Player4");
+       },
+       [] { EXPECT_EQ(Camera()->target, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    c.holdAndDelete();
+    Frames(8);
+    if (c.check) c.check();
+  }
+}
+
+}  // namespace
