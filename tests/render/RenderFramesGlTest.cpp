@@ -226,11 +226,12 @@ TEST_F(FramesGl, ABumpMapDarkensTheTexelsThatFaceAwayFromItsLight) {
   g->texCoords.assign(1, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
   gfx::Material* white = g->Materials()[0];
   gfx::MaterialSetBumpMap(white, bump, light, 5.0f);
-  // Four texels across the middle of the picture, 64 pixels each.
+  // Four texels across the middle of the picture, 64 pixels each, from one read-back of it.
   const auto dark = [&] {
+    const std::vector<uint8_t> rgba = gfx::EngineDevice()->ReadRaster(*picture);
     int count = 0;
     for (int x = kWidth / 2 - 128; x < kWidth / 2 + 128; ++x)
-      if (Pixel(x, kHeight / 2)[0] < 128) ++count;
+      if (rgba.at((static_cast<size_t>(kHeight / 2) * kWidth + x) * 4) < 128) ++count;
     return count;
   };
   engine->RenderRace();
