@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +21,11 @@
 #include "TransportFixture.h"
 #include "Cluster/ClusterSetupMessages.h"
 #include "Utility/Message.h"
+#include "Network/Broadcast.h"
+#include "Network/UDPPacket.h"
 #include "Session/LanScan.h"
 #include "Session/NetworkSignature.h"
+#include "net/Host.h"
 
 extern char** environ;
 
@@ -208,6 +212,42 @@ TEST_F(NetworkStarted, ScanFindsTheHostedSessionOnceWithItsData) {
   const std::string strPort = oJoined.Ask("port", "PORT");
   std::vector<NetworkSignature> vecNone;
   EXPECT_EQ(ScanLAN(vecNone, false, std::uint16_t(std::stoi(strPort.substr(5)))), 0u);
+}
+
+// A session of this machine whose answer to the broadcast was lost, heard through loopback alone, is found
+// at this machine's network address, where the other stations of this machine reached it: a station that
+// joined it through loopback sent its datagrams to its peers from another address than the one they knew it
+// by, and each side dropped all the other's as a stranger's.
+TEST_F(NetworkStarted, ASessionHeardThroughLoopbackAloneIsFoundAtThisMachinesAddress) {
+  // A host that only loopback reaches: the broadcast does not.
+  net::Socket oHost = net::Socket::OpenUdp();
+  ASSERT_TRUE(oHost.Bind(net::Ipv4Endpoint{net::kLoopbackAddress, 0}));
+  net::Ipv4Endpoint oLocal;
+  ASSERT_TRUE(oHost.LocalEndpoint(&oLocal));
+  std::thread oAnswer([&] {
+    net::PollItem oItem{oHost.Handle(), true};
+    if (net::Poll(std::span(&oItem, 1), 2000) != net::PollStatus::kReady) return;
+    std::uint8_t aucProbe[4096];
+    net::Ipv4Endpoint oScanner;
+    if (oHost.ReceiveDatagram(aucProbe, sizeof aucProbe, &oScanner).status != net::IoStatus::kDone) return;
+    NetworkSignature oSignature("Racing", 0x00010005, NetworkSignature::KIT_BUILD);
+    oSignature.SetSessionName("alone");
+    Message oMessage;
+    oSignature.Write(oMessage);
+    const Buffer& oPayload = *oMessage.GetBuffer();
+    const netduptest::Bytes answer = netduptest::Encoded(netduptest::PlainPacket(
+        PROBE, 0, 0, netduptest::Bytes(oPayload.GetData(), oPayload.GetData() + oPayload.GetContentSize())));
+    oHost.SendTo(answer.data(), answer.size(), oScanner);
+  });
+  std::vector<NetworkSignature> vecFound;
+  EXPECT_EQ(ScanLAN(vecFound, false, oLocal.port), 1u);
+  oAnswer.join();
+  ASSERT_EQ(vecFound.size(), 1u);
+  std::vector<net::Interface> vecInterfaces;
+  ASSERT_TRUE(net::ListInterfaces(&vecInterfaces));
+  const std::uint32_t ulLocalAddress = Broadcast::LocalAddress(vecInterfaces);
+  EXPECT_EQ(vecFound[0].GetIPAddress(), ulLocalAddress != 0 ? ulLocalAddress : 0x7F000001u);
+  EXPECT_EQ(vecFound[0].GetPort(), oLocal.port);
 }
 
 TEST_F(NetworkStarted, ScanEndsEmptyAfterItsTimeOutWhenNothingAnswers) {

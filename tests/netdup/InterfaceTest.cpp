@@ -56,6 +56,16 @@ TEST(Broadcast, GoesToEachBroadcastCapableInterfaceOrOnceEverywhere) {
   EXPECT_EQ(vecGlobal[0], SocketAddress(0xFFFFFFFF, 9103));
 }
 
+TEST(Broadcast, TheLocalAddressIsTheFirstInterfaceABroadcastGoesOutOn) {
+  const net::Interface oLoopback{"lo", 0x7F000001, 0xFF000000, false, true, false};
+  const net::Interface oTunnel{"ppp0", 0x0A000001, 0xFFFFFFFF, true, false, true};
+  const net::Interface oFirst{"eth0", 0xC0A80105, 0xFFFFFF00, true, false, false};
+  const net::Interface oSecond{"eth1", 0xC0A80205, 0xFFFFFF00, true, false, false};
+  EXPECT_EQ(Broadcast::LocalAddress({oLoopback, oTunnel, oFirst, oSecond}), 0xC0A80105u);
+  EXPECT_EQ(Broadcast::LocalAddress({oLoopback, oTunnel}), 0u);
+  EXPECT_EQ(Broadcast::LocalAddress({}), 0u);
+}
+
 TEST(Broadcast, AHostWithMoreInterfacesThanTheListHoldsBroadcastsOnTheFirstOnes) {
   // Twelve broadcast-capable interfaces 127.0.0.1 to 127.0.0.12, each its own broadcast address, with a
   // listener on each.

@@ -127,19 +127,21 @@ TEST_F(LanScanAnswers, TheSessionInterfaceHandsTheLocalSignature) {
   EXPECT_STREQ("Racing Title", oInterface.GetLocalNetworkSignature()->GetTitle());
 }
 
+// A session seen through loopback and a real address keeps the real one; seen through loopback alone, it is
+// kept once, at this machine's network address when there is one.
 TEST_F(LanScanAnswers, LoopbackCopiesOfASessionAreDroppedOnceOnly) {
   struct Entry {
     const char* szSession;
     std::uint32_t ulAddress;
   };
-  auto Run = [&](std::initializer_list<Entry> entries) {
+  auto Run = [&](std::initializer_list<Entry> entries, std::uint32_t ulLocalAddress = 0) {
     m_vecFound.clear();
     for (const Entry& e : entries) {
       NetworkSignature oSignature = Hosted("Racing Title", e.szSession);
       oSignature.SetIPAddress(e.ulAddress);
       m_vecFound.push_back(oSignature);
     }
-    RemoveLoopbackDuplicates(m_vecFound);
+    RemoveLoopbackDuplicates(m_vecFound, ulLocalAddress);
     std::string strKept;
     for (const auto& o : m_vecFound) strKept += std::string(o.GetSessionName()) + "@" + std::to_string(o.GetIPAddress() & 0xFF) + " ";
     return strKept;
@@ -149,6 +151,9 @@ TEST_F(LanScanAnswers, LoopbackCopiesOfASessionAreDroppedOnceOnly) {
   EXPECT_EQ(Run({{"a", 0x7F000001}, {"b", 0x0A000002}}), "a@1 b@2 ");
   // Two loopback answers of one session (two local interfaces) keep one, never none.
   EXPECT_EQ(Run({{"a", 0x7F000001}, {"a", 0x7F000001}}), "a@1 ");
+  // Seen through loopback alone, a session is at this machine's network address when it has one.
+  EXPECT_EQ(Run({{"a", 0x7F000001}, {"b", 0x0A000002}, {"a", 0x7F000001}}, 0x0A000005), "a@5 b@2 ");
+  EXPECT_EQ(Run({{"a", 0x7F000001}, {"a", 0x0A000002}}, 0x0A000005), "a@2 ");
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ bool GetInterfaceList(InterfaceInfo* pList, std::uint32_t& ulCount);
 // address of each interface that can broadcast and is not point-to-point.
 std::vector<SocketAddress> Targets(const InterfaceInfo* pList, std::uint32_t ulCount, bool bGlobal,
                                    std::uint16_t usPort);
+// This machine's address on its network, where a broadcast answer of its own sessions comes from: that of
+// the first interface that can broadcast and is not point-to-point; 0 when none is.
+std::uint32_t LocalAddress(const std::vector<net::Interface>& vecInterfaces);
 // Sends the bytes to every target (from the interface list and the network settings); 0 when all went out
 // (also when no interface qualified), else the first send's error in the socket layer's numbering.
 int Send(net::Socket& oSocket, const void* pData, std::uint32_t ulSize, std::uint16_t usPort);

@@ -72,6 +72,12 @@ std::vector<SocketAddress> Targets(const InterfaceInfo* pList, std::uint32_t ulC
   return vecTargets;
 }
 
+std::uint32_t LocalAddress(const std::vector<net::Interface>& vecInterfaces) {
+  for (const net::Interface& o : vecInterfaces)
+    if (o.broadcast && !o.pointToPoint) return o.address;
+  return 0;
+}
+
 namespace {
 
 int SendTo(net::Socket& oSocket, const void* pData, std::uint32_t ulSize, const std::vector<SocketAddress>& vecTargets) {

@@ -13,6 +13,7 @@
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
 #include "Utility/TraceLevels.h"
+#include "net/Host.h"
 #include "net/Poll.h"
 #include "net/Socket.h"
 
@@ -85,7 +86,9 @@ std::uint32_t ScanLAN(std::vector<NetworkSignature>& vecFound, bool bSameTitleOn
     }
     if (!bGot && std::chrono::steady_clock::now() - tStart > std::chrono::milliseconds(SCAN_MS)) break;
   }
-  RemoveLoopbackDuplicates(vecAnswers);
+  std::vector<net::Interface> vecInterfaces;
+  net::ListInterfaces(&vecInterfaces);  // when it fails, answers through loopback stay there
+  RemoveLoopbackDuplicates(vecAnswers, Broadcast::LocalAddress(vecInterfaces));
   pTrace->Output(TRACE_SOCKETS, "Closing broadcast socket");
   vecFound.insert(vecFound.end(), vecAnswers.begin(), vecAnswers.end());
   return std::uint32_t(vecAnswers.size());

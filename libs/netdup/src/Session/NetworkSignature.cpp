@@ -124,7 +124,7 @@ bool TakeScanAnswer(Buffer& oPayload, std::uint32_t ulSenderAddress, std::uint16
   return true;
 }
 
-void RemoveLoopbackDuplicates(std::vector<NetworkSignature>& vecFound) {
+void RemoveLoopbackDuplicates(std::vector<NetworkSignature>& vecFound, std::uint32_t ulLocalAddress) {
   auto bSameSession = [](const NetworkSignature& a, const NetworkSignature& b) {
     return std::strcmp(a.GetTitle(), b.GetTitle()) == 0 && std::strcmp(a.GetSessionName(), b.GetSessionName()) == 0;
   };
@@ -140,5 +140,7 @@ void RemoveLoopbackDuplicates(std::vector<NetworkSignature>& vecFound) {
     }
     if (!bCopy) vecKept.push_back(oFound);
   }
+  for (NetworkSignature& oKept : vecKept)
+    if (oKept.GetIPAddress() == LOOPBACK && ulLocalAddress != 0) oKept.SetIPAddress(ulLocalAddress);
   vecFound.swap(vecKept);
 }
