@@ -17,11 +17,21 @@ using netduptest::NodeProcess;
 
 class Station {
  public:
-  Station(uint16_t port, const std::string& name) : node(NETGAME_SESSION_NODE, std::to_string(port)) {
+  Station(uint16_t port, const std::string& name)
+      : node(NETGAME_SESSION_NODE, std::to_string(port)), player(name) {
     EXPECT_EQ(node.Ask("name " + name, "NAMED"), "NAMED");
     EXPECT_EQ(node.Ask("run initNetwork()", "RAN"), "RAN");
   }
   std::string Eval(const std::string& expression) { return node.Ask("eval " + expression, "= ").substr(2); }
+  // Hosts an open SOLO arcade game on the LAN; "1" when it is hosted.
+  std::string HostsSolo(const std::string& game, int players) {
+    return Eval("createGame('" + game + "', '" + std::to_string(players) +
+                "', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')");
+  }
+  // Joins the first game of the LAN list without a password; "1" when it is in.
+  std::string JoinsTheFirstGame() {
+    return Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, '" + player + "', '', '')");
+  }
   // Asks until the value is the expected one (it travels between processes), or gives up.
   std::string EvalUntil(const std::string& expression, const std::string& expected,
                         std::chrono::seconds limit = std::chrono::seconds(10)) {
@@ -42,6 +52,7 @@ class Station {
   std::string Next(const std::string& prefix) { return node.WaitFor(prefix); }
 
   NodeProcess node;
+  const std::string player;
 };
 
 TEST(LanSessionProcesses, AHostedGameIsFoundJoinedWithItsPasswordChattedInAndLeft) {
@@ -140,11 +151,11 @@ TEST(LanSessionProcesses, AHostedGameIsFoundJoinedWithItsPasswordChattedInAndLef
 TEST(LanSessionProcesses, AfterAClientLeavesTheRoomTheHostListsAndCountsOnlyThoseWhoStayed) {
   const uint16_t port = netduptest::FreeUdpPort();
   Station host(port, "Ann");
-  ASSERT_EQ(host.Eval("createGame('Trio', '3', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  ASSERT_EQ(host.HostsSolo("Trio", 3), "1");
   Station bob(port, "Bob");
-  ASSERT_EQ(bob.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Bob', '', '')"), "1");
+  ASSERT_EQ(bob.JoinsTheFirstGame(), "1");
   Station cid(port, "Cid");
-  ASSERT_EQ(cid.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Cid', '', '')"), "1");
+  ASSERT_EQ(cid.JoinsTheFirstGame(), "1");
   const std::string list = "(getFirstPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
                            "(getNextPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
                            "(getNextPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
@@ -175,11 +186,11 @@ TEST(LanSessionProcesses, AfterAClientLeavesTheRoomTheHostListsAndCountsOnlyThos
 TEST(LanSessionProcesses, AfterAStationFailsMidRaceEachOfTheHostsShotsArrivesOnce) {
   const uint16_t port = netduptest::FreeUdpPort();
   Station ann(port, "Ann");
-  ASSERT_EQ(ann.Eval("createGame('Quad', '4', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  ASSERT_EQ(ann.HostsSolo("Quad", 4), "1");
   Station bob(port, "Bob"), cid(port, "Cid"), dan(port, "Dan");
-  ASSERT_EQ(bob.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Bob', '', '')"), "1");
-  ASSERT_EQ(cid.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Cid', '', '')"), "1");
-  ASSERT_EQ(dan.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Dan', '', '')"), "1");
+  ASSERT_EQ(bob.JoinsTheFirstGame(), "1");
+  ASSERT_EQ(cid.JoinsTheFirstGame(), "1");
+  ASSERT_EQ(dan.JoinsTheFirstGame(), "1");
   std::vector<Station*> clients = {&bob, &cid, &dan};
   // Every station starts the race, the host dealing and each client once it has heard the deal;
   // then they wait for each other to be ready to play. Dan's player number.
@@ -249,10 +260,10 @@ TEST(LanSessionProcesses, AfterAStationFailsMidRaceEachOfTheHostsShotsArrivesOnc
 TEST(LanSessionProcesses, TheHostStartsTheRaceOnTheLastStationsStartAndWaitsForItAgainNextRace) {
   const uint16_t port = netduptest::FreeUdpPort();
   Station ann(port, "Ann");
-  ASSERT_EQ(ann.Eval("createGame('Trio', '3', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  ASSERT_EQ(ann.HostsSolo("Trio", 3), "1");
   Station bob(port, "Bob"), cid(port, "Cid");
-  ASSERT_EQ(bob.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Bob', '', '')"), "1");
-  ASSERT_EQ(cid.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Cid', '', '')"), "1");
+  ASSERT_EQ(bob.JoinsTheFirstGame(), "1");
+  ASSERT_EQ(cid.JoinsTheFirstGame(), "1");
   const auto linesWith = [](const Station& s, const std::string& text) {
     const auto lines = s.node.Lines();
     return std::count_if(lines.begin(), lines.end(),
@@ -296,10 +307,10 @@ TEST(LanSessionProcesses, TheHostStartsTheRaceOnTheLastStationsStartAndWaitsForI
 TEST(LanSessionProcesses, AStationLeavingAfterTheDealLeavesTheNextItsNumberAndHoldsUpNobody) {
   const uint16_t port = netduptest::FreeUdpPort();
   Station ann(port, "Ann");
-  ASSERT_EQ(ann.Eval("createGame('Trio', '3', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  ASSERT_EQ(ann.HostsSolo("Trio", 3), "1");
   Station bob(port, "Bob"), cid(port, "Cid");
-  ASSERT_EQ(bob.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Bob', '', '')"), "1");
-  ASSERT_EQ(cid.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Cid', '', '')"), "1");
+  ASSERT_EQ(bob.JoinsTheFirstGame(), "1");
+  ASSERT_EQ(cid.JoinsTheFirstGame(), "1");
   for (Station* s : {&bob, &cid}) s->Run("clientReadyToPlay()");
   ASSERT_EQ(ann.EvalUntil("playersReady()", "1"), "1");
   ann.node.Send("init");
@@ -349,9 +360,9 @@ TEST(LanSessionProcesses, AStationLeavingAfterTheDealLeavesTheNextItsNumberAndHo
 TEST(LanSessionProcesses, TheHostDealsTheNextRaceOnlyOnceTheOtherStationIsBackAndReady) {
   const uint16_t port = netduptest::FreeUdpPort();
   Station ann(port, "Ann");
-  ASSERT_EQ(ann.Eval("createGame('Duo', '2', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  ASSERT_EQ(ann.HostsSolo("Duo", 2), "1");
   Station bob(port, "Bob");
-  ASSERT_EQ(bob.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Bob', '', '')"), "1");
+  ASSERT_EQ(bob.JoinsTheFirstGame(), "1");
   // Bob starts its race on hearing the deal, and both play.
   const auto start = [&] {
     ASSERT_EQ(bob.EvalUntil("masterReadyToRegister()", "1", std::chrono::seconds(5)), "1");
@@ -388,15 +399,15 @@ TEST(LanSessionProcesses, TheHostDealsTheNextRaceOnlyOnceTheOtherStationIsBackAn
 TEST(LanSessionProcesses, ACopyThatJoinedAGameAndLeftItHostsTheNextAndIsJoined) {
   const uint16_t port = netduptest::FreeUdpPort();
   Station bob(port, "Bob");
-  ASSERT_EQ(bob.Eval("createGame('First', '8', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  ASSERT_EQ(bob.HostsSolo("First", 8), "1");
   Station ann(port, "Ann");
-  ASSERT_EQ(ann.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0) == 1 and joinGame(0, 'Ann', '', '')"), "1");
+  ASSERT_EQ(ann.JoinsTheFirstGame(), "1");
   EXPECT_EQ(bob.EvalUntil("getNetNbConnectedPlayers()", "2"), "2");
   ann.Run("terminateNetworkGame() terminateNetwork() initNetwork()");
   EXPECT_EQ(bob.Next("LOG station 2 left"), "LOG station 2 left");
   // Every copy here speaks on the one port: the first game ends before the next is hosted on it.
   bob.Run("leaveNetGame()");
-  ASSERT_EQ(ann.Eval("createGame('Second', '8', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '1', '1')"), "1");
+  ASSERT_EQ(ann.HostsSolo("Second", 8), "1");
   Station cid(port, "Cid");
   ASSERT_EQ(cid.Eval("getFirstGame('ALL', 'ALL', 'LAN', 0)"), "1");
   EXPECT_EQ(cid.Eval("getNetGameTitle() .. '|' .. getNetNbPlayers() .. '/' .. getNetNbMaxPlayers()"), "Second|1/8");
