@@ -191,6 +191,14 @@ void TInterfaceGame::UpdateFlagInfo() {
   if (!flagHolder) DebugPrintf("ERROR in TInterfaceGame::UpdateFlagInfo(): Pod with flag is unknown !");
 }
 
+void TInterfaceGame::ForgetEntity(const TEntity& gone) {
+  if (respawnPod == &gone) respawnPod = nullptr;
+  if (flagHolder == &gone) {
+    flagHolder = nullptr;
+    flagHolderSeen = -1;
+  }
+}
+
 // Each marker stands along the bar (its z axis) at its pod's share of the lap; pods on another lap than the
 // followed one (outside flag games) and dead pods are not marked.
 int TInterfaceGame::UpdateProgBar() {

@@ -29,7 +29,8 @@ class TPhyRaceLink {
   virtual TPhyObject* GetPhysicalObject(TEntity* entity) = 0;
   // The race's pods, in the entity manager's list order.
   virtual void GetPods(std::vector<TEntity*>* pods) = 0;
-  // Sends the entity a message while its other-entity field holds partner, then restores it.
+  // Sends the entity a message while its other-entity field holds partner, then restores it (to
+  // null when the message's script has deleted the entity it held).
   virtual int NotifyWithPartner(TEntity* entity, TEntity* partner, int32_t id, int32_t value, int32_t extra) = 0;
   // The name of the alternate-collision track event the entity is attached to, or null.
   virtual const char* GetAlternateCollisionEventName(TEntity* entity) = 0;

@@ -4,19 +4,22 @@
 #include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
 
-// CURRENT of the race's manager is the entity while the scope lives, and is put back afterwards.
+// CURRENT of the manager (the race's unless another is given) is the entity while the scope
+// lives, and is put back afterwards unless a script run meanwhile has deleted the entity it was:
+// CURRENT then names nothing, as it does when the current entity itself is deleted.
 class TRaceCurrentScope {
  public:
-  explicit TRaceCurrentScope(TEntity* entity) {
-    if (gTEntityManager) saved_ = gTEntityManager->current, gTEntityManager->current = entity;
+  explicit TRaceCurrentScope(TEntity* entity, TEntityManager* manager = gTEntityManager) : manager_(manager) {
+    if (manager_) saved_ = manager_->current, manager_->current = entity;
   }
   ~TRaceCurrentScope() {
-    if (gTEntityManager) gTEntityManager->current = saved_;
+    if (manager_) manager_->current = manager_->Holds(saved_) ? saved_ : nullptr;
   }
   TRaceCurrentScope(const TRaceCurrentScope&) = delete;
   TRaceCurrentScope& operator=(const TRaceCurrentScope&) = delete;
 
  private:
+  TEntityManager* manager_;
   TEntity* saved_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/DebugLog.h"
 #include "core/NameHash.h"
+#include "frontend/TInterfaceGame.h"
 #include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
 #include "race/TEntityBonus.h"
@@ -110,6 +111,7 @@ void TEntityManager::Unlink(TEntity* entity) {
 void TEntityManager::ForgetEverywhere(const TEntity& gone) {
   for (auto* n = entities.head; n; n = n->next) n->value->ForgetEntity(gone);
   if (gTrack) gTrack->ForgetEntity(gone);
+  if (gTInterfaceGame) gTInterfaceGame->ForgetEntity(gone);
   if (TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr) camera->ForgetEntity(gone);
   if (gTSoundManager) gTSoundManager->ForgetEntity(&gone);
 }

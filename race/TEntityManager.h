@@ -90,7 +90,7 @@ class TEntityManager {
   void Unlink(TEntity* entity);
   // What holds an entity beside its manager lets go of it: the world's other entities (as
   // attacker, entity hit, bonus, a missile's owner or target), the track's markers and pools,
-  // the race camera and the sound.
+  // the in-game display's respawn countdown and flag holder, the race camera and the sound.
   void ForgetEverywhere(const TEntity& gone);
   // The steps of a living pod in the per-frame pass.
   void StepPod(TEntityPod* pod, TRankingList& ranking);

@@ -1,50 +1,18 @@
 #include <algorithm>
 
 #include "core/SaturatedCast.h"
+#include "race/PodScriptCalls.h"
 #include "race/TEntity.h"
-#include "race/TEntityManager.h"
 #include "script/ScriptFncChance.h"
 #include "script/ScriptFncSound.h"
-#include "script/TScriptManager.h"
-#include "script/TScriptObject.h"
 #include "sound/TSoundManager.h"
-
-namespace {
-
-// CURRENT of the manager is the entity for the duration of one message.
-class CurrentScope {
- public:
-  CurrentScope(TEntityManager* manager, TEntity* entity) : manager_(manager) {
-    if (manager_) saved_ = manager_->current, manager_->current = entity;
-  }
-  ~CurrentScope() {
-    if (manager_) manager_->current = saved_;
-  }
-  CurrentScope(const CurrentScope&) = delete;
-  CurrentScope& operator=(const CurrentScope&) = delete;
-
- private:
-  TEntityManager* manager_;
-  TEntity* saved_ = nullptr;
-};
-
-// The script object while the running interpreter still holds it.
-TScriptObject* LiveScript(const TEntity& entity) {
-  return gTScriptManager && gTScriptManager->Owns(entity.scriptObject) ? entity.scriptObject : nullptr;
-}
-
-void ScriptNotify(const TEntity& entity, int32_t code) {
-  if (TScriptObject* script = LiveScript(entity)) script->Notify(code);
-}
-
-}  // namespace
 
 void TEntity::CheckDeath() {
   if (life <= 0) notify(kMsgDeath, 0, 0);
 }
 
 int32_t TEntity::notify(int32_t id, int32_t value, int32_t extra) {
-  CurrentScope scope(manager, this);
+  TRaceCurrentScope scope(this, manager);
   switch (id) {
     case kMsgSetMaxLife:
       maxLife = life = static_cast<float>(value);
@@ -70,7 +38,7 @@ int32_t TEntity::notify(int32_t id, int32_t value, int32_t extra) {
       notify(kMsgLife, SaturatedCast<int32_t>(-static_cast<float>(value) * damageFactor), extra);
       if (!dead && lastAttacker && lastAttacker->kind == kEntityPod) {
         {
-          CurrentScope attacker(manager, lastAttacker);
+          TRaceCurrentScope attacker(lastAttacker, manager);
           if (IsPlayerPod(lastAttacker) && IsProbable(gCommentatorProbs.goodShoot))
             JoueVantorRandomComment("player_good_shoot_grp", 1, 0);
         }

@@ -37,7 +37,8 @@ int TRaceLink::NotifyWithPartner(TEntity* entity, TEntity* partner, int32_t id, 
   TEntity* saved = entity->lastEntityHit;
   entity->lastEntityHit = partner;
   const int result = entity->notify(id, value, extra);
-  entity->lastEntityHit = saved;
+  // The message's script may have deleted the entity that was hit before.
+  entity->lastEntityHit = entity->manager && entity->manager->Holds(saved) ? saved : nullptr;
   return result;
 }
 

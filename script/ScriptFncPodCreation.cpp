@@ -50,13 +50,16 @@ void CopyText(char (&field)[64], const char* text) { std::snprintf(field, sizeof
 TEntityPod* CreateRacePod(const char* name, const char* model, const char* params, uint16_t flags) {
   if (!gTEntityManager || !name) return nullptr;
   TEntity* old = gTEntityManager->GetEntity(name);
-  // The in-game display and the race camera follow the new pod in place of the one it replaces.
+  // The in-game display, its respawn countdown and the race camera follow the new pod in place
+  // of the one it replaces.
   const bool shown = old && gTInterfaceGame && gTInterfaceGame->pod == old;
+  const bool respawning = old && gTInterfaceGame && gTInterfaceGame->respawnPod == old;
   TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr;
   const bool followed = old && camera && camera->target == old;
   if (old) gTEntityManager->DeleteEntity(name);
   TEntity* entity = gTEntityManager->CreateEntity(kEntityPod, name, model, params, flags);
   if (shown) gTInterfaceGame->pod = entity;
+  if (respawning) gTInterfaceGame->respawnPod = entity;
   if (followed && entity) camera->SetTarget(entity);
   gTEntityManager->player1 = gTEntityManager->GetPod(gPlayer1Name);
   gTEntityManager->playerLocal2 = gTEntityManager->GetPod("PlayerLocal2");

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "core/NameHash.h"
+#include "frontend/TInterfaceGame.h"
 #include "game/DemoRaceFixture.h"
 #include "game/ScriptEval.h"
 #include "game/WindowedGame.h"
+#include "netgame/TNetworkManager.h"
 #include "physics/TPhyMissile.h"
+#include "physics/TPhyRaceLink.h"
 #include "race/TEntityMissile.h"
 #include "race/TEntityPod.h"
 #include "race/TPodModule.h"
@@ -52,6 +55,15 @@ class DeletedEntities : public gametest::Windowed<gametest::DemoRace> {
   }
 };
 
+// A script whose method makes again, once, the pod that the global "remade" names.
+std::string RemakingScript(const std::string& object, const std::string& method) {
+  return object + " = {}\nfunction " + object + "." + method + "(self)\n" +
+         "  if remade then CreatePodIa(remade, 'vul.dff', 'vul', 9, 'Module01', 'Module02', 'Module03', 'IA_Neutre',"
+         " 'Moden', 0) end\n"
+         "  remade = nil\n"
+         "end\n";
+}
+
 // One holder's case: it takes an entity, the entity is deleted, the race runs on, and the holder
 // is seen to have let go (where that can be seen from outside).
 struct Case {
@@ -61,15 +73,19 @@ struct Case {
 };
 
 TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
-  // The attack module that fills the race's pool of rockets, and a bonus whose use makes a pod
-  // under its own name: it is deleted while its script runs.
+  // The attack module that fills the race's pool of rockets, a bonus whose use makes a pod under
+  // its own name: it is deleted while its script runs, and a bonus and a missile whose scripts
+  // make another pod again. The in-game display draws over the race.
   StartDemoRace({{"PODS\\MODULES\\Module01.lua", gametest::DemoFile("PODS/MODULES/Module01.lua")},
                  {"BONUS\\self_bonus.lua",
                   "self_bonus = {}\n"
                   "function self_bonus.Fnc1(self)\n"
                   "  CreatePodIa('self_bonus', 'vul.dff', 'vul', 8, 'Module01', 'Module02', 'Module03', 'IA_Neutre',"
                   " 'Moden', 0)\n"
-                  "end\n"}});
+                  "end\n"},
+                 {"BONUS\\remaking_bonus.lua", RemakingScript("remaking_bonus", "Fnc1")},
+                 {"MISSILES\\remaker.lua", RemakingScript("remaker", "Notify")}},
+                "DrawInterfaceGame 1\n");
   ASSERT_NE(gTSoundManager, nullptr);
   Go();
   Frames(5);
@@ -227,6 +243,57 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
          gTEntityManager->DeleteEntity("Player4");
        },
        [] { EXPECT_EQ(Camera()->target, nullptr); }},
+      {"the respawn countdown's pod made again",
+       [] {
+         ASSERT_EQ(gametest::EvalNumber("StartRespawnChrono('Player2')"), 1);
+         MakePodAgain("Player2");
+       },
+       [] { EXPECT_EQ(gTInterfaceGame->respawnPod, Pod("Player2")) << "the countdown goes on over the new pod"; }},
+      {"the flag holder of a flag game made again",
+       [&] {
+         gTInterfaceGame->markerFlag = 1;
+         gNetLocalPlayer = 1;
+         gNetFlagHolder = 1;  // the local player: "Player1"
+         Frames(1);
+         ASSERT_EQ(gTInterfaceGame->flagHolder, gTEntityManager->player1);
+         RunLua("CreatePodPlayer('Player1', 'vul.dff', 'vul', 2, 'Module01', 'Module02', 'Module03')");
+       },
+       [] {
+         EXPECT_EQ(gTInterfaceGame->flagHolder, gTEntityManager->player1) << "the new pod holds the flag";
+         gTInterfaceGame->markerFlag = 0;
+         gNetFlagHolder = 0;
+       }},
+      // CURRENT stays where a script clock leaves it until the next entity's turn.
+      {"CURRENT before a used bonus whose script makes it again",
+       [] {
+         MakeBonus("remaking_bonus");
+         RunLua("AddBonus('remaking_bonus', 'Player2') remade = 'Player3'");
+         gTEntityManager->current = Pod("Player3");
+         Pod("Player2")->UseBonus();
+         EXPECT_EQ(EvalText("GetEntityName()"), "nil");
+       }},
+      {"CURRENT before a message whose script makes it again",
+       [] {
+         TEntity* remaker = gTEntityManager->CreateEntity(kEntityMissile, "remaker", nullptr, "remaker", 0);
+         RunLua("remade = 'Player2'");
+         gTEntityManager->current = Pod("Player2");
+         gTPhyRaceLink->NotifyWithPartner(remaker, Pod("Player1"), kMsgContact, 0, 0);
+         EXPECT_EQ(EvalText("GetEntityName()"), "nil");
+       }},
+      {"a missile's last entity hit made again by a message's script",
+       [] {
+         TEntity* remaker = gTEntityManager->GetMissile("remaker");
+         remaker->lastEntityHit = Pod("Player3");  // kept from its hit until its next launch
+         RunLua("remade = 'Player3'");
+         gTPhyRaceLink->NotifyWithPartner(remaker, Pod("Player1"), kMsgContact, 0, 0);
+       },
+       [] { EXPECT_EQ(EvalText("HitEntity('remaker')"), "nil"); }},
+      {"the respawn countdown's pod deleted",
+       [] {
+         ASSERT_EQ(gametest::EvalNumber("StartRespawnChrono('Player3')"), 1);
+         gTEntityManager->DeleteEntity("Player3");
+       },
+       [] { EXPECT_EQ(gTInterfaceGame->respawnPod, nullptr); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.holder);
