@@ -471,6 +471,8 @@ void UpdatePodDriving(TEntity* entity) {
   auto* pod = static_cast<TEntityPod*>(entity);
   ForgetGone(pod->driving);
   if (NextBrainTurn(gTrack ? gTrack->podCount : 0)) Think(pod);
+  // The brain's bonus may have deleted the pod.
+  if (pod->deleted) return;
   IaUpdateRoute(pod);
   IaFollowPath(pod);
   IaDrive(pod);

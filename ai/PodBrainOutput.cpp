@@ -58,7 +58,8 @@ void UseStocked(TEntityPod* pod, const UseRule& rule) {
     const int32_t p = kind ? FindStockedBonus(pod, kind) : 0;
     if (p && (!position || p < position)) position = p;
   }
-  for (int32_t i = 0; i < position; ++i) pod->UseBonus();
+  // A bonus's script may delete its user (making it again, say): the rest stays unused.
+  for (int32_t i = 0; i < position && !pod->deleted; ++i) pod->UseBonus();
 }
 
 // The attack module fires only at a pod ahead inside the cone of vision.
@@ -93,5 +94,6 @@ void IaApplyBrainOutput(TEntityPod* pod) {
   }
   for (const UseRule& rule : kUse)
     if (flags & rule.flag) UseStocked(pod, rule);
+  if (pod->deleted) return;
   TriggerActiveModule(pod, flags);
 }

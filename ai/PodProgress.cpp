@@ -66,6 +66,8 @@ void UpdateFinishZones(TEntityPod* pod) {
     pod->flags |= kEntityComputer;
     pod->finished = 1;
     if (pod->laps == 0) pod->notify(kMsgLap, 0, 0);
+    // The lap's race event may have deleted the pod (a script making it again).
+    if (pod->deleted) return;
     gTrack->NotifyRaceEvent(0, {pod->name.c_str(), pod->raceClock.Elapsed() / 1000});
     return;
   }
@@ -102,6 +104,7 @@ void UpdatePodPath(TEntityPod* pod) {
     const int32_t count = gTrack->checkpoints.count;
     if (count > 0 && pod->nextCheckpoint == count + 1) {
       pod->notify(kMsgLap, 0, 0);
+      if (pod->deleted) return;
       if (pod->laps == gTrack->lapCount) pod->finished = 1;
     }
     pod->nextCheckpoint = 1;
@@ -124,5 +127,6 @@ void UpdatePodIa(TEntityPod* pod) {
   FindCurrentNode(pod, position);
   FollowPlan(pod, position);
   UpdatePodPath(pod);
+  if (pod->deleted) return;
   UpdatePodDriving(pod);
 }

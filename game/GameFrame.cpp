@@ -236,7 +236,9 @@ int SetGameState(int state) {
   return state >= 1 && state <= 4 ? 1 : 0;
 }
 
-void GameFrame() {
+namespace {
+
+void StepFrame() {
   MeasureFrameTime();
   if (gGameState == 0) {
     FirstFrame();
@@ -261,4 +263,12 @@ void GameFrame() {
       RaceStart();
     }
   }
+}
+
+}  // namespace
+
+void GameFrame() {
+  StepFrame();
+  // The frame's passes are over: nothing of it holds the entities deleted meanwhile any more.
+  if (gTEntityManager) gTEntityManager->DestroyDeleted();
 }

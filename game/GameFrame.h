@@ -7,7 +7,7 @@
 // the video side's).
 extern int32_t gIntroLogoQueued;
 
-// One step of the whole game.
+// One step of the whole game; the entities deleted during it are destroyed at its end.
 void GameFrame();
 
 // Enters a state on the first frame; state 1 also makes the menu interface with the

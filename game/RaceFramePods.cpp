@@ -8,6 +8,7 @@
 #include "input/TInputPC.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyPod.h"
+#include "race/EntitySnapshot.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"
@@ -28,6 +29,8 @@ constexpr PlayerControls kPlayer2Controls{53, {50, 51, 52}, -1, 48};
 
 void ReadControls(TEntityPod& pod, const PlayerControls& controls) {
   if (ControlActive(controls.useBonus)) pod.UseBonus();
+  // The bonus's script may have deleted the pod.
+  if (pod.deleted) return;
   if (pod.modulesBlocked) {
     pod.ChangeModule(static_cast<int32_t>(gfx::Random() % 3));
   } else if (ControlActive(controls.modules[0])) {
@@ -49,9 +52,11 @@ void UpdateRacePods(bool countdownOver) {
   // While the path is recorded the player's driving makes it, and nothing follows it.
   if (countdownOver && gPathRecording) RecordPathNetwork();
   const bool tracking = countdownOver && !gPathRecording && gTrack && gTrack->HasPathNetwork();
-  for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
-    auto* pod = static_cast<TEntityPod*>(n->value);
-    if (pod->dead) continue;
+  // A bonus's or a lap's script may delete pods on the way (making one again, say): the walk
+  // goes over the pods as they stand, and leaves the deleted ones be.
+  for (TEntity* entity : Snapshot(gTEntityManager->pods)) {
+    auto* pod = static_cast<TEntityPod*>(entity);
+    if (pod->deleted || pod->dead) continue;
     TPhyPod* body = pod->GetPhyPod();
     if (pod->flags & (kEntityPlayer1 | kEntityPlayerLocal2)) {
       if (countdownOver && !pod->finished && pod->crashStage == kCrashRacing && body) {
@@ -61,7 +66,7 @@ void UpdateRacePods(bool countdownOver) {
     } else if ((pod->flags & kEntityNetwork) && body) {
       body->UpdateDynamics();
     }
-    if (tracking) UpdatePodIa(pod);
+    if (tracking && !pod->deleted) UpdatePodIa(pod);
   }
 }
 

@@ -129,8 +129,13 @@ void TCollisionListener::OnCollision(const phys::Contact& contact) {
   const float impact = std::fabs(n.x * v.x + n.y * v.y + n.z * v.z) * 3.6f;
   TEntity* a = EntityOf(contact.a);
   TEntity* b = EntityOf(contact.b);
+  // A message's script may delete either party, or make it again under its name, so that its
+  // body's name gives another entity or none: the contact ends there.
+  auto partyGone = [&] { return (a && EntityOf(contact.a) != a) || (b && EntityOf(contact.b) != b); };
   if (a) gTPhyRaceLink->NotifyWithPartner(a, b, kMsgContact, 0, 0);
+  if (partyGone()) return;
   if (b) gTPhyRaceLink->NotifyWithPartner(b, a, kMsgContact, 0, 0);
+  if (partyGone()) return;
 
   if (HasPlayer1Key(contact.a) || HasPlayer1Key(contact.b)) SendRaceCameraEvent(kCameraCollision, impact);
 
@@ -140,6 +145,7 @@ void TCollisionListener::OnCollision(const phys::Contact& contact) {
     DamagePod(a, *static_cast<TPhyPod*>(objectA), {b, contact.b}, contact, impact, true);
   else if (objectB && objectB->IsPod())
     DamagePod(b, *static_cast<TPhyPod*>(objectB), {a, contact.a}, contact, impact, false);
+  if (partyGone()) return;
 
   MarkMissile(a, contact.b);
   MarkMissile(b, contact.a);

@@ -1,8 +1,10 @@
 // The per-frame decisions of a flying missile: homing on its target, the sweep of its path for
 // hits, the proximity test of a mine, and the messages a pod that is hit receives.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "render/CosTable.h"
 #include "core/DebugLog.h"
@@ -176,8 +178,15 @@ TEntity* TPhyMissile::SweepHitTest() {
     missile->collided = 1;
   }
 
-  for (const AtomicHit& node : atomicHits) {
-    if (!node.active) continue;
+  // A hit's script may delete an entity of the list, which then leaves it (ForgetEntity), or
+  // switch an entry off: the walk goes over the list as it stood, and skips what is no longer in
+  // it, or no longer active.
+  const std::vector<AtomicHit> hits = atomicHits;
+  for (const AtomicHit& node : hits) {
+    const auto listed = std::find_if(atomicHits.begin(), atomicHits.end(), [&](const AtomicHit& h) {
+      return h.entity == node.entity && h.atomic == node.atomic;
+    });
+    if (listed == atomicHits.end() || !listed->active) continue;
     gfx::Sphere sphere = node.atomic->GetBoundingSphere();
     if (gfx::Frame* frame = node.atomic->GetFrame()) sphere.center = gfx::TransformPoint(sphere.center, frame->GetLTM());
     if (!sphereTest(sphere.center, sphere.radius)) continue;

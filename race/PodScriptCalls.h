@@ -28,7 +28,8 @@ inline bool IsLiveScript(const TScriptObject* script) {
   return script && gTScriptManager && gTScriptManager->Owns(script);
 }
 
-// The entity's script hears the code through its Notify, when it has a live script.
+// The entity's script hears the code through its Notify, when it has a live script and is still
+// in the game: an earlier script of the same message may have deleted it.
 inline void ScriptNotify(const TEntity& entity, int32_t code) {
-  if (IsLiveScript(entity.scriptObject)) entity.scriptObject->Notify(code);
+  if (!entity.deleted && IsLiveScript(entity.scriptObject)) entity.scriptObject->Notify(code);
 }

@@ -160,13 +160,25 @@ void TEntity::ForgetEntity(const TEntity& gone) {
   if (lastAttacker == &gone) lastAttacker = nullptr;
 }
 
-TEntity::~TEntity() {
+void TEntity::LetGoOfFollowers() {
   // Effects that follow the entity stop while its model is still whole.
   if (gTSFXManager) gTSFXManager->ForgetEntity(*this);
   ForgetEntityInEvents(this);
   if (gTScriptManager) gTScriptManager->RemoveClocks(this);
   if (gTText) gTText->RemoveEntityTexts(this);
   RemoveSelectedEntity(this);
+}
+
+void TEntity::LeaveGame() {
+  deleted = true;
+  if (!phyObject) return;
+  // Its contacts would reach whatever entity takes its name next.
+  phyObject->EnableCollisions(0);
+  phyObject->EnableSimulation(0);
+}
+
+TEntity::~TEntity() {
+  LetGoOfFollowers();
   ReleaseModel();
   delete boundingBox;
   delete boundingSphere;

@@ -69,13 +69,13 @@ class TEntity {
   // object from the collision file. scriptName null: no script object is looked for.
   TEntity(uint8_t kind, const char* name, const char* modelFile, const char* scriptName, uint16_t flags);
   // Releases the levels, the cache share, the boxes, the physical object and the animations,
-  // and drops the entity's pending script clocks, texts and place in the selection.
+  // after LetGoOfFollowers.
   virtual ~TEntity();
   TEntity(const TEntity&) = delete;
   TEntity& operator=(const TEntity&) = delete;
 
   // The entity message interface: 1 when the handler acted on the message, else 0. CURRENT of
-  // the owner manager is the entity while it runs.
+  // the owner manager is the entity while it runs. A deleted entity hears nothing (0).
   virtual int32_t notify(int32_t id, int32_t value, int32_t extra);
   // Places the clump's frame at the physical object's transform, less its box centre.
   virtual void SyncFrameFromPhysics();
@@ -88,6 +88,13 @@ class TEntity {
   // update ago (1). Triggers and bonuses give their stored ones; other entities invert the
   // clump frame's world matrix, which is always the current one. False with a log line.
   virtual bool GetInvLtm(int32_t index, gfx::Matrix* out);
+
+  // What follows the entity lets go of it: its effects, the track events, its pending script
+  // clocks, its queued texts and its place in the scripts' selection.
+  void LetGoOfFollowers();
+  // Out of the game, whole until its manager destroys it: its body takes no part in the physics
+  // any more, and from now on it hears no message (deleted).
+  void LeaveGame();
 
   // Shifts the position history and takes the new position from the frame.
   void UpdatePosition();
@@ -128,6 +135,9 @@ class TEntity {
   bool HasClump(const gfx::Clump* model) const;
 
   int32_t dead = 0;
+  // Deleted by its manager: out of every list, destroyed once the frame's passes are over. Code
+  // that held it across a script sees this and lets it be.
+  bool deleted = false;
   int32_t visible = 1;
   int32_t savedVisible = 1;   // kept by TEntityManager::SetAllVisible for RestoreVisibility
   int32_t segmentFilter = 1;  // TestIsEntityIn first asks for neighbouring track segments

@@ -33,8 +33,6 @@ TEntity* LookupName(const TKeyedList<TEntity*>& list, const char* name) {
   return name ? Lookup(list, HashLow(NameHash64(name)), HashHigh(NameHash64(name))) : nullptr;
 }
 
-void DestroyEntity(void* entity) { delete static_cast<TEntity*>(entity); }
-
 // The object of the class that the kind asks for.
 TEntity* MakeEntity(uint8_t kind, const char* name, const char* model, const char* script, uint16_t flags) {
   switch (kind) {
@@ -69,6 +67,7 @@ TEntityManager::~TEntityManager() {
     Unlink(entity);
     delete entity;
   }
+  DestroyDeleted();
 }
 
 TKeyedList<TEntity*>* TEntityManager::KindList(uint8_t kind) {
@@ -108,7 +107,8 @@ void TEntityManager::Unlink(TEntity* entity) {
   entity->manager = nullptr;
 }
 
-void TEntityManager::ForgetEverywhere(const TEntity& gone) {
+void TEntityManager::ForgetEverywhere(TEntity& gone) {
+  gone.LetGoOfFollowers();
   for (auto* n = entities.head; n; n = n->next) n->value->ForgetEntity(gone);
   if (gTrack) gTrack->ForgetEntity(gone);
   if (gTInterfaceGame) gTInterfaceGame->ForgetEntity(gone);
@@ -123,12 +123,19 @@ int TEntityManager::DeleteEntity(const char* name) {
     return 0;
   }
   Unlink(entity);
-  if (gTScriptManager) {
-    gTScriptManager->DeleteWhenScriptsReturn(DestroyEntity, entity);
-  } else {
+  entity->LeaveGame();
+  deleted.push_back(entity);
+  return 1;
+}
+
+void TEntityManager::DestroyDeleted() {
+  // A destructor may delete more entities (a falling-objects event's): they join the list.
+  while (!deleted.empty()) {
+    TEntity* entity = deleted.back();
+    deleted.pop_back();
+    ForgetEverywhere(*entity);
     delete entity;
   }
-  return 1;
 }
 
 int TEntityManager::InitScripts() {

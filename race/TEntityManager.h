@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/TKeyedList.h"
 
@@ -23,10 +24,15 @@ class TEntityManager {
   // 4 trigger (always without a model), 5 bonus, 6 missile, any other a plain entity in no kind
   // list. Null (logged) when the name is taken.
   TEntity* CreateEntity(uint8_t kind, const char* name, const char* model, const char* script, uint32_t flags);
-  // Takes the entity out of every list at once, so that its name is free again, and everything
-  // that holds it lets go of it; the entity itself is deleted when no script is running any more
-  // (it may be the one whose script called this). 1, or 0 (logged) when no entity has the name.
+  // Takes the entity out of every list at once, so that its name is free again, everything that
+  // holds it lets go of it, and it leaves the game (TEntity::LeaveGame). It is destroyed only by
+  // DestroyDeleted: the code of the frame that called a script which deleted it may still hold
+  // it. 1, or 0 (logged) when no entity has the name.
   int DeleteEntity(const char* name);
+  // Destroys the entities deleted since the last call; whatever took one of them since its
+  // deletion lets go of it first. The frame step calls it once the frame's passes are over, and
+  // the manager's destructor at the end.
+  void DestroyDeleted();
 
   // Reads the placement file CIRCUITS\<name>.MGR (the race's manager) or INTERFACES\<name>.MGR
   // (any other) and creates its triggers, bonuses and objects; start positions go into the
@@ -69,7 +75,8 @@ class TEntityManager {
   TEntity* GetBonusByKey(uint32_t low, uint32_t high) const;
   TEntity* GetObjectByKey(uint32_t low, uint32_t high) const;
 
-  // True while the entity is one of this manager's: a script may have deleted it since it was seen.
+  // True while the entity is one of this manager's: a script may have deleted it since it was
+  // seen. Reads no entity, so it also answers for one destroyed since.
   bool Holds(const TEntity* entity) const;
 
   TEntity* current = nullptr;      // the entity whose script the engine runs ("CURRENT")
@@ -90,12 +97,15 @@ class TEntityManager {
   void Unlink(TEntity* entity);
   // What holds an entity beside its manager lets go of it: the world's other entities (as
   // attacker, entity hit, bonus, a missile's owner or target), the track's markers and pools,
-  // the in-game display's respawn countdown and flag holder, the race camera and the sound.
-  void ForgetEverywhere(const TEntity& gone);
+  // the in-game display's respawn countdown and flag holder, the race camera, the sound, and
+  // what follows the entity (TEntity::LetGoOfFollowers).
+  void ForgetEverywhere(TEntity& gone);
   // The steps of a living pod in the per-frame pass.
   void StepPod(TEntityPod* pod, TRankingList& ranking);
   // The steps of a trigger or an object in the per-frame pass.
   void StepPlacedEntity(TEntity* entity);
+
+  std::vector<TEntity*> deleted;  // out of the lists, not yet destroyed
 };
 
 // 1 when the entity is the race's first or second local player's pod, else 0.

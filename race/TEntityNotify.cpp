@@ -12,6 +12,7 @@ void TEntity::CheckDeath() {
 }
 
 int32_t TEntity::notify(int32_t id, int32_t value, int32_t extra) {
+  if (deleted) return 0;
   TRaceCurrentScope scope(this, manager);
   switch (id) {
     case kMsgSetMaxLife:

@@ -55,7 +55,7 @@ void TEntityPod::PopBonus() {
 }
 
 void TEntityPod::UseBonus() {
-  if (bonusStockIndex < 0 || usedBonusCount >= kMaxUsedBonuses) return;
+  if (deleted || bonusStockIndex < 0 || usedBonusCount >= kMaxUsedBonuses) return;
   TPodBonusRecord& record = usedBonuses[usedBonusCount];
   TEntity* bonus = bonusStock[0];
   const bool negative = IsNegativeBonus(bonus);
@@ -67,12 +67,16 @@ void TEntityPod::UseBonus() {
   gCurrentModule = modules[activeModule];
   currentBonus = &record;
   CallBonusScript(bonus, &TScriptObject::Fnc1);
-  ++usedBonusCount;
-  if (negative) notify(kMsgNegativeBonus, 0, 0);
-  // A script that deleted the bonus took it out of the stock and out of its record already.
-  if (record.bonus) PopBonus();
-  RefreshDisplayedStock(this);
   currentBonus = nullptr;
+  // A script that deleted this pod (making it again, say) leaves it nothing to keep; the other
+  // stations still hear of the use.
+  if (!deleted) {
+    ++usedBonusCount;
+    if (negative) notify(kMsgNegativeBonus, 0, 0);
+    // A script that deleted the bonus took it out of the stock and out of its record already.
+    if (record.bonus) PopBonus();
+    RefreshDisplayedStock(this);
+  }
   if (TNetworkManager::isInitialized() && !remote) {
     TGameEvent event;
     event.kind = kGameEventBonusUsed;
@@ -90,6 +94,9 @@ void TEntityPod::ApplyMalus(TEntity* newMalus) {
   if (malus.bonus) {
     currentBonus = &malus;
     CallBonusScript(malus.bonus, &TScriptObject::Fnc3);
+    currentBonus = nullptr;
+    // Its end may have deleted this pod.
+    if (deleted) return;
   }
   malus.bonus = newMalus;
   malus.clock.Start();
@@ -108,6 +115,11 @@ void TEntityPod::UpdateUsedBonuses() {
     if (!record.bonus) continue;
     currentBonus = &record;
     CallBonusScript(record.bonus, finished[i] ? &TScriptObject::Fnc3 : &TScriptObject::Fnc2);
+    // A bonus's script may delete this pod: its other bonuses end with it.
+    if (deleted) {
+      currentBonus = nullptr;
+      return;
+    }
   }
   int32_t kept = 0;
   for (int32_t i = 0; i < usedBonusCount; ++i)

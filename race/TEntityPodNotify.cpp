@@ -45,6 +45,7 @@ const char* ImpactSound(int32_t strength) {
 }  // namespace
 
 int32_t TEntityPod::notify(int32_t id, int32_t value, int32_t extra) {
+  if (deleted) return 0;
   // A pod of another station gets its life and energy from there.
   if ((id == kMsgLife || id == kMsgEnergy) && remote && TNetworkManager::isInitialized()) return 1;
   TRaceCurrentScope scope(this);

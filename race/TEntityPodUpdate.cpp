@@ -52,8 +52,11 @@ void TEntityPod::Update() {
   UpdateCrash();
   UpdateSmokeLevels();
   UpdateWrongWay();
+  // A module's or a used bonus's script may delete the pod (making it again, say): it stops there.
   UpdateModules();
+  if (deleted) return;
   UpdateUsedBonuses();
+  if (deleted) return;
   UpdateDamageEffects();
   if (IsPlayerPod(this)) UpdateCheering();
 }

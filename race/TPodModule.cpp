@@ -41,8 +41,11 @@ TPodModule::~TPodModule() {
 
 void TPodModule::CallScripts(void (TScriptObject::*method)()) {
   TRaceCurrentScope scope(pod);
-  for (TScriptObject* script : {moduleScript, effectScript})
+  for (TScriptObject* script : {moduleScript, effectScript}) {
+    // The module's script may delete its pod (making it again, say): the module goes with it.
+    if (pod && pod->deleted) return;
     if (IsLiveScript(script)) (script->*method)();
+  }
 }
 
 void TPodModule::CallScriptInit() { CallScripts(&TScriptObject::Init); }

@@ -89,7 +89,10 @@ int32_t AddSelectedEntity(TEntity* entity) {
 }
 
 void RemoveSelectedEntity(TEntity* entity) {
-  if (entity) gSelectedEntities.Remove(NameHash64(entity->name.c_str()));
+  if (!entity) return;
+  // Another entity may have taken the name since this one was deleted.
+  const auto* node = gSelectedEntities.Find(NameHash64(entity->name.c_str()));
+  if (node && node->value == entity) gSelectedEntities.Remove(node->key);
 }
 
 int32_t IsOkToken(TEntity* entity, const char* group, const char* tokens) {

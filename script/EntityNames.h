@@ -34,6 +34,7 @@ gfx::Frame* GetEntityFrame(TEntity* entity, const char* atomicName);
 extern TKeyedList<TEntity*> gSelectedEntities;
 // 1 when added, 0 when an entity of that name is already selected.
 int32_t AddSelectedEntity(TEntity* entity);
+// Takes the entity out of the selection, when it is the one selected under its name.
 void RemoveSelectedEntity(TEntity* entity);
 
 // 1 when the entity matches the group word and every "&"-separated token of tokens

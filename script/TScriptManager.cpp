@@ -200,7 +200,7 @@ int TScriptManager::ProtectedCall(int (*fn)(lua_State*), void* data) {
     }
   }
   lua_settop(state, top);
-  if (--callDepth == 0) RunDeferredDeletions();
+  --callDepth;
   return status;
 }
 
@@ -339,18 +339,3 @@ void TScriptManager::SendRaceEvent(TScriptObject* object, int32_t kind, const ch
   ProtectedCall(CallBackTrack, &call);
 }
 
-void TScriptManager::DeleteWhenScriptsReturn(void (*destroy)(void*), void* object) {
-  if (callDepth == 0) {
-    destroy(object);
-  } else {
-    deferredDeletions.Append({destroy, object});
-  }
-}
-
-void TScriptManager::RunDeferredDeletions() {
-  while (deferredDeletions.head) {
-    const TDeferredDeletion deletion = deferredDeletions.head->value;
-    deferredDeletions.Remove(deferredDeletions.head);
-    deletion.destroy(deletion.object);
-  }
-}

@@ -57,19 +57,12 @@ class TScriptManager {
   // One race event to one track script object (kinds 0 to 4), through the handles taken at Init.
   void SendRaceEvent(TScriptObject* object, int32_t kind, const char* name, int32_t lapSeconds);
 
-  // Runs destroy(object) now, or, while a script is running, once the outermost script call
-  // has returned, so that nothing is deleted under a running script.
-  void DeleteWhenScriptsReturn(void (*destroy)(void*), void* object);
-  bool IsScriptRunning() const { return callDepth > 0; }
-
   // Calls fn(L) with data as its only argument under the interpreter's protection; a Lua error
   // is written to the debug output ("lua error: ...") and its status returned (0 success).
   int ProtectedCall(int (*fn)(lua_State*), void* data);
   lua_State* State() const { return state; }
 
  private:
-  void RunDeferredDeletions();
-
   TKeyedList<int32_t> loadedScripts;
   TList<TScriptObject*> scriptObjects;
   TList<TScriptClock*> clocks;
@@ -82,11 +75,6 @@ class TScriptManager {
   int callDepth = 0;
   uint32_t clockSerial = 0;
   TList<TScriptClock*>::Node* walkNext = nullptr;  // the clock the firing pass visits next
-  struct TDeferredDeletion {
-    void (*destroy)(void*);
-    void* object;
-  };
-  TList<TDeferredDeletion> deferredDeletions;
 };
 
 extern TScriptManager* gTScriptManager;

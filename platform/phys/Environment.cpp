@@ -201,6 +201,9 @@ void Environment::Impl::ReportContacts() {
   }
   touching = std::move(now);
   for (const Contact& c : fresh) {
+    // A listener may have taken a body out of the collisions (its owner deleted): it touches
+    // nothing any more.
+    if (!c.a->State().collisionEnabled || !c.b->State().collisionEnabled) continue;
     std::vector<CollisionListener*> listeners;
     for (CollisionListener* l : c.a->State().listeners) AddUnique(listeners, l);
     for (CollisionListener* l : c.b->State().listeners) AddUnique(listeners, l);

@@ -13,6 +13,7 @@
 
 #include "demodata/DemoTrack.h"
 #include "gfx/Engine.h"
+#include "input/TInputPC.h"
 #include "game/GameFixture.h"
 #include "physics/TPhyObject.h"
 #include "race/TEntity.h"
@@ -107,6 +108,15 @@ class DemoRace : public Game {
       clock.Advance(ms);
       GameFrame();
     }
+  }
+
+  // One frame with the control held; it is let go afterwards.
+  void FrameWith(int32_t control) {
+    gTInput->controls[control].primary.reset();
+    gTInput->controls[control].secondary.reset();
+    gTInput->controls[control].value = 255;
+    Frames(1);
+    gTInput->controls[control].value = 0;
   }
 
   // The back end the race draws on: the null one, or one that watches it.

@@ -16,17 +16,7 @@
 
 namespace {
 
-class RaceFrameKeys : public gametest::DemoRace {
- protected:
-  // One frame with the control held; it is let go afterwards.
-  void FrameWith(int32_t control) {
-    gTInput->controls[control].primary.reset();
-    gTInput->controls[control].secondary.reset();
-    gTInput->controls[control].value = 255;
-    Frames(1);
-    gTInput->controls[control].value = 0;
-  }
-};
+using RaceFrameKeys = gametest::DemoRace;
 
 TEST_F(RaceFrameKeys, EachKeyActsOnThePlayersPodOrTheRaceCamera) {
   StartDemoRace();

@@ -33,6 +33,26 @@ TEST(Contacts, ABodyLandingIsReportedOnceWithItsImpact) {
   EXPECT_NEAR(cube->Pose().position.z, 0.5f, 0.02);
 }
 
+// A listener that takes bodies out of the collisions as it hears of a contact (their owner is
+// gone): the contacts of that step still to be told leave them out.
+TEST(Contacts, ABodyTakenOutOfTheCollisionsByAListenerHasNoMoreContactsToldInItsStep) {
+  struct Remover : Contacts {
+    void OnCollision(const phys::Contact& c) override {
+      Contacts::OnCollision(c);
+      for (phys::Body* body : bodies) body->EnableCollisionDetection(false);
+    }
+    std::vector<phys::Body*> bodies;
+  };
+  phys::Environment env({0, 0, -10});
+  Floor(env);
+  Remover listener;
+  // Two cubes that land in the same step.
+  listener.bodies = {Cube(env, {0, 0, 1.5f}), Cube(env, {3, 0, 1.5f})};
+  for (phys::Body* cube : listener.bodies) cube->AddCollisionListener(&listener);
+  env.SimulateUntil(2, 0);
+  EXPECT_EQ(listener.seen.size(), 1u);
+}
+
 TEST(Contacts, GroupFilterAndCollisionSwitchKeepPairsApart) {
   struct Case {
     const char* what;

@@ -125,6 +125,7 @@ TEST_F(EntityConstruction, AModelWithItsLevelsJoinsItsKindsWorldAtTheOrigin) {
   EXPECT_EQ(background->clump->Atomics()[0]->GetWorld(), nullptr) << "track-level objects are in no world";
 
   manager->DeleteEntity("Tree");
+  manager->DestroyDeleted();  // the frame's end
   EXPECT_EQ(Cached("tree.dff"), nullptr);
   EXPECT_TRUE(engine->trackWorld->Atomics().empty());
 }
@@ -144,6 +145,7 @@ TEST_F(EntityConstruction, ObjectsOfOneModelShareItPodsNever) {
   EXPECT_TRUE(Drawn(second, engine->trackWorld));
 
   manager->DeleteEntity("Rock1");
+  manager->DestroyDeleted();  // the frame's end
   EXPECT_EQ(entry->useCount, 1);
   EXPECT_EQ(entry->clump, nullptr);
   EXPECT_TRUE(Drawn(second, engine->trackWorld)) << "the copy outlives the model it was made from";
@@ -156,6 +158,7 @@ TEST_F(EntityConstruction, ObjectsOfOneModelShareItPodsNever) {
   EXPECT_EQ(entry->useCount, 2);
   manager->DeleteEntity("Rock2");
   manager->DeleteEntity("Rock3");
+  manager->DestroyDeleted();  // the frame's end
   EXPECT_EQ(engine->modelCache.count, 0);
 
   Model("PODS/vul/vul.dff");

@@ -37,6 +37,8 @@ class PodEntityTest : public ::testing::Test {
     pods_.clear();
     gTrack = nullptr;
     gTEntityManager = nullptr;
+    // The entities deleted since the last frame's end go before the bodies they hold.
+    manager_.DestroyDeleted();
     delete gTPhyWorld;
     gTPhyWorld = nullptr;
   }

@@ -506,6 +506,7 @@ TEST_F(WorldEffectsTest, EffectsEndAndLetGoOfAnEntityThatGoes) {
   ASSERT_EQ(gTEntityManager->DeleteEntity("Rock"), 1);
   gTEntityManager->player1 = nullptr;
   ASSERT_EQ(gTEntityManager->DeleteEntity("Pod1"), 1);
+  gTEntityManager->DestroyDeleted();  // the frame's end
   for (gfx::Clump* model : models) {
     std::erase(clumps, model);
     gfx::Clump::Destroy(model);
@@ -759,6 +760,7 @@ TEST_F(WorldEffectsTest, AShadowCastsThePodsOwnShadowModel) {
   gfx::Clump* model = pod->clump;
   gTEntityManager->player1 = nullptr;
   ASSERT_EQ(gTEntityManager->DeleteEntity("Pod1"), 1);
+  gTEntityManager->DestroyDeleted();  // the frame's end
   std::erase(clumps, model);
   gfx::Clump::Destroy(model);
   for (TSFX_Shadow* shadow : {first, second}) {

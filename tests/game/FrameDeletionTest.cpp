@@ -1,0 +1,190 @@
+// Entities that a script deletes in the middle of the frame while the game's own code still holds
+// them, through the frame step of the demo race: a bonus used by its key, a pod killed by a
+// collision, a bonus picked up, a contact between pods and a missile's flight each run a script
+// that makes an entity again or deletes one, and the frame goes on without reaching a freed
+// entity (the sanitizer build reports any such read).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/NameHash.h"
+#include "game/DemoRaceFixture.h"
+#include "game/ScriptEval.h"
+#include "gfx/Clump.h"
+#include "gfx/Frame.h"
+#include "phys/Body.h"
+#include "race/TEntityBonus.h"
+#include "race/TEntityMissile.h"
+#include "race/TEntityPod.h"
+#include "race/TPodModule.h"
+
+namespace {
+
+using gametest::DemoFile;
+using gametest::EvalNumber;
+using gametest::RunLua;
+
+// Makes the named pod again as a computer pod, and counts it.
+const char kRemake[] =
+    "function Remake(name)\n"
+    "  remade = (remade or 0) + 1\n"
+    "  CreatePodIa(name, 'vul.dff', 'vul', 7, 'Module01', 'Module02', 'Module03', 'IA_Neutre', 'Moden', 0)\n"
+    "end\n";
+
+class FrameDeletions : public gametest::DemoRace {
+ protected:
+  static TEntityPod* Pod(const char* name) { return static_cast<TEntityPod*>(gTEntityManager->GetPod(name)); }
+  static int Remade() { return static_cast<int>(EvalNumber("remade or 0")); }
+
+  static gfx::Matrix MatrixOf(const TEntity* entity) {
+    gfx::Matrix m;
+    entity->phyObject->GetMatrix(&m);
+    return m;
+  }
+  // Puts the entity's body there, moving at the velocity.
+  static void Throw(TEntity* entity, gfx::V3d at, gfx::V3d velocity) {
+    gfx::Matrix m = MatrixOf(entity);
+    m.pos = at;
+    entity->phyObject->SetMatrix(m);
+    entity->phyObject->parts.front()->SetLinearVelocity({velocity.x, velocity.y, velocity.z});
+  }
+  // Puts the entity's model across the path ahead of the missile, so that the missile's next
+  // sweep enters the bounding sphere of the model's atomic half a unit along it.
+  static void PlaceAhead(TEntity* entity, gfx::V3d from, gfx::V3d direction) {
+    const gfx::Sphere sphere = entity->clump->Atomics()[0]->GetBoundingSphere();
+    gfx::Matrix m = gfx::IdentityMatrix();
+    m.pos = from + direction * (sphere.radius + 0.5f) - sphere.center;
+    entity->clump->GetFrame()->Transform(m, gfx::CombineOp::Replace);
+  }
+};
+
+TEST_F(FrameDeletions, TheFrameGoesOnOverEntitiesThatItsScriptsDelete) {
+  // The attack module fills the race's pool of rockets. Every pod's script makes it again when it
+  // touches something while named by remakeOnContact; a death makes the dead pod again while
+  // remakeDead is set; a post's death deletes the gate's event, whose twin it made.
+  StartDemoRace(
+      {{"PODS\\MODULES\\Module01.lua", DemoFile("PODS/MODULES/Module01.lua")},
+       {"SCRIPTS\\Global.lua", DemoFile("SCRIPTS/Global.lua") + kRemake +
+                                   "function InitEntityMort(name) if remakeDead then Remake(name) end end\n"},
+       {"PODS\\vul\\vul.lua",
+        "vul = {}\n"
+        "function vul.Notify(self, code)\n"
+        "  if code == 2 and GetEntityName() == remakeOnContact then\n"
+        "    remakeOnContact = nil\n"
+        "    Remake(GetEntityName())\n"
+        "  end\n"
+        "end\n"},
+       {"BONUS\\user_remaker.lua",
+        "user_remaker = {}\n"
+        "function user_remaker.Fnc1(self)\n"
+        "  remade = (remade or 0) + 1\n"
+        "  CreatePodPlayer('Player1', 'vul.dff', 'vul', 2, 'Module01', 'Module02', 'Module03')\n"
+        "end\n"},
+       {"BONUS\\pickup.lua", "pickup = {}\nfunction pickup.Take(self) Remake(GetEntityName()) end\n"},
+       {"SCRIPTS\\Demo\\hit_post.lua",
+        "hit_post = {}\n"
+        "function hit_post.Notify(self, code)\n"
+        "  if code == 4 then remade = (remade or 0) + 1 DeleteEvent('Gate') end\n"
+        "end\n"}});
+  Go();
+  Frames(5);
+
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::function<void()> check = nullptr;
+  };
+  const Case cases[] = {
+      {"a bonus whose use makes its user's pod again",
+       [&] {
+         gTEntityManager->CreateEntity(kEntityBonus, "user_remaker", nullptr, "user_remaker", kEntityPlaced);
+         RunLua("AddBonus('user_remaker', 'Player1')");
+         FrameWith(33);
+       },
+       [] { EXPECT_EQ(Pod("Player1")->usedBonusCount, 0) << "the new pod has used nothing"; }},
+      {"a track whose death event makes again the pod a collision killed",
+       [&] {
+         RunLua("remakeDead = 1");
+         TEntityPod* victim = Pod("Player2");
+         TEntityPod* other = Pod("Player4");
+         // Each deals a deadly blow to what it touches; the victim is put against the other.
+         for (TEntityPod* pod : {victim, other}) {
+           pod->life = 1;
+           pod->damage = 1000;
+         }
+         Throw(victim, MatrixOf(other).pos + gfx::V3d{1, 0, 0}, {});
+         Frames(3);
+         RunLua("remakeDead = nil");
+       }},
+      {"a bonus whose pick-up script deletes the bonus",
+       [&] {
+         // The bonus hangs high over the track, and Player3 is moved through it from one frame to
+         // the next.
+         const gfx::V3d at = MatrixOf(Pod("Player3")).pos + gfx::V3d{0, 30, 0};
+         // A bonus's place and reach come from its model: the demo's rock will do.
+         std::filesystem::create_directories(dir.Path() / "BONUS");
+         std::filesystem::copy_file(dir.Path() / "OBJETS3D/Demo/rock.dff", dir.Path() / "BONUS/rock.dff");
+         auto* bonus = static_cast<TEntityBonus*>(
+             gTEntityManager->CreateEntity(kEntityBonus, "pickup", "rock.dff", "pickup", kEntityPlaced));
+         gfx::Matrix m = gfx::IdentityMatrix();
+         m.pos = at;
+         const uint32_t values[4] = {};
+         ASSERT_EQ(bonus->InitBonus(kBonusLife, 0, values, 0, &m, 0), 1);
+         Throw(Pod("Player3"), at - gfx::V3d{8, 0, 0}, {});
+         Frames(1);
+         Throw(Pod("Player3"), at + gfx::V3d{8, 0, 0}, {});
+         Frames(1);
+       },
+       [] { EXPECT_EQ(gTEntityManager->GetBonus("pickup"), nullptr); }},
+      {"a contact whose script makes its own pod again",
+       [&] {
+         RunLua("remakeOnContact = 'Player3'");
+         Throw(Pod("Player4"), MatrixOf(Pod("Player3")).pos + gfx::V3d{1, 0, 0}, {});
+         Frames(3);
+       }},
+      {"a missile whose hit script deletes another atomic of its hit list",
+       [&] {
+         TEntity* post =
+             gTEntityManager->CreateEntity(kEntityObject, "hit_post", "post.dff", "hit_post", kEntityPlaced);
+         ASSERT_NE(post, nullptr);
+         post->maxLife = post->life = 1;
+         post->damageFactor = 1;
+         TEntity* twin = gTEntityManager->GetEntity("gate_Phantom");
+         ASSERT_NE(twin, nullptr);
+         gLastMissileKey = 0;
+         RunLua("EntityStartMissile('Player1', 'Rocket', 4, 10, '')");
+         auto* rocket = static_cast<TEntityMissile*>(
+             gTEntityManager->GetMissileByKey(HashLow(gLastMissileKey), HashHigh(gLastMissileKey)));
+         ASSERT_NE(rocket, nullptr);
+         Frames(3);  // clear of the pods
+         RunLua("InsertAtomicHitMissile('hit_post', 'post') ActivateAtomicHitMissile('hit_post', 'post', 1)"
+                " InsertAtomicHitMissile('gate_Phantom', 'gate') ActivateAtomicHitMissile('gate_Phantom', 'gate', 1)");
+         gfx::V3d from, to;
+         rocket->phyObject->GetPosition(&from);
+         Frames(1);
+         rocket->phyObject->GetPosition(&to);
+         // The post first in the list, and the twin where the rocket passes after it.
+         PlaceAhead(post, to, gfx::Normalize(to - from));
+         PlaceAhead(twin, to, gfx::Normalize(to - from));
+         Frames(1);
+       },
+       [] {
+         EXPECT_EQ(gTEntityManager->GetEntity("gate_Phantom"), nullptr);
+         EXPECT_EQ(gTEntityManager->GetEntity("hit_post")->dead, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = Remade();
+    c.run();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Remade(), before + 1) << "the script ran once";
+    Frames(5);
+    ASSERT_NE(gTEntityManager->player1, nullptr);
+    if (c.check) c.check();
+  }
+}
+
+}  // namespace
