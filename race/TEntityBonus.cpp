@@ -16,10 +16,10 @@
 #include "gfx/Random.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyObject.h"
+#include "race/PodScriptCalls.h"
 #include "race/TEntityManager.h"
 #include "race/TTrack.h"
 #include "script/EntityNames.h"
-#include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
 
 namespace {
@@ -55,15 +55,12 @@ float HalfWidth(const TEntity* pod) {
   return 0.5f * std::max(box[1] - box[0], box[3] - box[2]);
 }
 
-// Runs a method of the bonus's script with the bonus as CURRENT.
+// Runs a method of the bonus's script with the bonus as CURRENT of its manager.
 template <class Method>
 void CallScript(TEntityBonus* bonus, Method method) {
-  if (!gTScriptManager || !gTScriptManager->Owns(bonus->scriptObject)) return;
-  TEntityManager* owner = bonus->manager;
-  TEntity* saved = owner ? owner->current : nullptr;
-  if (owner) owner->current = bonus;
+  if (!IsLiveScript(bonus->scriptObject)) return;
+  TRaceCurrentScope scope(bonus, bonus->manager);
   method(*bonus->scriptObject);
-  if (owner) owner->current = saved;
 }
 
 }  // namespace

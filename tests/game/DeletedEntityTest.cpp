@@ -15,6 +15,7 @@
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyMissile.h"
 #include "physics/TPhyRaceLink.h"
+#include "race/TEntityBonus.h"
 #include "race/TEntityMissile.h"
 #include "race/TEntityPod.h"
 #include "race/TPodModule.h"
@@ -74,8 +75,8 @@ struct Case {
 
 TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
   // The attack module that fills the race's pool of rockets, a bonus whose use makes a pod under
-  // its own name: it is deleted while its script runs, and a bonus and a missile whose scripts
-  // make another pod again. The in-game display draws over the race.
+  // its own name: it is deleted while its script runs, a bonus and a missile whose scripts make
+  // another pod again, and one whose respawn does. The in-game display draws over the race.
   StartDemoRace({{"PODS\\MODULES\\Module01.lua", gametest::DemoFile("PODS/MODULES/Module01.lua")},
                  {"BONUS\\self_bonus.lua",
                   "self_bonus = {}\n"
@@ -84,6 +85,7 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
                   " 'Moden', 0)\n"
                   "end\n"},
                  {"BONUS\\remaking_bonus.lua", RemakingScript("remaking_bonus", "Fnc1")},
+                 {"BONUS\\respawning_bonus.lua", RemakingScript("respawning_bonus", "ReInit")},
                  {"MISSILES\\remaker.lua", RemakingScript("remaker", "Notify")}},
                 "DrawInterfaceGame 1\n");
   ASSERT_NE(gTSoundManager, nullptr);
@@ -278,6 +280,16 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
          RunLua("remade = 'Player2'");
          gTEntityManager->current = Pod("Player2");
          gTPhyRaceLink->NotifyWithPartner(remaker, Pod("Player1"), kMsgContact, 0, 0);
+         EXPECT_EQ(EvalText("GetEntityName()"), "nil");
+       }},
+      {"CURRENT before a bonus's respawn whose script makes it again",
+       [] {
+         auto* bonus = static_cast<TEntityBonus*>(MakeBonus("respawning_bonus"));
+         bonus->respawnMode = kRespawnLaps;  // back at the first look
+         bonus->OffTheBonus();
+         RunLua("remade = 'Player3'");
+         gTEntityManager->current = Pod("Player3");
+         bonus->CheckRespawn();
          EXPECT_EQ(EvalText("GetEntityName()"), "nil");
        }},
       {"a missile's last entity hit made again by a message's script",
