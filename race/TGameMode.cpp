@@ -222,9 +222,7 @@ void CheckGridAndRank() {
 }
 
 void StartEngineSounds() {
-  if (!gTSoundManager) return;
-  for (auto* n = gTEntityManager->pods.head; n; n = n->next)
-    gTSoundManager->Play3DSound("PodEngine", n->value->name.c_str(), n->value, nullptr, 1, -1);
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next) StartEngineSound(n->value);
 }
 
 // At "go" every pod takes its place on the path and its race chronos start.
@@ -270,6 +268,13 @@ void BackToMenus() {
 }
 
 }  // namespace
+
+// Before the race start has loaded the race's sounds there is no engine sound to play: the start
+// gives it to the pods made until then.
+void StartEngineSound(TEntity* pod) {
+  if (gTSoundManager && gTSoundManager->FindSound("PodEngine"))
+    gTSoundManager->Play3DSound("PodEngine", pod->name.c_str(), pod, nullptr, 1, -1);
+}
 
 int TGameMode::StartTrack() {
   const char* track = trackName ? trackName : "";

@@ -3,6 +3,7 @@
 
 #include "core/Timer.h"
 
+class TEntity;
 class TScriptObject;
 
 // The selected game mode: its code, its mode script, the track to race, a step counter of the
@@ -44,6 +45,10 @@ class TGameMode {
 // The script class cloned for a mode code: "Arcade", "Catastrophe", "Carriere", "Practice",
 // "Garage", "Network" from 7 on; null below 2.
 const char* ModeScriptClass(int8_t code);
+
+// The pod's looping engine sound, under the pod's name, once the race's sounds are loaded: the
+// race start gives it to the pods it has made, and a pod made later gets it as it is made.
+void StartEngineSound(TEntity* pod);
 
 extern TGameMode* gTGameMode;
 // The name under which the first local player's pod is made and looked up.

@@ -29,7 +29,6 @@
 #include "netgame/NetPlayers.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
-#include "sound/TSoundManager.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 
@@ -63,7 +62,9 @@ TEntityPod* CreateRacePod(const char* name, const char* model, const char* param
   if (followed && entity) camera->SetTarget(entity);
   gTEntityManager->player1 = gTEntityManager->GetPod(gPlayer1Name);
   gTEntityManager->playerLocal2 = gTEntityManager->GetPod("PlayerLocal2");
-  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
+  if (!entity || entity->kind != kEntityPod) return nullptr;
+  StartEngineSound(entity);
+  return static_cast<TEntityPod*>(entity);
 }
 
 int8_t AttacheModule(int slot, const char* podName, const char* moduleName) {
@@ -206,7 +207,6 @@ void CreatePodNetwork(int32_t player, const char* name) {
       NetPodSetup(player, {"vul.dff", "vul", {"Module01", "Module02", "Module03"}, 9 - player});
   TEntityPod* pod = CreateRacePod(name, setup.model, setup.params, kEntityNetwork);
   if (!pod) return;
-  if (gTSoundManager) gTSoundManager->Play3DSound("PodEngine", name, pod, nullptr, 1, -1);
   AttachModules(name, setup.modules[0], setup.modules[1], setup.modules[2]);
   PlacePodGrille(name, setup.grid);
 }

@@ -16,6 +16,7 @@
 #include "race/PodScriptCalls.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
+#include "race/TGameMode.h"
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
 #include "render/ClumpFind.h"
@@ -30,7 +31,6 @@
 #include "script/ScriptFncPodState.h"
 #include "script/ScriptBinding.h"
 #include "script/TScriptObject.h"
-#include "sound/TSoundManager.h"
 
 namespace {
 
@@ -282,7 +282,7 @@ void ResurectEntity(const char* name, int32_t collisions, int32_t keepChronos) {
   auto* pod = static_cast<TEntityPod*>(entity);
   if ((keepChronos & 0xFF) == 0) pod->StartChronos();
   ForEachModuleScript(pod, &TScriptObject::ReInit);
-  if (gTSoundManager) gTSoundManager->Play3DSound("PodEngine", pod->name.c_str(), pod, nullptr, 1, -1);
+  StartEngineSound(pod);
 }
 
 void AttachScriptFncPodState() {

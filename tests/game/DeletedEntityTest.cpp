@@ -20,6 +20,7 @@
 #include "race/TEntityPod.h"
 #include "race/TPodModule.h"
 #include "sfx/TCamera.h"
+#include "sound/TSound.h"
 #include "sound/TSoundManager.h"
 #include "support/WaveCapture.h"
 
@@ -227,8 +228,13 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
          for (auto* n = gTEntityManager->missiles.head; n; n = n->next)
            EXPECT_TRUE(static_cast<TEntityMissile*>(n->value)->GetPhyMissile()->atomicHits.empty());
        }},
-      {"a pod's engine sound", [] { MakePodAgain("Player2"); },
-       [] { EXPECT_EQ(gTSoundManager->FindSound("PodEngine")->FindInstance("Player2"), nullptr); }},
+      {"a pod's engine sound, which the pod made again has too", [] { MakePodAgain("Player2"); },
+       [] {
+         const TSoundInstance* engine = gTSoundManager->FindSound("PodEngine")->FindInstance("Player2");
+         ASSERT_NE(engine, nullptr);
+         EXPECT_EQ(engine->entity, Pod("Player2"));
+         EXPECT_NE(engine->index, -1) << "it plays";
+       }},
       {"the sound's listener",
        [] {
          ASSERT_EQ(gametest::EvalNumber("EntiteEcoute('Player2')"), 1);
