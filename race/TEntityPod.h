@@ -73,10 +73,12 @@ enum : int32_t {
 constexpr int32_t kBonusStockSize = 3;
 constexpr int32_t kMaxUsedBonuses = 16;
 
-// A bonus or malus in use: its entity, the clock started when it was used and the duration its
-// scripts give it (ms; 0 until they set one).
+// A bonus or malus in use: its entity, its script, the clock started when it was used and the
+// duration its scripts give it (ms; 0 until they set one).
 struct TPodBonusRecord {
-  TEntity* bonus = nullptr;
+  TEntity* bonus = nullptr;  // null once the bonus is deleted: its time is then up
+  // The bonus's script, which outlives a deleted bonus and ends what the bonus started.
+  TScriptObject* script = nullptr;
   TStopwatch clock;
   uint32_t duration = 0;
 };
@@ -162,8 +164,9 @@ class TEntityPod : public TEntity {
   void PopBonus();
   void ApplyMalus(TEntity* malus);
   void UpdateUsedBonuses();
-  // A bonus that is deleted leaves the stock, which closes up over it, and ends its used-bonus
-  // or malus record without its scripts; the base lets go of it as attacker or entity hit.
+  // A bonus that is deleted leaves the stock, which closes up over it, and its used-bonus or
+  // malus record, whose time is then up: the next update ends it as it ends any record (its
+  // script's Fnc3) with CURRENT naming nothing. The base lets go of it as attacker or entity hit.
   void ForgetEntity(const TEntity& gone) override;
 
   // Race statistics.
@@ -239,7 +242,7 @@ class TEntityPod : public TEntity {
   int32_t bonusStockIndex = -1;  // last filled slot; -1 empty
   TPodBonusRecord usedBonuses[kMaxUsedBonuses];
   int32_t usedBonusCount = 0;
-  TPodBonusRecord malus;                    // no malus while its bonus is null
+  TPodBonusRecord malus;                    // no malus while it has neither bonus nor script
   TPodBonusRecord* currentBonus = nullptr;  // the record whose script runs
   TPodRaceStats stats;
   gfx::Matrix matrix;                       // where SyncFrameFromPhysics builds the frame's transform

@@ -13,10 +13,10 @@ namespace {
 
 using ScriptMethod = void (TScriptObject::*)();
 
-// The bonus's script method, with CURRENT on the bonus.
-void CallBonusScript(TEntity* bonus, ScriptMethod method) {
-  TRaceCurrentScope scope(bonus);
-  TScriptObject* script = bonus->scriptObject;
+// The record's script method, with CURRENT on its bonus (on nothing once the bonus is deleted).
+void CallBonusScript(const TPodBonusRecord& record, ScriptMethod method) {
+  TRaceCurrentScope scope(record.bonus);
+  TScriptObject* script = record.script;
   if (IsLiveScript(script)) (script->*method)();
 }
 
@@ -33,10 +33,13 @@ void RefreshDisplayedStock(const TEntityPod* pod) {
   if (gTInterfaceGame && gTInterfaceGame->pod == pod) gTInterfaceGame->RefreshBonus(1);
 }
 
-// A record's duration is over once its clock has passed it.
+// A record's time is up once its clock has passed its duration, or once its bonus is deleted.
 bool Expired(const TPodBonusRecord& record) {
-  return record.duration < static_cast<uint32_t>(record.clock.Elapsed());
+  return !record.bonus || record.duration < static_cast<uint32_t>(record.clock.Elapsed());
 }
+
+// A malus whose bonus is deleted runs until its script has ended it.
+bool MalusRuns(const TPodBonusRecord& malus) { return malus.bonus || malus.script; }
 
 }  // namespace
 
@@ -60,13 +63,14 @@ void TEntityPod::UseBonus() {
   TEntity* bonus = bonusStock[0];
   const bool negative = IsNegativeBonus(bonus);
   record.bonus = bonus;
+  record.script = bonus->scriptObject;
   record.clock.Start();
   record.duration = 0;
   SetBonusUser(this);
   gLastMissileKey = 0;
   gCurrentModule = modules[activeModule];
   currentBonus = &record;
-  CallBonusScript(bonus, &TScriptObject::Fnc1);
+  CallBonusScript(record, &TScriptObject::Fnc1);
   currentBonus = nullptr;
   // A script that deleted this pod (making it again, say) leaves it nothing to keep; the other
   // stations still hear of the use.
@@ -91,18 +95,19 @@ void TEntityPod::ApplyMalus(TEntity* newMalus) {
   if (!newMalus) return;
   SetBonusUser(this);
   // The malus it replaces ends first.
-  if (malus.bonus) {
+  if (MalusRuns(malus)) {
     currentBonus = &malus;
-    CallBonusScript(malus.bonus, &TScriptObject::Fnc3);
+    CallBonusScript(malus, &TScriptObject::Fnc3);
     currentBonus = nullptr;
     // Its end may have deleted this pod.
     if (deleted) return;
   }
   malus.bonus = newMalus;
+  malus.script = newMalus->scriptObject;
   malus.clock.Start();
   malus.duration = 0;
   currentBonus = &malus;
-  CallBonusScript(newMalus, &TScriptObject::Fnc1);
+  CallBonusScript(malus, &TScriptObject::Fnc1);
 }
 
 void TEntityPod::UpdateUsedBonuses() {
@@ -111,26 +116,25 @@ void TEntityPod::UpdateUsedBonuses() {
   for (int32_t i = 0; i < usedBonusCount; ++i) {
     TPodBonusRecord& record = usedBonuses[i];
     finished[i] = Expired(record);
-    // A bonus deleted since it was used has nothing left to run.
-    if (!record.bonus) continue;
     currentBonus = &record;
-    CallBonusScript(record.bonus, finished[i] ? &TScriptObject::Fnc3 : &TScriptObject::Fnc2);
+    CallBonusScript(record, finished[i] ? &TScriptObject::Fnc3 : &TScriptObject::Fnc2);
     // A bonus's script may delete this pod: its other bonuses end with it.
     if (deleted) {
       currentBonus = nullptr;
       return;
     }
   }
+  // A record whose bonus a script deleted meanwhile stays for its end at the next update.
   int32_t kept = 0;
   for (int32_t i = 0; i < usedBonusCount; ++i)
-    if (!finished[i] && usedBonuses[i].bonus) usedBonuses[kept++] = usedBonuses[i];
+    if (!finished[i]) usedBonuses[kept++] = usedBonuses[i];
   usedBonusCount = kept;
-  if (malus.bonus) {
+  if (MalusRuns(malus)) {
     currentBonus = &malus;
     if (!Expired(malus)) {
-      CallBonusScript(malus.bonus, &TScriptObject::Fnc2);
+      CallBonusScript(malus, &TScriptObject::Fnc2);
     } else {
-      CallBonusScript(malus.bonus, &TScriptObject::Fnc3);
+      CallBonusScript(malus, &TScriptObject::Fnc3);
       malus = TPodBonusRecord{};
     }
   }
@@ -148,5 +152,5 @@ void TEntityPod::ForgetEntity(const TEntity& gone) {
   }
   for (TPodBonusRecord& record : usedBonuses)
     if (record.bonus == &gone) record.bonus = nullptr;
-  if (malus.bonus == &gone) malus = TPodBonusRecord{};
+  if (malus.bonus == &gone) malus.bonus = nullptr;
 }

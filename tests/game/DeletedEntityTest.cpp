@@ -44,9 +44,9 @@ class DeletedEntities : public gametest::Windowed<gametest::DemoRace> {
     RunLua("CreatePodIa('" + name + "', 'vul.dff', 'vul', 7, 'Module01', 'Module02', 'Module03', 'IA_Neutre', "
            "'Moden', 0)");
   }
-  // A bonus without a model, as the track's malus carriers are.
-  static TEntity* MakeBonus(const char* name) {
-    return gTEntityManager->CreateEntity(kEntityBonus, name, nullptr, name, kEntityPlaced);
+  // A bonus without a model, as the track's malus carriers are, of its own script class or another.
+  static TEntity* MakeBonus(const char* name, const char* script = nullptr) {
+    return gTEntityManager->CreateEntity(kEntityBonus, name, nullptr, script ? script : name, kEntityPlaced);
   }
   // A rocket launched from the entity, or null.
   static TEntityMissile* Launch(const char* launcher) {
@@ -77,7 +77,8 @@ struct Case {
 TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
   // The attack module that fills the race's pool of rockets, a bonus whose use makes a pod under
   // its own name: it is deleted while its script runs, a bonus and a missile whose scripts make
-  // another pod again, and one whose respawn does. The in-game display draws over the race.
+  // another pod again, one whose respawn does, and one that blinds its user while it runs. The
+  // in-game display draws over the race.
   StartDemoRace({{"PODS\\MODULES\\Module01.lua", gametest::DemoFile("PODS/MODULES/Module01.lua")},
                  {"BONUS\\self_bonus.lua",
                   "self_bonus = {}\n"
@@ -87,6 +88,14 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
                   "end\n"},
                  {"BONUS\\remaking_bonus.lua", RemakingScript("remaking_bonus", "Fnc1")},
                  {"BONUS\\respawning_bonus.lua", RemakingScript("respawning_bonus", "ReInit")},
+                 // Blinds its user for a minute, and makes a pod again at its first frame after
+                 // "remade" names one.
+                 {"BONUS\\blinding.lua", RemakingScript("blinding", "Fnc2") +
+                                             "function blinding.Fnc1(self)\n"
+                                             "  SetBonusDuration(GetPodUserName(), 60000)\n"
+                                             "  SetBlind(GetPodUserName(), 1)\n"
+                                             "end\n"
+                                             "function blinding.Fnc3(self) SetBlind(GetPodUserName(), 0) end\n"},
                  {"MISSILES\\remaker.lua", RemakingScript("remaker", "Notify")}},
                 "DrawInterfaceGame 1\n");
   ASSERT_NE(gTSoundManager, nullptr);
@@ -141,16 +150,32 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
          EXPECT_EQ(pod->bonusStock[0], gTEntityManager->GetBonus("stock_b"));
          EXPECT_EQ(pod->bonusStock[1], nullptr);
        }},
+      // A used bonus or malus deleted before its time is up ends as it does when its time is up.
       {"a pod's used bonus",
        [] {
-         MakeBonus("used_bonus");
+         MakeBonus("used_bonus", "blinding");
          RunLua("AddBonus('used_bonus', 'Player1')");
-         TEntityPod* pod = Pod("Player1");
-         pod->UseBonus();
-         pod->usedBonuses[0].duration = 60000;
+         Pod("Player1")->UseBonus();
+         ASSERT_EQ(gTInterfaceGame->blind, 1);
          gTEntityManager->DeleteEntity("used_bonus");
        },
-       [] { EXPECT_EQ(Pod("Player1")->usedBonusCount, 0) << "its record has ended"; }},
+       [] {
+         EXPECT_EQ(Pod("Player1")->usedBonusCount, 0) << "its record has ended";
+         EXPECT_EQ(gTInterfaceGame->blind, 0) << "its user sees again";
+       }},
+      {"a used bonus that its own script deletes",
+       [] {
+         MakeBonus("fading_bonus", "blinding");
+         RunLua("AddBonus('fading_bonus', 'Player1')");
+         Pod("Player1")->UseBonus();
+         ASSERT_EQ(gTInterfaceGame->blind, 1);
+         RunLua("remade = 'fading_bonus'");
+       },
+       [] {
+         EXPECT_EQ(gTEntityManager->GetBonus("fading_bonus"), nullptr);
+         EXPECT_EQ(Pod("Player1")->usedBonusCount, 0);
+         EXPECT_EQ(gTInterfaceGame->blind, 0);
+       }},
       {"a bonus deleted by its own script as it is used",
        [] {
          MakeBonus("self_bonus");
@@ -166,12 +191,16 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
        }},
       {"a pod's malus",
        [] {
-         MakeBonus("malus");
+         MakeBonus("malus", "blinding");
          RunLua("AddMalus('malus', 'Player1')");
-         Pod("Player1")->malus.duration = 60000;
+         ASSERT_EQ(gTInterfaceGame->blind, 1);
          gTEntityManager->DeleteEntity("malus");
        },
-       [] { EXPECT_EQ(Pod("Player1")->malus.bonus, nullptr); }},
+       [] {
+         EXPECT_EQ(Pod("Player1")->malus.bonus, nullptr);
+         EXPECT_EQ(Pod("Player1")->malus.script, nullptr) << "it has ended";
+         EXPECT_EQ(gTInterfaceGame->blind, 0);
+       }},
       {"the track's checkpoint 1", [] { gTEntityManager->DeleteEntity("check_1"); },
        [] { EXPECT_EQ(gTrack->checkpoints.Find(1), nullptr); }},
       {"the track's finish, smoke and mine zones",
