@@ -124,8 +124,10 @@ class TInterfaceGame {
   int32_t StepRespawn();
   // Blinds the display (non-zero) or lets it see again (0); 1.
   int SetBlind(int32_t on);
-  // An entity that is deleted ends the respawn countdown over it, and the flag holder is looked
-  // up again, by the name the network gives, at the next update.
+  // A followed pod that is deleted gives way to the player's own pod, or to none (the display
+  // then shows nothing) when that is the one deleted; a countdown pod that is deleted ends the
+  // respawn countdown over it; and the flag holder is looked up again, by the name the network
+  // gives, at the next update.
   void ForgetEntity(const TEntity& gone);
   // Asks the next update to redraw the bonus stock icons (refresh 1).
   void RefreshBonus(int32_t refresh) { bonusRefresh = refresh; }

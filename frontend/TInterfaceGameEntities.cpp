@@ -192,6 +192,13 @@ void TInterfaceGame::UpdateFlagInfo() {
 }
 
 void TInterfaceGame::ForgetEntity(const TEntity& gone) {
+  if (pod == &gone) {
+    TEntity* own = gTEntityManager ? gTEntityManager->player1 : nullptr;
+    pod = own != &gone ? own : nullptr;
+    podChanged = 1;
+    RefreshBonus(1);
+    if (!pod) HideEntities();
+  }
   if (respawnPod == &gone) respawnPod = nullptr;
   if (flagHolder == &gone) {
     flagHolder = nullptr;

@@ -17,6 +17,7 @@
 #include "gfx/World.h"
 #include "physics/TPhyPod.h"
 #include "race/TEntity.h"
+#include "race/TEntityManager.h"
 #include "script/TScriptObject.h"
 #include "sfx/SfxRenderCallbacks.h"
 #include "sfx/TSFXObject.h"
@@ -90,8 +91,12 @@ void TCamera::Destroy() {
 void TCamera::CopyRecord() { current = Config(view, event); }
 
 void TCamera::SetTarget(TEntity* entity) {
-  frozen = 0;
   if (entity && entity->scriptObject) entity->scriptObject->Fnc2();
+  Follow(entity);
+}
+
+void TCamera::Follow(TEntity* entity) {
+  frozen = 0;
   target = entity;
   CopyRecord();
   gfx::Frame* followed = ClumpFrame(entity);
@@ -104,7 +109,11 @@ void TCamera::SetTarget(TEntity* entity) {
 void TCamera::ClearTarget() { target = nullptr; }
 
 void TCamera::ForgetEntity(const TEntity& gone) {
-  if (target == &gone) ClearTarget();
+  // No script runs inside a deletion: the player's pod is followed without its camera script.
+  if (target == &gone) {
+    TEntity* own = gTEntityManager ? gTEntityManager->player1 : nullptr;
+    Follow(own != &gone ? own : nullptr);
+  }
   for (TEntity** scripted : {&scriptedFrom, &scriptedLookAt})
     if (*scripted == &gone) *scripted = nullptr;
 }

@@ -48,7 +48,8 @@ class TCamera {
   // Follows the entity from now on: the current view's configuration, placed near it.
   void SetTarget(TEntity* entity);
   void ClearTarget();
-  // An entity that is deleted is followed and looked at no more.
+  // An entity that is deleted is looked at no more; a target that is deleted gives way to the
+  // player's own pod, as in the in-game display, or to none when that is the one deleted.
   void ForgetEntity(const TEntity& gone);
   // One step after the target; once per race frame.
   void Update();
@@ -119,6 +120,8 @@ class TCamera {
 
  private:
   void CopyRecord();
+  // SetTarget without the new target's script.
+  void Follow(TEntity* entity);
   void FollowTarget();
   void PlaceAttached();
   void PlaceChase();

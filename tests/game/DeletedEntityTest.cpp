@@ -274,12 +274,17 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
          RunLua("AjouteSon3DAGroupe('engines', 'PodEngine', 'Player2', 0) JoueGroupe('engines', 0, 0)");
          MakePodAgain("Player2");
        }},
-      {"the race camera's target deleted",
+      {"the in-game display's and the race camera's pod deleted",
        [] {
+         gTInterfaceGame->pod = Pod("Player4");  // as the key that follows the next pod sets them
          Camera()->SetTarget(Pod("Player4"));
          gTEntityManager->DeleteEntity("Player4");
        },
-       [] { EXPECT_EQ(Camera()->target, nullptr); }},
+       [] {
+         ASSERT_NE(gTEntityManager->player1, nullptr);
+         EXPECT_EQ(gTInterfaceGame->pod, gTEntityManager->player1) << "the display shows the player's pod again";
+         EXPECT_EQ(Camera()->target, gTEntityManager->player1) << "and the camera follows it";
+       }},
       {"the respawn countdown's pod made again",
        [] {
          ASSERT_EQ(gametest::EvalNumber("StartRespawnChrono('Player2')"), 1);
@@ -341,6 +346,18 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
          gTEntityManager->DeleteEntity("Player3");
        },
        [] { EXPECT_EQ(gTInterfaceGame->respawnPod, nullptr); }},
+      // Last, since the other cases race the player's pod.
+      {"the player's pod deleted",
+       [] {
+         ASSERT_NE(gTInterfaceGame->progressBar, nullptr);
+         ASSERT_EQ(gTInterfaceGame->progressBar->visible, 1);
+         gTEntityManager->DeleteEntity("Player1");
+       },
+       [] {
+         EXPECT_EQ(gTInterfaceGame->pod, nullptr) << "the display follows none";
+         EXPECT_EQ(Camera()->target, nullptr);
+         EXPECT_EQ(gTInterfaceGame->progressBar->visible, 0) << "and shows nothing";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.holder);
