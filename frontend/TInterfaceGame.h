@@ -125,9 +125,9 @@ class TInterfaceGame {
   // Blinds the display (non-zero) or lets it see again (0); 1.
   int SetBlind(int32_t on);
   // A followed pod that is deleted gives way to the player's own pod, or to none (the display
-  // then shows nothing) when that is the one deleted; a countdown pod that is deleted ends the
-  // respawn countdown over it; and the flag holder is looked up again, by the name the network
-  // gives, at the next update.
+  // then shows nothing) when that is the one deleted; a countdown pod that is deleted ends its
+  // respawn countdown as the countdown's end does, without its "go"; and the flag holder is
+  // looked up again, by the name the network gives, at the next update.
   void ForgetEntity(const TEntity& gone);
   // Asks the next update to redraw the bonus stock icons (refresh 1).
   void RefreshBonus(int32_t refresh) { bonusRefresh = refresh; }
@@ -259,6 +259,9 @@ class TInterfaceGame {
   int DisplayTargIcon();
   // The respawn countdown's number and voices, and its end.
   void DisplayRespawn();
+  // The countdown stops and a network race gets back the state that its start kept (the pod's
+  // death had ended the station's race).
+  void EndRespawn();
   void UpdateWrongWay(TEntityPod& followed);
   void DrawFadeTexts();
   void DrawFadeText(TFadeText& fade, float alphaShare);

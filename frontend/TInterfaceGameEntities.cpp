@@ -199,7 +199,7 @@ void TInterfaceGame::ForgetEntity(const TEntity& gone) {
     RefreshBonus(1);
     if (!pod) HideEntities();
   }
-  if (respawnPod == &gone) respawnPod = nullptr;
+  if (respawnPod == &gone) EndRespawn();
   if (flagHolder == &gone) {
     flagHolder = nullptr;
     flagHolderSeen = -1;

@@ -41,9 +41,13 @@ int32_t TInterfaceGame::StepRespawn() {
   }
   if (n > 0) return n;
   SetFadeText(403, 40, colours[kColourRespawn], 400, 600, 1000, -1, 330, 0);
+  EndRespawn();
+  return 0;
+}
+
+void TInterfaceGame::EndRespawn() {
   respawnPod = nullptr;
   if (gNetRaceState >= 2 && gNetRaceState <= 14) gGameState = gNetRaceState;
-  return 0;
 }
 
 void TInterfaceGame::DisplayRespawn() {

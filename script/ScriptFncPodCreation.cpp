@@ -55,6 +55,8 @@ TEntityPod* CreateRacePod(const char* name, const char* model, const char* param
   const bool respawning = old && gTInterfaceGame && gTInterfaceGame->respawnPod == old;
   TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr;
   const bool followed = old && camera && camera->target == old;
+  // The countdown passes to the new pod: the old one's deletion would end it.
+  if (respawning) gTInterfaceGame->respawnPod = nullptr;
   if (old) gTEntityManager->DeleteEntity(name);
   TEntity* entity = gTEntityManager->CreateEntity(kEntityPod, name, model, params, flags);
   if (shown) gTInterfaceGame->pod = entity;

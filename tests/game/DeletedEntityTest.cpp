@@ -1,17 +1,20 @@
 // Entities deleted in the middle of the demo race, by a script that makes a pod again under a
-// taken name or by the entity manager itself: whatever held each one lets go of it, and the race
-// runs on (with its sound) without reaching the freed entity.
+// taken name or by the entity manager itself: whatever held each one lets go of it or takes the
+// pod made in its place, what a deleted bonus started ends, and the race runs on (with its sound)
+// without reaching the freed entity.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/GameState.h"
 #include "core/NameHash.h"
 #include "frontend/TInterfaceGame.h"
 #include "game/DemoRaceFixture.h"
 #include "game/ScriptEval.h"
 #include "game/WindowedGame.h"
+#include "netgame/NetRaceState.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyMissile.h"
 #include "physics/TPhyRaceLink.h"
@@ -48,6 +51,17 @@ class DeletedEntities : public gametest::Windowed<gametest::DemoRace> {
   static TEntity* MakeBonus(const char* name, const char* script = nullptr) {
     return gTEntityManager->CreateEntity(kEntityBonus, name, nullptr, script ? script : name, kEntityPlaced);
   }
+  // The respawn countdown of a network flag game over the pod, one second long, the pod's death
+  // having ended the station's race.
+  static void CountDownAfterDeath(const char* pod) {
+    gTrack->respawnTime = 1;
+    gTInterfaceGame->respawnEnabled = 1;
+    gNetRaceState = kRacing;
+    gGameState = kRaceOver;
+    ASSERT_EQ(gametest::EvalNumber(std::string("StartRespawnChrono('") + pod + "')"), 1);
+  }
+  static constexpr int8_t kRacing = 2;  // the Arcade race's state
+  static constexpr int8_t kRaceOver = 15;
   // A rocket launched from the entity, or null.
   static TEntityMissile* Launch(const char* launcher) {
     gLastMissileKey = 0;
@@ -287,10 +301,15 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
        }},
       {"the respawn countdown's pod made again",
        [] {
-         ASSERT_EQ(gametest::EvalNumber("StartRespawnChrono('Player2')"), 1);
+         CountDownAfterDeath("Player2");
          MakePodAgain("Player2");
        },
-       [] { EXPECT_EQ(gTInterfaceGame->respawnPod, Pod("Player2")) << "the countdown goes on over the new pod"; }},
+       [&] {
+         EXPECT_EQ(gTInterfaceGame->respawnPod, Pod("Player2")) << "the countdown goes on over the new pod";
+         EXPECT_EQ(gGameState, kRaceOver);
+         Frames(1, 1000);
+         EXPECT_EQ(gGameState, kRacing) << "its end gives the network race its state back";
+       }},
       {"the flag holder of a flag game made again",
        [&] {
          gTInterfaceGame->markerFlag = 1;
@@ -342,11 +361,14 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
        [] { EXPECT_EQ(EvalText("HitEntity('remaker')"), "nil"); }},
       {"the respawn countdown's pod deleted",
        [] {
-         ASSERT_EQ(gametest::EvalNumber("StartRespawnChrono('Player3')"), 1);
+         CountDownAfterDeath("Player3");
          gTEntityManager->DeleteEntity("Player3");
        },
-       [] { EXPECT_EQ(gTInterfaceGame->respawnPod, nullptr); }},
-      // Last, since the other cases race the player's pod.
+       [] {
+         EXPECT_EQ(gTInterfaceGame->respawnPod, nullptr);
+         EXPECT_EQ(gGameState, kRacing) << "the network race has its state back";
+       }},
+      // Last, since the other cases use the player's pod.
       {"the player's pod deleted",
        [] {
          ASSERT_NE(gTInterfaceGame->progressBar, nullptr);
@@ -365,6 +387,7 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
     Frames(8);
     if (c.check) c.check();
   }
+  gNetRaceState = 0;
 }
 
 }  // namespace
