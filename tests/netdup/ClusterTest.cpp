@@ -217,8 +217,13 @@ TEST_F(NetworkStarted, ScanFindsTheHostedSessionOnceWithItsData) {
 // A session of this machine whose answer to the broadcast was lost, heard through loopback alone, is found
 // at this machine's network address, where the other stations of this machine reached it: a station that
 // joined it through loopback sent its datagrams to its peers from another address than the one they knew it
-// by, and each side dropped all the other's as a stranger's.
+// by, and each side dropped all the other's as a stranger's. A machine without a broadcast interface has no
+// such address, and the test skips there.
 TEST_F(NetworkStarted, ASessionHeardThroughLoopbackAloneIsFoundAtThisMachinesAddress) {
+  std::vector<net::Interface> vecInterfaces;
+  ASSERT_TRUE(net::ListInterfaces(&vecInterfaces));
+  const std::uint32_t ulLocalAddress = Broadcast::LocalAddress(vecInterfaces);
+  if (ulLocalAddress == 0) GTEST_SKIP() << "this machine has no broadcast interface";
   // A host that only loopback reaches: the broadcast does not.
   net::Socket oHost = net::Socket::OpenUdp();
   ASSERT_TRUE(oHost.Bind(net::Ipv4Endpoint{net::kLoopbackAddress, 0}));
@@ -243,10 +248,7 @@ TEST_F(NetworkStarted, ASessionHeardThroughLoopbackAloneIsFoundAtThisMachinesAdd
   EXPECT_EQ(ScanLAN(vecFound, false, oLocal.port), 1u);
   oAnswer.join();
   ASSERT_EQ(vecFound.size(), 1u);
-  std::vector<net::Interface> vecInterfaces;
-  ASSERT_TRUE(net::ListInterfaces(&vecInterfaces));
-  const std::uint32_t ulLocalAddress = Broadcast::LocalAddress(vecInterfaces);
-  EXPECT_EQ(vecFound[0].GetIPAddress(), ulLocalAddress != 0 ? ulLocalAddress : 0x7F000001u);
+  EXPECT_EQ(vecFound[0].GetIPAddress(), ulLocalAddress);
   EXPECT_EQ(vecFound[0].GetPort(), oLocal.port);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // The emulated line of the node programs started with --emulate, made bad on command.
+#include <cstdlib>
+#include <string>
+
 #include "Network/LinkSettings.h"
 #include "Network/NetworkSubsystem.h"
 
@@ -21,6 +24,15 @@ inline bool MakeLineLossy() {
 inline std::uint32_t LostSoFar() {
   const LinkSettings* pIn = NetworkSubsystem::GetInputLinkSettings();
   return pIn != nullptr ? pIn->GetNbLost() : 0;
+}
+
+// The count of a node's "LOST <n>" answer; -1 for any other answer, as when none came in time.
+inline long LostCount(const std::string& strAnswer) {
+  if (strAnswer.rfind("LOST ", 0) != 0) return -1;
+  const char* szCount = strAnswer.c_str() + 5;
+  char* szEnd = nullptr;
+  const long lCount = std::strtol(szCount, &szEnd, 10);
+  return szEnd != szCount && *szEnd == 0 ? lCount : -1;
 }
 
 }  // namespace netduptest

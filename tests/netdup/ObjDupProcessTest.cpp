@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "FreePort.h"
+#include "LossyLine.h"
 #include "NodeProcess.h"
 
 namespace {
@@ -197,7 +198,7 @@ TEST(ObjDupProcesses, UpdatesOverALossyLateLineConvergeToTheMastersLastValues) {
     EXPECT_EQ(p->AskUntil("check 50", "CHECK 20", std::chrono::seconds(90)), "CHECK 20")
         << p->Ask("stats", "STATS") << ", " << p->Ask("peers", "PEERS");
   // The line lost some of what each station received: the updates and their acknowledgements.
-  for (Station* p : {&oFirst, &oSecond, &oThird}) EXPECT_NE(p->Ask("lost", "LOST"), "LOST 0");
+  for (Station* p : {&oFirst, &oSecond, &oThird}) EXPECT_GT(netduptest::LostCount(p->Ask("lost", "LOST")), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FreePort.h"
+#include "LossyLine.h"
 #include "NodeProcess.h"
 
 namespace {
@@ -173,10 +174,11 @@ TEST(SessionProcesses, ASelectionCallReachesExactlyTheSelectedObjectsOnEveryStat
   EXPECT_EQ(oFirst.Ask("callone duplicas " + strC, "CALLONE"), "CALLONE " + strObjectOfC);
 }
 
-// A client that deletes its objects and quits at once, over a line that loses a tenth of its packets (forty
-// objects, so that the line surely loses some): the deletions still in retransmission reach the host before
-// the client's departure is applied, so the host deletes the objects and never takes them over as a failed
-// station's.
+// A client that deletes its objects and quits at once, over a line that loses a tenth of its packets: the
+// deletions still in retransmission reach the host before the client's departure is applied, so the host
+// deletes the objects and never takes them over as a failed station's. Fifty objects, so that the line
+// surely loses some: without a loss the host receives 156 datagrams from there on, which all get through
+// once in about fourteen million runs (0.9^156).
 TEST(SessionProcesses, ObjectsDeletedByAClientThatQuitsOverALossyLineAreNeverRecovered) {
   const std::uint16_t usPort = netduptest::FreeUdpPort();
   NodeProcess oHost(NETDUP_SESSION_NODE, "Racing", false, "--emulate");
@@ -184,7 +186,7 @@ TEST(SessionProcesses, ObjectsDeletedByAClientThatQuitsOverALossyLineAreNeverRec
   ASSERT_EQ(oHost.Ask("create " + std::to_string(usPort), "ID"), "ID 1");
   ASSERT_EQ(oClient.Ask("join " + std::to_string(usPort), "ID"), "ID 2");
   std::vector<std::string> vecHandles;
-  for (int i = 0; i < 40; ++i) vecHandles.push_back(HandleOf(oClient.Ask("publish 1", "PUBLISHED")));
+  for (int i = 0; i < 50; ++i) vecHandles.push_back(HandleOf(oClient.Ask("publish 1", "PUBLISHED")));
   for (const std::string& strHandle : vecHandles)
     ASSERT_EQ(AskUntil(oHost, "find " + strHandle, "FIND " + strHandle + " 2"), "FIND " + strHandle + " 2");
   for (NodeProcess* pNode : {&oHost, &oClient}) ASSERT_EQ(pNode->Ask("lossy", "LOSSY"), "LOSSY");
@@ -196,7 +198,7 @@ TEST(SessionProcesses, ObjectsDeletedByAClientThatQuitsOverALossyLineAreNeverRec
     EXPECT_EQ(oHost.Ask("find " + strHandle, "FIND"), "FIND " + strHandle + " NONE");
   EXPECT_EQ(AskUntil(oHost, "stations", "STATIONS 1"), "STATIONS 1");
   // The line lost some of what the host received.
-  EXPECT_NE(oHost.Ask("lost", "LOST"), "LOST 0");
+  EXPECT_GT(netduptest::LostCount(oHost.Ask("lost", "LOST")), 0);
 }
 
 // The station that masters far more than its share hands the excess to the stations below it, each up to

@@ -146,8 +146,6 @@ TEST_F(SoundStreamTest, OpeningChecksItsArguments) {
   ExpectError(-1360, 1);
 }
 
-// A tone of 1.8 s through a ring of 8 segments of 4096 bytes (0.74 s): heard whole, once, and
-// the stream's callbacks told of each refill and of its end.
 // A damaged header's format whose bytes per second or ring do not fit 32 bits, or that has no
 // whole byte per sample, can be neither cut into segments nor timed: refused, its source closed.
 TEST_F(SoundStreamTest, AFormatBeyondThirtyTwoBitsIsRefused) {
@@ -213,6 +211,8 @@ TEST_F(SoundStreamTest, StreamsCloseAfterTheDevice) {
   EXPECT_EQ(longSource.closes, 1);
 }
 
+// A tone of 1.8 s through a ring of 8 segments of 4096 bytes (0.74 s): heard whole, once, and
+// the stream's callbacks told of each refill and of its end.
 TEST_F(SoundStreamTest, AStreamWithCallbacksPlaysAGeneratedToneWhole) {
   StreamSource source(Tone(1800));
   const auto total = static_cast<int32_t>(source.bytes.size()) - StreamSource::kHeader;
