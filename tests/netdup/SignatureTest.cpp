@@ -128,20 +128,23 @@ TEST_F(LanScanAnswers, TheSessionInterfaceHandsTheLocalSignature) {
 }
 
 // A session seen through loopback and a real address keeps the real one; seen through loopback alone, it is
-// kept once, at this machine's network address when there is one.
-TEST_F(LanScanAnswers, LoopbackCopiesOfASessionAreDroppedOnceOnly) {
+// kept once, at this machine's network address when there is one. So is an answer from another address of
+// this machine (a second interface): a station that joined there was a stranger to those that joined at the
+// first.
+TEST_F(LanScanAnswers, LoopbackCopiesOfASessionAreDroppedOnceOnlyAndThisMachinesAnswersTakeItsOneAddress) {
   struct Entry {
     const char* szSession;
     std::uint32_t ulAddress;
   };
-  auto Run = [&](std::initializer_list<Entry> entries, std::uint32_t ulLocalAddress = 0) {
+  auto Run = [&](std::initializer_list<Entry> entries, std::uint32_t ulLocalAddress = 0,
+                 const std::vector<std::uint32_t>& vecOwnAddresses = {}) {
     m_vecFound.clear();
     for (const Entry& e : entries) {
       NetworkSignature oSignature = Hosted("Racing Title", e.szSession);
       oSignature.SetIPAddress(e.ulAddress);
       m_vecFound.push_back(oSignature);
     }
-    RemoveLoopbackDuplicates(m_vecFound, ulLocalAddress);
+    RemoveLoopbackDuplicates(m_vecFound, vecOwnAddresses, ulLocalAddress);
     std::string strKept;
     for (const auto& o : m_vecFound) strKept += std::string(o.GetSessionName()) + "@" + std::to_string(o.GetIPAddress() & 0xFF) + " ";
     return strKept;
@@ -154,6 +157,12 @@ TEST_F(LanScanAnswers, LoopbackCopiesOfASessionAreDroppedOnceOnly) {
   // Seen through loopback alone, a session is at this machine's network address when it has one.
   EXPECT_EQ(Run({{"a", 0x7F000001}, {"b", 0x0A000002}, {"a", 0x7F000001}}, 0x0A000005), "a@5 b@2 ");
   EXPECT_EQ(Run({{"a", 0x7F000001}, {"a", 0x0A000002}}, 0x0A000005), "a@2 ");
+  // This machine's second interface (.6) answers for its own session: at the one address (.5), once, beside
+  // another machine's session of the same name.
+  const std::vector<std::uint32_t> vecOwn = {0x7F000001, 0x0A000005, 0x0A000006};
+  EXPECT_EQ(Run({{"a", 0x0A000006}}, 0x0A000005, vecOwn), "a@5 ");
+  EXPECT_EQ(Run({{"a", 0x0A000006}, {"a", 0x7F000001}, {"a", 0x0A000005}}, 0x0A000005, vecOwn), "a@5 ");
+  EXPECT_EQ(Run({{"a", 0x0A000002}, {"a", 0x0A000006}, {"b", 0x0A000005}}, 0x0A000005, vecOwn), "a@2 a@5 b@5 ");
 }
 
 }  // namespace

@@ -75,9 +75,11 @@ void DestroyLocalNetworkSignature();
 bool TakeScanAnswer(Buffer& oPayload, std::uint32_t ulSenderAddress, std::uint16_t usSenderPort, bool bSameTitleOnly,
                     std::vector<NetworkSignature>& vecFound);
 // A session seen both through loopback and through a real address is kept once: every 127.0.0.1 entry is
-// dropped when another entry has the same title and session name. The order of the others stays. A session
-// seen through loopback alone (its broadcast answer was lost) is taken at ulLocalAddress, this machine's
-// address on its network, when there is one (not 0): every station of this machine then joins it at the
-// address the others reached it by, as the peers of a session tell each other apart by the address their
-// datagrams come from.
-void RemoveLoopbackDuplicates(std::vector<NetworkSignature>& vecFound, std::uint32_t ulLocalAddress);
+// dropped when another entry has the same title and session name. The order of the others stays. Every answer
+// of this machine's own sessions, which came through loopback or from one of its addresses
+// (vecOwnAddresses: those of its interfaces), is taken at ulLocalAddress, this machine's address on its
+// network, when there is one (not 0), and kept once there: every station of this machine then joins such a
+// session at the address the others reached it by, as the peers of a session tell each other apart by the
+// address their datagrams come from.
+void RemoveLoopbackDuplicates(std::vector<NetworkSignature>& vecFound, const std::vector<std::uint32_t>& vecOwnAddresses,
+                              std::uint32_t ulLocalAddress);

@@ -87,8 +87,10 @@ std::uint32_t ScanLAN(std::vector<NetworkSignature>& vecFound, bool bSameTitleOn
     if (!bGot && std::chrono::steady_clock::now() - tStart > std::chrono::milliseconds(SCAN_MS)) break;
   }
   std::vector<net::Interface> vecInterfaces;
-  net::ListInterfaces(&vecInterfaces);  // when it fails, answers through loopback stay there
-  RemoveLoopbackDuplicates(vecAnswers, Broadcast::LocalAddress(vecInterfaces));
+  net::ListInterfaces(&vecInterfaces);  // when it fails, answers of this machine stay where they came from
+  std::vector<std::uint32_t> vecOwnAddresses;
+  for (const net::Interface& o : vecInterfaces) vecOwnAddresses.push_back(o.address);
+  RemoveLoopbackDuplicates(vecAnswers, vecOwnAddresses, Broadcast::LocalAddress(vecInterfaces));
   pTrace->Output(TRACE_SOCKETS, "Closing broadcast socket");
   vecFound.insert(vecFound.end(), vecAnswers.begin(), vecAnswers.end());
   return std::uint32_t(vecAnswers.size());

@@ -1,5 +1,6 @@
 #include "Session/NetworkSignature.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -124,7 +125,8 @@ bool TakeScanAnswer(Buffer& oPayload, std::uint32_t ulSenderAddress, std::uint16
   return true;
 }
 
-void RemoveLoopbackDuplicates(std::vector<NetworkSignature>& vecFound, std::uint32_t ulLocalAddress) {
+void RemoveLoopbackDuplicates(std::vector<NetworkSignature>& vecFound, const std::vector<std::uint32_t>& vecOwnAddresses,
+                              std::uint32_t ulLocalAddress) {
   auto bSameSession = [](const NetworkSignature& a, const NetworkSignature& b) {
     return std::strcmp(a.GetTitle(), b.GetTitle()) == 0 && std::strcmp(a.GetSessionName(), b.GetSessionName()) == 0;
   };
@@ -140,7 +142,25 @@ void RemoveLoopbackDuplicates(std::vector<NetworkSignature>& vecFound, std::uint
     }
     if (!bCopy) vecKept.push_back(oFound);
   }
-  for (NetworkSignature& oKept : vecKept)
-    if (oKept.GetIPAddress() == LOOPBACK && ulLocalAddress != 0) oKept.SetIPAddress(ulLocalAddress);
+  if (ulLocalAddress != 0) {
+    // One address for this machine: a session that also answered through another of its interfaces is one.
+    auto bOwn = [&](std::uint32_t ulAddress) {
+      return ulAddress == LOOPBACK ||
+             std::find(vecOwnAddresses.begin(), vecOwnAddresses.end(), ulAddress) != vecOwnAddresses.end();
+    };
+    std::vector<NetworkSignature> vecAtOneAddress;
+    for (NetworkSignature& oKept : vecKept) {
+      if (!bOwn(oKept.GetIPAddress())) {
+        vecAtOneAddress.push_back(oKept);
+        continue;
+      }
+      oKept.SetIPAddress(ulLocalAddress);
+      const bool bCopy = std::any_of(vecAtOneAddress.begin(), vecAtOneAddress.end(), [&](const NetworkSignature& o) {
+        return o.GetIPAddress() == ulLocalAddress && o.GetPort() == oKept.GetPort() && bSameSession(o, oKept);
+      });
+      if (!bCopy) vecAtOneAddress.push_back(oKept);
+    }
+    vecKept.swap(vecAtOneAddress);
+  }
   vecFound.swap(vecKept);
 }
