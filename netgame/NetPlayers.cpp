@@ -3,13 +3,43 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
+#include "core/DebugLog.h"
+#include "gfx/Random.h"
 #include "netgame/TNetworkManager.h"
 
 uint32_t gNetStations[kNetMaxPlayers] = {};
 TNetPlayerRecord gNetPlayers[kNetMaxPlayers];
 std::list<TNetPlayerNode> gNetPlayerList;
 std::recursive_mutex gNetTablesLock;
+
+namespace {
+
+// Under gNetTablesLock: the players have been dealt their numbers, which hold until the next deal.
+bool gNumbersDealt = false;
+// Under gNetTablesLock: bit n, player n's station left or failed since the deal.
+uint16_t gLostPlayers = 0;
+
+// Entry to of the player table takes entry from's station and record; from becomes free.
+void MovePlayer(int from, int to) {
+  gNetStations[to] = gNetStations[from];
+  std::swap(gNetPlayers[to], gNetPlayers[from]);
+  gNetStations[from] = 0;
+}
+
+// The last used entry of the player table takes this one's place, with its record.
+void FillStationGap(int index) {
+  int last = kNetMaxPlayers - 1;
+  while (last > index && gNetStations[last] == 0) --last;
+  MovePlayer(last, index);
+}
+
+// The deal draws from the program's one generator (the race start runs on the window thread, as
+// every other user of it does); 31 bits, its top ones.
+uint32_t Random31() { return gfx::Random() >> 1; }
+
+}  // namespace
 
 void NetPodName(int32_t player, char (&name)[16]) {
   std::snprintf(name, sizeof name, player == gNetLocalPlayer ? "Player%d" : "POD_NET%d", player);
@@ -61,4 +91,114 @@ int BoundedNetText(const uint8_t* data, uint32_t size, int max) {
   for (uint32_t i = 0; i < size && i <= static_cast<uint32_t>(max); ++i)
     if (data[i] == 0) return static_cast<int>(i);
   return -1;
+}
+
+void NetResetPlayers() {
+  std::lock_guard lock(gNetTablesLock);
+  std::memset(gNetStations, 0, sizeof gNetStations);
+  gNumbersDealt = false;
+  gLostPlayers = 0;
+}
+
+void NetJoinStation(uint32_t station) {
+  std::lock_guard lock(gNetTablesLock);
+  for (uint32_t& entry : gNetStations)
+    if (entry == 0) {
+      entry = station;
+      return;
+    }
+}
+
+void NetLeaveStation(uint32_t station) {
+  std::lock_guard lock(gNetTablesLock);
+  int index = -1;
+  for (int i = 0; i < kNetMaxPlayers; ++i)
+    if (gNetStations[i] == station) index = i;
+  // Once dealt, the players keep their numbers, which their pods, their objects, their results and
+  // the events they sent carry: the leaver's record stays, out of the race, and its entry stays
+  // empty until the next deal.
+  if (index >= 0 && gNumbersDealt) {
+    gNetPlayers[index].out = 1;
+    gNetStations[index] = 0;
+    gLostPlayers |= static_cast<uint16_t>(1u << (index + 1));
+  } else if (index >= 0) {
+    FillStationGap(index);
+  }
+  gNetPlayerList.remove_if([station](const TNetPlayerNode& node) { return node.station == station; });
+}
+
+uint16_t NetTakeLostPlayers() {
+  std::lock_guard lock(gNetTablesLock);
+  return std::exchange(gLostPlayers, uint16_t{0});
+}
+
+void NetHoldNumbers() {
+  std::lock_guard lock(gNetTablesLock);
+  gNumbersDealt = true;
+}
+
+void NetCloseGaps() {
+  std::lock_guard lock(gNetTablesLock);
+  int used = kNetMaxPlayers;
+  while (used > 0 && gNetStations[used - 1] == 0) --used;
+  for (int i = used - 1; i >= 0; --i)
+    if (gNetStations[i] == 0) FillStationGap(i);
+}
+
+int NetDealPlayers(uint32_t n, TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
+  std::lock_guard lock(gNetTablesLock);
+  gNumbersDealt = true;
+  bool taken[kNetMaxPlayers] = {};
+  int count = 0;
+  for (uint32_t k = 1; k <= n && k <= static_cast<uint32_t>(kNetMaxPlayers); ++k) {
+    TNetPlayerNode* node = FindNetPlayerNode(gNetStations[k - 1]);
+    TNetPlayerRecord& player = gNetPlayers[k - 1];
+    // What the player answered in the last race counts for nothing in this one: dealt, its record
+    // starts where the ":" puts it on the other stations.
+    player.status = node ? 1 : 0;
+    if (!node) {
+      DebugPrintf("FATAL ERROR: player %d not found", k);
+      continue;
+    }
+    node->racing = true;
+    // Starting low in the grid: the first draw lies in its front half.
+    uint32_t i = static_cast<uint32_t>(static_cast<uint64_t>(Random31()) * (n - 1) >> 32);
+    while (taken[i]) i = (i + 1) % n;
+    taken[i] = true;
+    node->record.startPos = static_cast<int32_t>(i + 1);
+    CopyNetText(player.name, kNetNameMax, node->record.name);
+    CopyNetText(player.design, kNetDesignMax, node->record.design);
+    player.team = node->record.team;
+    player.startPos = node->record.startPos;
+    player.out = player.rank = 0;
+    dealt[count++] = {static_cast<int32_t>(k), gNetStations[k - 1], node->record};
+  }
+  return count;
+}
+
+void NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t startPos, const char* name) {
+  std::lock_guard lock(gNetTablesLock);
+  gNumbersDealt = true;
+  const int to = player - 1;
+  // A station is one player: one that had another number, its gap closed by the host before this
+  // deal, takes its record along.
+  for (int i = 0; i < kNetMaxPlayers; ++i)
+    if (i != to && gNetStations[i] == station) MovePlayer(i, to);
+  gNetStations[to] = station;
+  TNetPlayerRecord& record = gNetPlayers[to];
+  CopyNetText(record.name, kNetNameMax, name);
+  record.startPos = startPos;
+  record.team = team;
+  record.status = 1;
+  record.out = record.rank = record.frags = record.raceTime = record.flagTime = 0;
+}
+
+bool NetNodeReady(const TNetPlayerNode& node) {
+  return (node.record.status == 1 && !node.racing) || node.record.status == 2;
+}
+
+void NetNodeAttributes(TNetPlayerNode& node, int32_t status, int32_t team) {
+  node.record.status = status;
+  node.record.team = team;
+  if (status == 0) node.racing = false;
 }

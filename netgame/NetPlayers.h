@@ -38,13 +38,54 @@ struct TNetPlayerNode {
 // gNetPlayers that player's record; a station of 0 is no player. In the room the table stays
 // dense: a leaver's entry goes to the last player. From the deal on, a player keeps the number the
 // deal gave it until the next race start: a station lost in that time leaves its entry 0, a gap,
-// which the next start closes. So the players are the entries that hold a station, not the first
-// station-count ones (NetPlayerInGame).
+// which the next deal closes. So the players are the entries that hold a station, not the first
+// station-count ones (NetPlayerInGame). The operations below keep this rule; each takes
+// gNetTablesLock itself.
 extern uint32_t gNetStations[kNetMaxPlayers];
 extern TNetPlayerRecord gNetPlayers[kNetMaxPlayers];
 extern std::list<TNetPlayerNode> gNetPlayerList;
 // Held by each callback's update and each reader's walk of the two tables above.
 extern std::recursive_mutex gNetTablesLock;
+
+// A player of the host's deal: its number, its station, and the record the deal gave it (its name,
+// design, team and start position), which the stations are told.
+struct TNetDealtPlayer {
+  int32_t player = 0;
+  uint32_t station = 0;
+  TNetPlayerRecord record;
+};
+
+// A new session: no station in the table, and no number dealt.
+void NetResetPlayers();
+// A station joins: it takes the first free entry; nothing when all eight are taken.
+void NetJoinStation(uint32_t station);
+// A station left or failed. Before the deal the last player takes its entry, with its record; from
+// the deal on its entry becomes a gap and its player is out of the race and lost
+// (NetTakeLostPlayers). Its node goes: it is no longer in the game's room.
+void NetLeaveStation(uint32_t station);
+// The players whose stations left or failed since the deal and since the last call, bit n for
+// player n.
+uint16_t NetTakeLostPlayers();
+// This station has heard its number from the deal ("*"): the numbers hold from now on.
+void NetHoldNumbers();
+// The gaps close: the last player takes each gap's number with its record, as in the room.
+void NetCloseGaps();
+// The host's deal of n stations: for each player k from 1 to n, the node of its station (a player
+// without one logs "FATAL ERROR: player %d not found" and is not dealt) draws a free grid place,
+// starting low in the grid, and the player's entry takes the node's name, design, team and place,
+// its out flag and rank cleared, its status 1; its node races from now on. The numbers hold from
+// now on. The players dealt, in player order, and their count.
+int NetDealPlayers(uint32_t n, TNetDealtPlayer (&dealt)[kNetMaxPlayers]);
+// A player's infos from the host's deal (":"): its entry takes the station, which brings its
+// record along from another number it had, and the name, team and start position; the player
+// starts the race in it (status 1, out flag, rank and race results 0). The numbers hold from now on.
+void NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t startPos, const char* name);
+// A station's node is ready for the next race: it said so (status 1) and is not still racing the
+// last one, or it hosts (status 2).
+bool NetNodeReady(const TNetPlayerNode& node);
+// A station's attributes reach its node. Its status 0 says it is back in the room: its race has
+// ended, and what it says next counts for the next.
+void NetNodeAttributes(TNetPlayerNode& node, int32_t status, int32_t team);
 
 // A number that names a player of a network game: 1 to 8.
 inline bool ValidNetPlayer(int32_t player) { return player >= 1 && player <= kNetMaxPlayers; }

@@ -157,10 +157,7 @@ class TNetPlayerAttributesClass : public TNetClass<TNetPlayerAttributes> {
     object.team = static_cast<int32_t>(team);
     {
       std::lock_guard hold(gNetTablesLock);
-      if (TNetPlayerNode* node = FindNetPlayerNode(object.station)) {
-        node->record.status = object.status;
-        node->record.team = object.team;
-      }
+      if (TNetPlayerNode* node = FindNetPlayerNode(object.station)) NetNodeAttributes(*node, object.status, object.team);
     }
     if (gNetSessionHandler) gNetSessionHandler->needUpdate = 1;
     return true;
@@ -263,10 +260,7 @@ void ApplyNetAttributes(TNetPlayerAttributes& object, uint32_t station, const ch
   {
     std::lock_guard hold(gNetTablesLock);
     if (TNetPlayerNode* node = FindNetPlayerNode(station)) {
-      node->record.status = status;
-      node->record.team = team;
-      // Back in the room: its race has ended, and its next readiness counts.
-      if (status == 0) node->racing = false;
+      NetNodeAttributes(*node, status, team);
       // A station's pod design can arrive before its attributes and make its node first: the
       // node then takes the name it lacks, or the station would stay nameless for the game.
       if (!node->record.name[0]) CopyNetText(node->record.name, kNetNameMax, text);

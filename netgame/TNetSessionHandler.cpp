@@ -32,8 +32,8 @@ void RepublishCurrentGame(TNetLink* link) {
 
 TNetSessionHandler::TNetSessionHandler(TNetLink* l) : link(l) {
   link->handler = this;
+  NetResetPlayers();
   std::lock_guard lock(gNetTablesLock);
-  std::memset(gNetStations, 0, sizeof gNetStations);
   gNetCurrentGame = {};
   gNetHasCurrentGame = false;
   gNetGamesCount = 0;
@@ -97,12 +97,7 @@ void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
       ++stationCount;
       TNetworkManager::refreshAttributes();
       sendUpdateNotice();
-      std::lock_guard lock(gNetTablesLock);
-      for (uint32_t& entry : gNetStations)
-        if (entry == 0) {
-          entry = station;
-          break;
-        }
+      NetJoinStation(station);
       return;
     }
     case kStationLeft:
@@ -130,52 +125,14 @@ void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
   }
 }
 
-void TNetSessionHandler::MovePlayer(int from, int to) {
-  gNetStations[to] = gNetStations[from];
-  std::swap(gNetPlayers[to], gNetPlayers[from]);
-  gNetStations[from] = 0;
-}
-
-void TNetSessionHandler::FillStationGap(int index) {
-  int last = kNetMaxPlayers - 1;
-  while (last > index && gNetStations[last] == 0) --last;
-  MovePlayer(last, index);
-}
-
-void TNetSessionHandler::closeStationGaps() {
-  std::lock_guard lock(gNetTablesLock);
-  int used = kNetMaxPlayers;
-  while (used > 0 && gNetStations[used - 1] == 0) --used;
-  for (int i = used - 1; i >= 0; --i)
-    if (gNetStations[i] == 0) FillStationGap(i);
-}
-
 void TNetSessionHandler::applyLostPlayers() {
-  const uint16_t players = lostPlayers.exchange(0);
+  const uint16_t players = NetTakeLostPlayers();
   for (int player = 1; player <= kNetMaxPlayers; ++player)
     if (players & 1u << player && gNetRaceHooks.playerLost) gNetRaceHooks.playerLost(static_cast<uint8_t>(player));
 }
 
-// In the room the table stays dense: the last used entry takes the leaver's place, with its
-// record. Once dealt, the players keep their numbers, which their pods, their objects, their
-// results and the events they sent carry: the leaver's record stays, out of the race, and its
-// entry stays empty until the next race start.
 void TNetSessionHandler::RemoveStation(uint32_t station) {
-  {
-    std::lock_guard lock(gNetTablesLock);
-    int index = -1;
-    for (int i = 0; i < kNetMaxPlayers; ++i)
-      if (gNetStations[i] == station) index = i;
-    if (index >= 0 && numbersDealt) {
-      gNetPlayers[index].out = 1;
-      gNetStations[index] = 0;
-      lostPlayers |= static_cast<uint16_t>(1u << (index + 1));
-    } else if (index >= 0) {
-      FillStationGap(index);
-    }
-    // The leaver is no longer in the game's room: its row goes, and it no longer counts as ready.
-    gNetPlayerList.remove_if([station](const TNetPlayerNode& node) { return node.station == station; });
-  }
+  NetLeaveStation(station);
   if (stationCount > 0) --stationCount;
   sendUpdateNotice();
   std::lock_guard lock(gNetTablesLock);
@@ -251,7 +208,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
           !ValidNetPlayer(data[2]))
         return;
       DebugPrintf("station %u: player config received", sender);
-      numbersDealt = true;
+      NetHoldNumbers();
       gNetLocalPlayer = data[1];
       gNetLocalStartPos = data[2];
       CopyNetText(gNetLocalDesign, kNetDesignMax, text + 3);
@@ -270,20 +227,9 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     case ':': {
       if (!FromHost(sender) || length < 5 || !ValidNetPlayer(data[1]) || !ValidNetPlayer(data[4])) return;
       DebugPrintf("station %u: infos about %d received", sender, data[1]);
-      numbersDealt = true;
-      // A station is one player: one that had another number, its gap closed by the host before
-      // this deal, takes its record along.
-      for (int i = 0; i < kNetMaxPlayers; ++i)
-        if (i != data[1] - 1 && gNetStations[i] == data[2]) MovePlayer(i, data[1] - 1);
-      gNetStations[data[1] - 1] = data[2];
-      TNetPlayerRecord& record = gNetPlayers[data[1] - 1];
-      CopyNetText(record.name, kNetNameMax, text + 5);
-      DebugPrintf("  name : %s\n  player = %d\n source = %d\n  team = %d\n  starting pos = %d", record.name, data[1],
-                  data[2], data[3] - 1, data[4]);
-      record.startPos = data[4];
-      record.team = data[3] - 1;
-      record.status = 1;
-      record.out = record.rank = record.frags = record.raceTime = record.flagTime = 0;
+      NetTakePlayerInfos(data[1], data[2], data[3] - 1, data[4], text + 5);
+      DebugPrintf("  name : %s\n  player = %d\n source = %d\n  team = %d\n  starting pos = %d",
+                  gNetPlayers[data[1] - 1].name, data[1], data[2], data[3] - 1, data[4]);
       return;
     }
     case '!':

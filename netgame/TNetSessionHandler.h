@@ -85,10 +85,6 @@ class TNetSessionHandler {
   // Takes out of the race, on the window thread, the pods of the players whose stations left or
   // failed during it since the last call.
   void applyLostPlayers();
-  // Closes the gaps that stations lost since the deal left in the player table: the last player
-  // takes each gap's number, as a station leaving the room does. Called by the host at the next
-  // race start, before its deal; a client's table follows the deal's ":".
-  void closeStationGaps();
 
   // The games list.
   int hostGame(TNetGameRecord& record);
@@ -111,17 +107,9 @@ class TNetSessionHandler {
   std::atomic<uint32_t> stationCount{1};
   std::atomic<bool> hosting{false};  // a game record is published under the local signature
   std::atomic<uint16_t> resurrections{0};  // bit n: player n's pod to bring back
-  std::atomic<uint16_t> lostPlayers{0};    // bit n: player n's station left or failed in the race
-  // The host has dealt the players their numbers ("*" and ":"), which hold from then on: a lost
-  // station leaves a gap in the player table instead of the last player taking its number.
-  std::atomic<bool> numbersDealt{false};
 
  private:
   void RemoveStation(uint32_t station);
-  // Entry to of the player table takes entry from's station and record; from becomes free.
-  static void MovePlayer(int from, int to);
-  // The last used entry of the player table takes this one's place, with its record.
-  static void FillStationGap(int index);
   bool FromHost(uint32_t sender);
 };
 

@@ -134,9 +134,8 @@ bool TNetworkManager::playersReady() {
   uint32_t ready = 0;
   {
     std::lock_guard lock(gNetTablesLock);
-    // A station still racing the last race is not ready for the next, whatever it said before it.
     for (const TNetPlayerNode& node : gNetPlayerList)
-      if ((node.record.status == 1 && !node.racing) || node.record.status == 2) ++ready;
+      if (NetNodeReady(node)) ++ready;
   }
   return ready >= getNbStations();
 }

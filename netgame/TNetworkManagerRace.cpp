@@ -5,7 +5,6 @@
 #include "core/DebugLog.h"
 #include "core/FrameTime.h"
 #include "core/GameState.h"
-#include "gfx/Random.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
@@ -38,43 +37,18 @@ uint32_t CountStatus(int32_t status) {
 
 bool OthersAt(int32_t status) { return CountStatus(status) + 1 >= TNetworkManager::getNbStations(); }
 
-// The deal draws from the program's one generator (the race start runs on the window thread, as
-// every other user of it does); 31 bits, its top ones.
-uint32_t Random31() { return gfx::Random() >> 1; }
-
-// The host's deal: each player draws a free grid place, starting low in the grid, and hears it
-// with its design; everybody hears every player's design and infos.
+// The host's deal: each player hears its number, grid place and design; everybody hears every
+// player's design and infos.
 void DealStartPositions() {
-  const uint32_t n = TNetworkManager::getNbStations();
-  bool taken[kNetMaxPlayers] = {};
+  TNetDealtPlayer dealt[kNetMaxPlayers];
+  const int count = NetDealPlayers(TNetworkManager::getNbStations(), dealt);
   TNetLink* link = gNetSessionHandler->link;
-  gNetSessionHandler->numbersDealt = true;
-  for (uint32_t k = 1; k <= n && k <= static_cast<uint32_t>(kNetMaxPlayers); ++k) {
-    const uint32_t station = gNetSessionHandler->getPlayerStation(static_cast<int32_t>(k));
-    std::unique_lock lock(gNetTablesLock);
-    TNetPlayerNode* node = FindNetPlayerNode(station);
-    TNetPlayerRecord& player = gNetPlayers[k - 1];
-    // What the player answered in the last race counts for nothing in this one: dealt, its record
-    // starts where the ":" puts it on the other stations.
-    player.status = node ? 1 : 0;
-    if (!node) {
-      DebugPrintf("FATAL ERROR: player %d not found", k);
-      continue;
-    }
-    node->racing = true;
-    uint32_t i = static_cast<uint32_t>(static_cast<uint64_t>(Random31()) * (n - 1) >> 32);
-    while (taken[i]) i = (i + 1) % n;
-    taken[i] = true;
-    node->record.startPos = static_cast<int32_t>(i + 1);
-    const TNetPlayerRecord record = node->record;
-    CopyNetText(player.name, kNetNameMax, record.name);
-    CopyNetText(player.design, kNetDesignMax, record.design);
-    player.team = record.team;
-    player.startPos = record.startPos;
-    player.out = player.rank = 0;
-    lock.unlock();
+  for (int d = 0; d < count; ++d) {
+    const int32_t k = dealt[d].player;
+    const uint32_t station = dealt[d].station;
+    const TNetPlayerRecord& record = dealt[d].record;
     if (station == link->GetStationID()) {
-      gNetLocalPlayer = static_cast<int32_t>(k);
+      gNetLocalPlayer = k;
       gNetLocalStartPos = record.startPos;
       CopyNetText(gNetLocalDesign, kNetDesignMax, record.design);
     }
@@ -169,8 +143,8 @@ void TNetworkManager::gameInit() {
   }
   // The players lost in the last race went with it. The host's deal numbers the players afresh,
   // the gaps closed first; a client's table follows the deal's ":".
-  gNetSessionHandler->lostPlayers = 0;
-  if (isGameMaster()) gNetSessionHandler->closeStationGaps();
+  NetTakeLostPlayers();
+  if (isGameMaster()) NetCloseGaps();
   if (gNetRaceHooks.stopTextGrab) gNetRaceHooks.stopTextGrab();
   std::snprintf(gNetLocalPodName, sizeof gNetLocalPodName, "Player%d", gNetLocalPlayer);
   gNetFlagStopwatch = TStopwatch{0, 0, 1};

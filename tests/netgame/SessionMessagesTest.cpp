@@ -214,7 +214,7 @@ TEST_F(SessionMessages, ALeaverAfterTheDealKeepsEveryNumberUntilTheNextRaceStart
   handler->applyLostPlayers();
   handler->applyLostPlayers();
   EXPECT_EQ(lost, std::vector<int>{2});
-  handler->closeStationGaps();
+  NetCloseGaps();
   EXPECT_EQ(gNetStations[1], kFourth);
   EXPECT_STREQ(gNetPlayers[1].name, "Fourth");
   EXPECT_EQ(gNetStations[3], 0u);
