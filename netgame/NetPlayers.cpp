@@ -1,9 +1,11 @@
 #include "netgame/NetPlayers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "core/DebugLog.h"
 #include "gfx/Random.h"
@@ -20,6 +22,8 @@ namespace {
 bool gNumbersDealt = false;
 // Under gNetTablesLock: bit n, player n's station left or failed since the deal.
 uint16_t gLostPlayers = 0;
+// Under gNetTablesLock: the stations that have left the session. A station's ID is never used again.
+std::vector<uint32_t> gLeftStations;
 
 // Entry to of the player table takes entry from's station and record; from becomes free.
 void MovePlayer(int from, int to) {
@@ -98,6 +102,7 @@ void NetResetPlayers() {
   std::memset(gNetStations, 0, sizeof gNetStations);
   gNumbersDealt = false;
   gLostPlayers = 0;
+  gLeftStations.clear();
 }
 
 void NetJoinStation(uint32_t station) {
@@ -111,6 +116,8 @@ void NetJoinStation(uint32_t station) {
 
 void NetLeaveStation(uint32_t station) {
   std::lock_guard lock(gNetTablesLock);
+  if (std::find(gLeftStations.begin(), gLeftStations.end(), station) == gLeftStations.end())
+    gLeftStations.push_back(station);
   int index = -1;
   for (int i = 0; i < kNetMaxPlayers; ++i)
     if (gNetStations[i] == station) index = i;
@@ -176,14 +183,22 @@ int NetDealPlayers(uint32_t n, TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
   return count;
 }
 
-void NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t startPos, const char* name) {
+bool NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t startPos, const char* name) {
   std::lock_guard lock(gNetTablesLock);
+  // The host dealt a station whose departure has reached this one first: it is in the race nowhere.
+  if (std::find(gLeftStations.begin(), gLeftStations.end(), station) != gLeftStations.end()) return false;
   gNumbersDealt = true;
   const int to = player - 1;
   // A station is one player: one that had another number, its gap closed by the host before this
-  // deal, takes its record along.
-  for (int i = 0; i < kNetMaxPlayers; ++i)
-    if (i != to && gNetStations[i] == station) MovePlayer(i, to);
+  // deal, takes its record along, but not the design of the last race: the entry keeps the one
+  // that this deal's "=" and "*" gave it.
+  for (int i = 0; i < kNetMaxPlayers; ++i) {
+    if (i == to || gNetStations[i] != station) continue;
+    char design[sizeof gNetPlayers[to].design];
+    std::memcpy(design, gNetPlayers[to].design, sizeof design);
+    MovePlayer(i, to);
+    std::memcpy(gNetPlayers[to].design, design, sizeof design);
+  }
   gNetStations[to] = station;
   TNetPlayerRecord& record = gNetPlayers[to];
   CopyNetText(record.name, kNetNameMax, name);
@@ -191,6 +206,7 @@ void NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t 
   record.team = team;
   record.status = 1;
   record.out = record.rank = record.frags = record.raceTime = record.flagTime = 0;
+  return true;
 }
 
 bool NetNodeReady(const TNetPlayerNode& node) {

@@ -55,12 +55,12 @@ struct TNetDealtPlayer {
   TNetPlayerRecord record;
 };
 
-// A new session: no station in the table, and no number dealt.
+// A new session: no station in the table, none has left, and no number dealt.
 void NetResetPlayers();
 // A station joins: it takes the first free entry; nothing when all eight are taken.
 void NetJoinStation(uint32_t station);
-// A station left or failed. Before the deal the last player takes its entry, with its record; from
-// the deal on its entry becomes a gap and its player is out of the race and lost
+// A station left or failed, for good. Before the deal the last player takes its entry, with its
+// record; from the deal on its entry becomes a gap and its player is out of the race and lost
 // (NetTakeLostPlayers). Its node goes: it is no longer in the game's room.
 void NetLeaveStation(uint32_t station);
 // The players whose stations left or failed since the deal and since the last call, bit n for
@@ -77,9 +77,11 @@ void NetCloseGaps();
 // now on. The players dealt, in player order, and their count.
 int NetDealPlayers(uint32_t n, TNetDealtPlayer (&dealt)[kNetMaxPlayers]);
 // A player's infos from the host's deal (":"): its entry takes the station, which brings its
-// record along from another number it had, and the name, team and start position; the player
-// starts the race in it (status 1, out flag, rank and race results 0). The numbers hold from now on.
-void NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t startPos, const char* name);
+// record along from another number it had, all but its design (the entry keeps the one this
+// deal's "=" and "*" wrote), and the name, team and start position; the player starts the race in
+// it (status 1, out flag, rank and race results 0). The numbers hold from now on. A station that
+// has left is dealt to nobody (station IDs are never used again): false, and nothing changes.
+bool NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t startPos, const char* name);
 // A station's node is ready for the next race: it said so (status 1) and is not still racing the
 // last one, or it hosts (status 2).
 bool NetNodeReady(const TNetPlayerNode& node);

@@ -227,7 +227,10 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     case ':': {
       if (!FromHost(sender) || length < 5 || !ValidNetPlayer(data[1]) || !ValidNetPlayer(data[4])) return;
       DebugPrintf("station %u: infos about %d received", sender, data[1]);
-      NetTakePlayerInfos(data[1], data[2], data[3] - 1, data[4], text + 5);
+      if (!NetTakePlayerInfos(data[1], data[2], data[3] - 1, data[4], text + 5)) {
+        DebugPrintf("  station %d has left: player %d is in the race nowhere", data[2], data[1]);
+        return;
+      }
       DebugPrintf("  name : %s\n  player = %d\n source = %d\n  team = %d\n  starting pos = %d",
                   gNetPlayers[data[1] - 1].name, data[1], data[2], data[3] - 1, data[4]);
       return;

@@ -222,23 +222,48 @@ TEST_F(SessionMessages, ALeaverAfterTheDealKeepsEveryNumberUntilTheNextRaceStart
   gNetRaceHooks.playerLost = nullptr;
 }
 
-// A client's table follows the host's next deal: a player whose number changes takes its record
-// along, and every dealt player starts the race in it, whatever it did in the last one.
-TEST_F(SessionMessages, AClientsTableFollowsTheNextDealWithEachPlayersRecord) {
+// A client's table follows the host's next deal, which tells each player's design ("=") and then
+// its infos (":"): a player whose number changes takes its record along but races the pod dealt to
+// it, and every dealt player starts the race in it, whatever it did in the last one.
+TEST_F(SessionMessages, AClientsTableFollowsTheNextDealEachPlayerWithItsRecordAndTheDesignDealtToIt) {
   constexpr uint32_t kFourth = 4;
+  Receive(kHost, "=\x04~old~s~a~b~c~");
   Receive(kHost, std::string(":\x04\x04\x01\x04") + "Fourth");
   gNetPlayers[3].totalRaceTime = 4000;
   gNetPlayers[1].out = 1;  // this station's player died in the last race, which it did not finish
   handler->StationEvent(kOther, kStationLeft);
   ASSERT_EQ(gNetStations[2], 0u);
+  Receive(kHost, "=\x01~host~s~a~b~c~");
   Receive(kHost, std::string(":\x01\x01\x01\x02") + "Host");
+  Receive(kHost, "=\x02~client~s~a~b~c~");
   Receive(kHost, std::string(":\x02\x02\x01\x01") + "Client");
+  Receive(kHost, "=\x03~new~s~a~b~c~");
   Receive(kHost, std::string(":\x03\x04\x01\x03") + "Fourth");
   EXPECT_EQ(gNetStations[2], kFourth);
   EXPECT_EQ(gNetStations[3], 0u) << "a station is one player";
   EXPECT_EQ(gNetPlayers[2].totalRaceTime, 4000) << "its game's totals go with it";
+  EXPECT_STREQ(gNetPlayers[2].design, "~new~s~a~b~c~") << "not the last race's pod";
+  EXPECT_STREQ(gNetPlayers[1].design, "~client~s~a~b~c~");
   EXPECT_EQ(gNetPlayers[2].startPos, 3);
   EXPECT_EQ(gNetPlayers[1].out, 0);
+}
+
+// A station's departure can reach a client before the host's infos about it, which travel another
+// way: whether the numbers were dealt before it left or not, it is dealt to nobody (station IDs are
+// never used again), and no pod or result row is made for it.
+TEST_F(SessionMessages, AStationHeardLeavingBeforeItsInfosIsDealtToNobody) {
+  for (bool dealtBefore : {false, true}) {
+    SCOPED_TRACE(dealtBefore ? "numbers dealt before it left" : "it left the room");
+    TearDown();
+    SetUp();
+    if (dealtBefore) Receive(kHost, std::string(":\x03\x03\x01\x03") + "Other");
+    handler->StationEvent(kOther, kStationLeft);
+    Receive(kHost, "=\x03~m~s~a~b~c~");
+    Receive(kHost, std::string(":\x03\x03\x01\x03") + "Other");
+    EXPECT_EQ(gNetStations[2], 0u);
+    EXPECT_EQ(NetPlayersInGame(), 0x3u);
+    EXPECT_EQ(handler->getStationPlayer(kOther), 255);
+  }
 }
 
 TEST_F(SessionMessages, RaceStopsWhenEveryStationSaidSo) {
