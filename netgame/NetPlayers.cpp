@@ -152,12 +152,17 @@ void NetCloseGaps() {
     if (gNetStations[i] == 0) FillStationGap(i);
 }
 
-int NetDealPlayers(uint32_t n, TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
+int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
   std::lock_guard lock(gNetTablesLock);
+  // Closed here, under the lock, the gaps are those of every station lost until now: one lost while
+  // the race start waited for the stations to be ready as well.
+  NetCloseGaps();
+  uint32_t n = 0;
+  while (n < static_cast<uint32_t>(kNetMaxPlayers) && gNetStations[n] != 0) ++n;
   gNumbersDealt = true;
   bool taken[kNetMaxPlayers] = {};
   int count = 0;
-  for (uint32_t k = 1; k <= n && k <= static_cast<uint32_t>(kNetMaxPlayers); ++k) {
+  for (uint32_t k = 1; k <= n; ++k) {
     TNetPlayerNode* node = FindNetPlayerNode(gNetStations[k - 1]);
     TNetPlayerRecord& player = gNetPlayers[k - 1];
     // What the player answered in the last race counts for nothing in this one: dealt, its record

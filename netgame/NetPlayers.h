@@ -70,12 +70,13 @@ uint16_t NetTakeLostPlayers();
 void NetHoldNumbers();
 // The gaps close: the last player takes each gap's number with its record, as in the room.
 void NetCloseGaps();
-// The host's deal of n stations: for each player k from 1 to n, the node of its station (a player
-// without one logs "FATAL ERROR: player %d not found" and is not dealt) draws a free grid place,
-// starting low in the grid, and the player's entry takes the node's name, design, team and place,
-// its out flag and rank cleared, its status 1; its node races from now on. The numbers hold from
-// now on. The players dealt, in player order, and their count.
-int NetDealPlayers(uint32_t n, TNetDealtPlayer (&dealt)[kNetMaxPlayers]);
+// The host's deal of the stations in the table as it deals: the gaps close, then for each of the n
+// players, the node of its station (a player without one logs "FATAL ERROR: player %d not found"
+// and is not dealt) draws a free grid place among n, starting low in the grid, and the player's
+// entry takes the node's name, design, team and place, its out flag and rank cleared, its status 1;
+// its node races from now on. The numbers hold from now on. The players dealt, in player order,
+// and their count.
+int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]);
 // A player's infos from the host's deal (":"): its entry takes the station, which brings its
 // record along from another number it had, all but its design (the entry keeps the one this
 // deal's "=" and "*" wrote), and the name, team and start position; the player starts the race in

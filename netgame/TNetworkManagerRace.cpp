@@ -41,7 +41,7 @@ bool OthersAt(int32_t status) { return CountStatus(status) + 1 >= TNetworkManage
 // player's design and infos.
 void DealStartPositions() {
   TNetDealtPlayer dealt[kNetMaxPlayers];
-  const int count = NetDealPlayers(TNetworkManager::getNbStations(), dealt);
+  const int count = NetDealPlayers(dealt);
   TNetLink* link = gNetSessionHandler->link;
   for (int d = 0; d < count; ++d) {
     const int32_t k = dealt[d].player;
@@ -141,10 +141,9 @@ void TNetworkManager::gameInit() {
     DebugPrintf("TNetworkManager::gameInit(): Network not initialized !");
     return;
   }
-  // The players lost in the last race went with it. The host's deal numbers the players afresh,
-  // the gaps closed first; a client's table follows the deal's ":".
+  // The players lost in the last race went with it. The host's deal numbers the players afresh;
+  // a client's table follows the deal's ":".
   NetTakeLostPlayers();
-  if (isGameMaster()) NetCloseGaps();
   if (gNetRaceHooks.stopTextGrab) gNetRaceHooks.stopTextGrab();
   std::snprintf(gNetLocalPodName, sizeof gNetLocalPodName, "Player%d", gNetLocalPlayer);
   gNetFlagStopwatch = TStopwatch{0, 0, 1};

@@ -28,6 +28,7 @@
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 #include "os/Clock.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -498,6 +499,33 @@ TEST_F(NetRace, TheHostStartsOnEachStationsStartOfThisRaceWhateverFollowedIt) {
   EXPECT_TRUE(waitedForTheSlowOne);
   // Not the wait's 15 s: woken by the slow station's ">".
   EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// The host deals the stations there as it deals: one lost after the race start began, while it
+// waited for the stations to be ready (the last race's numbers still holding, it leaves a gap), is
+// dealt to nobody, and the player after it takes its number and is dealt.
+TEST_F(NetRace, TheHostDealsTheStationsThereAsItDeals) {
+  TearDown();
+  ASSERT_NO_FATAL_FAILURE(StartReadyStations(3));
+  NetHoldNumbers();  // the last race's
+  gNetRaceHooks.stopTextGrab = [] {  // as the race start begins
+    gNetSessionHandler->StationEvent(2, kStationLeft);
+    gClockedLink->stations = 2;
+  };
+  testsupport::LogCapture log;
+  TNetworkManager::gameInit();
+  EXPECT_FALSE(log.Contains("FATAL ERROR: player 2 not found"));
+  EXPECT_EQ(gNetStations[1], 3u);
+  EXPECT_EQ(gNetStations[2], 0u);
+  // Station 3 hears that it is player 2, and so does everybody.
+  bool toldItself = false, toldEverybody = false;
+  for (const auto& [to, bytes] : gClockedLink->sent) {
+    toldItself |= to == 3 && bytes.rfind(std::string("*\x02", 2), 0) == 0;
+    toldEverybody |= to == 0 && bytes.rfind(std::string(":\x02\x03", 3), 0) == 0;
+  }
+  EXPECT_TRUE(toldItself);
+  EXPECT_TRUE(toldEverybody);
+  EXPECT_EQ(gNetResultPlayers, 0x3u);
 }
 
 TEST_F(NetRace, DealsOfEveryStationCountGiveDistinctPlacesStartingLow) {
