@@ -214,8 +214,13 @@ bool NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t 
   return true;
 }
 
+int32_t NetRoomStatus(const TNetPlayerNode& node) {
+  return node.racing && node.record.status == 1 ? 0 : node.record.status;
+}
+
 bool NetNodeReady(const TNetPlayerNode& node) {
-  return (node.record.status == 1 && !node.racing) || node.record.status == 2;
+  const int32_t status = NetRoomStatus(node);
+  return status == 1 || status == 2;
 }
 
 void NetNodeAttributes(TNetPlayerNode& node, int32_t status, int32_t team) {

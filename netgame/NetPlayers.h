@@ -83,6 +83,9 @@ int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]);
 // it (status 1, out flag, rank and race results 0). The numbers hold from now on. A station that
 // has left is dealt to nobody (station IDs are never used again): false, and nothing changes.
 bool NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t startPos, const char* name);
+// A station's status as the room shows it: 0, in the room and not ready, for one still racing the
+// last race, whatever it said before that race; else its attributes' status.
+int32_t NetRoomStatus(const TNetPlayerNode& node);
 // A station's node is ready for the next race: it said so (status 1) and is not still racing the
 // last one, or it hosts (status 2).
 bool NetNodeReady(const TNetPlayerNode& node);

@@ -181,7 +181,7 @@ int TNetworkManager::getPlayer(uint32_t row) {
   const TNetPlayerNode* found = row == 0 ? self : row <= others.size() ? others[row - 1] : nullptr;
   if (!found) return 0;
   CopyNetText(gNetPlayerAttr.name, kNetNameMax, found->record.name);
-  gNetPlayerAttr.status = found->record.status;
+  gNetPlayerAttr.status = NetRoomStatus(*found);
   gNetPlayerAttr.team = found->record.team;
   return 1;
 }

@@ -256,8 +256,14 @@ void LoadPathNetwork(const char* track) {
 
 // A race whose track cannot load is never torn down: what its start made goes now, and the game
 // goes back to the menus it came from (the first set when it started straight into the race)
-// instead of trying again every frame behind the loading screen.
+// instead of trying again every frame behind the loading screen. A station of a network game quits
+// that race as a player who quits does: the others hear it stop and end it, and its attributes take
+// it back to the room, where the host no longer counts it as racing.
 void BackToMenus() {
+  if (TNetworkManager::isInitialized()) {
+    TNetworkManager::stopRace();
+    EndNetworkRace();
+  }
   DeleteGlobal(gTEntityManager);
   DeleteGlobal(gTInterfaceGame);  // with the in-game set it loaded into the menus
   gGameState = 1;

@@ -315,3 +315,15 @@ void InstallNetRaceLink() {
   gNetRaceHooks.resetChat = ResetChat;
   gNetRaceStoppedHook = [] { gRaceStopped = true; };
 }
+
+void EndNetworkRace() {
+  TNetworkManager::endGame();
+  TEntity* player = gTEntityManager ? gTEntityManager->player1 : nullptr;
+  const auto* pod = player && player->kind == kEntityPod ? static_cast<const TEntityPod*>(player) : nullptr;
+  TNetworkManager::sendLocalResults(pod ? static_cast<int32_t>(pod->stats.raceTime) : 0);
+  DebugPrintf("All results received");
+  // The network race raced the stations' pods, not the menus' player: the next race from the
+  // menus has it again, under its own name.
+  std::snprintf(gPlayer1Name, sizeof gPlayer1Name, "Player1");
+  if (gTInterfaceMenu) gTInterfaceMenu->AddDefaultPlayer(kRestoredPlayerAiDriving);
+}

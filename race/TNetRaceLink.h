@@ -22,3 +22,8 @@ void ApplyNetEvent(const TGameEvent& event);
 
 // Installs the race's answers to the network game (once; later calls change nothing).
 void InstallNetRaceLink();
+
+// This station's network race ends: the others see its player dead when it did not finish and get
+// its results, its attributes take it back to the room, and the menus have their own player again
+// for their next race.
+void EndNetworkRace();

@@ -101,6 +101,15 @@ class NetRaceStation : public DemoRace {
   // files join the demo's.
   void StartNetworkRace(bool host = true, const std::string& trackInit = "",
                         const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    RunNetworkRaceStart(host, trackInit, extra);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(gTrack, nullptr);
+    ASSERT_NE(gTEntityManager, nullptr);
+  }
+
+  // The frames of the menus up to the network race's start, and its start.
+  void RunNetworkRaceStart(bool host, const std::string& trackInit,
+                           const std::vector<std::pair<std::string, std::string>>& extra) {
     gPrimary = host;
     gNetLinkFactory = MakePeer;
     ASSERT_EQ(TNetworkManager::init(), 1);
@@ -147,8 +156,6 @@ class NetRaceStation : public DemoRace {
     RunLua("StartModeNetASOLO()");
     if (beforeStart) beforeStart();
     GameFrame();  // the network race start
-    ASSERT_NE(gTrack, nullptr);
-    ASSERT_NE(gTEntityManager, nullptr);
   }
 
   static TEntityPod* Pod(const char* name) {
@@ -209,6 +216,29 @@ TEST_F(NetRaceStation, AStationLostAfterTheDealLeavesAGapThatTheRaceFollows) {
   EXPECT_EQ(Pod("POD_NET2"), nullptr);
   EXPECT_NE(Pod("POD_NET3"), nullptr);
   EXPECT_EQ(gNetPlayers[2].status, 1) << "the third player's readiness is asked again at go";
+}
+
+// A station whose track cannot load quits that race as a player who quits does, back in the menus:
+// the others hear it stop, kill its pod and send its results, and its attributes take it back to
+// the room (status 0), so that the host no longer counts it as racing.
+TEST_F(NetRaceStation, AStationWhoseTrackCannotLoadQuitsTheRaceAsAPlayerWhoQuits) {
+  beforeStart = [] { RunLua("StartRace('Nowhere')"); };
+  testsupport::LogCapture log;
+  RunNetworkRaceStart(false, "", {});
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(log.Contains("Pb dans TTrack(Nowhere)"));
+  EXPECT_EQ(gTrack, nullptr);
+  EXPECT_EQ(gGameState, 1);
+  bool stopped = false, killed = false, results = false;
+  for (const std::string& m : gPeer->sent)
+    stopped |= m == "0:[", killed |= m == "0:<\x02", results |= m.rfind("0:#0 ", 0) == 0;
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(killed);
+  EXPECT_TRUE(results);
+  EXPECT_EQ(gNetLocalStatus, 0);
+  std::lock_guard lock(gNetTablesLock);
+  ASSERT_NE(FindNetPlayerNode(2), nullptr);
+  EXPECT_EQ(FindNetPlayerNode(2)->record.status, 0);
 }
 
 TEST_F(NetRaceStation, ReceivedEventsActOnTheOtherStationsPodOnlyWithCheckedNumbers) {

@@ -55,6 +55,15 @@ class Station {
   const std::string player;
 };
 
+// The expression of the room's first rows as the station lists them, each "<name><status>" or "-" past
+// the players, then whether another row follows (1 or 0).
+std::string RoomRows(int rows) {
+  std::string expression = "(getFirstPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. ";
+  for (int row = 1; row < rows; ++row)
+    expression += "(getNextPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. ";
+  return expression + "getNextPlayer()";
+}
+
 TEST(LanSessionProcesses, AHostedGameIsFoundJoinedWithItsPasswordChattedInAndLeft) {
   const uint16_t port = netduptest::FreeUdpPort();
   Station host(port, "Ann");
@@ -91,9 +100,7 @@ TEST(LanSessionProcesses, AHostedGameIsFoundJoinedWithItsPasswordChattedInAndLef
   EXPECT_EQ(bob.EvalUntil("getNetNbConnectedPlayers()", "2"), "2");
   EXPECT_EQ(host.Eval("getNetNbPlayers()"), "2");
   // Each lists itself first, then the other, with their lobby states (2 the host, 0 a client).
-  const std::string list = "(getFirstPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
-                           "(getNextPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
-                           "getNextPlayer()";
+  const std::string list = RoomRows(2);
   EXPECT_EQ(host.EvalUntil(list, "Ann2,Bob0,0"), "Ann2,Bob0,0");
   EXPECT_EQ(bob.EvalUntil(list, "Bob0,Ann2,0"), "Bob0,Ann2,0");
   EXPECT_EQ(bob.Eval("getNetGameType() .. getNetGameDuration()"), "FLAG300");
@@ -156,19 +163,14 @@ TEST(LanSessionProcesses, AfterAClientLeavesTheRoomTheHostListsAndCountsOnlyThos
   ASSERT_EQ(bob.JoinsTheFirstGame(), "1");
   Station cid(port, "Cid");
   ASSERT_EQ(cid.JoinsTheFirstGame(), "1");
-  const std::string list = "(getFirstPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
-                           "(getNextPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
-                           "(getNextPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
-                           "getNextPlayer()";
+  const std::string list = RoomRows(3);
   EXPECT_EQ(host.EvalUntil(list, "Ann2,Bob0,Cid0,0"), "Ann2,Bob0,Cid0,0");
   bob.Run("clientReadyToPlay()");
   EXPECT_EQ(host.EvalUntil(list, "Ann2,Bob1,Cid0,0"), "Ann2,Bob1,Cid0,0");
   EXPECT_EQ(host.Eval("playersReady()"), "0") << "Cid has not chosen yet";
 
   bob.Run("terminateNetworkGame() terminateNetwork()");
-  const std::string rows = "(getFirstPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
-                           "(getNextPlayer() == 1 and getPlayerName() .. getPlayerState() or '-') .. ',' .. "
-                           "getNextPlayer()";
+  const std::string rows = RoomRows(2);
   EXPECT_EQ(host.EvalUntil(rows, "Ann2,Cid0,0"), "Ann2,Cid0,0");
   EXPECT_EQ(cid.EvalUntil(rows, "Cid0,Ann2,0"), "Cid0,Ann2,0");
   EXPECT_EQ(host.EvalUntil("getNetNbConnectedPlayers() .. playersReady()", "20"), "20")
@@ -355,7 +357,8 @@ TEST(LanSessionProcesses, AStationLeavingAfterTheDealLeavesTheNextItsNumberAndHo
 }
 
 // Two stations race; the host's race ends first. It is not ready for the next race while the other
-// station still races, and deals the next race only once that station has ended its race and said
+// station still races, and its room shows that station as not ready (what it said before the race
+// counts for nothing); it deals the next race only once that station has ended its race and said
 // again that it is ready: both then start it at once.
 TEST(LanSessionProcesses, TheHostDealsTheNextRaceOnlyOnceTheOtherStationIsBackAndReady) {
   const uint16_t port = netduptest::FreeUdpPort();
@@ -377,6 +380,7 @@ TEST(LanSessionProcesses, TheHostDealsTheNextRaceOnlyOnceTheOtherStationIsBackAn
   ASSERT_NO_FATAL_FAILURE(start());
   ann.node.Ask("end", "ENDED");
   EXPECT_EQ(ann.Eval("playersReady()"), "0") << "Bob still races";
+  EXPECT_EQ(ann.Eval(RoomRows(2)), "Ann2,Bob0,0") << "Bob still races";
   // The host starts the next race; for a second Bob races on and hears no deal.
   const auto dealsHeard = [&] {
     const auto lines = bob.node.Lines();
