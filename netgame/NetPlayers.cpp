@@ -105,8 +105,15 @@ void NetResetPlayers() {
   gLeftStations.clear();
 }
 
+bool NetStationHasLeft(uint32_t station) {
+  std::lock_guard lock(gNetTablesLock);
+  return std::find(gLeftStations.begin(), gLeftStations.end(), station) != gLeftStations.end();
+}
+
 void NetJoinStation(uint32_t station) {
   std::lock_guard lock(gNetTablesLock);
+  // The host's deal may have named the station before its join reached this one.
+  if (std::find(std::begin(gNetStations), std::end(gNetStations), station) != std::end(gNetStations)) return;
   for (uint32_t& entry : gNetStations)
     if (entry == 0) {
       entry = station;
@@ -116,8 +123,7 @@ void NetJoinStation(uint32_t station) {
 
 void NetLeaveStation(uint32_t station) {
   std::lock_guard lock(gNetTablesLock);
-  if (std::find(gLeftStations.begin(), gLeftStations.end(), station) == gLeftStations.end())
-    gLeftStations.push_back(station);
+  if (!NetStationHasLeft(station)) gLeftStations.push_back(station);
   int index = -1;
   for (int i = 0; i < kNetMaxPlayers; ++i)
     if (gNetStations[i] == station) index = i;
@@ -191,7 +197,7 @@ int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
 bool NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t startPos, const char* name) {
   std::lock_guard lock(gNetTablesLock);
   // The host dealt a station whose departure has reached this one first: it is in the race nowhere.
-  if (std::find(gLeftStations.begin(), gLeftStations.end(), station) != gLeftStations.end()) return false;
+  if (NetStationHasLeft(station)) return false;
   gNumbersDealt = true;
   const int to = player - 1;
   // A station is one player: one that had another number, its gap closed by the host before this

@@ -57,8 +57,12 @@ struct TNetDealtPlayer {
 
 // A new session: no station in the table, none has left, and no number dealt.
 void NetResetPlayers();
-// A station joins: it takes the first free entry; nothing when all eight are taken.
+// A station joins: it takes the first free entry; nothing when all eight are taken, or when it
+// has an entry already (the host's deal named it first).
 void NetJoinStation(uint32_t station);
+// The station has left or failed in this session. Station IDs are never used again: it is in the
+// game nowhere from then on, whatever is heard of it later.
+bool NetStationHasLeft(uint32_t station);
 // A station left or failed, for good. Before the deal the last player takes its entry, with its
 // record; from the deal on its entry becomes a gap and its player is out of the race and lost
 // (NetTakeLostPlayers). Its node goes: it is no longer in the game's room.

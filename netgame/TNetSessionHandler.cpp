@@ -94,6 +94,8 @@ void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
   switch (kind) {
     case kStationJoined: {
       DebugPrintf("station %u joined", station);
+      // Its leave came first: it is gone.
+      if (NetStationHasLeft(station)) return;
       ++stationCount;
       TNetworkManager::refreshAttributes();
       sendUpdateNotice();

@@ -266,6 +266,20 @@ TEST_F(SessionMessages, AStationHeardLeavingBeforeItsInfosIsDealtToNobody) {
   }
 }
 
+// A station's join can reach a client after the host's deal named it, or after its leave: the
+// station stays one player, and one that has left stays out.
+TEST_F(SessionMessages, AJoinHeardLateChangesNothingForAStationTheTableKnows) {
+  constexpr uint32_t kLate = 4;
+  Receive(kHost, std::string(":\x04\x04\x01\x04") + "Late");
+  handler->StationEvent(kLate, kStationJoined);
+  EXPECT_EQ(NetPlayersInGame(), 0xFu) << "player 4 once, no fifth";
+  EXPECT_EQ(handler->getStationPlayer(kLate), 4);
+  handler->StationEvent(kOther, kStationLeft);
+  handler->StationEvent(kOther, kStationJoined);
+  EXPECT_EQ(handler->getStationPlayer(kOther), 255);
+  EXPECT_EQ(NetPlayersInGame(), 0xBu) << "player 3's number stays a gap";
+}
+
 TEST_F(SessionMessages, RaceStopsWhenEveryStationSaidSo) {
   static int stops = 0;
   gNetRaceStoppedHook = [] { ++stops; };
