@@ -13,11 +13,20 @@
 
 namespace {
 
-// Keys given to the game one picture after another: each goes down, then up a few pictures later.
+// Keys given to the game one picture after another, as a player taps them: each goes down for one
+// picture, or for as many as it is held, and a few pictures pass between keys.
+// The menus repeat a key that frames still read down once 200 ms have passed since the first frame
+// that read it. Down for three pictures, a key acted twice whenever the first of its frames lasted
+// that long, as the one that saves a new profile and loads the next screen does on a loaded machine:
+// the Enter came again on the track screen and chose its first line, the race against three
+// opponents. A tap down for one picture is read by one frame and acts once however long frames last.
 class KeyPlayer {
  public:
-  void Tap(SDL_Scancode key, int holdPictures = 3) { steps.push_back({key, holdPictures}); }
-  bool Idle() const { return steps.empty() && !held; }
+  void Tap(SDL_Scancode key) { Hold(key, 1); }
+  void Hold(SDL_Scancode key, int pictures) { steps.push_back({key, pictures}); }
+  // Once the last key is up and its gap has passed: a screen that a key asked for shows from the next
+  // frame on, so the keys chosen by the screen shown then are that screen's.
+  bool Idle() const { return steps.empty() && !held && gapLeft <= 0; }
   void OnPicture() {
     if (held) {
       if (--holdLeft <= 0) {
@@ -78,7 +87,7 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "race" && gShown.going && !raced) {
       raced = true;
-      keys.Tap(SDL_SCANCODE_UP, 90);  // up the straight
+      keys.Hold(SDL_SCANCODE_UP, 90);  // up the straight
       keys.Tap(SDL_SCANCODE_ESCAPE);  // the pause menu
       keys.Tap(SDL_SCANCODE_DOWN);    // QUIT RACE
       keys.Tap(SDL_SCANCODE_RETURN);
@@ -124,6 +133,9 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   }();
 
   // The result screen showed the track's best time, in its own colour on the line below the times.
+  // A run whose keys lost their way may never keep it, and an empty picture of no size passes the
+  // size check.
+  ASSERT_FALSE(gShown.picture.empty()) << "the result screen's picture was not kept";
   ASSERT_EQ(gShown.picture.size(), static_cast<size_t>(gShown.width * gShown.height * 4));
   int bestPixels = 0;
   for (int y = 225; y < 260; ++y)
