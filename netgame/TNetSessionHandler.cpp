@@ -134,6 +134,9 @@ void TNetSessionHandler::applyLostPlayers() {
 }
 
 void TNetSessionHandler::RemoveStation(uint32_t station) {
+  // A station leaves once: its failure heard after its leave, or the other way round, changes
+  // nothing more.
+  if (NetStationHasLeft(station)) return;
   NetLeaveStation(station);
   if (stationCount > 0) --stationCount;
   sendUpdateNotice();

@@ -266,18 +266,22 @@ TEST_F(SessionMessages, AStationHeardLeavingBeforeItsInfosIsDealtToNobody) {
   }
 }
 
-// A station's join can reach a client after the host's deal named it, or after its leave: the
-// station stays one player, and one that has left stays out.
-TEST_F(SessionMessages, AJoinHeardLateChangesNothingForAStationTheTableKnows) {
+// A station's events can reach a client in another order than they happened: its join after the
+// host's deal named it, or after its leave, and its failure after its leave. A station stays one
+// player, leaves once, and stays out once it has left.
+TEST_F(SessionMessages, AStationsLateOrRepeatedEventsChangeNothingTheTableAlreadySays) {
   constexpr uint32_t kLate = 4;
+  handler->stationCount = 3;
   Receive(kHost, std::string(":\x04\x04\x01\x04") + "Late");
   handler->StationEvent(kLate, kStationJoined);
   EXPECT_EQ(NetPlayersInGame(), 0xFu) << "player 4 once, no fifth";
   EXPECT_EQ(handler->getStationPlayer(kLate), 4);
   handler->StationEvent(kOther, kStationLeft);
+  handler->StationEvent(kOther, kStationFailed);
   handler->StationEvent(kOther, kStationJoined);
   EXPECT_EQ(handler->getStationPlayer(kOther), 255);
   EXPECT_EQ(NetPlayersInGame(), 0xBu) << "player 3's number stays a gap";
+  EXPECT_EQ(handler->stationCount, 3u) << "one station joined, one left";
 }
 
 TEST_F(SessionMessages, RaceStopsWhenEveryStationSaidSo) {
