@@ -143,14 +143,16 @@ TEST_F(NetworkTest, TwoTransportsExchangeDataKeepAliveAndDisconnect) {
   EXPECT_EQ(oInboxA.Payloads()[0], Text("back"));
 
   // A quiet line sends KEEPALIVEs, whose acknowledgements measure the round trip. Once the data is all
-  // acknowledged each way takes 50 ms more, so a sample of 100 ms or more is a KEEPALIVE's.
+  // acknowledged each way takes 50 ms more, less up to half a tick (a device releases a datagram at the
+  // tick nearest its time), so a sample of 100 ms less a tick or more is a KEEPALIVE's.
+  const std::int32_t lDelayed = 100 - std::int32_t(NetworkSubsystem::GetTickPeriod());
   auto* pEndPoint = static_cast<UDPEndPoint*>(pAtoB->GetEndPoint());
   for (int i = 0; i < 200 && !pEndPoint->AllAcknowledged(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(pEndPoint->AllAcknowledged());
-  EXPECT_LT(pEndPoint->GetRTTEstimate().GetLastSample(), 100);
+  EXPECT_LT(pEndPoint->GetRTTEstimate().GetLastSample(), lDelayed);
   NetworkSubsystem::GetOutputLinkSettings()->SetLatency(50);
-  for (int i = 0; i < 200 && pEndPoint->GetRTTEstimate().GetLastSample() < 100; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_GE(pEndPoint->GetRTTEstimate().GetLastSample(), 100);
+  for (int i = 0; i < 200 && pEndPoint->GetRTTEstimate().GetLastSample() < lDelayed; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_GE(pEndPoint->GetRTTEstimate().GetLastSample(), lDelayed);
   EXPECT_LT(pEndPoint->GetRTTEstimate().GetLastSample(), 300);
   EXPECT_TRUE(pEndPoint->IsConnected());
   EXPECT_EQ(pB->GetNbConnected(), 1u);
