@@ -169,16 +169,8 @@ void TEntity::LetGoOfFollowers() {
   RemoveSelectedEntity(this);
 }
 
-void TEntity::LeaveGame() {
-  deleted = true;
-  if (!phyObject) return;
-  // Its contacts would reach whatever entity takes its name next.
-  phyObject->EnableCollisions(0);
-  phyObject->EnableSimulation(0);
-}
-
 TEntity::~TEntity() {
-  LetGoOfFollowers();
+  if (!deleted) LetGoOfFollowers();
   ReleaseModel();
   delete boundingBox;
   delete boundingSphere;

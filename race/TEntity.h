@@ -69,7 +69,7 @@ class TEntity {
   // object from the collision file. scriptName null: no script object is looked for.
   TEntity(uint8_t kind, const char* name, const char* modelFile, const char* scriptName, uint16_t flags);
   // Releases the levels, the cache share, the boxes, the physical object and the animations,
-  // after LetGoOfFollowers.
+  // after LetGoOfFollowers unless its manager, taking it out, had them let go already.
   virtual ~TEntity();
   TEntity(const TEntity&) = delete;
   TEntity& operator=(const TEntity&) = delete;
@@ -92,9 +92,6 @@ class TEntity {
   // What follows the entity lets go of it: its effects, the track events, its pending script
   // clocks, its queued texts and its place in the scripts' selection.
   void LetGoOfFollowers();
-  // Out of the game, whole until its manager destroys it: its body takes no part in the physics
-  // any more, and from now on it hears no message (deleted).
-  void LeaveGame();
 
   // Shifts the position history and takes the new position from the frame.
   void UpdatePosition();
@@ -135,8 +132,9 @@ class TEntity {
   bool HasClump(const gfx::Clump* model) const;
 
   int32_t dead = 0;
-  // Deleted by its manager: out of every list, destroyed once the frame's passes are over. Code
-  // that held it across a script sees this and lets it be.
+  // Taken out of its manager's lists (deleted, or the manager going): it hears no message any more
+  // and is destroyed once the frame's passes are over. Code that held it across a script sees
+  // this and lets it be.
   bool deleted = false;
   int32_t visible = 1;
   int32_t savedVisible = 1;   // kept by TEntityManager::SetAllVisible for RestoreVisibility

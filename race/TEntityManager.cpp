@@ -7,6 +7,7 @@
 #include "core/DebugLog.h"
 #include "core/NameHash.h"
 #include "frontend/TInterfaceGame.h"
+#include "physics/TPhyObject.h"
 #include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
 #include "race/TEntityBonus.h"
@@ -105,6 +106,7 @@ void TEntityManager::Unlink(TEntity* entity) {
     if (*special == entity) *special = nullptr;
   ForgetEverywhere(*entity);
   entity->manager = nullptr;
+  entity->deleted = true;
 }
 
 void TEntityManager::ForgetEverywhere(TEntity& gone) {
@@ -123,7 +125,12 @@ int TEntityManager::DeleteEntity(const char* name) {
     return 0;
   }
   Unlink(entity);
-  entity->LeaveGame();
+  // Its body would go on touching what is there, and its contacts would reach whatever entity
+  // takes its name next.
+  if (entity->phyObject) {
+    entity->phyObject->EnableCollisions(0);
+    entity->phyObject->EnableSimulation(0);
+  }
   deleted.push_back(entity);
   return 1;
 }

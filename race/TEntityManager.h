@@ -25,7 +25,7 @@ class TEntityManager {
   // list. Null (logged) when the name is taken.
   TEntity* CreateEntity(uint8_t kind, const char* name, const char* model, const char* script, uint32_t flags);
   // Takes the entity out of every list at once, so that its name is free again, everything that
-  // holds it lets go of it, and it leaves the game (TEntity::LeaveGame). It is destroyed only by
+  // holds it lets go of it, and its body leaves the physics. It is destroyed only by
   // DestroyDeleted: the code of the frame that called a script which deleted it may still hold
   // it. 1, or 0 (logged) when no entity has the name.
   int DeleteEntity(const char* name);
@@ -93,7 +93,8 @@ class TEntityManager {
 
  private:
   TKeyedList<TEntity*>* KindList(uint8_t kind);
-  // Takes the entity out of the lists and the special entities; everything else lets go of it.
+  // Takes the entity out of the lists and the special entities and marks it deleted; everything
+  // else lets go of it.
   void Unlink(TEntity* entity);
   // What holds an entity beside its manager lets go of it: the world's other entities (as
   // attacker, entity hit, bonus, a missile's owner or target), the track's markers and pools,
