@@ -65,9 +65,8 @@ TPhyMissile::TPhyMissile(const char* colPath, TPhyMissileParams p, TPhyWorld* wo
 
 TPhyMissile::~TPhyMissile() {
   thrusters.clear();
-  const std::string suffix = params.name;
-  for (const char* prefix : {kAccelerateName, kStrafeLeftName, kStrafeRightName, kReactLeftName, kReactRightName})
-    environment->RemoveControlValue((prefix + suffix).c_str());
+  for (phys::ControlValue* value : {reactLeft, reactRight, accelerate, strafeLeft, strafeRight})
+    if (value) environment->RemoveControlValue(value->Name());
 }
 
 void TPhyMissile::InitPhysics() {
@@ -98,15 +97,14 @@ void TPhyMissile::InitPhysics() {
 }
 
 int TPhyMissile::CreateControlValues() {
-  const std::string suffix = params.name;
-  accelerate = environment->CreateControlValue((kAccelerateName + suffix).c_str(), 0);
-  strafeLeft = environment->CreateControlValue((kStrafeLeftName + suffix).c_str(), 0);
-  strafeRight = environment->CreateControlValue((kStrafeRightName + suffix).c_str(), 0);
+  accelerate = environment->CreateControlValue(ControlValueName(kAccelerateName).c_str(), 0);
+  strafeLeft = environment->CreateControlValue(ControlValueName(kStrafeLeftName).c_str(), 0);
+  strafeRight = environment->CreateControlValue(ControlValueName(kStrafeRightName).c_str(), 0);
   if (accelerate && strafeLeft)
-    reactLeft = environment->CreateDifferenceValue((kReactLeftName + suffix).c_str(), accelerate->Name(),
+    reactLeft = environment->CreateDifferenceValue(ControlValueName(kReactLeftName).c_str(), accelerate->Name(),
                                                    strafeLeft->Name());
   if (accelerate && strafeRight)
-    reactRight = environment->CreateDifferenceValue((kReactRightName + suffix).c_str(), accelerate->Name(),
+    reactRight = environment->CreateDifferenceValue(ControlValueName(kReactRightName).c_str(), accelerate->Name(),
                                                     strafeRight->Name());
   if (!reactLeft || !reactRight) return 0;
   // Both thrusters push along -y, the flight direction, from the rear corners.

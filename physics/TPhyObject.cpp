@@ -28,13 +28,16 @@ phys::MotionSettings InitialMotionSettings() {
   return s;
 }
 
+uint32_t gNextObjectSerial = 0;
+
 }  // namespace
 
 TPhyObject::TPhyObject(TPhyObjectParams p, const char* colPath, TPhyWorld* world, TEntity* e)
     : TPhyObject(p, colPath, world, e, phys::ShapeKind::ConvexHulls) {}
 
 TPhyObject::TPhyObject(TPhyObjectParams p, const char* colPath, TPhyWorld* world, TEntity* e, phys::ShapeKind shape)
-    : entity(e), matrix(gfx::IdentityMatrix()), environment(world->environment.get()), params(p) {
+    : entity(e), matrix(gfx::IdentityMatrix()), environment(world->environment.get()), params(p),
+      serial(++gNextObjectSerial) {
   params.name[sizeof params.name - 1] = 0;
   Build(colPath, world, shape);
 }
@@ -232,6 +235,11 @@ int TPhyObject::GetMatrix(gfx::Matrix* out) const {
 int TPhyObject::SetName(const char* name) {
   std::snprintf(params.name, sizeof params.name, "%s", name ? name : "");
   return int(std::strlen(params.name)) + 1;
+}
+
+std::string TPhyObject::ControlValueName(const char* prefix) const {
+  // A number after the last '#' tells two objects of one name apart, whatever their names hold.
+  return std::string(prefix) + params.name + "#" + std::to_string(serial);
 }
 
 int TPhyObject::IsCollisionDetectionEnabled() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gfx/Device.h"
@@ -112,6 +113,10 @@ class TPhyObject {
   // The first part's pose at the environment's time; 0 when out is null.
   int GetMatrix(gfx::Matrix* out) const;
   int SetName(const char* name);
+  // The name of one of the object's named control values: the prefix, the object's name and the
+  // object's own number, so that its values never meet another object's of the same name (a pod
+  // made again while the one it replaces waits for its destruction, a pod named as a missile).
+  std::string ControlValueName(const char* prefix) const;
   void GetCenter(gfx::V3d* out) const { *out = centre; }
   int IsCollisionDetectionEnabled() const;
 
@@ -163,6 +168,7 @@ class TPhyObject {
   std::unique_ptr<TPhyPhantomListener> phantomListener;
   std::unique_ptr<TPhyMotionController> motionController;
   std::vector<gfx::Vertex> displayVertices;  // collected by GetTriangleCount
+  const uint32_t serial;  // this object's own number among the objects of the process
 
  protected:
   // The track body builds one triangle mesh per part instead of convex hulls.

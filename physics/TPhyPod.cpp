@@ -220,13 +220,12 @@ void TPhyPod::BuildRays() {
 }
 
 int TPhyPod::CreateActuators() {
-  const std::string suffix = params.name;
   for (const ValueName& input : kInputs)
-    values[input.value] = environment->CreateControlValue((input.prefix + suffix).c_str(), 0);
+    values[input.value] = environment->CreateControlValue(ControlValueName(input.prefix).c_str(), 0);
   for (const DerivedName& d : kDerived)
     values[d.value] = values[d.first] && values[d.second]
-                          ? environment->CreateDifferenceValue((d.prefix + suffix).c_str(), values[d.first]->Name(),
-                                                               values[d.second]->Name())
+                          ? environment->CreateDifferenceValue(ControlValueName(d.prefix).c_str(),
+                                                               values[d.first]->Name(), values[d.second]->Name())
                           : nullptr;
 
   const float hx = (box[1] - box[0]) * 0.5f, hy = (box[3] - box[2]) * 0.5f;

@@ -97,6 +97,8 @@ class TEntity {
   void UpdatePosition();
   // Adds (1) or removes (0) the clump's atomics from their world.
   void SetVisible(int32_t visible);
+  // The script object's Init, when there is one.
+  void CallScriptInit();
   // The script object's Update, when there is one.
   void CallScriptUpdate();
   // The script object's Fnc1, when there is one, with the entity as the race's CURRENT (put back

@@ -149,7 +149,7 @@ int TEntityManager::InitScripts() {
   for (TEntity* entity : Snapshot(entities)) {
     if (!Holds(entity)) continue;
     current = entity;
-    if (gTScriptManager && gTScriptManager->Owns(entity->scriptObject)) entity->scriptObject->Init();
+    entity->CallScriptInit();
   }
   return 1;
 }

@@ -54,6 +54,10 @@ void TEntity::UpdatePosition() {
   if (boundingSphere) boundingSphere->center = position[0];
 }
 
+void TEntity::CallScriptInit() {
+  if (gTScriptManager && gTScriptManager->Owns(scriptObject)) scriptObject->Init();
+}
+
 void TEntity::CallScriptUpdate() {
   if (gTScriptManager && gTScriptManager->Owns(scriptObject)) scriptObject->Update();
 }

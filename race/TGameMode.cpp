@@ -27,6 +27,7 @@
 #include "race/TTrack.h"
 #include "gfx/Frame.h"
 #include "race/TPodModule.h"
+#include "race/PodScriptCalls.h"
 #include "race/TNetRaceLink.h"
 #include "race/TRaceLink.h"
 #include "script/EntityNames.h"
@@ -170,26 +171,29 @@ void CreateCompetitors() {
   }
 }
 
-// Every pod's modules run their Init scripts, with the pod as CURRENT.
-void InitModuleScripts() {
-  for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
-    auto* pod = static_cast<TEntityPod*>(n->value);
-    gTEntityManager->current = pod;
-    for (TPodModule* module : pod->modules) {
-      gCurrentModule = module;
-      if (module) module->CallScriptInit();
-    }
+// The pod's modules run their Init scripts, with the pod as CURRENT; CURRENT stays on the pod.
+void InitPodModules(TEntityPod* pod) {
+  gTEntityManager->current = pod;
+  for (TPodModule* module : pod->modules) {
+    gCurrentModule = module;
+    if (module) module->CallScriptInit();
   }
 }
 
-// Every pod gets its two respawn effects, with the pod as CURRENT: the first shows while it is
-// crashed, the second after the respawn, until it ends.
+void InitModuleScripts() {
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next) InitPodModules(static_cast<TEntityPod*>(n->value));
+}
+
+// The pod's two respawn effects, with the pod as CURRENT: the first shows while it is crashed,
+// the second after the respawn, until it ends.
+void LoadSpawnEffects(TEntity* pod) {
+  gTEntityManager->current = pod;
+  loadSFX("CURRENT", (pod->name + "spawn").c_str(), "sfx_spawn");
+  loadSFX("CURRENT", (pod->name + "spawn2").c_str(), "sfx_spawn2");
+}
+
 void LoadSpawnEffects() {
-  for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
-    gTEntityManager->current = n->value;
-    loadSFX("CURRENT", (n->value->name + "spawn").c_str(), "sfx_spawn");
-    loadSFX("CURRENT", (n->value->name + "spawn2").c_str(), "sfx_spawn2");
-  }
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next) LoadSpawnEffects(n->value);
   gTEntityManager->current = nullptr;
 }
 
@@ -225,17 +229,17 @@ void StartEngineSounds() {
   for (auto* n = gTEntityManager->pods.head; n; n = n->next) StartEngineSound(n->value);
 }
 
-// At "go" every pod takes its place on the path and its race chronos start.
+// At "go" the pod takes its place on the path and its race chronos start.
+void ReleasePod(TEntityPod* pod) {
+  if (gTrack && gTrack->HasPathNetwork()) UpdatePodIa(pod);
+  pod->pathOffset = pod->pathSide == 1 ? -pod->pathDistance : pod->pathDistance;
+  pod->pathSecond = 0;
+  pod->StartChronos();
+}
+
 void ReleasePods() {
   if (!gTEntityManager) return;
-  const bool tracking = gTrack && gTrack->HasPathNetwork();
-  for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
-    auto* pod = static_cast<TEntityPod*>(n->value);
-    if (tracking) UpdatePodIa(pod);
-    pod->pathOffset = pod->pathSide == 1 ? -pod->pathDistance : pod->pathDistance;
-    pod->pathSecond = 0;
-    pod->StartChronos();
-  }
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next) ReleasePod(static_cast<TEntityPod*>(n->value));
 }
 
 // Every station has loaded its race: from now on their readiness is asked again at "go".
@@ -280,6 +284,19 @@ void BackToMenus() {
 void StartEngineSound(TEntity* pod) {
   if (gTSoundManager && gTSoundManager->FindSound("PodEngine"))
     gTSoundManager->Play3DSound("PodEngine", pod->name.c_str(), pod, nullptr, 1, -1);
+}
+
+void JoinRace(TEntityPod* pod) {
+  if (!gTGameMode || !gTGameMode->started || !gTEntityManager || pod->deleted) return;
+  TRaceCurrentScope scope(pod);
+  // A script of the pod's may delete it (making it again, say): the new pod has its own turn.
+  InitPodModules(pod);
+  if (pod->deleted) return;
+  gTEntityManager->current = pod;
+  pod->CallScriptInit();
+  if (pod->deleted) return;
+  LoadSpawnEffects(pod);
+  if (gTGameMode->countdownStep >= 4) ReleasePod(pod);
 }
 
 int TGameMode::StartTrack() {
@@ -358,6 +375,7 @@ int TGameMode::StartTrack() {
   if (TNetworkManager::isInitialized()) WaitForStations();
 
   countdownClock.Start();
+  started = 1;
   DebugPrintf("%s", "");
   DebugPrintf(" ________________________________________________________________");
   DebugPrintf("|    THE  RACE BEGINS                                            |");

@@ -4,6 +4,7 @@
 #include "core/Timer.h"
 
 class TEntity;
+class TEntityPod;
 class TScriptObject;
 
 // The selected game mode: its code, its mode script, the track to race, a step counter of the
@@ -34,6 +35,7 @@ class TGameMode {
   TStopwatch countdownClock;
   int32_t countdownActive = 0;  // while set the pods wait on the grid
   uint8_t countdownStep = 0;    // 0 nothing shown, 1 "three", 2 "two", 3 "one", 4 "go"
+  int32_t started = 0;          // set once StartTrack has made the race
   // Tells this mode from a later one that may be made at the same address.
   const uint32_t serial;
 
@@ -49,6 +51,11 @@ const char* ModeScriptClass(int8_t code);
 // The pod's looping engine sound, under the pod's name, once the race's sounds are loaded: the
 // race start gives it to the pods it has made, and a pod made later gets it as it is made.
 void StartEngineSound(TEntity* pod);
+
+// A pod made once the race start is over, its modules attached, gets what the start gives each
+// of its pods: its modules' and its own Init scripts and its respawn effects, and, once "go" has
+// been given, its place on the path and its race chronometers. CURRENT is put back afterwards.
+void JoinRace(TEntityPod* pod);
 
 extern TGameMode* gTGameMode;
 // The name under which the first local player's pod is made and looked up.

@@ -211,6 +211,7 @@ void CreatePodNetwork(int32_t player, const char* name) {
   if (!pod) return;
   AttachModules(name, setup.modules[0], setup.modules[1], setup.modules[2]);
   PlacePodGrille(name, setup.grid);
+  JoinRace(pod);
 }
 
 void CreatePodPlayer(const char* name, const char* model, const char* params, int32_t grid, const char* module1,
@@ -232,6 +233,7 @@ void CreatePodPlayer(const char* name, const char* model, const char* params, in
     if (!second && gTInterfaceGame) gTInterfaceGame->pod = pod;
     AttachModules(name, module1, module2, module3);
     PlacePodGrille(name, grid);
+    JoinRace(pod);
     return;
   }
   // The first competitor is the local player. Its record is keyed by its name, so a new name
@@ -256,8 +258,10 @@ void CreatePodIa(const char* name, const char* model, const char* params, int32_
                  const char* module2, const char* module3, const char* behaviour1, const char* behaviour2,
                  int32_t driving) {
   if (!gTInterfaceMenu || !name) return;
+  TEntityPod* pod = nullptr;
   if (InRace()) {
-    if (!CreateRacePod(name, model, params, kEntityComputer)) return;
+    pod = CreateRacePod(name, model, params, kEntityComputer);
+    if (!pod) return;
     AttachModules(name, module1, module2, module3);
     AttacheComportement(name, behaviour1, behaviour2);
     PlacePodGrille(name, grid);
@@ -282,6 +286,7 @@ void CreatePodIa(const char* name, const char* model, const char* params, int32_
     AttacheComportement(name, behaviour1, behaviour2);
   }
   SetIaDeplacement(name, driving);
+  if (pod) JoinRace(pod);
 }
 
 // The message to the named entity, or to every selected one for "SELECTED".

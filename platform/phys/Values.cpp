@@ -41,7 +41,10 @@ ControlValue* Environment::FindControlValue(const char* name) const {
 }
 
 void Environment::RemoveControlValue(const char* name) {
-  std::erase_if(impl_->values, [name](auto& entry) { return name && entry.first == name; });
+  if (!name) return;
+  // The name may be the value's own, which the removal frees in the middle of the scan.
+  const std::string key = name;
+  std::erase_if(impl_->values, [&key](auto& entry) { return entry.first == key; });
 }
 
 // Readers share the value, so that it outlives its removal from the environment.

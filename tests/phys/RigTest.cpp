@@ -31,6 +31,17 @@ TEST(ControlValues, NamedInputsAndDifferences) {
   EXPECT_EQ(diff->Get(), 3.0f);  // readers keep what they read
 }
 
+TEST(ControlValues, AValueRemovedByItsOwnNameLeavesTheOthers) {
+  // Held by the environment alone, the value and its name go as the scan passes it, with values
+  // still to compare after it.
+  phys::Environment env({0, 0, 0});
+  phys::ControlValue* first = env.CreateControlValue("First");
+  for (const char* name : {"Second", "Third", "Fourth"}) env.CreateControlValue(name);
+  env.RemoveControlValue(first->Name());
+  EXPECT_EQ(env.FindControlValue("First"), nullptr);
+  for (const char* name : {"Second", "Third", "Fourth"}) EXPECT_NE(env.FindControlValue(name), nullptr) << name;
+}
+
 TEST(ForceActuator, PushesAlongItsAnchorsWithTheValueAsForce) {
   phys::Environment env({0, 0, 0});
   phys::Body* cube = Cube(env, {}, 2.0f);

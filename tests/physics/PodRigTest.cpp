@@ -54,7 +54,7 @@ TEST_F(PodRig, FirstPlayersRigHasHullHoverBodyAndBall) {
   const uint64_t key = NameHash64("Player1");
   EXPECT_EQ(gTPhyWorld->collisionListener->player1Key[0], HashLow(key));
   EXPECT_EQ(gTPhyWorld->collisionListener->player1Key[1], HashHigh(key));
-  EXPECT_NE(pod->environment->FindControlValue("sv_ReactRightInterValue_Player1"), nullptr);
+  EXPECT_NE(pod->environment->FindControlValue(pod->ControlValueName("sv_ReactRightInterValue_").c_str()), nullptr);
   EXPECT_EQ(pod->shape, -1);
   EXPECT_EQ(pod->commandMap, pod->groundMap);
 }
@@ -114,18 +114,22 @@ TEST_F(PodRig, ControlValuesDriveTheDifferences) {
   EXPECT_EQ(pod->GetValue(kPodReactRear), 5.0f);
 }
 
-TEST_F(PodRig, ValuesLeaveWithThePodAndANameTakenTwiceGetsNone) {
-  Make("Same", 0);
+TEST_F(PodRig, TwoPodsOfOneNameEachHaveTheirOwnValuesWhichLeaveWithTheirPod) {
+  // A pod made again under its name while the one it replaces still waits for its destruction.
+  TPhyPod* old = Make("Same", 0);
   TPhyPod* twin = Make("Same", 0, {0, 30, 0});
-  EXPECT_EQ(twin->values[kPodAccelerate], nullptr);
-  EXPECT_TRUE(twin->actuators.empty());
+  for (TPhyPod* pod : {old, twin}) {
+    for (int v = 0; v < kPodValueCount; ++v) EXPECT_NE(pod->values[v], nullptr) << v;
+    EXPECT_EQ(pod->actuators.size(), 8u);
+  }
   twin->SetValue(kPodAccelerate, 5);
-  EXPECT_EQ(twin->GetValue(kPodAccelerate), 0.0f);
+  EXPECT_EQ(old->GetValue(kPodAccelerate), 0.0f);
   phys::Environment* env = gTPhyWorld->environment.get();
-  pods_.clear();
-  EXPECT_EQ(env->FindControlValue("sv_AccelerateValue_Same"), nullptr);
-  EXPECT_EQ(env->FindControlValue("sv_ReactRearValue_Same"), nullptr);
-  EXPECT_EQ(Make("Same", 0)->actuators.size(), 8u);
+  const std::string oldName = old->ControlValueName("sv_ReactRearValue_");
+  pods_.erase(pods_.begin());
+  EXPECT_EQ(env->FindControlValue(oldName.c_str()), nullptr) << "the old pod's values leave with it";
+  EXPECT_EQ(env->FindControlValue(twin->ControlValueName("sv_ReactRearValue_").c_str()), twin->values[kPodReactRear]);
+  EXPECT_EQ(twin->GetValue(kPodReactLeft), 5.0f) << "the new pod's stay";
 }
 
 TEST_F(PodRig, SlowScalesEveryBody) {

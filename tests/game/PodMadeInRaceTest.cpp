@@ -1,0 +1,93 @@
+// Pods made during the demo race, through the frame step: a pod made again under a taken name, or
+// under a missile's, drives as the pods of the race start do, with what the start gives them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/DemoRaceFixture.h"
+#include "game/ScriptEval.h"
+#include "gfx/Vector.h"
+#include "input/TInput.h"
+#include "physics/TPhyPod.h"
+#include "race/TEntityPod.h"
+#include "race/TPodModule.h"
+#include "sfx/TSFX.h"
+#include "sfx/TSFXManager.h"
+
+namespace {
+
+using gametest::DemoFile;
+using gametest::EvalNumber;
+using gametest::RunLua;
+
+class PodsMadeInRace : public gametest::DemoRace {
+ protected:
+  static TEntityPod* Pod(const char* name) { return static_cast<TEntityPod*>(gTEntityManager->GetPod(name)); }
+  // Accelerate held down: without its bindings the input keeps the value.
+  static void HoldAccelerate() {
+    gTInput->controls[6].primary.reset();
+    gTInput->controls[6].secondary.reset();
+    gTInput->controls[6].value = 255;
+  }
+};
+
+TEST_F(PodsMadeInRace, PodsMadeDuringTheRaceDriveAsTheRaceStartsOnesWithTheirModulesInitialised) {
+  // The attack module sets its shot value in its Init, and has the race keep rockets; each pod has
+  // its two respawn effects, and its own script counts its Inits.
+  StartDemoRace({{"PODS\\MODULES\\Module01.lua", DemoFile("PODS/MODULES/Module01.lua")},
+                 {"PODS\\vul\\vul.lua", "vul = {}\nfunction vul.Init(self) podInits = (podInits or 0) + 1 end\n"},
+                 {"SFX\\sfx_spawn.lua", DemoFile("SFX/sfx_spawn.lua")},
+                 {"SFX\\sfx_spawn2.lua", DemoFile("SFX/sfx_spawn2.lua")}});
+  Go();
+  Frames(2);
+  ASSERT_NE(gTEntityManager->GetMissile("MISSILE9_0"), nullptr) << "a rocket of the pool";
+  // A computer pod and the player's pod each made again on its grid place while the old one
+  // still waits for the frame's end, and a computer pod made under a rocket's name.
+  struct Made {
+    const char* name;
+    const char* call;
+  };
+  const Made made[] = {
+      {"Player2", "CreatePodIa('Player2', 'vul.dff', 'vul', 1, 'Module01', 'Module02', 'Module03', 'IA_Neutre', "
+                  "'Moden', 0)"},
+      {"Player1", "CreatePodPlayer('Player1', 'vul.dff', 'vul', 8, 'Module01', 'Module02', 'Module03')"},
+      {"MISSILE9_0", "CreatePodIa('MISSILE9_0', 'vul.dff', 'vul', 7, 'Module01', 'Module02', 'Module03', "
+                     "'IA_Neutre', 'Moden', 0)"},
+  };
+  std::vector<TEntityPod*> pods;
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.name);
+    const float inits = EvalNumber("podInits");
+    RunLua(m.call);
+    EXPECT_EQ(EvalNumber("podInits"), inits + 1) << "the pod's own Init has run";
+    TEntityPod* pod = Pod(m.name);
+    ASSERT_NE(pod, nullptr);
+    TPhyPod* body = pod->GetPhyPod();
+    ASSERT_NE(body, nullptr);
+    for (int v = 0; v < kPodValueCount; ++v) EXPECT_NE(body->values[v], nullptr) << "value " << v;
+    EXPECT_EQ(body->actuators.size(), 8u);
+    ASSERT_NE(pod->modules[0], nullptr);
+    EXPECT_EQ(pod->modules[0]->shotValue, 20) << "the attack module's Init has run";
+    for (const char* effect : {"spawn", "spawn2"}) {
+      const TSFX* sfx = gTSFXManager->FindSFX((pod->name + effect).c_str());
+      EXPECT_TRUE(sfx && sfx->Follows(*pod)) << effect << " effect";
+    }
+    pods.push_back(pod);
+  }
+  EXPECT_EQ(gTEntityManager->player1, Pod("Player1"));
+  // The untouched computer pod starts from its grid place again too, so that all set off alike.
+  RunLua("PlacePodGrille('Player3', 3)");
+  TEntityPod* untouched = Pod("Player3");
+  pods.push_back(untouched);
+  std::vector<gfx::V3d> from;
+  for (TEntityPod* pod : pods) from.push_back(Position(pod));
+  HoldAccelerate();
+  Frames(200);
+  const float reference = gfx::Distance(from.back(), Position(untouched));
+  ASSERT_GT(reference, 50) << "the untouched pod races";
+  for (size_t i = 0; i + 1 < pods.size(); ++i)
+    EXPECT_GT(gfx::Distance(from[i], Position(pods[i])), reference * 0.5f) << made[i].name << " made again";
+}
+
+}  // namespace
