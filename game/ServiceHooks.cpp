@@ -30,7 +30,7 @@ constexpr bool Counted() {
 static_assert(Counted<TGameTopCalls, 4>());
 static_assert(Counted<TRenderCallbacks, 6>());
 static_assert(Counted<TSoundHooks, 6>());
-static_assert(Counted<TNetRaceHooks, 10>());
+static_assert(Counted<TNetRaceHooks, 11>());
 
 struct Check {
   const char* name;
@@ -74,11 +74,11 @@ int CheckServiceHooks() {
       {"gNetRaceHooks.forEachMissileState", gNetRaceHooks.forEachMissileState != nullptr},
       {"gNetRaceHooks.applyMotion", gNetRaceHooks.applyMotion != nullptr},
       {"gNetRaceHooks.playerLost", gNetRaceHooks.playerLost != nullptr},
+      {"gNetRaceHooks.raceStopped", gNetRaceHooks.raceStopped != nullptr},
       {"gNetRaceHooks.serverDropped", gNetRaceHooks.serverDropped != nullptr},
       {"gNetRaceHooks.modeState", gNetRaceHooks.modeState != nullptr},
       {"gNetRaceHooks.stopTextGrab", gNetRaceHooks.stopTextGrab != nullptr},
       {"gNetRaceHooks.resetChat", gNetRaceHooks.resetChat != nullptr},
-      {"gNetRaceStoppedHook", gNetRaceStoppedHook != nullptr},
       {"gNetResurrectHook", gNetResurrectHook != nullptr},
       {"gNetLocalPodDeathHook", gNetLocalPodDeathHook != nullptr},
       {"gNetChatCallback", gNetChatCallback != nullptr},

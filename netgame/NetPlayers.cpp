@@ -24,6 +24,13 @@ bool gNumbersDealt = false;
 uint16_t gLostPlayers = 0;
 // Under gNetTablesLock: the stations that have left the session. A station's ID is never used again.
 std::vector<uint32_t> gLeftStations;
+// Under gNetTablesLock, on a client: the host's deal has begun and its "!" has not come yet.
+bool gDealOpen = false;
+// Under gNetTablesLock: this station runs a race; the stations that have stopped it; every station
+// still in it has stopped, and the frame has yet to hear it.
+bool gRaceRunning = false;
+std::vector<uint32_t> gStoppedStations;
+bool gAllStopped = false, gAllStoppedUntold = false;
 
 // Entry to of the player table takes entry from's station and record; from becomes free.
 void MovePlayer(int from, int to) {
@@ -37,6 +44,20 @@ void FillStationGap(int index) {
   int last = kNetMaxPlayers - 1;
   while (last > index && gNetStations[last] == 0) --last;
   MovePlayer(last, index);
+}
+
+// Under gNetTablesLock.
+bool HasStopped(uint32_t station) {
+  return std::find(gStoppedStations.begin(), gStoppedStations.end(), station) != gStoppedStations.end();
+}
+
+// Under gNetTablesLock: the race is stopped for all when each station still in it has stopped, the
+// first time it comes to that.
+void LookAtStops() {
+  if (!gRaceRunning || gAllStopped) return;
+  for (uint32_t station : gNetStations)
+    if (station && !HasStopped(station)) return;
+  gAllStopped = gAllStoppedUntold = true;
 }
 
 // The deal draws from the program's one generator (the race start runs on the window thread, as
@@ -103,6 +124,9 @@ void NetResetPlayers() {
   gNumbersDealt = false;
   gLostPlayers = 0;
   gLeftStations.clear();
+  gDealOpen = false;
+  NetRaceEnds();
+  gStoppedStations.clear();
 }
 
 bool NetStationHasLeft(uint32_t station) {
@@ -138,6 +162,8 @@ void NetLeaveStation(uint32_t station) {
     FillStationGap(index);
   }
   gNetPlayerList.remove_if([station](const TNetPlayerNode& node) { return node.station == station; });
+  // Its stop, if it had stopped, counts no more: only the stations still in the race do.
+  LookAtStops();
 }
 
 uint16_t NetTakeLostPlayers() {
@@ -148,6 +174,46 @@ uint16_t NetTakeLostPlayers() {
 void NetHoldNumbers() {
   std::lock_guard lock(gNetTablesLock);
   gNumbersDealt = true;
+}
+
+void NetDealHeard() {
+  std::lock_guard lock(gNetTablesLock);
+  if (std::exchange(gDealOpen, true)) return;
+  gLostPlayers = 0;
+}
+
+void NetDealEnds() {
+  std::lock_guard lock(gNetTablesLock);
+  gDealOpen = false;
+}
+
+void NetRaceStarts() {
+  std::lock_guard lock(gNetTablesLock);
+  gStoppedStations.clear();
+  gRaceRunning = true;
+  gAllStopped = gAllStoppedUntold = false;
+}
+
+void NetRaceEnds() {
+  std::lock_guard lock(gNetTablesLock);
+  gRaceRunning = false;
+  gAllStoppedUntold = false;
+}
+
+void NetStationStops(uint32_t station) {
+  std::lock_guard lock(gNetTablesLock);
+  if (!HasStopped(station)) gStoppedStations.push_back(station);
+  LookAtStops();
+}
+
+bool NetStationStopped(uint32_t station) {
+  std::lock_guard lock(gNetTablesLock);
+  return HasStopped(station);
+}
+
+bool NetTakeRaceStopped() {
+  std::lock_guard lock(gNetTablesLock);
+  return std::exchange(gAllStoppedUntold, false);
 }
 
 void NetCloseGaps() {
@@ -166,6 +232,8 @@ int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
   uint32_t n = 0;
   while (n < static_cast<uint32_t>(kNetMaxPlayers) && gNetStations[n] != 0) ++n;
   gNumbersDealt = true;
+  // The numbers are dealt afresh: a player lost until now was lost under the last race's.
+  gLostPlayers = 0;
   bool taken[kNetMaxPlayers] = {};
   int count = 0;
   for (uint32_t k = 1; k <= n; ++k) {

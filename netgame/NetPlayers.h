@@ -55,7 +55,21 @@ struct TNetDealtPlayer {
   TNetPlayerRecord record;
 };
 
-// A new session: no station in the table, none has left, and no number dealt.
+// A race's marks. Every mark, count and flag of a network race belongs to one race: the lost
+// players, the stations that have stopped and the race's stop waiting for the frame, the ready and
+// racing marks of the player table and its nodes, the results and race-completed counts, the
+// received events, respawns and frags. Each is cleared where this station's race starts: its
+// gameInit, and the host's deal for what names the players' numbers (on the host inside gameInit,
+// on a client as the deal's first message arrives). What arrives for a race this station does not
+// run (in the menus, on a loading screen, after it quit) changes nothing of the next one.
+// - The deal numbers afresh: a lost mark set before it is gone after it, and a player lost after
+//   it is marked under the number it gave.
+// - A stop is a station's: heard twice it counts once, and a station that leaves takes its stop
+//   with it. The race ends, for the stations still in it, when each of them has stopped; a leave is
+//   looked at as a stop is, so the last station still racing that leaves ends the race for the
+//   others.
+
+// A new session: no station in the table, none has left, no number dealt, and no race run.
 void NetResetPlayers();
 // A station joins: it takes the first free entry; nothing when all eight are taken, or when it
 // has an entry already (the host's deal named it first).
@@ -65,13 +79,31 @@ void NetJoinStation(uint32_t station);
 bool NetStationHasLeft(uint32_t station);
 // A station left or failed, for good. Before the deal the last player takes its entry, with its
 // record; from the deal on its entry becomes a gap and its player is out of the race and lost
-// (NetTakeLostPlayers). Its node goes: it is no longer in the game's room.
+// (NetTakeLostPlayers). Its node goes: it is no longer in the game's room, and its stop goes: it is
+// no longer in the race: looked at as a stop is (NetStationStops).
 void NetLeaveStation(uint32_t station);
 // The players whose stations left or failed since the deal and since the last call, bit n for
 // player n.
 uint16_t NetTakeLostPlayers();
 // This station has heard its number from the deal ("*"): the numbers hold from now on.
 void NetHoldNumbers();
+// A client hears a message of the host's deal ("*", "=", ":"): the first since the last deal's end
+// opens this one, which numbers afresh, so the lost marks of the last numbers go.
+void NetDealHeard();
+// A client hears the host's race start ("!"), which follows the whole deal: the deal's end.
+void NetDealEnds();
+// This station's race starts (gameInit): no station has stopped it yet. Until it ends (endGame),
+// the stops count for it.
+void NetRaceStarts();
+void NetRaceEnds();
+// A station stops racing ("[", or this station's own stop). When, with it, every station still in
+// the race has stopped, the race is stopped for all (NetTakeRaceStopped): once a race, and only
+// while this station runs one.
+void NetStationStops(uint32_t station);
+// The station has stopped this station's race, or the last one when none runs.
+bool NetStationStopped(uint32_t station);
+// Every station still in the race has stopped since the last call: the frame tells the track.
+bool NetTakeRaceStopped();
 // The gaps close: the last player takes each gap's number with its record, as in the room.
 void NetCloseGaps();
 // The host's deal of the stations in the table as it deals: the gaps close, then for each of the n

@@ -20,6 +20,8 @@ struct TNetRaceHooks {
   void (*applyMotion)(uint8_t player, uint64_t missileKey, const float state[10], float delay, float age) = nullptr;
   // Player's station left or failed during the race: its pod leaves the race.
   void (*playerLost)(uint8_t player) = nullptr;
+  // Every station still in the race has stopped racing.
+  void (*raceStopped)() = nullptr;
   // The host left during the race: this station's race ends.
   void (*serverDropped)() = nullptr;
   // The game mode's state counter, which the host sends with "!".

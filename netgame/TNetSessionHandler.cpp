@@ -16,7 +16,6 @@ TNetSessionHandler* gNetSessionHandler = nullptr;
 uint32_t gNetGameVersion = 0;
 TNetGameRecord gNetCurrentGame;
 bool gNetHasCurrentGame = false;
-void (*gNetRaceStoppedHook)() = nullptr;
 void (*gNetResurrectHook)(const char*) = nullptr;
 void (*gNetLocalPodDeathHook)() = nullptr;
 
@@ -188,6 +187,11 @@ bool TNetSessionHandler::Authenticate(uint32_t localType, uint32_t remoteType, c
   return true;
 }
 
+void TNetSessionHandler::DealHeard() {
+  // The host's own deal numbers its table as it deals.
+  if (!link->IsPrimary()) NetDealHeard();
+}
+
 bool TNetSessionHandler::FromHost(uint32_t sender) {
   if (sender == link->GetMasterStationID()) return true;
   DebugPrintf("station %u: host message ignored", sender);
@@ -213,6 +217,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
           !ValidNetPlayer(data[2]))
         return;
       DebugPrintf("station %u: player config received", sender);
+      DealHeard();
       NetHoldNumbers();
       gNetLocalPlayer = data[1];
       gNetLocalStartPos = data[2];
@@ -226,12 +231,14 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     case '=': {
       if (!FromHost(sender) || length < 2 || length - 2 > kNetDesignMax || !ValidNetPlayer(data[1])) return;
       DebugPrintf("station %u: player %d design received", sender, data[1]);
+      DealHeard();
       CopyNetText(gNetPlayers[data[1] - 1].design, kNetDesignMax, text + 2);
       return;
     }
     case ':': {
       if (!FromHost(sender) || length < 5 || !ValidNetPlayer(data[1]) || !ValidNetPlayer(data[4])) return;
       DebugPrintf("station %u: infos about %d received", sender, data[1]);
+      DealHeard();
       if (!NetTakePlayerInfos(data[1], data[2], data[3] - 1, data[4], text + 5)) {
         DebugPrintf("  station %d has left: player %d is in the race nowhere", data[2], data[1]);
         return;
@@ -244,6 +251,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       if (!FromHost(sender)) return;
       gameState = static_cast<int32_t>(std::strtol(text + 1, nullptr, 10));
       gameStateReceived = 1;
+      if (!link->IsPrimary()) NetDealEnds();
       return;
     case '$':
       if (!FromHost(sender)) return;
@@ -330,14 +338,9 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       gNetChatCallback(line, 0);
       return;
     }
-    case '[': {
-      if (++raceStopCount < TNetworkManager::getNbStations()) return;
-      raceStopCount = 0;
-      lock.unlock();
-      if (gNetRaceStoppedHook) gNetRaceStoppedHook();
-      if (!gNetFlagStopwatch.stopped) gNetFlagStopwatch.Stop();
+    case '[':
+      NetStationStops(sender);
       return;
-    }
     case ']':
       DebugPrintf("flag is on the ground");
       gNetFlagHolder = 0;

@@ -100,7 +100,6 @@ class TNetSessionHandler {
   std::atomic<int32_t> gameState{255};
   std::atomic<int32_t> needUpdate{1};
   std::atomic<int32_t> emergencyQuit{0};
-  std::atomic<uint32_t> raceStopCount{0};
   std::atomic<int32_t> gameStateReceived{0};
   std::atomic<uint8_t> readyToStart{0}, readyToPlay{0}, readyToLoad{0};
   std::atomic<uint8_t> stationsAtRaceStart{0}, resultsCount{0}, designsCount{0};
@@ -110,6 +109,8 @@ class TNetSessionHandler {
 
  private:
   void RemoveStation(uint32_t station);
+  // A message of the host's deal reaches this station.
+  void DealHeard();
   bool FromHost(uint32_t sender);
 };
 
@@ -124,7 +125,6 @@ extern TNetGameRecord gNetCurrentGame;
 extern bool gNetHasCurrentGame;
 
 // Race-side effects of messages, installed by the game; none in tests that do not need them.
-extern void (*gNetRaceStoppedHook)();                 // "[" from every station
 extern void (*gNetResurrectHook)(const char* entity);  // "+", on the window thread
 // The local player's pod dies as its station ends its game; installed by the game.
 extern void (*gNetLocalPodDeathHook)();

@@ -119,6 +119,10 @@ void TNetworkManager::update() {
   gNetSessionHandler->applyResurrections();
   if (!gNetRaceHooks.raceLoaded || !gNetRaceHooks.raceLoaded()) return;
   gNetSessionHandler->applyLostPlayers();
+  if (NetTakeRaceStopped()) {
+    if (!gNetFlagStopwatch.stopped) gNetFlagStopwatch.Stop();
+    if (gNetRaceHooks.raceStopped) gNetRaceHooks.raceStopped();
+  }
   if (gNetFlagProtection > 0) gNetFlagProtection -= gFrameTime;
   ApplyEvents();
   if (gGameState == 1) {
@@ -141,12 +145,17 @@ void TNetworkManager::gameInit() {
     DebugPrintf("TNetworkManager::gameInit(): Network not initialized !");
     return;
   }
-  // The players lost in the last race went with it. The host's deal numbers the players afresh;
-  // a client's table follows the deal's ":".
-  NetTakeLostPlayers();
+  // What the last race left, or what arrived for it since its end, goes: its stops, events,
+  // respawns and frags (the lost players go with the deal's numbers, NetDealPlayers and
+  // NetDealHeard).
+  NetRaceStarts();
+  NetClearEvents();
+  gNetSessionHandler->resurrections = 0;
+  gNetFrags = 0;
   if (gNetRaceHooks.stopTextGrab) gNetRaceHooks.stopTextGrab();
   std::snprintf(gNetLocalPodName, sizeof gNetLocalPodName, "Player%d", gNetLocalPlayer);
   gNetFlagStopwatch = TStopwatch{0, 0, 1};
+  gNetFlagProtection = 0;
   gNetTotalRanked = 0;
   gNetRaceCompleted = 0;
   if (gNetLocalPlayer >= 1 && gNetLocalPlayer <= kNetMaxPlayers) {
@@ -203,17 +212,16 @@ void TNetworkManager::stopRace() {
   if (!gNetSessionHandler) return;
   Broadcast("[");
   // This station's own "[" does not come back: it counts itself, and may be the last.
-  if (++gNetSessionHandler->raceStopCount >= getNbStations()) {
-    gNetSessionHandler->raceStopCount = 0;
-    if (gNetRaceStoppedHook) gNetRaceStoppedHook();
-    if (!gNetFlagStopwatch.stopped) gNetFlagStopwatch.Stop();
-  }
+  NetStationStops(gNetSessionHandler->link->GetStationID());
   gNetSessionHandler->sendKillPod();
 }
 
 void TNetworkManager::endGame() {
   DebugPrintf("endGame()");
   if (!gNetSessionHandler) return;
+  // What arrives from now on is for a race this station does not run.
+  NetRaceEnds();
+  gNetRacing = 0;
   if (!gNetRaceCompleted) {
     // Sent at once: the others see this player dead even if no frame follows.
     TGameEvent dead;

@@ -1,6 +1,5 @@
 #include "race/TNetRaceLink.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "core/DebugLog.h"
@@ -222,13 +221,11 @@ void ApplyNetEvent(const TGameEvent& e) {
 
 namespace {
 
-// Every station stopped racing: heard on a middleware thread, told to the track by the frame.
-std::atomic<bool> gRaceStopped{false};
+bool RaceLoaded() { return gTEntityManager != nullptr; }
 
-bool RaceLoaded() {
-  if (!gTEntityManager) return false;
-  if (gRaceStopped.exchange(false) && gTrack) gTrack->NotifyRaceEvent(4, TRaceEventRecord{nullptr, 0});
-  return true;
+// Every station still in the race has stopped racing: the track's race event 4.
+void RaceStopped() {
+  if (gTrack) gTrack->NotifyRaceEvent(4, TRaceEventRecord{nullptr, 0});
 }
 
 bool LocalPodState(float state[10]) {
@@ -309,11 +306,11 @@ void InstallNetRaceLink() {
   gNetRaceHooks.forEachMissileState = ForEachMissileState;
   gNetRaceHooks.applyMotion = ApplyMotion;
   gNetRaceHooks.playerLost = PlayerLost;
+  gNetRaceHooks.raceStopped = RaceStopped;
   gNetRaceHooks.serverDropped = ServerDropped;
   gNetRaceHooks.modeState = ModeState;
   gNetRaceHooks.stopTextGrab = StopTextGrab;
   gNetRaceHooks.resetChat = ResetChat;
-  gNetRaceStoppedHook = [] { gRaceStopped = true; };
 }
 
 void EndNetworkRace() {

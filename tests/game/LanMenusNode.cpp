@@ -45,6 +45,7 @@
 #include "frontend/TInterfaceMenu.h"
 #include "game/LanNode.h"
 #include "game/MenuScreen.h"
+#include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
@@ -289,7 +290,7 @@ int Play(const Role& role) {
       }
       keys.Tap(SDL_SCANCODE_RETURN);  // START THE RACE, offered once the joiner is ready
     } else if (screen == "race" && racing && !role.stays &&
-               (host || (gNetSessionHandler && gNetSessionHandler->raceStopCount >= 1)) && done.insert("quit").second) {
+               (host || NetStationStopped(1)) && done.insert("quit").second) {
       // The host quits first; the joiner once the host has stopped racing.
       keys.Tap(SDL_SCANCODE_ESCAPE);  // the pause menu
       keys.Tap(SDL_SCANCODE_DOWN);    // QUIT RACE

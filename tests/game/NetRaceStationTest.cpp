@@ -17,12 +17,17 @@
 #include "input/TInputPC.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
+#include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/TNetObjectClasses.h"
 #include "netgame/TNetObjects.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyMissile.h"
 #include "physics/TPhyObject.h"
+#include "physics/TPhyPod.h"
+#include "Utility/Message.h"
+#include "phys/Body.h"
 #include "race/TEntityMissile.h"
 #include "race/TTrack.h"
 #include "race/TEntityPod.h"
@@ -61,35 +66,40 @@ class TPeerLink : public TNetLink {
   std::vector<std::string> sent;
 };
 
-// The host's session with two other stations: station 2 is lost as soon as the host has dealt,
-// station 3 answers every wait.
+// The host's session with two other stations, which answer every wait while they are there. One of
+// them may go: station 2 as soon as the host has dealt (at its "!"), or whichever the test says.
 class TTrioLink : public TPeerLink {
  public:
   TTrioLink() : TPeerLink(true) {}
-  uint32_t NbStations() override { return lost ? 2 : 3; }
+  uint32_t NbStations() override { return gone ? 2 : 3; }
   bool BroadcastUserMessage(const void* data, uint32_t size) override {
     const std::string text(static_cast<const char*>(data), size - 1);
     sent.push_back("0:" + text);
-    if (text[0] == '!' && !lost) {
-      lost = true;
-      gNetSessionHandler->StationEvent(2, kStationLeft);
-    }
-    std::lock_guard lock(gNetTablesLock);
-    if (text[0] == '!') gNetPlayers[2].status = 5;
-    if (text[0] == '?') gNetPlayers[2].status = 6;
+    if (text[0] == '!' && loseAtDeal && !gone) Lose(2);
+    if (text[0] != '!' && text[0] != '?') return true;
+    const char answer[] = {text[0] == '!' ? '>' : '?', 0};
+    for (uint32_t station : {2u, 3u})
+      if (station != gone) gNetSessionHandler->ReceiveMessages(station, 2, reinterpret_cast<const uint8_t*>(answer));
     return true;
   }
-  bool lost = false;
+  void Lose(uint32_t station) {
+    gone = station;
+    gNetSessionHandler->StationEvent(station, kStationLeft);
+  }
+  bool loseAtDeal = true;
+  uint32_t gone = 0;
 };
 
 TPeerLink* gPeer = nullptr;
 bool gPrimary = true;
 bool gTrio = false;
 TNetLink* MakePeer() { return gPeer = gTrio ? new TTrioLink : new TPeerLink(gPrimary); }
+TTrioLink* Trio() { return static_cast<TTrioLink*>(gPeer); }
 
 class NetRaceStation : public DemoRace {
  protected:
   void TearDown() override {
+    NetObjects::SetCallHook(nullptr);
     TNetworkManager::terminate();
     gNetLinkFactory = CreateNetDupLink;
     gTrio = false;
@@ -163,6 +173,77 @@ class NetRaceStation : public DemoRace {
     return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
   }
 
+  // A third station, in the room and ready to load, beside the host and station 2.
+  static void AddThirdStation() {
+    std::lock_guard lock(gNetTablesLock);
+    gNetStations[2] = 3;
+    TNetPlayerRecord third;
+    std::strcpy(third.name, "Third");
+    third.status = 1;
+    AddNetPlayerRecord(3, 0, third);
+  }
+
+  // The host's race of three stations under way: the host, station 2 and station 3.
+  void StartRaceOfThree() {
+    gTrio = true;
+    beforeStart = [] {
+      AddThirdStation();
+      Trio()->loseAtDeal = false;
+    };
+    StartNetworkRace();
+    if (HasFatalFailure()) return;
+    Go();
+    Frames(1);
+  }
+
+  static void Receive(uint32_t from, const std::string& message) {
+    gNetSessionHandler->ReceiveMessages(from, static_cast<uint32_t>(message.size() + 1),
+                                        reinterpret_cast<const uint8_t*>(message.c_str()));
+  }
+
+  // The track has heard that every station has stopped racing.
+  static bool AllStopped() { return EvalNumber("GetGlobalVariable('AllStopped')") == 1; }
+
+  // The local player finishes its last lap, as the demo's script has it: it stops racing, and ends
+  // the race once every station has stopped.
+  static void FinishLastLap() { RunLua("SetGlobalVariable('RaceWon', 1) StopRace()"); }
+
+  // A client back in the menus from its race hears the host stop that race. Its next race starts
+  // with no station stopped, and ends once the host has stopped it too.
+  void RunTheNextRaceToItsEndWithTheHost() {
+    Receive(1, "[");
+    Frames(2);
+    ASSERT_EQ(gGameState, 1);
+    gNetSessionHandler->gameStateReceived = 1;  // the host's "!" of the next race
+    RunLua("StartModeNetASOLO()");
+    GameFrame();  // the network race start
+    ASSERT_NE(gTEntityManager, nullptr);
+    Go();
+    Frames(2);
+    EXPECT_FALSE(AllStopped()) << "a stop at the start";
+    FinishLastLap();
+    Frames(2);
+    EXPECT_FALSE(AllStopped());
+    EXPECT_NE(gGameState, 1) << "the race ended before the host stopped";
+    Receive(1, "#90000 0 0 90000 0 0");
+    Receive(1, "[");
+    Frames(2);
+    EXPECT_TRUE(AllStopped());
+    EXPECT_EQ(gGameState, 1) << "the race did not end with the host's stop";
+  }
+
+  // The game events this station sends, by kind.
+  void RecordSentEvents() {
+    NetObjects::SetCallHook([this](uint32_t classID, const char* method, Message& m) {
+      if (classID != kNetPlayerClassID || std::string(method) != "update") return;
+      int64_t first = 0;
+      uint8_t kind = 0;
+      m.ExtractInt64(first);
+      m.ExtractUChar(kind);
+      sentEvents.push_back(kind);
+    });
+  }
+
   // Ends the race as the winner, the other station's results in.
   void WinRace() {
     const char results[] = "#90000 0 0 90000 0 0";
@@ -172,6 +253,7 @@ class NetRaceStation : public DemoRace {
 
   // Runs in the menus, before the frame that starts the network race.
   std::function<void()> beforeStart;
+  std::vector<uint8_t> sentEvents;
 };
 
 TEST_F(NetRaceStation, TheRaceStartsWithOnePodPerStationOnTheDealtGridPlaces) {
@@ -202,14 +284,7 @@ TEST_F(NetRaceStation, TheRaceStartsWithOnePodPerStationOnTheDealtGridPlaces) {
 // them again at "go".
 TEST_F(NetRaceStation, AStationLostAfterTheDealLeavesAGapThatTheRaceFollows) {
   gTrio = true;
-  beforeStart = [] {
-    std::lock_guard lock(gNetTablesLock);
-    gNetStations[2] = 3;
-    TNetPlayerRecord third;
-    std::strcpy(third.name, "Third");
-    third.status = 1;
-    AddNetPlayerRecord(3, 0, third);
-  };
+  beforeStart = AddThirdStation;
   StartNetworkRace();
   if (HasFatalFailure()) return;
   EXPECT_NE(Pod("Player1"), nullptr);
@@ -222,7 +297,10 @@ TEST_F(NetRaceStation, AStationLostAfterTheDealLeavesAGapThatTheRaceFollows) {
 // the others hear it stop, kill its pod and send its results, and its attributes take it back to
 // the room (status 0), so that the host no longer counts it as racing.
 TEST_F(NetRaceStation, AStationWhoseTrackCannotLoadQuitsTheRaceAsAPlayerWhoQuits) {
-  beforeStart = [] { RunLua("StartRace('Nowhere')"); };
+  beforeStart = [this] {
+    RecordSentEvents();
+    RunLua("StartRace('Nowhere')");
+  };
   testsupport::LogCapture log;
   RunNetworkRaceStart(false, "", {});
   if (HasFatalFailure()) return;
@@ -236,9 +314,94 @@ TEST_F(NetRaceStation, AStationWhoseTrackCannotLoadQuitsTheRaceAsAPlayerWhoQuits
   EXPECT_TRUE(killed);
   EXPECT_TRUE(results);
   EXPECT_EQ(gNetLocalStatus, 0);
-  std::lock_guard lock(gNetTablesLock);
-  ASSERT_NE(FindNetPlayerNode(2), nullptr);
-  EXPECT_EQ(FindNetPlayerNode(2)->record.status, 0);
+  EXPECT_EQ(sentEvents, std::vector<uint8_t>{kGameEventDead}) << "the others see its player dead";
+  {
+    std::lock_guard lock(gNetTablesLock);
+    ASSERT_NE(FindNetPlayerNode(2), nullptr);
+    EXPECT_EQ(FindNetPlayerNode(2)->record.status, 0);
+  }
+  RunTheNextRaceToItsEndWithTheHost();
+}
+
+// A player who quits from the pause menu stops racing and ends its race at once; what the others
+// stop of that race while it is in the menus is not its next race's.
+TEST_F(NetRaceStation, AStationThatQuitRunsItsNextRaceToItsEndWithTheOthers) {
+  StartNetworkRace(false);
+  if (HasFatalFailure()) return;
+  Go();
+  Frames(2);
+  RecordSentEvents();
+  RunLua("SetGlobalVariable('QuitRace', 1)");  // the pause menu's QUIT RACE
+  Frames(2);
+  ASSERT_EQ(gGameState, 1);
+  EXPECT_EQ(sentEvents, std::vector<uint8_t>{kGameEventDead});
+  RunTheNextRaceToItsEndWithTheHost();
+}
+
+// A station lost while the host waits at the race start for the stations to be ready, the last
+// race's numbers still holding: the deal gives its number to the next station, whose pod races
+// there, seen and solid, as every other does.
+TEST_F(NetRaceStation, AStationLostAsTheHostWaitsAtTheRaceStartLeavesTheNextOneRacingSeenAndSolid) {
+  gTrio = true;
+  static void (*stopTextGrab)() = nullptr;
+  beforeStart = [] {
+    AddThirdStation();
+    Trio()->loseAtDeal = false;
+    NetHoldNumbers();  // the last race's
+    // Lost as the race start begins, before the host's wait for the stations.
+    stopTextGrab = gNetRaceHooks.stopTextGrab;
+    gNetRaceHooks.stopTextGrab = [] {
+      Trio()->Lose(2);
+      stopTextGrab();
+    };
+  };
+  StartNetworkRace();
+  if (stopTextGrab) gNetRaceHooks.stopTextGrab = stopTextGrab;
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(gNetStations[1], 3u);
+  Go();
+  Frames(2);
+  EXPECT_EQ(Pod("POD_NET3"), nullptr);
+  TEntityPod* pod = Pod("POD_NET2");
+  ASSERT_NE(pod, nullptr);
+  EXPECT_EQ(pod->visible, 1);
+  // A pod collides through its hover body.
+  const auto* body = dynamic_cast<TPhyPod*>(pod->phyObject);
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(body->hoverBody, nullptr);
+  EXPECT_TRUE(body->hoverBody->IsCollisionDetectionEnabled());
+}
+
+// Each station that stops counts once, a station that leaves takes its stop with it, and a leave
+// is looked at as a stop is: the host's race ends when each station still in it has stopped.
+TEST_F(NetRaceStation, AStationThatStopsAndLeavesEndsTheRaceOnlyOnceTheOthersHaveStopped) {
+  StartRaceOfThree();
+  if (HasFatalFailure()) return;
+  Receive(3, "[");
+  Trio()->Lose(3);
+  FinishLastLap();
+  Frames(2);
+  EXPECT_FALSE(AllStopped()) << "station 2 still races";
+  EXPECT_NE(gGameState, 1);
+  Receive(2, "#90000 0 0 90000 0 0");
+  Receive(2, "[");
+  Frames(2);
+  EXPECT_TRUE(AllStopped());
+  EXPECT_EQ(gGameState, 1);
+}
+
+TEST_F(NetRaceStation, TheLastStationStillRacingLeavingEndsTheRace) {
+  StartRaceOfThree();
+  if (HasFatalFailure()) return;
+  Receive(2, "#90000 0 0 90000 0 0");
+  Receive(2, "[");
+  FinishLastLap();
+  Frames(2);
+  EXPECT_FALSE(AllStopped()) << "station 3 still races";
+  Trio()->Lose(3);
+  Frames(2);
+  EXPECT_TRUE(AllStopped());
+  EXPECT_EQ(gGameState, 1);
 }
 
 TEST_F(NetRaceStation, ReceivedEventsActOnTheOtherStationsPodOnlyWithCheckedNumbers) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +24,10 @@ class TFakeNetLink : public TNetLink {
     if (leaveOnQuit && *static_cast<const char*>(data) == '$') stations = 1;
     return true;
   }
-  void PublishGameRecord(const uint8_t*, uint32_t) override { ++publications; }
+  void PublishGameRecord(const uint8_t* record, uint32_t size) override {
+    ++publications;
+    published.assign(record, record + size);
+  }
   TNetJoinResult JoinIpGame(const char* address, const uint8_t*, uint32_t) override {
     ipJoined = address;
     return ipJoin;
@@ -34,6 +38,7 @@ class TFakeNetLink : public TNetLink {
   // The other stations leave the session at the host's first "$", as racing clients do.
   bool leaveOnQuit = true;
   int publications = 0;
+  std::vector<uint8_t> published;  // the last record published, as a LAN scan reads it
   TNetJoinResult ipJoin = kNetJoined;
   std::string ipJoined;  // the address of the last join by address
   std::vector<std::pair<uint32_t, std::string>> sent;  // station 0: broadcast

@@ -526,6 +526,11 @@ TEST_F(NetRace, TheHostDealsTheStationsThereAsItDeals) {
   EXPECT_TRUE(toldItself);
   EXPECT_TRUE(toldEverybody);
   EXPECT_EQ(gNetResultPlayers, 0x3u);
+  // The deal numbered afresh: the station lost before it marks no player, and one lost after it is
+  // marked under the number it dealt.
+  EXPECT_EQ(NetTakeLostPlayers(), 0u);
+  gNetSessionHandler->StationEvent(3, kStationLeft);
+  EXPECT_EQ(NetTakeLostPlayers(), 1u << 2);
 }
 
 TEST_F(NetRace, DealsOfEveryStationCountGiveDistinctPlacesStartingLow) {
@@ -565,7 +570,11 @@ TEST_F(NetRace, AClientsRaceStartAnnouncesItAndWaitsForNobody) {
   EXPECT_EQ(calls, (std::vector<std::string>{"setPlayer", "setPlayer"}));
   EXPECT_EQ(gNetRaceCompleted, 0);
   // Every other station is ready: the wait at "go" returns at once.
-  gNetPlayers[0].status = 6;
+  {
+    std::lock_guard lock(gNetTablesLock);
+    gNetStations[0] = 1;
+    gNetPlayers[0].status = 6;
+  }
   TNetworkManager::readyToPlay(0);
   EXPECT_EQ(gNetRacing, 1);
   EXPECT_EQ(gClockedLink->broadcasts.back(), std::string("?", 2));
@@ -574,11 +583,19 @@ TEST_F(NetRace, AClientsRaceStartAnnouncesItAndWaitsForNobody) {
 TEST_F(NetRace, TheRaceEndTellsALoserDeadAndClearsTheRacesBuffers) {
   static int stopped = 0;
   stopped = 0;
-  gNetRaceStoppedHook = [] { ++stopped; };
-  gNetSessionHandler->raceStopCount = 1;  // the other station stopped first
+  gNetRaceHooks.raceStopped = [] { ++stopped; };
+  {
+    std::lock_guard lock(gNetTablesLock);
+    gNetStations[0] = 1;
+    gNetStations[1] = 2;
+  }
+  NetRaceStarts();
+  const char stop[] = "[";
+  gNetSessionHandler->ReceiveMessages(1, sizeof stop, reinterpret_cast<const uint8_t*>(stop));  // the other first
   TNetworkManager::stopRace();
+  EXPECT_EQ(stopped, 0) << "the frame tells the track";
+  TNetworkManager::update();
   EXPECT_EQ(stopped, 1);
-  gNetRaceStoppedHook = nullptr;
 
   Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
   const float wire[10] = {1, 2, 3, 1, 0, 0, 0, 4, 5, 6};

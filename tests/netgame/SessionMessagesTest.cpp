@@ -229,6 +229,7 @@ TEST_F(SessionMessages, AClientsTableFollowsTheNextDealEachPlayerWithItsRecordAn
   constexpr uint32_t kFourth = 4;
   Receive(kHost, "=\x04~old~s~a~b~c~");
   Receive(kHost, std::string(":\x04\x04\x01\x04") + "Fourth");
+  Receive(kHost, "!1");  // the last race's deal ends
   gNetPlayers[3].totalRaceTime = 4000;
   gNetPlayers[1].out = 1;  // this station's player died in the last race, which it did not finish
   handler->StationEvent(kOther, kStationLeft);
@@ -246,6 +247,11 @@ TEST_F(SessionMessages, AClientsTableFollowsTheNextDealEachPlayerWithItsRecordAn
   EXPECT_STREQ(gNetPlayers[1].design, "~client~s~a~b~c~");
   EXPECT_EQ(gNetPlayers[2].startPos, 3);
   EXPECT_EQ(gNetPlayers[1].out, 0);
+  // The deal numbered afresh: the third player lost before it is nobody's loss now, and the
+  // fourth station lost after it is lost as the third player the deal made it.
+  EXPECT_EQ(NetTakeLostPlayers(), 0u);
+  handler->StationEvent(kFourth, kStationLeft);
+  EXPECT_EQ(NetTakeLostPlayers(), 1u << 3);
 }
 
 // A station's departure can reach a client before the host's infos about it, which travel another
@@ -282,15 +288,70 @@ TEST_F(SessionMessages, AStationsLateOrRepeatedEventsChangeNothingTheTableAlread
   EXPECT_EQ(handler->getStationPlayer(kOther), 255);
   EXPECT_EQ(NetPlayersInGame(), 0xBu) << "player 3's number stays a gap";
   EXPECT_EQ(handler->stationCount, 3u) << "one station joined, one left";
+
+  // The host: the game it publishes, which a LAN scan reads, has one player less and one free
+  // place more, once.
+  TearDown();
+  SetUp();
+  link.station = kHost;
+  handler->hosting = true;
+  gNetHasCurrentGame = true;
+  gNetCurrentGame.players = 3;
+  gNetCurrentGame.maxPlayers = 4;
+  handler->StationEvent(kOther, kStationLeft);
+  handler->StationEvent(kOther, kStationFailed);
+  TNetGameRecord scanned;
+  ASSERT_TRUE(ReadNetGameRecord(link.published.data(), static_cast<uint32_t>(link.published.size()), &scanned));
+  EXPECT_EQ(scanned.players, 2);
+  EXPECT_EQ(scanned.maxPlayers - scanned.players, 2) << "free places";
+  EXPECT_EQ(link.publications, 1);
+  gNetHasCurrentGame = false;
 }
 
-TEST_F(SessionMessages, RaceStopsWhenEveryStationSaidSo) {
-  static int stops = 0;
-  gNetRaceStoppedHook = [] { ++stops; };
-  for (int i = 0; i < 3; ++i) Receive(kOther, "[");
-  EXPECT_EQ(stops, 1);
-  EXPECT_EQ(handler->raceStopCount, 0u);
-  gNetRaceStoppedHook = nullptr;
+// The race is stopped for all once each station still in it has stopped: a station's stop counts
+// once however often it is heard, a leaver's stop goes with it, and a leave is looked at as a stop
+// is. Stops heard while this station runs no race change nothing of its next one.
+TEST_F(SessionMessages, TheRaceStopsWhenEachStationStillInItHasStopped) {
+  struct Step {
+    char what;  // '[' a stop, 'l' a leave, 's' this station's race starts, 'e' it ends
+    uint32_t station;
+    int told;  // after the step, the frame hears that the race is stopped for all (1) or not (0); -1 not asked
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"each station once, one heard thrice",
+       {{'s', 0, 0}, {'[', kOther, 0}, {'[', kOther, 0}, {'[', kOther, 0}, {'[', kHost, 0},
+        {'[', kClient, 1}, {'[', kHost, 0}}},
+      {"a station stops and leaves: the others still stop",
+       {{'s', 0, 0}, {'[', kOther, 0}, {'l', kOther, 0}, {'[', kHost, 0}, {'[', kClient, 1}}},
+      {"the last station still racing leaves",
+       {{'s', 0, 0}, {'[', kHost, 0}, {'[', kClient, 0}, {'l', kOther, 1}, {'l', kHost, 0}}},
+      {"stops heard in the menus",
+       {{'s', 0, 0}, {'[', kClient, 0}, {'e', 0, 0}, {'[', kHost, 0}, {'[', kOther, 0},
+        {'s', 0, 0}, {'[', kHost, 0}, {'[', kOther, 0}, {'[', kClient, 1}}},
+      {"stopped for all as the race ends, never told",
+       {{'s', 0, 0}, {'[', kHost, 0}, {'[', kOther, 0}, {'[', kClient, -1}, {'e', 0, 0},
+        {'s', 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      if (step.what == '[') Receive(step.station, "[");
+      if (step.what == 'l') handler->StationEvent(step.station, kStationLeft);
+      if (step.what == 's') NetRaceStarts();
+      if (step.what == 'e') NetRaceEnds();
+      if (step.told >= 0) {
+        EXPECT_EQ(NetTakeRaceStopped(), step.told == 1) << "step " << i;
+      }
+    }
+    EXPECT_FALSE(NetTakeRaceStopped()) << "told once";
+  }
 }
 
 // The joiner presents name[32] and password[10].
