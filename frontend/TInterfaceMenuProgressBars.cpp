@@ -127,3 +127,8 @@ int TInterfaceMenu::PrintProgressBarOnCamera(TCamera* camera) {
   progressBars.Clear();
   return result;
 }
+
+void TInterfaceMenu::ForgetEntity(const TEntity& gone) {
+  for (auto* node = progressBars.head; node;)
+    node = node->value.entity == &gone ? progressBars.Remove(node) : node->next;
+}

@@ -54,9 +54,9 @@ void UpdateRacePods(bool countdownOver) {
   const bool tracking = countdownOver && !gPathRecording && gTrack && gTrack->HasPathNetwork();
   // A bonus's or a lap's script may delete pods on the way (making one again, say): the walk
   // goes over the pods as they stand, and leaves the deleted ones be.
-  for (TEntity* entity : Snapshot(gTEntityManager->pods)) {
-    auto* pod = static_cast<TEntityPod*>(entity);
-    if (pod->deleted || pod->dead) continue;
+  ForEachLive(gTEntityManager->pods, [tracking, countdownOver](TEntity& entity) {
+    auto* pod = static_cast<TEntityPod*>(&entity);
+    if (pod->dead) return;
     TPhyPod* body = pod->GetPhyPod();
     if (pod->flags & (kEntityPlayer1 | kEntityPlayerLocal2)) {
       if (countdownOver && !pod->finished && pod->crashStage == kCrashRacing && body) {
@@ -67,7 +67,7 @@ void UpdateRacePods(bool countdownOver) {
       body->UpdateDynamics();
     }
     if (tracking && !pod->deleted) UpdatePodIa(pod);
-  }
+  });
 }
 
 void FollowNextPod() {

@@ -178,8 +178,10 @@ int TRenderEngine::RenderRace() {
       gfx::CameraEndUpdate(interface);
     }
   }
-  // Texts this picture did not draw are not kept: each frame queues its own again.
+  // Texts this picture did not draw are not kept: each frame queues its own again. Nor are the
+  // menus' progress bars, which no race picture draws.
   ClearTexts();
+  if (gTInterfaceMenu) gTInterfaceMenu->progressBars.Clear();
 
   {
     Phase phase(gRenderTextStopwatch);

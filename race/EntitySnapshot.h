@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "core/TKeyedList.h"
@@ -14,3 +15,7 @@ inline std::vector<TEntity*> Snapshot(const TKeyedList<TEntity*>& list) {
   for (auto* n = list.head; n; n = n->next) entities.push_back(n->value);
   return entities;
 }
+
+// The step for each entity of the list as it stands, but for those that an earlier step's
+// scripts deleted on the way.
+void ForEachLive(const TKeyedList<TEntity*>& list, const std::function<void(TEntity&)>& step);

@@ -3,10 +3,12 @@
 #include "race/TEvent.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include "core/DebugLog.h"
 #include "core/NameHash.h"
 #include "frontend/TInterfaceGame.h"
+#include "frontend/TInterfaceMenu.h"
 #include "physics/TPhyObject.h"
 #include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
@@ -15,6 +17,7 @@
 #include "race/TEntityObject.h"
 #include "race/TEntityPod.h"
 #include "race/TEntityTrigger.h"
+#include "race/TPodModule.h"
 #include "race/TTrack.h"
 #include "render/TRenderEngine.h"
 #include "script/TScriptManager.h"
@@ -114,6 +117,7 @@ void TEntityManager::ForgetEverywhere(TEntity& gone) {
   for (auto* n = entities.head; n; n = n->next) n->value->ForgetEntity(gone);
   if (gTrack) gTrack->ForgetEntity(gone);
   if (gTInterfaceGame) gTInterfaceGame->ForgetEntity(gone);
+  if (gTInterfaceMenu) gTInterfaceMenu->ForgetEntity(gone);
   if (TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr) camera->ForgetEntity(gone);
   if (gTSoundManager) gTSoundManager->ForgetEntity(&gone);
 }
@@ -135,7 +139,14 @@ int TEntityManager::DeleteEntity(const char* name) {
   return 1;
 }
 
+void TEntityManager::RetireModule(TPodModule* module) {
+  module->retired = true;
+  retiredModules.push_back(module);
+}
+
 void TEntityManager::DestroyDeleted() {
+  DestroyDeletedEvents(this);
+  for (TPodModule* module : std::exchange(retiredModules, {})) delete module;
   // A destructor may delete more entities (a falling-objects event's): they join the list.
   while (!deleted.empty()) {
     TEntity* entity = deleted.back();

@@ -6,6 +6,7 @@
 
 class TEntity;
 class TEntityPod;
+class TPodModule;
 
 // The pods of one ranking, keyed by their ranking keys (each key once).
 using TRankingList = TKeyedList<TEntityPod*>;
@@ -29,9 +30,13 @@ class TEntityManager {
   // DestroyDeleted: the code of the frame that called a script which deleted it may still hold
   // it. 1, or 0 (logged) when no entity has the name.
   int DeleteEntity(const char* name);
-  // Destroys the entities deleted since the last call; whatever took one of them since its
-  // deletion lets go of it first. The frame step calls it once the frame's passes are over, and
-  // the manager's destructor at the end.
+  // A pod's module that a new one replaces: out of use at once (retired), destroyed by
+  // DestroyDeleted, as the script that replaced it may be one of its own.
+  void RetireModule(TPodModule* module);
+  // Destroys what was deleted since the last call: the track events of this manager's world
+  // that DeleteEvent dropped, the retired modules, then the entities, whatever took one of them
+  // since its deletion letting go of it first. The frame step calls it once the frame's passes
+  // are over, and the manager's destructor at the end.
   void DestroyDeleted();
 
   // Reads the placement file CIRCUITS\<name>.MGR (the race's manager) or INTERFACES\<name>.MGR
@@ -98,8 +103,8 @@ class TEntityManager {
   void Unlink(TEntity* entity);
   // What holds an entity beside its manager lets go of it: the world's other entities (as
   // attacker, entity hit, bonus, a missile's owner or target), the track's markers and pools,
-  // the in-game display's respawn countdown and flag holder, the race camera, the sound, and
-  // what follows the entity (TEntity::LetGoOfFollowers).
+  // the in-game display's respawn countdown and flag holder, the menus' progress bars, the race
+  // camera, the sound, and what follows the entity (TEntity::LetGoOfFollowers).
   void ForgetEverywhere(TEntity& gone);
   // The steps of a living pod in the per-frame pass.
   void StepPod(TEntityPod* pod, TRankingList& ranking);
@@ -107,6 +112,7 @@ class TEntityManager {
   void StepPlacedEntity(TEntity* entity);
 
   std::vector<TEntity*> deleted;  // out of the lists, not yet destroyed
+  std::vector<TPodModule*> retiredModules;
 };
 
 // 1 when the entity is the race's first or second local player's pod, else 0.

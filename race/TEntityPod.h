@@ -145,6 +145,8 @@ class TEntityPod : public TEntity {
   TPhyPod* GetPhyPod() const;
 
   // Modules.
+  // The module takes the slot; the one it replaces is retired by the pod's manager.
+  void ReplaceModule(int32_t slot, TPodModule* module);
   void ChangeModule(int32_t index);
   void TriggerModule();
   void StopModule();

@@ -280,6 +280,11 @@ void TEntityPod::AddTimeInModule(int32_t module) {
   else if (module == kModuleSpeed) stats.timeInSpeed += time;
 }
 
+void TEntityPod::ReplaceModule(int32_t slot, TPodModule* module) {
+  if (modules[slot]) manager->RetireModule(modules[slot]);
+  modules[slot] = module;
+}
+
 void TEntityPod::TriggerModule() {
   if (moduleState == kModuleReady && !modulesBlocked && modules[activeModule]) moduleState = kModuleRequested;
 }

@@ -19,6 +19,12 @@ TKeyedList<TEvent*>& Registry() {
   return events;
 }
 
+// Events out of the registry that their manager's DestroyDeleted has not destroyed yet.
+std::vector<TEvent*>& Deleted() {
+  static std::vector<TEvent*> events;
+  return events;
+}
+
 }  // namespace
 
 TEvent::TEvent(const char* eventName, int32_t eventKind, TEntity* eventOwner)
@@ -86,11 +92,24 @@ int DestroyEvent(const char* name, TEntityManager* manager) {
   if (manager)
     for (auto* n = manager->entities.head; n; n = n->next)
       if (n->value->event == event) n->value->event = nullptr;
-  delete event;
+  // The script that deletes it may run inside one of its own methods (a jumper's release).
+  Deleted().push_back(event);
   return 1;
 }
 
+void DestroyDeletedEvents(const TEntityManager* manager) {
+  // Taken out first: a destructor may delete entities, which the events left here let go of.
+  std::vector<TEvent*> gone;
+  std::erase_if(Deleted(), [&](TEvent* event) {
+    if (event->manager != manager) return false;
+    gone.push_back(event);
+    return true;
+  });
+  for (TEvent* event : gone) delete event;
+}
+
 void DeleteEventsOf(const TEntityManager* manager) {
+  DestroyDeletedEvents(manager);
   for (auto* node = Registry().head; node;) {
     TEvent* event = node->value;
     if (event->manager == manager) {
@@ -104,6 +123,7 @@ void DeleteEventsOf(const TEntityManager* manager) {
 
 void ForgetEntityInEvents(TEntity* entity) {
   for (auto* n = Registry().head; n; n = n->next) n->value->Forget(entity);
+  for (TEvent* event : Deleted()) event->Forget(entity);
 }
 
 std::vector<TEvent*> RegisteredEvents() {

@@ -72,10 +72,14 @@ TEvent* FindEvent(const char* name, int32_t kind);
 // Registers the event under the name, taking it over: 0 (and the event deleted) when the name is
 // taken.
 int RegisterEvent(TEvent* event);
-// Clears every event field of the manager's entities that points at the event, deletes it and
-// drops it from the registry; 0 when no event bears the name.
+// Drops the event from the registry and clears every event field of the manager's entities that
+// points at it; it goes on letting go of deleted entities until DestroyDeletedEvents destroys it.
+// 0 when no event bears the name.
 int DestroyEvent(const char* name, TEntityManager* manager);
-// Deletes every event whose owner belongs to the manager, before the manager's entities go.
+// Destroys the events of the manager that DestroyEvent dropped (the manager's DestroyDeleted).
+void DestroyDeletedEvents(const TEntityManager* manager);
+// Deletes every event whose owner belongs to the manager, dropped or not, before the manager's
+// entities go.
 void DeleteEventsOf(const TEntityManager* manager);
 // Every registered event lets go of the entity, which is being deleted.
 void ForgetEntityInEvents(TEntity* entity);

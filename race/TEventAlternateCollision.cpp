@@ -31,10 +31,7 @@ void TEventAlternateCollision::ReInit() {
 
 void TEventAlternateCollision::Forget(TEntity* entity) {
   const int32_t index = IndexOf(entities, entity);
-  if (index >= 0) {
-    DeleteTwin(static_cast<size_t>(index));
-    entities.erase(entities.begin() + index);
-  }
+  if (index >= 0) DeleteTwin(static_cast<size_t>(index));
   const int32_t twin = IndexOf(twins, entity);
   if (twin >= 0) {
     twins[static_cast<size_t>(twin)] = nullptr;
@@ -44,7 +41,11 @@ void TEventAlternateCollision::Forget(TEntity* entity) {
 
 void TEventAlternateCollision::DeleteTwin(size_t index) {
   TEntity* twin = twins[index];
-  twins.erase(twins.begin() + static_cast<std::ptrdiff_t>(index));
+  const auto at = static_cast<std::ptrdiff_t>(index);
+  entities.erase(entities.begin() + at);
+  twins.erase(twins.begin() + at);
+  // Out of both lists first: the twin may itself be attached here (a twin's twin), and its
+  // deletion comes back through Forget.
   if (twin && twin->manager) twin->manager->DeleteEntity(twin->name.c_str());
 }
 
@@ -75,7 +76,6 @@ int TEventAlternateCollision::DetachEntity(TEntity* entity) {
   if (index < 0) return 0;
   Release(entity);
   DeleteTwin(static_cast<size_t>(index));
-  entities.erase(entities.begin() + index);
   return 1;
 }
 

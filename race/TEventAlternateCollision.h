@@ -43,5 +43,6 @@ class TEventAlternateCollision : public TEvent {
   uint8_t reaction;
 
  private:
+  // Takes the attached entity at the index and its twin out, then deletes the twin.
   void DeleteTwin(size_t index);
 };

@@ -15,6 +15,8 @@ class TEventJump : public TEvent {
   void Stop() override { started = 0; }
   void Forget(TEntity* entity) override {
     if (const int32_t index = IndexOf(pods, entity); index >= 0) pods.erase(pods.begin() + index);
+    if (restartTrigger == entity) restartTrigger = nullptr;
+    if (restartTriggerIA == entity) restartTriggerIA = nullptr;
     TEvent::Forget(entity);
   }
   void ReInit() override {

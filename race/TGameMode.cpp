@@ -22,6 +22,7 @@
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyObject.h"
 #include "physics/TPhyWorld.h"
+#include "race/EntitySnapshot.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"
@@ -180,8 +181,9 @@ void InitPodModules(TEntityPod* pod) {
   }
 }
 
+// The scripts may delete pods (making one again, say).
 void InitModuleScripts() {
-  for (auto* n = gTEntityManager->pods.head; n; n = n->next) InitPodModules(static_cast<TEntityPod*>(n->value));
+  ForEachLive(gTEntityManager->pods, [](TEntity& pod) { InitPodModules(static_cast<TEntityPod*>(&pod)); });
 }
 
 // The pod's two respawn effects, with the pod as CURRENT: the first shows while it is crashed,
@@ -239,7 +241,8 @@ void ReleasePod(TEntityPod* pod) {
 
 void ReleasePods() {
   if (!gTEntityManager) return;
-  for (auto* n = gTEntityManager->pods.head; n; n = n->next) ReleasePod(static_cast<TEntityPod*>(n->value));
+  // The path's lap and checkpoint messages run the pods' scripts.
+  ForEachLive(gTEntityManager->pods, [](TEntity& pod) { ReleasePod(static_cast<TEntityPod*>(&pod)); });
 }
 
 // Every station has loaded its race: from now on their readiness is asked again at "go".

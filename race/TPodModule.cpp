@@ -39,13 +39,13 @@ TPodModule::~TPodModule() {
   if (gCurrentModule == this) gCurrentModule = nullptr;
 }
 
+bool TPodModule::RunsScripts() const { return !retired && !(pod && pod->deleted); }
+
 void TPodModule::CallScripts(void (TScriptObject::*method)()) {
   TRaceCurrentScope scope(pod);
-  for (TScriptObject* script : {moduleScript, effectScript}) {
-    // The module's script may delete its pod (making it again, say): the module goes with it.
-    if (pod && pod->deleted) return;
-    if (IsLiveScript(script)) (script->*method)();
-  }
+  // The module script may replace the module, or delete its pod (making it again, say).
+  for (TScriptObject* script : {moduleScript, effectScript})
+    if (RunsScripts() && IsLiveScript(script)) (script->*method)();
 }
 
 void TPodModule::CallScriptInit() { CallScripts(&TScriptObject::Init); }

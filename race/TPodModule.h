@@ -30,6 +30,9 @@ class TPodModule {
   TPodModule(const TPodModule&) = delete;
   TPodModule& operator=(const TPodModule&) = delete;
 
+  // False once a script has replaced the module (retired) or deleted its pod: it runs no more
+  // of its scripts.
+  bool RunsScripts() const;
   // Init of the module script, then of the effect script.
   void CallScriptInit();
   // Update of both scripts, when the action starts.
@@ -51,6 +54,7 @@ class TPodModule {
 
   char name[64] = {};
   TEntityPod* pod = nullptr;
+  bool retired = false;  // replaced in its slot; destroyed at the frame's end
   float energyCost = 0;       // taken when the action starts
   float lifeCost = 0;
   float energyPerSecond = 0;  // drained while the action runs

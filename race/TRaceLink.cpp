@@ -97,7 +97,8 @@ int TRaceLink::ReenterJump(TEntity* entity) {
   if (!entity || !entity->inJump || !entity->event || entity->event->kind != kEventJump) return 0;
   auto* jump = static_cast<TEventJump*>(entity->event);
   jump->RemoveEntity(entity);
-  jump->InsertEntity(entity);
+  // The crash of leaving it may have run scripts that deleted the pod.
+  if (!entity->deleted) jump->InsertEntity(entity);
   return 1;
 }
 

@@ -74,8 +74,7 @@ int8_t AttacheModule(int slot, const char* podName, const char* moduleName) {
   if (InRace()) {
     TEntityPod* pod = PodNamed(podName);
     if (!pod) return 0;
-    delete pod->modules[slot];
-    pod->modules[slot] = new TPodModule(moduleName ? moduleName : "", pod);
+    pod->ReplaceModule(slot, new TPodModule(moduleName ? moduleName : "", pod));
     return 1;
   }
   TPlayerSetup* record = FindRecord(podName);

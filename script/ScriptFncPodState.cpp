@@ -226,14 +226,15 @@ void ChangeTexture(const char* name, const char* atomicName, const char* texture
   for (gfx::Material* material : geometry->Materials()) material->SetTexture(texture);
 }
 
-// Each module of the pod, as current module, has the method run in its two scripts.
+// Each module of the pod, as current module, has the method run in its two scripts. A module
+// that these scripts replace, or whose pod they delete, waits for the frame's end to be destroyed.
 void ForEachModuleScript(TEntityPod* pod, void (TScriptObject::*method)()) {
   for (TPodModule* module : pod->modules) {
     if (!module) continue;
     TPodModule* saved = gCurrentModule;
     gCurrentModule = module;
-    if (IsLiveScript(module->moduleScript)) (module->moduleScript->*method)();
-    if (IsLiveScript(module->effectScript)) (module->effectScript->*method)();
+    for (TScriptObject* script : {module->moduleScript, module->effectScript})
+      if (module->RunsScripts() && IsLiveScript(script)) (script->*method)();
     gCurrentModule = saved;
   }
 }

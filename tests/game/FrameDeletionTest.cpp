@@ -2,7 +2,8 @@
 // them, through the frame step of the demo race: a bonus used by its key, a pod killed by a
 // collision, a bonus picked up, a contact between pods and a missile's flight each run a script
 // that makes an entity again or deletes one, and the frame goes on without reaching a freed
-// entity (the sanitizer build reports any such read).
+// entity (the sanitizer build reports any such read). Module scripts that replace their own module,
+// and the menus' progress bars over the race's entities, likewise.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "core/NameHash.h"
+#include "frontend/TInterfaceMenu.h"
 #include "game/DemoRaceFixture.h"
 #include "game/ScriptEval.h"
 #include "gfx/Clump.h"
@@ -185,6 +187,82 @@ TEST_F(FrameDeletions, TheFrameGoesOnOverEntitiesThatItsScriptsDelete) {
     ASSERT_NE(gTEntityManager->player1, nullptr);
     if (c.check) c.check();
   }
+}
+
+// A module replaced by its own script, from its Init at the race start, its Update when the
+// player's key fires it and its KillSfx when its pod is killed; a module's Init at the race start
+// that makes its pod again. The code that ran the script goes on over the replaced module, which
+// the frame's end destroys, and the new module is the one the script functions then set.
+TEST_F(FrameDeletions, AModuleScriptThatReplacesItsOwnModuleOrPodLeavesTheRaceRunning) {
+  StartDemoRace(
+      {{"SCRIPTS\\Global.lua", DemoFile("SCRIPTS/Global.lua") + kRemake},
+       {"PODS\\MODULES\\Module01.lua",
+        DemoFile("PODS/MODULES/Module01.lua") +
+            "function Module01.Update(self)\n"
+            "  if GetEntityName() == swapOnUpdate then\n"
+            "    swapOnUpdate = nil\n"
+            "    AttacheModule1(GetEntityName(), 'Module01')\n"
+            "    SetModuleValTir(8)\n"
+            "  end\n"
+            "end\n"},
+       {"PODS\\MODULES\\Module02.lua",
+        DemoFile("PODS/MODULES/Module02.lua") +
+            "local init = Module02.Init\n"
+            "function Module02.Init(self)\n"
+            "  if GetEntityName() == 'Player4' and not swappedInit then\n"
+            "    swappedInit = 1\n"
+            "    AttacheModule2('Player4', 'Module02')\n"
+            "    SetModuleValTir(7)\n"
+            "  else\n"
+            "    init(self)\n"
+            "  end\n"
+            "end\n"
+            "function Module02.KillSfx(self)\n"
+            "  if swapOnKill then swapOnKill = nil AttacheModule2('Player2', 'Module02') end\n"
+            "end\n"},
+       {"PODS\\MODULES\\Module03.lua",
+        DemoFile("PODS/MODULES/Module03.lua") +
+            "local init = Module03.Init\n"
+            "function Module03.Init(self)\n"
+            "  init(self)\n"
+            "  if GetEntityName() == 'Player3' and Remade() == 0 then Remake('Player3') end\n"
+            "end\n"
+            "function Remade() return remade or 0 end\n"}});
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Remade(), 1) << "Player3's speed module made it again at the race start";
+  ASSERT_NE(Pod("Player3"), nullptr);
+  EXPECT_EQ(Pod("Player4")->modules[kModuleDefence]->shotValue, 7) << "the values went to the new module";
+  Go();
+  Frames(5);
+
+  TEntityPod* player = Pod("Player1");
+  const TPodModule* attack = player->modules[kModuleAttack];
+  RunLua("swapOnUpdate = 'Player1'");
+  FrameWith(9);
+  for (int i = 0; i < 10 && player->modules[kModuleAttack] == attack; ++i) Frames(1);
+  EXPECT_NE(player->modules[kModuleAttack], attack) << "its Update replaced it";
+  EXPECT_EQ(player->modules[kModuleAttack]->shotValue, 8);
+
+  const TPodModule* defence = Pod("Player2")->modules[kModuleDefence];
+  RunLua("swapOnKill = 1 KillEntity('Player2')");
+  EXPECT_NE(Pod("Player2")->modules[kModuleDefence], defence) << "its KillSfx replaced it";
+  Frames(5);
+  EXPECT_EQ(Pod("Player1"), player);
+}
+
+// Progress bars that a race's scripts queue: no race picture draws them, so none is kept for the
+// menus' first picture after the race, and one over an entity goes when the entity is deleted.
+TEST_F(FrameDeletions, ProgressBarsQueuedInARaceGoWithTheFrameAndWithTheirEntities) {
+  StartDemoRace({{"SCRIPTS\\Global.lua", DemoFile("SCRIPTS/Global.lua") + kRemake}});
+  if (HasFatalFailure()) return;
+  Go();
+  RunLua("PrintProgressBar(50, 10, 10, 100, 10, 0, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255)"
+         " PrintProgressBarOn('Player2', 50, 0, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255)");
+  ASSERT_EQ(gTInterfaceMenu->progressBars.count, 2);
+  RunLua("Remake('Player2')");
+  EXPECT_EQ(gTInterfaceMenu->progressBars.count, 1) << "the bar over the old pod went with it";
+  Frames(1);
+  EXPECT_EQ(gTInterfaceMenu->progressBars.count, 0) << "the race's picture kept none";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -330,6 +331,7 @@ TEST_F(TrackEvents, FallingObjectsLaunchAtTheirRateTouchTheFloorParkAsTriggersAn
   EXPECT_EQ(Lua("result = IsEventActivated('Rain')"), "0");
   EXPECT_EQ(rock0->phyObject->IsCollisionDetectionEnabled(), 0);
   Lua("DeleteEvent('Rain')");
+  manager_.DestroyDeleted();  // the frame's end
   EXPECT_EQ(manager_.GetEntity("RockFallingObjects_0"), nullptr) << "the copies go with the event";
 }
 
@@ -569,6 +571,72 @@ TEST_F(TrackEvents, ASlidingObjectPushesAPodInItsWay) {
   Lua("CreateEventTranslation('Slide', 'Rail') TranslationAttachEntity('Slide', 'Ram', 40, 1, 0, 0) StartEvent('Slide')");
   Frames(50);
   EXPECT_GT(Where(pod).x, 4.5f) << "the ram drove the pod along its rail";
+}
+
+// What a track event holds goes away under the event's own code, or before the event reads it
+// again: a jumper deleted by the release script of a pod it carries, in the middle of its release
+// loop; the twin of an alternating wall attached to the wall's own event, then the wall deleted; a
+// jump's restart trigger deleted before a pod misses the jump. The event's code goes on (the
+// sanitizer build reports a read of freed memory) and lets go of what is gone.
+TEST_F(TrackEvents, AnEventGoesOnOverWhatItsScriptsAndDeletionsTakeAwayFromIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"a jumper that the release script of its first pod deletes",
+       [&] {
+         Trigger("Launcher", {0, 0, 0});
+         WriteSpline(dir_, "arc.spl", {gfx::kSplineOpen, {{0, 0, 0}, {0, -20, 10}, {0, -40, 0}}});
+         dir_.Write("SCRIPTS/hopper.lua",
+                    "hopper = {}\nfunction hopper.Notify(self, code) if code == 7 then DeleteEvent('Hop') end end\n");
+         TEntityPod* first = RacePod("First");
+         TEntityPod* second = RacePod("Second");
+         first->scriptObject = gTScriptManager->CreateScriptObject("hopper", nullptr);
+         ASSERT_NE(first->scriptObject, nullptr);
+         Lua("CreateEventJumper('Hop', 'Launcher', 'arc.spl', 100, 1, 1, 1, 400, 100000, 100000)"
+             " JumperInsertEntity('Hop', 'First') JumperInsertEntity('Hop', 'Second')");
+         clock_.Advance(200);
+         Lua("JumperUpdate('Hop')");
+         EXPECT_EQ(FindEvent("Hop"), nullptr);
+         EXPECT_EQ(second->event, nullptr) << "the loop released the second pod too";
+         EXPECT_EQ(second->GetPhyPod()->motionController->active, 0);
+       }},
+      {"an alternating wall whose twin is attached to the same event, the wall then deleted",
+       [&] {
+         Object("Wall", "gate.dff", {0, -10, 0});
+         Lua("CreateEventAlternateCollision('Alt', 'Wall', 0) AlternateCollisionAttachEntity('Alt', 'Wall')"
+             " AlternateCollisionAttachEntity('Alt', 'Wall_Phantom')");
+         ASSERT_NE(manager_.GetEntity("Wall_Phantom_Phantom"), nullptr);
+         manager_.DeleteEntity("Wall");
+         std::erase(made_, "Wall");
+         EXPECT_EQ(manager_.GetEntity("Wall_Phantom"), nullptr);
+         EXPECT_EQ(manager_.GetEntity("Wall_Phantom_Phantom"), nullptr);
+         EXPECT_TRUE(static_cast<TEventAlternateCollision*>(FindEvent("Alt"))->twins.empty());
+       }},
+      {"a jump whose restart trigger is deleted before a pod misses it",
+       [&] {
+         Trigger("Ramp", {0, 0, 0});
+         Trigger("Restart", {0, 50, 0});
+         TEntityPod* pod = RacePod("Jumper");
+         Lua("JumpCreateEvent('Jump', 'Ramp', 0, 1, 30, 0, 0, -1, 2) JumpSetRestartTrigger('Jump', 'Restart')"
+             " JumpInsertEntity('Jump', 'Jumper')");
+         manager_.DeleteEntity("Restart");
+         std::erase(made_, "Restart");
+         manager_.DestroyDeleted();  // the frame's end
+         clock_.Advance(2000);
+         pod->GetPhyPod()->airborne = 1;
+         Lua("JumpRemoveEntity('Jump', 'Jumper')");
+         EXPECT_EQ(pod->crashStage, kCrashCrashed);
+         ASSERT_NE(pod->respawnMatrix, nullptr);
+         EXPECT_NE(pod->respawnMatrix->pos.y, 50) << "not at the trigger that is gone";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.run();
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
