@@ -26,10 +26,30 @@ uint16_t gLostPlayers = 0;
 std::vector<uint32_t> gLeftStations;
 // Under gNetTablesLock, on a client: the host's deal has begun and its "!" has not come yet.
 bool gDealOpen = false;
-// Under gNetTablesLock: this station runs a race; the stations that have stopped it; every station
-// still in it has stopped, and the frame has yet to hear it.
+// Stations that have done something of a race, each once.
+class TStationSet {
+ public:
+  void Add(uint32_t station) {
+    if (!Has(station)) stations.push_back(station);
+  }
+  bool Has(uint32_t station) const { return std::find(stations.begin(), stations.end(), station) != stations.end(); }
+  void Clear() { stations.clear(); }
+  // Each station still in the race, but the one excepted, is in the set: whoever has left is not
+  // waited for, and what it did counts no more.
+  bool HoldsTheRace(uint32_t except = 0) const {
+    for (uint32_t station : gNetStations)
+      if (station && station != except && !Has(station)) return false;
+    return true;
+  }
+
+ private:
+  std::vector<uint32_t> stations;
+};
+
+// Under gNetTablesLock: this station runs a race; the stations that have stopped it, and those whose
+// results of it have come; every station still in it has stopped, and the frame has yet to hear it.
 bool gRaceRunning = false;
-std::vector<uint32_t> gStoppedStations;
+TStationSet gStoppedStations, gResultsStations;
 bool gAllStopped = false, gAllStoppedUntold = false;
 
 // Entry to of the player table takes entry from's station and record; from becomes free.
@@ -46,17 +66,10 @@ void FillStationGap(int index) {
   MovePlayer(last, index);
 }
 
-// Under gNetTablesLock.
-bool HasStopped(uint32_t station) {
-  return std::find(gStoppedStations.begin(), gStoppedStations.end(), station) != gStoppedStations.end();
-}
-
 // Under gNetTablesLock: the race is stopped for all when each station still in it has stopped, the
 // first time it comes to that.
 void LookAtStops() {
-  if (!gRaceRunning || gAllStopped) return;
-  for (uint32_t station : gNetStations)
-    if (station && !HasStopped(station)) return;
+  if (!gRaceRunning || gAllStopped || !gStoppedStations.HoldsTheRace()) return;
   gAllStopped = gAllStoppedUntold = true;
 }
 
@@ -126,7 +139,8 @@ void NetResetPlayers() {
   gLeftStations.clear();
   gDealOpen = false;
   NetRaceEnds();
-  gStoppedStations.clear();
+  gStoppedStations.Clear();
+  gResultsStations.Clear();
 }
 
 bool NetStationHasLeft(uint32_t station) {
@@ -189,7 +203,8 @@ void NetDealEnds() {
 
 void NetRaceStarts() {
   std::lock_guard lock(gNetTablesLock);
-  gStoppedStations.clear();
+  gStoppedStations.Clear();
+  gResultsStations.Clear();
   gRaceRunning = true;
   gAllStopped = gAllStoppedUntold = false;
 }
@@ -202,13 +217,23 @@ void NetRaceEnds() {
 
 void NetStationStops(uint32_t station) {
   std::lock_guard lock(gNetTablesLock);
-  if (!HasStopped(station)) gStoppedStations.push_back(station);
+  gStoppedStations.Add(station);
   LookAtStops();
 }
 
 bool NetStationStopped(uint32_t station) {
   std::lock_guard lock(gNetTablesLock);
-  return HasStopped(station);
+  return gStoppedStations.Has(station);
+}
+
+void NetStationResults(uint32_t station) {
+  std::lock_guard lock(gNetTablesLock);
+  gResultsStations.Add(station);
+}
+
+bool NetResultsIn(uint32_t localStation) {
+  std::lock_guard lock(gNetTablesLock);
+  return gResultsStations.HoldsTheRace(localStation);
 }
 
 bool NetTakeRaceStopped() {

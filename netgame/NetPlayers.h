@@ -67,7 +67,7 @@ struct TNetDealtPlayer {
 // - A stop is a station's: heard twice it counts once, and a station that leaves takes its stop
 //   with it. The race ends, for the stations still in it, when each of them has stopped; a leave is
 //   looked at as a stop is, so the last station still racing that leaves ends the race for the
-//   others.
+//   others. The results that the race's end waits for are counted so too.
 
 // A new session: no station in the table, none has left, no number dealt, and no race run.
 void NetResetPlayers();
@@ -104,6 +104,11 @@ void NetStationStops(uint32_t station);
 bool NetStationStopped(uint32_t station);
 // Every station still in the race has stopped since the last call: the frame tells the track.
 bool NetTakeRaceStopped();
+// A station's results of the race have come ("#").
+void NetStationResults(uint32_t station);
+// Each station still in the race, this one aside, has sent its results of it: a station's results
+// count once, and a station that has left is not waited for.
+bool NetResultsIn(uint32_t localStation);
 // The gaps close: the last player takes each gap's number with its record, as in the room.
 void NetCloseGaps();
 // The host's deal of the stations in the table as it deals: the gaps close, then for each of the n

@@ -325,6 +325,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       DebugPrintf("player %d results: %d %d %d %d %d %d", player, r.raceTime, r.flagTime, r.frags, r.totalRaceTime,
                   r.totalFlagTime, r.totalFrags);
       ++resultsCount;
+      NetStationResults(sender);
       return;
     }
     case '<':

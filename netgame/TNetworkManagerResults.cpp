@@ -87,12 +87,7 @@ void TNetworkManager::sendLocalResults(int32_t raceTime) {
   }
   DebugPrintf("local player results: %s", text + 1);
   if (!gNetRaceCompleted || !gNetSessionHandler) return;
-  NetWaitFor(
-      [] {
-        const uint32_t stations = getNbStations();
-        return gNetSessionHandler->resultsCount + 1u >= stations;
-      },
-      15000);
+  NetWaitFor([] { return NetResultsIn(gNetSessionHandler->link->GetStationID()); }, 15000);
 }
 
 void TNetworkManager::computeRaceRanking() {

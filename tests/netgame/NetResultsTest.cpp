@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,47 @@ TEST_F(NetResults, TheResultsOfAnotherStationArriveInItsPlayersRecord) {
   EXPECT_EQ(gNetPlayers[1].raceTime, 61000);
   EXPECT_EQ(gNetPlayers[1].totalFlagTime, 6500);
   EXPECT_EQ(gNetSessionHandler->resultsCount, 1);
+}
+
+// A station that has finished waits for the results of each other station still in the race, each
+// counted once: a station's results heard twice, or those of a station that then left, do not stand
+// for another's still to come.
+TEST_F(NetResults, TheRaceEndWaitsForTheResultsOfEachStationStillInTheRace) {
+  for (bool leaves : {true, false}) {
+    SCOPED_TRACE(leaves ? "a station sent its results and left" : "a station's results heard twice");
+    TearDown();
+    SetUp();
+    gResultsLink->stations = 3;
+    {
+      std::lock_guard lock(gNetTablesLock);
+      gNetStations[0] = 1, gNetStations[1] = 2, gNetStations[2] = 3;
+    }
+    TNetworkManager::gameInit();
+    Race(1, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, 2);
+    const auto receive = [](uint32_t from, const char* text) {
+      gNetSessionHandler->ReceiveMessages(from, static_cast<uint32_t>(std::strlen(text) + 1),
+                                          reinterpret_cast<const uint8_t*>(text));
+    };
+    receive(3, "#80000 0 0 80000 0 0");
+    if (leaves) {
+      gResultsLink->stations = 2;
+      gNetSessionHandler->StationEvent(3, kStationLeft);
+    } else {
+      receive(3, "#80000 0 0 80000 0 0");
+    }
+    // The host's results come as this station waits.
+    std::thread host([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      receive(1, "#70000 0 0 70000 0 0");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    TNetworkManager::sendLocalResults(61000);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const int32_t hostTime = gNetPlayers[0].raceTime;
+    host.join();
+    EXPECT_EQ(hostTime, 70000) << "ranked without the host's results";
+    EXPECT_LT(took, std::chrono::seconds(10)) << "woken by the host's results";
+  }
 }
 
 }  // namespace
