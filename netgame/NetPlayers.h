@@ -58,10 +58,11 @@ struct TNetDealtPlayer {
 // A race's marks. Every mark, count and flag of a network race belongs to one race: the lost
 // players, the stations that have stopped and the race's stop waiting for the frame, the ready and
 // racing marks of the player table and its nodes, the results and race-completed counts, the
-// received events, respawns and frags. Each is cleared where this station's race starts: its
-// gameInit, and the host's deal for what names the players' numbers (on the host inside gameInit,
-// on a client as the deal's first message arrives). What arrives for a race this station does not
-// run (in the menus, on a loading screen, after it quit) changes nothing of the next one.
+// received events, respawns and frags. Each is cleared, or set afresh, where this station's race
+// starts: its gameInit, and the host's deal for what names the players' numbers (on the host
+// inside gameInit, on a client as the deal's first message arrives). What arrives for a race this
+// station does not run (in the menus, on a loading screen, after it quit) changes nothing of the
+// next one.
 // - The deal numbers afresh: a lost mark set before it is gone after it, and a player lost after
 //   it is marked under the number it gave.
 // - A stop is a station's: heard twice it counts once, and a station that leaves takes its stop
@@ -79,8 +80,8 @@ void NetJoinStation(uint32_t station);
 bool NetStationHasLeft(uint32_t station);
 // A station left or failed, for good. Before the deal the last player takes its entry, with its
 // record; from the deal on its entry becomes a gap and its player is out of the race and lost
-// (NetTakeLostPlayers). Its node goes: it is no longer in the game's room, and its stop goes: it is
-// no longer in the race: looked at as a stop is (NetStationStops).
+// (NetTakeLostPlayers). Its node goes: it is no longer in the game's room. Its stop and its results
+// go too, and the leave is looked at as a stop is (NetStationStops).
 void NetLeaveStation(uint32_t station);
 // The players whose stations left or failed since the deal and since the last call, bit n for
 // player n.
@@ -115,8 +116,8 @@ void NetCloseGaps();
 // players, the node of its station (a player without one logs "FATAL ERROR: player %d not found"
 // and is not dealt) draws a free grid place among n, starting low in the grid, and the player's
 // entry takes the node's name, design, team and place, its out flag and rank cleared, its status 1;
-// its node races from now on. The numbers hold from now on. The players dealt, in player order,
-// and their count.
+// its node races from now on. The numbers hold from now on, dealt afresh: nobody is lost under
+// them yet. The players dealt, in player order, and their count.
 int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]);
 // A player's infos from the host's deal (":"): its entry takes the station, which brings its
 // record along from another number it had, all but its design (the entry keeps the one this

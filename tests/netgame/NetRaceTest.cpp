@@ -590,12 +590,14 @@ TEST_F(NetRace, TheRaceEndTellsALoserDeadAndClearsTheRacesBuffers) {
     gNetStations[1] = 2;
   }
   NetRaceStarts();
+  gNetFlagStopwatch.Start();  // this station holds the flag
   const char stop[] = "[";
   gNetSessionHandler->ReceiveMessages(1, sizeof stop, reinterpret_cast<const uint8_t*>(stop));  // the other first
   TNetworkManager::stopRace();
   EXPECT_EQ(stopped, 0) << "the frame tells the track";
   TNetworkManager::update();
   EXPECT_EQ(stopped, 1);
+  EXPECT_TRUE(gNetFlagStopwatch.stopped) << "the flag time ends with the race";
 
   Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
   const float wire[10] = {1, 2, 3, 1, 0, 0, 0, 4, 5, 6};
