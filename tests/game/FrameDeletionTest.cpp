@@ -2,8 +2,8 @@
 // them, through the frame step of the demo race: a bonus used by its key, a pod killed by a
 // collision, a bonus picked up, a contact between pods and a missile's flight each run a script
 // that makes an entity again or deletes one, and the frame goes on without reaching a freed
-// entity (the sanitizer build reports any such read). Module scripts that replace their own module,
-// and the menus' progress bars over the race's entities, likewise.
+// entity (the sanitizer build reports any such read). Module scripts that replace their own
+// module, a lap counted at "go", and the menus' progress bars over the race's entities, likewise.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -248,6 +248,30 @@ TEST_F(FrameDeletions, AModuleScriptThatReplacesItsOwnModuleOrPodLeavesTheRaceRu
   EXPECT_NE(Pod("Player2")->modules[kModuleDefence], defence) << "its KillSfx replaced it";
   Frames(5);
   EXPECT_EQ(Pod("Player1"), player);
+}
+
+// The release of the pods at "go" follows each pod's path once, which may count a lap: a lap event
+// of the track's scripts that makes the pod again leaves the walk over the pods going on.
+TEST_F(FrameDeletions, ALapCountedAtGoThatMakesItsPodAgainLeavesTheStartGoingOn) {
+  StartDemoRace({{"SCRIPTS\\Global.lua", DemoFile("SCRIPTS/Global.lua") + kRemake +
+                                             "local lap = InitPodNewLap\n"
+                                             "function InitPodNewLap(name, seconds)\n"
+                                             "  if name == remakeOnLap then remakeOnLap = nil Remake(name) end\n"
+                                             "  lap(name, seconds)\n"
+                                             "end\n"}});
+  if (HasFatalFailure()) return;
+  // Player3, a computer pod, has passed every checkpoint and keeps to its path at the start line:
+  // following it at "go" counts its lap.
+  TEntityPod* pod = Pod("Player3");
+  pod->nextCheckpoint = gTrack->checkpoints.count + 1;
+  pod->nearestPathNode = gTrack->startNode;
+  pod->pathList.Clear();
+  RunLua("remakeOnLap = 'Player3'");
+  Go();
+  EXPECT_EQ(Remade(), 1);
+  Frames(5);
+  ASSERT_NE(Pod("Player3"), nullptr);
+  EXPECT_EQ(Pod("Player3")->laps, 0) << "the new pod starts its race";
 }
 
 // Progress bars that a race's scripts queue: no race picture draws them, so none is kept for the
