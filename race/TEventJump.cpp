@@ -50,8 +50,6 @@ int TEventJump::RemoveEntity(TEntity* entity) {
   const int32_t index = IndexOf(pods, entity);
   if (index < 0) return 0;
   DebugTrace("%s quit trigger jump ", entity->name.c_str());
-  // Out of the list before the crash, whose scripts may delete pods of the jump.
-  pods.erase(pods.begin() + index);
   entity->inJump = 0;
   if (entity->phyObject && entity->phyObject->IsPod()) {
     auto* phyPod = static_cast<TPhyPod*>(entity->phyObject);
@@ -72,5 +70,6 @@ int TEventJump::RemoveEntity(TEntity* entity) {
   }
   TellCamera(entity, 0);
   Release(entity);
+  pods.erase(pods.begin() + index);
   return 1;
 }

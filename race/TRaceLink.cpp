@@ -97,8 +97,7 @@ int TRaceLink::ReenterJump(TEntity* entity) {
   if (!entity || !entity->inJump || !entity->event || entity->event->kind != kEventJump) return 0;
   auto* jump = static_cast<TEventJump*>(entity->event);
   jump->RemoveEntity(entity);
-  // The crash of leaving it may have run scripts that deleted the pod.
-  if (!entity->deleted) jump->InsertEntity(entity);
+  jump->InsertEntity(entity);
   return 1;
 }
 
