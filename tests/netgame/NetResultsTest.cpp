@@ -235,7 +235,11 @@ TEST_F(NetResults, TheRaceEndWaitsForTheResultsOfEachStationStillInTheRace) {
     const auto start = std::chrono::steady_clock::now();
     TNetworkManager::sendLocalResults(61000);
     const auto took = std::chrono::steady_clock::now() - start;
-    const int32_t hostTime = gNetPlayers[0].raceTime;
+    int32_t hostTime = 0;
+    {
+      std::lock_guard lock(gNetTablesLock);
+      hostTime = gNetPlayers[0].raceTime;
+    }
     host.join();
     EXPECT_EQ(hostTime, 70000) << "ranked without the host's results";
     EXPECT_LT(took, std::chrono::seconds(10)) << "woken by the host's results";
