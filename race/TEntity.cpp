@@ -186,9 +186,13 @@ bool TEntity::HasClump(const gfx::Clump* model) const {
   return false;
 }
 
+void TEntity::LeaveWorld() {
+  if (clump && kind != kEntityTrackObject) WorldRemoveClumpAtomics(GetWorld(), clump);
+}
+
 void TEntity::ReleaseModel() {
   for (int i = 1; i < levelCount; ++i) gfx::Clump::Destroy(levels[i]);
-  if (clump && kind != kEntityTrackObject) WorldRemoveClumpAtomics(GetWorld(), clump);
+  LeaveWorld();
   if (!cacheEntry) return;
   // The entry forgets a clump that goes with this entity; the last user takes the entry along.
   if (cacheEntry->clump == clump) cacheEntry->clump = nullptr;

@@ -97,6 +97,9 @@ class TEntity {
   void UpdatePosition();
   // Adds (1) or removes (0) the clump's atomics from their world.
   void SetVisible(int32_t visible);
+  // The clump's atomics leave their world for good (a track-level object's are not the entity's
+  // to take): its deletion takes the entity out of the picture at once.
+  void LeaveWorld();
   // The script object's Init, when there is one.
   void CallScriptInit();
   // The script object's Update, when there is one.

@@ -135,6 +135,8 @@ int TEntityManager::DeleteEntity(const char* name) {
     entity->phyObject->EnableCollisions(0);
     entity->phyObject->EnableSimulation(0);
   }
+  // The frame's picture comes before the destruction: a pod made again would show twice.
+  entity->LeaveWorld();
   deleted.push_back(entity);
   return 1;
 }

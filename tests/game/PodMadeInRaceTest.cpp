@@ -7,11 +7,15 @@
 
 #include "game/DemoRaceFixture.h"
 #include "game/ScriptEval.h"
+#include "gfx/Atomic.h"
+#include "gfx/Clump.h"
+#include "gfx/World.h"
 #include "gfx/Vector.h"
 #include "input/TInput.h"
 #include "physics/TPhyPod.h"
 #include "race/TEntityPod.h"
 #include "race/TPodModule.h"
+#include "render/TRenderEngine.h"
 #include "sfx/TSFX.h"
 #include "sfx/TSFXManager.h"
 
@@ -88,6 +92,28 @@ TEST_F(PodsMadeInRace, PodsMadeDuringTheRaceDriveAsTheRaceStartsOnesWithTheirMod
   ASSERT_GT(reference, 50) << "the untouched pod races";
   for (size_t i = 0; i + 1 < pods.size(); ++i)
     EXPECT_GT(gfx::Distance(from[i], Position(pods[i])), reference * 0.5f) << made[i].name << " made again";
+}
+
+TEST_F(PodsMadeInRace, ADeletedEntityLeavesThePictureAtItsDeletion) {
+  StartDemoRace();
+  Go();
+  Frames(2);
+  const std::vector<gfx::Atomic*>& atomics = gTRenderEngine->trackWorld->Atomics();
+  const size_t shown = atomics.size();
+  TEntity* old = Pod("Player2");
+  TEntity* object = gTEntityManager->objects.head->value;
+  ASSERT_NE(object->clump, nullptr);
+  const size_t objectAtomics = object->clump->Atomics().size();
+  ASSERT_GT(objectAtomics, 0u);
+  // Both wait for the frame's end to be destroyed, out of the world already.
+  RunLua("CreatePodIa('Player2', 'vul.dff', 'vul', 1, 'Module01', 'Module02', 'Module03', 'IA_Neutre', 'Moden', 0)");
+  EXPECT_EQ(atomics.size(), shown) << "the pod made again shows once";
+  ASSERT_EQ(gTEntityManager->DeleteEntity(object->name.c_str()), 1);
+  EXPECT_EQ(atomics.size(), shown - objectAtomics);
+  for (const TEntity* gone : {old, object})
+    for (const gfx::Atomic* a : gone->clump->Atomics()) EXPECT_EQ(a->GetWorld(), nullptr) << gone->name;
+  Frames(1);
+  EXPECT_EQ(atomics.size(), shown - objectAtomics);
 }
 
 }  // namespace
