@@ -2,13 +2,16 @@
 
 #include "race/TEvent.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "core/DebugLog.h"
 #include "core/NameHash.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
+#include "gfx/Frame.h"
 #include "physics/TPhyObject.h"
 #include "race/EntitySnapshot.h"
 #include "race/TEntity.h"
@@ -20,6 +23,7 @@
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
 #include "render/TRenderEngine.h"
+#include "script/EntityNames.h"
 #include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
 #include "sfx/TCamera.h"
@@ -108,8 +112,31 @@ void TEntityManager::Unlink(TEntity* entity) {
   for (TEntity** special : {&current, &player1, &playerLocal2, &bonusUser})
     if (*special == entity) *special = nullptr;
   ForgetEverywhere(*entity);
+  UnhangLinked(*entity);
   entity->manager = nullptr;
   entity->deleted = true;
+}
+
+void TEntityManager::UnhangLinked(TEntity& gone) {
+  gfx::Frame* model = GetEntityFrame(&gone, nullptr);
+  if (!model) return;
+  // The entities still to be destroyed count too: one may hang under an entity deleted later.
+  std::vector<gfx::Frame*> frames;
+  for (auto* n = entities.head; n; n = n->next)
+    if (gfx::Frame* frame = GetEntityFrame(n->value, nullptr)) frames.push_back(frame);
+  for (TEntity* entity : deleted)
+    if (gfx::Frame* frame = GetEntityFrame(entity, nullptr)) frames.push_back(frame);
+  const auto isEntityFrame = [&frames](const gfx::Frame* f) {
+    return std::find(frames.begin(), frames.end(), f) != frames.end();
+  };
+  for (gfx::Frame* frame : frames) {
+    gfx::Frame* above = frame->Parent();
+    while (above && above != model && !isEntityFrame(above)) above = above->Parent();
+    if (above != model || frame == model) continue;
+    const gfx::Matrix world = frame->GetLTM();
+    frame->RemoveFromParent();
+    frame->Transform(world, gfx::CombineOp::Replace);
+  }
 }
 
 void TEntityManager::ForgetEverywhere(TEntity& gone) {

@@ -106,6 +106,10 @@ class TEntityManager {
   // the in-game display's respawn countdown and flag holder, the menus' progress bars, the race
   // camera, the sound, and what follows the entity (TEntity::LetGoOfFollowers).
   void ForgetEverywhere(TEntity& gone);
+  // Every entity whose frame LinkEntities hung in the model of the entity taken out lets go of
+  // it and stays where it stands in the world: the model's frames go with the entity. One hung
+  // under another such entity stays with that one.
+  void UnhangLinked(TEntity& gone);
   // The steps of a living pod in the per-frame pass.
   void StepPod(TEntityPod* pod, TRankingList& ranking);
   // The steps of a trigger or an object in the per-frame pass.

@@ -6,6 +6,7 @@
 // module, a lap counted at "go", and the menus' progress bars over the race's entities, likewise.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -287,6 +288,30 @@ TEST_F(FrameDeletions, ProgressBarsQueuedInARaceGoWithTheFrameAndWithTheirEntiti
   EXPECT_EQ(gTInterfaceMenu->progressBars.count, 1) << "the bar over the old pod went with it";
   Frames(1);
   EXPECT_EQ(gTInterfaceMenu->progressBars.count, 0) << "the race's picture kept none";
+}
+
+TEST_F(FrameDeletions, EntitiesLinkedUnderAPodThatGoesStayWhereTheyStand) {
+  StartDemoRace();
+  Go();
+  Frames(2);
+  TEntity* object = gTEntityManager->objects.head->value;
+  ASSERT_NE(object->clump, nullptr);
+  // An object and a pod hang under a pod that is then made again; a pod made before another
+  // hangs under it until the race's teardown, which destroys the first one first.
+  for (const char* link : {"LinkEntities('%s', 'Player2', '')", "LinkEntities('Player3', 'Player2', '')",
+                           "LinkEntities('Player4', 'Player1', '')"}) {
+    char call[128];
+    std::snprintf(call, sizeof call, link, object->name.c_str());
+    ASSERT_EQ(EvalNumber(call), 1) << call;
+  }
+  const gfx::V3d placed = object->clump->GetFrame()->GetLTM().pos;
+  RunLua("CreatePodIa('Player2', 'vul.dff', 'vul', 1, 'Module01', 'Module02', 'Module03', 'IA_Neutre', 'Moden', 0)");
+  Frames(5);
+  EXPECT_EQ(object->clump->GetFrame()->Parent(), nullptr);
+  EXPECT_NEAR(gfx::Distance(object->clump->GetFrame()->GetLTM().pos, placed), 0, 1e-3)
+      << "the object stays where it stood";
+  EXPECT_EQ(Pod("Player3")->clump->GetFrame()->Parent(), nullptr);
+  EXPECT_NE(Pod("Player4")->clump->GetFrame()->Parent(), nullptr) << "the pod hangs on until the teardown";
 }
 
 }  // namespace
