@@ -290,16 +290,17 @@ void StartEngineSound(TEntity* pod) {
 }
 
 void JoinRace(TEntityPod* pod) {
-  if (!gTGameMode || !gTGameMode->started || !gTEntityManager || pod->deleted) return;
+  if (!gTGameMode || !gTEntityManager || pod->deleted) return;
+  const uint8_t walked = gTGameMode->startStep;
   TRaceCurrentScope scope(pod);
   // A script of the pod's may delete it (making it again, say): the new pod has its own turn.
-  InitPodModules(pod);
+  if (walked >= kStartModules) InitPodModules(pod);
   if (pod->deleted) return;
   gTEntityManager->current = pod;
-  pod->CallScriptInit();
+  if (walked >= kStartScripts) pod->CallScriptInit();
   if (pod->deleted) return;
-  LoadSpawnEffects(pod);
-  if (gTGameMode->countdownStep >= 4) ReleasePod(pod);
+  if (walked >= kStartEffects) LoadSpawnEffects(pod);
+  if (gTGameMode && gTGameMode->countdownStep >= 4) ReleasePod(pod);
 }
 
 int TGameMode::StartTrack() {
@@ -314,6 +315,7 @@ int TGameMode::StartTrack() {
   if (gTInterfaceMenu) gTInterfaceMenu->raceStatCount[0] = gTInterfaceMenu->raceStatCount[1] = 0;
   countdownActive = CountdownWanted();
   countdownStep = 0;
+  startStep = kStartNone;
   DrawLoadingScreen(20);
 
   if (!gTInterfaceGame) {
@@ -353,10 +355,13 @@ int TGameMode::StartTrack() {
   DrawLoadingScreen(70);
   TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr;
   if (camera) camera->CreateCameraEffects();
+  startStep = kStartModules;
   InitModuleScripts();
   DrawLoadingScreen(80);
   gTrack->CreateMissilePools();
+  startStep = kStartScripts;
   gTEntityManager->InitScripts();
+  startStep = kStartEffects;
   LoadSpawnEffects();
   DrawLoadingScreen(90);
   FindNearestPathNodes();
@@ -378,7 +383,6 @@ int TGameMode::StartTrack() {
   if (TNetworkManager::isInitialized()) WaitForStations();
 
   countdownClock.Start();
-  started = 1;
   DebugPrintf("%s", "");
   DebugPrintf(" ________________________________________________________________");
   DebugPrintf("|    THE  RACE BEGINS                                            |");

@@ -7,6 +7,10 @@ class TEntity;
 class TEntityPod;
 class TScriptObject;
 
+// The race start's walks over its pods, in their order: the modules' Init scripts, the entities'
+// own, the respawn effects.
+enum TStartStep : uint8_t { kStartNone, kStartModules, kStartScripts, kStartEffects };
+
 // The selected game mode: its code, its mode script, the track to race, a step counter of the
 // mode scripts' own, and the start-of-race countdown.
 class TGameMode {
@@ -35,7 +39,9 @@ class TGameMode {
   TStopwatch countdownClock;
   int32_t countdownActive = 0;  // while set the pods wait on the grid
   uint8_t countdownStep = 0;    // 0 nothing shown, 1 "three", 2 "two", 3 "one", 4 "go"
-  int32_t started = 0;          // set once StartTrack has made the race
+  // How far the race start has walked its pods (TStartStep): a pod made later, even by a script
+  // of a walk, gets from JoinRace what the walks it missed give.
+  uint8_t startStep = 0;
   // Tells this mode from a later one that may be made at the same address.
   const uint32_t serial;
 
@@ -52,9 +58,10 @@ const char* ModeScriptClass(int8_t code);
 // race start gives it to the pods it has made, and a pod made later gets it as it is made.
 void StartEngineSound(TEntity* pod);
 
-// A pod made once the race start is over, its modules attached, gets what the start gives each
-// of its pods: its modules' and its own Init scripts and its respawn effects, and, once "go" has
-// been given, its place on the path and its race chronometers. CURRENT is put back afterwards.
+// A pod made during a race, its modules attached, gets what the race start gives each of its
+// pods and has not given it: those of its modules' and its own Init scripts and its respawn
+// effects whose walks over the pods have begun without it, and, once "go" has been given, its
+// place on the path and its race chronometers. CURRENT is put back afterwards.
 void JoinRace(TEntityPod* pod);
 
 extern TGameMode* gTGameMode;

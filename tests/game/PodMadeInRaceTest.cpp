@@ -116,4 +116,47 @@ TEST_F(PodsMadeInRace, ADeletedEntityLeavesThePictureAtItsDeletion) {
   EXPECT_EQ(atomics.size(), shown - objectAtomics);
 }
 
+// The race start walks its pods three times (modules' Init, the entities' own Init, respawn
+// effects): a pod that a module's Init makes again in the first walk misses that walk and joins
+// the others. Each pod gets each once, in the next race of the same game mode too.
+TEST_F(PodsMadeInRace, APodMadeByTheRaceStartsScriptsGetsWhatTheStartGivesOnce) {
+  StartDemoRace(
+      {{"PODS\\MODULES\\Module01.lua",
+        DemoFile("PODS/MODULES/Module01.lua") +
+            "local init = Module01.Init\n"
+            "function Module01.Init(self)\n"
+            "  init(self)\n"
+            "  moduleInits = (moduleInits or 0) + 1\n"
+            "  if GetEntityName() == 'Player3' and not remade then\n"
+            "    remade = 1\n"
+            "    CreatePodIa('Player3', 'vul.dff', 'vul', 3, 'Module01', 'Module02', 'Module03', 'IA_Neutre', 'Moden', 0)\n"
+            "  end\n"
+            "end\n"},
+       {"PODS\\vul\\vul.lua", "vul = {}\nfunction vul.Init(self) podInits = (podInits or 0) + 1 end\n"},
+       {"SFX\\sfx_spawn.lua", DemoFile("SFX/sfx_spawn.lua")},
+       {"SFX\\sfx_spawn2.lua", DemoFile("SFX/sfx_spawn2.lua")}});
+  if (HasFatalFailure()) return;
+  // The interpreter starts again with each race: the counts and the remake start again too.
+  const auto expectEachOnce = [] {
+    EXPECT_EQ(EvalNumber("moduleInits"), 5) << "the old Player3's and the new one's among them";
+    EXPECT_EQ(EvalNumber("podInits"), 4) << "each living pod's own Init";
+    for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
+      auto* pod = static_cast<TEntityPod*>(n->value);
+      SCOPED_TRACE(pod->name);
+      EXPECT_EQ(pod->modules[0]->shotValue, 20);
+      const TSFX* sfx = gTSFXManager->FindSFX((pod->name + "spawn").c_str());
+      EXPECT_TRUE(sfx && sfx->Follows(*pod));
+      EXPECT_EQ(gTSFXManager->FindSFX((pod->name + "spawn1").c_str()), nullptr) << "loaded once";
+    }
+  };
+  expectEachOnce();
+  RunLua("StopRace() WinRace()");
+  Frames(2);
+  ASSERT_EQ(gTrack, nullptr) << "back in the menus";
+  RunLua("StartRace('Demo')");
+  Frames(2);
+  ASSERT_NE(gTrack, nullptr);
+  expectEachOnce();
+}
+
 }  // namespace
