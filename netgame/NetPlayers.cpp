@@ -24,8 +24,10 @@ bool gNumbersDealt = false;
 uint16_t gLostPlayers = 0;
 // Under gNetTablesLock: the stations that have left the session. A station's ID is never used again.
 std::vector<uint32_t> gLeftStations;
-// Under gNetTablesLock, on a client: the host's deal has begun and its "!" has not come yet.
+// Under gNetTablesLock, on a client: the host's deal has begun and its "!" has not come yet; bit n,
+// player n named by its infos (":").
 bool gDealOpen = false;
+uint16_t gNamedPlayers = 0;
 // Stations that have done something of a race, each once.
 class TStationSet {
  public:
@@ -50,6 +52,11 @@ class TStationSet {
 // results of it have come; every station still in it has stopped, and the frame has yet to hear it.
 bool gRaceRunning = false;
 TStationSet gStoppedStations, gResultsStations;
+// Under gNetTablesLock: the table holds this station's race's players, from the deal (as it is heard,
+// on a client) to the race's end; the stations that joined meanwhile, none of its players, which
+// take their entries once it ends.
+bool gRaceHeld = false;
+std::vector<uint32_t> gLateJoiners;
 bool gAllStopped = false, gAllStoppedUntold = false;
 
 // Entry to of the player table takes entry from's station and record; from becomes free.
@@ -64,6 +71,18 @@ void FillStationGap(int index) {
   int last = kNetMaxPlayers - 1;
   while (last > index && gNetStations[last] == 0) --last;
   MovePlayer(last, index);
+}
+
+// Under gNetTablesLock: the station takes the first free entry, unless it has one already (the
+// host's deal may have named it before its join reached this station); nothing when all eight are
+// taken.
+void TakeFreeEntry(uint32_t station) {
+  if (std::find(std::begin(gNetStations), std::end(gNetStations), station) != std::end(gNetStations)) return;
+  for (uint32_t& entry : gNetStations)
+    if (entry == 0) {
+      entry = station;
+      return;
+    }
 }
 
 // Under gNetTablesLock: the race is stopped for all when each station still in it has stopped, the
@@ -136,8 +155,10 @@ void NetResetPlayers() {
   std::memset(gNetStations, 0, sizeof gNetStations);
   gNumbersDealt = false;
   gLostPlayers = 0;
+  gNamedPlayers = 0;
   gLeftStations.clear();
   gDealOpen = false;
+  gLateJoiners.clear();
   NetRaceEnds();
   gStoppedStations.Clear();
   gResultsStations.Clear();
@@ -150,13 +171,14 @@ bool NetStationHasLeft(uint32_t station) {
 
 void NetJoinStation(uint32_t station) {
   std::lock_guard lock(gNetTablesLock);
-  // The host's deal may have named the station before its join reached this one.
-  if (std::find(std::begin(gNetStations), std::end(gNetStations), station) != std::end(gNetStations)) return;
-  for (uint32_t& entry : gNetStations)
-    if (entry == 0) {
-      entry = station;
-      return;
-    }
+  // One heard during a race is none of its players (its stops and results are not waited for, and
+  // its leave loses nobody): it takes its entry once the race has ended, for the next deal.
+  if (gRaceHeld) {
+    if (std::find(gLateJoiners.begin(), gLateJoiners.end(), station) == gLateJoiners.end())
+      gLateJoiners.push_back(station);
+    return;
+  }
+  TakeFreeEntry(station);
 }
 
 void NetLeaveStation(uint32_t station) {
@@ -171,7 +193,10 @@ void NetLeaveStation(uint32_t station) {
   if (index >= 0 && gNumbersDealt) {
     gNetPlayers[index].out = 1;
     gNetStations[index] = 0;
-    gLostPlayers |= static_cast<uint16_t>(1u << (index + 1));
+    // While a client hears the deal, a station that it has not named yet still holds the last
+    // numbering's entry: it is in none of this race's numbers, and the player the deal gives that
+    // number is not lost.
+    if (!gDealOpen || gNamedPlayers & 1u << (index + 1)) gLostPlayers |= static_cast<uint16_t>(1u << (index + 1));
   } else if (index >= 0) {
     FillStationGap(index);
   }
@@ -194,11 +219,18 @@ void NetDealHeard() {
   std::lock_guard lock(gNetTablesLock);
   if (std::exchange(gDealOpen, true)) return;
   gLostPlayers = 0;
+  gNamedPlayers = 0;
+  gRaceHeld = true;
 }
 
 void NetDealEnds() {
   std::lock_guard lock(gNetTablesLock);
-  gDealOpen = false;
+  // The host deals every station it still has: a station of the table that the deal's infos did
+  // not name (or named for a player whose station has left) has left, though its departure has not
+  // reached this station yet.
+  if (std::exchange(gDealOpen, false))
+    for (int32_t player = 1; player <= kNetMaxPlayers; ++player)
+      if (!(gNamedPlayers & 1u << player)) gNetStations[player - 1] = 0;
 }
 
 void NetRaceStarts() {
@@ -211,8 +243,11 @@ void NetRaceStarts() {
 
 void NetRaceEnds() {
   std::lock_guard lock(gNetTablesLock);
-  gRaceRunning = false;
+  gRaceRunning = gRaceHeld = false;
   gAllStoppedUntold = false;
+  for (uint32_t station : gLateJoiners)
+    if (!NetStationHasLeft(station)) TakeFreeEntry(station);
+  gLateJoiners.clear();
 }
 
 void NetStationStops(uint32_t station) {
@@ -256,7 +291,7 @@ int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
   NetCloseGaps();
   uint32_t n = 0;
   while (n < static_cast<uint32_t>(kNetMaxPlayers) && gNetStations[n] != 0) ++n;
-  gNumbersDealt = true;
+  gNumbersDealt = gRaceHeld = true;
   // The numbers are dealt afresh: a player lost until now was lost under the last race's.
   gLostPlayers = 0;
   bool taken[kNetMaxPlayers] = {};
@@ -291,6 +326,7 @@ bool NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t 
   std::lock_guard lock(gNetTablesLock);
   // The host dealt a station whose departure has reached this one first: it is in the race nowhere.
   if (NetStationHasLeft(station)) return false;
+  gNamedPlayers |= static_cast<uint16_t>(1u << player);
   gNumbersDealt = true;
   const int to = player - 1;
   // A station is one player: one that had another number, its gap closed by the host before this

@@ -73,7 +73,8 @@ struct TNetDealtPlayer {
 // A new session: no station in the table, none has left, no number dealt, and no race run.
 void NetResetPlayers();
 // A station joins: it takes the first free entry; nothing when all eight are taken, or when it
-// has an entry already (the host's deal named it first).
+// has an entry already (the host's deal named it first). During this station's race, from its deal
+// to its end, it takes it only once the race has ended: it is none of the race's players.
 void NetJoinStation(uint32_t station);
 // The station has left or failed in this session. Station IDs are never used again: it is in the
 // game nowhere from then on, whatever is heard of it later.
@@ -91,7 +92,8 @@ void NetHoldNumbers();
 // A client hears a message of the host's deal ("*", "=", ":"): the first since the last deal's end
 // opens this one, which numbers afresh, so the lost marks of the last numbers go.
 void NetDealHeard();
-// A client hears the host's race start ("!"), which follows the whole deal: the deal's end.
+// A client hears the host's race start ("!"), which follows the whole deal: the deal's end. The
+// players are the ones its infos named, and no other station of the table is in the race.
 void NetDealEnds();
 // This station's race starts (gameInit): no station has stopped it yet. Until it ends (endGame),
 // the stops count for it.

@@ -201,8 +201,12 @@ TEST_F(SessionMessages, ALeaverAfterTheDealKeepsEveryNumberUntilTheNextRaceStart
   static std::vector<int> lost;
   lost.clear();
   gNetRaceHooks.playerLost = [](uint8_t player) { lost.push_back(player); };
-  std::strcpy(gNetPlayers[1].name, "Second");
-  Receive(kHost, std::string(":\x04\x04\x01\x04") + "Fourth");  // the deal's last player
+  // The deal of four players, whole.
+  Receive(kHost, std::string(":\x01\x01\x01\x01") + "Host");
+  Receive(kHost, std::string(":\x02\x02\x01\x02") + "Second");
+  Receive(kHost, std::string(":\x03\x03\x01\x03") + "Third");
+  Receive(kHost, std::string(":\x04\x04\x01\x04") + "Fourth");
+  Receive(kHost, "!0");
   handler->stationCount = 4;
   handler->StationEvent(kClient, kStationFailed);
   EXPECT_EQ(gNetStations[1], 0u);

@@ -1,0 +1,819 @@
+// A model test of the network game's player table: random sequences of stations joining, leaving
+// and failing, racing and stopping, each heard by every station in an order of its own, are run
+// station by station through the session handler, the table's operations, the race start and its
+// end, and checked after each step against what the table and the race must always say.
+//
+// SV_NET_TABLE_SEQUENCES and SV_NET_TABLE_SEED (the first, 1 by default) run more or others.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FakeNetLink.h"
+#include "gfx/Random.h"
+#include "netgame/NetDupLink.h"
+#include "netgame/NetPlayers.h"
+#include "netgame/NetRaceHooks.h"
+#include "netgame/NetWait.h"
+#include "netgame/TNetObjectClasses.h"
+#include "netgame/TNetObjects.h"
+#include "netgame/TNetSessionHandler.h"
+#include "netgame/TNetworkManager.h"
+
+// Its own namespace: the suite builds its files as one.
+namespace table_model {
+namespace {
+
+// The sequences a run takes by default: the sanitizers' build runs the model some twenty times
+// slower, and takes fewer.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TABLE_MODEL_SEQUENCES 250
+#endif
+#endif
+#ifndef TABLE_MODEL_SEQUENCES
+#define TABLE_MODEL_SEQUENCES 2000
+#endif
+
+constexpr uint32_t kHost = 1;
+
+// One thing a station hears or does.
+//   J L F   a station's join, leave, failure
+//   M       a message from a station (bytes before its zero)
+//   A       a station's attributes (bytes: its status)
+//   R       this station says it is ready to load (readyToLoad)
+//   S       the race start (gameInit); on the host the steps up to D come while it waits
+//   G       the wait for the others at "go" (readyToPlay(0)); the steps up to D come while it waits
+//   P E     this station stops racing (stopRace); its race ends (endGame)
+//   H       the host's m-th message of its r-th race start, before the host's run says what it is
+// Inside a wait, a step comes once afterSent messages of the call have gone out.
+struct Step {
+  Step() = default;
+  Step(char k, uint32_t s = 0, std::string b = {}, int after = 0)
+      : kind(k), station(s), bytes(std::move(b)), afterSent(after) {}
+  char kind = 0;
+  uint32_t station = 0;
+  std::string bytes;
+  int afterSent = 0;
+};
+
+bool About(char kind) { return kind == 'J' || kind == 'L' || kind == 'F' || kind == 'M' || kind == 'A' || kind == 'H'; }
+
+std::string Describe(const Step& s) {
+  std::string text(1, s.kind);
+  if (About(s.kind)) text += std::to_string(s.station);
+  if (s.kind == 'M' || s.kind == 'A' || s.kind == 'H') {
+    text += ':';
+    for (unsigned char c : s.bytes) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += c > ' ' && c < 127 && c != '\\' && c != '@' ? std::string(1, static_cast<char>(c)) : hex;
+    }
+  }
+  if (s.afterSent) text += "@" + std::to_string(s.afterSent);
+  return text;
+}
+
+std::string Describe(const std::vector<Step>& steps) {
+  std::string text;
+  for (const Step& s : steps) text += (text.empty() ? "" : " ") + Describe(s);
+  return text;
+}
+
+std::vector<Step> Parse(const std::string& text) {
+  std::vector<Step> steps;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string token = text.substr(at, end - at);
+    at = end + 1;
+    if (token.empty()) continue;
+    Step s;
+    if (const size_t mark = token.rfind('@'); mark != std::string::npos) {
+      s.afterSent = std::atoi(token.c_str() + mark + 1);
+      token.resize(mark);
+    }
+    s.kind = token[0];
+    if (About(s.kind)) s.station = static_cast<uint32_t>(std::strtoul(token.c_str() + 1, nullptr, 10));
+    if (const size_t colon = token.find(':'); colon != std::string::npos) {
+      for (size_t i = colon + 1; i < token.size(); ++i) {
+        if (token[i] == '\\' && i + 3 < token.size() && token[i + 1] == 'x') {
+          s.bytes += static_cast<char>(std::strtoul(token.substr(i + 2, 2).c_str(), nullptr, 16));
+          i += 3;
+        } else {
+          s.bytes += token[i];
+        }
+      }
+    }
+    steps.push_back(s);
+  }
+  return steps;
+}
+
+std::string Status(uint32_t station) { return station == kHost ? "2" : "0"; }
+
+// The world: which stations are there and what they do, and what each station hears of it, when.
+// Messages between two stations keep their order; station events travel their own ways, and a
+// station hears nothing from another before its join nor after its leave.
+class World {
+ public:
+  explicit World(uint32_t seed) : rng_(seed) {}
+
+  std::map<uint32_t, std::vector<Step>> Generate() {
+    views_[kHost].phase = kRoom;
+    present_ = {kHost};
+    const int races = Pick(1, 3);
+    for (int tick = 0; tick < 2000 && !(races_ >= races && phase_ == kRoom && tick > 40); ++tick) {
+      Act(tick > 1000);
+      DeliverDue();
+      ++now_;
+    }
+    while (!pending_.empty()) DeliverDue(), ++now_;
+    std::map<uint32_t, std::vector<Step>> steps;
+    for (auto& [station, view] : views_) steps[station] = std::move(view.steps);
+    return steps;
+  }
+
+ private:
+  enum Phase { kRoom, kStarting, kGoing, kRacing, kMenus };
+  struct View {
+    std::vector<Step> steps;
+    bool alive = true, inCall = false, dealt = false;
+    int afterSent = 0, dealMessages = 0, dealTime = 0;
+    Phase phase = kRoom;
+    // On the host, nodeReady: stations ready for the next race; racingNodes: dealt, and not yet
+    // back in the room (their status 0).
+    std::set<uint32_t> joined, left, stopped, started, ready, nodeReady, racingNodes;
+  };
+  struct Pending {
+    uint32_t to;
+    Step step;
+  };
+
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+  bool Chance(int percent) { return Pick(1, 100) <= percent; }
+  int Delay() { return Chance(50) ? 0 : Pick(1, Chance(80) ? 3 : 12); }
+
+  std::set<uint32_t> Present(uint32_t station) {
+    const View& v = views_[station];
+    std::set<uint32_t> present = {station};
+    for (uint32_t s : v.joined)
+      if (!v.left.count(s)) present.insert(s);
+    return present;
+  }
+  // The station is one of the race's, as far as this view has heard: dealt, and not gone.
+  bool InRace(uint32_t view, uint32_t station) {
+    return raceStations_.count(station) && !views_[view].left.count(station);
+  }
+  std::vector<uint32_t> Others(uint32_t station) {
+    std::vector<uint32_t> others;
+    for (uint32_t s : present_)
+      if (s != station) others.push_back(s);
+    return others;
+  }
+  void Add(uint32_t to, Step step) {
+    View& v = views_[to];
+    if (v.inCall && v.phase == kStarting && v.dealt) {
+      // On the host while its deal goes out: a leave between any two of its messages, the rest
+      // once they have all gone.
+      const bool leave = step.kind == 'L' || step.kind == 'F';
+      v.afterSent = leave ? Pick(std::max(v.afterSent, 1), v.dealMessages) : v.dealMessages;
+      step.afterSent = v.afterSent;
+    }
+    v.steps.push_back(step);
+  }
+  void Event(uint32_t to, const Step& step, int delay) {
+    const int time = now_ + delay;
+    if (step.kind == 'J') joinTime_[{step.station, to}] = time;
+    pending_.emplace(std::make_pair(time, seq_++), Pending{to, step});
+  }
+  void Send(uint32_t from, uint32_t to, const Step& step, int notBefore = 0) {
+    int& last = fifo_[{from, to}];
+    last = std::max({now_ + Delay(), last, notBefore, joinTime_[{from, to}]});
+    pending_.emplace(std::make_pair(last, seq_++), Pending{to, step});
+  }
+  void SendAll(uint32_t from, const Step& step) {
+    for (uint32_t to : Others(from)) Send(from, to, step, step.bytes == "?" && to != kHost ? views_[to].dealTime : 0);
+  }
+
+  void DeliverDue() {
+    while (!pending_.empty() && pending_.begin()->first.first <= now_) {
+      const Pending p = pending_.begin()->second;
+      pending_.erase(pending_.begin());
+      Deliver(p.to, p.step);
+    }
+  }
+
+  void Deliver(uint32_t to, const Step& step) {
+    View& v = views_[to];
+    if (!v.alive) return;
+    if ((step.kind == 'M' || step.kind == 'A') && v.left.count(step.station)) return;
+    Add(to, step);
+    const uint32_t s = step.station;
+    if (step.kind == 'J' && !v.left.count(s)) v.joined.insert(s);
+    if (step.kind == 'L' || step.kind == 'F') v.left.insert(s);
+    if (step.kind == 'A' && step.bytes == "0") v.racingNodes.erase(s);
+    if (step.kind == 'A' && step.bytes != "1") v.nodeReady.erase(s);
+    const bool ready = step.kind == 'A' ? step.bytes == "1" : step.kind == 'M' && step.bytes[0] == '&';
+    if (ready && !v.racingNodes.count(s)) v.nodeReady.insert(s);
+    if (step.kind == 'M') {
+      const char op = step.bytes[0];
+      if (op == '>') v.started.insert(s);
+      if (op == '?') v.ready.insert(s);
+      if (op == '[' && v.phase == kRacing && InRace(to, s)) v.stopped.insert(s);
+    }
+    if (step.kind == 'H' && std::stoi(step.bytes) + 1 == views_[kHost].dealMessages) ClientStart(to);
+    Progress(to);
+  }
+
+  // What a station does once it has heard enough: the host deals and ends its race start, a
+  // station ends its wait at "go", a race ends once every station there has stopped.
+  void Progress(uint32_t station) {
+    View& v = views_[station];
+    std::set<uint32_t> others = Present(station);
+    others.erase(station);
+    const auto all = [&](const std::set<uint32_t>& heard) {
+      for (uint32_t s : others)
+        if (!heard.count(s)) return false;
+      return true;
+    };
+    if (v.phase == kStarting && !v.dealt && all(v.nodeReady)) Deal();
+    if (v.phase == kStarting && v.dealt && all(v.started)) {
+      Add(station, {'D'});
+      v.inCall = false;
+      Go(station);
+    }
+    if (v.phase == kGoing && all(v.ready)) {
+      Add(station, {'D'});
+      v.inCall = false;
+      v.phase = kRacing;
+    }
+    bool allStopped = v.phase == kRacing;
+    for (uint32_t s : raceStations_) allStopped &= !InRace(station, s) || v.stopped.count(s);
+    if (allStopped) End(station);
+  }
+
+  void Deal() {
+    View& host = views_[kHost];
+    host.dealt = true;
+    host.nodeReady.clear();
+    host.racingNodes = raceStations_ = Present(kHost);
+    host.dealMessages = 3 * static_cast<int>(Present(kHost).size()) + 1;
+    for (uint32_t to : Others(kHost)) {
+      for (int m = 0; m < host.dealMessages; ++m)
+        Send(kHost, to, {'H', static_cast<uint32_t>(races_ - 1), std::to_string(m)});
+      views_[to].dealTime = fifo_[{kHost, to}];
+    }
+  }
+  void ClientStart(uint32_t station) {
+    View& v = views_[station];
+    Add(station, {'S'});
+    v.ready.clear();
+    v.stopped.clear();
+    SendAll(station, {'M', station, ">"});
+    Go(station);
+  }
+  void Go(uint32_t station) {
+    View& v = views_[station];
+    Add(station, {'G'});
+    v.inCall = true;
+    v.afterSent = 0;
+    v.phase = kGoing;
+    SendAll(station, {'M', station, "?"});
+  }
+  void End(uint32_t station) {
+    Add(station, {'E'});
+    views_[station].phase = kMenus;
+    SendAll(station, {'A', station, Status(station)});
+  }
+
+  void Depart(uint32_t station) {
+    present_.erase(station);
+    views_[station].alive = false;
+    const char kind = Chance(50) ? 'L' : 'F';
+    for (uint32_t to : present_) {
+      Event(to, {kind, station}, to == kHost ? 0 : Delay());
+      if (Chance(25)) Event(to, {kind == 'L' ? 'F' : 'L', station}, Delay());
+    }
+  }
+
+  void Act(bool hurry) {
+    std::vector<uint32_t> clients = Others(kHost);
+    const uint32_t client = clients.empty() ? 0 : clients[Pick(0, static_cast<int>(clients.size()) - 1)];
+    const int roll = Pick(0, 99);
+    if (client && roll < 4 && present_.size() > 1) return Depart(client);
+    if (phase_ == kRoom) {
+      if (roll < 20 && present_.size() < 8 && next_ < 40) return Join();
+      if (roll < 45 && client && !ready_.count(client) && views_[client].phase != kRacing) {
+        Add(client, {'R'});
+        ready_.insert(client);
+        return SendAll(client, {'M', client, "&\x03"}), SendAll(client, {'A', client, "1"});
+      }
+      bool allReady = true;
+      for (uint32_t s : clients) allReady &= ready_.count(s) > 0;
+      for (const auto& [when, p] : pending_) allReady &= p.step.bytes != "[";
+      if (roll < 55 && allReady) return RaceStart();
+      return;
+    }
+    bool allRacing = true, allEnded = true;
+    for (uint32_t s : present_) {
+      allRacing &= views_[s].phase == kRacing || views_[s].phase == kMenus;
+      allEnded &= views_[s].phase == kMenus;
+    }
+    if (allEnded) {
+      phase_ = kRoom;
+      return;
+    }
+    const uint32_t who = present_.size() > 1 && Chance(70) ? client : kHost;
+    View& v = views_[who];
+    if (allRacing && v.phase == kRacing && !v.stopped.count(who) && (hurry || roll < 30)) {
+      Add(who, {'P'});
+      v.stopped.insert(who);
+      SendAll(who, {'M', who, "["});
+      if (Chance(15)) return End(who);  // quits from the pause menu, or its track failed
+      Progress(who);
+    }
+  }
+
+  void Join() {
+    const uint32_t s = next_++;
+    views_[s].phase = kRoom;
+    for (uint32_t to : present_) Event(to, {'J', s}, to == kHost ? 0 : Delay());
+    for (uint32_t other : present_) Event(s, {'J', other}, Delay());
+    present_.insert(s);
+    SendAll(s, {'A', s, "0"});
+    Send(s, kHost, {'M', s, "~m" + std::to_string(s) + "~s~a~b~c~"});
+  }
+  void RaceStart() {
+    phase_ = kStarting;
+    ++races_;
+    ready_.clear();
+    View& host = views_[kHost];
+    Add(kHost, {'S'});
+    host.inCall = true;
+    host.afterSent = 0;
+    host.phase = kStarting;
+    host.dealt = false;
+    host.started.clear();
+    host.ready.clear();
+    host.stopped.clear();
+    Progress(kHost);
+  }
+
+  std::mt19937 rng_;
+  int now_ = 0, seq_ = 0, races_ = 0;
+  uint32_t next_ = 2;
+  Phase phase_ = kRoom;
+  std::map<uint32_t, View> views_;
+  std::set<uint32_t> present_, ready_, raceStations_;  // raceStations_: those the host dealt
+  std::map<std::pair<int, int>, Pending> pending_;  // by (time, order of sending)
+  std::map<std::pair<uint32_t, uint32_t>, int> fifo_, joinTime_;
+};
+
+class StationRun;
+StationRun* gRun = nullptr;
+
+// One station's run of its steps through the network game, checking after each one.
+class StationRun {
+ public:
+  StationRun(uint32_t self, std::vector<Step> steps, uint32_t seed)
+      : self_(self), steps_(std::move(steps)), seed_(seed) {}
+
+  // What broke, with the step it broke at; empty when everything held.
+  std::string Go();
+  // The host's messages of each race start, to whom (0 for all).
+  std::vector<std::vector<std::pair<uint32_t, std::string>>> deals;
+
+  uint32_t PresentCount() const { return static_cast<uint32_t>(Present().size()); }
+  void Seam();
+  void Sent(uint32_t to, const std::string& bytes);
+  void Lost(uint8_t player);
+  void Stopped() { ++(racing_ ? stops_ : stopsOutside_); }
+  bool loaded = false;
+
+ private:
+  std::set<uint32_t> Present() const {
+    std::set<uint32_t> present = {self_};
+    for (uint32_t s : joined_)
+      if (!left_.count(s)) present.insert(s);
+    return present;
+  }
+  void Fail(const std::string& what) {
+    if (failure_.empty()) failure_ = "at step " + std::to_string(applied_) + ": " + what;
+  }
+  void Apply(const Step& step);
+  void Heard(const Step& step);
+  void Blocking(size_t& index, void (*call)());
+  void CheckDeal();
+  void CheckClientTable();
+  void Check();
+
+  uint32_t self_;
+  std::vector<Step> steps_;
+  uint32_t seed_;
+  std::string failure_;
+  int applied_ = 0;  // the steps taken so far, counted from 1
+  std::set<uint32_t> joined_, left_, stopped_;
+  bool racing_ = false;
+  int stops_ = 0, stopsOutside_ = 0;
+  // The current race's deal as this station knows it: station -> number, and the infos.
+  std::map<uint32_t, int32_t> dealOf_;
+  struct Infos {
+    uint32_t station = 0;
+    std::string name, design;
+    int32_t team = 0, startPos = 0;
+  } infos_[kNetMaxPlayers];
+  bool dealing_ = false;
+  std::set<int> lostExpected_, lostSeen_;
+  // A wait's steps, and the messages that went out during it.
+  std::vector<Step> inner_;
+  size_t innerNext_ = 0;
+  int sent_ = 0;
+  bool inCall_ = false, delivering_ = false, starting_ = false;
+  std::map<uint32_t, TNetPlayerAttributes> attributes_;
+};
+
+class TModelLink : public TFakeNetLink {
+ public:
+  uint32_t NbStations() override {
+    if (quit) return 1;
+    gRun->Seam();
+    return gRun->PresentCount();
+  }
+  bool SendUserMessage(uint32_t to, const void* data, uint32_t size) override {
+    gRun->Sent(to, std::string(static_cast<const char*>(data), size ? size - 1 : 0));
+    return true;
+  }
+  bool BroadcastUserMessage(const void* data, uint32_t size) override {
+    quit |= *static_cast<const char*>(data) == '$';
+    gRun->Sent(0, std::string(static_cast<const char*>(data), size ? size - 1 : 0));
+    return true;
+  }
+  bool quit = false;
+};
+
+uint32_t gLinkStation = 0;
+TNetLink* MakeModelLink() {
+  auto* link = new TModelLink;
+  link->station = gLinkStation;
+  link->master = kHost;
+  return link;
+}
+
+void StationRun::Seam() {
+  if (!inCall_ || delivering_) return;
+  delivering_ = true;
+  while (innerNext_ < inner_.size() && (inner_[innerNext_].afterSent <= sent_ || !failure_.empty())) {
+    Apply(inner_[innerNext_++]);
+    Check();
+    NetWaitWake();
+  }
+  delivering_ = false;
+}
+
+void StationRun::Sent(uint32_t to, const std::string& bytes) {
+  // What the station says back to what it hears ("@") is none of the call's own messages.
+  if (!inCall_ || delivering_) return;
+  if (starting_) {
+    // Inside the race start: the deal, whose first message goes out once it is made.
+    deals.back().emplace_back(to, bytes);
+    if (++sent_ == 1) CheckDeal();
+  } else {
+    ++sent_;
+  }
+  Seam();
+}
+
+void StationRun::Lost(uint8_t player) {
+  if (!lostExpected_.count(player) || lostSeen_.count(player))
+    Fail("player " + std::to_string(player) + " lost, whose station did not leave since the deal (or lost twice)");
+  lostSeen_.insert(player);
+}
+
+void StationRun::CheckDeal() {
+  // The players dealt are the stations there, numbered from 1, on distinct grid places.
+  const std::set<uint32_t> present = Present();
+  const int n = static_cast<int>(present.size());
+  std::set<uint32_t> dealt;
+  std::set<int32_t> places;
+  std::lock_guard lock(gNetTablesLock);
+  for (int k = 1; k <= kNetMaxPlayers; ++k) {
+    const uint32_t station = gNetStations[k - 1];
+    if ((k <= n) != (station != 0)) return Fail("the deal left player " + std::to_string(k) + " wrong");
+    if (!station) continue;
+    dealt.insert(station);
+    places.insert(gNetPlayers[k - 1].startPos);
+    if (gNetPlayers[k - 1].startPos < 1 || gNetPlayers[k - 1].startPos > n) Fail("grid place out of the grid");
+    dealOf_[station] = k;
+  }
+  if (dealt != present) Fail("the deal dealt other stations than those there");
+  if (static_cast<int>(places.size()) != n) Fail("two players on one grid place");
+}
+
+void StationRun::CheckClientTable() {
+  // The deal's messages said it all: this station's table is the host's, but for the stations it
+  // has heard leave.
+  std::lock_guard lock(gNetTablesLock);
+  for (int k = 1; k <= kNetMaxPlayers; ++k) {
+    const Infos& d = infos_[k - 1];
+    const uint32_t expected = d.station && !left_.count(d.station) ? d.station : 0;
+    const TNetPlayerRecord& r = gNetPlayers[k - 1];
+    if (gNetStations[k - 1] != expected)
+      return Fail("after the deal player " + std::to_string(k) + " is station " + std::to_string(gNetStations[k - 1]) +
+                  ", the host's is " + std::to_string(expected));
+    if (expected && (r.name != d.name || r.design != d.design || r.team != d.team || r.startPos != d.startPos))
+      return Fail("after the deal player " + std::to_string(k) + "'s record is not the host's");
+  }
+}
+
+void StationRun::Heard(const Step& step) {
+  const uint32_t s = step.station;
+  if (step.kind == 'J' && !left_.count(s)) joined_.insert(s);
+  if (step.kind == 'L' || step.kind == 'F') {
+    if (!left_.count(s) && dealOf_.count(s)) lostExpected_.insert(dealOf_[s]);
+    left_.insert(s);
+    dealOf_.erase(s);
+  }
+  if (step.kind == 'M' && step.bytes == "[" && racing_ && dealOf_.count(s)) stopped_.insert(s);
+  if (step.kind != 'M' || s != kHost || self_ == kHost) return;
+  const auto* b = reinterpret_cast<const uint8_t*>(step.bytes.data());
+  const int k = step.bytes.size() > 1 ? b[1] : 0;
+  if (!dealing_ && (b[0] == ':' || b[0] == '=' || b[0] == '*')) {
+    dealing_ = true;
+    for (Infos& d : infos_) d = {};
+    dealOf_.clear();
+    lostExpected_.clear();
+    lostSeen_.clear();
+  }
+  if (b[0] == '=' && ValidNetPlayer(k)) infos_[k - 1].design = step.bytes.substr(2);
+  if (b[0] == '*' && ValidNetPlayer(k)) infos_[k - 1].design = step.bytes.substr(3);
+  if (b[0] == ':' && ValidNetPlayer(k) && step.bytes.size() > 5) {
+    infos_[k - 1] = {b[2], step.bytes.substr(5), infos_[k - 1].design, b[3] - 1, b[4]};
+    if (!left_.count(b[2])) dealOf_[b[2]] = k;
+  }
+  if (b[0] == '!') {
+    dealing_ = false;
+    CheckClientTable();
+  }
+}
+
+void StationRun::Apply(const Step& step) {
+  ++applied_;
+  const uint32_t s = step.station;
+  switch (step.kind) {
+    case 'J':
+      if (self_ == kHost) {
+        char joiner[42] = {};
+        std::snprintf(joiner, 32, "S%u", s);
+        gNetSessionHandler->Authenticate(0, 0, reinterpret_cast<const uint8_t*>(joiner), sizeof joiner);
+      }
+      Heard(step);
+      gNetSessionHandler->StationEvent(s, kStationJoined);
+      break;
+    case 'L':
+    case 'F':
+      Heard(step);
+      gNetSessionHandler->StationEvent(s, step.kind == 'L' ? kStationLeft : kStationFailed);
+      break;
+    case 'M':
+      gNetSessionHandler->ReceiveMessages(s, static_cast<uint32_t>(step.bytes.size() + 1),
+                                          reinterpret_cast<const uint8_t*>(step.bytes.c_str()));
+      Heard(step);
+      break;
+    case 'A': {
+      TNetPlayerAttributes& object = attributes_[s];
+      object.base.SetMasterStation(s);
+      char name[16] = {};
+      std::snprintf(name, sizeof name, "S%u", s);
+      ApplyNetAttributes(object, s, name, std::atoi(step.bytes.c_str()), 2);
+      break;
+    }
+    case 'R':
+      TNetworkManager::readyToLoad();
+      break;
+    case 'P':
+      stopped_.insert(self_);
+      TNetworkManager::stopRace();
+      break;
+    case 'E':
+      if (lostSeen_ != lostExpected_) Fail("a player lost since the deal was not taken out of the race");
+      racing_ = loaded = false;
+      dealOf_.clear();
+      TNetworkManager::endGame();
+      break;
+    default:
+      break;
+  }
+}
+
+void StationRun::Blocking(size_t& index, void (*call)()) {
+  inner_.clear();
+  while (++index < steps_.size() && steps_[index].kind != 'D') inner_.push_back(steps_[index]);
+  // The station left while it waited: its run ends there.
+  if (index == steps_.size()) return;
+  innerNext_ = 0;
+  sent_ = 0;
+  inCall_ = true;
+  const auto start = std::chrono::steady_clock::now();
+  call();
+  // The waits give up after 15 s; each one's answers are all in its steps.
+  if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) Fail("a wait ran out");
+  inCall_ = false;
+  for (; innerNext_ < inner_.size(); ++innerNext_) Apply(inner_[innerNext_]), Check();
+}
+
+void StationRun::Check() {
+  const std::set<uint32_t> present = Present();
+  std::set<uint32_t> entries;
+  {
+    std::lock_guard lock(gNetTablesLock);
+    for (uint32_t station : gNetStations) {
+      if (!station) continue;
+      if (!entries.insert(station).second) Fail("station " + std::to_string(station) + " in two entries");
+      if (left_.count(station)) Fail("station " + std::to_string(station) + " has left but is a player");
+    }
+    for (const TNetPlayerNode& node : gNetPlayerList)
+      if (left_.count(node.station)) Fail("station " + std::to_string(node.station) + " has left but has a node");
+    if (self_ == kHost && gNetCurrentGame.players != present.size())
+      Fail("the game published " + std::to_string(8 - gNetCurrentGame.players) + " free places for " +
+           std::to_string(present.size()) + " players");
+  }
+  // The race ends for its stations still there when each of them has stopped, and only then.
+  size_t stopped = 0;
+  for (const auto& [station, player] : dealOf_) stopped += stopped_.count(station);
+  // (From the deal on: this station is one of them.)
+  const bool allStopped = racing_ && !dealOf_.empty() && stopped == dealOf_.size();
+  if (racing_ && stops_ != (allStopped ? 1 : 0))
+    Fail(std::string("the race ") + (stops_ ? "stopped" : "did not stop") + " with " + std::to_string(stopped) +
+         " of its " + std::to_string(dealOf_.size()) + " stations there stopped");
+  if (stopsOutside_) Fail("a race stopped that this station does not run");
+}
+
+std::string StationRun::Go() {
+  gRun = this;
+  gLinkStation = self_;
+  gNetLinkFactory = MakeModelLink;
+  TNetworkManager::init();
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});
+  gNetRaceHooks = {};
+  gNetRaceHooks.raceLoaded = [] { return gRun->loaded; };
+  gNetRaceHooks.playerLost = [](uint8_t player) { gRun->Lost(player); };
+  gNetRaceHooks.stopTextGrab = [] { gRun->Seam(); };
+  gNetRaceHooks.raceStopped = [] { gRun->Stopped(); };
+  std::snprintf(gNetLocalName, sizeof gNetLocalName, "S%u", self_);
+  if (self_ == kHost) {
+    // As createGame leaves it.
+    std::lock_guard lock(gNetTablesLock);
+    gNetStations[0] = kHost;
+    CopyNetText(gNetPlayers[0].name, kNetNameMax, gNetLocalName);
+    gNetCurrentGame = {};
+    gNetCurrentGame.players = 1;
+    gNetCurrentGame.maxPlayers = 8;
+    gNetHasCurrentGame = true;
+    gNetSessionHandler->hosting = true;
+    gNetLocalPlayer = 1;
+  }
+  gNetLocalStatus = std::atoi(Status(self_).c_str());
+  TNetworkManager::refreshAttributes();
+  gfx::RandomSeed(seed_);
+  size_t index = 0;
+  for (; index < steps_.size() && failure_.empty(); ++index) {
+    const Step& step = steps_[index];
+    if (step.kind == 'S' || step.kind == 'G') ++applied_;
+    if (step.kind == 'S') {
+      racing_ = true;
+      stopped_.clear();
+      stops_ = 0;
+      if (self_ == kHost) {
+        dealOf_.clear();
+        lostExpected_.clear();
+        lostSeen_.clear();
+        deals.emplace_back();
+        starting_ = true;
+        Blocking(index, [] { TNetworkManager::gameInit(); });
+        starting_ = false;
+      } else {
+        TNetworkManager::gameInit();
+      }
+      loaded = true;
+    } else if (step.kind == 'G') {
+      Blocking(index, [] { TNetworkManager::readyToPlay(0); });
+    } else {
+      Apply(step);
+    }
+    if (loaded) TNetworkManager::update();
+    Check();
+  }
+  TNetworkManager::terminate();
+  gNetLinkFactory = CreateNetDupLink;
+  gNetRaceHooks = {};
+  NetObjects::SetCallHook(nullptr);
+  gNetHasCurrentGame = false;
+  gRun = nullptr;
+  if (failure_.empty()) return "";
+  return "station " + std::to_string(self_) + " " + failure_ + "\n  steps: " + Describe(steps_);
+}
+
+// Every station's run of one sequence: the host first, whose messages the others then hear.
+std::string RunSequence(uint32_t seed) {
+  std::map<uint32_t, std::vector<Step>> views = World(seed).Generate();
+  StationRun host(kHost, views[kHost], seed);
+  std::string failure = host.Go();
+  for (auto& [station, steps] : views) {
+    if (station == kHost || !failure.empty()) continue;
+    std::vector<Step> resolved;
+    for (const Step& step : steps) {
+      if (step.kind != 'H') {
+        resolved.push_back(step);
+        continue;
+      }
+      const size_t m = std::stoul(step.bytes);
+      if (step.station >= host.deals.size() || m >= host.deals[step.station].size()) continue;
+      const auto& [to, bytes] = host.deals[step.station][m];
+      if (to == 0 || to == station) resolved.push_back({'M', kHost, bytes, step.afterSent});
+    }
+    failure = StationRun(station, resolved, seed).Go();
+  }
+  return failure.empty() ? "" : "seed " + std::to_string(seed) + ", " + failure;
+}
+
+uint32_t Setting(const char* name, uint32_t fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? static_cast<uint32_t>(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
+  const uint32_t first = Setting("SV_NET_TABLE_SEED", 1);
+  const uint32_t count = Setting("SV_NET_TABLE_SEQUENCES", TABLE_MODEL_SEQUENCES);
+  for (uint32_t seed = first; seed < first + count; ++seed) {
+    const std::string failure = RunSequence(seed);
+    ASSERT_EQ(failure, "") << "replay: SV_NET_TABLE_SEED=" << seed << " SV_NET_TABLE_SEQUENCES=1";
+  }
+}
+
+// Sequences that found faults, as the station that saw each one heard them.
+TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
+  const std::string room = "J2 A2:0 M2:~m2~s~a~b~c~ J3 A3:0 M3:~m3~s~a~b~c~ M2:&\\x03 A2:1 M3:&\\x03 A3:1 ";
+  const struct {
+    const char* what;
+    uint32_t station;
+    std::string steps;
+  } kept[] = {
+      // Stations 3 and 5 leave before the host deals; station 4 hears it only after the deal.
+      {"stations of the room that the deal left out", 4,
+       "J1 J3 J5 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m4~s~a~b~c~ M1:=\\x02~m4~s~a~b~c~ "
+       "M1::\\x02\\x04\\x03\\x02S4 M1:!0 L5 L3 S G M1:? D P M1:[ E"},
+      // Station 3 leaves before the host deals, and station 5 after: station 4, which heard station
+      // 5 leave first, holds station 3 at the number the deal gave station 5.
+      {"a station of the room at the number of a leaver the deal named", 4,
+       "J1 J5 J3 R L5 M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:=\\x02~m5~s~a~b~c~ M1::\\x02\\x05\\x03\\x02S5 "
+       "M1:*\\x03\\x03~m4~s~a~b~c~ M1:=\\x03~m4~s~a~b~c~ M1::\\x03\\x04\\x03\\x03S4 M1:!0 L3 S G M1:? D P M1:[ E"},
+      // Station 2 is lost while the host waits at its second race start, the first race's numbers
+      // holding: station 3, dealt as player 2, is not lost.
+      {"a host's player lost before the deal", kHost,
+       room + "S M2:>@10 M3:>@10 D@10 G M2:? M3:? D P M2:[ M3:[ E A2:0 A3:0 M2:&\\x03 A2:1 M3:&\\x03 A3:1 "
+              "S L2 M3:>@7 D@7 G M3:? D P M3:[ E"},
+      // Station 3 stops and leaves: the host's race goes on until station 2 has stopped too; then
+      // the last one racing leaves, which ends the next race.
+      {"a host's stations stopping and leaving", kHost,
+       room + "S M2:>@10 M3:>@10 D@10 G M2:? M3:? D M3:[ L3 P M2:[ E A2:0 M2:&\\x03 A2:1 "
+              "S M2:>@7 D@7 G M2:? D P L2 E"},
+      // Station 3 (player 2) leaves after the deal named it and before station 4 starts its race:
+      // station 4 takes its pod out of the race.
+      {"a client's player lost between the deal and its race start", 4,
+       "J1 J3 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:=\\x02~m3~s~a~b~c~ M1::\\x02\\x03\\x03\\x02S3 "
+       "M1:*\\x03\\x03~m4~s~a~b~c~ M1:=\\x03~m4~s~a~b~c~ M1::\\x03\\x04\\x03\\x03S4 L3 M1:!0 S G M1:? D P M1:[ E"},
+      // Station 5 leaves while station 4 hears the deal, before the deal names anybody at station
+      // 5's number of the room: station 3, dealt that number, is not lost.
+      {"a client's leaver heard during the deal before its number is dealt", 4,
+       "J1 J3 J5 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 L5 M1:*\\x02\\x02~m4~s~a~b~c~ M1:=\\x02~m4~s~a~b~c~ "
+       "M1::\\x02\\x04\\x03\\x02S4 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0 S G M1:? M3:? D "
+       "P M1:[ M3:[ E"},
+      // Station 3 left the host's room before the deal, and station 2 hears its join only during
+      // the race: the race ends when its players have stopped, not waiting for station 3's stop.
+      {"a client's join heard during the race", 2,
+       "J1 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
+       "M1::\\x02\\x02\\x03\\x02S2 M1:!0 S G M1:? D J3 A3:0 P M1:[ E F3"},
+      // Station 2 quits its race and hears the others stop in the menus: its next race stops only
+      // once everybody there has stopped.
+      {"a client's stops heard in the menus", 2,
+       "J1 J3 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
+       "M1::\\x02\\x02\\x03\\x02S2 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0 S G M1:? M3:? D P E "
+       "M1:[ M3:[ R M1:=\\x01 M1::\\x01\\x01\\x03\\x02S1 M1:*\\x02\\x01~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
+       "M1::\\x02\\x02\\x03\\x01S2 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0 S G M1:? M3:? D "
+       "M1:[ M3:[ P E"},
+  };
+  for (const auto& k : kept) EXPECT_EQ(StationRun(k.station, Parse(k.steps), 1).Go(), "") << k.what;
+}
+
+}  // namespace
+}  // namespace table_model
