@@ -324,15 +324,17 @@ class World {
       if (roll < 55 && allReady) return RaceStart();
       return;
     }
+    // (A station that joined during the race waits in the room.)
     bool allRacing = true, allEnded = true;
     for (uint32_t s : present_) {
-      allRacing &= views_[s].phase == kRacing || views_[s].phase == kMenus;
-      allEnded &= views_[s].phase == kMenus;
+      allRacing &= views_[s].phase == kRacing || views_[s].phase == kMenus || views_[s].phase == kRoom;
+      allEnded &= views_[s].phase == kMenus || views_[s].phase == kRoom;
     }
     if (allEnded) {
       phase_ = kRoom;
       return;
     }
+    if (roll < 6 && allRacing && present_.size() < 8 && next_ < 40) return Join();
     const uint32_t who = present_.size() > 1 && Chance(70) ? client : kHost;
     View& v = views_[who];
     if (allRacing && v.phase == kRacing && !v.stopped.count(who) && (hurry || roll < 30)) {
@@ -803,6 +805,10 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
       {"a client's join heard during the race", 2,
        "J1 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
        "M1::\\x02\\x02\\x03\\x02S2 M1:!0 S G M1:? D J3 A3:0 P M1:[ E F3"},
+      // Station 4 joins the host's game during its race: the race ends when its players have
+      // stopped.
+      {"a host's join during the race", kHost,
+       room + "S M2:>@10 M3:>@10 D@10 G M2:? M3:? D J4 A4:0 M4:~m4~s~a~b~c~ P M2:[ M3:[ E"},
       // Station 2 quits its race and hears the others stop in the menus: its next race stops only
       // once everybody there has stopped.
       {"a client's stops heard in the menus", 2,
