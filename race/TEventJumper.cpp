@@ -14,6 +14,15 @@ namespace {
 
 constexpr int32_t kMsgReleased = 37;
 
+// The entity's own motion takes over again: a pod's hover, drag and grip, which rested while the
+// jumper carried it.
+void StopCarrying(TEntity* entity) {
+  TPhyObject* body = entity->phyObject;
+  if (!body) return;
+  if (body->IsPod()) static_cast<TPhyPod*>(body)->StopScriptedMotion();
+  else body->StopMotionControl();
+}
+
 }  // namespace
 
 TEventJumper::TEventJumper(const char* eventName, TEntity* trigger, const char* splineFile,
@@ -26,8 +35,13 @@ TEventJumper::TEventJumper(const char* eventName, TEntity* trigger, const char* 
   if (!spline) DebugPrintf("ERROR in TEventJumper::TEventJumper(%s): cannot read the spline %s", eventName, path.c_str());
 }
 
+// A jumper deleted on the way lets its entities go where they are, without the message of the
+// end of a jump, which would run scripts inside the deletion.
 TEventJumper::~TEventJumper() {
-  for (Carried& c : carried) TEvent::Release(c.entity);
+  for (Carried& c : carried) {
+    StopCarrying(c.entity);
+    TEvent::Release(c.entity);
+  }
 }
 
 void TEventJumper::Forget(TEntity* entity) {
@@ -70,11 +84,8 @@ int TEventJumper::Release(TEntity* entity) {
   const auto it = std::find_if(carried.begin(), carried.end(), [&](const Carried& c) { return c.entity == entity; });
   if (it == carried.end()) return 0;
   carried.erase(it);
-  if (TPhyObject* body = entity->phyObject) {
-    if (body->IsPod()) static_cast<TPhyPod*>(body)->StopScriptedMotion();
-    else body->StopMotionControl();
-    if (params[1] != 0.0f) body->Slow(1.0f);
-  }
+  StopCarrying(entity);
+  if (params[1] != 0.0f && entity->phyObject) entity->phyObject->Slow(1.0f);
   TEvent::Release(entity);
   entity->notify(kMsgReleased, 0, 0);
   return 1;

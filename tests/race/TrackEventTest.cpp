@@ -485,6 +485,25 @@ TEST_F(TrackEvents, AJumperCarriesAPodAlongItsSplineForItsDurationThenReleasesIt
   EXPECT_EQ(Lua("result = CreateEventJumper('NoTrigger', 'Pod', 'arc.spl', 2000, 1, 1, 1, 400, 1, 1)"), "0");
 }
 
+TEST_F(TrackEvents, AJumperDeletedOnTheWayLetsItsPodGoOnItsOwnMotion) {
+  Trigger("Launcher", {0, 0, 0});
+  TEntityPod* pod = RacePod("Pod");
+  WriteSpline(dir_, "arc.spl", {gfx::kSplineOpen, {{0, 0, 0}, {0, -20, 10}, {0, -40, 0}}});
+  ASSERT_EQ(Lua("result = CreateEventJumper('Hop', 'Launcher', 'arc.spl', 2000, 1, 1, 1, 400, 100000, 100000) .."
+                " JumperInsertEntity('Hop', 'Pod')"),
+            "11");
+  for (int i = 0; i < 20; ++i) {
+    clock_.Advance(20);
+    Lua("JumperUpdate('Hop')");
+    Frames(1);
+  }
+  ASSERT_EQ(pod->GetPhyPod()->IsInScriptedMotion(), 1);
+  EXPECT_EQ(Lua("result = DeleteEvent('Hop')"), "1");
+  manager_.DestroyDeleted();  // the frame's end
+  EXPECT_EQ(pod->GetPhyPod()->IsInScriptedMotion(), 0) << "no longer drawn toward the jumper's last point";
+  EXPECT_EQ(pod->event, nullptr);
+}
+
 // The stop flag is a byte: any value with low bits set stops the pod dead at the end.
 TEST_F(TrackEvents, AJumperStopsItsPodForAnyStopByteButZero) {
   Trigger("Launcher", {0, 0, 0});
