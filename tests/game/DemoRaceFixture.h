@@ -90,12 +90,17 @@ class DemoRace : public Game {
     WriteData("CompteARebourd 1\nDisplayInfo 0\nNoVideo 1\n" + gameIni, files);
     StartNullEngineWithDemoData(dir.Path().string(), deviceFactory);
     if (HasFatalFailure()) return;
+    AddFilesFromDemoData();
     ASSERT_EQ(InitGame(), 1);
     GameFrame();  // the Arcade mode records its competitors
     GameFrame();  // the race start makes them
     ASSERT_NE(gTrack, nullptr);
     ASSERT_NE(gTEntityManager, nullptr);
   }
+
+  // Files made from the demo's generated ones (a model copied under another name) once they are in
+  // the folder, before the game starts.
+  virtual void AddFilesFromDemoData() {}
 
   // Runs the countdown to its "go".
   void Go() {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "demodata/DemoEvents.h"
-#include "placementwriter/PlacementWriter.h"
 
 namespace demodata {
 
@@ -17,7 +16,9 @@ constexpr float kRoad = -4;
 constexpr float kLine = 40;
 }  // namespace
 
-std::string DemoPlacementFile() {
+std::string DemoPlacementFile() { return placementwriter::PlacementFile(DemoPlacementRecords()); }
+
+std::vector<PlacementRecord> DemoPlacementRecords() {
   std::vector<PlacementRecord> records;
   for (int i = 0; i < 8; ++i) {
     const float side = (i & 1) ? 4.0f : -4.0f;
@@ -44,7 +45,7 @@ std::string DemoPlacementFile() {
   };
   for (const auto& c : checkpoints) records.push_back(PlacementRecord::Trigger(c.name, 0, c.position, c.size));
   for (PlacementRecord& r : DemoEventPlacements()) records.push_back(r);
-  return placementwriter::PlacementFile(records);
+  return records;
 }
 
 }  // namespace demodata

@@ -1,5 +1,8 @@
 #pragma once
 #include <string>
+#include <vector>
+
+#include "placementwriter/PlacementWriter.h"
 
 namespace demodata {
 
@@ -7,5 +10,7 @@ namespace demodata {
 // columns behind the start line, facing up the start straight, and four checkpoints round the lap.
 // Positions are relative to the track world's origin.
 std::string DemoPlacementFile();
+// Its records, for tests that place more.
+std::vector<placementwriter::PlacementRecord> DemoPlacementRecords();
 
 }  // namespace demodata
