@@ -97,7 +97,11 @@ run_tsan() {
 }
 export -f run_tsan
 export tsan root
-printf '%s\n' "${tsan_tests[@]}" | xargs -P "$jobs" -I{} bash -c 'run_tsan {}'
+# One program for every two cores: the network programs start node processes of their own and run
+# the middleware's threads in each, and a line test starved of processor time retransmits what it
+# has not yet acknowledged until it runs out of time (10,000 messages over the lossy line took over
+# 90 s beside another program on two cores, 20 s alone).
+printf '%s\n' "${tsan_tests[@]}" | xargs -P "$(( jobs > 1 ? jobs / 2 : 1 ))" -I{} bash -c 'run_tsan {}'
 if [ -f "$tsan/logs/FAILED" ]; then
   while read -r t; do
     echo "=== ThreadSanitizer: $t failed ==="
