@@ -92,8 +92,10 @@ int DestroyEvent(const char* name, TEntityManager* manager) {
   if (manager)
     for (auto* n = manager->entities.head; n; n = n->next)
       if (n->value->event == event) n->value->event = nullptr;
-  // The script that deletes it may run inside one of its own methods (a jumper's release).
+  // The script that deletes it may run inside one of its own methods (a jumper's release): only
+  // the freeing waits. Listed first, so that it lets go of an entity that its letting go deletes.
   Deleted().push_back(event);
+  event->LetGo();
   return 1;
 }
 

@@ -32,6 +32,11 @@ class TEvent {
   virtual void Start() {}
   virtual void Stop() {}
   virtual void ReInit() {}
+  // Gives up every entity the event holds and what it made for them (copies, twins, fields,
+  // control values, joints), at once: a deleted event waits for the frame's end to be freed, and
+  // another event may take its entities in the meantime. Each kind's destructor calls it for what
+  // is left.
+  virtual void LetGo() {}
   void Rename(const char* newName) { name = newName; }
   // The entity is being deleted: the event lets go of it wherever it holds it.
   virtual void Forget(TEntity* entity) {
@@ -72,9 +77,9 @@ TEvent* FindEvent(const char* name, int32_t kind);
 // Registers the event under the name, taking it over: 0 (and the event deleted) when the name is
 // taken.
 int RegisterEvent(TEvent* event);
-// Drops the event from the registry and clears every event field of the manager's entities that
-// points at it; it goes on letting go of deleted entities until DestroyDeletedEvents destroys it.
-// 0 when no event bears the name.
+// Drops the event from the registry, clears every event field of the manager's entities that
+// points at it and lets go of its entities (LetGo); it goes on letting go of deleted entities until
+// DestroyDeletedEvents destroys it. 0 when no event bears the name.
 int DestroyEvent(const char* name, TEntityManager* manager);
 // Destroys the events of the manager that DestroyEvent dropped (the manager's DestroyDeleted).
 void DestroyDeletedEvents(const TEntityManager* manager);

@@ -19,12 +19,14 @@ constexpr int32_t kMsgImpact = 13;
 TEventAlternateCollision::TEventAlternateCollision(const char* eventName, TEntity* owner, uint8_t how)
     : TEvent(eventName, kEventAlternateCollision, owner), reaction(how) {}
 
-TEventAlternateCollision::~TEventAlternateCollision() {
+TEventAlternateCollision::~TEventAlternateCollision() { LetGo(); }
+
+void TEventAlternateCollision::LetGo() {
   while (!entities.empty()) DetachEntity(entities.back());
 }
 
 void TEventAlternateCollision::ReInit() {
-  while (!entities.empty()) DetachEntity(entities.back());
+  LetGo();
   EnableCollisions(0);
   if (active) Stop();
 }

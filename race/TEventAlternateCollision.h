@@ -16,12 +16,13 @@ enum : uint8_t {
 class TEventAlternateCollision : public TEvent {
  public:
   TEventAlternateCollision(const char* name, TEntity* owner, uint8_t reaction);
-  // Deletes the twins.
   ~TEventAlternateCollision() override;
 
   void Start() override { active = 1; }
   void Stop() override { active = 0; }
   void ReInit() override;
+  // Detaches every entity, deleting the twins.
+  void LetGo() override;
   void Forget(TEntity* entity) override;
   // 1, or 0 when the twin could not get a body (it stays in the entity manager then).
   int AttachEntity(TEntity* entity);

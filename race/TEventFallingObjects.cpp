@@ -44,7 +44,9 @@ TEventFallingObjects::TEventFallingObjects(const char* eventName, TEntity* area,
   Hold(templ);
 }
 
-TEventFallingObjects::~TEventFallingObjects() {
+TEventFallingObjects::~TEventFallingObjects() { LetGo(); }
+
+void TEventFallingObjects::LetGo() {
   Release(objectTemplate);
   for (Record& record : std::exchange(records, {})) {
     if (!record.object) continue;

@@ -31,12 +31,13 @@ class TEventFallingObjects : public TEvent {
   // Makes count copies of the template (and of the marker template, when given), parked.
   TEventFallingObjects(const char* name, TEntity* area, TEntity* objectTemplate, TEntity* markerTemplate,
                        int32_t count);
-  // Deletes the copies of the template; the markers stay.
   ~TEventFallingObjects() override;
 
   void Start() override;
   void Stop() override;
   void ReInit() override;
+  // Deletes the copies of the template; the markers stay.
+  void LetGo() override;
   void Forget(TEntity* entity) override;
   void Pause() {
     paused = 1;

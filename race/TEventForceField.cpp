@@ -1,5 +1,7 @@
 #include "race/TEventForceField.h"
 
+#include <utility>
+
 #include "physics/TPhyObject.h"
 #include "race/TEntity.h"
 
@@ -13,8 +15,10 @@ TEventForceField::TEventForceField(const char* eventName, TEntity* owner, float 
       vector{fieldVector[0], fieldVector[1], fieldVector[2]},
       fieldName_(eventName) {}
 
-TEventForceField::~TEventForceField() {
-  for (TEntity* entity : entities) {
+TEventForceField::~TEventForceField() { LetGo(); }
+
+void TEventForceField::LetGo() {
+  for (TEntity* entity : std::exchange(entities, {})) {
     if (entity->phyObject) entity->phyObject->RemoveForceField(fieldName_.c_str());
     Release(entity);
   }

@@ -18,6 +18,8 @@ class TEventForceField : public TEvent {
 
   void Start() override;
   void Stop() override;
+  // Takes every field off its entity.
+  void LetGo() override;
   void Forget(TEntity* entity) override {
     if (const int32_t index = IndexOf(entities, entity); index >= 0) entities.erase(entities.begin() + index);
     TEvent::Forget(entity);

@@ -1,5 +1,7 @@
 #include "race/TEventJump.h"
 
+#include <utility>
+
 #include "core/DebugLog.h"
 #include "render/TRenderEngine.h"
 #include "gfx/Frame.h"
@@ -17,8 +19,10 @@ TEventJump::TEventJump(const char* name, TEntity* trigger, int32_t useDefault, i
       direction{jumpDirection[0], jumpDirection[1], jumpDirection[2]},
       cameraSetting(camera) {}
 
-TEventJump::~TEventJump() {
-  for (TEntity* pod : pods) {
+TEventJump::~TEventJump() { LetGo(); }
+
+void TEventJump::LetGo() {
+  for (TEntity* pod : std::exchange(pods, {})) {
     pod->inJump = 0;
     Release(pod);
   }

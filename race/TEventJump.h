@@ -13,6 +13,8 @@ class TEventJump : public TEvent {
 
   void Start() override { started = 1; }
   void Stop() override { started = 0; }
+  // The pods are out of the jump.
+  void LetGo() override;
   void Forget(TEntity* entity) override {
     if (const int32_t index = IndexOf(pods, entity); index >= 0) pods.erase(pods.begin() + index);
     if (restartTrigger == entity) restartTrigger = nullptr;

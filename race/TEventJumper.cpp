@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/DebugLog.h"
 #include "gfx/Spline.h"
@@ -35,10 +36,10 @@ TEventJumper::TEventJumper(const char* eventName, TEntity* trigger, const char* 
   if (!spline) DebugPrintf("ERROR in TEventJumper::TEventJumper(%s): cannot read the spline %s", eventName, path.c_str());
 }
 
-// A jumper deleted on the way lets its entities go where they are, without the message of the
-// end of a jump, which would run scripts inside the deletion.
-TEventJumper::~TEventJumper() {
-  for (Carried& c : carried) {
+TEventJumper::~TEventJumper() { LetGo(); }
+
+void TEventJumper::LetGo() {
+  for (Carried& c : std::exchange(carried, {})) {
     StopCarrying(c.entity);
     TEvent::Release(c.entity);
   }

@@ -24,6 +24,9 @@ class TEventJumper : public TEvent {
   TEventJumper(const char* name, TEntity* trigger, const char* splineFile, const float params[kParamCount]);
   ~TEventJumper() override;
 
+  // The carried entities go on their own motion where they are, without the message of the end
+  // of a jump, which would run scripts inside the deletion.
+  void LetGo() override;
   void ReInit() override {
     if (active) Stop();
   }

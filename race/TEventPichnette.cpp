@@ -1,6 +1,7 @@
 #include "race/TEventPichnette.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "render/ClumpFind.h"
 #include "render/FrameHelpers.h"
@@ -14,8 +15,10 @@
 TEventPichnette::TEventPichnette(const char* eventName, TEntity* trigger, const float vector[3], float force)
     : TEvent(eventName, kEventPichnette, trigger), push{vector[0], vector[1], vector[2]}, pushForce(force) {}
 
-TEventPichnette::~TEventPichnette() {
-  for (Record& record : records) Release(record.entity);
+TEventPichnette::~TEventPichnette() { LetGo(); }
+
+void TEventPichnette::LetGo() {
+  for (Record& record : std::exchange(records, {})) Release(record.entity);
 }
 
 TEventPichnette::Record* TEventPichnette::Find(const TEntity* entity) {

@@ -26,6 +26,8 @@ class TEventPichnette : public TEvent {
 
   void Start() override;
   void Stop() override;
+  // The objects keep their state.
+  void LetGo() override;
   void Forget(TEntity* entity) override;
   // The object turns into a phantom that is thrown from now on.
   void InsertEntity(TEntity* entity, const float direction[3], float speed, TEntity* reference,

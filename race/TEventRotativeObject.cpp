@@ -1,6 +1,7 @@
 #include "race/TEventRotativeObject.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "phys/Body.h"
 #include "phys/Environment.h"
@@ -23,8 +24,10 @@ TEventRotativeObject::TEventRotativeObject(const char* eventName, TEntity* pivot
   }
 }
 
-TEventRotativeObject::~TEventRotativeObject() {
-  for (Attached& object : objects) Release(object.entity);
+TEventRotativeObject::~TEventRotativeObject() { LetGo(); }
+
+void TEventRotativeObject::LetGo() {
+  for (Attached& object : std::exchange(objects, {})) Release(object.entity);
 }
 
 TEventRotativeObject::Attached* TEventRotativeObject::Find(const TEntity* entity) {

@@ -23,6 +23,8 @@ class TEventRotativeObject : public TEvent {
 
   void Start() override;
   void Stop() override;
+  // Every object off its hinge.
+  void LetGo() override;
   void ReInit() override {
     if (active) Stop();
   }

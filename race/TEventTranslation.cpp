@@ -18,6 +18,10 @@ TEventTranslation::TEventTranslation(const char* eventName, TEntity* owner)
 
 TEventTranslation::~TEventTranslation() {
   if (environment_) environment_->RemoveStepListener(this);
+  LetGo();
+}
+
+void TEventTranslation::LetGo() {
   while (!objects.empty()) DetachEntity(objects.back().entity);
 }
 

@@ -43,6 +43,8 @@ class TEventTranslation : public TEvent, private phys::StepListener {
   void ReInit() override {
     if (active) Stop();
   }
+  // Detaches every object: its actuator, slider and named control value go.
+  void LetGo() override;
   void Forget(TEntity* entity) override;
   // 1, or 0 without a body (or attached already). The object rests until the event starts.
   int AttachEntity(TEntity* entity, float force, float x, float y, float z);

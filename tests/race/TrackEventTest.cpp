@@ -658,4 +658,156 @@ TEST_F(TrackEvents, AnEventGoesOnOverWhatItsScriptsAndDeletionsTakeAwayFromIt) {
   }
 }
 
+// A track script that resets a hazard, a gate, a wind or a lift deletes its event and makes it
+// again in one call, the new event taking the same entities. The old event lets go of them at its
+// deletion (its copies' and twins' names, its control values, its fields, its carried and jumping
+// pods), and its destruction at the frame's end leaves them to the new one, which acts on them in
+// the frames after. Each case stands at its own place of the world.
+TEST_F(TrackEvents, AnEventDeletedAndMadeAgainInOneCallActsOnItsEntitiesAfterTheFramesEnd) {
+  const auto place = [](TEntity* entity, gfx::V3d at) {
+    gfx::Matrix m = gfx::IdentityMatrix();
+    m.pos = at;
+    entity->phyObject->SetMatrix(m);
+  };
+  const auto carry = [&](const char* jumper, int updates) {
+    for (int i = 0; i < updates; ++i) {
+      clock_.Advance(20);
+      Lua(std::string("JumperUpdate('") + jumper + "')");
+      Frames(1);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // the event, holding its entities
+    std::string again;           // one script call, whose results are joined
+    const char* results;
+    std::function<void()> acts;  // after the frame's end
+  };
+  const Case cases[] = {
+      {"falling objects: the new copies fall",
+       [&] {
+         Trigger("Sky", {0, 20, 0}, {8, 2, 8});
+         Object("Rock", "rock.dff", {100, 0, 0}, 0.5f);
+         Lua("CreateEventFallingObjects('Rain', 'Sky', 'Rock', 'NoMarker', 3) StartEvent('Rain')");
+         Frames(1, 0.1f);
+         Lua("FallingObjectsUpdate('Rain')");
+       },
+       "DeleteEvent('Rain') .. CreateEventFallingObjects('Rain', 'Sky', 'Rock', 'NoMarker', 3) .. StartEvent('Rain')",
+       "111",
+       [&] {
+         auto* rain = static_cast<TEventFallingObjects*>(FindEvent("Rain"));
+         ASSERT_EQ(rain->records.size(), 3u) << "copies under the names the old ones left";
+         for (int i = 0; i < 10; ++i) {
+           Frames(1, 0.1f);
+           Lua("FallingObjectsUpdate('Rain')");
+         }
+         TEntity* rock = manager_.GetEntity("RockFallingObjects_0");
+         ASSERT_EQ(rock, rain->records[0].object);
+         EXPECT_EQ(rock->event, rain);
+         EXPECT_EQ(rain->records[0].state, kFallingFalling);
+         EXPECT_LT(Where(rock).y, 18) << "launched from the area at 19 or 20, and falling";
+       }},
+      {"an alternating collision: the gate lets a pod through, then kills it",
+       [&] {
+         Object("Gate", "gate.dff", {1000, -10, 0});
+         Lua("CreateEventAlternateCollision('Alt', 'Gate', 0) AlternateCollisionAttachEntity('Alt', 'Gate')"
+             " StartEvent('Alt')");
+       },
+       "DeleteEvent('Alt') .. CreateEventAlternateCollision('Alt', 'Gate', 0) .."
+       " AlternateCollisionAttachEntity('Alt', 'Gate') .. StartEvent('Alt')",
+       "1111",
+       [&] {
+         TEntity* twin = manager_.GetEntity("Gate_Phantom");
+         ASSERT_NE(twin, nullptr) << "a twin under the name the old one left";
+         EXPECT_EQ(twin->event, FindEvent("Alt"));
+         TEntity* gate = manager_.GetEntity("Gate");
+         TEntityPod* runner = RacePod("Runner");
+         place(runner, {1000, -10, 0});
+         Frames(2);
+         Lua("AlternateCollisionUpdate('Alt')");
+         EXPECT_EQ(gate->phyObject->IsCollisionDetectionEnabled(), 0) << "passable";
+         EXPECT_EQ(Lua("result = EnableCollisions('Alt', 1)"), "1") << "the runner was caught in the twin";
+         EXPECT_NE(gate->phyObject->IsCollisionDetectionEnabled(), 0) << "solid";
+         EXPECT_EQ(runner->dead, 1);
+       }},
+      {"a translation: its object slides with its force",
+       [&] {
+         Trigger("Rail", {2000, 0, 0});
+         Block("Slab", {2000, 0, 0});
+         Lua("CreateEventTranslation('Slide', 'Rail') TranslationAttachEntity('Slide', 'Slab', 20, 1, 0, 0)");
+       },
+       "DeleteEvent('Slide') .. CreateEventTranslation('Slide', 'Rail') .."
+       " TranslationAttachEntity('Slide', 'Slab', 20, 1, 0, 0) .. StartEvent('Slide')",
+       "1111",
+       [&] {
+         TEntity* slab = manager_.GetEntity("Slab");
+         Frames(50);
+         EXPECT_NEAR(slab->phyObject->parts.front()->LinearVelocity().x, 20, 1) << "pushed for a second";
+         EXPECT_GT(Where(slab).x, 2005);
+       }},
+      {"a force field: its pod is pushed",
+       [&] {
+         Trigger("FieldZone", {3000, 0, 0});
+         place(RacePod("Pushed"), {3000, 0, 0});
+         Lua("ForceFieldCreateEvent('Wind', 'FieldZone', 50, 0, 0, 1, 0, 0, 1) ForceFieldInsertEntity('Wind', 'Pushed')");
+       },
+       "DeleteEvent('Wind') .. ForceFieldCreateEvent('Wind', 'FieldZone', 50, 0, 0, 1, 0, 0, 1) .."
+       " ForceFieldInsertEntity('Wind', 'Pushed') .. StartEvent('Wind')",
+       "1111",
+       [&] {
+         TEntity* pod = manager_.GetEntity("Pushed");
+         Frames(25);
+         EXPECT_NE(pod->phyObject->FindForceField("Wind"), nullptr);
+         EXPECT_GT(Where(pod).x, 3000.5f) << "pushed along x";
+       }},
+      {"a jumper: the pod that another jumper carried follows the new one's spline",
+       [&] {
+         Trigger("Launcher", {4000, 0, 0});
+         WriteSpline(dir_, "up.spl", {gfx::kSplineOpen, {{4000, 0, 0}, {4000, 0, 20}, {4000, 0, 40}}});
+         WriteSpline(dir_, "ahead.spl", {gfx::kSplineOpen, {{4000, 0, 0}, {4000, -20, 0}, {4000, -40, 0}}});
+         place(RacePod("Flyer"), {4000, 0, 0});
+         Lua("CreateEventJumper('J1', 'Launcher', 'up.spl', 2000, 1, 1, 1, 400, 100000, 100000)"
+             " CreateEventJumper('J2', 'Launcher', 'ahead.spl', 2000, 1, 1, 1, 400, 100000, 100000)"
+             " JumperInsertEntity('J1', 'Flyer')");
+         carry("J1", 20);
+       },
+       "DeleteEvent('J1') .. JumperInsertEntity('J2', 'Flyer')",
+       "11",
+       [&] {
+         auto* pod = static_cast<TEntityPod*>(manager_.GetEntity("Flyer"));
+         carry("J2", 50);
+         EXPECT_EQ(pod->event, FindEvent("J2"));
+         EXPECT_EQ(pod->GetPhyPod()->IsInScriptedMotion(), 1);
+         const gfx::V3d middle = Where(pod);
+         EXPECT_NEAR(middle.y, -20, 3) << "half way along the new spline after half its time";
+         EXPECT_NEAR(middle.z, 0, 3);
+       }},
+      {"a jump: its pod lands in the air and flies on in it",
+       [&] {
+         Trigger("Ramp", {5000, 0, 0});
+         place(RacePod("Hopper"), {5000, 0, 0});
+         Lua("JumpCreateEvent('Jump', 'Ramp', 0, 1, 30, 0, 0, -1, 2) JumpInsertEntity('Jump', 'Hopper')");
+       },
+       "DeleteEvent('Jump') .. JumpCreateEvent('Jump', 'Ramp', 0, 1, 30, 0, 0, -1, 2) .."
+       " JumpInsertEntity('Jump', 'Hopper')",
+       "110",
+       [&] {
+         auto* pod = static_cast<TEntityPod*>(manager_.GetEntity("Hopper"));
+         Frames(5);
+         EXPECT_EQ(pod->inJump, 1);
+         pod->GetPhyPod()->airborne = 0;
+         EXPECT_EQ(gTPhyRaceLink->ReenterJump(pod), 1) << "a landing in the jump takes the pod into it again";
+         EXPECT_EQ(pod->event, FindEvent("Jump"));
+         EXPECT_EQ(pod->crashStage, kCrashRacing);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    EXPECT_EQ(Lua("result = " + c.again), c.results);
+    manager_.DestroyDeleted();  // the frame's end
+    c.acts();
+  }
+}
+
 }  // namespace
