@@ -187,15 +187,19 @@ void InitModuleScripts() {
 }
 
 // The pod's two respawn effects, with the pod as CURRENT: the first shows while it is crashed,
-// the second after the respawn, until it ends.
+// the second after the respawn, until it ends. The first effect's script may make pods and so
+// move CURRENT, or delete the pod (making it again, say): the new pod has its own turn.
 void LoadSpawnEffects(TEntity* pod) {
   gTEntityManager->current = pod;
   loadSFX("CURRENT", (pod->name + "spawn").c_str(), "sfx_spawn");
+  if (pod->deleted) return;
+  gTEntityManager->current = pod;
   loadSFX("CURRENT", (pod->name + "spawn2").c_str(), "sfx_spawn2");
 }
 
+// The effects' scripts may delete pods.
 void LoadSpawnEffects() {
-  for (auto* n = gTEntityManager->pods.head; n; n = n->next) LoadSpawnEffects(n->value);
+  ForEachLive(gTEntityManager->pods, [](TEntity& pod) { LoadSpawnEffects(&pod); });
   gTEntityManager->current = nullptr;
 }
 

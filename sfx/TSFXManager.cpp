@@ -63,11 +63,16 @@ int TSFXManager::AddSFX(const char* name, TSFX* effect) {
   if (!effects.InsertUnique(key, effect)) return 0;
   ++registeredCount;
   effect->Load();
-  if (effect->enabled) {
+  // A script of its load may have deleted the entity it follows, which retired it: its name is
+  // free again (another effect may have it now), and it is kept as every retired effect is,
+  // since its children may share its mesh.
+  const auto* own = effects.Find(key);
+  const bool retired = !(own && own->value == effect) && Owns(effect);
+  if (effect->enabled || retired) {
     effect->owned = 1;
     return 1;
   }
-  effects.Remove(key);
+  RemoveEveryNodeOf(effects, effect);
   --registeredCount;
   return 0;
 }

@@ -20,8 +20,9 @@ class TSFXManager {
   TSFXManager& operator=(const TSFXManager&) = delete;
 
   // Takes the effect under the name and loads it: 1 when it is registered (already, or now and
-  // its load kept it enabled); 0 when it is null or disabled, when another effect has the name,
-  // or when its load failed. An effect that is not taken stays the caller's.
+  // its load kept it enabled, or a script of its load retired it); 0 when it is null or
+  // disabled, when another effect has the name, or when its load failed. An effect that is not
+  // taken stays the caller's.
   int AddSFX(const char* name, TSFX* effect);
   // The same under the effect's own name.
   int Add(TSFX* effect);

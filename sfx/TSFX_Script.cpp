@@ -74,8 +74,11 @@ void TSFX_Script::Load() {
   if (!enabled) return;
   gCurrentSFX = this;
   DebugPrintf("Loading %s...", scriptName.c_str());
-  enabled = scriptManager && scriptManager->LoadScript(scriptName.c_str(), "SFX\\", 1) ? 1 : 0;
-  if (!enabled) {
+  const bool ran = scriptManager && scriptManager->LoadScript(scriptName.c_str(), "SFX\\", 1);
+  // The script may have deleted the entity (making it again, say): the manager has retired this
+  // effect, which stays so.
+  if (!enabled) return;
+  if (!ran) {
     Disable("has no effect script");
     return;
   }
