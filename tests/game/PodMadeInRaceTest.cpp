@@ -194,10 +194,8 @@ TEST_F(PodsMadeInRace, APodMadeByTheRaceStartsScriptsGetsWhatTheStartGivesOnce) 
       auto* pod = static_cast<TEntityPod*>(n->value);
       SCOPED_TRACE(pod->name);
       EXPECT_EQ(pod->modules[0]->shotValue, 20);
-      const TSFX* sfx = gTSFXManager->FindSFX((pod->name + "spawn").c_str());
-      EXPECT_TRUE(sfx && sfx->Follows(*pod));
-      EXPECT_EQ(gTSFXManager->FindSFX((pod->name + "spawn1").c_str()), nullptr) << "loaded once";
     }
+    ExpectSpawnEffectsOnce();
   };
   expectEachOnce();
   RunLua("StopRace() WinRace()");
