@@ -93,7 +93,8 @@ class TInterfaceMenu {
                         gfx::Rgba end);
   // Draws the queued progress bars on the camera and empties the queue; 0 for a null camera.
   int PrintProgressBarOnCamera(TCamera* camera);
-  // The entity is being deleted: the bars queued over it go.
+  // The entity is being deleted: the bars queued over it go, and when it opened the open popup,
+  // the popup's end calls nobody back.
   void ForgetEntity(const TEntity& gone);
   // Adds the default "Player1" record with the AI driving value when the player list has none
   // ("Game.ini" PlayerIA makes it computer-driven).

@@ -131,4 +131,10 @@ int TInterfaceMenu::PrintProgressBarOnCamera(TCamera* camera) {
 void TInterfaceMenu::ForgetEntity(const TEntity& gone) {
   for (auto* node = progressBars.head; node;)
     node = node->value.entity == &gone ? progressBars.Remove(node) : node->next;
+  // An opener that has gone hears no result: kept, its address would call back whatever entity
+  // is made there next.
+  if (popupCaller == &gone) {
+    popupCaller = nullptr;
+    popupCallerManager = nullptr;
+  }
 }

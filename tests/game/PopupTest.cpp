@@ -16,6 +16,8 @@
 #include "gfx/null/NullDevice.h"
 #include "placementwriter/PlacementWriter.h"
 #include "race/TEntityPod.h"
+#include "script/ScriptFncPodCreation.h"
+#include "script/ScriptFncPopup.h"
 #include "script/ScriptGlobalVariables.h"
 #include "support/LogCapture.h"
 
@@ -129,6 +131,32 @@ TEST_F(Popup, OverAMenuScreenTheFirstOpeningHoldsAndTheOpenerHearsTheResultOnThe
   Frame();
   EXPECT_EQ(GetGlobalVariable("answers"), 1);
   EXPECT_EQ(GetGlobalVariable("screenEnter"), 0);
+}
+
+// A pod's script opens a popup, and another script makes the pod again while it is open: the pod
+// that opened it is forgotten at once, and the popup's end calls back neither it nor the new pod.
+TEST_F(Popup, AnOpenerMadeAgainWhileItsPopupIsOpenIsForgottenAndTheNewPodHearsNothing) {
+  StartDemoRace({{"PODS\\vul\\vul.lua",
+                  "vul = {}\n"
+                  "function vul.Ask(self, value, code) SetGlobalVariable('answers', GetGlobalVariable('answers') + 1) end\n"}});
+  if (HasFatalFailure()) return;
+  const auto makeRival = [] {
+    CreatePodIa("Rival", "vul.dff", "vul", 2, "Module01", "Module02", "Module03", "IA_Neutre", "Moden", 0);
+  };
+  makeRival();
+  SetGlobalVariable("answers", 0);
+  gTEntityManager->current = gTEntityManager->GetPod("Rival");
+  ASSERT_NE(gTEntityManager->current, nullptr);
+  StartPopup("Ask", 5);
+  ASSERT_EQ(gTInterfaceMenu->popupCaller, gTEntityManager->GetPod("Rival"));
+
+  makeRival();
+  EXPECT_EQ(gTInterfaceMenu->popupCaller, nullptr);
+  EXPECT_EQ(gTInterfaceMenu->popupCallerManager, nullptr);
+  gTInterfaceMenu->popupRunning = 0;
+  Frame();
+  EXPECT_FALSE(gTInterfaceMenu->HasPopup());
+  EXPECT_EQ(GetGlobalVariable("answers"), 0);
 }
 
 TEST_F(Popup, PrintFunctionsQueueWhatTheyCanAndRefuseTheRest) {
