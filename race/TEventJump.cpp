@@ -21,11 +21,23 @@ TEventJump::TEventJump(const char* name, TEntity* trigger, int32_t useDefault, i
 
 TEventJump::~TEventJump() { LetGo(); }
 
+// A deleted jump's pods fly on under their own gravity, as when they leave its trigger, but
+// without missing the jump: they were not the ones to leave.
 void TEventJump::LetGo() {
   for (TEntity* pod : std::exchange(pods, {})) {
-    pod->inJump = 0;
+    EndJump(pod);
     Release(pod);
   }
+}
+
+void TEventJump::EndJump(TEntity* pod) const {
+  pod->inJump = 0;
+  if (pod->phyObject && pod->phyObject->IsPod()) {
+    auto* phyPod = static_cast<TPhyPod*>(pod->phyObject);
+    phyPod->takeOffTime = phyPod->clock;
+    phyPod->ResetJumpGravity();
+  }
+  TellCamera(pod, 0);
 }
 
 void TEventJump::TellCamera(TEntity* pod, int32_t setting) const {
@@ -54,11 +66,9 @@ int TEventJump::RemoveEntity(TEntity* entity) {
   const int32_t index = IndexOf(pods, entity);
   if (index < 0) return 0;
   DebugTrace("%s quit trigger jump ", entity->name.c_str());
-  entity->inJump = 0;
+  EndJump(entity);
   if (entity->phyObject && entity->phyObject->IsPod()) {
     auto* phyPod = static_cast<TPhyPod*>(entity->phyObject);
-    phyPod->takeOffTime = phyPod->clock;
-    phyPod->ResetJumpGravity();
     // Leaving the trigger in the air misses the jump.
     if (phyPod->airborne) {
       gfx::Matrix pose;
@@ -72,7 +82,6 @@ int TEventJump::RemoveEntity(TEntity* entity) {
       phyPod->SignalCrash(&pose);
     }
   }
-  TellCamera(entity, 0);
   Release(entity);
   pods.erase(pods.begin() + index);
   return 1;

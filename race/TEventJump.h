@@ -13,7 +13,7 @@ class TEventJump : public TEvent {
 
   void Start() override { started = 1; }
   void Stop() override { started = 0; }
-  // The pods are out of the jump.
+  // The pods are out of the jump, their own jump gravity back.
   void LetGo() override;
   void Forget(TEntity* entity) override {
     if (const int32_t index = IndexOf(pods, entity); index >= 0) pods.erase(pods.begin() + index);
@@ -41,4 +41,7 @@ class TEventJump : public TEvent {
 
  private:
   void TellCamera(TEntity* pod, int32_t setting) const;
+  // The pod is out of the jump: its own jump gravity back, its airborne time counted from now,
+  // the camera's jump setting off.
+  void EndJump(TEntity* pod) const;
 };

@@ -184,6 +184,26 @@ TEST_F(TrackEvents, APodLeavingAJumpOnTheGroundIsReleasedInTheAirItCrashesAtTheR
   EXPECT_FLOAT_EQ(pod->respawnMatrix->pos.z, 2) << "raised along the trigger's at axis";
 }
 
+// Deleted with a pod in it, even in the air, a jump gives the pod its own jump gravity back, and
+// the pod has not missed the jump.
+TEST_F(TrackEvents, AJumpDeletedWithAPodInItGivesItsOwnJumpGravityBack) {
+  Trigger("Ramp", {0, 0, 0});
+  TEntityPod* pod = RacePod("Pod");
+  TPhyPod* body = pod->GetPhyPod();
+  body->ResetJumpGravity();
+  const float own = body->jumpGravityMagnitude;
+  const float ownZ = body->jumpGravityDirection[2];
+  Lua("JumpCreateEvent('Jump', 'Ramp', 0, 1, 30, 0, 0, -1, 2) JumpInsertEntity('Jump', 'Pod')");
+  ASSERT_FLOAT_EQ(body->jumpGravityMagnitude, 30);
+  ASSERT_NE(own, 30);
+  body->airborne = 1;
+  EXPECT_EQ(Lua("result = DeleteEvent('Jump')"), "1");
+  EXPECT_EQ(pod->inJump, 0);
+  EXPECT_FLOAT_EQ(body->jumpGravityMagnitude, own);
+  EXPECT_FLOAT_EQ(body->jumpGravityDirection[2], ownZ);
+  EXPECT_EQ(pod->crashStage, kCrashRacing);
+}
+
 // The flags are bytes that count whenever they are set, not only at 1; 256 keeps its low byte.
 TEST_F(TrackEvents, JumpAndForceFieldFlagBytesCountWheneverSet) {
   Trigger("Ramp", {3, 4, 5});
