@@ -21,7 +21,6 @@
 #include "gfx/Random.h"
 #include "input/TInputPC.h"
 #include "physics/TPhyPod.h"
-#include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
@@ -310,21 +309,6 @@ bool LetGoToTurn(TEntityPod* pod, const TPhyPod* body, int32_t wanted) {
   return true;
 }
 
-// Pods, mines and targets seen on an earlier turn may have been deleted by a script since.
-void ForgetGone(TPodDriving& d) {
-  if (!gTEntityManager) return;
-  for (TEntityPod** pod : {&d.podAhead, &d.podBehind, &d.aheadCandidate})
-    if (*pod && !gTEntityManager->Holds(*pod)) *pod = nullptr;
-  if (d.mineAhead && !gTEntityManager->Holds(d.mineAhead)) d.mineAhead = nullptr;
-  for (TEntity*& bonus : d.bonusTargets)
-    if (bonus && !gTEntityManager->Holds(bonus)) bonus = nullptr;
-  if (d.targetEntity && !gTEntityManager->Holds(d.targetEntity)) {
-    // Its frame went with it: the route ends at once.
-    d.targetEntity = nullptr;
-    d.currentWaypoint = -1;
-  }
-}
-
 // The brain of the pod whose turn it is thinks: it perceives, runs its networks and acts.
 void Think(TEntityPod* pod) {
   if (!pod->brain || !(pod->flags & kEntityComputer) || pod->finished || Respawning(pod)) return;
@@ -469,7 +453,6 @@ void IaDrive(TEntityPod* pod) {
 void UpdatePodDriving(TEntity* entity) {
   if (!entity || entity->kind != kEntityPod) return;
   auto* pod = static_cast<TEntityPod*>(entity);
-  ForgetGone(pod->driving);
   if (NextBrainTurn(gTrack ? gTrack->podCount : 0)) Think(pod);
   // The brain's bonus may have deleted the pod.
   if (pod->deleted) return;

@@ -57,4 +57,8 @@ struct TPodDriving {
   float letGoTime = 0;              // seconds left without thrust, to turn away from what holds it
   TEntity* bonusTargets[kBonusGroupCount] = {};
   int32_t bonusScores[kBonusGroupCount] = {};
+
+  // Lets go of an entity that is being deleted, wherever it was seen or aimed at, so that no
+  // entity made later where it was is taken for it. A route to it ends at the next route step.
+  void ForgetEntity(const TEntity& gone);
 };

@@ -81,8 +81,8 @@ class TEntity {
   virtual void SyncFrameFromPhysics();
   // Triggers and bonuses recompute the inverse matrices of their place after each move.
   virtual void UpdateInvLtm() {}
-  // Lets go of an entity of its world that is being deleted, wherever this entity holds it (the
-  // base: as last attacker or last entity hit).
+  // Lets go of an entity that is being deleted, of its own manager or of another live one,
+  // wherever this entity holds it (the base: as last attacker or last entity hit).
   virtual void ForgetEntity(const TEntity& gone);
   // The inverse of the entity's world matrix for the containment test: now (index 0) or one
   // update ago (1). Triggers and bonuses give their stored ones; other entities invert the

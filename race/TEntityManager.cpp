@@ -3,6 +3,7 @@
 #include "race/TEvent.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -52,6 +53,17 @@ TEntity* MakeEntity(uint8_t kind, const char* name, const char* model, const cha
     case kEntityMissile: return new TEntityMissile(kind, name, model, script, flags);
     default: return new TEntity(kind, name, model, script, flags);
   }
+}
+// The entity managers alive with this one, each once (null in the other places). While a popup's
+// scripts run, names reach the popup's entities and then the race's or the menus': an entity of
+// one manager may hold one of another (a pod sent to it, a missile's launcher).
+std::array<TEntityManager*, 4> LiveManagers(TEntityManager* own) {
+  const TInterfaceMenu* menu = gTInterfaceMenu;
+  std::array<TEntityManager*, 4> managers = {own, gTEntityManager, menu ? menu->interfaceManager : nullptr,
+                                            menu ? menu->popupManager : nullptr};
+  for (auto m = managers.begin() + 1; m != managers.end(); ++m)
+    if (std::find(managers.begin(), m, *m) != m) *m = nullptr;
+  return managers;
 }
 }  // namespace
 
@@ -141,7 +153,8 @@ void TEntityManager::UnhangLinked(TEntity& gone) {
 
 void TEntityManager::ForgetEverywhere(TEntity& gone) {
   gone.LetGoOfFollowers();
-  for (auto* n = entities.head; n; n = n->next) n->value->ForgetEntity(gone);
+  for (TEntityManager* manager : LiveManagers(this))
+    for (auto* n = manager ? manager->entities.head : nullptr; n; n = n->next) n->value->ForgetEntity(gone);
   if (gTrack) gTrack->ForgetEntity(gone);
   if (gTInterfaceGame) gTInterfaceGame->ForgetEntity(gone);
   if (gTInterfaceMenu) gTInterfaceMenu->ForgetEntity(gone);

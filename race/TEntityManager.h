@@ -101,8 +101,9 @@ class TEntityManager {
   // Takes the entity out of the lists and the special entities and marks it deleted; everything
   // else lets go of it.
   void Unlink(TEntity* entity);
-  // What holds an entity beside its manager lets go of it: the world's other entities (as
-  // attacker, entity hit, bonus, a missile's owner or target), the track's markers and pools,
+  // What holds an entity beside its manager lets go of it: the entities of every live manager
+  // (as attacker, entity hit, bonus, a missile's owner or target, a computer pod's pods, mine,
+  // bonuses and route seen or aimed at, dead pods' too), the track's markers and pools,
   // the in-game display's respawn countdown and flag holder, the menus' progress bars, the race
   // camera, the sound, and what follows the entity (TEntity::LetGoOfFollowers).
   void ForgetEverywhere(TEntity& gone);

@@ -168,7 +168,8 @@ class TEntityPod : public TEntity {
   void UpdateUsedBonuses();
   // A bonus that is deleted leaves the stock, which closes up over it, and its used-bonus or
   // malus record, whose time is then up: the next update ends it as it ends any record (its
-  // script's Fnc3) with CURRENT naming nothing. The base lets go of it as attacker or entity hit.
+  // script's Fnc3) with CURRENT naming nothing. The driving state lets go of it, dead or not, and
+  // the base lets go of it as attacker or entity hit.
   void ForgetEntity(const TEntity& gone) override;
 
   // Race statistics.

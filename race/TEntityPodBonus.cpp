@@ -153,4 +153,5 @@ void TEntityPod::ForgetEntity(const TEntity& gone) {
   for (TPodBonusRecord& record : usedBonuses)
     if (record.bonus == &gone) record.bonus = nullptr;
   if (malus.bonus == &gone) malus.bonus = nullptr;
+  driving.ForgetEntity(gone);
 }

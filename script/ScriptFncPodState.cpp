@@ -84,13 +84,20 @@ const char* GetNextSelectedEntity() {
 
 // The entity's frame moves under the parent's (or its atomic's) without moving in the world. It
 // moves with the parent from now on, so it is static no more: the entity pass refreshes its
-// position (and a bonus's or trigger's volume) every frame.
+// position (and a bonus's or trigger's volume) every frame. The two must be entities of one
+// manager (a popup's scripts name the race's or the menus' too): each manager takes its own out
+// alone, and a frame hung in a model of another would be freed with that model.
 int8_t LinkEntities(const char* name, const char* parentName, const char* atomic) {
   if (!name || !parentName || !atomic) return 0;
   TEntity* entity = GetEntityByName(name);
+  TEntity* parentEntity = GetEntityByName(parentName);
   gfx::Frame* frame = GetEntityFrame(entity, nullptr);
-  gfx::Frame* parent = GetEntityFrame(GetEntityByName(parentName), *atomic ? atomic : nullptr);
+  gfx::Frame* parent = GetEntityFrame(parentEntity, *atomic ? atomic : nullptr);
   if (!frame || !parent || frame == parent) return 0;
+  if (entity->manager != parentEntity->manager) {
+    DebugPrintf("SCRIPT ERROR in LinkEntities: '%s' and '%s' are entities of two managers !", name, parentName);
+    return 0;
+  }
   const gfx::Matrix world = frame->GetLTM();
   // A parent that cannot be inverted refuses the link before anything is touched.
   gfx::Matrix parentInverse;

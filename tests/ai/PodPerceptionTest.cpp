@@ -3,7 +3,6 @@
 #include <array>
 #include <filesystem>
 
-#include "ai/AiDriving.h"
 #include "ai/PodBrain.h"
 #include "ai/TBehaviourNode.h"
 #include "ai/TPathNode.h"
@@ -103,21 +102,17 @@ TEST_F(PodPerception, TheTurnAheadIsTheSidewaysOffsetOfAPlanNodeSeenFromTheCurre
   EXPECT_EQ(Value(55), 5);
 }
 
-TEST_F(PodPerception, APodDeletedSinceItWasSeenIsForgotten) {
-  TEntityPod* slow = Pod("Slow");
+TEST_F(PodPerception, APodSeenIsForgottenAtItsDeletion) {
+  TEntity* slow = manager_.CreateEntity(kEntityPod, "Slow", nullptr, "", 0);
   OnNode(slow, 5);
-  manager_.entities.InsertUnique(NameHash64("Slow"), slow);
   manager_.entities.InsertUnique(NameHash64("Ia1"), pod);
   IaPerceive(pod);
   ASSERT_EQ(pod->driving.podAhead, slow);
-  gBrainTurn = {0, 5};  // not the pod's turn to look again
-  UpdatePodDriving(pod);
-  EXPECT_EQ(pod->driving.podAhead, slow);
-  manager_.entities.Clear();  // a script deleted it
-  gBrainTurn = {0, 5};
-  UpdatePodDriving(pod);
+  ASSERT_EQ(pod->driving.aheadCandidate, slow);
+  manager_.DeleteEntity("Slow");  // as a script's pod made again does
   EXPECT_EQ(pod->driving.podAhead, nullptr);
   EXPECT_EQ(pod->driving.aheadCandidate, nullptr);
+  manager_.entities.Remove(NameHash64("Ia1"));  // the fixture's own
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // without reaching the freed entity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,33 @@ TEST_F(DeletedEntities, EveryHolderLetsGoAndTheRaceRunsOn) {
          RunLua("NotifyToEntity('Player3', 11, 0)");
          EXPECT_EQ(Pod("Player3")->dead, 1);
        }},
+      // A dead pod is not driven: nothing of its own would forget the pod until it races again.
+      {"a dead computer pod's driving state",
+       [] {
+         RunLua("KillEntity('Player2')");
+         TEntityPod* gone = Pod("Player4");
+         TPodDriving& d = Pod("Player2")->driving;
+         d.podAhead = d.podBehind = d.aheadCandidate = gone;
+         d.mineAhead = d.targetEntity = gone;
+         std::fill(std::begin(d.bonusTargets), std::end(d.bonusTargets), gone);
+         TEntity* kept = MakeBonus("aimed_bonus");
+         d.bonusTargets[kGroupLife] = kept;
+         d.target = gone->clump->GetFrame();
+         d.waypoints.assign(3, {});
+         d.currentWaypoint = 0;
+         MakePodAgain("Player4");
+         EXPECT_EQ(d.podAhead, nullptr);
+         EXPECT_EQ(d.podBehind, nullptr);
+         EXPECT_EQ(d.aheadCandidate, nullptr);
+         EXPECT_EQ(d.mineAhead, nullptr);
+         EXPECT_EQ(d.targetEntity, nullptr);
+         EXPECT_EQ(d.currentWaypoint, -1) << "the route to it ends";
+         EXPECT_EQ(d.bonusTargets[kGroupLife], kept) << "another entity stays";
+         for (int32_t group = kGroupLife + 1; group < kBonusGroupCount; ++group)
+           EXPECT_EQ(d.bonusTargets[group], nullptr) << group;
+         RunLua("ResurectEntity('Player2', 1, 0)");
+       },
+       [] { EXPECT_EQ(Pod("Player2")->driving.target, nullptr) << "racing again, it has left the route"; }},
       {"a missile's last entity hit",
        [&] {
          rocket = static_cast<TEntityMissile*>(gTEntityManager->missiles.head->value);

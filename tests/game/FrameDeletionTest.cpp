@@ -3,7 +3,8 @@
 // collision, a bonus picked up, a contact between pods and a missile's flight each run a script
 // that makes an entity again or deletes one, and the frame goes on without reaching a freed
 // entity (the sanitizer build reports any such read). Module scripts that replace their own
-// module, a lap counted at "go", and the menus' progress bars over the race's entities, likewise.
+// module, a lap counted at "go", the menus' progress bars over the race's entities, and a popup
+// whose entity its scripts link with the race's pods and send a pod to, likewise.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,10 +19,12 @@
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "phys/Body.h"
+#include "placementwriter/PlacementWriter.h"
 #include "race/TEntityBonus.h"
 #include "race/TEntityMissile.h"
 #include "race/TEntityPod.h"
 #include "race/TPodModule.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -312,6 +315,50 @@ TEST_F(FrameDeletions, EntitiesLinkedUnderAPodThatGoesStayWhereTheyStand) {
       << "the object stays where it stood";
   EXPECT_EQ(Pod("Player3")->clump->GetFrame()->Parent(), nullptr);
   EXPECT_NE(Pod("Player4")->clump->GetFrame()->Parent(), nullptr) << "the pod hangs on until the teardown";
+}
+
+// A popup over the race with an entity of its own, "Holder", whose model is the demo's rock.
+class PopupOverRace : public FrameDeletions {
+ protected:
+  void AddFilesFromDemoData() override {
+    std::filesystem::copy_file(dir.Path() / "OBJETS3D/Demo/rock.dff", dir.Path() / "INTERFACES/rock.dff");
+  }
+};
+
+// The popup's entities and the race's pods belong to two entity managers, each of which takes
+// its own out alone: a frame hung across them would go with the other's model, and a pod sent
+// to the popup's entity would drive to it after the popup has closed.
+TEST_F(PopupOverRace, ItsEntityHangsUnderNoPodNorAPodUnderItAndNoPodHoldsItOnceClosed) {
+  StartDemoRace({{"INTERFACES\\Linker.MGR",
+                  placementwriter::PlacementFile({placementwriter::PlacementRecord::Object("Holder", "rock", {0, 0, 0})})},
+                 {"INTERFACES\\Holder.lua",
+                  "Holder = {}\n"
+                  "function Holder.Init(self)\n"
+                  "  linked = LinkEntities('Player2', 'Holder', '') + LinkEntities('Holder', 'Player3', '')\n"
+                  "  EntityGoToEntity('Player4', 'Holder')\n"
+                  "end\n"
+                  "function Holder.Update(self) ExitPopup(0) end\n"}});
+  if (HasFatalFailure()) return;
+  Go();
+  Frames(2);
+  RunLua("KillEntity('Player4')");  // not driven: nothing of its own lets go of the popup's entity
+  testsupport::LogCapture log;
+  RunLua("StartPopup('Linker', 0)");
+  ASSERT_TRUE(gTInterfaceMenu->HasPopup());
+  TEntity* holder = gTInterfaceMenu->popupManager->GetEntity("Holder");
+  ASSERT_NE(holder, nullptr);
+  ASSERT_NE(holder->clump, nullptr);
+  EXPECT_EQ(EvalNumber("linked"), 0);
+  EXPECT_TRUE(log.Contains("SCRIPT ERROR in LinkEntities: 'Player2' and 'Holder' are entities of two managers"));
+  EXPECT_TRUE(log.Contains("SCRIPT ERROR in LinkEntities: 'Holder' and 'Player3' are entities of two managers"));
+  EXPECT_EQ(Pod("Player2")->clump->GetFrame()->Parent(), nullptr);
+  ASSERT_EQ(Pod("Player4")->driving.targetEntity, holder);
+  Frames(1);  // the popup closes
+  ASSERT_FALSE(gTInterfaceMenu->HasPopup());
+  EXPECT_EQ(Pod("Player4")->driving.targetEntity, nullptr);
+  RunLua("ResurectEntity('Player4', 1, 0)");
+  RunLua("CreatePodIa('Player3', 'vul.dff', 'vul', 3, 'Module01', 'Module02', 'Module03', 'IA_Neutre', 'Moden', 0)");
+  Frames(5);
 }
 
 }  // namespace

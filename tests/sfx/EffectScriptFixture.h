@@ -52,6 +52,7 @@ class EffectScriptTest : public SfxFixture {
   TEntity* Entity(const char* name, gfx::V3d position) {
     auto* entity = new TEntity(kEntityObject, name, nullptr, nullptr, 0);
     entity->clump = ClumpAt(position);
+    entity->manager = gTEntityManager;
     gTEntityManager->entities.InsertUnique(NameHash64(name), entity);
     return entity;
   }
