@@ -48,14 +48,15 @@ class TStationSet {
   std::vector<uint32_t> stations;
 };
 
-// Under gNetTablesLock: this station runs a race; the stations that have stopped it, and those whose
-// results of it have come; every station still in it has stopped, and the frame has yet to hear it.
-bool gRaceRunning = false;
+// Under gNetTablesLock: this station runs a race (gameInit to endGame); the race is this station's
+// until its results are in (gameInit to sendLocalResults); the stations that have stopped it, and those
+// whose results of it have come; every station still in it has stopped, and the frame has yet to hear it.
+bool gRaceRunning = false, gRaceOn = false;
 TStationSet gStoppedStations, gResultsStations;
 // Under gNetTablesLock: the table holds this station's race's players, from the deal (as it is heard,
-// on a client) to the race's end; the stations that joined meanwhile, none of its players, which
-// take their entries once it ends.
-bool gRaceHeld = false;
+// on a client) to the race's results; the stations that joined meanwhile, none of its players, which
+// take their entries once it is over; the next race's deal has begun while this one was on.
+bool gRaceHeld = false, gNextDealHeard = false;
 std::vector<uint32_t> gLateJoiners;
 bool gAllStopped = false, gAllStoppedUntold = false;
 
@@ -159,9 +160,8 @@ void NetResetPlayers() {
   gLeftStations.clear();
   gDealOpen = false;
   gLateJoiners.clear();
-  NetRaceEnds();
-  gStoppedStations.Clear();
-  gResultsStations.Clear();
+  gRaceRunning = gRaceOn = gRaceHeld = gNextDealHeard = false;
+  NetClearRaceMarks();
 }
 
 bool NetStationHasLeft(uint32_t station) {
@@ -220,10 +220,12 @@ void NetDealHeard() {
   if (std::exchange(gDealOpen, true)) return;
   gLostPlayers = 0;
   gNamedPlayers = 0;
+  // Joins heard from now on are the next race's, even while the last one is still on here.
+  if (gRaceOn) gNextDealHeard = true;
   gRaceHeld = true;
 }
 
-void NetDealEnds() {
+bool NetDealEnds() {
   std::lock_guard lock(gNetTablesLock);
   // The host deals every station it still has: a station of the table that the deal's infos did
   // not name (or named for a player whose station has left) has left, though its departure has not
@@ -231,20 +233,35 @@ void NetDealEnds() {
   if (std::exchange(gDealOpen, false))
     for (int32_t player = 1; player <= kNetMaxPlayers; ++player)
       if (!(gNamedPlayers & 1u << player)) gNetStations[player - 1] = 0;
+  return !gRaceOn;
+}
+
+void NetClearRaceMarks() {
+  std::lock_guard lock(gNetTablesLock);
+  gStoppedStations.Clear();
+  gResultsStations.Clear();
+  gAllStopped = gAllStoppedUntold = false;
 }
 
 void NetRaceStarts() {
   std::lock_guard lock(gNetTablesLock);
-  gStoppedStations.Clear();
-  gResultsStations.Clear();
-  gRaceRunning = true;
-  gAllStopped = gAllStoppedUntold = false;
+  gRaceRunning = gRaceOn = true;
+  // Every other station may have stopped already, its start failed.
+  LookAtStops();
 }
 
 void NetRaceEnds() {
   std::lock_guard lock(gNetTablesLock);
-  gRaceRunning = gRaceHeld = false;
+  gRaceRunning = false;
   gAllStoppedUntold = false;
+}
+
+void NetRaceOver() {
+  std::lock_guard lock(gNetTablesLock);
+  gRaceOn = false;
+  // With the next deal begun, a station that joined since is none of its players either.
+  if (std::exchange(gNextDealHeard, false)) return;
+  gRaceHeld = false;
   for (uint32_t station : gLateJoiners)
     if (!NetStationHasLeft(station)) TakeFreeEntry(station);
   gLateJoiners.clear();

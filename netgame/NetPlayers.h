@@ -59,10 +59,16 @@ struct TNetDealtPlayer {
 // players, the stations that have stopped and the race's stop waiting for the frame, the ready and
 // racing marks of the player table and its nodes, the results and race-completed counts, the
 // received events, respawns and frags. Each is cleared, or set afresh, where this station's race
-// starts: its gameInit, and the host's deal for what names the players' numbers (on the host
-// inside gameInit, on a client as the deal's first message arrives). What arrives for a race this
-// station does not run (in the menus, on a loading screen, after it quit) changes nothing of the
-// next one.
+// starts: the host's deal for what names the players' numbers (on the host inside gameInit, on a
+// client as the deal's first message arrives), gameInit for this station's own.
+// - What arrives from the other stations (their stops and results, events, respawns and frags)
+//   counts for the next race from the later of its deal (the host's own; a client's "!") and the
+//   end of this station's last race (its results wait, NetRaceOver): in the room, on the loading
+//   screen and before gameInit as well, since a station whose start failed stops before a slower
+//   one has started. What arrives before that, in the menus, is dropped (NetDropRaceMarks). A
+//   client that hears the next deal while it still races ends that race with its own marks, and the
+//   next race's open as it is over.
+// - A station that has stopped the race is in none of its waits; nor is one that joined during it.
 // - The deal numbers afresh: a lost mark set before it is gone after it, and a player lost after
 //   it is marked under the number it gave.
 // - A stop is a station's: heard twice it counts once, and a station that leaves takes its stop
@@ -74,7 +80,7 @@ struct TNetDealtPlayer {
 void NetResetPlayers();
 // A station joins: it takes the first free entry; nothing when all eight are taken, or when it
 // has an entry already (the host's deal named it first). During this station's race, from its deal
-// to its end, it takes it only once the race has ended: it is none of the race's players.
+// to its results, it takes it only once the race is over: it is none of the race's players.
 void NetJoinStation(uint32_t station);
 // The station has left or failed in this session. Station IDs are never used again: it is in the
 // game nowhere from then on, whatever is heard of it later.
@@ -93,17 +99,25 @@ void NetHoldNumbers();
 // opens this one, which numbers afresh, so the lost marks of the last numbers go.
 void NetDealHeard();
 // A client hears the host's race start ("!"), which follows the whole deal: the deal's end. The
-// players are the ones its infos named, and no other station of the table is in the race.
-void NetDealEnds();
-// This station's race starts (gameInit): no station has stopped it yet. Until it ends (endGame),
-// the stops count for it.
+// players are the ones its infos named, and no other station of the table is in the race. True when
+// the next race's marks open with it (NetDropRaceMarks): this station's last race is over.
+bool NetDealEnds();
+// The stations that have stopped and sent results go, and the race is not stopped for anybody.
+void NetClearRaceMarks();
+// This station's race starts (gameInit), with what its marks hold since they opened: the race start
+// looks at the stops once, every other station having maybe stopped already. Until it ends
+// (endGame), the race is stopped for all once each station still in it has stopped.
 void NetRaceStarts();
 void NetRaceEnds();
+// This station's race is over, its results wait done (sendLocalResults): its marks go with it
+// (NetDropRaceMarks), and the stations that joined during it take their entries for the next deal,
+// unless that deal has begun already.
+void NetRaceOver();
 // A station stops racing ("[", or this station's own stop). When, with it, every station still in
 // the race has stopped, the race is stopped for all (NetTakeRaceStopped): once a race, and only
 // while this station runs one.
 void NetStationStops(uint32_t station);
-// The station has stopped this station's race, or the last one when none runs.
+// The station has stopped this station's race (before its race start: its next race, since the deal).
 bool NetStationStopped(uint32_t station);
 // Every station still in the race has stopped since the last call: the frame tells the track.
 bool NetTakeRaceStopped();

@@ -30,6 +30,11 @@ extern int32_t gNetRaceState;      // the game state byte of the race
 // Race times beyond this many ms (ten billion cut to 32 bits) never count as a finish.
 constexpr int32_t kNetNoRaceTime = 1410065408;
 
+// What arrived for none of this station's races goes (NetPlayers.h, a race's marks): the stations
+// that have stopped and sent results, the events received, respawns and frags. The next race's marks
+// open with it, or close until its deal.
+void NetDropRaceMarks();
+
 // What init clears: the results, the ranks and the race's buffers.
 void ResetNetRaceState();
 void ResetNetResults();

@@ -251,7 +251,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       if (!FromHost(sender)) return;
       gameState = static_cast<int32_t>(std::strtol(text + 1, nullptr, 10));
       gameStateReceived = 1;
-      if (!link->IsPrimary()) NetDealEnds();
+      if (!link->IsPrimary() && NetDealEnds()) NetDropRaceMarks();
       return;
     case '$':
       if (!FromHost(sender)) return;

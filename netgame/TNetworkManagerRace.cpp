@@ -24,18 +24,21 @@ constexpr int32_t kWaitMs = 15000;
 void Broadcast(const char* text, uint32_t size) { gNetSessionHandler->link->BroadcastUserMessage(text, size); }
 void Broadcast(const char* text) { Broadcast(text, static_cast<uint32_t>(std::strlen(text) + 1)); }
 
-// The players whose status has reached this one. A race start takes each record from 1 (dealt)
-// to 5 (">") to 6 ("?"): a station that is ready to play is ready to start too, though its "?"
-// came before the host had counted its ">".
-uint32_t CountStatus(int32_t status) {
-  uint32_t count = 0;
+// Every other player of the race has reached this status. A race start takes each record from 1
+// (dealt) to 5 (">") to 6 ("?"): a station that is ready to play is ready to start too, though its
+// "?" came before the host had counted its ">". A station that has stopped the race (its start
+// failed, or it quit) has nothing left to answer, and one that joined during it is none of its
+// players.
+bool OthersAt(int32_t status) {
+  const uint32_t self = gNetSessionHandler->link->GetStationID();
   std::lock_guard lock(gNetTablesLock);
-  for (int32_t player = 1; player <= kNetMaxPlayers; ++player)
-    if (NetPlayerInGame(player) && gNetPlayers[player - 1].status >= status) ++count;
-  return count;
+  for (int32_t player = 1; player <= kNetMaxPlayers; ++player) {
+    const uint32_t station = gNetStations[player - 1];
+    if (station && station != self && gNetPlayers[player - 1].status < status && !NetStationStopped(station))
+      return false;
+  }
+  return true;
 }
-
-bool OthersAt(int32_t status) { return CountStatus(status) + 1 >= TNetworkManager::getNbStations(); }
 
 // The host's deal: each player hears its number, grid place and design; everybody hears every
 // player's design and infos.
@@ -97,6 +100,16 @@ void ApplyEvents() {
 
 }  // namespace
 
+void NetDropRaceMarks() {
+  NetClearRaceMarks();
+  NetClearEvents();
+  if (gNetSessionHandler) {
+    gNetSessionHandler->resurrections = 0;
+    gNetSessionHandler->resultsCount = 0;
+  }
+  gNetFrags = 0;
+}
+
 void ResetNetRaceState() {
   ResetNetResults();
   NetClearEvents();
@@ -145,13 +158,6 @@ void TNetworkManager::gameInit() {
     DebugPrintf("TNetworkManager::gameInit(): Network not initialized !");
     return;
   }
-  // What the last race left, or what arrived for it since its end, goes: its stops, events,
-  // respawns and frags (the lost players go with the deal's numbers, NetDealPlayers and
-  // NetDealHeard).
-  NetRaceStarts();
-  NetClearEvents();
-  gNetSessionHandler->resurrections = 0;
-  gNetFrags = 0;
   if (gNetRaceHooks.stopTextGrab) gNetRaceHooks.stopTextGrab();
   std::snprintf(gNetLocalPodName, sizeof gNetLocalPodName, "Player%d", gNetLocalPlayer);
   gNetFlagStopwatch = TStopwatch{0, 0, 1};
@@ -163,7 +169,6 @@ void TNetworkManager::gameInit() {
     gNetPlayers[gNetLocalPlayer - 1].team = gNetLocalTeam;
   }
   ++gNetRaceNumber;
-  gNetSessionHandler->resultsCount = 0;
   DebugPrintf("Network game initialization...");
   gNetSessionHandler->stationsAtRaceStart = getNbStations();
   TNetLink* link = gNetSessionHandler->link;
@@ -175,6 +180,9 @@ void TNetworkManager::gameInit() {
       if (TNetPlayerNode* node = FindNetPlayerNode(link->GetStationID())) node->record.team = gNetLocalTeam;
     }
     DebugPrintf("All connected players are ready to play");
+    // The race's marks open with the deal, before any station hears it: what a station whose
+    // start fails sends right after counts.
+    NetDropRaceMarks();
     DealStartPositions();
     char state[16];
     std::snprintf(state, sizeof state, "!%d", gNetRaceHooks.modeState ? gNetRaceHooks.modeState() : 0);
@@ -182,6 +190,7 @@ void TNetworkManager::gameInit() {
     NetWaitFor([] { return OthersAt(5); }, kWaitMs);
     DebugPrintf("Game started");
   }
+  NetRaceStarts();
   NetObjects::CreatePlayerObjects();
   NetObjects::SetPlayer(static_cast<uint8_t>(gNetLocalPlayer));
   if (!isGameMaster()) {
@@ -219,7 +228,7 @@ void TNetworkManager::stopRace() {
 void TNetworkManager::endGame() {
   DebugPrintf("endGame()");
   if (!gNetSessionHandler) return;
-  // What arrives from now on is for a race this station does not run.
+  // What arrives from now on stops no race here; the results still count, for its results wait.
   NetRaceEnds();
   gNetRacing = 0;
   if (!gNetRaceCompleted) {

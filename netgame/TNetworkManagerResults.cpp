@@ -86,8 +86,10 @@ void TNetworkManager::sendLocalResults(int32_t raceTime) {
     gNetSessionHandler->link->BroadcastUserMessage(text, static_cast<uint32_t>(std::char_traits<char>::length(text) + 1));
   }
   DebugPrintf("local player results: %s", text + 1);
-  if (!gNetRaceCompleted || !gNetSessionHandler) return;
-  NetWaitFor([] { return NetResultsIn(gNetSessionHandler->link->GetStationID()); }, 15000);
+  if (gNetRaceCompleted && gNetSessionHandler)
+    NetWaitFor([] { return NetResultsIn(gNetSessionHandler->link->GetStationID()); }, 15000);
+  NetRaceOver();
+  NetDropRaceMarks();
 }
 
 void TNetworkManager::computeRaceRanking() {

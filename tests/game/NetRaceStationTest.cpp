@@ -3,6 +3,7 @@
 // network game's receivers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -43,7 +44,7 @@ class TPeerLink : public TNetLink {
  public:
   explicit TPeerLink(bool primary) : primary(primary) {}
   bool IsPrimary() override { return primary; }
-  uint32_t NbStations() override { return left ? 1 : 2; }
+  uint32_t NbStations() override { return left ? 1 : stations; }
   uint32_t GetStationID() override { return primary ? 1 : 2; }
   uint32_t GetMasterStationID() override { return 1; }
   bool SendUserMessage(uint32_t to, const void* data, uint32_t size) override {
@@ -63,6 +64,8 @@ class TPeerLink : public TNetLink {
   }
   bool primary;
   bool left = false;
+  // The other station, and any that join or that race with no answer to give.
+  uint32_t stations = 2;
   std::vector<std::string> sent;
 };
 
@@ -78,8 +81,13 @@ class TTrioLink : public TPeerLink {
     if (text[0] == '!' && loseAtDeal && !gone) Lose(2);
     if (text[0] != '!' && text[0] != '?') return true;
     const char answer[] = {text[0] == '!' ? '>' : '?', 0};
-    for (uint32_t station : {2u, 3u})
-      if (station != gone) gNetSessionHandler->ReceiveMessages(station, 2, reinterpret_cast<const uint8_t*>(answer));
+    for (uint32_t station : {2u, 3u}) {
+      if (station == gone || (station == failedStart && text[0] == '?')) continue;
+      gNetSessionHandler->ReceiveMessages(station, 2, reinterpret_cast<const uint8_t*>(answer));
+      // Its track could not load: it stops the race it has just started.
+      if (station == failedStart)
+        gNetSessionHandler->ReceiveMessages(station, 2, reinterpret_cast<const uint8_t*>("["));
+    }
     return true;
   }
   void Lose(uint32_t station) {
@@ -88,6 +96,7 @@ class TTrioLink : public TPeerLink {
   }
   bool loseAtDeal = true;
   uint32_t gone = 0;
+  uint32_t failedStart = 0;
 };
 
 TPeerLink* gPeer = nullptr;
@@ -127,6 +136,10 @@ class NetRaceStation : public DemoRace {
     gNetGameMode = 1;
     gNetGameType = 1;
     gNetLocalPlayer = host ? 1 : 2;
+    if (thirdStation) {
+      gPeer->stations = 3;
+      AddThirdStation();
+    }
     {
       std::lock_guard lock(gNetTablesLock);
       gNetStations[0] = 1;
@@ -162,7 +175,7 @@ class NetRaceStation : public DemoRace {
     if (HasFatalFailure()) return;
     ASSERT_EQ(InitGame(), 1);
     GameFrame();  // the Arcade mode of the start
-    if (!host) gNetSessionHandler->gameStateReceived = 1;  // the host's "!" is in
+    if (!host) HearTheDeal(thirdStation);
     RunLua("StartModeNetASOLO()");
     if (beforeStart) beforeStart();
     GameFrame();  // the network race start
@@ -201,6 +214,21 @@ class NetRaceStation : public DemoRace {
                                         reinterpret_cast<const uint8_t*>(message.c_str()));
   }
 
+  // The host's deal as station 2 hears it, station 3 there too or not: its own number and grid
+  // place, each player's design and infos, then the race start.
+  static void HearTheDeal(bool third = false) {
+    const std::string design = "~vul.dff~vul~Module01~Module02~Module03~";
+    Receive(1, "*\x02\x02" + design);
+    const std::vector<std::pair<std::string, std::string>> players = {
+        {"", "Host"}, {design, "Client"}, {design, "Third"}};
+    for (char k = 1; k <= (third ? 3 : 2); ++k) {
+      const auto& [playerDesign, name] = players[k - 1];
+      Receive(1, std::string("=") + k + playerDesign);
+      Receive(1, std::string(":") + k + k + '\x03' + k + name);
+    }
+    Receive(1, "!0");
+  }
+
   // The track has heard that every station has stopped racing.
   static bool AllStopped() { return EvalNumber("GetGlobalVariable('AllStopped')") == 1; }
 
@@ -214,7 +242,7 @@ class NetRaceStation : public DemoRace {
     Receive(1, "[");
     Frames(2);
     ASSERT_EQ(gGameState, 1);
-    gNetSessionHandler->gameStateReceived = 1;  // the host's "!" of the next race
+    HearTheDeal();
     RunLua("StartModeNetASOLO()");
     GameFrame();  // the network race start
     ASSERT_NE(gTEntityManager, nullptr);
@@ -230,6 +258,27 @@ class NetRaceStation : public DemoRace {
     Frames(2);
     EXPECT_TRUE(AllStopped());
     EXPECT_EQ(gGameState, 1) << "the race did not end with the host's stop";
+  }
+
+  // Station 3 joins while the host and station 2 race: it is none of the race's players, and this
+  // station's wait for the race's results ends once the other racer's are in.
+  void RaceWithAStationJoiningDuringIt(bool host) {
+    StartNetworkRace(host);
+    if (HasFatalFailure()) return;
+    Go();
+    Frames(2);
+    gPeer->stations = 3;
+    gNetSessionHandler->StationEvent(3, kStationJoined);
+    Frames(2);
+    const uint32_t other = host ? 2 : 1;
+    Receive(other, "#90000 0 0 90000 0 0");
+    Receive(other, "[");
+    FinishLastLap();
+    const auto end = std::chrono::steady_clock::now();
+    Frames(2);
+    EXPECT_EQ(gGameState, 1);
+    EXPECT_EQ(gNetRaceCompleted, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(10)) << "waited for station 3's results";
   }
 
   // The game events this station sends, by kind.
@@ -251,6 +300,8 @@ class NetRaceStation : public DemoRace {
     RunLua("StopRace() WinRace()");
   }
 
+  // The host and station 2 have a third station with them, in the room and ready to load.
+  bool thirdStation = false;
   // Runs in the menus, before the frame that starts the network race.
   std::function<void()> beforeStart;
   std::vector<uint8_t> sentEvents;
@@ -402,6 +453,62 @@ TEST_F(NetRaceStation, TheLastStationStillRacingLeavingEndsTheRace) {
   Frames(2);
   EXPECT_TRUE(AllStopped());
   EXPECT_EQ(gGameState, 1);
+}
+
+// Station 3's track cannot load: it stops the race it has just started, is seen dead and sends its
+// results, all of which reach station 2 after the host's deal but before station 2's own race start.
+// They count for station 2's race: nothing waits for station 3, whose player is out of the race, and
+// the race ends once the host and station 2 have stopped.
+TEST_F(NetRaceStation, AStartThatFailedBeforeThisStationsOwnCountsForItsRaceAndIsWaitedForNowhere) {
+  thirdStation = true;
+  beforeStart = [] {
+    Receive(3, ">");
+    Receive(3, "[");
+    NetReceiveEvent(3, kGameEventDead, 3, 0);
+    Receive(3, "#0 0 0 0 0 0");
+  };
+  const auto start = std::chrono::steady_clock::now();
+  StartNetworkRace(false);
+  if (HasFatalFailure()) return;
+  Go();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "waited for station 3 to play";
+  Frames(2);
+  EXPECT_EQ(gNetPlayers[2].out, 1) << "station 3's player still races";
+  FinishLastLap();
+  Frames(2);
+  EXPECT_FALSE(AllStopped()) << "the host still races";
+  Receive(1, "#90000 0 0 90000 0 0");
+  Receive(1, "[");
+  const auto end = std::chrono::steady_clock::now();
+  Frames(2);
+  EXPECT_TRUE(AllStopped());
+  EXPECT_EQ(gGameState, 1) << "the race did not end with the host's stop";
+  EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(10)) << "waited for station 3's results";
+}
+
+// The host's race start with a station whose track could not load, which has stopped the race: the
+// host and station 2 play as soon as they are ready, without waiting for that station.
+TEST_F(NetRaceStation, AStationWhoseStartFailedHoldsUpNoWaitOfTheHostsRaceStart) {
+  gTrio = true;
+  beforeStart = [] {
+    AddThirdStation();
+    Trio()->loseAtDeal = false;
+    Trio()->failedStart = 3;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  StartNetworkRace();
+  if (HasFatalFailure()) return;
+  Go();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "waited for station 3 to play";
+  EXPECT_EQ(gNetRacing, 1);
+}
+
+TEST_F(NetRaceStation, AStationThatJoinedDuringTheRaceIsNotWaitedForByTheHostsResults) {
+  RaceWithAStationJoiningDuringIt(true);
+}
+
+TEST_F(NetRaceStation, AStationThatJoinedDuringTheRaceIsNotWaitedForByAClientsResults) {
+  RaceWithAStationJoiningDuringIt(false);
 }
 
 TEST_F(NetRaceStation, ReceivedEventsActOnTheOtherStationsPodOnlyWithCheckedNumbers) {

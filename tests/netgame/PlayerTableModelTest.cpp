@@ -1,7 +1,9 @@
 // A model test of the network game's player table: random sequences of stations joining, leaving
-// and failing, racing and stopping, each heard by every station in an order of its own, are run
-// station by station through the session handler, the table's operations, the race start and its
-// end, and checked after each step against what the table and the race must always say.
+// and failing, racing, failing their race start, stopping, dying and sending results, each heard by
+// every station in an order of its own (what a station whose start failed sends comes between
+// another's deal and its race start as well), are run station by station through the session
+// handler, the table's operations, the race start, the frame's events, the race's end and its wait
+// for the results, and checked after each step against what the table and the race must always say.
 //
 // SV_NET_TABLE_SEQUENCES and SV_NET_TABLE_SEED (the first, 1 by default) run more or others.
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
+#include "netgame/NetRaceState.h"
 #include "netgame/NetWait.h"
 #include "netgame/TNetObjectClasses.h"
 #include "netgame/TNetObjects.h"
@@ -52,8 +55,12 @@ constexpr uint32_t kHost = 1;
 //   R       this station says it is ready to load (readyToLoad)
 //   S       the race start (gameInit); on the host the steps up to D come while it waits
 //   G       the wait for the others at "go" (readyToPlay(0)); the steps up to D come while it waits
-//   P E     this station stops racing (stopRace); its race ends (endGame)
+//   P       this station stops racing (stopRace)
+//   E W     its race ends (endGame, then sendLocalResults); W: its player finished, and it waits
+//           for the others' results, the steps up to D coming while it waits
+//   V       a station's player is dead (its race ended before it finished): the game event
 //   H       the host's m-th message of its r-th race start, before the host's run says what it is
+// (Z, a client's race start once it has heard the deal, is the world's own and reaches no run.)
 // Inside a wait, a step comes once afterSent messages of the call have gone out.
 struct Step {
   Step() = default;
@@ -65,7 +72,9 @@ struct Step {
   int afterSent = 0;
 };
 
-bool About(char kind) { return kind == 'J' || kind == 'L' || kind == 'F' || kind == 'M' || kind == 'A' || kind == 'H'; }
+bool About(char kind) {
+  return kind == 'J' || kind == 'L' || kind == 'F' || kind == 'M' || kind == 'A' || kind == 'H' || kind == 'V';
+}
 
 std::string Describe(const Step& s) {
   std::string text(1, s.kind);
@@ -144,15 +153,18 @@ class World {
   }
 
  private:
-  enum Phase { kRoom, kStarting, kGoing, kRacing, kMenus };
+  // kDealt: a client has heard the deal's "!" and not yet started its race; kResults: it waits for
+  // the others' results.
+  enum Phase { kRoom, kStarting, kDealt, kGoing, kRacing, kResults, kMenus };
   struct View {
     std::vector<Step> steps;
     bool alive = true, inCall = false, dealt = false;
     int afterSent = 0, dealMessages = 0, dealTime = 0;
     Phase phase = kRoom;
     // On the host, nodeReady: stations ready for the next race; racingNodes: dealt, and not yet
-    // back in the room (their status 0).
-    std::set<uint32_t> joined, left, stopped, started, ready, nodeReady, racingNodes;
+    // back in the room (their status 0). The marks of the station's race (stopped, started, ready,
+    // results) open at its deal and close once its race is over.
+    std::set<uint32_t> joined, left, stopped, started, ready, results, nodeReady, racingNodes;
   };
   struct Pending {
     uint32_t to;
@@ -201,8 +213,11 @@ class World {
     last = std::max({now_ + Delay(), last, notBefore, joinTime_[{from, to}]});
     pending_.emplace(std::make_pair(last, seq_++), Pending{to, step});
   }
+  // What a station says reaches a client after the host's deal it answers. (Told apart from the
+  // last race's only by its place after the deal, a stop or results of that race that came after the
+  // next deal would count for the next race: a station's messages carry no race.)
   void SendAll(uint32_t from, const Step& step) {
-    for (uint32_t to : Others(from)) Send(from, to, step, step.bytes == "?" && to != kHost ? views_[to].dealTime : 0);
+    for (uint32_t to : Others(from)) Send(from, to, step, to != kHost ? views_[to].dealTime : 0);
   }
 
   void DeliverDue() {
@@ -216,7 +231,11 @@ class World {
   void Deliver(uint32_t to, const Step& step) {
     View& v = views_[to];
     if (!v.alive) return;
-    if ((step.kind == 'M' || step.kind == 'A') && v.left.count(step.station)) return;
+    if (step.kind == 'Z') {
+      if (v.phase == kDealt) ClientStart(to);
+      return;
+    }
+    if ((step.kind == 'M' || step.kind == 'A' || step.kind == 'V') && v.left.count(step.station)) return;
     Add(to, step);
     const uint32_t s = step.station;
     if (step.kind == 'J' && !v.left.count(s)) v.joined.insert(s);
@@ -229,9 +248,15 @@ class World {
       const char op = step.bytes[0];
       if (op == '>') v.started.insert(s);
       if (op == '?') v.ready.insert(s);
-      if (op == '[' && v.phase == kRacing && InRace(to, s)) v.stopped.insert(s);
+      if (op == '[' && InRace(to, s)) v.stopped.insert(s);
+      if (op == '#' && InRace(to, s)) v.results.insert(s);
     }
-    if (step.kind == 'H' && std::stoi(step.bytes) + 1 == views_[kHost].dealMessages) ClientStart(to);
+    if (step.kind == 'H' && std::stoi(step.bytes) + 1 == views_[kHost].dealMessages) {
+      // The deal's "!": this station's marks open, and it starts its race a little later.
+      OpenMarks(v);
+      v.phase = kDealt;
+      Event(to, {'Z'}, Delay());
+    }
     Progress(to);
   }
 
@@ -246,24 +271,48 @@ class World {
         if (!heard.count(s)) return false;
       return true;
     };
+    // The race start's waits are for the race's other stations, as far as this one has heard: dealt,
+    // and not gone.
+    const auto allRacers = [&](const std::set<uint32_t>& heard) {
+      for (uint32_t s : raceStations_)
+        if (s != station && InRace(station, s) && !heard.count(s)) return false;
+      return true;
+    };
     if (v.phase == kStarting && !v.dealt && all(v.nodeReady)) Deal();
-    if (v.phase == kStarting && v.dealt && all(v.started)) {
+    if (v.phase == kStarting && v.dealt && allRacers(v.started)) {
       Add(station, {'D'});
       v.inCall = false;
       Go(station);
     }
-    if (v.phase == kGoing && all(v.ready)) {
+    // A station that has stopped the race (its start failed) is not waited for at "go".
+    std::set<uint32_t> readyOrStopped = v.ready;
+    readyOrStopped.insert(v.stopped.begin(), v.stopped.end());
+    if (v.phase == kGoing && allRacers(readyOrStopped)) {
       Add(station, {'D'});
       v.inCall = false;
       v.phase = kRacing;
     }
-    bool allStopped = v.phase == kRacing;
-    for (uint32_t s : raceStations_) allStopped &= !InRace(station, s) || v.stopped.count(s);
-    if (allStopped) End(station);
+    bool allStopped = v.phase == kRacing, allResults = v.phase == kResults;
+    for (uint32_t s : raceStations_) {
+      allStopped &= !InRace(station, s) || v.stopped.count(s);
+      allResults &= !InRace(station, s) || s == station || v.results.count(s);
+    }
+    if (allStopped) End(station, Chance(50));
+    if (allResults) {
+      Add(station, {'D'});
+      RaceOver(v);
+    }
   }
 
+  void OpenMarks(View& v) {
+    v.stopped.clear();
+    v.started.clear();
+    v.ready.clear();
+    v.results.clear();
+  }
   void Deal() {
     View& host = views_[kHost];
+    OpenMarks(host);
     host.dealt = true;
     host.nodeReady.clear();
     host.racingNodes = raceStations_ = Present(kHost);
@@ -275,12 +324,14 @@ class World {
     }
   }
   void ClientStart(uint32_t station) {
-    View& v = views_[station];
     Add(station, {'S'});
-    v.ready.clear();
-    v.stopped.clear();
     SendAll(station, {'M', station, ">"});
-    Go(station);
+    if (!Chance(10)) return Go(station);
+    // Its track cannot load: it stops the race it has just started, and ends it.
+    Add(station, {'P'});
+    views_[station].stopped.insert(station);
+    SendAll(station, {'M', station, "["});
+    End(station, false);
   }
   void Go(uint32_t station) {
     View& v = views_[station];
@@ -290,10 +341,23 @@ class World {
     v.phase = kGoing;
     SendAll(station, {'M', station, "?"});
   }
-  void End(uint32_t station) {
-    Add(station, {'E'});
-    views_[station].phase = kMenus;
+  // The race ends: a player that did not finish is dead for the others, every station is back in
+  // the room and sends its results; a finisher waits for the others'.
+  void End(uint32_t station, bool finished) {
+    View& v = views_[station];
+    Add(station, {finished ? 'W' : 'E'});
+    if (!finished) SendAll(station, {'V', station});
     SendAll(station, {'A', station, Status(station)});
+    SendAll(station, {'M', station, "#1 0 0 1 0 0"});
+    if (!finished) return RaceOver(v);
+    v.phase = kResults;
+    v.inCall = true;
+    Progress(station);
+  }
+  void RaceOver(View& v) {
+    v.inCall = false;
+    v.phase = kMenus;
+    OpenMarks(v);
   }
 
   void Depart(uint32_t station) {
@@ -320,14 +384,16 @@ class World {
       }
       bool allReady = true;
       for (uint32_t s : clients) allReady &= ready_.count(s) > 0;
-      for (const auto& [when, p] : pending_) allReady &= p.step.bytes != "[";
+      for (const auto& [when, p] : pending_)
+        allReady &= p.step.kind != 'V' && p.step.bytes != "[" && p.step.bytes.rfind('#', 0) != 0;
       if (roll < 55 && allReady) return RaceStart();
       return;
     }
     // (A station that joined during the race waits in the room.)
     bool allRacing = true, allEnded = true;
     for (uint32_t s : present_) {
-      allRacing &= views_[s].phase == kRacing || views_[s].phase == kMenus || views_[s].phase == kRoom;
+      allRacing &= views_[s].phase == kRacing || views_[s].phase == kResults || views_[s].phase == kMenus ||
+                   views_[s].phase == kRoom;
       allEnded &= views_[s].phase == kMenus || views_[s].phase == kRoom;
     }
     if (allEnded) {
@@ -341,7 +407,7 @@ class World {
       Add(who, {'P'});
       v.stopped.insert(who);
       SendAll(who, {'M', who, "["});
-      if (Chance(15)) return End(who);  // quits from the pause menu, or its track failed
+      if (Chance(15)) return End(who, false);  // quits from the pause menu
       Progress(who);
     }
   }
@@ -399,6 +465,7 @@ class StationRun {
   void Seam();
   void Sent(uint32_t to, const std::string& bytes);
   void Lost(uint8_t player);
+  void EventApplied(uint8_t player);
   void Stopped() { ++(racing_ ? stops_ : stopsOutside_); }
   bool loaded = false;
 
@@ -415,6 +482,8 @@ class StationRun {
   void Apply(const Step& step);
   void Heard(const Step& step);
   void Blocking(size_t& index, void (*call)());
+  void EndRace(size_t& index, bool finished);
+  void OpenMarks();
   void CheckDeal();
   void CheckClientTable();
   void Check();
@@ -424,8 +493,12 @@ class StationRun {
   uint32_t seed_;
   std::string failure_;
   int applied_ = 0;  // the steps taken so far, counted from 1
-  std::set<uint32_t> joined_, left_, stopped_;
-  bool racing_ = false;
+  // The stations heard to have stopped this station's race, and to have sent its results, since its
+  // marks opened; the players whose death was heard since then and is yet to reach the race.
+  std::set<uint32_t> joined_, left_, stopped_, results_;
+  std::multiset<uint8_t> events_;
+  // racing_: from the race start to the race's end; raceOn_: to the end of its results wait.
+  bool racing_ = false, raceOn_ = false;
   int stops_ = 0, stopsOutside_ = 0;
   // The current race's deal as this station knows it: station -> number, and the infos.
   std::map<uint32_t, int32_t> dealOf_;
@@ -446,6 +519,11 @@ class StationRun {
 
 class TModelLink : public TFakeNetLink {
  public:
+  // The waits ask who this station is each time they look.
+  uint32_t GetStationID() override {
+    gRun->Seam();
+    return station;
+  }
   uint32_t NbStations() override {
     if (quit) return 1;
     gRun->Seam();
@@ -488,7 +566,7 @@ void StationRun::Sent(uint32_t to, const std::string& bytes) {
   if (starting_) {
     // Inside the race start: the deal, whose first message goes out once it is made.
     deals.back().emplace_back(to, bytes);
-    if (++sent_ == 1) CheckDeal();
+    if (++sent_ == 1) OpenMarks(), CheckDeal();
   } else {
     ++sent_;
   }
@@ -499,6 +577,21 @@ void StationRun::Lost(uint8_t player) {
   if (!lostExpected_.count(player) || lostSeen_.count(player))
     Fail("player " + std::to_string(player) + " lost, whose station did not leave since the deal (or lost twice)");
   lostSeen_.insert(player);
+}
+
+void StationRun::EventApplied(uint8_t player) {
+  const auto heard = events_.find(player);
+  if (heard == events_.end())
+    return Fail("player " + std::to_string(player) + "'s death reached a race it was not heard for");
+  events_.erase(heard);
+}
+
+// What the other stations say counts for this station's next race from its deal on, or from the end
+// of its last race when the deal came during it.
+void StationRun::OpenMarks() {
+  stopped_.clear();
+  results_.clear();
+  events_.clear();
 }
 
 void StationRun::CheckDeal() {
@@ -545,7 +638,8 @@ void StationRun::Heard(const Step& step) {
     left_.insert(s);
     dealOf_.erase(s);
   }
-  if (step.kind == 'M' && step.bytes == "[" && racing_ && dealOf_.count(s)) stopped_.insert(s);
+  if (step.kind == 'M' && step.bytes == "[" && dealOf_.count(s)) stopped_.insert(s);
+  if (step.kind == 'M' && step.bytes[0] == '#' && dealOf_.count(s)) results_.insert(s);
   if (step.kind != 'M' || s != kHost || self_ == kHost) return;
   const auto* b = reinterpret_cast<const uint8_t*>(step.bytes.data());
   const int k = step.bytes.size() > 1 ? b[1] : 0;
@@ -565,6 +659,7 @@ void StationRun::Heard(const Step& step) {
   if (b[0] == '!') {
     dealing_ = false;
     CheckClientTable();
+    if (!raceOn_) OpenMarks();
   }
 }
 
@@ -599,18 +694,24 @@ void StationRun::Apply(const Step& step) {
       ApplyNetAttributes(object, s, name, std::atoi(step.bytes.c_str()), 2);
       break;
     }
+    case 'V': {
+      int32_t player = 0;
+      {
+        std::lock_guard lock(gNetTablesLock);
+        for (int k = 1; k <= kNetMaxPlayers; ++k)
+          if (gNetStations[k - 1] == s) player = k;
+      }
+      if (!player) break;
+      NetReceiveEvent(static_cast<uint8_t>(player), kGameEventDead, player, 0);
+      events_.insert(static_cast<uint8_t>(player));
+      break;
+    }
     case 'R':
       TNetworkManager::readyToLoad();
       break;
     case 'P':
       stopped_.insert(self_);
       TNetworkManager::stopRace();
-      break;
-    case 'E':
-      if (lostSeen_ != lostExpected_) Fail("a player lost since the deal was not taken out of the race");
-      racing_ = loaded = false;
-      dealOf_.clear();
-      TNetworkManager::endGame();
       break;
     default:
       break;
@@ -631,6 +732,29 @@ void StationRun::Blocking(size_t& index, void (*call)()) {
   if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) Fail("a wait ran out");
   inCall_ = false;
   for (; innerNext_ < inner_.size(); ++innerNext_) Apply(inner_[innerNext_]), Check();
+}
+
+void StationRun::EndRace(size_t& index, bool finished) {
+  if (lostSeen_ != lostExpected_) Fail("a player lost since the deal was not taken out of the race");
+  racing_ = loaded = false;
+  // As the race world ends a network race; a player that finished waits for the others' results.
+  const auto end = [] {
+    TNetworkManager::endGame();
+    TNetworkManager::sendLocalResults(0);
+  };
+  if (finished) {
+    gNetRaceCompleted = 1;
+    Blocking(index, end);
+    if (index == steps_.size()) return;
+    for (const auto& [station, player] : dealOf_)
+      if (station != self_ && !left_.count(station) && !results_.count(station))
+        Fail("the results wait ended without station " + std::to_string(station) + "'s results");
+  } else {
+    end();
+  }
+  dealOf_.clear();
+  raceOn_ = false;
+  OpenMarks();
 }
 
 void StationRun::Check() {
@@ -671,6 +795,7 @@ std::string StationRun::Go() {
   gNetRaceHooks.playerLost = [](uint8_t player) { gRun->Lost(player); };
   gNetRaceHooks.stopTextGrab = [] { gRun->Seam(); };
   gNetRaceHooks.raceStopped = [] { gRun->Stopped(); };
+  gNetRaceHooks.applyEvent = [](const TGameEvent& event) { gRun->EventApplied(event.player); };
   std::snprintf(gNetLocalName, sizeof gNetLocalName, "S%u", self_);
   if (self_ == kHost) {
     // As createGame leaves it.
@@ -690,10 +815,9 @@ std::string StationRun::Go() {
   size_t index = 0;
   for (; index < steps_.size() && failure_.empty(); ++index) {
     const Step& step = steps_[index];
-    if (step.kind == 'S' || step.kind == 'G') ++applied_;
+    if (step.kind == 'S' || step.kind == 'G' || step.kind == 'E' || step.kind == 'W') ++applied_;
     if (step.kind == 'S') {
-      racing_ = true;
-      stopped_.clear();
+      racing_ = raceOn_ = true;
       stops_ = 0;
       if (self_ == kHost) {
         dealOf_.clear();
@@ -709,10 +833,15 @@ std::string StationRun::Go() {
       loaded = true;
     } else if (step.kind == 'G') {
       Blocking(index, [] { TNetworkManager::readyToPlay(0); });
+    } else if (step.kind == 'E' || step.kind == 'W') {
+      EndRace(index, step.kind == 'W');
     } else {
       Apply(step);
     }
-    if (loaded) TNetworkManager::update();
+    if (loaded) {
+      TNetworkManager::update();
+      if (!events_.empty()) Fail("a player's death heard for the race never reached it");
+    }
     Check();
   }
   TNetworkManager::terminate();
@@ -817,6 +946,26 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
        "M1:[ M3:[ R M1:=\\x01 M1::\\x01\\x01\\x03\\x02S1 M1:*\\x02\\x01~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
        "M1::\\x02\\x02\\x03\\x01S2 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0 S G M1:? M3:? D "
        "M1:[ M3:[ P E"},
+      // Station 3's track cannot load: it stops the race it has just started, is dead and sends its
+      // results, all heard after the host's deal but before station 4's own race start. They count
+      // for station 4's race: its wait at "go" does not wait for station 3, its race stops once the
+      // host and station 4 have stopped, and its results wait ends with the host's results.
+      {"a client's stop, death and results of a failed start heard before its own race start", 4,
+       "J1 J3 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m4~s~a~b~c~ M1:=\\x02~m4~s~a~b~c~ "
+       "M1::\\x02\\x04\\x03\\x02S4 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0 M3:> M3:[ V3 A3:0 "
+       "M3:#1\\x200\\x200\\x201\\x200\\x200 S G M1:? D P M1:[ W M1:#1\\x200\\x200\\x201\\x200\\x200 D"},
+      // The same on the host, heard while it waits for the stations to start: its wait at "go" does
+      // not wait for station 3.
+      {"a host's stop, death and results of a failed start", kHost,
+       room + "S M2:>@10 M3:>@10 M3:[@10 V3@10 M3:#1\\x200\\x200\\x201\\x200\\x200@10 D@10 G M2:? D P M2:[ "
+              "W M2:#1\\x200\\x200\\x201\\x200\\x200 D"},
+      // Station 2 joins while the host races alone, and station 3 while the host and station 2 race:
+      // neither is waited for by the results wait of the station that finished.
+      {"a host's results wait with a station that joined during the race", kHost,
+       "S D@4 G D J2 A2:0 M2:~m2~s~a~b~c~ P W D"},
+      {"a client's results wait with a station that joined during the race", 2,
+       "J1 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
+       "M1::\\x02\\x02\\x03\\x02S2 M1:!0 S G M1:? D J3 A3:0 P M1:[ W M1:#1\\x200\\x200\\x201\\x200\\x200 D"},
   };
   for (const auto& k : kept) EXPECT_EQ(StationRun(k.station, Parse(k.steps), 1).Go(), "") << k.what;
 }

@@ -314,10 +314,14 @@ TEST_F(SessionMessages, AStationsLateOrRepeatedEventsChangeNothingTheTableAlread
 
 // The race is stopped for all once each station still in it has stopped: a station's stop counts
 // once however often it is heard, a leaver's stop goes with it, and a leave is looked at as a stop
-// is. Stops heard while this station runs no race change nothing of its next one.
+// is. Stops heard in the menus before the next race's deal change nothing of that race; those heard
+// from its deal on, before this station's race start, count for it, and so do those heard once its
+// last race is over when the deal came during it.
 TEST_F(SessionMessages, TheRaceStopsWhenEachStationStillInItHasStopped) {
   struct Step {
-    char what;  // '[' a stop, 'l' a leave, 's' this station's race starts, 'e' it ends
+    // '[' a stop, 'l' a leave, 'd' the host's "!", 's' this station's race starts, 'e' it ends, 'o'
+    // it is over, its results wait done
+    char what;
     uint32_t station;
     int told;  // after the step, the frame hears that the race is stopped for all (1) or not (0); -1 not asked
   };
@@ -334,11 +338,17 @@ TEST_F(SessionMessages, TheRaceStopsWhenEachStationStillInItHasStopped) {
       {"the last station still racing leaves",
        {{'s', 0, 0}, {'[', kHost, 0}, {'[', kClient, 0}, {'l', kOther, 1}, {'l', kHost, 0}}},
       {"stops heard in the menus",
-       {{'s', 0, 0}, {'[', kClient, 0}, {'e', 0, 0}, {'[', kHost, 0}, {'[', kOther, 0},
-        {'s', 0, 0}, {'[', kHost, 0}, {'[', kOther, 0}, {'[', kClient, 1}}},
+       {{'d', 0, -1}, {'s', 0, 0}, {'[', kClient, 0}, {'e', 0, 0}, {'o', 0, 0}, {'[', kHost, 0}, {'[', kOther, 0},
+        {'d', 0, 0}, {'s', 0, 0}, {'[', kClient, 0}, {'[', kHost, 0}, {'[', kOther, 1}}},
+      {"stops heard after the deal, before this station's race start",
+       {{'d', 0, -1}, {'s', 0, 0}, {'[', kClient, 0}, {'[', kHost, 0}, {'[', kOther, 1}, {'e', 0, 0}, {'o', 0, 0},
+        {'d', 0, 0}, {'[', kOther, 0}, {'[', kHost, 0}, {'s', 0, 0}, {'[', kClient, 1}}},
+      {"the next deal heard during the race",
+       {{'d', 0, -1}, {'s', 0, 0}, {'[', kOther, 0}, {'d', 0, 0}, {'[', kHost, 0}, {'[', kClient, 1}, {'e', 0, 0},
+        {'[', kHost, 0}, {'o', 0, 0}, {'[', kOther, 0}, {'s', 0, 0}, {'[', kClient, 0}, {'[', kHost, 1}}},
       {"stopped for all as the race ends, never told",
-       {{'s', 0, 0}, {'[', kHost, 0}, {'[', kOther, 0}, {'[', kClient, -1}, {'e', 0, 0},
-        {'s', 0, 0}}},
+       {{'d', 0, -1}, {'s', 0, 0}, {'[', kHost, 0}, {'[', kOther, 0}, {'[', kClient, -1}, {'e', 0, 0},
+        {'o', 0, 0}, {'d', 0, 0}, {'s', 0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,8 +358,10 @@ TEST_F(SessionMessages, TheRaceStopsWhenEachStationStillInItHasStopped) {
       const Step& step = c.steps[i];
       if (step.what == '[') Receive(step.station, "[");
       if (step.what == 'l') handler->StationEvent(step.station, kStationLeft);
+      if (step.what == 'd') Receive(kHost, "!0");
       if (step.what == 's') NetRaceStarts();
       if (step.what == 'e') NetRaceEnds();
+      if (step.what == 'o') NetRaceOver(), NetDropRaceMarks();
       if (step.told >= 0) {
         EXPECT_EQ(NetTakeRaceStopped(), step.told == 1) << "step " << i;
       }

@@ -2,6 +2,7 @@
 #include "core/DebugLog.h"
 #include "core/Timer.h"
 #include "netgame/NetDupLink.h"
+#include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/NetworkSettings.h"
@@ -17,6 +18,8 @@ void (*gNetChatCallback)(const char*, int32_t) = nullptr;
 TNetRaceHooks gNetRaceHooks;  // none installed: the race world is not in the fuzzer
 TNetLink* CreateNetDupLink() { return nullptr; }
 void ResetNetRaceState() {}
+// The race's buffers are not in the fuzzer; the player table's marks are.
+void NetDropRaceMarks() { NetClearRaceMarks(); }
 uint64_t NetLastHeard(uint8_t) { return 0; }
 uint64_t NetClusterTime() { return 1; }
 namespace NetObjects {
