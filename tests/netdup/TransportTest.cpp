@@ -540,11 +540,13 @@ TEST_F(PlainTransportTest, RefusesAtTheCallWhatItsWindowCannotHoldAndTakesAMessa
   EXPECT_EQ(SystemError::GetLast(), SYSTEMERROR_GEN_INSUFFICIENT_MEMORY);
   EXPECT_TRUE(pConnection->SendParts(apParts, 2, true));
   EXPECT_FALSE(pConnection->Send(pPayload, true));
-  EXPECT_TRUE(pConnection->Send(pPayload, false));  // unreliable packets wait in no window
   // Everything taken is in the window, waiting for its acknowledgement; nothing was dropped.
   for (int i = 0; i < 500 && pEndPoint->GetWindow().GetNbPackets() < UDPEndPoint::MAX_QUEUED; ++i)
     std::this_thread::sleep_for(10ms);
   EXPECT_EQ(pEndPoint->GetWindow().GetNbPackets(), std::size_t(UDPEndPoint::MAX_QUEUED));
+  // Unreliable packets wait in no window: once the dispatcher thread has taken the reliable ones
+  // (until then as many packets wait for it as the transport holds), one is taken with the window full.
+  EXPECT_TRUE(pConnection->Send(pPayload, false));
   // One acknowledgement makes room for one more.
   oRaw.SendTo(PlainPacket(DATA | ACK, 0, 2), Loopback(usPort));
   bool bTaken = false;
