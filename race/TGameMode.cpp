@@ -235,13 +235,16 @@ void StartEngineSounds() {
   for (auto* n = gTEntityManager->pods.head; n; n = n->next) StartEngineSound(n->value);
 }
 
-// At "go" the pod takes its place on the path and its race chronos start.
+}  // namespace
+
 void ReleasePod(TEntityPod* pod) {
   if (gTrack && gTrack->HasPathNetwork()) UpdatePodIa(pod);
   pod->pathOffset = pod->pathSide == 1 ? -pod->pathDistance : pod->pathDistance;
   pod->pathSecond = 0;
   pod->StartChronos();
 }
+
+namespace {
 
 void ReleasePods() {
   if (!gTEntityManager) return;

@@ -58,6 +58,10 @@ const char* ModeScriptClass(int8_t code);
 // race start gives it to the pods it has made, and a pod made later gets it as it is made.
 void StartEngineSound(TEntity* pod);
 
+// At "go" the pod takes its place on the path (its lateral offset where it stands across it) and
+// its race chronometers start.
+void ReleasePod(TEntityPod* pod);
+
 // A pod made during a race, its modules attached, gets what the race start gives each of its
 // pods and has not given it: those of its modules' and its own Init scripts and its respawn
 // effects whose walks over the pods have begun without it, and, once "go" has been given, its

@@ -53,6 +53,8 @@ class TScriptManager {
   void UpdateClocks();
   // Drops every pending clock of the entity.
   void RemoveClocks(TEntity* entity);
+  // The pending clocks, in the order they were made.
+  const TList<TScriptClock*>& Clocks() const { return clocks; }
 
   // One race event to one track script object (kinds 0 to 4), through the handles taken at Init.
   void SendRaceEvent(TScriptObject* object, int32_t kind, const char* name, int32_t lapSeconds);

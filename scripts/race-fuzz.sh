@@ -6,7 +6,8 @@
 # the next batch of 10 seeds; a batch started before the time is up runs to its end. SV_RACE_FUZZ_FRAMES sets
 # the random frames of each seed (300 by default). A failure stops the run: the script prints the failing seed
 # with its report and fails; the output of every failed batch stays in build/test/race-fuzz/. A seed runs
-# again alone as the failure says.
+# again alone as the failure says, and races the same alone as in its batch: the script runs each failing
+# seed alone once and compares the digests of its actions and pods that both runs print.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
@@ -61,6 +62,17 @@ if [ -e "$out/FAILED" ]; then
     [ -n "$seeds" ] || seeds=$(sed -n 's/^\[ RUN      \] .*\/seed\([0-9]*\)$/\1/p' "$log" | tail -1)
     echo "=== race fuzz: seed ${seeds:-?} failed (SV_RACE_FUZZ_SEEDS=$seeds $program); report in $log ==="
     grep -v '^ALSA\|^AL lib' "$log" | grep -A60 'ERROR: AddressSanitizer\|runtime error\|Failure' | head -80
+    for seed in $seeds; do
+      alone=$(cd "$build/tests/game" && SV_RACE_FUZZ_SEEDS=$seed "$program" 2>&1 | grep "^seed $seed:" || true)
+      inBatch=$(grep "^seed $seed:" "$log" || true)
+      if [ -z "$inBatch" ] || [ -z "$alone" ]; then
+        echo "seed $seed: no digest to compare (the race stopped before its end)"
+      elif [ "$alone" = "$inBatch" ]; then
+        echo "seed $seed races the same alone: $alone"
+      else
+        echo "seed $seed races otherwise alone: $alone (in its batch: $inBatch)"
+      fi
+    done
   done <"$out/FAILED"
   echo "race fuzz: $passed seeds passed before the failure"
   exit 1

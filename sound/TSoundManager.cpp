@@ -234,6 +234,18 @@ int TSoundManager::ClearAll() {
   return 1;
 }
 
+std::vector<const TEntity*> TSoundManager::HeldEntities() const {
+  std::vector<const TEntity*> held;
+  for (auto* n = sounds.head; n; n = n->next)
+    for (const TSoundInstance& instance : n->value->instances)
+      if (instance.entity) held.push_back(instance.entity);
+  if (listenerEntity) held.push_back(listenerEntity);
+  for (auto* n = soundGroups.head; n; n = n->next)
+    for (const TSoundGroupEntry& entry : n->value->entries)
+      if (entry.entity) held.push_back(entry.entity);
+  return held;
+}
+
 void TSoundManager::ForgetEntity(const TEntity* gone) {
   for (auto* n = sounds.head; n; n = n->next)
     n->value->instances.remove_if([&](TSoundInstance& instance) {

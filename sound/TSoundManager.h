@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "core/TKeyedList.h"
 #include "sound/TMusique.h"
@@ -99,6 +100,8 @@ class TSoundManager : public SoundManager {
   // An entity that is deleted takes its sounds along: its instances stop and go, the listener
   // goes back to the camera, and its entries of the sound groups become silences of no length.
   void ForgetEntity(const TEntity* gone);
+  // The entities the sounds hold: those instances play on, the listener, the groups' entries.
+  std::vector<const TEntity*> HeldEntities() const;
 
   // Sound groups.
   int AddSoundToGroup(const char* group, const char* sound, TEntity* entity, const char* instance, int32_t repeat);

@@ -1,65 +1,79 @@
 // The demo race through the frame step with every script of the race (pods, modules, bonuses,
-// missiles, triggers, objects, the track and the mode) acting at random points drawn from a
-// seeded sequence (tests/fixtures/race-fuzz.lua), while the player's keys are held. After each
-// frame every list of the entity manager and every holder of entities names only entities of the
-// race; at the end every pod drives off the grid. The sanitizer build reports any freed entity,
-// module, event or frame that the race reaches.
+// missiles, triggers, objects, the track, the mode and the effects) acting at random points drawn
+// from a seeded sequence (tests/fixtures/race-fuzz.lua), while the player's keys are held. After
+// each frame every list of the entity manager and every holder of entities names only entities of
+// the race, and an event that a script deleted and made again holds what it took and acts on it;
+// at the end every pod, its crash ended, drives off the game's grid: the computer pods by
+// themselves, the player's on its keys alone. The fixed seeds reach every kind of script call.
+// The sanitizer build reports any freed entity, module, event or frame that the race reaches.
 //
+// Each seed prints a digest of its actions and of its pods at the end, the same whether it runs
+// alone or after others: what the game keeps from one race to the next is reset between seeds.
 // SV_RACE_FUZZ_SEEDS=<first>[-<last>] runs those seeds in place of the fixed ones,
 // SV_RACE_FUZZ_FRAMES the number of random frames (scripts/race-fuzz.sh runs many seeds).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
-#include <filesystem>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ai/AiDriving.h"
+#include "ai/PodProgress.h"
 #include "core/GameState.h"
+#include "core/NameHash.h"
 #include "demodata/DemoPlacement.h"
-#include "frontend/TInterfaceGame.h"
-#include "frontend/TText.h"
+#include "frontend/TInterfaceMenu.h"
 #include "game/DemoRaceFixture.h"
+#include "game/RaceFuzzHolders.h"
 #include "game/ScriptEval.h"
+#include "game/WindowedGame.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "input/TInputPC.h"
 #include "phys/Body.h"
-#include "physics/TPhyMissile.h"
 #include "placementwriter/PlacementWriter.h"
 #include "race/EntitySnapshot.h"
 #include "race/TEntityBonus.h"
-#include "race/TEntityMissile.h"
 #include "race/TEntityPod.h"
+#include "race/TEvent.h"
 #include "race/TEventAlternateCollision.h"
 #include "race/TEventFallingObjects.h"
 #include "race/TEventForceField.h"
 #include "race/TEventJump.h"
 #include "race/TEventJumper.h"
-#include "race/TEventPichnette.h"
 #include "race/TEventRotativeObject.h"
 #include "race/TEventTranslation.h"
-#include "race/TPodModule.h"
-#include "script/EntityNames.h"
-#include "sfx/TCamera.h"
+#include "race/TGameMode.h"
+#include "support/WaveCapture.h"
 
 namespace {
 
 using gametest::DemoFile;
 using gametest::EvalNumber;
+using gametest::ExpectOnlyLiveEntities;
 using gametest::RunLua;
 
-// Seeds 1 and 2 left pods carried by a jumper that a script deleted stuck in its motion.
-const std::vector<uint32_t> kFixedSeeds = {1, 2, 6, 9};
+// Each of them reaches every kind of script call (kCalls).
+const std::vector<uint32_t> kFixedSeeds = {1, 2, 3, 9};
+
+bool FixedSeeds() {
+  const char* range = std::getenv("SV_RACE_FUZZ_SEEDS");
+  return !range || !*range;
+}
 
 std::vector<uint32_t> Seeds() {
+  if (FixedSeeds()) return kFixedSeeds;
   const char* range = std::getenv("SV_RACE_FUZZ_SEEDS");
-  if (!range || !*range) return kFixedSeeds;
   char* end = nullptr;
   const uint32_t first = static_cast<uint32_t>(std::strtoul(range, &end, 10));
   const uint32_t last = *end == '-' ? static_cast<uint32_t>(std::strtoul(end + 1, nullptr, 10)) : first;
@@ -94,19 +108,26 @@ const struct {
   const char* model;
   std::array<float, 3> position;
 } kBonuses[] = {
-    {"fz_life", 2, "life", {-4, -4, 50}},  {"fz_noturn", 5, "noturn", {4, -4, 50}},
-    {"fz_mines", 8, "mines", {-4, -4, 75}}, {"fz_steal", 9, "steal", {4, -4, 75}},
+    {"fz_life", 2, "life", {-4, -4, 50}},    {"fz_noturn", 5, "noturn", {4, -4, 50}},
+    {"fz_mines", 8, "mines", {-4, -4, 75}},  {"fz_steal", 9, "steal", {4, -4, 75}},
     {"fz_blind", 16, "blind", {0, -4, 100}},
 };
 const char* const kMissileTypes[] = {"MineMissile", "StealMissile", "NoTurnMissile", "BlindMissile"};
 
-// The kinds of script calls that ran.
-const char kReached[] =
-    "(function() local t = '' for _, m in ipairs({'Init', 'Update', 'Take', 'Fnc1', 'Fnc2', 'Fnc3', 'ReInit', "
-    "'KillSfx', 'Clock', 'Notify', 'lap', 'death'}) do if FuzzReached[m] then t = t .. ' ' .. m end end return t "
-    "end)()";
+// The kinds of script calls that act: the class methods, the lap and death functions and the
+// effects' scripts.
+const char* const kCalls[] = {"Init",    "Update", "Take",   "Fnc1", "Fnc2",  "Fnc3",  "ReInit",
+                              "KillSfx", "Clock",  "Notify", "lap",  "death", "effect"};
 
-class RaceFuzz : public gametest::DemoRace, public testing::WithParamInterface<uint32_t> {
+// A digest of a text, for the seed's line.
+std::string Digest(const std::string& text) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(NameHash64(text.c_str())));
+  return hex;
+}
+
+// The race has the game's window, on which the sound library opens.
+class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::WithParamInterface<uint32_t> {
  protected:
   void AddFilesFromDemoData() override {
     namespace fs = std::filesystem;
@@ -121,8 +142,8 @@ class RaceFuzz : public gametest::DemoRace, public testing::WithParamInterface<u
                       fs::copy_options::overwrite_existing);
     std::vector<placementwriter::PlacementRecord> records = demodata::DemoPlacementRecords();
     for (const auto& bonus : kBonuses) {
-      placementwriter::PlacementRecord r = placementwriter::PlacementRecord::Bonus(bonus.name, bonus.subtype,
-                                                                                   bonus.position);
+      placementwriter::PlacementRecord r =
+          placementwriter::PlacementRecord::Bonus(bonus.name, bonus.subtype, bonus.position);
       // Lifted to the grid's height along at, as the start positions are.
       r.up = {0, 0, -1};
       r.at = {0, 1, 0};
@@ -135,15 +156,20 @@ class RaceFuzz : public gametest::DemoRace, public testing::WithParamInterface<u
 
   // The race with every script class of it acting at random from the seed on.
   void StartFuzzedRace(uint32_t seed) {
+    // What the game rightly keeps from one race to the next would make a seed race otherwise
+    // after other seeds than alone.
+    gBrainTurn = {};
+    // The sounds play into a file in place of a sound card: the race's sounds hold entities too.
+    testsupport::WaveCapture::Get();
     std::vector<std::pair<std::string, std::string>> files = {
-        {"SCRIPTS\\Global.lua",
-         DemoFile("SCRIPTS/Global.lua") + "FuzzState = " + std::to_string(seed % 2147483646 + 1) + "\n" +
-             FixtureText()},
+        {"SCRIPTS\\Global.lua", DemoFile("SCRIPTS/Global.lua") +
+                                    "FuzzState = " + std::to_string(seed % 2147483646 + 1) + "\n" + FixtureText()},
         // The race never ends: no lap count is reached, and the mode's own end is left out.
-        {"SCRIPTS\\Arcade.lua", DemoFile("SCRIPTS/Arcade.lua") + "function Arcade.Update(self) end\nFuzzClass(Arcade)\n"},
+        {"SCRIPTS\\Arcade.lua",
+         DemoFile("SCRIPTS/Arcade.lua") + "function Arcade.Update(self) end\nFuzzClass(Arcade)\n"},
         {"CIRCUITS\\Demo\\Demolua.lua",
-         DemoFile("CIRCUITS/Demo/Demolua.lua") +
-             "local init = Demolua.Init\nfunction Demolua.Init(self) init(self) SetNbLap(1000) end\nFuzzClass(Demolua)\n"},
+         DemoFile("CIRCUITS/Demo/Demolua.lua") + "local init = Demolua.Init\nfunction Demolua.Init(self) init(self) "
+                                                 "SetNbLap(1000) end\nFuzzClass(Demolua)\n"},
         {"CIRCUITS\\GlobalTracks.lua", DemoFile("CIRCUITS/GlobalTracks.lua") + "FuzzClass(GlobalTracks)\n"},
         {"PODS\\vul\\vul.lua", FuzzedClass("vul")},
     };
@@ -156,141 +182,222 @@ class RaceFuzz : public gametest::DemoRace, public testing::WithParamInterface<u
       files.emplace_back(std::string("BONUS\\") + carrier + ".lua", FuzzedClass(carrier));
     for (const char* type : {"Rocket", "MineMissile", "StealMissile", "NoTurnMissile", "BlindMissile"})
       files.emplace_back(std::string("MISSILES\\") + type + ".lua", FuzzedClass(type));
+    // The pods' spawn effects, loaded at the race start and for every pod made later, and the
+    // effect that the actions load, whose load fails now and then on a missing mesh.
+    for (const char* effect : {"sfx_spawn", "sfx_spawn2"})
+      files.emplace_back(std::string("SFX\\") + effect + ".lua",
+                         DemoFile(std::string("SFX/") + effect + ".lua") + "FuzzEffect()\n");
+    files.emplace_back("SFX\\sfx_fuzz.lua", "FuzzEffect()\nmesh(FuzzPick({'spawn_ring.dff', 'fz_none.dff'}))\n");
     for (const char* placed : {"check_1", "check_2", "check_3", "check_4", "wind_zone", "jump_zone", "rock_trigger",
                                "slider_rail", "rock", "mill", "slider", "gate", "check_post"})
       files.emplace_back(std::string("SCRIPTS\\Demo\\") + placed + ".lua", FuzzedClass(placed));
     StartDemoRace(files);
   }
 
-  // Every list of the race's entity manager, and everything else that holds entities of the race,
-  // names only entities of the race.
-  static void ExpectOnlyLiveEntities(const std::string& when) {
-    SCOPED_TRACE(when);
-    TEntityManager& manager = *gTEntityManager;
-    std::set<const TEntity*> live;
-    for (auto* n = manager.entities.head; n; n = n->next) live.insert(n->value);
-    auto expectLive = [&](const TEntity* entity, const std::string& holder) {
-      if (entity && !live.count(entity)) ADD_FAILURE() << holder << " holds an entity that is not in the race";
+  // Whether the event, made again by a script, holds the entity the script put in it and acts on
+  // it: "" when it does, else what is wrong. A name that the event makes from the entity's
+  // (copies, twin) may have been taken by a pod that a script made under it; a pod may have left
+  // a field or a jump since (the track's script takes pods out of its wind when they leave it).
+  // Later (frames on), a running falling-objects event has dropped some.
+  static std::string ActsOn(const TEvent& event, const TEntity& entity, bool later) {
+    const auto has = [&](const auto& list, auto entityOf) {
+      return std::any_of(list.begin(), list.end(), [&](const auto& item) { return entityOf(item) == &entity; });
     };
-    const struct {
-      const char* name;
-      const TKeyedList<TEntity*>& list;
-      int kinds[2];
-    } lists[] = {{"pods", manager.pods, {kEntityPod, kEntityPod}},
-                 {"objects", manager.objects, {kEntityObject, kEntityInterface}},
-                 {"triggers", manager.triggers, {kEntityTrigger, kEntityTrigger}},
-                 {"bonuses", manager.bonuses, {kEntityBonus, kEntityBonus}},
-                 {"missiles", manager.missiles, {kEntityMissile, kEntityMissile}}};
-    for (const auto& list : lists)
-      for (auto* n = list.list.head; n; n = n->next) {
-        expectLive(n->value, list.name);
-        if (n->value->kind != list.kinds[0] && n->value->kind != list.kinds[1])
-          ADD_FAILURE() << n->value->name << " of kind " << int(n->value->kind) << " in the " << list.name;
-      }
-    for (const TEntity* special : {manager.current, manager.player1, manager.playerLocal2, manager.bonusUser})
-      expectLive(special, "the manager's special entities");
-    const std::vector<TEvent*> events = RegisteredEvents();
-    for (auto* n = manager.entities.head; n; n = n->next) {
-      const TEntity& e = *n->value;
-      if (e.deleted || e.manager != &manager) ADD_FAILURE() << e.name << " is listed but deleted";
-      expectLive(e.lastEntityHit, e.name + "'s last entity hit");
-      expectLive(e.lastAttacker, e.name + "'s last attacker");
-      if (e.event && std::find(events.begin(), events.end(), e.event) == events.end())
-        ADD_FAILURE() << e.name << " holds an event that is not registered";
-      if (e.kind == kEntityPod) {
-        const auto& pod = static_cast<const TEntityPod&>(e);
-        for (int32_t i = 0; i <= pod.bonusStockIndex; ++i) expectLive(pod.bonusStock[i], e.name + "'s bonus stock");
-        for (int32_t i = 0; i < pod.usedBonusCount; ++i) expectLive(pod.usedBonuses[i].bonus, e.name + "'s used bonus");
-        expectLive(pod.malus.bonus, e.name + "'s malus");
-        for (const TPodModule* module : pod.modules)
-          if (module && module->pod != &pod) ADD_FAILURE() << e.name << "'s module belongs to another pod";
-      }
-      if (e.kind == kEntityMissile)
-        if (const TPhyMissile* body = static_cast<const TEntityMissile&>(e).GetPhyMissile()) {
-          expectLive(body->owner, e.name + "'s owner");
-          expectLive(body->target, e.name + "'s target");
-          for (const auto& hit : body->atomicHits) expectLive(hit.entity, e.name + "'s atomics to hit");
+    const auto takenByAnother = [&](const std::string& name) {
+      const TEntity* other = gTEntityManager->GetEntity(name.c_str());
+      return other && other->kind != entity.kind;
+    };
+    const auto itself = [](const TEntity* e) { return e; };
+    const auto field = [](const auto& item) { return item.entity; };
+    switch (event.kind) {
+      case kEventFallingObjects: {
+        const auto& e = static_cast<const TEventFallingObjects&>(event);
+        for (int i = 0; i < 4; ++i) {
+          const std::string copy = entity.name + "FallingObjects_" + std::to_string(i);
+          if (std::none_of(e.records.begin(), e.records.end(),
+                           [&](const auto& r) { return r.object && r.object->name == copy; }) &&
+              !takenByAnother(copy))
+            return "has no " + copy;
         }
-    }
-    if (gCurrentModule) expectLive(gCurrentModule->pod, "the current module");
-    expectLive(gTrack->background, "the track's background");
-    for (auto* n = gTrack->checkpoints.head; n; n = n->next) expectLive(n->value, "the track's checkpoints");
-    for (const TList<TEntity*>* zones : {&gTrack->finishTriggers, &gTrack->smokeZones, &gTrack->mineZones})
-      for (auto* n = zones->head; n; n = n->next) expectLive(n->value, "the track's zones");
-    for (auto* pool = gTrack->missilePools.head; pool; pool = pool->next)
-      for (auto* n = pool->value->head; n; n = n->next) expectLive(n->value, "the track's missile pools");
-    if (gTInterfaceGame)
-      for (const TEntity* held : {gTInterfaceGame->pod, gTInterfaceGame->respawnPod, gTInterfaceGame->flagHolder,
-                                  gTInterfaceGame->previousPod})
-        expectLive(held, "the in-game display");
-    if (const TCamera* camera = gTRenderEngine->raceCamera)
-      for (const TEntity* held : {camera->target, camera->scriptedFrom, camera->scriptedLookAt})
-        expectLive(held, "the race camera");
-    for (auto* n = gSelectedEntities.head; n; n = n->next) expectLive(n->value, "the selection");
-    if (gTText)
-      for (const TList<TTextRecord>* queue : {&gTText->queue, &gTText->popupQueue})
-        for (auto* n = queue->head; n; n = n->next) expectLive(n->value.entity, "the texts");
-    for (const TEvent* event : events) {
-      const std::string holder = "the event " + event->name;
-      expectLive(event->owner, holder);
-      std::vector<const TEntity*> held;
-      if (auto* e = dynamic_cast<const TEventAlternateCollision*>(event)) {
-        held.insert(held.end(), e->entities.begin(), e->entities.end());
-        held.insert(held.end(), e->twins.begin(), e->twins.end());
-      } else if (auto* e = dynamic_cast<const TEventForceField*>(event)) {
-        held.insert(held.end(), e->entities.begin(), e->entities.end());
-      } else if (auto* e = dynamic_cast<const TEventJump*>(event)) {
-        held = {e->restartTrigger, e->restartTriggerIA};
-        held.insert(held.end(), e->pods.begin(), e->pods.end());
-      } else if (auto* e = dynamic_cast<const TEventJumper*>(event)) {
-        for (const auto& c : e->carried) held.push_back(c.entity);
-      } else if (auto* e = dynamic_cast<const TEventFallingObjects*>(event)) {
-        held = {e->objectTemplate, e->markerTemplate};
-        for (const auto& r : e->records) held.insert(held.end(), {r.object, r.marker});
-      } else if (auto* e = dynamic_cast<const TEventPichnette*>(event)) {
-        for (const auto& r : e->records) held.insert(held.end(), {r.entity, r.reference});
-      } else if (auto* e = dynamic_cast<const TEventRotativeObject*>(event)) {
-        for (const auto& o : e->objects) held.push_back(o.entity);
-      } else if (auto* e = dynamic_cast<const TEventTranslation*>(event)) {
-        for (const auto& o : e->objects) held.push_back(o.entity);
+        if (later && e.running && e.totalLaunched == 0) return "has dropped no object";
+        return "";
       }
-      for (const TEntity* entity : held) expectLive(entity, holder);
+      case kEventAlternateCollision: {
+        const auto& e = static_cast<const TEventAlternateCollision&>(event);
+        // A script may have made a pod under the twin's name since, which deletes the twin.
+        return IndexOf(e.entities, &entity) >= 0 || later || takenByAnother(entity.name + "_Phantom")
+                   ? ""
+                   : "does not hold " + entity.name;
+      }
+      case kEventTranslation:
+        return later || has(static_cast<const TEventTranslation&>(event).objects, field)
+                   ? ""
+                   : "does not slide " + entity.name;
+      case kEventRotativeObject:
+        return later || has(static_cast<const TEventRotativeObject&>(event).objects, field)
+                   ? ""
+                   : "does not turn " + entity.name;
+      case kEventForceField: {
+        const auto& e = static_cast<const TEventForceField&>(event);
+        if (!has(e.entities, itself)) return "";
+        return entity.phyObject->FindForceField(e.name.c_str()) ? "" : "does not push " + entity.name;
+      }
+      case kEventJump: {
+        const auto& e = static_cast<const TEventJump&>(event);
+        if (!has(e.pods, itself)) return "";
+        return entity.inJump ? "" : "holds " + entity.name + " out of its jump";
+      }
+      case kEventJumper: {
+        const auto& e = static_cast<const TEventJumper&>(event);
+        if (!has(e.carried, field)) return "";
+        const auto* motion = entity.phyObject->motionController.get();
+        return later || (motion && motion->active == 1) ? "" : "does not carry " + entity.name;
+      }
+      default:
+        return "";
     }
   }
 
+  // An event that a script deleted and made again in one call, with the entity it put in it.
+  struct Remade {
+    std::string event;
+    std::string entity;
+    const TEntity* held = nullptr;
+    int frames = 0;  // race frames since, while no popup froze the race
+  };
+  static constexpr int kRemadeFrames = 25;
+
+  // After each frame: the events made again during it hold what their script put in them, and
+  // act on it kRemadeFrames frames later, unless the entity or the event went since.
+  void WatchRemadeEvents(std::vector<Remade>& remade, const std::set<const TEntity*>& beforeTheFrame) {
+    std::istringstream made(
+        gametest::EvalText("(function() local made = FuzzRemade FuzzRemade = '' return made end)()"));
+    for (std::string word; made >> word;) {
+      // "-event": a script has detached an entity from the event since.
+      if (word[0] == '-') {
+        std::erase_if(remade, [&](const Remade& r) { return r.frames == 0 && r.event == word.substr(1); });
+        continue;
+      }
+      const size_t colon = word.find(':');
+      remade.push_back({word.substr(0, colon), colon == std::string::npos ? "" : word.substr(colon + 1)});
+    }
+    const bool frozen = gTInterfaceMenu && gTInterfaceMenu->HasPopup();
+    for (auto r = remade.begin(); r != remade.end();) {
+      const TEvent* event = FindEvent(r->event.c_str());
+      const TEntity* entity = gTEntityManager->GetEntity(r->entity.c_str());
+      // An entity made during the frame may have been made after the script put its namesake in.
+      if (r->frames == 0 && !r->held && entity && entity->phyObject && beforeTheFrame.count(entity)) r->held = entity;
+      if (!event || !entity || entity != r->held) {
+        r = remade.erase(r);
+        continue;
+      }
+      const bool later = r->frames >= kRemadeFrames;
+      if (r->frames == 0 || later)
+        if (const std::string fault = ActsOn(*event, *entity, later); !fault.empty())
+          ADD_FAILURE() << "the event " << r->event << " made again " << fault;
+      if (!frozen) ++r->frames;
+      r = later ? remade.erase(r) : r + 1;
+    }
+  }
+
+  // The seed's line: its actions and its pods (names and places) as digests, the same whether it
+  // runs alone or after others, and the kinds of script calls that acted.
+  static void PrintDigest(uint32_t seed, int frames) {
+    std::string pods;
+    for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
+      const gfx::V3d at = Position(n->value);
+      char place[64];
+      std::snprintf(place, sizeof place, "@%.1f,%.1f,%.1f ", at.x, at.y, at.z);
+      pods += n->value->name + place;
+    }
+    std::string reached;
+    for (const char* call : kCalls)
+      if (EvalNumber(std::string("FuzzReached['") + call + "'] or 0") == 1) reached += std::string(" ") + call;
+    std::cout << "seed " << seed << ": " << frames << " frames, " << EvalNumber("FuzzActions") << " actions (digest "
+              << Digest(gametest::EvalText("FuzzTrace")) << "), " << gTEntityManager->pods.count << " pods (digest "
+              << Digest(pods) << "), scripts reached:" << reached << "\n";
+  }
+
   // Every pod alive, whole, with the demo's properties and full of life, out of every track event
-  // and every link, its modules blocked (no rocket fired), on the start straight, facing up it:
-  // four abreast in rows behind the grid's first place, the player's pod, which only goes
-  // straight on, in front, all at rest.
-  void LineUpThePods() {
-    // Deleted at the frame's end, with the copies and twins they made; the missiles and mines
-    // that are about would knock pods off the road.
+  // and every link, its crash ended, its modules blocked (no rocket fired), at rest on the game's
+  // grid (two abreast, rows 8 apart), its driving as at "go": the computer pods in front, the
+  // player's pod, which drives on its keys alone, behind them.
+  // Returns the pods in their grid order.
+  std::vector<TEntityPod*> LineUpThePods() {
+    // The popup would freeze the race. The events go with the copies and twins they made; the
+    // missiles and mines that are about would knock pods off the road.
+    if (gTInterfaceMenu && gTInterfaceMenu->HasPopup()) RunLua("ExitPopup(0)");
     RunLua("for _, event in ipairs(FuzzEvents) do DeleteEvent(event) end");
     for (TEntity* missile : Snapshot(gTEntityManager->missiles)) gTEntityManager->DeleteEntity(missile->name.c_str());
     Frames(1);
-    // Linked by a script under another entity, a pod would steer by its frame's place there, and
-    // an object linked under a pod would be carried into it.
-    for (auto* n = gTEntityManager->entities.head; n; n = n->next)
-      if (gfx::Frame* frame = n->value->clump ? n->value->clump->GetFrame() : nullptr) frame->RemoveFromParent();
-    std::vector<TEntity*> pods;
-    for (auto* n = gTEntityManager->pods.head; n; n = n->next)
-      pods.insert(n->value == gTEntityManager->player1 ? pods.begin() : pods.end(), n->value);
-    const gfx::Matrix first = *gTrack->startPositions.Find(TNameKey::From(1))->value;
-    for (size_t i = 0; i < pods.size(); ++i) {
-      TEntity* pod = pods[i];
+    std::vector<TEntityPod*> pods;
+    for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
+      auto* pod = static_cast<TEntityPod*>(n->value);
+      pods.insert(pod->flags & kEntityPlayer1 ? pods.end() : pods.begin(), pod);
       const std::string name = "'" + pod->name + "'";
       RunLua("LoadPodProperties(" + name + ", 'PODS\\\\Pod.ini') NotifyToEntity(" + name + ", 35, -1) ResurectEntity(" +
              name + ", 1, 0) ShowEntity(" + name + ") BonusCancel(" + name + ") SetInvcmd(" + name + ", 0) SetBlkmod(" +
              name + ", 1)");
-      ASSERT_NE(pod->phyObject, nullptr) << pod->name;
-      gfx::Matrix m = first;
-      m.pos = first.pos + gfx::V3d{-2.0f + 4.0f * static_cast<float>(i % 4), 0, -8.0f * static_cast<float>(i / 4)};
-      pod->phyObject->SetMatrix(m);
-      for (phys::Body* body : pod->phyObject->parts) {
-        body->SetLinearVelocity({0, 0, 0});
-        body->SetAngularVelocity({0, 0, 0});
-      }
     }
+    // A pod in the middle of a crash respawns and races again, as in the race, while the others
+    // wait as during the countdown (driving, they might crash in their turn).
+    const auto crashed = [&pods] {
+      return std::any_of(pods.begin(), pods.end(),
+                         [](const TEntityPod* pod) { return pod->crashStage != kCrashRacing; });
+    };
+    gTGameMode->countdownActive = 1;
+    for (int frame = 0; frame < 150 && crashed(); ++frame) Frames(1);
+    gTGameMode->countdownActive = 0;
+    for (const TEntityPod* pod : pods) EXPECT_EQ(pod->crashStage, kCrashRacing) << pod->name << "'s crash ends";
+    // Linked by a script under another entity, a pod would steer by its frame's place there, and
+    // an object linked under a pod would be carried into it.
+    for (auto* n = gTEntityManager->entities.head; n; n = n->next)
+      if (gfx::Frame* frame = n->value->clump ? n->value->clump->GetFrame() : nullptr) frame->RemoveFromParent();
+    for (const TEntityPod* pod : pods)
+      if (!pod->phyObject) {
+        ADD_FAILURE() << pod->name << " has no physical object";
+        return {};
+      }
+    // Pods beyond the grid's eight places stand in rows of the same kind ahead of its first row,
+    // on the start straight; the player's pod takes the last place.
+    const auto place = [](int number) { return *gTrack->startPositions.Find(TNameKey::From(number))->value; };
+    const gfx::V3d back = place(3).pos - place(1).pos;
+    const size_t ahead = pods.size() > 8 ? pods.size() - 8 : 0;
+    const auto lineUp = [&] {
+      for (size_t i = 0; i < pods.size(); ++i) {
+        TEntityPod* pod = pods[i];
+        if (i >= ahead) {
+          RunLua("PlacePodGrille('" + pod->name + "', " + std::to_string(i - ahead + 1) + ")");
+        } else {
+          gfx::Matrix m = place(1 + static_cast<int>(i % 2));
+          m.pos = m.pos - back * static_cast<float>((ahead + 1) / 2 - i / 2);
+          pod->phyObject->SetMatrix(m);
+          pod->SyncFrameFromPhysics();
+        }
+        for (phys::Body* body : pod->phyObject->parts) {
+          body->SetLinearVelocity({0, 0, 0});
+          body->SetAngularVelocity({0, 0, 0});
+        }
+      }
+    };
+    // A pod taken there from the air would take its first step as in the air: lined up once, the
+    // pods find the road under them, and are lined up again at rest.
+    lineUp();
+    Frames(2);
+    lineUp();
+    for (TEntityPod* pod : pods) {
+      // What the computer driving learnt in the race (the pods about, its lane, its crawl, its
+      // place on the path) is forgotten; its settings stay.
+      const TPodDriving kept = pod->driving;
+      pod->driving = TPodDriving{};
+      pod->driving.catchUpAhead = kept.catchUpAhead;
+      pod->driving.catchUpBehind = kept.catchUpBehind;
+      pod->pathSide = 0;
+      pod->pathList.Clear();
+      FindEntityPathNode(pod, Position(pod));
+      ReleasePod(pod);
+    }
+    return pods;
   }
 };
 
@@ -307,6 +414,7 @@ TEST_P(RaceFuzz, TheRaceRunsOnOverWhatItsScriptsDo) {
     gTInput->controls[control].secondary.reset();
   }
   std::mt19937 random(seed);
+  std::vector<Remade> remade;
   for (int frame = 0, frames = RandomFrames(); frame < frames; ++frame) {
     gTInput->controls[6].value = 255;
     gTInput->controls[9].value = random() % 2 ? 255 : 0;
@@ -319,25 +427,43 @@ TEST_P(RaceFuzz, TheRaceRunsOnOverWhatItsScriptsDo) {
       for (uint32_t skip = random() % gTEntityManager->pods.count; skip > 0; --skip) n = n->next;
       static_cast<TEntityPod*>(n->value)->nextCheckpoint = static_cast<int16_t>(gTrack->checkpoints.count + 1);
     }
+    // The player leaves a popup that a script opened after a while.
+    if (gTInterfaceMenu->HasPopup() && random() % 4 == 0) RunLua("ExitPopup(" + std::to_string(random() % 3) + ")");
+    const std::vector<TEntity*> entities = Snapshot(gTEntityManager->entities);
+    const std::set<const TEntity*> beforeTheFrame(entities.begin(), entities.end());
     Frames(1);
     ASSERT_NE(gTEntityManager, nullptr);
     ExpectOnlyLiveEntities("after frame " + std::to_string(frame));
-    if (HasFailure()) return;
+    WatchRemadeEvents(remade, beforeTheFrame);
+    if (HasFailure()) {
+      PrintDigest(seed, frame + 1);
+      return;
+    }
   }
   for (int32_t control : {6, 9, 33}) gTInput->controls[control].value = 0;
   EXPECT_EQ(gGameState, racing) << "the race runs";
   EXPECT_GT(EvalNumber("FuzzActions"), 20) << "the scripts acted";
-  std::cout << "seed " << seed << ": " << EvalNumber("FuzzActions") << " actions, " << gTEntityManager->pods.count
-            << " pods, scripts reached:" << gametest::EvalText(kReached) << "\n";
+  if (FixedSeeds()) {
+    for (const char* call : kCalls)
+      EXPECT_EQ(EvalNumber(std::string("FuzzReached['") + call + "'] or 0"), 1) << "no " << call << " call acts";
+  }
+  PrintDigest(seed, RandomFrames());
 
-  // Every pod drives: the computer pods by themselves, the player's on its accelerate key.
+  // Every pod drives: the computer pods by themselves, the player's on its keys alone.
   RunLua("FuzzOn = 0");
-  LineUpThePods();
-  // A pod in the middle of a crash is put back by its respawn, not by its controls.
+  const std::vector<TEntityPod*> lined = LineUpThePods();
+  if (HasFailure()) return;
+  ASSERT_FALSE(lined.empty()) << "no pod to drive";
   std::vector<std::pair<std::string, gfx::V3d>> starts;
-  for (auto* n = gTEntityManager->pods.head; n; n = n->next)
-    if (static_cast<const TEntityPod*>(n->value)->crashStage == kCrashRacing)
-      starts.emplace_back(n->value->name, Position(n->value));
+  for (const TEntityPod* pod : lined) starts.emplace_back(pod->name, Position(pod));
+  Frames(50);
+  // Without its keys the player's pod only settles to its hover height.
+  for (size_t i = 0; i < lined.size(); ++i) {
+    if (lined[i]->flags & kEntityPlayer1) {
+      const gfx::V3d moved = Position(lined[i]) - starts[i].second;
+      EXPECT_LT(std::hypot(moved.x, moved.z), 1.0f) << lined[i]->name << " stays without its keys";
+    }
+  }
   gTInput->controls[6].value = 255;
   Frames(150);
   gTInput->controls[6].value = 0;
@@ -349,7 +475,8 @@ TEST_P(RaceFuzz, TheRaceRunsOnOverWhatItsScriptsDo) {
   ExpectOnlyLiveEntities("after the drive");
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RaceFuzz, testing::ValuesIn(Seeds()),
-                         [](const testing::TestParamInfo<uint32_t>& info) { return "seed" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Seeds, RaceFuzz, testing::ValuesIn(Seeds()), [](const testing::TestParamInfo<uint32_t>& info) {
+  return "seed" + std::to_string(info.param);
+});
 
 }  // namespace
