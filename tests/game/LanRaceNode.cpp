@@ -156,6 +156,7 @@ struct TOptions {
   bool calm = false;
   int laps = 3;
   bool target = false;
+  bool emulate = false;
 };
 
 TOptions ReadOptions(const std::string& role) {
@@ -165,6 +166,7 @@ TOptions ReadOptions(const std::string& role) {
     if (word == "host") o.host = true;
     else if (word == "calm") o.calm = true;
     else if (word == "target") o.target = true;
+    else if (word == "emulate") o.emulate = true;
     else if (word.rfind("stations=", 0) == 0) o.stations = std::atoi(word.c_str() + 9);
     else if (word.rfind("name=", 0) == 0) o.name = word.substr(5);
     else if (word.rfind("laps=", 0) == 0) o.laps = std::atoi(word.c_str() + 5);
@@ -220,6 +222,9 @@ int Race(const TOptions& options) {
                      120))
       return 3;
     Report("JOINED");
+    // A join that failed (under load, over the lossy line) started the network afresh, on a clean
+    // line: the race goes over the emulated line of the session that joined.
+    if (options.emulate) lannode::EmulateLine();
     Lua("clientReadyToPlay()");
     if (!FramesUntil("masterReadyToRegister()", 120)) return 4;
   }
@@ -328,7 +333,7 @@ int main(int argc, char** argv) {
   testsupport::TempDir dir;
   if (!WriteGame(dir.Path(), options.laps) || !lannode::StartGame(dir.Path())) return 2;
   Lua("initNetwork()");
-  if (role.find("emulate") != std::string::npos) lannode::EmulateLine();
+  if (options.emulate) lannode::EmulateLine();
   Report("READY");
   const int result = Race(options);
   if (result != 0) Report("FAILED " + std::to_string(result));
