@@ -414,6 +414,8 @@ TEST_P(RaceFuzz, TheRaceRunsOnOverWhatItsScriptsDo) {
     gTInput->controls[control].secondary.reset();
   }
   std::mt19937 random(seed);
+  // Events made again at the race start are not watched: their frames have gone by.
+  RunLua("FuzzRemade = ''");
   std::vector<Remade> remade;
   for (int frame = 0, frames = RandomFrames(); frame < frames; ++frame) {
     gTInput->controls[6].value = 255;
