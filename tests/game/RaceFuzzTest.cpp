@@ -350,9 +350,14 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     gTGameMode->countdownActive = 0;
     for (const TEntityPod* pod : pods) EXPECT_EQ(pod->crashStage, kCrashRacing) << pod->name << "'s crash ends";
     // Linked by a script under another entity, a pod would steer by its frame's place there, and
-    // an object linked under a pod would be carried into it.
-    for (auto* n = gTEntityManager->entities.head; n; n = n->next)
-      if (gfx::Frame* frame = n->value->clump ? n->value->clump->GetFrame() : nullptr) frame->RemoveFromParent();
+    // an object linked under a pod would be carried into it: each stands on its own where it is.
+    for (auto* n = gTEntityManager->entities.head; n; n = n->next) {
+      gfx::Frame* frame = n->value->clump ? n->value->clump->GetFrame() : nullptr;
+      if (!frame || !frame->Parent()) continue;
+      const gfx::Matrix world = frame->GetLTM();
+      frame->RemoveFromParent();
+      frame->Transform(world, gfx::CombineOp::Replace);
+    }
     for (const TEntityPod* pod : pods)
       if (!pod->phyObject) {
         ADD_FAILURE() << pod->name << " has no physical object";
