@@ -129,7 +129,8 @@ void TNetworkManager::update() {
     if (gNetRaceHooks.serverDropped) gNetRaceHooks.serverDropped();
     return;
   }
-  gNetSessionHandler->applyResurrections();
+  // Respawns, as events, wait for the race's entities: one heard from the deal on, before this
+  // station's race is loaded, is that race's.
   if (!gNetRaceHooks.raceLoaded || !gNetRaceHooks.raceLoaded()) return;
   gNetSessionHandler->applyLostPlayers();
   if (NetTakeRaceStopped()) {
@@ -138,6 +139,8 @@ void TNetworkManager::update() {
   }
   if (gNetFlagProtection > 0) gNetFlagProtection -= gFrameTime;
   ApplyEvents();
+  // After the deaths: a pod's respawn always follows its death.
+  gNetSessionHandler->applyResurrections();
   if (gGameState == 1) {
     NetDiscardMotion();
     return;

@@ -631,4 +631,38 @@ TEST_F(NetRace, TheRaceEndTellsALoserDeadAndClearsTheRacesBuffers) {
   EXPECT_FLOAT_EQ(gMotionApplied[0].delay, 6.0f);
 }
 
+TEST_F(NetRace, ARespawnHeardAfterTheDealWaitsForTheRacesEntitiesAndFollowsItsDeath) {
+  static std::vector<std::string> done;
+  static bool loaded = false;
+  done.clear();
+  loaded = false;
+  gNetRaceHooks.raceLoaded = [] { return loaded; };
+  gNetRaceHooks.applyEvent = [](const TGameEvent& e) { done.push_back("dead " + std::to_string(e.values[0])); };
+  gNetResurrectHook = [](const char* entity) { done.emplace_back(entity); };
+  gClockedLink->master = 1;
+  {
+    std::lock_guard lock(gNetTablesLock);
+    gNetStations[0] = 1;
+    gNetStations[1] = 2;
+  }
+  gGameState = 1;
+  const auto hear = [](const char* message) {
+    gNetSessionHandler->ReceiveMessages(1, static_cast<uint32_t>(std::strlen(message) + 1),
+                                        reinterpret_cast<const uint8_t*>(message));
+  };
+  // The host's race has begun before this station's: its pod dies and comes back.
+  hear("!0");
+  NetReceiveEvent(1, kGameEventDead, 1, 0);
+  hear("+\x01");
+  TNetworkManager::update();  // a frame in the room, before this station's race start
+  EXPECT_TRUE(done.empty()) << "nothing to apply them to yet";
+  loaded = true;
+  gGameState = 7;
+  TNetworkManager::update();
+  EXPECT_EQ(done, (std::vector<std::string>{"dead 1", "POD_NET1"}));
+  TNetworkManager::update();
+  EXPECT_EQ(done.size(), 2u) << "each once";
+  gNetResurrectHook = nullptr;
+}
+
 }  // namespace
