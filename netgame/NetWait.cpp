@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -11,10 +12,17 @@ std::mutex gWakeLock;
 std::condition_variable gWakeSignal;
 // Counts the wakes, so that a waiter sees one that came while it was testing its condition.
 uint64_t gWakes = 0;
+// A run-out that no wait has taken yet.
+bool gRunOut = false;
 
 uint64_t Wakes() {
   std::lock_guard lock(gWakeLock);
   return gWakes;
+}
+
+bool TakeRunOut() {
+  std::lock_guard lock(gWakeLock);
+  return std::exchange(gRunOut, false);
 }
 
 }  // namespace
@@ -22,6 +30,15 @@ uint64_t Wakes() {
 void NetWaitWake() {
   {
     std::lock_guard lock(gWakeLock);
+    ++gWakes;
+  }
+  gWakeSignal.notify_all();
+}
+
+void NetWaitRunOut() {
+  {
+    std::lock_guard lock(gWakeLock);
+    gRunOut = true;
     ++gWakes;
   }
   gWakeSignal.notify_all();
@@ -38,9 +55,12 @@ bool NetWaitFor(const std::function<bool()>& done, int32_t ms, const std::functi
   if (resend) resend();
   for (;;) {
     const uint64_t seen = Wakes();
-    if (done()) return true;
+    if (done()) {
+      TakeRunOut();
+      return true;
+    }
     const Clock::time_point now = Clock::now();
-    if (now >= end) return false;
+    if (TakeRunOut() || now >= end) return false;
     if (resend && now - sent >= resendAfter) {
       resend();
       sent = now;

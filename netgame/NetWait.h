@@ -13,6 +13,11 @@ bool NetWaitFor(const std::function<bool()>& done, int32_t ms, const std::functi
 // Wakes every NetWaitFor to test its condition again; for the threads that change what a wait tests.
 void NetWaitWake();
 
+// The NetWaitFor that runs now, or else the next to begin, ends as its bound would unless its
+// condition holds when it tests it next; the waits after it run their own time. For the tests that
+// play a wait that runs out without spending its time.
+void NetWaitRunOut();
+
 // Wakes the waits as it goes out of scope: for a callback with many ways out.
 struct NetWaitWaker {
   NetWaitWaker() = default;

@@ -74,4 +74,33 @@ TEST(NetWait, AConditionThatHoldsEndsTheWaitAtOnceWhateverTheBound) {
   EXPECT_FALSE(NetWaitFor([] { return false; }, -5));
 }
 
+// A run-out ends the wait that runs as its bound would, or else the next to begin; the one wait
+// that it ends, or that its condition ends, takes it, and the waits after it run their own time.
+TEST(NetWait, ARunOutEndsTheRunningOrNextWaitAsItsBoundWouldAndThatOneOnly) {
+  std::atomic<bool> waiting{false};
+  std::thread other([&] {
+    while (!waiting) std::this_thread::sleep_for(milliseconds(1));
+    NetWaitRunOut();
+  });
+  const Clock::time_point start = Clock::now();
+  const bool done = NetWaitFor(
+      [&] {
+        waiting = true;
+        return false;
+      },
+      60000);
+  other.join();
+  EXPECT_FALSE(done);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  NetWaitRunOut();
+  int tests = 0;
+  EXPECT_FALSE(NetWaitFor([&] { return ++tests > 1; }, 60000)) << "the next wait, at once";
+  EXPECT_EQ(tests, 1);
+  NetWaitRunOut();
+  EXPECT_TRUE(NetWaitFor([] { return true; }, 0)) << "its condition holds";
+  const Clock::time_point later = Clock::now();
+  EXPECT_FALSE(NetWaitFor([] { return false; }, 100));
+  EXPECT_GE(Clock::now() - later, milliseconds(100)) << "no run-out left";
+}
+
 }  // namespace

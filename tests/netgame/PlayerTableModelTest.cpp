@@ -1,9 +1,11 @@
 // A model test of the network game's player table: random sequences of stations joining, leaving
 // and failing, racing, failing their race start, stopping, dying and sending results, each heard by
 // every station in an order of its own (what a station whose start failed sends comes between
-// another's deal and its race start as well), are run station by station through the session
-// handler, the table's operations, the race start, the frame's events, the race's end and its wait
-// for the results, and checked after each step against what the table and the race must always say.
+// another's deal and its race start as well; the host's wait for the stations to be ready runs out,
+// and it deals the next race while a client still races the last), are run station by station
+// through the session handler, the table's operations, the race start, the frame's events, the
+// race's end and its wait for the results, and checked after each step against what the table and
+// the race must always say.
 //
 // SV_NET_TABLE_SEQUENCES and SV_NET_TABLE_SEED (the first, 1 by default) run more or others.
 #include <gtest/gtest.h>
@@ -60,6 +62,8 @@ constexpr uint32_t kHost = 1;
 //           for the others' results, the steps up to D coming while it waits
 //   V       a station's player is dead (its race ended before it finished): the game event
 //   H       the host's m-th message of its r-th race start, before the host's run says what it is
+//   T       the wait that runs gives up, its time run out (on the host: the wait for the stations to
+//           be ready, which it deals then as they are)
 // (Z, a client's race start once it has heard the deal, is the world's own and reaches no run.)
 // Inside a wait, a step comes once afterSent messages of the call have gone out.
 struct Step {
@@ -158,13 +162,18 @@ class World {
   enum Phase { kRoom, kStarting, kDealt, kGoing, kRacing, kResults, kMenus };
   struct View {
     std::vector<Step> steps;
-    bool alive = true, inCall = false, dealt = false;
+    // nextDeal: a client heard the next deal while its race was still on.
+    bool alive = true, inCall = false, dealt = false, nextDeal = false;
     int afterSent = 0, dealMessages = 0, dealTime = 0;
     Phase phase = kRoom;
     // On the host, nodeReady: stations ready for the next race; racingNodes: dealt, and not yet
-    // back in the room (their status 0). The marks of the station's race (stopped, started, ready,
-    // results) open at its deal and close once its race is over.
-    std::set<uint32_t> joined, left, stopped, started, ready, results, nodeReady, racingNodes;
+    // back in the room (their status 0); designs: stations whose design has come, which makes their
+    // node. The marks of the station's race (stopped, results) open at its deal, or at the end of
+    // its last race when that came later, and close once its race is over; started and ready, which
+    // the deal's infos reset, at its deal. race: the stations of the station's race as the host
+    // dealt them; nextRace: of the next, when its deal came during the race.
+    std::set<uint32_t> joined, left, stopped, started, ready, results, nodeReady, racingNodes, designs;
+    std::set<uint32_t> race, nextRace;
   };
   struct Pending {
     uint32_t to;
@@ -184,7 +193,7 @@ class World {
   }
   // The station is one of the race's, as far as this view has heard: dealt, and not gone.
   bool InRace(uint32_t view, uint32_t station) {
-    return raceStations_.count(station) && !views_[view].left.count(station);
+    return views_[view].race.count(station) && !views_[view].left.count(station);
   }
   std::vector<uint32_t> Others(uint32_t station) {
     std::vector<uint32_t> others;
@@ -247,15 +256,25 @@ class World {
     if (step.kind == 'M') {
       const char op = step.bytes[0];
       if (op == '>') v.started.insert(s);
+      if (op == '~') v.designs.insert(s);
       if (op == '?') v.ready.insert(s);
       if (op == '[' && InRace(to, s)) v.stopped.insert(s);
       if (op == '#' && InRace(to, s)) v.results.insert(s);
     }
     if (step.kind == 'H' && std::stoi(step.bytes) + 1 == views_[kHost].dealMessages) {
-      // The deal's "!": this station's marks open, and it starts its race a little later.
-      OpenMarks(v);
-      v.phase = kDealt;
-      Event(to, {'Z'}, Delay());
+      // The deal's "!": this station's marks open, and it starts its race a little later; a station
+      // still racing ends its race first.
+      v.started.clear();
+      v.ready.clear();
+      if (v.phase == kRacing || v.phase == kResults) {
+        v.nextDeal = true;
+        v.nextRace = raceStations_;
+      } else {
+        v.race = raceStations_;
+        OpenMarks(v);
+        v.phase = kDealt;
+        Event(to, {'Z'}, Delay());
+      }
     }
     Progress(to);
   }
@@ -274,12 +293,14 @@ class World {
     // The race start's waits are for the race's other stations, as far as this one has heard: dealt,
     // and not gone.
     const auto allRacers = [&](const std::set<uint32_t>& heard) {
-      for (uint32_t s : raceStations_)
+      for (uint32_t s : v.race)
         if (s != station && InRace(station, s) && !heard.count(s)) return false;
       return true;
     };
     if (v.phase == kStarting && !v.dealt && all(v.nodeReady)) Deal();
-    if (v.phase == kStarting && v.dealt && allRacers(v.started)) {
+    std::set<uint32_t> startedOrStopped = v.started;
+    startedOrStopped.insert(v.stopped.begin(), v.stopped.end());
+    if (v.phase == kStarting && v.dealt && allRacers(startedOrStopped)) {
       Add(station, {'D'});
       v.inCall = false;
       Go(station);
@@ -293,14 +314,14 @@ class World {
       v.phase = kRacing;
     }
     bool allStopped = v.phase == kRacing, allResults = v.phase == kResults;
-    for (uint32_t s : raceStations_) {
+    for (uint32_t s : v.race) {
       allStopped &= !InRace(station, s) || v.stopped.count(s);
       allResults &= !InRace(station, s) || s == station || v.results.count(s);
     }
     if (allStopped) End(station, Chance(50));
     if (allResults) {
       Add(station, {'D'});
-      RaceOver(v);
+      RaceOver(station);
     }
   }
 
@@ -315,7 +336,7 @@ class World {
     OpenMarks(host);
     host.dealt = true;
     host.nodeReady.clear();
-    host.racingNodes = raceStations_ = Present(kHost);
+    host.racingNodes = host.race = raceStations_ = Present(kHost);
     host.dealMessages = 3 * static_cast<int>(Present(kHost).size()) + 1;
     for (uint32_t to : Others(kHost)) {
       for (int m = 0; m < host.dealMessages; ++m)
@@ -349,15 +370,21 @@ class World {
     if (!finished) SendAll(station, {'V', station});
     SendAll(station, {'A', station, Status(station)});
     SendAll(station, {'M', station, "#1 0 0 1 0 0"});
-    if (!finished) return RaceOver(v);
+    if (!finished) return RaceOver(station);
     v.phase = kResults;
     v.inCall = true;
     Progress(station);
   }
-  void RaceOver(View& v) {
+  void RaceOver(uint32_t station) {
+    View& v = views_[station];
     v.inCall = false;
     v.phase = kMenus;
     OpenMarks(v);
+    oldRacers_.erase(station);
+    if (!std::exchange(v.nextDeal, false)) return;
+    v.race = v.nextRace;
+    v.phase = kDealt;
+    Event(station, {'Z'}, Delay());
   }
 
   void Depart(uint32_t station) {
@@ -373,7 +400,11 @@ class World {
   void Act(bool hurry) {
     std::vector<uint32_t> clients = Others(kHost);
     const uint32_t client = clients.empty() ? 0 : clients[Pick(0, static_cast<int>(clients.size()) - 1)];
-    const int roll = Pick(0, 99);
+    int roll = Pick(0, 99);
+    // (No station comes or goes while a client races on past the next deal, and none joined during
+    // the race the host deals it after: that client's race would count the next deal's numbers, a
+    // fault left open.)
+    if (!oldRacers_.empty()) roll = std::max(roll, 6);
     if (client && roll < 4 && present_.size() > 1) return Depart(client);
     if (phase_ == kRoom) {
       if (roll < 20 && present_.size() < 8 && next_ < 40) return Join();
@@ -386,6 +417,8 @@ class World {
       for (uint32_t s : clients) allReady &= ready_.count(s) > 0;
       for (const auto& [when, p] : pending_)
         allReady &= p.step.kind != 'V' && p.step.bytes != "[" && p.step.bytes.rfind('#', 0) != 0;
+      // (A client that heard the last deal once its race before was over may still race it.)
+      for (uint32_t s : clients) allReady &= views_[s].phase == kMenus || views_[s].phase == kRoom;
       if (roll < 55 && allReady) return RaceStart();
       return;
     }
@@ -400,10 +433,30 @@ class World {
       phase_ = kRoom;
       return;
     }
+    View& host = views_[kHost];
+    // The host's wait for the stations to be ready runs out: it deals those there as they are (once
+    // each has a node, which its design makes: a station with none is dealt no place).
+    bool nodes = true;
+    for (uint32_t s : Present(kHost)) nodes &= s == kHost || host.designs.count(s) > 0;
+    if (host.phase == kStarting && !host.dealt && nodes && roll < 15) {
+      Add(kHost, {'T'});
+      Deal();
+      return Progress(kHost);
+    }
+    // The host, its race over, starts the next while a client still races, and deals it once its
+    // wait runs out.
+    bool clientRacing = false;
+    for (uint32_t s : clients) clientRacing |= views_[s].phase == kRacing || views_[s].phase == kResults;
+    if (roll >= 90 && allRacing && clientRacing && host.phase == kMenus && present_ == raceStations_) {
+      for (uint32_t s : clients)
+        if (views_[s].phase == kRacing || views_[s].phase == kResults) oldRacers_.insert(s);
+      return RaceStart();
+    }
     if (roll < 6 && allRacing && present_.size() < 8 && next_ < 40) return Join();
     const uint32_t who = present_.size() > 1 && Chance(70) ? client : kHost;
     View& v = views_[who];
-    if (allRacing && v.phase == kRacing && !v.stopped.count(who) && (hurry || roll < 30)) {
+    // (A client racing on past the next deal stops while the others start the next race.)
+    if ((allRacing || oldRacers_.count(who)) && v.phase == kRacing && !v.stopped.count(who) && (hurry || roll < 30)) {
       Add(who, {'P'});
       v.stopped.insert(who);
       SendAll(who, {'M', who, "["});
@@ -442,7 +495,8 @@ class World {
   uint32_t next_ = 2;
   Phase phase_ = kRoom;
   std::map<uint32_t, View> views_;
-  std::set<uint32_t> present_, ready_, raceStations_;  // raceStations_: those the host dealt
+  // raceStations_: those the host dealt; oldRacers_: the clients still racing when it dealt.
+  std::set<uint32_t> present_, ready_, raceStations_, oldRacers_;
   std::map<std::pair<int, int>, Pending> pending_;  // by (time, order of sending)
   std::map<std::pair<uint32_t, uint32_t>, int> fifo_, joinTime_;
 };
@@ -500,15 +554,16 @@ class StationRun {
   // racing_: from the race start to the race's end; raceOn_: to the end of its results wait.
   bool racing_ = false, raceOn_ = false;
   int stops_ = 0, stopsOutside_ = 0;
-  // The current race's deal as this station knows it: station -> number, and the infos.
-  std::map<uint32_t, int32_t> dealOf_;
+  // The current race's deal as this station knows it: station -> number, and the infos; the next
+  // race's, when its deal comes while this station's race is on.
+  std::map<uint32_t, int32_t> dealOf_, nextDealOf_;
   struct Infos {
     uint32_t station = 0;
     std::string name, design;
     int32_t team = 0, startPos = 0;
   } infos_[kNetMaxPlayers];
   bool dealing_ = false;
-  std::set<int> lostExpected_, lostSeen_;
+  std::set<int> lostExpected_, lostSeen_, nextLostExpected_;
   // A wait's steps, and the messages that went out during it.
   std::vector<Step> inner_;
   size_t innerNext_ = 0;
@@ -635,8 +690,10 @@ void StationRun::Heard(const Step& step) {
   if (step.kind == 'J' && !left_.count(s)) joined_.insert(s);
   if (step.kind == 'L' || step.kind == 'F') {
     if (!left_.count(s) && dealOf_.count(s)) lostExpected_.insert(dealOf_[s]);
+    if (!left_.count(s) && nextDealOf_.count(s)) nextLostExpected_.insert(nextDealOf_[s]);
     left_.insert(s);
     dealOf_.erase(s);
+    nextDealOf_.erase(s);
   }
   if (step.kind == 'M' && step.bytes == "[" && dealOf_.count(s)) stopped_.insert(s);
   if (step.kind == 'M' && step.bytes[0] == '#' && dealOf_.count(s)) results_.insert(s);
@@ -646,15 +703,19 @@ void StationRun::Heard(const Step& step) {
   if (!dealing_ && (b[0] == ':' || b[0] == '=' || b[0] == '*')) {
     dealing_ = true;
     for (Infos& d : infos_) d = {};
-    dealOf_.clear();
-    lostExpected_.clear();
-    lostSeen_.clear();
+    nextDealOf_.clear();
+    nextLostExpected_.clear();
+    if (!raceOn_) {
+      dealOf_.clear();
+      lostExpected_.clear();
+      lostSeen_.clear();
+    }
   }
   if (b[0] == '=' && ValidNetPlayer(k)) infos_[k - 1].design = step.bytes.substr(2);
   if (b[0] == '*' && ValidNetPlayer(k)) infos_[k - 1].design = step.bytes.substr(3);
   if (b[0] == ':' && ValidNetPlayer(k) && step.bytes.size() > 5) {
     infos_[k - 1] = {b[2], step.bytes.substr(5), infos_[k - 1].design, b[3] - 1, b[4]};
-    if (!left_.count(b[2])) dealOf_[b[2]] = k;
+    if (!left_.count(b[2])) (raceOn_ ? nextDealOf_ : dealOf_)[b[2]] = k;
   }
   if (b[0] == '!') {
     dealing_ = false;
@@ -713,6 +774,9 @@ void StationRun::Apply(const Step& step) {
       stopped_.insert(self_);
       TNetworkManager::stopRace();
       break;
+    case 'T':
+      NetWaitRunOut();
+      break;
     default:
       break;
   }
@@ -752,7 +816,12 @@ void StationRun::EndRace(size_t& index, bool finished) {
   } else {
     end();
   }
-  dealOf_.clear();
+  // The next race's deal, heard during this one, counts from now on.
+  dealOf_ = std::move(nextDealOf_);
+  lostExpected_ = std::move(nextLostExpected_);
+  lostSeen_.clear();
+  nextDealOf_.clear();
+  nextLostExpected_.clear();
   raceOn_ = false;
   OpenMarks();
 }
