@@ -55,8 +55,8 @@ bool gRaceRunning = false, gRaceOn = false;
 TStationSet gStoppedStations, gResultsStations;
 // Under gNetTablesLock: the table holds this station's race's players, from the deal (as it is heard,
 // on a client) to the race's results; the stations that joined meanwhile, none of its players, which
-// take their entries once it is over; the next race's deal has begun while this one was on.
-bool gRaceHeld = false, gNextDealHeard = false;
+// take their entries once it is over.
+bool gRaceHeld = false;
 std::vector<uint32_t> gLateJoiners;
 bool gAllStopped = false, gAllStoppedUntold = false;
 
@@ -160,7 +160,7 @@ void NetResetPlayers() {
   gLeftStations.clear();
   gDealOpen = false;
   gLateJoiners.clear();
-  gRaceRunning = gRaceOn = gRaceHeld = gNextDealHeard = false;
+  gRaceRunning = gRaceOn = gRaceHeld = false;
   NetClearRaceMarks();
 }
 
@@ -220,12 +220,10 @@ void NetDealHeard() {
   if (std::exchange(gDealOpen, true)) return;
   gLostPlayers = 0;
   gNamedPlayers = 0;
-  // Joins heard from now on are the next race's, even while the last one is still on here.
-  if (gRaceOn) gNextDealHeard = true;
   gRaceHeld = true;
 }
 
-bool NetDealEnds() {
+void NetDealEnds() {
   std::lock_guard lock(gNetTablesLock);
   // The host deals every station it still has: a station of the table that the deal's infos did
   // not name (or named for a player whose station has left) has left, though its departure has not
@@ -233,7 +231,6 @@ bool NetDealEnds() {
   if (std::exchange(gDealOpen, false))
     for (int32_t player = 1; player <= kNetMaxPlayers; ++player)
       if (!(gNamedPlayers & 1u << player)) gNetStations[player - 1] = 0;
-  return !gRaceOn;
 }
 
 void NetClearRaceMarks() {
@@ -256,11 +253,14 @@ void NetRaceEnds() {
   gAllStoppedUntold = false;
 }
 
+bool NetRaceOn() {
+  std::lock_guard lock(gNetTablesLock);
+  return gRaceOn;
+}
+
 void NetRaceOver() {
   std::lock_guard lock(gNetTablesLock);
   gRaceOn = false;
-  // With the next deal begun, a station that joined since is none of its players either.
-  if (std::exchange(gNextDealHeard, false)) return;
   gRaceHeld = false;
   for (uint32_t station : gLateJoiners)
     if (!NetStationHasLeft(station)) TakeFreeEntry(station);

@@ -65,9 +65,10 @@ struct TNetDealtPlayer {
 //   counts for the next race from the later of its deal (the host's own; a client's "!") and the
 //   end of this station's last race (its results wait, NetRaceOver): in the room, on the loading
 //   screen and before gameInit as well, since a station whose start failed stops before a slower
-//   one has started. What arrives before that, in the menus, is dropped (NetDropRaceMarks). A
-//   client that hears the next deal while it still races ends that race with its own marks, and the
-//   next race's open as it is over.
+//   one has started. What arrives before that, in the menus, is dropped (NetDropRaceMarks).
+// - A client that hears the next deal ("*", "=", ":", "!") while its race is on keeps its messages
+//   aside and takes them, in the order heard, as that race is over: the race ends with its own
+//   numbers and marks, and the next race's deal comes at its end, where its marks open.
 // - A station that has stopped the race is in none of its waits; nor is one that joined during it.
 // - The deal numbers afresh: a lost mark set before it is gone after it, and a player lost after
 //   it is marked under the number it gave.
@@ -99,9 +100,8 @@ void NetHoldNumbers();
 // opens this one, which numbers afresh, so the lost marks of the last numbers go.
 void NetDealHeard();
 // A client hears the host's race start ("!"), which follows the whole deal: the deal's end. The
-// players are the ones its infos named, and no other station of the table is in the race. True when
-// the next race's marks open with it (NetDropRaceMarks): this station's last race is over.
-bool NetDealEnds();
+// players are the ones its infos named, and no other station of the table is in the race.
+void NetDealEnds();
 // The stations that have stopped and sent results go, and the race is not stopped for anybody.
 void NetClearRaceMarks();
 // This station's race starts (gameInit), with what its marks hold since they opened: the race start
@@ -109,9 +109,10 @@ void NetClearRaceMarks();
 // (endGame), the race is stopped for all once each station still in it has stopped.
 void NetRaceStarts();
 void NetRaceEnds();
+// This station's race is on: from its race start (gameInit) to the end of its results wait.
+bool NetRaceOn();
 // This station's race is over, its results wait done (sendLocalResults): its marks go with it
-// (NetDropRaceMarks), and the stations that joined during it take their entries for the next deal,
-// unless that deal has begun already.
+// (NetDropRaceMarks), and the stations that joined during it take their entries for the next deal.
 void NetRaceOver();
 // A station stops racing ("[", or this station's own stop). When, with it, every station still in
 // the race has stopped, the race is stopped for all (NetTakeRaceStopped): once a race, and only

@@ -198,6 +198,65 @@ bool TNetSessionHandler::FromHost(uint32_t sender) {
   return false;
 }
 
+void TNetSessionHandler::TakeDealMessage(const uint8_t* data, int length) {
+  const auto* text = reinterpret_cast<const char*>(data);
+  switch (data[0]) {
+    case '*': {
+      if (length < 3 || length - 3 > kNetDesignMax || !ValidNetPlayer(data[1]) ||
+          !ValidNetPlayer(data[2]))
+        return;
+      DebugPrintf("player config received");
+      DealHeard();
+      NetHoldNumbers();
+      gNetLocalPlayer = data[1];
+      gNetLocalStartPos = data[2];
+      CopyNetText(gNetLocalDesign, kNetDesignMax, text + 3);
+      TNetPlayerRecord& record = gNetPlayers[data[1] - 1];
+      CopyNetText(record.design, kNetDesignMax, text + 3);
+      record.rank = 0;
+      record.startPos = data[2];
+      return;
+    }
+    case '=': {
+      if (length < 2 || length - 2 > kNetDesignMax || !ValidNetPlayer(data[1])) return;
+      DebugPrintf("player %d design received", data[1]);
+      DealHeard();
+      CopyNetText(gNetPlayers[data[1] - 1].design, kNetDesignMax, text + 2);
+      return;
+    }
+    case ':': {
+      if (length < 5 || !ValidNetPlayer(data[1]) || !ValidNetPlayer(data[4])) return;
+      DebugPrintf("infos about %d received", data[1]);
+      DealHeard();
+      if (!NetTakePlayerInfos(data[1], data[2], data[3] - 1, data[4], text + 5)) {
+        DebugPrintf("  station %d has left: player %d is in the race nowhere", data[2], data[1]);
+        return;
+      }
+      DebugPrintf("  name : %s\n  player = %d\n source = %d\n  team = %d\n  starting pos = %d",
+                  gNetPlayers[data[1] - 1].name, data[1], data[2], data[3] - 1, data[4]);
+      return;
+    }
+    case '!':
+      gameState = static_cast<int32_t>(std::strtol(text + 1, nullptr, 10));
+      gameStateReceived = 1;
+      if (!link->IsPrimary()) {
+        NetDealEnds();
+        NetDropRaceMarks();
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void TNetSessionHandler::takeHeldDeal() {
+  while (!heldDeal.empty()) {
+    const std::string message = std::move(heldDeal.front());
+    heldDeal.pop_front();
+    TakeDealMessage(reinterpret_cast<const uint8_t*>(message.c_str()), static_cast<int>(message.size()));
+  }
+}
+
 void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const uint8_t* data) {
   // Every message is a text with its zero; the longest is a player's configuration: its opcode,
   // player and start position before the longest design.
@@ -212,46 +271,16 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
   const NetWaitWaker waker;
   std::unique_lock lock(gNetTablesLock);
   switch (op) {
-    case '*': {
-      if (!FromHost(sender) || length < 3 || length - 3 > kNetDesignMax || !ValidNetPlayer(data[1]) ||
-          !ValidNetPlayer(data[2]))
-        return;
-      DebugPrintf("station %u: player config received", sender);
-      DealHeard();
-      NetHoldNumbers();
-      gNetLocalPlayer = data[1];
-      gNetLocalStartPos = data[2];
-      CopyNetText(gNetLocalDesign, kNetDesignMax, text + 3);
-      TNetPlayerRecord& record = gNetPlayers[data[1] - 1];
-      CopyNetText(record.design, kNetDesignMax, text + 3);
-      record.rank = 0;
-      record.startPos = data[2];
-      return;
-    }
-    case '=': {
-      if (!FromHost(sender) || length < 2 || length - 2 > kNetDesignMax || !ValidNetPlayer(data[1])) return;
-      DebugPrintf("station %u: player %d design received", sender, data[1]);
-      DealHeard();
-      CopyNetText(gNetPlayers[data[1] - 1].design, kNetDesignMax, text + 2);
-      return;
-    }
-    case ':': {
-      if (!FromHost(sender) || length < 5 || !ValidNetPlayer(data[1]) || !ValidNetPlayer(data[4])) return;
-      DebugPrintf("station %u: infos about %d received", sender, data[1]);
-      DealHeard();
-      if (!NetTakePlayerInfos(data[1], data[2], data[3] - 1, data[4], text + 5)) {
-        DebugPrintf("  station %d has left: player %d is in the race nowhere", data[2], data[1]);
-        return;
-      }
-      DebugPrintf("  name : %s\n  player = %d\n source = %d\n  team = %d\n  starting pos = %d",
-                  gNetPlayers[data[1] - 1].name, data[1], data[2], data[3] - 1, data[4]);
-      return;
-    }
+    case '*':
+    case '=':
+    case ':':
     case '!':
       if (!FromHost(sender)) return;
-      gameState = static_cast<int32_t>(std::strtol(text + 1, nullptr, 10));
-      gameStateReceived = 1;
-      if (!link->IsPrimary() && NetDealEnds()) NetDropRaceMarks();
+      // A client still racing ends that race with its own numbers: the next deal waits for its end.
+      if (!link->IsPrimary() && (NetRaceOn() || !heldDeal.empty()))
+        heldDeal.emplace_back(text, static_cast<size_t>(length));
+      else
+        TakeDealMessage(data, length);
       return;
     case '$':
       if (!FromHost(sender)) return;

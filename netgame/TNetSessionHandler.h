@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <string>
 
 #include "netgame/NetGameRecord.h"
 
@@ -85,6 +87,9 @@ class TNetSessionHandler {
   // Takes out of the race, on the window thread, the pods of the players whose stations left or
   // failed during it since the last call.
   void applyLostPlayers();
+  // This station's race is over: the host's deal that it heard meanwhile is taken now, in the order
+  // heard. On the window thread, under gNetTablesLock.
+  void takeHeldDeal();
 
   // The games list.
   int hostGame(TNetGameRecord& record);
@@ -111,7 +116,13 @@ class TNetSessionHandler {
   void RemoveStation(uint32_t station);
   // A message of the host's deal reaches this station.
   void DealHeard();
+  // A message of the host's deal ("*", "=", ":", "!"), from the host, of that length, is taken.
+  // Under gNetTablesLock.
+  void TakeDealMessage(const uint8_t* data, int length);
   bool FromHost(uint32_t sender);
+  // Under gNetTablesLock, on a client: the host's deal heard while this station's race was on, each
+  // message whole, to be taken once it is over.
+  std::deque<std::string> heldDeal;
 };
 
 extern TNetSessionHandler* gNetSessionHandler;

@@ -88,8 +88,12 @@ void TNetworkManager::sendLocalResults(int32_t raceTime) {
   DebugPrintf("local player results: %s", text + 1);
   if (gNetRaceCompleted && gNetSessionHandler)
     NetWaitFor([] { return NetResultsIn(gNetSessionHandler->link->GetStationID()); }, 15000);
+  // The race is over and the next one's marks open, together with the deal heard meanwhile: what
+  // arrives from now on counts for the next race.
+  std::lock_guard lock(gNetTablesLock);
   NetRaceOver();
   NetDropRaceMarks();
+  if (gNetSessionHandler) gNetSessionHandler->takeHeldDeal();
 }
 
 void TNetworkManager::computeRaceRanking() {

@@ -18,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -400,11 +401,7 @@ class World {
   void Act(bool hurry) {
     std::vector<uint32_t> clients = Others(kHost);
     const uint32_t client = clients.empty() ? 0 : clients[Pick(0, static_cast<int>(clients.size()) - 1)];
-    int roll = Pick(0, 99);
-    // (No station comes or goes while a client races on past the next deal, and none joined during
-    // the race the host deals it after: that client's race would count the next deal's numbers, a
-    // fault left open.)
-    if (!oldRacers_.empty()) roll = std::max(roll, 6);
+    const int roll = Pick(0, 99);
     if (client && roll < 4 && present_.size() > 1) return Depart(client);
     if (phase_ == kRoom) {
       if (roll < 20 && present_.size() < 8 && next_ < 40) return Join();
@@ -417,8 +414,10 @@ class World {
       for (uint32_t s : clients) allReady &= ready_.count(s) > 0;
       for (const auto& [when, p] : pending_)
         allReady &= p.step.kind != 'V' && p.step.bytes != "[" && p.step.bytes.rfind('#', 0) != 0;
-      // (A client that heard the last deal once its race before was over may still race it.)
-      for (uint32_t s : clients) allReady &= views_[s].phase == kMenus || views_[s].phase == kRoom;
+      // (A client that heard the last deal once its race before was over may still race it, and
+      // hears this one as it races; but not before its race start.)
+      for (uint32_t s : clients)
+        allReady &= views_[s].phase != kDealt && views_[s].phase != kStarting && views_[s].phase != kGoing;
       if (roll < 55 && allReady) return RaceStart();
       return;
     }
@@ -447,11 +446,7 @@ class World {
     // wait runs out.
     bool clientRacing = false;
     for (uint32_t s : clients) clientRacing |= views_[s].phase == kRacing || views_[s].phase == kResults;
-    if (roll >= 90 && allRacing && clientRacing && host.phase == kMenus && present_ == raceStations_) {
-      for (uint32_t s : clients)
-        if (views_[s].phase == kRacing || views_[s].phase == kResults) oldRacers_.insert(s);
-      return RaceStart();
-    }
+    if (roll >= 90 && allRacing && clientRacing && host.phase == kMenus) return RaceStart();
     if (roll < 6 && allRacing && present_.size() < 8 && next_ < 40) return Join();
     const uint32_t who = present_.size() > 1 && Chance(70) ? client : kHost;
     View& v = views_[who];
@@ -478,6 +473,8 @@ class World {
     phase_ = kStarting;
     ++races_;
     ready_.clear();
+    for (uint32_t s : Others(kHost))
+      if (views_[s].phase == kRacing || views_[s].phase == kResults) oldRacers_.insert(s);
     View& host = views_[kHost];
     Add(kHost, {'S'});
     host.inCall = true;
@@ -554,16 +551,17 @@ class StationRun {
   // racing_: from the race start to the race's end; raceOn_: to the end of its results wait.
   bool racing_ = false, raceOn_ = false;
   int stops_ = 0, stopsOutside_ = 0;
-  // The current race's deal as this station knows it: station -> number, and the infos; the next
-  // race's, when its deal comes while this station's race is on.
-  std::map<uint32_t, int32_t> dealOf_, nextDealOf_;
+  // The current race's deal as this station knows it: station -> number, and the infos.
+  std::map<uint32_t, int32_t> dealOf_;
   struct Infos {
     uint32_t station = 0;
     std::string name, design;
     int32_t team = 0, startPos = 0;
   } infos_[kNetMaxPlayers];
   bool dealing_ = false;
-  std::set<int> lostExpected_, lostSeen_, nextLostExpected_;
+  std::set<int> lostExpected_, lostSeen_;
+  // The host's deal heard while this client's race was on, which it takes as that race is over.
+  std::vector<Step> heldDeal_;
   // A wait's steps, and the messages that went out during it.
   std::vector<Step> inner_;
   size_t innerNext_ = 0;
@@ -690,37 +688,33 @@ void StationRun::Heard(const Step& step) {
   if (step.kind == 'J' && !left_.count(s)) joined_.insert(s);
   if (step.kind == 'L' || step.kind == 'F') {
     if (!left_.count(s) && dealOf_.count(s)) lostExpected_.insert(dealOf_[s]);
-    if (!left_.count(s) && nextDealOf_.count(s)) nextLostExpected_.insert(nextDealOf_[s]);
     left_.insert(s);
     dealOf_.erase(s);
-    nextDealOf_.erase(s);
   }
   if (step.kind == 'M' && step.bytes == "[" && dealOf_.count(s)) stopped_.insert(s);
   if (step.kind == 'M' && step.bytes[0] == '#' && dealOf_.count(s)) results_.insert(s);
   if (step.kind != 'M' || s != kHost || self_ == kHost) return;
   const auto* b = reinterpret_cast<const uint8_t*>(step.bytes.data());
   const int k = step.bytes.size() > 1 ? b[1] : 0;
+  if ((raceOn_ || !heldDeal_.empty()) && std::string_view("*=:!").find(step.bytes[0]) != std::string_view::npos)
+    return heldDeal_.push_back(step);
   if (!dealing_ && (b[0] == ':' || b[0] == '=' || b[0] == '*')) {
     dealing_ = true;
     for (Infos& d : infos_) d = {};
-    nextDealOf_.clear();
-    nextLostExpected_.clear();
-    if (!raceOn_) {
-      dealOf_.clear();
-      lostExpected_.clear();
-      lostSeen_.clear();
-    }
+    dealOf_.clear();
+    lostExpected_.clear();
+    lostSeen_.clear();
   }
   if (b[0] == '=' && ValidNetPlayer(k)) infos_[k - 1].design = step.bytes.substr(2);
   if (b[0] == '*' && ValidNetPlayer(k)) infos_[k - 1].design = step.bytes.substr(3);
   if (b[0] == ':' && ValidNetPlayer(k) && step.bytes.size() > 5) {
     infos_[k - 1] = {b[2], step.bytes.substr(5), infos_[k - 1].design, b[3] - 1, b[4]};
-    if (!left_.count(b[2])) (raceOn_ ? nextDealOf_ : dealOf_)[b[2]] = k;
+    if (!left_.count(b[2])) dealOf_[b[2]] = k;
   }
   if (b[0] == '!') {
     dealing_ = false;
     CheckClientTable();
-    if (!raceOn_) OpenMarks();
+    OpenMarks();
   }
 }
 
@@ -816,14 +810,13 @@ void StationRun::EndRace(size_t& index, bool finished) {
   } else {
     end();
   }
-  // The next race's deal, heard during this one, counts from now on.
-  dealOf_ = std::move(nextDealOf_);
-  lostExpected_ = std::move(nextLostExpected_);
+  dealOf_.clear();
+  lostExpected_.clear();
   lostSeen_.clear();
-  nextDealOf_.clear();
-  nextLostExpected_.clear();
   raceOn_ = false;
   OpenMarks();
+  // The next race's deal, heard during this one, comes now.
+  for (const Step& step : std::exchange(heldDeal_, {})) Heard(step);
 }
 
 void StationRun::Check() {
@@ -1035,6 +1028,16 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
       {"a client's results wait with a station that joined during the race", 2,
        "J1 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
        "M1::\\x02\\x02\\x03\\x02S2 M1:!0 S G M1:? D J3 A3:0 P M1:[ W M1:#1\\x200\\x200\\x201\\x200\\x200 D"},
+      // Station 4 joins while station 3 races; the host, its race over, deals the next race, in
+      // which station 4 is player 2 and station 2 player 3, before station 3 has stopped. Station 2
+      // then leaves: station 3 takes player 2's pod (station 2's) out of its race, whose stop waits
+      // for no station 4, and starts the next race with the new numbers.
+      {"a client racing on past the next deal", 3,
+       "J1 J2 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:=\\x02~m2~s~a~b~c~ M1::\\x02\\x02\\x03\\x02S2 "
+       "M1:*\\x03\\x03~m3~s~a~b~c~ M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0 S G M1:? M2:? D "
+       "J4 A4:0 M1:[ M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:=\\x02~m4~s~a~b~c~ M1::\\x02\\x04\\x03\\x02S4 "
+       "M1:=\\x03~m2~s~a~b~c~ M1::\\x03\\x02\\x03\\x03S2 M1:*\\x04\\x04~m3~s~a~b~c~ M1:=\\x04~m3~s~a~b~c~ "
+       "M1::\\x04\\x03\\x03\\x04S3 M1:!0 L2 P E S G M1:? M4:? D P M1:[ M4:[ E"},
   };
   for (const auto& k : kept) EXPECT_EQ(StationRun(k.station, Parse(k.steps), 1).Go(), "") << k.what;
 }

@@ -361,7 +361,12 @@ TEST_F(SessionMessages, TheRaceStopsWhenEachStationStillInItHasStopped) {
       if (step.what == 'd') Receive(kHost, "!0");
       if (step.what == 's') NetRaceStarts();
       if (step.what == 'e') NetRaceEnds();
-      if (step.what == 'o') NetRaceOver(), NetDropRaceMarks();
+      if (step.what == 'o') {
+        std::lock_guard lock(gNetTablesLock);
+        NetRaceOver();
+        NetDropRaceMarks();
+        handler->takeHeldDeal();
+      }
       if (step.told >= 0) {
         EXPECT_EQ(NetTakeRaceStopped(), step.told == 1) << "step " << i;
       }
