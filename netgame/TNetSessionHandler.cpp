@@ -198,14 +198,14 @@ bool TNetSessionHandler::FromHost(uint32_t sender) {
   return false;
 }
 
-void TNetSessionHandler::TakeDealMessage(const uint8_t* data, int length) {
+void TNetSessionHandler::TakeDealMessage(uint32_t sender, const uint8_t* data, int length) {
   const auto* text = reinterpret_cast<const char*>(data);
   switch (data[0]) {
     case '*': {
       if (length < 3 || length - 3 > kNetDesignMax || !ValidNetPlayer(data[1]) ||
           !ValidNetPlayer(data[2]))
         return;
-      DebugPrintf("player config received");
+      DebugPrintf("station %u: player config received", sender);
       DealHeard();
       NetHoldNumbers();
       gNetLocalPlayer = data[1];
@@ -219,14 +219,14 @@ void TNetSessionHandler::TakeDealMessage(const uint8_t* data, int length) {
     }
     case '=': {
       if (length < 2 || length - 2 > kNetDesignMax || !ValidNetPlayer(data[1])) return;
-      DebugPrintf("player %d design received", data[1]);
+      DebugPrintf("station %u: player %d design received", sender, data[1]);
       DealHeard();
       CopyNetText(gNetPlayers[data[1] - 1].design, kNetDesignMax, text + 2);
       return;
     }
     case ':': {
       if (length < 5 || !ValidNetPlayer(data[1]) || !ValidNetPlayer(data[4])) return;
-      DebugPrintf("infos about %d received", data[1]);
+      DebugPrintf("station %u: infos about %d received", sender, data[1]);
       DealHeard();
       if (!NetTakePlayerInfos(data[1], data[2], data[3] - 1, data[4], text + 5)) {
         DebugPrintf("  station %d has left: player %d is in the race nowhere", data[2], data[1]);
@@ -251,9 +251,9 @@ void TNetSessionHandler::TakeDealMessage(const uint8_t* data, int length) {
 
 void TNetSessionHandler::takeHeldDeal() {
   while (!heldDeal.empty()) {
-    const std::string message = std::move(heldDeal.front());
+    const auto [sender, message] = std::move(heldDeal.front());
     heldDeal.pop_front();
-    TakeDealMessage(reinterpret_cast<const uint8_t*>(message.c_str()), static_cast<int>(message.size()));
+    TakeDealMessage(sender, reinterpret_cast<const uint8_t*>(message.c_str()), static_cast<int>(message.size()));
   }
 }
 
@@ -278,9 +278,9 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       if (!FromHost(sender)) return;
       // A client still racing ends that race with its own numbers: the next deal waits for its end.
       if (!link->IsPrimary() && (NetRaceOn() || !heldDeal.empty()))
-        heldDeal.emplace_back(text, static_cast<size_t>(length));
+        heldDeal.emplace_back(sender, std::string(text, static_cast<size_t>(length)));
       else
-        TakeDealMessage(data, length);
+        TakeDealMessage(sender, data, length);
       return;
     case '$':
       if (!FromHost(sender)) return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "netgame/NetGameRecord.h"
 
@@ -116,13 +117,13 @@ class TNetSessionHandler {
   void RemoveStation(uint32_t station);
   // A message of the host's deal reaches this station.
   void DealHeard();
-  // A message of the host's deal ("*", "=", ":", "!"), from the host, of that length, is taken.
-  // Under gNetTablesLock.
-  void TakeDealMessage(const uint8_t* data, int length);
+  // A message of the host's deal ("*", "=", ":", "!"), from the host (sender), of that length, is
+  // taken. Under gNetTablesLock.
+  void TakeDealMessage(uint32_t sender, const uint8_t* data, int length);
   bool FromHost(uint32_t sender);
   // Under gNetTablesLock, on a client: the host's deal heard while this station's race was on, each
-  // message whole, to be taken once it is over.
-  std::deque<std::string> heldDeal;
+  // message whole with its sender, to be taken once it is over.
+  std::deque<std::pair<uint32_t, std::string>> heldDeal;
 };
 
 extern TNetSessionHandler* gNetSessionHandler;

@@ -118,10 +118,11 @@ TEST_F(SessionMessages, TheLongestDesignArrivesWholeAndALongerOneNot) {
   EXPECT_EQ(gNetPlayers[4].design[0], 0);
 }
 
-// The host's infos about a player are logged whole.
+// The host's infos about a player are logged whole, after the station they came from.
 TEST_F(SessionMessages, InfosAboutAPlayerAreLoggedAsTheRecord) {
   testsupport::LogCapture log;
   Receive(kHost, std::string(":\x05\x07\x02\x06Zoe"));
+  EXPECT_TRUE(log.Contains("station 1: infos about 5 received"));
   EXPECT_TRUE(log.Contains("  name : Zoe\n  player = 5\n source = 7\n  team = 1\n  starting pos = 6"));
 }
 
