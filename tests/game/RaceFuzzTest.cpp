@@ -198,14 +198,15 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
   // it: "" when it does, else what is wrong. A name that the event makes from the entity's
   // (copies, twin) may have been taken by a pod that a script made under it; a pod may have left
   // a field or a jump since (the track's script takes pods out of its wind when they leave it).
-  // Later (frames on), a running falling-objects event has dropped some.
+  // Later (frames on), a falling-objects event that has run for a second has dropped some (the
+  // track's script updates it, unless an action has broken that script's Update).
   static std::string ActsOn(const TEvent& event, const TEntity& entity, bool later) {
     const auto has = [&](const auto& list, auto entityOf) {
       return std::any_of(list.begin(), list.end(), [&](const auto& item) { return entityOf(item) == &entity; });
     };
     const auto takenByAnother = [&](const std::string& name) {
       const TEntity* other = gTEntityManager->GetEntity(name.c_str());
-      return other && other->kind != entity.kind;
+      return other && (other->kind != entity.kind || other->kind == kEntityPod);
     };
     const auto itself = [](const TEntity* e) { return e; };
     const auto field = [](const auto& item) { return item.entity; };
@@ -219,7 +220,7 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
               !takenByAnother(copy))
             return "has no " + copy;
         }
-        if (later && e.running && e.totalLaunched == 0) return "has dropped no object";
+        if (later && e.running && e.time > 1 && e.totalLaunched == 0) return "has dropped no object";
         return "";
       }
       case kEventAlternateCollision: {
