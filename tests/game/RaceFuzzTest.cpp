@@ -326,10 +326,13 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
   // Returns the pods in their grid order.
   std::vector<TEntityPod*> LineUpThePods() {
     // The popup would freeze the race. The events go with the copies and twins they made; the
-    // missiles and mines that are about would knock pods off the road.
+    // missiles and mines that are about would knock pods off the road. The bonuses go too: one
+    // that a script moved off the start straight's way would draw a computer pod's route across
+    // the infield into a wall, which is its hunt and not its driving.
     if (gTInterfaceMenu && gTInterfaceMenu->HasPopup()) RunLua("ExitPopup(0)");
     RunLua("for _, event in ipairs(FuzzEvents) do DeleteEvent(event) end");
     for (TEntity* missile : Snapshot(gTEntityManager->missiles)) gTEntityManager->DeleteEntity(missile->name.c_str());
+    for (TEntity* bonus : Snapshot(gTEntityManager->bonuses)) gTEntityManager->DeleteEntity(bonus->name.c_str());
     Frames(1);
     std::vector<TEntityPod*> pods;
     for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
