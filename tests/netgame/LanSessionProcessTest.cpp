@@ -55,6 +55,13 @@ class Station {
   const std::string player;
 };
 
+// A station's race ends as the race world ends it: the race's end, then its results sent, with which
+// the race is over on that station (a client takes the next deal it heard meanwhile then).
+void EndRace(Station& s) {
+  s.node.Ask("end", "ENDED");
+  s.node.Ask("results 0", "RESULTS");
+}
+
 // The expression of the room's first rows as the station lists them, each "<name><status>" or "-" past
 // the players, then whether another row follows (1 or 0).
 std::string RoomRows(int rows) {
@@ -249,8 +256,8 @@ TEST(LanSessionProcesses, AfterAStationFailsMidRaceEachOfTheHostsShotsArrivesOnc
   EXPECT_EQ(cid.node.Ask("motion 2", "MOTION"), "MOTION 0") << "the host's motion moved the lost player's pod";
   EXPECT_NE(cid.node.Ask("motion 1", "MOTION"), "MOTION 0");
 
-  ann.node.Ask("end", "ENDED");
-  for (Station* s : clients) s->node.Ask("end", "ENDED");
+  EndRace(ann);
+  for (Station* s : clients) EndRace(*s);
   ASSERT_EQ(startRace(), "2");
   EXPECT_EQ(arrivals("1003"), 1);
 }
@@ -298,7 +305,7 @@ TEST(LanSessionProcesses, TheHostStartsTheRaceOnTheLastStationsStartAndWaitsForI
     ann.node.Send("play");
     cid.node.Send("play");
     for (Station* s : {&ann, &bob, &cid}) EXPECT_NE(s->Next("PLAYING"), "");
-    for (Station* s : {&ann, &bob, &cid}) s->node.Ask("end", "ENDED");
+    for (Station* s : {&ann, &bob, &cid}) EndRace(*s);
   }
 }
 
@@ -378,7 +385,7 @@ TEST(LanSessionProcesses, TheHostDealsTheNextRaceOnlyOnceTheOtherStationIsBackAn
   ASSERT_EQ(ann.EvalUntil("playersReady()", "1"), "1");
   ann.node.Send("init");
   ASSERT_NO_FATAL_FAILURE(start());
-  ann.node.Ask("end", "ENDED");
+  EndRace(ann);
   EXPECT_EQ(ann.Eval("playersReady()"), "0") << "Bob still races";
   EXPECT_EQ(ann.Eval(RoomRows(2)), "Ann2,Bob0,0") << "Bob still races";
   // The host starts the next race; for a second Bob races on and hears no deal.
@@ -393,7 +400,7 @@ TEST(LanSessionProcesses, TheHostDealsTheNextRaceOnlyOnceTheOtherStationIsBackAn
   while (dealsHeard() == 1 && std::chrono::steady_clock::now() < raced)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(dealsHeard(), 1) << "the host dealt to a station still racing";
-  bob.node.Ask("end", "ENDED");
+  EndRace(bob);
   bob.Run("clientReadyToPlay()");
   ASSERT_NO_FATAL_FAILURE(start());
 }
