@@ -9,6 +9,7 @@
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 #include "netgame/NetPlayers.h"
+#include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
 #include "script/EntityNames.h"
 #include "script/ScriptFixture.h"
@@ -56,6 +57,7 @@ class NetworkScripts : public ScriptTest {
   void TearDown() override {
     gNetLinkFactory = CreateNetDupLink;
     gNetChatCallback = nullptr;
+    gNetRaceHooks.raceLoaded = nullptr;
     ScriptTest::TearDown();
   }
 };
@@ -194,6 +196,8 @@ TEST_F(NetworkScripts, TheNetworksRequestsReachTheRacesEntitiesOnTheWindowThread
   ASSERT_NE(pod, nullptr);
   pod->dead = 1;
   gNetLocalPlayer = 1;
+  // The race is loaded: the frame applies what the network heard for it.
+  gNetRaceHooks.raceLoaded = [] { return gTEntityManager != nullptr; };
   gNetSessionHandler->ReceiveMessages(2, 3, reinterpret_cast<const uint8_t*>("+\x03"));
   EXPECT_EQ(pod->dead, 1) << "nothing changes on the network's thread";
   TNetworkManager::update();
