@@ -25,6 +25,20 @@ std::vector<TEvent*>& Deleted() {
   return events;
 }
 
+// Grows with every hold: the newest holder of an entity has the greatest.
+uint64_t gHolds = 0;
+
+// The live event other than `except` that took the entity last (that way, or any way for kNone).
+TEvent* NewestHolder(const TEntity* entity, TEvent::Holding holding, const TEvent* except) {
+  TEvent* newest = nullptr;
+  uint64_t since = 0;
+  for (auto* n = Registry().head; n; n = n->next) {
+    const uint64_t held = n->value == except ? 0 : n->value->HeldSince(entity, holding);
+    if (held > since) newest = n->value, since = held;
+  }
+  return newest;
+}
+
 }  // namespace
 
 TEvent::TEvent(const char* eventName, int32_t eventKind, TEntity* eventOwner)
@@ -32,14 +46,77 @@ TEvent::TEvent(const char* eventName, int32_t eventKind, TEntity* eventOwner)
   Hold(owner);
 }
 
-TEvent::~TEvent() { Release(owner); }
+TEvent::Held* TEvent::Find(const TEntity* entity) {
+  const auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.entity == entity; });
+  return it == held_.end() ? nullptr : &*it;
+}
 
-void TEvent::Hold(TEntity* entity) {
-  if (entity) entity->event = this;
+uint64_t TEvent::HeldSince(const TEntity* entity, Holding holding) const {
+  for (const Held& h : held_)
+    if (h.entity == entity && (holding == Holding::kNone || h.holding == holding)) return h.since;
+  return 0;
+}
+
+void TEvent::Hold(TEntity* entity, Holding holding) {
+  if (!entity) return;
+  entity->event = this;
+  Held* held = Find(entity);
+  if (!held) held = &held_.emplace_back(Held{entity, 0, Holding::kNone, {}, {}});
+  held->since = ++gHolds;
+  // An owner attached to its own event is held the attachment's way.
+  if (holding != Holding::kNone) held->holding = holding;
 }
 
 void TEvent::Release(TEntity* entity) {
-  if (entity && entity->event == this) entity->event = nullptr;
+  if (!entity) return;
+  if (entity->event == this) entity->event = nullptr;
+  // The owner stays the event's own.
+  if (entity == owner) {
+    if (Held* held = Find(entity)) *held = Held{entity, held->since, Holding::kNone, {}, {}};
+    return;
+  }
+  std::erase_if(held_, [&](const Held& h) { return h.entity == entity; });
+}
+
+void TEvent::LetGoOf(TEntity* entity, const std::function<void()>& undo) {
+  if (!entity) return;
+  const Held* held = Find(entity);
+  const Holding holding = held ? held->holding : Holding::kNone;
+  std::erase_if(held_, [&](const Held& h) { return h.entity == entity; });
+  TEvent* taker = holding != Holding::kNone ? NewestHolder(entity, holding, this) : nullptr;
+  if (taker) taker->Retake(entity);
+  else if (undo) undo();
+  if (entity->event == this) entity->event = taker ? taker : NewestHolder(entity, Holding::kNone, this);
+}
+
+void TEvent::LetGo() {
+  LetGoOfKind();
+  // What is left: the owner, a template, a pivot.
+  while (!held_.empty()) LetGoOf(held_.back().entity);
+}
+
+void TEvent::Retake(TEntity* entity) {
+  const Held* held = Find(entity);
+  if (!held || !entity->phyObject) return;
+  if (held->collisions) entity->phyObject->EnableCollisions(*held->collisions);
+  if (held->activation) entity->phyObject->EnableSimulation(*held->activation);
+}
+
+void TEvent::Forget(TEntity* entity) {
+  if (owner == entity) owner = nullptr;
+  std::erase_if(held_, [&](const Held& h) { return h.entity == entity; });
+}
+
+void TEvent::SetCollisions(TEntity* entity, int32_t on) {
+  if (!entity || !entity->phyObject) return;
+  entity->phyObject->EnableCollisions(on);
+  if (Held* held = Find(entity)) held->collisions = on;
+}
+
+void TEvent::SetActivation(TEntity* entity, int32_t on) {
+  if (!entity || !entity->phyObject) return;
+  entity->phyObject->EnableSimulation(on);
+  if (Held* held = Find(entity)) held->activation = on;
 }
 
 gfx::Matrix EntityWorldMatrix(TEntity* entity) {
@@ -84,14 +161,11 @@ int RegisterEvent(TEvent* event) {
   return 0;
 }
 
-int DestroyEvent(const char* name, TEntityManager* manager) {
+int DestroyEvent(const char* name) {
   auto* node = name ? Registry().Find(NameHash64(name)) : nullptr;
   if (!node) return 0;
   TEvent* event = node->value;
   Registry().Remove(node->key);
-  if (manager)
-    for (auto* n = manager->entities.head; n; n = n->next)
-      if (n->value->event == event) n->value->event = nullptr;
   // The script that deletes it may run inside one of its own methods (a jumper's release): only
   // the freeing waits. Listed first, so that it lets go of an entity that its letting go deletes.
   Deleted().push_back(event);

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +23,23 @@ enum : int32_t {
 // A named scripted track event: it attaches entities of the race and makes them move, fall, push,
 // vanish or throw pods. Scripts create events by kind and keep them in one registry keyed by the
 // creation name; every entity's event field points at the event that owns or holds it.
+//
+// Several live events may hold one entity. What an event does to an entity that another event may
+// do to it as well is its holding: a jump's flight, a jumper's carrying, a slab's collisions and
+// activation. An event that lets go of an entity undoes its holding only when no other live event
+// holds the entity the same way; otherwise the newest of those takes it back (Retake).
 class TEvent {
  public:
+  enum class Holding : uint8_t {
+    kNone,    // an owner, a twin, a field of the event's own name: nothing another event shares
+    kJump,    // in the jump, under its gravity, the race camera told (jumps)
+    kMotion,  // carried by a pose follower (jumpers)
+    kSlab,    // collisions and activation (translations, rotations, alternating collisions,
+              // flicks, falling copies)
+  };
+
   TEvent(const char* name, int32_t kind, TEntity* owner);
-  // Clears the owner's event field when it still points here.
-  virtual ~TEvent();
+  virtual ~TEvent() = default;
   TEvent(const TEvent&) = delete;
   TEvent& operator=(const TEvent&) = delete;
 
@@ -35,13 +49,18 @@ class TEvent {
   // Gives up every entity the event holds and what it made for them (copies, twins, fields,
   // control values, joints), at once: a deleted event waits for the frame's end to be freed, and
   // another event may take its entities in the meantime. Each kind's destructor calls it for what
-  // is left.
-  virtual void LetGo() {}
+  // is left. An entity whose event field named this event names the newest live event that holds
+  // it instead (the one that took it back, else any), or none.
+  void LetGo();
+  // The event gives the entity back its holding, which another event that let go of it may have
+  // overridden: by default the collisions and activation it last gave it.
+  virtual void Retake(TEntity* entity);
   void Rename(const char* newName) { name = newName; }
   // The entity is being deleted: the event lets go of it wherever it holds it.
-  virtual void Forget(TEntity* entity) {
-    if (owner == entity) owner = nullptr;
-  }
+  virtual void Forget(TEntity* entity);
+  // When the event holds the entity (that way, or any way for kNone): how recently it took it, a
+  // count that grows with every hold of every event; else 0.
+  uint64_t HeldSince(const TEntity* entity, Holding holding) const;
 
   std::string name;
   int32_t kind;
@@ -51,9 +70,29 @@ class TEvent {
   const TEntityManager* manager;
 
  protected:
-  // Points the entity's event field here, or clears it when it points here.
-  void Hold(TEntity* entity);
+  // The kind's part of LetGo: each entity through LetGoOf, then what the kind made for it.
+  virtual void LetGoOfKind() {}
+  // Points the entity's event field here and counts the event as its newest holder.
+  void Hold(TEntity* entity, Holding holding = Holding::kNone);
+  // Lets go of the entity at the script's word: its event field is cleared when it points here.
   void Release(TEntity* entity);
+  // Lets go of the entity as LetGo does: `undo` runs only when no other live event holds it the
+  // same way, the newest of which takes it back otherwise.
+  void LetGoOf(TEntity* entity, const std::function<void()>& undo = {});
+  // The held entity's collisions or activation, as this event has them from now on.
+  void SetCollisions(TEntity* entity, int32_t on);
+  void SetActivation(TEntity* entity, int32_t on);
+
+ private:
+  struct Held {
+    TEntity* entity;
+    uint64_t since;
+    Holding holding;
+    std::optional<int32_t> collisions;
+    std::optional<int32_t> activation;
+  };
+  Held* Find(const TEntity* entity);
+  std::vector<Held> held_;
 };
 
 namespace gfx {
@@ -77,10 +116,9 @@ TEvent* FindEvent(const char* name, int32_t kind);
 // Registers the event under the name, taking it over: 0 (and the event deleted) when the name is
 // taken.
 int RegisterEvent(TEvent* event);
-// Drops the event from the registry, clears every event field of the manager's entities that
-// points at it and lets go of its entities (LetGo); it goes on letting go of deleted entities until
-// DestroyDeletedEvents destroys it. 0 when no event bears the name.
-int DestroyEvent(const char* name, TEntityManager* manager);
+// Drops the event from the registry and lets go of its entities (LetGo); it goes on letting go of
+// deleted entities until DestroyDeletedEvents destroys it. 0 when no event bears the name.
+int DestroyEvent(const char* name);
 // Destroys the events of the manager that DestroyEvent dropped (the manager's DestroyDeleted).
 void DestroyDeletedEvents(const TEntityManager* manager);
 // Deletes every event whose owner belongs to the manager, dropped or not, before the manager's

@@ -21,12 +21,16 @@ TEventAlternateCollision::TEventAlternateCollision(const char* eventName, TEntit
 
 TEventAlternateCollision::~TEventAlternateCollision() { LetGo(); }
 
-void TEventAlternateCollision::LetGo() {
-  while (!entities.empty()) DetachEntity(entities.back());
+void TEventAlternateCollision::LetGoOfKind() {
+  while (!entities.empty()) {
+    LetGoOf(entities.back());
+    LetGoOf(twins.back());
+    DeleteTwin(entities.size() - 1);
+  }
 }
 
 void TEventAlternateCollision::ReInit() {
-  LetGo();
+  while (!entities.empty()) DetachEntity(entities.back());
   EnableCollisions(0);
   if (active) Stop();
 }
@@ -66,10 +70,10 @@ int TEventAlternateCollision::AttachEntity(TEntity* entity) {
   twin->phyObject->EnableCollisions(1);
   twin->phyObject->EnableSimulation(1);
   Hold(twin);
-  entity->phyObject->EnableCollisions(selector);
   entities.push_back(entity);
   twins.push_back(twin);
-  Hold(entity);
+  Hold(entity, Holding::kSlab);
+  SetCollisions(entity, selector);
   return 1;
 }
 
@@ -86,7 +90,7 @@ int TEventAlternateCollision::SwitchCollisions() { return active ? EnableCollisi
 int TEventAlternateCollision::EnableCollisions(int32_t on) {
   if (!active) return 0;
   selector = on;
-  for (TEntity* entity : entities) entity->phyObject->EnableCollisions(on);
+  for (TEntity* entity : entities) SetCollisions(entity, on);
   if (!on || reaction > kAlternateDamage) return 0;
   TEntityManager* manager = owner ? owner->manager : nullptr;
   for (auto it = intruders.begin(); manager && it != intruders.end(); ++it) {

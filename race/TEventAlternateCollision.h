@@ -21,8 +21,6 @@ class TEventAlternateCollision : public TEvent {
   void Start() override { active = 1; }
   void Stop() override { active = 0; }
   void ReInit() override;
-  // Detaches every entity, deleting the twins.
-  void LetGo() override;
   void Forget(TEntity* entity) override;
   // 1, or 0 when the twin could not get a body (it stays in the entity manager then).
   int AttachEntity(TEntity* entity);
@@ -42,6 +40,10 @@ class TEventAlternateCollision : public TEvent {
   std::vector<std::string> intruders;
   int32_t selector = 0;
   uint8_t reaction;
+
+ protected:
+  // Deletes every twin; an entity that another event holds as a slab is that event's again.
+  void LetGoOfKind() override;
 
  private:
   // Takes the attached entity at the index and its twin out, then deletes the twin.

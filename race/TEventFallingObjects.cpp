@@ -26,7 +26,7 @@ TEventFallingObjects::TEventFallingObjects(const char* eventName, TEntity* area,
                                           templ->scriptName.empty() ? nullptr : templ->scriptName.c_str(), templ->flags);
     if (!record.object) continue;
     if (record.object->phyObject) record.object->phyObject->parts.front()->SetCollisionGroup("falling");
-    Hold(record.object);
+    Hold(record.object, Holding::kSlab);
     if (markerTempl && markerTempl->kind == kEntityTrigger) {
       auto* marker = static_cast<TEntityTrigger*>(manager->CreateEntity(
           markerTempl->kind, (markerTempl->name + suffix).c_str(), nullptr,
@@ -46,11 +46,10 @@ TEventFallingObjects::TEventFallingObjects(const char* eventName, TEntity* area,
 
 TEventFallingObjects::~TEventFallingObjects() { LetGo(); }
 
-void TEventFallingObjects::LetGo() {
-  Release(objectTemplate);
+void TEventFallingObjects::LetGoOfKind() {
   for (Record& record : std::exchange(records, {})) {
     if (!record.object) continue;
-    Release(record.object);
+    LetGoOf(record.object);
     if (record.object->manager) record.object->manager->DeleteEntity(record.object->name.c_str());
   }
 }
@@ -74,9 +73,9 @@ void TEventFallingObjects::Start() {
 
 void TEventFallingObjects::Stop() {
   for (Record& record : records) {
-    if (!record.object || !record.object->phyObject) continue;
-    record.object->phyObject->EnableCollisions(0);
-    record.object->phyObject->EnableSimulation(0);
+    if (!record.object) continue;
+    SetCollisions(record.object, 0);
+    SetActivation(record.object, 0);
   }
   paused = 1;
   active = 0;
@@ -96,11 +95,9 @@ std::string TEventFallingObjects::FieldName(const Record& record) const {
 
 void TEventFallingObjects::Park(Record& record, bool withMarker) {
   const gfx::Matrix home = EntityWorldMatrix(objectTemplate);
-  if (TPhyObject* body = record.object->phyObject) {
-    body->EnableCollisions(0);
-    body->EnableSimulation(0);
-    body->RemoveForceField(FieldName(record).c_str());
-  }
+  SetCollisions(record.object, 0);
+  SetActivation(record.object, 0);
+  if (TPhyObject* body = record.object->phyObject) body->RemoveForceField(FieldName(record).c_str());
   PlaceEntity(record.object, home);
   if (withMarker) PlaceEntity(record.marker, home);
 }
@@ -144,9 +141,9 @@ void TEventFallingObjects::Launch(Record& record) {
                            record.gravityDirection[1], record.gravityDirection[2]);
     body->parts.front()->SetLinearVelocity({0, 0, 0});
     body->parts.front()->SetAngularVelocity({0, 0, 0});
-    body->EnableCollisions(1);
-    body->EnableSimulation(1);
   }
+  SetCollisions(record.object, 1);
+  SetActivation(record.object, 1);
   record.launchTime = time;
   record.state = kFallingFalling;
   ++inWindow;

@@ -36,8 +36,6 @@ class TEventFallingObjects : public TEvent {
   void Start() override;
   void Stop() override;
   void ReInit() override;
-  // Deletes the copies of the template; the markers stay.
-  void LetGo() override;
   void Forget(TEntity* entity) override;
   void Pause() {
     paused = 1;
@@ -78,6 +76,10 @@ class TEventFallingObjects : public TEvent {
   uint16_t pointCursor = 0;
   float time = 0;
   std::vector<Record> records;
+
+ protected:
+  // Deletes the copies of the template; the markers stay.
+  void LetGoOfKind() override;
 
  private:
   bool LaunchAllowed() const;

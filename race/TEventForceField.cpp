@@ -17,10 +17,10 @@ TEventForceField::TEventForceField(const char* eventName, TEntity* owner, float 
 
 TEventForceField::~TEventForceField() { LetGo(); }
 
-void TEventForceField::LetGo() {
+void TEventForceField::LetGoOfKind() {
   for (TEntity* entity : std::exchange(entities, {})) {
     if (entity->phyObject) entity->phyObject->RemoveForceField(fieldName_.c_str());
-    Release(entity);
+    LetGoOf(entity);
   }
 }
 

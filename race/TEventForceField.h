@@ -18,8 +18,6 @@ class TEventForceField : public TEvent {
 
   void Start() override;
   void Stop() override;
-  // Takes every field off its entity.
-  void LetGo() override;
   void Forget(TEntity* entity) override {
     if (const int32_t index = IndexOf(entities, entity); index >= 0) entities.erase(entities.begin() + index);
     TEvent::Forget(entity);
@@ -46,6 +44,11 @@ class TEventForceField : public TEvent {
   float establishSpeed;
   int32_t central;
   float vector[3];
+
+ protected:
+  // Takes every field off its entity: each bears this event's creation name, which no other
+  // live event's fields bear.
+  void LetGoOfKind() override;
 
  private:
   // The fields bear the creation name, which a rename leaves alone.

@@ -22,12 +22,26 @@ TEventJump::TEventJump(const char* name, TEntity* trigger, int32_t useDefault, i
 TEventJump::~TEventJump() { LetGo(); }
 
 // A deleted jump's pods fly on under their own gravity, as when they leave its trigger, but
-// without missing the jump: they were not the ones to leave.
-void TEventJump::LetGo() {
-  for (TEntity* pod : std::exchange(pods, {})) {
-    EndJump(pod);
-    Release(pod);
+// without missing the jump: they were not the ones to leave. A pod that another jump lists flies
+// that one.
+void TEventJump::LetGoOfKind() {
+  for (TEntity* pod : std::exchange(pods, {})) LetGoOf(pod, [&] { EndJump(pod); });
+}
+
+void TEventJump::Retake(TEntity* pod) {
+  pod->inJump = 1;
+  if (pod->phyObject && pod->phyObject->IsPod()) {
+    auto* phyPod = static_cast<TPhyPod*>(pod->phyObject);
+    if (useDefaultJump) phyPod->ResetJumpGravity();
+    else GiveGravity(*phyPod);
   }
+  TellCamera(pod, cameraSetting);
+}
+
+void TEventJump::GiveGravity(TPhyPod& phyPod) const {
+  // The flags are bytes that count whenever set, not only at 1.
+  if (directionFlag) phyPod.SetJumpGravity(directionFlag, gravity, direction[0], direction[1], direction[2]);
+  else phyPod.SetJumpGravity(directionFlag, gravity, 0, 0, 0);
 }
 
 void TEventJump::EndJump(TEntity* pod) const {
@@ -51,13 +65,9 @@ int TEventJump::InsertEntity(TEntity* entity) {
   if (!phyPod) return 0;
   DebugPrintf("%s enter in trigger jump ", entity->name.c_str());
   entity->inJump = 1;
-  // The flags are bytes that count whenever set, not only at 1.
-  if (!useDefaultJump) {
-    if (directionFlag) phyPod->SetJumpGravity(directionFlag, gravity, direction[0], direction[1], direction[2]);
-    else phyPod->SetJumpGravity(directionFlag, gravity, 0, 0, 0);
-  }
+  if (!useDefaultJump) GiveGravity(*phyPod);
   TellCamera(entity, cameraSetting);
-  Hold(entity);
+  Hold(entity, Holding::kJump);
   if (IndexOf(pods, entity) < 0) pods.push_back(entity);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "race/TEvent.h"
 
 class TEntityPod;
+class TPhyPod;
 
 // A jump: pods inside its trigger fly under the jump's own gravity; a pod that leaves the trigger
 // in the air has missed the jump and crashes, to respawn at the restart trigger.
@@ -13,8 +14,9 @@ class TEventJump : public TEvent {
 
   void Start() override { started = 1; }
   void Stop() override { started = 0; }
-  // The pods are out of the jump, their own jump gravity back.
-  void LetGo() override;
+  // The pod flies this jump again: in it, under its gravity (the default one for a default jump),
+  // the race camera told for the player's pod.
+  void Retake(TEntity* pod) override;
   void Forget(TEntity* entity) override {
     if (const int32_t index = IndexOf(pods, entity); index >= 0) pods.erase(pods.begin() + index);
     if (restartTrigger == entity) restartTrigger = nullptr;
@@ -39,9 +41,14 @@ class TEventJump : public TEvent {
   int32_t cameraSetting;
   int32_t started = 0;
 
+ protected:
+  // The pods are out of the jump, their own jump gravity back, unless another jump holds them.
+  void LetGoOfKind() override;
+
  private:
   void TellCamera(TEntity* pod, int32_t setting) const;
   // The pod is out of the jump: its own jump gravity back, its airborne time counted from now,
   // the camera's jump setting off.
   void EndJump(TEntity* pod) const;
+  void GiveGravity(TPhyPod& phyPod) const;
 };

@@ -38,10 +38,25 @@ TEventJumper::TEventJumper(const char* eventName, TEntity* trigger, const char* 
 
 TEventJumper::~TEventJumper() { LetGo(); }
 
-void TEventJumper::LetGo() {
-  for (Carried& c : std::exchange(carried, {})) {
-    StopCarrying(c.entity);
-    TEvent::Release(c.entity);
+void TEventJumper::LetGoOfKind() {
+  for (Carried& c : std::exchange(carried, {})) LetGoOf(c.entity, [&] { StopCarrying(c.entity); });
+}
+
+void TEventJumper::Retake(TEntity* entity) {
+  const auto it = std::find_if(carried.begin(), carried.end(), [&](const Carried& c) { return c.entity == entity; });
+  if (it == carried.end() || !entity->phyObject || !spline) return;
+  const float duration = params[0];
+  const auto t = static_cast<float>(it->stopwatch.Elapsed());
+  Carry(entity, spline->PointAt(duration > 0 ? std::min(1.0f, t / duration) : 1.0f));
+}
+
+void TEventJumper::Carry(TEntity* entity, const gfx::V3d& target) {
+  // A pod's own hover, drag and grip would hold it against its follower: they rest meanwhile.
+  if (entity->phyObject->IsPod()) {
+    static_cast<TPhyPod*>(entity->phyObject)->StartScriptedMotion(params, target);
+  } else {
+    entity->phyObject->StartMotionControl(params);
+    entity->phyObject->SetMotionTarget(target);
   }
 }
 
@@ -53,14 +68,8 @@ void TEventJumper::Forget(TEntity* entity) {
 int TEventJumper::InsertEntity(TEntity* entity) {
   // Without its path the jumper would draw the pod toward nowhere.
   if (!entity->phyObject || !spline) return 0;
-  // A pod's own hover, drag and grip would hold it against its follower: they rest meanwhile.
-  if (entity->phyObject->IsPod()) {
-    static_cast<TPhyPod*>(entity->phyObject)->StartScriptedMotion(params, spline->PointAt(0));
-  } else {
-    entity->phyObject->StartMotionControl(params);
-    entity->phyObject->SetMotionTarget(spline->PointAt(0));
-  }
-  Hold(entity);
+  Carry(entity, spline->PointAt(0));
+  Hold(entity, Holding::kMotion);
   Carried c{entity, {}};
   c.stopwatch.Start();
   carried.push_back(c);

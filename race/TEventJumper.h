@@ -6,6 +6,7 @@
 
 namespace gfx {
 struct Spline;
+struct V3d;
 }
 
 // A jumper: the pods it takes follow its spline, from its start to its end over its duration,
@@ -24,9 +25,8 @@ class TEventJumper : public TEvent {
   TEventJumper(const char* name, TEntity* trigger, const char* splineFile, const float params[kParamCount]);
   ~TEventJumper() override;
 
-  // The carried entities go on their own motion where they are, without the message of the end
-  // of a jump, which would run scripts inside the deletion.
-  void LetGo() override;
+  // The carried entity follows this jumper's spline again, from where its time has come to.
+  void Retake(TEntity* entity) override;
   void ReInit() override {
     if (active) Stop();
   }
@@ -42,4 +42,13 @@ class TEventJumper : public TEvent {
   std::unique_ptr<gfx::Spline> spline;
   float params[kParamCount];  // params[0] the duration in ms, params[1] the stop flag
   std::vector<Carried> carried;
+
+ protected:
+  // The carried entities go on their own motion where they are (unless another jumper carries
+  // them), without the message of the end of a jump, which would run scripts inside the deletion.
+  void LetGoOfKind() override;
+
+ private:
+  // The entity's pose follower draws it toward the target with the jumper's settings.
+  void Carry(TEntity* entity, const gfx::V3d& target);
 };

@@ -17,8 +17,8 @@ TEventPichnette::TEventPichnette(const char* eventName, TEntity* trigger, const 
 
 TEventPichnette::~TEventPichnette() { LetGo(); }
 
-void TEventPichnette::LetGo() {
-  for (Record& record : std::exchange(records, {})) Release(record.entity);
+void TEventPichnette::LetGoOfKind() {
+  for (Record& record : std::exchange(records, {})) LetGoOf(record.entity);
 }
 
 TEventPichnette::Record* TEventPichnette::Find(const TEntity* entity) {
@@ -48,8 +48,8 @@ void TEventPichnette::InsertEntity(TEntity* entity, const float direction[3], fl
   record.spread = spread;
   record.stopwatch.Start();
   records.push_back(record);
-  Hold(entity);
-  entity->phyObject->EnableCollisions(1);
+  Hold(entity, Holding::kSlab);
+  SetCollisions(entity, 1);
   entity->phyObject->parts.front()->SetCollisionGroup("up");
   entity->phyObject->ConvertToPhantom();
 }
@@ -86,7 +86,7 @@ int TEventPichnette::StopEntity(TEntity* entity) {
 
 void TEventPichnette::Update() {
   for (Record& record : records) {
-    if (!record.active) record.entity->phyObject->EnableSimulation(0);
+    if (!record.active) SetActivation(record.entity, 0);
     else if (static_cast<float>(record.stopwatch.Elapsed()) > record.period) Flick(record);
   }
 }
@@ -103,7 +103,7 @@ void TEventPichnette::Flick(Record& record) {
     body.CreateForceController(push, pushForce);
     body.SetForceActive(1);
   }
-  body.EnableSimulation(1);
+  SetActivation(record.entity, 1);
   // The speed within the spread in hundredths, the direction turned by up to maxAngle about an
   // axis drawn at random.
   const float lo = (1 - record.spread) * record.speed, hi = (1 + record.spread) * record.speed;

@@ -26,8 +26,6 @@ class TEventPichnette : public TEvent {
 
   void Start() override;
   void Stop() override;
-  // The objects keep their state.
-  void LetGo() override;
   void Forget(TEntity* entity) override;
   // The object turns into a phantom that is thrown from now on.
   void InsertEntity(TEntity* entity, const float direction[3], float speed, TEntity* reference,
@@ -44,6 +42,10 @@ class TEventPichnette : public TEvent {
   float push[3];
   float pushForce;
   std::vector<Record> records;
+
+ protected:
+  // The objects keep their state, or take the one another event that holds them gives them.
+  void LetGoOfKind() override;
 
  private:
   Record* Find(const TEntity* entity);

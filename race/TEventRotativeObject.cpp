@@ -18,16 +18,15 @@ constexpr float kMotorImpulse = 3000000.0f * phys::Environment::kStepSeconds;
 
 TEventRotativeObject::TEventRotativeObject(const char* eventName, TEntity* pivot, const float rotationAxis[3])
     : TEvent(eventName, kEventRotativeObject, pivot), axis{rotationAxis[0], rotationAxis[1], rotationAxis[2]} {
-  if (pivot && pivot->phyObject) {
-    pivot->phyObject->EnableCollisions(0);
-    pivot->phyObject->EnableSimulation(1);
-  }
+  Hold(pivot, Holding::kSlab);
+  SetCollisions(pivot, 0);
+  SetActivation(pivot, 1);
 }
 
 TEventRotativeObject::~TEventRotativeObject() { LetGo(); }
 
-void TEventRotativeObject::LetGo() {
-  for (Attached& object : std::exchange(objects, {})) Release(object.entity);
+void TEventRotativeObject::LetGoOfKind() {
+  for (Attached& object : std::exchange(objects, {})) LetGoOf(object.entity);
 }
 
 TEventRotativeObject::Attached* TEventRotativeObject::Find(const TEntity* entity) {
@@ -47,9 +46,8 @@ void TEventRotativeObject::Drive(Attached& object, float value) {
 }
 
 void TEventRotativeObject::WakePivot(int32_t on) {
-  if (!owner || !owner->phyObject) return;
-  owner->phyObject->EnableCollisions(0);
-  owner->phyObject->EnableSimulation(on);
+  SetCollisions(owner, 0);
+  SetActivation(owner, on);
 }
 
 int TEventRotativeObject::AttachEntity(TEntity* entity, float value) {
@@ -62,9 +60,9 @@ int TEventRotativeObject::AttachEntity(TEntity* entity, float value) {
                                                 {axis[0], axis[1], axis[2]})};
   Drive(object, 0);
   objects.push_back(std::move(object));
-  Hold(entity);
+  Hold(entity, Holding::kSlab);
   body.parts.front()->SetCollisionGroup("up");
-  body.EnableSimulation(1);
+  SetActivation(entity, 1);
   return 1;
 }
 
@@ -80,7 +78,7 @@ void TEventRotativeObject::Start() {
   if (active) return;
   WakePivot(1);
   for (Attached& object : objects) {
-    object.entity->phyObject->EnableSimulation(1);
+    SetActivation(object.entity, 1);
     Drive(object, object.value);
   }
   active = 1;
@@ -90,7 +88,7 @@ void TEventRotativeObject::Stop() {
   WakePivot(0);
   for (Attached& object : objects) {
     Drive(object, 0);
-    object.entity->phyObject->EnableSimulation(0);
+    SetActivation(object.entity, 0);
   }
   active = 0;
 }
@@ -103,7 +101,7 @@ int TEventRotativeObject::StartEntity(TEntity* entity) {
     active = 1;
     return 0;
   }
-  object->entity->phyObject->EnableSimulation(1);
+  SetActivation(object->entity, 1);
   Drive(*object, object->value);
   return 1;
 }
@@ -116,7 +114,7 @@ int TEventRotativeObject::StopEntity(TEntity* entity) {
     return 0;
   }
   Drive(*object, 0);
-  object->entity->phyObject->EnableSimulation(0);
+  SetActivation(object->entity, 0);
   return 1;
 }
 

@@ -23,8 +23,6 @@ class TEventRotativeObject : public TEvent {
 
   void Start() override;
   void Stop() override;
-  // Every object off its hinge.
-  void LetGo() override;
   void ReInit() override {
     if (active) Stop();
   }
@@ -45,6 +43,10 @@ class TEventRotativeObject : public TEvent {
 
   float axis[3];
   std::vector<Attached> objects;
+
+ protected:
+  // Every object off its hinge; another event that holds it as a slab takes it back.
+  void LetGoOfKind() override;
 
  private:
   Attached* Find(const TEntity* entity);

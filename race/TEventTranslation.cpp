@@ -21,8 +21,19 @@ TEventTranslation::~TEventTranslation() {
   LetGo();
 }
 
-void TEventTranslation::LetGo() {
-  while (!objects.empty()) DetachEntity(objects.back().entity);
+void TEventTranslation::LetGoOfKind() {
+  while (!objects.empty()) {
+    Attached& object = objects.back();
+    LetGoOf(object.entity, [&] { SetMoving(object.entity, 0); });
+    Detach(object);
+    objects.pop_back();
+  }
+}
+
+// Collisions and activation go together for a sliding object.
+void TEventTranslation::SetMoving(TEntity* entity, int32_t on) {
+  SetCollisions(entity, on);
+  SetActivation(entity, on);
 }
 
 TEventTranslation::Attached* TEventTranslation::Find(const TEntity* entity) {
@@ -54,15 +65,13 @@ int TEventTranslation::AttachEntity(TEntity* entity, float force, float x, float
                                                           phys::Vec3{-x, -y, -z}, *object.value);
   Fit(object);
   objects.push_back(std::move(object));
-  Hold(entity);
+  Hold(entity, Holding::kSlab);
   entity->phyObject->parts.front()->SetCollisionGroup("up");
-  entity->phyObject->EnableCollisions(0);
-  entity->phyObject->EnableSimulation(0);
+  SetMoving(entity, 0);
   return 1;
 }
 
 void TEventTranslation::Detach(Attached& object) {
-  Release(object.entity);
   object.slider.reset();
   object.actuator.reset();
   if (environment_) environment_->RemoveControlValue(object.valueName.c_str());
@@ -71,8 +80,8 @@ void TEventTranslation::Detach(Attached& object) {
 int TEventTranslation::DetachEntity(TEntity* entity) {
   Attached* object = Find(entity);
   if (!object) return 0;
-  entity->phyObject->EnableCollisions(0);
-  entity->phyObject->EnableSimulation(0);
+  SetMoving(entity, 0);
+  Release(entity);
   Detach(*object);
   objects.erase(objects.begin() + (object - objects.data()));
   return 1;
@@ -80,6 +89,7 @@ int TEventTranslation::DetachEntity(TEntity* entity) {
 
 void TEventTranslation::Forget(TEntity* entity) {
   if (Attached* object = Find(entity)) {
+    Release(entity);
     Detach(*object);
     objects.erase(objects.begin() + (object - objects.data()));
   }
@@ -97,8 +107,7 @@ void TEventTranslation::Start() {
   Reset();
   for (Attached& object : objects) {
     object.value->Set(object.force);
-    object.entity->phyObject->EnableCollisions(1);
-    object.entity->phyObject->EnableSimulation(1);
+    SetMoving(object.entity, 1);
   }
   active = 1;
 }
@@ -106,8 +115,7 @@ void TEventTranslation::Start() {
 void TEventTranslation::Halt(Attached& object) {
   object.value->Set(0);
   object.entity->phyObject->Slow(1.0f);
-  object.entity->phyObject->EnableCollisions(0);
-  object.entity->phyObject->EnableSimulation(0);
+  SetMoving(object.entity, 0);
 }
 
 void TEventTranslation::Stop() {
@@ -147,8 +155,7 @@ int TEventTranslation::StartEntity(TEntity* entity) {
   if (!object) return 0;
   // The first key frame's force from the start; without key frames the value stays.
   if (!keyFrames.empty()) object->value->Set(keyFrames.front().force);
-  entity->phyObject->EnableCollisions(1);
-  entity->phyObject->EnableSimulation(1);
+  SetMoving(entity, 1);
   return 1;
 }
 

@@ -43,8 +43,6 @@ class TEventTranslation : public TEvent, private phys::StepListener {
   void ReInit() override {
     if (active) Stop();
   }
-  // Detaches every object: its actuator, slider and named control value go.
-  void LetGo() override;
   void Forget(TEntity* entity) override;
   // 1, or 0 without a body (or attached already). The object rests until the event starts.
   int AttachEntity(TEntity* entity, float force, float x, float y, float z);
@@ -69,10 +67,17 @@ class TEventTranslation : public TEvent, private phys::StepListener {
   float keyStart = 0;  // s
   size_t current = 0;  // key frame
 
+ protected:
+  // Every object goes off its slider, actuator and named control value, and stops colliding and
+  // moving, unless another event holds it as a slab too.
+  void LetGoOfKind() override;
+
  private:
   void OnStep(const phys::StepInfo& step) override;
   Attached* Find(const TEntity* entity);
+  // The object's actuator, slider and control value go.
   void Detach(Attached& object);
+  void SetMoving(TEntity* entity, int32_t on);
   void Halt(Attached& object);
   void Reset();
   // The slider along the object's direction, in world axes, from where the object is now.

@@ -41,7 +41,7 @@ int8_t RenameEvent(const char* name, const char* newName) {
   return 1;
 }
 
-int8_t DeleteEvent(const char* name) { return static_cast<int8_t>(DestroyEvent(name, gTEntityManager)); }
+int8_t DeleteEvent(const char* name) { return static_cast<int8_t>(DestroyEvent(name)); }
 
 int8_t SelectEntityFromEvent(const char* name) {
   gSelectedEntities.Clear();

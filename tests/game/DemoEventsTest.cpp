@@ -3,19 +3,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "game/DemoRaceFixture.h"
 #include "ai/TPathNode.h"
 #include "core/GameState.h"
+#include "gfx/Spline.h"
 #include "gfx/null/NullDevice.h"
 #include "phys/Body.h"
 #include "physics/TPhyController.h"
 #include "physics/TPhyPod.h"
+#include "physics/TPhyRaceLink.h"
 #include "race/TEntityPod.h"
 #include "race/TEvent.h"
 #include "race/TEventJumper.h"
+#include "render/TRenderEngine.h"
 #include "script/TScriptManager.h"
+#include "sfx/TCamera.h"
 #include "support/LuaResult.h"
 
 namespace {
@@ -129,5 +135,154 @@ TEST_F(DemoEvents, TheDebugDisplayDrawsTheTracksCollisionNearThePlayerWhenGameIn
   EXPECT_EQ(seeThroughBatches(), 1);
   gDisplayInfo = 0;
 }
+
+// A deleted track event lets go only of what no other live event holds the same way: a pod in
+// two jumps, a pod carried by two jumpers, a slab that a translation shares with another event;
+// an entity whose event it was names another live event that holds it. Each case runs its script
+// after "go", then as many frames (updating a jumper, if named, as the track script does its own)
+// and looks; the cases of a single holder release.
+struct Holders {
+  const char* test;
+  std::string script;
+  int frames;
+  const char* updating;
+  std::function<void()> expect;
+  friend void PrintTo(const Holders& holders, std::ostream* out) { *out << holders.test; }
+};
+
+class DemoEventHolders : public DemoEvents, public testing::WithParamInterface<Holders> {};
+
+TEST_P(DemoEventHolders, ADeletedEventUndoesOnlyWhatNoOtherLiveEventHolds) {
+  StartDemoRace();
+  if (HasFatalFailure()) return;
+  Go();
+  Lua(GetParam().script);
+  for (int i = 0; i < GetParam().frames; ++i) {
+    if (GetParam().updating) Lua(std::string("JumperUpdate('") + GetParam().updating + "')");
+    Frames(1);
+  }
+  GetParam().expect();
+}
+
+TEntityPod* Pod(const char* name) { return static_cast<TEntityPod*>(gTEntityManager->GetEntity(name)); }
+
+// The pod flies the jump under its gravity (0: the pod's own) and a landing takes it into the
+// jump again; or, without a jump, it is out of every jump with its own gravity.
+void ExpectJump(const char* podName, const char* jump, float gravity) {
+  TEntityPod* pod = Pod(podName);
+  TPhyPod* body = pod->GetPhyPod();
+  EXPECT_EQ(pod->inJump, jump ? 1 : 0);
+  EXPECT_EQ(pod->event, jump ? FindEvent(jump) : nullptr) << "the pod's event";
+  EXPECT_FLOAT_EQ(body->jumpGravityMagnitude, gravity != 0 ? gravity : body->current->JumpGraviteDefaut);
+  if (jump) {
+    EXPECT_EQ(gTPhyRaceLink->ReenterJump(pod), 1) << "a landing in the jump takes the pod into it again";
+    EXPECT_EQ(pod->event, FindEvent(jump));
+  }
+}
+
+int CameraJumpSetting() { return gTRenderEngine->raceCamera->jumpSetting; }
+
+phys::Body& Body(const char* name) { return *gTEntityManager->GetEntity(name)->phyObject->parts.front(); }
+
+const std::string kJumps =
+    "JumpCreateEvent('JA', 'jump_zone', 0, 1, 30, 0, 0, -1, 2) JumpCreateEvent('JB', 'jump_zone', 0, 1, 30, 0, 0, -1, 2) ";
+// At the jump's start, which the track's own jumper no longer takes.
+const std::string kJumpers =
+    "DeleteEvent('Jump') TeleportEntityToTrigger('Player3', 'jump_zone') DiminishSpeed('Player3', 1)"
+    " CreateEventJumper('J1', 'jump_zone', 'jump.spl', 5000, 0, 1, 1, 300, 200, 300)"
+    " CreateEventJumper('J2', 'jump_zone', 'jump.spl', 5000, 0, 1, 1, 300, 200, 300) ";
+const std::string kSecondSlider =
+    "CreateEventTranslation('T2', 'rock_trigger') TranslationAttachEntity('T2', 'slider', 8, 1, 0, 0) StartEvent('T2') ";
+
+INSTANTIATE_TEST_SUITE_P(
+    DemoEvents, DemoEventHolders,
+    testing::Values(
+        Holders{"APodInTwoJumpsFliesTheOtherWhenOneGoes",
+                kJumps + "JumpInsertEntity('JA', 'Player2') JumpInsertEntity('JB', 'Player2') DeleteEvent('JA')", 0,
+                nullptr, [] { ExpectJump("Player2", "JB", 30); }},
+        Holders{"ThePlayersPodTakesTheOtherJumpsGravityAndCameraBack",
+                "JumpCreateEvent('JA', 'jump_zone', 0, 1, 30, 0, 0, -1, 2)"
+                " JumpCreateEvent('JB', 'jump_zone', 0, 1, 20, 0, 0, -1, 3)"
+                " JumpInsertEntity('JB', 'Player1') JumpInsertEntity('JA', 'Player1') DeleteEvent('JA')",
+                0, nullptr,
+                [] {
+                  ExpectJump("Player1", "JB", 20);
+                  EXPECT_EQ(CameraJumpSetting(), 3);
+                }},
+        Holders{"APodInOneJumpIsOutWhenItGoes",
+                kJumps + "JumpInsertEntity('JA', 'Player1') DeleteEvent('JA')", 0, nullptr,
+                [] {
+                  ExpectJump("Player1", nullptr, 0);
+                  EXPECT_EQ(CameraJumpSetting(), 0);
+                }},
+        Holders{"APodInTwoJumpsDeletedInOneCallIsOut",
+                kJumps + "JumpInsertEntity('JA', 'Player2') JumpInsertEntity('JB', 'Player2')"
+                         " DeleteEvent('JB') DeleteEvent('JA')",
+                1, nullptr, [] { ExpectJump("Player2", nullptr, 0); }},
+        Holders{"AJumpMadeAgainKeepsItsPodWhenTheOtherGoes",
+                kJumps + "JumpInsertEntity('JA', 'Player2') JumpInsertEntity('JB', 'Player2')"
+                         " DeleteEvent('JB') JumpCreateEvent('JB', 'jump_zone', 0, 1, 25, 0, 0, -1, 2)"
+                         " JumpInsertEntity('JB', 'Player2') DeleteEvent('JA')",
+                1, nullptr, [] { ExpectJump("Player2", "JB", 25); }},
+        Holders{"APodOutOfItsJumpNamesTheFieldThatHoldsIt",
+                "ForceFieldInsertEntity('Wind', 'Player2') JumpCreateEvent('JA', 'jump_zone', 0, 1, 30, 0, 0, -1, 2)"
+                " JumpInsertEntity('JA', 'Player2') DeleteEvent('JA')",
+                0, nullptr,
+                [] {
+                  EXPECT_EQ(Pod("Player2")->inJump, 0);
+                  EXPECT_EQ(Pod("Player2")->event, FindEvent("Wind"));
+                }},
+        Holders{"ATriggerOfTwoJumpsNamesTheOtherWhenOneGoes", kJumps + "DeleteEvent('JB')", 0, nullptr,
+                [] { EXPECT_EQ(gTEntityManager->GetEntity("jump_zone")->event, FindEvent("JA")); }},
+        Holders{"APodCarriedByTwoJumpersFollowsTheOtherWhenOneGoes",
+                kJumpers + "JumperInsertEntity('J1', 'Player3') JumperInsertEntity('J2', 'Player3') DeleteEvent('J1')",
+                125, "J2",
+                [] {
+                  TEntityPod* pod = Pod("Player3");
+                  EXPECT_EQ(pod->event, FindEvent("J2"));
+                  EXPECT_EQ(pod->GetPhyPod()->IsInScriptedMotion(), 1);
+                  gfx::V3d at;
+                  pod->phyObject->GetPosition(&at);
+                  EXPECT_GT(at.y, 6) << "up the jump's spline, half of its time on";
+                  EXPECT_EQ(testsupport::LuaResult("result = JumperGetNumAnimatedPod('J2')"), "1");
+                }},
+        Holders{"APodCarriedByOneJumperGoesFreeWhenItGoes",
+                kJumpers + "JumperInsertEntity('J1', 'Player3') DeleteEvent('J1')", 1, nullptr,
+                [] {
+                  TEntityPod* pod = Pod("Player3");
+                  EXPECT_EQ(pod->event, nullptr);
+                  EXPECT_EQ(pod->GetPhyPod()->IsInScriptedMotion(), 0);
+                }},
+        Holders{"ASlabOfTwoTranslationsSlidesWithTheOtherWhenOneGoes", kSecondSlider + "DeleteEvent('Slider')", 25,
+                nullptr,
+                [] {
+                  EXPECT_TRUE(Body("slider").IsCollisionDetectionEnabled());
+                  EXPECT_TRUE(Body("slider").IsSimulated());
+                  EXPECT_GT(Body("slider").LinearVelocity().x, 1) << "pushed along by T2";
+                  EXPECT_EQ(gTEntityManager->GetEntity("slider")->event, FindEvent("T2"));
+                }},
+        Holders{"ASlabOfOneTranslationStopsWhenItGoes", "DeleteEvent('Slider')", 1, nullptr,
+                [] {
+                  EXPECT_FALSE(Body("slider").IsCollisionDetectionEnabled());
+                  EXPECT_FALSE(Body("slider").IsSimulated());
+                  EXPECT_EQ(gTEntityManager->GetEntity("slider")->event, nullptr);
+                }},
+        Holders{"AGateThatATranslationLetsGoCollidesAsItsAlternatingCollisionHasIt",
+                "EnableCollisions('Gate', 1) CreateEventTranslation('T3', 'slider_rail')"
+                " TranslationAttachEntity('T3', 'gate', 8, 1, 0, 0) DeleteEvent('T3')",
+                0, nullptr,
+                [] {
+                  EXPECT_TRUE(Body("gate").IsCollisionDetectionEnabled());
+                  EXPECT_EQ(gTEntityManager->GetEntity("gate")->event, FindEvent("Gate"));
+                }},
+        Holders{"AMillThatATranslationLetsGoTurnsOnWithItsRotation",
+                "CreateEventTranslation('T4', 'slider_rail') TranslationAttachEntity('T4', 'mill', 0, 1, 0, 0)"
+                " DeleteEvent('T4')",
+                25, nullptr,
+                [] {
+                  EXPECT_TRUE(Body("mill").IsSimulated());
+                  EXPECT_NEAR(Body("mill").AngularVelocity().y, 1.5f, 0.2f);
+                }}),
+    [](const testing::TestParamInfo<Holders>& info) { return info.param.test; });
 
 }  // namespace
