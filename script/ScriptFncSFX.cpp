@@ -189,21 +189,24 @@ const char* loadSFX(const char* entityName, const char* name, const char* script
   auto* effect = new TSFX_Script(name, gTScriptManager, script);
   effect->SetClump(entity->clump);
   effect->SetEntity(entity->name.c_str());
-  gLoadedName = name;
+  // Its own: the effect's script may load others, each answering with its name, as it loads.
+  std::string loaded = name;
   TSFX* existing = gTSFXManager->FindSFX(name);
   if (existing) {
     effect->cloneSource = existing;
     effect->SetName(effect->name + std::to_string(++existing->cloneCounter));
-    gLoadedName = effect->name;
+    loaded = effect->name;
   }
-  if (!gTSFXManager->AddSFX(gLoadedName.c_str(), effect)) {
+  if (!gTSFXManager->AddSFX(loaded.c_str(), effect)) {
     delete effect;
     DebugPrintf("SFX ERROR: %s not loaded.", script ? script : "(null)");
     // A refused first load still answers with its name, which finds nothing: scripts pass
     // it on to startSFX as they got it.
-    return existing ? nullptr : gLoadedName.c_str();
+    if (existing) return nullptr;
+  } else if (existing) {
+    DebugPrintf("sfx cloned %s", loaded.c_str());
   }
-  if (existing) DebugPrintf("sfx cloned %s", gLoadedName.c_str());
+  gLoadedName = loaded;
   return gLoadedName.c_str();
 }
 

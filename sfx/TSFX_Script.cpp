@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "render/ClumpHelpers.h"
@@ -41,6 +42,32 @@ constexpr int kMaxChildren = 255;
 // manager still owns, or that it never took, are touched.
 bool ChildAlive(const TSFXObject* child) { return child && (!gTSFXManager || gTSFXManager->Owns(child)); }
 
+// The effect whose load runs. An effect script may load another effect inside its own load (a
+// pod it makes loads its respawn effects; loadSFX, sparks and damages; its children): the inner
+// load gives the outer one back its effect and atomic name, so the rest of the outer script still
+// describes the outer effect. A load of its own leaves them to whatever runs next.
+class LoadScope {
+ public:
+  explicit LoadScope(TSFX_Script* effect) : outer_(loading_) {
+    if (outer_) std::memcpy(objetName_, gSFXObjetName, sizeof objetName_);
+    loading_ = effect;
+    gCurrentSFX = effect;
+  }
+  ~LoadScope() {
+    loading_ = outer_;
+    if (!outer_) return;
+    gCurrentSFX = outer_;
+    std::memcpy(gSFXObjetName, objetName_, sizeof objetName_);
+  }
+  LoadScope(const LoadScope&) = delete;
+  LoadScope& operator=(const LoadScope&) = delete;
+
+ private:
+  static inline TSFX_Script* loading_ = nullptr;
+  TSFX_Script* outer_;
+  char objetName_[sizeof gSFXObjetName] = {};
+};
+
 }  // namespace
 
 TSFX_Script::TSFX_Script(const char* effectName, TScriptManager* manager, const char* script)
@@ -72,7 +99,7 @@ bool TSFX_Script::Disable(const char* why) {
 
 void TSFX_Script::Load() {
   if (!enabled) return;
-  gCurrentSFX = this;
+  const LoadScope scope(this);
   DebugPrintf("Loading %s...", scriptName.c_str());
   const bool ran = scriptManager && scriptManager->LoadScript(scriptName.c_str(), "SFX\\", 1);
   // The script may have deleted the entity (making it again, say): the manager has retired this

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,46 @@ TEST_F(DemoTrackEffects, TheExhaustBlowsBackFromThePodsTail) {
   const gfx::Matrix& emitter = puffs->particleAtomic->GetFrame()->GetLTM();
   EXPECT_GT(gfx::Dot(emitter.at, pod.up), 0.99f) << "along the pod's +y, away from its nose";
   EXPECT_GT(gfx::Dot(emitter.pos - pod.pos, pod.up), 2.5f) << "from behind the hull";
+}
+
+// An effect script that loads other effects inside its own load (the pod it makes loads its two
+// respawn effects, sparks() and damages() theirs) and names a missing mesh after that: the rest
+// of the script still describes its own effect, whose load fails on that mesh, loadSFX answers
+// with its own name, the atomic name it set before is the one it leaves, and the inner effects
+// are loaded on their entities.
+TEST_F(DemoTrackEffects, EffectsLoadedInsideAnEffectScriptLeaveTheRestOfItToItsOwnEffect) {
+  const struct {
+    const char* call;
+    const char* on;  // the entity of the inner effects
+    std::vector<const char*> inner;
+  } cases[] = {
+      {"CreatePodIa('Player5', 'vul.dff', 'vul', 5, 'Module01', 'Module02', 'Module03', 'IA_Neutre', 'Moden', 0)",
+       "Player5", {"Player5spawn", "Player5spawn2"}},
+      {"sparks('Player2', 'sfx_sparks')", "Player2", {"Player2_no name"}},
+      {"damages('Player2', 'sfx_dmg')", "Player2", {"Player2_sfx_dmg1Left", "Player2_sfx_dmg3Right"}},
+  };
+  auto files = SfxFiles();
+  for (size_t i = 0; i < std::size(cases); ++i)
+    files.emplace_back("SFX\\sfx_outer" + std::to_string(i) + ".lua",
+                       std::string("objet('glow')\n") + cases[i].call + "\nmesh('no_such_mesh.dff')\n");
+  StartDemoRace(files);
+  if (HasFatalFailure()) return;
+  Go();
+  Frames(2);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.call);
+    const std::string name = "outer" + std::to_string(i);
+    EXPECT_EQ(gametest::EvalText("loadSFX('Player2', '" + name + "', 'sfx_outer" + std::to_string(i) + "')"), name);
+    EXPECT_EQ(gTSFXManager->FindSFX(name.c_str()), nullptr) << "its load failed on the missing mesh";
+    EXPECT_STREQ(gSFXObjetName, "glow");
+    const TEntity* entity = gTEntityManager->GetEntity(c.on);
+    ASSERT_NE(entity, nullptr);
+    for (const char* inner : c.inner) {
+      const TSFX* effect = gTSFXManager->FindSFX(inner);
+      EXPECT_TRUE(effect && effect->enabled && effect->Follows(*entity)) << inner;
+    }
+  }
 }
 
 }  // namespace
