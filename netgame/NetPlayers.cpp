@@ -9,6 +9,7 @@
 
 #include "core/DebugLog.h"
 #include "gfx/Random.h"
+#include "netgame/NetRaceState.h"
 #include "netgame/TNetworkManager.h"
 
 uint32_t gNetStations[kNetMaxPlayers] = {};
@@ -59,6 +60,48 @@ TStationSet gStoppedStations, gResultsStations;
 bool gRaceHeld = false;
 std::vector<uint32_t> gLateJoiners;
 bool gAllStopped = false, gAllStoppedUntold = false;
+
+// Under gNetTablesLock: the deals this station has taken, the last one's number (0: none yet), and
+// the race whose marks are open (a deal's number; 0 before any).
+uint32_t gDealsTaken = 0, gMarksRace = 0;
+// Under gNetTablesLock: the host's deal is being heard, its "!" to come.
+bool gHostDealing = false;
+// Under gNetTablesLock: each station heard, the race its messages belong to (a deal's number; 0:
+// none), and the later deals it was dealt into, oldest first.
+struct TSender {
+  uint32_t station = 0;
+  uint32_t race = 0;
+  std::vector<uint32_t> dealt;
+};
+std::vector<TSender> gSenders;
+
+TSender& Sender(uint32_t station) {
+  for (TSender& sender : gSenders)
+    if (sender.station == station) return sender;
+  gSenders.push_back({station, 0, {}});
+  return gSenders.back();
+}
+
+// Under gNetTablesLock: the station is dealt into the race of the deal taken last.
+void DealtInto(uint32_t station) {
+  TSender& sender = Sender(station);
+  if (sender.race < gDealsTaken && (sender.dealt.empty() || sender.dealt.back() != gDealsTaken))
+    sender.dealt.push_back(gDealsTaken);
+}
+
+// Under gNetTablesLock: the marks open for that race, empty of any other's.
+void OpenMarks(uint32_t race) {
+  if (race == gMarksRace) return;
+  gMarksRace = race;
+  NetDropRaceMarks();
+}
+
+// Under gNetTablesLock: a client takes a deal; with no race of its own on, the deal's race opens
+// its marks.
+void CountDeal() {
+  ++gDealsTaken;
+  if (!gRaceOn) OpenMarks(gDealsTaken);
+}
 
 // Entry to of the player table takes entry from's station and record; from becomes free.
 void MovePlayer(int from, int to) {
@@ -161,6 +204,9 @@ void NetResetPlayers() {
   gDealOpen = false;
   gLateJoiners.clear();
   gRaceRunning = gRaceOn = gRaceHeld = false;
+  gDealsTaken = gMarksRace = 0;
+  gHostDealing = false;
+  gSenders.clear();
   NetClearRaceMarks();
 }
 
@@ -221,16 +267,18 @@ void NetDealHeard() {
   gLostPlayers = 0;
   gNamedPlayers = 0;
   gRaceHeld = true;
+  CountDeal();
 }
 
 void NetDealEnds() {
   std::lock_guard lock(gNetTablesLock);
+  // A race start heard alone is a deal that names nobody afresh.
+  if (!std::exchange(gDealOpen, false)) return CountDeal();
   // The host deals every station it still has: a station of the table that the deal's infos did
   // not name (or named for a player whose station has left) has left, though its departure has not
   // reached this station yet.
-  if (std::exchange(gDealOpen, false))
-    for (int32_t player = 1; player <= kNetMaxPlayers; ++player)
-      if (!(gNamedPlayers & 1u << player)) gNetStations[player - 1] = 0;
+  for (int32_t player = 1; player <= kNetMaxPlayers; ++player)
+    if (!(gNamedPlayers & 1u << player)) gNetStations[player - 1] = 0;
 }
 
 void NetClearRaceMarks() {
@@ -243,6 +291,8 @@ void NetClearRaceMarks() {
 void NetRaceStarts() {
   std::lock_guard lock(gNetTablesLock);
   gRaceRunning = gRaceOn = true;
+  // The race of the last deal taken, whose marks opened with it.
+  OpenMarks(gDealsTaken);
   // Every other station may have stopped already, its start failed.
   LookAtStops();
 }
@@ -265,6 +315,34 @@ void NetRaceOver() {
   for (uint32_t station : gLateJoiners)
     if (!NetStationHasLeft(station)) TakeFreeEntry(station);
   gLateJoiners.clear();
+  OpenMarks(gMarksRace + 1);
+}
+
+TNetMarkTime NetMarkTime(uint32_t race) {
+  std::lock_guard lock(gNetTablesLock);
+  if (race < gMarksRace) return kNetMarkGone;
+  // Its numbers are those of its deal, whole once its "!" is taken.
+  return race == gMarksRace && race == gDealsTaken && !gDealOpen ? kNetMarkNow : kNetMarkLater;
+}
+
+uint32_t NetSenderRace(uint32_t station) {
+  std::lock_guard lock(gNetTablesLock);
+  return Sender(station).race;
+}
+
+void NetSenderStarts(uint32_t station) {
+  std::lock_guard lock(gNetTablesLock);
+  TSender& sender = Sender(station);
+  // The first race it was dealt into and has not started here; else one it has not been heard dealt
+  // into yet: the deal this station is hearing, or else the next.
+  if (!sender.dealt.empty()) sender.race = sender.dealt.front();
+  else sender.race = std::max(sender.race + 1, gDealOpen ? gDealsTaken : gDealsTaken + 1);
+  std::erase_if(sender.dealt, [&](uint32_t deal) { return deal <= sender.race; });
+}
+
+void NetHostDealMessage(uint32_t host, bool ends) {
+  std::lock_guard lock(gNetTablesLock);
+  if (!std::exchange(gHostDealing, !ends)) ++Sender(host).race;
 }
 
 void NetStationStops(uint32_t station) {
@@ -311,6 +389,7 @@ int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
   gNumbersDealt = gRaceHeld = true;
   // The numbers are dealt afresh: a player lost until now was lost under the last race's.
   gLostPlayers = 0;
+  OpenMarks(++gDealsTaken);
   bool taken[kNetMaxPlayers] = {};
   int count = 0;
   for (uint32_t k = 1; k <= n; ++k) {
@@ -324,6 +403,7 @@ int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
       continue;
     }
     node->racing = true;
+    DealtInto(node->station);
     // Starting low in the grid: the first draw lies in its front half.
     uint32_t i = static_cast<uint32_t>(static_cast<uint64_t>(Random31()) * (n - 1) >> 32);
     while (taken[i]) i = (i + 1) % n;
@@ -345,6 +425,7 @@ bool NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t 
   if (NetStationHasLeft(station)) return false;
   gNamedPlayers |= static_cast<uint16_t>(1u << player);
   gNumbersDealt = true;
+  DealtInto(station);
   const int to = player - 1;
   // A station is one player: one that had another number, its gap closed by the host before this
   // deal, takes its record along, but not the design of the last race: the entry keeps the one

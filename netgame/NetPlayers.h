@@ -58,17 +58,34 @@ struct TNetDealtPlayer {
 // A race's marks. Every mark, count and flag of a network race belongs to one race: the lost
 // players, the stations that have stopped and the race's stop waiting for the frame, the ready and
 // racing marks of the player table and its nodes, the results and race-completed counts, the
-// received events, respawns and frags. Each is cleared, or set afresh, where this station's race
-// starts: the host's deal for what names the players' numbers (on the host inside gameInit, on a
-// client as the deal's first message arrives), gameInit for this station's own.
-// - What arrives from the other stations (their stops and results, events, respawns and frags)
-//   counts for the next race from the later of its deal (the host's own; a client's "!") and the
-//   end of this station's last race (its results wait, NetRaceOver): in the room, on the loading
-//   screen and before gameInit as well, since a station whose start failed stops before a slower
-//   one has started. What arrives before that, in the menus, is dropped (NetDropRaceMarks).
-// - A client that hears the next deal ("*", "=", ":", "!") while its race is on keeps its messages
-//   aside and takes them, in the order heard, as that race is over: the race ends with its own
-//   numbers and marks, and the next race's deal comes at its end, where its marks open.
+// received events, respawns and frags, and the readiness that the race start's waits count.
+// - Whose race a message is: each station's messages reach this one in the order it sent them, but
+//   not in order with another station's, nor with the host's deal. So each station's own order says
+//   which race what it sends belongs to (NetSenderRace). The host's belongs to the last deal heard
+//   from it: the first message of a deal opens the host's next race (NetHostDealMessage). Any other
+//   station sends ">" once per race, at its start after that race's "!": the first ">" heard from it
+//   after a race it was dealt into belongs to that race, and only a further one opens its next race
+//   (NetSenderStarts). What it sends after that ">" (its stops, results, readiness, events, respawns
+//   and frags) belongs to the same race as the ">".
+// - When it counts (NetMarkTime): what belongs to the race whose marks are open counts once this
+//   station holds that race's whole deal (up to its "!"), with the numbers that deal gave; what
+//   belongs to a later race waits, in the order heard, and counts when that race's marks open and its
+//   deal is whole; what belongs to an earlier race is dropped. No message's bytes change on the way.
+// - The marks of a race open at this station's race start (gameInit) for the race of the last deal
+//   taken, at the end of its results wait (NetRaceOver) for the race after it, and at a deal taken
+//   while no race of this station's is on: the host's own deal, a client's deal heard in the room.
+//   Opened, they hold nothing of another race (NetDropRaceMarks).
+// - So, whatever the order: on a client, what a station whose start failed sends right after its
+//   ">" (its stop, death and results) counts for the race it was sent for, whether it comes before
+//   the host's deal, in the middle of it or after it, before this station's race start too. On a
+//   station whose own start failed, its race is over at once: the others' ">" of that race, heard
+//   afterwards, are that race's, and what follows them is dropped, not counted in its next race. A
+//   client racing on past the next deal keeps the deal aside, and with it what the others send for
+//   the next race; both are taken as its race is over, so the race ends with its own numbers, marks
+//   and results, and the next one's marks hold what was sent for it. A station that joined during a
+//   race was dealt into none: its first ">" opens the race of the next deal. The host's own race
+//   opens with its deal, before any station hears it. In the menus, what the stations send for the
+//   race just run is dropped.
 // - A station that has stopped the race is in none of its waits; nor is one that joined during it.
 // - The deal numbers afresh: a lost mark set before it is gone after it, and a player lost after
 //   it is marked under the number it gave.
@@ -96,8 +113,9 @@ void NetLeaveStation(uint32_t station);
 uint16_t NetTakeLostPlayers();
 // This station has heard its number from the deal ("*"): the numbers hold from now on.
 void NetHoldNumbers();
-// A client hears a message of the host's deal ("*", "=", ":"): the first since the last deal's end
-// opens this one, which numbers afresh, so the lost marks of the last numbers go.
+// A client takes a message of the host's deal ("*", "=", ":", "!"): the first since the last deal's
+// end opens this one, which numbers afresh, so the lost marks of the last numbers go; with no race of
+// this station's on, the marks of the deal's race open.
 void NetDealHeard();
 // A client hears the host's race start ("!"), which follows the whole deal: the deal's end. The
 // players are the ones its infos named, and no other station of the table is in the race.
@@ -111,9 +129,18 @@ void NetRaceStarts();
 void NetRaceEnds();
 // This station's race is on: from its race start (gameInit) to the end of its results wait.
 bool NetRaceOn();
-// This station's race is over, its results wait done (sendLocalResults): its marks go with it
-// (NetDropRaceMarks), and the stations that joined during it take their entries for the next deal.
+// This station's race is over, its results wait done (sendLocalResults): the next race's marks open,
+// and the stations that joined during it take their entries for the next deal.
 void NetRaceOver();
+// When a mark of a race counts on this station.
+enum TNetMarkTime { kNetMarkGone, kNetMarkNow, kNetMarkLater };
+TNetMarkTime NetMarkTime(uint32_t race);
+// The race a station's messages and events belong to now; 0 for none this station has heard of.
+uint32_t NetSenderRace(uint32_t station);
+// A station's ">" is heard: it starts a race.
+void NetSenderStarts(uint32_t station);
+// A message of the host's deal is heard from it ("!" ends the deal), whether taken now or held.
+void NetHostDealMessage(uint32_t host, bool ends);
 // A station stops racing ("[", or this station's own stop). When, with it, every station still in
 // the race has stopped, the race is stopped for all (NetTakeRaceStopped): once a race, and only
 // while this station runs one.

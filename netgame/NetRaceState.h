@@ -30,18 +30,26 @@ extern int32_t gNetRaceState;      // the game state byte of the race
 // Race times beyond this many ms (ten billion cut to 32 bits) never count as a finish.
 constexpr int32_t kNetNoRaceTime = 1410065408;
 
-// What arrived for none of this station's races goes (NetPlayers.h, a race's marks): the stations
-// that have stopped and sent results, the events received, respawns and frags. The next race's marks
-// open with it, or close until its deal.
+// What arrived for another race than the one whose marks open goes (NetPlayers.h, a race's marks):
+// the stations that have stopped and sent results, the events received, respawns and frags.
 void NetDropRaceMarks();
 
 // What init clears: the results, the ranks and the race's buffers.
 void ResetNetRaceState();
 void ResetNetResults();
+// The result screens read the table again, no longer the rows that the last race's end kept
+// (sendLocalResults): the next race starts.
+void ForgetNetRaceRows();
 
 // Received game events: the duplicas' "update" appends on the middleware's threads, the frame
-// takes them all at once. An event from no known player, or past 256 waiting, is dropped.
-void NetReceiveEvent(uint8_t player, uint8_t kind, int64_t first, int64_t second);
+// takes them all at once. An event from no known player, or past 256 waiting, is dropped. Each
+// belongs to a race by its sending station's own order, as its messages do (NetPlayers.h, a race's
+// marks): one of a race to come waits for its marks, one of a race gone is dropped.
+void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t first, int64_t second);
+// The events that waited for the race whose marks are open now are received; those of a race gone go.
+void NetReleaseEvents();
+// A new session: no event waits for a race of the last one.
+void NetForgetHeldEvents();
 // The events received since the last call, oldest first, and their count.
 int32_t NetTakeEvents(const struct TGameEvent** events);
 void NetClearEvents();

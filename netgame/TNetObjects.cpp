@@ -177,7 +177,7 @@ class TNetPlayerClass : public TNetClass<TNetPlayer> {
     int64_t first, second;
     uint8_t kind;
     if (!m.ExtractInt64(first) || !m.ExtractUChar(kind) || !m.ExtractInt64(second)) return false;
-    NetReceiveEvent(player.player, kind, first, second);
+    NetReceiveEvent(player.base.GetMasterStation(), player.player, kind, first, second);
     return true;
   }
 };

@@ -1,9 +1,11 @@
 #include "netgame/TNetSessionHandler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "core/DebugLog.h"
 #include "netgame/NetPlayers.h"
@@ -239,21 +241,120 @@ void TNetSessionHandler::TakeDealMessage(uint32_t sender, const uint8_t* data, i
     case '!':
       gameState = static_cast<int32_t>(std::strtol(text + 1, nullptr, 10));
       gameStateReceived = 1;
-      if (!link->IsPrimary()) {
-        NetDealEnds();
-        NetDropRaceMarks();
-      }
+      if (!link->IsPrimary()) NetDealEnds();
       return;
     default:
       return;
   }
 }
 
-void TNetSessionHandler::takeHeldDeal() {
-  while (!heldDeal.empty()) {
-    const auto [sender, message] = std::move(heldDeal.front());
-    heldDeal.pop_front();
-    TakeDealMessage(sender, reinterpret_cast<const uint8_t*>(message.c_str()), static_cast<int>(message.size()));
+void TNetSessionHandler::takeHeld() {
+  // The deal first, in the order heard, once this station's race is over.
+  if (!NetRaceOn()) {
+    std::vector<THeldMessage> deal;
+    for (auto it = held.begin(); it != held.end();) {
+      if (!it->deal) {
+        ++it;
+        continue;
+      }
+      deal.push_back(std::move(*it));
+      it = held.erase(it);
+    }
+    for (const THeldMessage& m : deal)
+      TakeDealMessage(m.sender, reinterpret_cast<const uint8_t*>(m.bytes.c_str()), static_cast<int>(m.bytes.size()));
+  }
+  // Then what the stations sent for the race whose marks are open now, in the order heard.
+  for (auto it = held.begin(); it != held.end();) {
+    const TNetMarkTime time = it->deal ? kNetMarkLater : NetMarkTime(it->race);
+    if (time == kNetMarkLater) {
+      ++it;
+      continue;
+    }
+    const THeldMessage m = std::move(*it);
+    it = held.erase(it);
+    if (time == kNetMarkNow)
+      TakeRaceMessage(m.sender, reinterpret_cast<const uint8_t*>(m.bytes.c_str()), static_cast<int>(m.bytes.size()));
+  }
+  NetReleaseEvents();
+}
+
+bool TNetSessionHandler::HoldsDeal() const {
+  return std::any_of(held.begin(), held.end(), [](const THeldMessage& m) { return m.deal; });
+}
+
+bool TNetSessionHandler::RaceMessage(uint8_t op) {
+  switch (op) {
+    case '>':
+    case '?':
+    case '#':
+    case '<':
+    case '[':
+    case ']':
+    case '+':
+    case 0xB2:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TNetSessionHandler::TakeRaceMessage(uint32_t sender, const uint8_t* data, int length) {
+  const auto* text = reinterpret_cast<const char*>(data);
+  const uint8_t op = data[0];
+  switch (op) {
+    case '>':
+    case '?': {
+      const uint8_t player = getStationPlayer(sender);
+      if (!ValidNetPlayer(player)) return;
+      DebugPrintf("station %u (player %d): ready to %s", sender, player, op == '>' ? "start game" : "play");
+      gNetPlayers[player - 1].status = op == '>' ? 5 : 6;
+      ++(op == '>' ? readyToStart : readyToPlay);
+      return;
+    }
+    case '#': {
+      const uint8_t player = getStationPlayer(sender);
+      if (!ValidNetPlayer(player)) return;
+      TNetPlayerRecord& r = gNetPlayers[player - 1];
+      int32_t* fields[6] = {&r.raceTime, &r.flagTime, &r.frags, &r.totalRaceTime, &r.totalFlagTime, &r.totalFrags};
+      const char* p = text + 1;
+      for (int32_t* field : fields) {
+        char* end = nullptr;
+        const long value = std::strtol(p, &end, 10);
+        if (end == p) break;
+        *field = static_cast<int32_t>(value);
+        p = end;
+      }
+      DebugPrintf("player %d results: %d %d %d %d %d %d", player, r.raceTime, r.flagTime, r.frags, r.totalRaceTime,
+                  r.totalFlagTime, r.totalFrags);
+      ++resultsCount;
+      NetStationResults(sender);
+      return;
+    }
+    case '<':
+      if (length >= 2) DebugPrintf("Killing entity POD_NET%c", data[1] + 48);
+      return;
+    case '[':
+      NetStationStops(sender);
+      return;
+    case ']':
+      DebugPrintf("flag is on the ground");
+      gNetFlagHolder = 0;
+      return;
+    case '+': {
+      if (length < 2 || !ValidNetPlayer(data[1])) return;
+      char entity[16];
+      NetPodName(data[1], entity);
+      DebugPrintf("Player %s hidden before respawn", entity);
+      // The race's entities belong to the window thread: the pod comes back at its next frame.
+      resurrections |= static_cast<uint16_t>(1u << data[1]);
+      return;
+    }
+    case 0xB2:
+      DebugPrintf("station %u: get one more frag", sender);
+      ++gNetFrags;
+      return;
+    default:
+      return;
   }
 }
 
@@ -270,34 +371,41 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
   // The waits for the other stations test what the message changed once the tables are unlocked.
   const NetWaitWaker waker;
   std::unique_lock lock(gNetTablesLock);
+  if (RaceMessage(op)) {
+    if (op == '>') NetSenderStarts(sender);
+    const uint32_t race = NetSenderRace(sender);
+    switch (NetMarkTime(race)) {
+      case kNetMarkGone:
+        return;
+      case kNetMarkLater:
+        held.push_back({sender, std::string(text, static_cast<size_t>(length)), race, false});
+        return;
+      case kNetMarkNow:
+        TakeRaceMessage(sender, data, length);
+        return;
+    }
+  }
   switch (op) {
     case '*':
     case '=':
     case ':':
     case '!':
       if (!FromHost(sender)) return;
+      NetHostDealMessage(sender, op == '!');
       // A client still racing ends that race with its own numbers: the next deal waits for its end.
-      if (!link->IsPrimary() && (NetRaceOn() || !heldDeal.empty()))
-        heldDeal.emplace_back(sender, std::string(text, static_cast<size_t>(length)));
-      else
-        TakeDealMessage(sender, data, length);
+      if (!link->IsPrimary() && (NetRaceOn() || HoldsDeal())) {
+        held.push_back({sender, std::string(text, static_cast<size_t>(length)), 0, true});
+        return;
+      }
+      TakeDealMessage(sender, data, length);
+      // Whole, the deal's race takes what was sent for it before.
+      if (op == '!') takeHeld();
       return;
     case '$':
       if (!FromHost(sender)) return;
       DebugPrintf("Emergency quit requested");
       emergencyQuit = 1;
       return;
-    case '>':
-    case '?': {
-      lock.unlock();
-      const uint8_t player = getStationPlayer(sender);
-      if (!ValidNetPlayer(player)) return;
-      lock.lock();
-      DebugPrintf("station %u (player %d): ready to %s", sender, player, op == '>' ? "start game" : "play");
-      gNetPlayers[player - 1].status = op == '>' ? 5 : 6;
-      ++(op == '>' ? readyToStart : readyToPlay);
-      return;
-    }
     case '&':
     case '_': {
       if (length < 2) return;
@@ -336,30 +444,6 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     case '@':
       needUpdate = 1;
       return;
-    case '#': {
-      lock.unlock();
-      const uint8_t player = getStationPlayer(sender);
-      if (!ValidNetPlayer(player)) return;
-      lock.lock();
-      TNetPlayerRecord& r = gNetPlayers[player - 1];
-      int32_t* fields[6] = {&r.raceTime, &r.flagTime, &r.frags, &r.totalRaceTime, &r.totalFlagTime, &r.totalFrags};
-      const char* p = text + 1;
-      for (int32_t* field : fields) {
-        char* end = nullptr;
-        const long value = std::strtol(p, &end, 10);
-        if (end == p) break;
-        *field = static_cast<int32_t>(value);
-        p = end;
-      }
-      DebugPrintf("player %d results: %d %d %d %d %d %d", player, r.raceTime, r.flagTime, r.frags, r.totalRaceTime,
-                  r.totalFlagTime, r.totalFrags);
-      ++resultsCount;
-      NetStationResults(sender);
-      return;
-    }
-    case '<':
-      if (length >= 2) DebugPrintf("Killing entity POD_NET%c", data[1] + 48);
-      return;
     case '"': {
       if (!gNetChatCallback) return;
       char line[kNetChatMax + 1];
@@ -368,26 +452,6 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       gNetChatCallback(line, 0);
       return;
     }
-    case '[':
-      NetStationStops(sender);
-      return;
-    case ']':
-      DebugPrintf("flag is on the ground");
-      gNetFlagHolder = 0;
-      return;
-    case '+': {
-      if (length < 2 || !ValidNetPlayer(data[1])) return;
-      char entity[16];
-      NetPodName(data[1], entity);
-      DebugPrintf("Player %s hidden before respawn", entity);
-      // The race's entities belong to the window thread: the pod comes back at its next frame.
-      resurrections |= static_cast<uint16_t>(1u << data[1]);
-      return;
-    }
-    case 0xB2:
-      DebugPrintf("station %u: get one more frag", sender);
-      ++gNetFrags;
-      return;
     default:
       return;
   }

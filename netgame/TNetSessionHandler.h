@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <utility>
 
 #include "netgame/NetGameRecord.h"
 
@@ -88,9 +87,10 @@ class TNetSessionHandler {
   // Takes out of the race, on the window thread, the pods of the players whose stations left or
   // failed during it since the last call.
   void applyLostPlayers();
-  // This station's race is over: the host's deal that it heard meanwhile is taken now, in the order
-  // heard. On the window thread, under gNetTablesLock.
-  void takeHeldDeal();
+  // Takes what waits: the host's deal heard while this station's race was on, once it is over, in
+  // the order heard; then what the stations sent for the race whose marks are open now, in the order
+  // heard, their events too. What was sent for a race gone goes. Under gNetTablesLock.
+  void takeHeld();
 
   // The games list.
   int hostGame(TNetGameRecord& record);
@@ -120,10 +120,25 @@ class TNetSessionHandler {
   // A message of the host's deal ("*", "=", ":", "!"), from the host (sender), of that length, is
   // taken. Under gNetTablesLock.
   void TakeDealMessage(uint32_t sender, const uint8_t* data, int length);
+  // A message that belongs to one race (a race's marks, NetPlayers.h): a readiness, results, a stop,
+  // the flag, a respawn, a frag.
+  static bool RaceMessage(uint8_t op);
+  // Such a message from sender, of that length, is taken. Under gNetTablesLock.
+  void TakeRaceMessage(uint32_t sender, const uint8_t* data, int length);
   bool FromHost(uint32_t sender);
-  // Under gNetTablesLock, on a client: the host's deal heard while this station's race was on, each
-  // message whole with its sender, to be taken once it is over.
-  std::deque<std::pair<uint32_t, std::string>> heldDeal;
+  // A message kept for later, whole with its sender: of the host's deal, or of that race.
+  struct THeldMessage {
+    uint32_t sender;
+    std::string bytes;
+    uint32_t race;
+    bool deal;
+  };
+  // The held messages hold a deal.
+  bool HoldsDeal() const;
+  // Under gNetTablesLock: what waits, in the order heard: on a client, the host's deal heard while
+  // this station's race was on; on any station, what the stations sent for a race whose marks are not
+  // open yet, or whose deal is not whole yet.
+  std::deque<THeldMessage> held;
 };
 
 extern TNetSessionHandler* gNetSessionHandler;

@@ -113,6 +113,7 @@ void NetDropRaceMarks() {
 void ResetNetRaceState() {
   ResetNetResults();
   NetClearEvents();
+  NetForgetHeldEvents();
   NetClearMotion();
   NetObjects::Forget();
   gNetRacing = 0;
@@ -138,13 +139,15 @@ void TNetworkManager::update() {
     if (gNetRaceHooks.raceStopped) gNetRaceHooks.raceStopped();
   }
   if (gNetFlagProtection > 0) gNetFlagProtection -= gFrameTime;
-  ApplyEvents();
-  // After the deaths: a pod's respawn always follows its death.
-  gNetSessionHandler->applyResurrections();
+  // In the menus the entities may still be those of the race just ended, until they go: what came
+  // for the next race waits for its frames.
   if (gGameState == 1) {
     NetDiscardMotion();
     return;
   }
+  ApplyEvents();
+  // After the deaths: a pod's respawn always follows its death.
+  gNetSessionHandler->applyResurrections();
   NetApplyMotion(gNetRaceHooks.applyMotion);
   float state[kNetStateValues];
   if (!gNetRaceHooks.localPodState || !gNetRaceHooks.localPodState(state)) return;
@@ -167,6 +170,7 @@ void TNetworkManager::gameInit() {
   gNetFlagProtection = 0;
   gNetTotalRanked = 0;
   gNetRaceCompleted = 0;
+  ForgetNetRaceRows();
   if (gNetLocalPlayer >= 1 && gNetLocalPlayer <= kNetMaxPlayers) {
     std::lock_guard lock(gNetTablesLock);
     gNetPlayers[gNetLocalPlayer - 1].team = gNetLocalTeam;
@@ -183,9 +187,6 @@ void TNetworkManager::gameInit() {
       if (TNetPlayerNode* node = FindNetPlayerNode(link->GetStationID())) node->record.team = gNetLocalTeam;
     }
     DebugPrintf("All connected players are ready to play");
-    // The race's marks open with the deal, before any station hears it: what a station whose
-    // start fails sends right after counts.
-    NetDropRaceMarks();
     DealStartPositions();
     char state[16];
     std::snprintf(state, sizeof state, "!%d", gNetRaceHooks.modeState ? gNetRaceHooks.modeState() : 0);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <mutex>
@@ -16,7 +17,27 @@ int32_t gNetRaceCompleted = 0;
 int32_t gNetTotalRanked = 0;
 uint32_t TNetworkManager::_nRanks[8] = {};
 
+namespace {
+
+// The rows of the race just ended as its results wait left them, with its local player: the next
+// deal, when this station heard it during the race, renumbers the table as the race is over, and the
+// result screens of the race read its own rows.
+struct TRaceRows {
+  bool kept = false;
+  TNetPlayerRecord players[kNetMaxPlayers];
+  int32_t localPlayer = 0;
+} gRaceRows;
+
+// The records the result screens rank and read: the race's kept rows, or else the table.
+TNetPlayerRecord* Rows() { return gRaceRows.kept ? gRaceRows.players : gNetPlayers; }
+int32_t RowsLocalPlayer() { return gRaceRows.kept ? gRaceRows.localPlayer : gNetLocalPlayer; }
+
+}  // namespace
+
+void ForgetNetRaceRows() { gRaceRows.kept = false; }
+
 void ResetNetResults() {
+  ForgetNetRaceRows();
   gNetLocalResults = {};
   gNetResult = {};
   gNetResultPlayers = 0;
@@ -36,21 +57,22 @@ uint32_t RankedRows() { return static_cast<uint32_t>(std::popcount(gNetResultPla
 template <typename Visit>
 void ForEachRankedRecord(Visit visit) {
   for (uint32_t i = 0; i < static_cast<uint32_t>(kNetMaxPlayers); ++i)
-    if (RankedRow(i)) visit(gNetPlayers[i]);
+    if (RankedRow(i)) visit(Rows()[i]);
 }
 
 // One selection of a ranking: among the unranked players that qualify, the best by better(),
 // the later player winning a tie; it takes the next rank. -1 when none qualifies.
 template <typename Qualifies, typename Better>
 int RankNext(int32_t& nextRank, uint32_t& ranked, Qualifies qualifies, Better better) {
+  TNetPlayerRecord* records = Rows();
   int best = -1;
   for (uint32_t i = 0; i < static_cast<uint32_t>(kNetMaxPlayers); ++i) {
-    const TNetPlayerRecord& r = gNetPlayers[i];
+    const TNetPlayerRecord& r = records[i];
     if (!RankedRow(i) || r.rank != 0 || !qualifies(r)) continue;
-    if (best < 0 || !better(gNetPlayers[best], r)) best = static_cast<int>(i);
+    if (best < 0 || !better(records[best], r)) best = static_cast<int>(i);
   }
   if (best < 0) return -1;
-  gNetPlayers[best].rank = ++nextRank;
+  records[best].rank = ++nextRank;
   TNetworkManager::_nRanks[ranked++] = static_cast<uint32_t>(best);
   return best;
 }
@@ -88,22 +110,26 @@ void TNetworkManager::sendLocalResults(int32_t raceTime) {
   DebugPrintf("local player results: %s", text + 1);
   if (gNetRaceCompleted && gNetSessionHandler)
     NetWaitFor([] { return NetResultsIn(gNetSessionHandler->link->GetStationID()); }, 15000);
-  // The race is over and the next one's marks open, together with the deal heard meanwhile: what
-  // arrives from now on counts for the next race.
+  // The race is over and the next one's marks open, together with the deal heard meanwhile and what
+  // was sent for that race: what arrives from now on counts for the next race. The race's rows stay
+  // as they are for its result screens.
   std::lock_guard lock(gNetTablesLock);
+  std::copy(std::begin(gNetPlayers), std::end(gNetPlayers), gRaceRows.players);
+  gRaceRows.localPlayer = gNetLocalPlayer;
+  gRaceRows.kept = true;
   NetRaceOver();
-  NetDropRaceMarks();
-  if (gNetSessionHandler) gNetSessionHandler->takeHeldDeal();
+  if (gNetSessionHandler) gNetSessionHandler->takeHeld();
 }
 
 void TNetworkManager::computeRaceRanking() {
   if (!gNetRaceCompleted) {
     DebugPrintf("pas de classement à calculer");
-    _nRanks[0] = static_cast<uint32_t>(gNetLocalPlayer - 1);
+    _nRanks[0] = static_cast<uint32_t>(RowsLocalPlayer() - 1);
     return;
   }
   std::lock_guard lock(gNetTablesLock);
-  if (gNetPlayers[0].rank == 0) {
+  TNetPlayerRecord* records = Rows();
+  if (records[0].rank == 0) {
     int32_t nextRank = 0;
     uint32_t ranked = 0;
     const uint32_t rows = RankedRows();
@@ -117,14 +143,14 @@ void TNetworkManager::computeRaceRanking() {
                  [](const TNetPlayerRecord& r) { return r.out == 0 && r.raceTime <= kNetNoRaceTime; },
                  [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) { return best.raceTime < r.raceTime; });
       // A player out of the race pays the slowest finisher's time; with no finisher, nothing.
-      const int32_t penalty = ranked > 0 ? gNetPlayers[_nRanks[ranked - 1]].raceTime : 0;
+      const int32_t penalty = ranked > 0 ? records[_nRanks[ranked - 1]].raceTime : 0;
       for (uint32_t k = 0; k < rows; ++k) {
         const int taken =
             RankNext(nextRank, ranked, [](const TNetPlayerRecord& r) { return r.out == 1; },
                      [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) { return best.raceTime > r.raceTime; });
         if (taken < 0) continue;
-        gNetPlayers[taken].totalRaceTime += penalty;
-        if (taken + 1 == gNetLocalPlayer) gNetLocalResults.totalRaceTime += penalty;
+        records[taken].totalRaceTime += penalty;
+        if (taken + 1 == RowsLocalPlayer()) gNetLocalResults.totalRaceTime += penalty;
       }
     }
   }
@@ -133,7 +159,7 @@ void TNetworkManager::computeRaceRanking() {
 
 void TNetworkManager::computeTotalRanking() {
   if (!gNetRaceCompleted) {
-    _nRanks[0] = static_cast<uint32_t>(gNetLocalPlayer - 1);
+    _nRanks[0] = static_cast<uint32_t>(RowsLocalPlayer() - 1);
     return;
   }
   if (gNetTotalRanked) return;
@@ -165,7 +191,7 @@ int TNetworkManager::getResult(uint32_t row) {
     return 0;
   }
   std::lock_guard lock(gNetTablesLock);
-  const TNetPlayerRecord& r = gNetPlayers[i];
+  const TNetPlayerRecord& r = Rows()[i];
   gNetResult.raceTime = r.raceTime;
   gNetResult.flagTime = r.flagTime;
   gNetResult.frags = r.frags;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,11 @@ class TPeerLink : public TNetLink {
   bool BroadcastUserMessage(const void* data, uint32_t size) override {
     const std::string text(static_cast<const char*>(data), size - 1);
     sent.push_back("0:" + text);
-    // The peer answers at once: loaded after the deal, ready to play whenever asked.
-    std::lock_guard lock(gNetTablesLock);
-    const int other = primary ? 1 : 0;
-    if (text[0] == '!') gNetPlayers[other].status = 5;
-    if (text[0] == '?') gNetPlayers[other].status = 6;
+    // The peer answers at once: started after the deal, ready to play whenever asked.
+    if (text[0] == '!' || text[0] == '?') {
+      const char answer[] = {text[0] == '!' ? '>' : '?', 0};
+      gNetSessionHandler->ReceiveMessages(primary ? 2 : 1, sizeof answer, reinterpret_cast<const uint8_t*>(answer));
+    }
     if (text[0] == '$') left = true;
     return true;
   }
@@ -175,7 +176,7 @@ class NetRaceStation : public DemoRace {
     if (HasFatalFailure()) return;
     ASSERT_EQ(InitGame(), 1);
     GameFrame();  // the Arcade mode of the start
-    if (!host) HearTheDeal(thirdStation);
+    if (!host) HearTheDeal(thirdStation, duringDeal);
     RunLua("StartModeNetASOLO()");
     if (beforeStart) beforeStart();
     GameFrame();  // the network race start
@@ -215,18 +216,23 @@ class NetRaceStation : public DemoRace {
   }
 
   // The host's deal as station 2 hears it, station 3 there too or not: its own number and grid
-  // place, each player's design and infos, then the race start.
-  static void HearTheDeal(bool third = false) {
+  // place, each player's design and infos, then the race start. Before each of its messages, by
+  // index (the last, "!", is 7 with station 3), before(index) runs.
+  static void HearTheDeal(bool third = false, const std::function<void(size_t)>& before = nullptr) {
     const std::string design = "~vul.dff~vul~Module01~Module02~Module03~";
-    Receive(1, "*\x02\x02" + design);
+    std::vector<std::string> deal = {"*\x02\x02" + design};
     const std::vector<std::pair<std::string, std::string>> players = {
         {"", "Host"}, {design, "Client"}, {design, "Third"}};
     for (char k = 1; k <= (third ? 3 : 2); ++k) {
       const auto& [playerDesign, name] = players[k - 1];
-      Receive(1, std::string("=") + k + playerDesign);
-      Receive(1, std::string(":") + k + k + '\x03' + k + name);
+      deal.push_back(std::string("=") + k + playerDesign);
+      deal.push_back(std::string(":") + k + k + '\x03' + k + name);
     }
-    Receive(1, "!0");
+    deal.emplace_back("!0");
+    for (size_t i = 0; i < deal.size(); ++i) {
+      if (before) before(i);
+      Receive(1, deal[i]);
+    }
   }
 
   // The track has heard that every station has stopped racing.
@@ -258,6 +264,21 @@ class NetRaceStation : public DemoRace {
     Frames(2);
     EXPECT_TRUE(AllStopped());
     EXPECT_EQ(gGameState, 1) << "the race did not end with the host's stop";
+  }
+
+  // This station finishes its last lap before the host, whose results and stop then come: the race
+  // ends with that stop, station 3 (whose start failed) neither stopping it nor waited for.
+  void FinishBeforeTheHost(const std::string& hostResults) {
+    FinishLastLap();
+    Frames(2);
+    EXPECT_FALSE(AllStopped()) << "the host still races";
+    Receive(1, hostResults);
+    Receive(1, "[");
+    const auto end = std::chrono::steady_clock::now();
+    Frames(2);
+    EXPECT_TRUE(AllStopped()) << "station 3's stop was lost";
+    EXPECT_EQ(gGameState, 1) << "the race did not end with the host's stop";
+    EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(10)) << "waited for station 3's results";
   }
 
   // Station 3 joins while the host and station 2 race: it is none of the race's players, and this
@@ -304,6 +325,8 @@ class NetRaceStation : public DemoRace {
   bool thirdStation = false;
   // Runs in the menus, before the frame that starts the network race.
   std::function<void()> beforeStart;
+  // Runs as station 2 hears the host's deal, before each of its messages (HearTheDeal).
+  std::function<void(size_t)> duringDeal;
   std::vector<uint8_t> sentEvents;
 };
 
@@ -456,17 +479,34 @@ TEST_F(NetRaceStation, TheLastStationStillRacingLeavingEndsTheRace) {
 }
 
 // Station 3's track cannot load: it stops the race it has just started, is seen dead and sends its
-// results, all of which reach station 2 after the host's deal but before station 2's own race start.
-// They count for station 2's race: nothing waits for station 3, whose player is out of the race, and
-// the race ends once the host and station 2 have stopped.
-TEST_F(NetRaceStation, AStartThatFailedBeforeThisStationsOwnCountsForItsRaceAndIsWaitedForNowhere) {
+// results. Each station's messages reach station 2 in the order sent, but not in order with the
+// host's: they come after the whole deal, or before its "!" (a datagram of the deal lost and sent
+// again), in the middle of it or before any of it. In every order they count for station 2's race:
+// nothing waits for station 3, whose player is out of the race, and the race ends once the host and
+// station 2 have stopped. A stop of the host's heard before its deal is no stop of this race.
+struct TFailedStartOrder {
+  const char* name;
+  size_t at;  // the index of the deal's message that station 3's come before (8: after the deal)
+};
+
+void PrintTo(const TFailedStartOrder& order, std::ostream* os) { *os << order.name; }
+
+class NetRaceStationOrders : public NetRaceStation, public ::testing::WithParamInterface<TFailedStartOrder> {};
+
+TEST_P(NetRaceStationOrders, AStartThatFailedCountsForItsRaceWhateverOrderItIsHeardInAndIsWaitedForNowhere) {
   thirdStation = true;
-  beforeStart = [] {
+  const auto failedStart = [] {
     Receive(3, ">");
     Receive(3, "[");
-    NetReceiveEvent(3, kGameEventDead, 3, 0);
+    NetReceiveEvent(3, 3, kGameEventDead, 3, 0);
     Receive(3, "#0 0 0 0 0 0");
   };
+  const size_t at = GetParam().at;
+  duringDeal = [&](size_t message) {
+    if (message == 0) Receive(1, "[");  // in the menus, before the race's deal
+    if (message == at) failedStart();
+  };
+  if (at == 8) beforeStart = failedStart;
   const auto start = std::chrono::steady_clock::now();
   StartNetworkRace(false);
   if (HasFatalFailure()) return;
@@ -474,16 +514,68 @@ TEST_F(NetRaceStation, AStartThatFailedBeforeThisStationsOwnCountsForItsRaceAndI
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "waited for station 3 to play";
   Frames(2);
   EXPECT_EQ(gNetPlayers[2].out, 1) << "station 3's player still races";
+  FinishBeforeTheHost("#90000 0 0 90000 0 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(, NetRaceStationOrders,
+                         ::testing::Values(TFailedStartOrder{"AfterTheDeal", 8}, TFailedStartOrder{"BeforeItsRaceStart", 7},
+                                           TFailedStartOrder{"InTheMiddleOfTheDeal", 3},
+                                           TFailedStartOrder{"BeforeAnyOfTheDeal", 0}),
+                         [](const ::testing::TestParamInfo<TFailedStartOrder>& info) { return info.param.name; });
+
+// Station 2 still races when the host deals the next race, stations 2 and 3 swapping numbers, and
+// hears the host ready to play that race and station 3 start it, fail, be seen dead under its new
+// number and send its results. The race still run keeps its own: station 2's player is not out, and
+// its results screen ranks that race's times and names. The next race has what was sent for it: its
+// readiness, station 3 out, stopped and its results in, so that it ends once the host stops.
+TEST_F(NetRaceStation, ARaceDuringWhichTheNextDealIsHeldKeepsItsOwnAndTheNextRaceGetsWhatWasSentForIt) {
+  thirdStation = true;
+  beforeStart = [] {
+    Receive(3, ">");
+    Receive(3, "?");
+  };
+  StartNetworkRace(false);
+  if (HasFatalFailure()) return;
+  Receive(3, "?");  // at "go"
+  Go();
+  Frames(2);
+  Receive(1, "#70000 0 0 70000 0 0");
+  Receive(1, "[");
+  Receive(3, "#80000 0 0 80000 0 0");
+  Receive(3, "[");
+  // The next deal: station 3 is player 2, station 2 player 3.
+  const std::string design = "~vul.dff~vul~Module01~Module02~Module03~";
+  for (const std::string& m : {"*\x03\x02" + design, std::string("=\x01"), std::string(":\x01\x01\x03\x01Host"),
+                               "=\x02" + design, std::string(":\x02\x03\x03\x03Third"), "=\x03" + design,
+                               std::string(":\x03\x02\x03\x02" "Client"), std::string("!0"), std::string("?")})
+    Receive(1, m);
+  Receive(3, ">");
+  Receive(3, "[");
+  NetReceiveEvent(3, 2, kGameEventDead, 2, 0);
+  Receive(3, "#0 0 0 80000 0 0");
+  Frames(2);
+  EXPECT_NE(gGameState, 1) << "the race ended before this station stopped";
+  EXPECT_EQ(gNetPlayers[1].out, 0) << "this station's player is out of the race";
   FinishLastLap();
   Frames(2);
-  EXPECT_FALSE(AllStopped()) << "the host still races";
-  Receive(1, "#90000 0 0 90000 0 0");
-  Receive(1, "[");
-  const auto end = std::chrono::steady_clock::now();
+  ASSERT_EQ(gGameState, 1);
+  EXPECT_EQ(gNetLocalPlayer, 3) << "the next deal is taken as the race is over";
+  EXPECT_EQ(gNetPlayers[0].status, 6) << "the host's readiness for the next race";
+  std::vector<std::string> rows;
+  for (int more = EvalNumber("getFirstResult()"); more; more = EvalNumber("getNextResult()"))
+    rows.push_back(EvalText("getResultPlayerName()") + " " + EvalText("getResultTime()"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].rfind("Client ", 0), 0u) << rows[0];
+  EXPECT_EQ(rows[1], "Host 0:01:10.00");
+  EXPECT_EQ(rows[2], "Third 0:01:20.00");
+
+  RunLua("StartModeNetASOLO()");
+  GameFrame();  // the next race start
+  ASSERT_NE(gTEntityManager, nullptr);
+  Go();
   Frames(2);
-  EXPECT_TRUE(AllStopped());
-  EXPECT_EQ(gGameState, 1) << "the race did not end with the host's stop";
-  EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(10)) << "waited for station 3's results";
+  EXPECT_EQ(gNetPlayers[1].out, 1) << "station 3's player still races";
+  FinishBeforeTheHost("#90000 0 0 160000 0 0");
 }
 
 // The host's race start with a station whose track could not load, which has stopped the race: the
@@ -522,21 +614,21 @@ TEST_F(NetRaceStation, ReceivedEventsActOnTheOtherStationsPodOnlyWithCheckedNumb
   const int32_t other = (module + 1) % 3;
   // Numbers out of range pick nothing: a module past the three, players 0 and 9, a damage level
   // for the local player's own pod, a missile nobody launched.
-  NetReceiveEvent(2, kGameEventModuleChange, 0, 7);
-  NetReceiveEvent(9, kGameEventModuleChange, 0, other);
-  NetReceiveEvent(0, kGameEventModuleChange, 0, other);
-  NetReceiveEvent(2, kGameEventMissileEnded, 12345, 0x21);
+  NetReceiveEvent(2, 2, kGameEventModuleChange, 0, 7);
+  NetReceiveEvent(2, 9, kGameEventModuleChange, 0, other);
+  NetReceiveEvent(2, 0, kGameEventModuleChange, 0, other);
+  NetReceiveEvent(2, 2, kGameEventMissileEnded, 12345, 0x21);
   Frames(1);
   EXPECT_EQ(remote->activeModule, module);
-  NetReceiveEvent(2, kGameEventDamageLevel, 0, 5);
-  NetReceiveEvent(2, kGameEventModuleChange, 0, other);
+  NetReceiveEvent(2, 2, kGameEventDamageLevel, 0, 5);
+  NetReceiveEvent(2, 2, kGameEventModuleChange, 0, other);
   Frames(1);
   EXPECT_EQ(remote->receivedDamageState, 5);
   EXPECT_EQ(local->receivedDamageState, 0);
   // The module change starts on the remote pod (its state machine switches).
   EXPECT_NE(remote->moduleState, kModuleReady);
   // A player of the other station is dead: out of the race here.
-  NetReceiveEvent(2, kGameEventDead, 2, 0);
+  NetReceiveEvent(2, 2, kGameEventDead, 2, 0);
   Frames(1);
   EXPECT_EQ(gNetPlayers[1].out, 1);
 }
@@ -553,10 +645,10 @@ TEST_F(NetRaceStation, AShotOfTheOtherStationLogsTheMissileItStartsHereOrItsUnkn
   gNetHasCurrentGame = true;
   gNetCurrentGame.bonus = 1;  // a game with bonuses: their uses count
   testsupport::LogCapture log;
-  NetReceiveEvent(2, kGameEventModuleFired, 2, key);
-  NetReceiveEvent(2, kGameEventModuleFired, 2, 12345);
-  NetReceiveEvent(2, kGameEventBonusUsed, 2, key);
-  NetReceiveEvent(2, kGameEventBonusUsed, 2, 12345);
+  NetReceiveEvent(2, 2, kGameEventModuleFired, 2, key);
+  NetReceiveEvent(2, 2, kGameEventModuleFired, 2, 12345);
+  NetReceiveEvent(2, 2, kGameEventBonusUsed, 2, key);
+  NetReceiveEvent(2, 2, kGameEventBonusUsed, 2, 12345);
   Frames(1);
   for (const std::string& line : {"Missile " + missile->name + " starté chez le client",
                                   std::string("Missile id:12345 n'existe pas chez le client"),
@@ -621,10 +713,10 @@ TEST_F(NetRaceStation, AMineOfTheOtherStationIsLaidHereUnderItsNetworkKey) {
   if (HasFatalFailure()) return;
   Go();
   const int64_t theirs = 0x1234567890;
-  NetReceiveEvent(2, kGameEventMineLaid, -5, theirs);  // a life time below 0 lays nothing
+  NetReceiveEvent(2, 2, kGameEventMineLaid, -5, theirs);  // a life time below 0 lays nothing
   Frames(1);
   EXPECT_TRUE(gNetMissileKeys.empty());
-  NetReceiveEvent(2, kGameEventMineLaid, 30000, theirs);
+  NetReceiveEvent(2, 2, kGameEventMineLaid, 30000, theirs);
   Frames(1);
   const auto mapped = gNetMissileKeys.find(NetMissileKey(static_cast<uint64_t>(theirs), 2));
   ASSERT_NE(mapped, gNetMissileKeys.end());
@@ -633,7 +725,7 @@ TEST_F(NetRaceStation, AMineOfTheOtherStationIsLaidHereUnderItsNetworkKey) {
   EXPECT_NE(static_cast<TEntityMissile*>(mine)->GetPhyMissile()->state, kMissileIdle);
   EXPECT_EQ(gNetMissileKey, 0u);
   // Its end on the other station ends it here.
-  NetReceiveEvent(2, kGameEventMissileEnded, theirs, 0);
+  NetReceiveEvent(2, 2, kGameEventMissileEnded, theirs, 0);
   Frames(1);
   EXPECT_EQ(static_cast<TEntityMissile*>(mine)->GetPhyMissile()->state, kMissileIdle);
 }

@@ -652,7 +652,7 @@ TEST_F(NetRace, ARespawnHeardAfterTheDealWaitsForTheRacesEntitiesAndFollowsItsDe
   };
   // The host's race has begun before this station's: its pod dies and comes back.
   hear("!0");
-  NetReceiveEvent(1, kGameEventDead, 1, 0);
+  NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
   hear("+\x01");
   TNetworkManager::update();  // a frame in the room, before this station's race start
   EXPECT_TRUE(done.empty()) << "nothing to apply them to yet";
@@ -662,6 +662,42 @@ TEST_F(NetRace, ARespawnHeardAfterTheDealWaitsForTheRacesEntitiesAndFollowsItsDe
   EXPECT_EQ(done, (std::vector<std::string>{"dead 1", "POD_NET1"}));
   TNetworkManager::update();
   EXPECT_EQ(done.size(), 2u) << "each once";
+  gNetResurrectHook = nullptr;
+}
+
+// A client still racing hears the host deal the next race, then that race's death and respawn of
+// the host's pod: they are none of the running race's, and they wait past its end, through the
+// frames in the menus while its entities still stand, for the next race's frames.
+TEST_F(NetRace, TheNextRacesDeathAndRespawnHeardDuringTheRaceWaitForTheNextRacesFrames) {
+  static std::vector<std::string> done;
+  done.clear();
+  gNetRaceHooks.applyEvent = [](const TGameEvent& e) { done.push_back("dead " + std::to_string(e.values[0])); };
+  gNetResurrectHook = [](const char* entity) { done.emplace_back(entity); };
+  gClockedLink->master = 1;
+  {
+    std::lock_guard lock(gNetTablesLock);
+    gNetStations[0] = 1;
+    gNetStations[1] = 2;
+  }
+  const auto hear = [](const char* message) {
+    gNetSessionHandler->ReceiveMessages(1, static_cast<uint32_t>(std::strlen(message) + 1),
+                                        reinterpret_cast<const uint8_t*>(message));
+  };
+  hear("!0");
+  TNetworkManager::gameInit();
+  hear("!0");  // the next race's deal
+  NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
+  hear("+\x01");
+  TNetworkManager::update();
+  EXPECT_TRUE(done.empty()) << "applied to the race still on";
+  TNetworkManager::endGame();
+  TNetworkManager::sendLocalResults(0);
+  gGameState = 1;  // in the menus, the race's entities still there
+  TNetworkManager::update();
+  EXPECT_TRUE(done.empty()) << "spent on the race just ended";
+  gGameState = 7;
+  TNetworkManager::update();
+  EXPECT_EQ(done, (std::vector<std::string>{"dead 1", "POD_NET1"}));
   gNetResurrectHook = nullptr;
 }
 

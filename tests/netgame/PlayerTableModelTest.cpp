@@ -757,7 +757,7 @@ void StationRun::Apply(const Step& step) {
           if (gNetStations[k - 1] == s) player = k;
       }
       if (!player) break;
-      NetReceiveEvent(static_cast<uint8_t>(player), kGameEventDead, player, 0);
+      NetReceiveEvent(s, static_cast<uint8_t>(player), kGameEventDead, player, 0);
       events_.insert(static_cast<uint8_t>(player));
       break;
     }

@@ -42,17 +42,29 @@ class SessionMessages : public ::testing::Test {
     handler->ReceiveMessages(from, static_cast<uint32_t>(bytes.size() + 1),
                              reinterpret_cast<const uint8_t*>(bytes.c_str()));
   }
+  // The host's deal of the three stations, each keeping its number, and of a fourth station as
+  // player 4 if there is one, as this station hears it.
+  void HearTheDeal(uint32_t fourth = 0) {
+    Receive(kHost, std::string(":\x01\x01\x01\x01") + "Host");
+    Receive(kHost, std::string(":\x02\x02\x01\x02") + "Client");
+    Receive(kHost, std::string(":\x03\x03\x01\x03") + "Other");
+    if (fourth) Receive(kHost, std::string(":\x04") + static_cast<char>(fourth) + "\x01\x04" + "Fourth");
+    Receive(kHost, "!0");
+  }
 
   TFakeNetLink link;
   TNetSessionHandler* handler = nullptr;
 };
 
-// Each message kind: what it changes when its sender may send it.
+// Each message kind: what it changes when its sender may send it. A station's start (">") opens
+// its next race, which is the race of the host's next deal when none has been heard: it counts once
+// that deal is whole.
 struct MessageCase {
   const char* name;
   std::string bytes;
   bool hostOnly;
   std::function<bool(TNetSessionHandler&)> changed;
+  bool awaitsDeal = false;
 };
 
 std::vector<MessageCase> MessageCases() {
@@ -71,7 +83,7 @@ std::vector<MessageCase> MessageCases() {
       {"game state", "!42", true, [](TNetSessionHandler& h) { return h.gameState == 42 && h.gameStateReceived == 1; }},
       {"emergency quit", "$", true, [](TNetSessionHandler& h) { return h.emergencyQuit == 1; }},
       {"ready to start", ">", false,
-       [](TNetSessionHandler& h) { return h.readyToStart == 1 && gNetPlayers[2].status == 5; }},
+       [](TNetSessionHandler& h) { return h.readyToStart == 1 && gNetPlayers[2].status == 5; }, true},
       {"ready to play", "?", false,
        [](TNetSessionHandler& h) { return h.readyToPlay == 1 && gNetPlayers[2].status == 6; }},
       {"results", "#1 2 3 4 5 6", false,
@@ -91,6 +103,10 @@ TEST_F(SessionMessages, EachKindActsOnceAndHostKindsOnlyFromTheHost) {
     TearDown();
     SetUp();
     Receive(kOther, c.bytes);
+    if (c.awaitsDeal) {
+      EXPECT_FALSE(c.changed(*handler)) << "before its race's deal";
+      Receive(kHost, "!0");
+    }
     EXPECT_EQ(c.changed(*handler), !c.hostOnly) << "from a client";
     if (!c.hostOnly) continue;
     Receive(kHost, c.bytes);
@@ -127,15 +143,15 @@ TEST_F(SessionMessages, InfosAboutAPlayerAreLoggedAsTheRecord) {
 }
 
 TEST_F(SessionMessages, CountersGrowOncePerMessage) {
-  Receive(kOther, ">");
-  Receive(kOther, ">");
+  Receive(kOther, "?");
+  Receive(kOther, "?");
   Receive(kOther, "#7");
-  EXPECT_EQ(handler->readyToStart, 2);
+  EXPECT_EQ(handler->readyToPlay, 2);
   EXPECT_EQ(gNetPlayers[2].raceTime, 7);
   EXPECT_EQ(gNetPlayers[2].totalRaceTime, 0);  // fewer numbers leave the totals
   EXPECT_EQ(handler->resultsCount, 1);
-  Receive(9, ">");  // not a player: nothing
-  EXPECT_EQ(handler->readyToStart, 2);
+  Receive(9, "?");  // not a player: nothing
+  EXPECT_EQ(handler->readyToPlay, 2);
 }
 
 TEST_F(SessionMessages, PeerBytesOutOfBoundsChangeNothing) {
@@ -213,6 +229,7 @@ TEST_F(SessionMessages, ALeaverAfterTheDealKeepsEveryNumberUntilTheNextRaceStart
   EXPECT_EQ(gNetStations[1], 0u);
   EXPECT_EQ(gNetPlayers[1].out, 1);
   EXPECT_EQ(handler->getStationPlayer(kFourth), 4);
+  Receive(kFourth, ">");
   Receive(kFourth, "#7 0 0 7 0 0");
   EXPECT_EQ(gNetPlayers[3].raceTime, 7) << "the fourth player's results stay its own";
   EXPECT_TRUE(lost.empty());
@@ -315,13 +332,18 @@ TEST_F(SessionMessages, AStationsLateOrRepeatedEventsChangeNothingTheTableAlread
 
 // The race is stopped for all once each station still in it has stopped: a station's stop counts
 // once however often it is heard, a leaver's stop goes with it, and a leave is looked at as a stop
-// is. Stops heard in the menus before the next race's deal change nothing of that race; those heard
-// from its deal on, before this station's race start, count for it, and so do those heard once its
-// last race is over when the deal came during it.
+// is. A stop counts for the race its station sent it for, by that station's own order: the host's
+// after its deal ("!"), another station's after its start (">"). So the stops heard in the menus of
+// the race just run change nothing of the next; those sent for the next race count for it, before
+// this station's race start too, and also when heard while this station still races, with the next
+// deal held, from a station that joined during the race as well; and on a station whose own start
+// failed, the others' stops of that race heard after it do not count for its next race.
 TEST_F(SessionMessages, TheRaceStopsWhenEachStationStillInItHasStopped) {
+  constexpr uint32_t kJoiner = 4;
   struct Step {
-    // '[' a stop, 'l' a leave, 'd' the host's "!", 's' this station's race starts, 'e' it ends, 'o'
-    // it is over, its results wait done
+    // '[' a stop, '>' a start, 'l' a leave, 'j' a join, 'd' the host's deal of the three stations,
+    // 'D' of them and the station that joined, 's' this station's race starts, 'p' this station
+    // stops, 'e' its race ends, 'o' it is over, its results wait done
     char what;
     uint32_t station;
     int told;  // after the step, the frame hears that the race is stopped for all (1) or not (0); -1 not asked
@@ -333,23 +355,34 @@ TEST_F(SessionMessages, TheRaceStopsWhenEachStationStillInItHasStopped) {
   const Case cases[] = {
       {"each station once, one heard thrice",
        {{'s', 0, 0}, {'[', kOther, 0}, {'[', kOther, 0}, {'[', kOther, 0}, {'[', kHost, 0},
-        {'[', kClient, 1}, {'[', kHost, 0}}},
+        {'p', 0, 1}, {'[', kHost, 0}}},
       {"a station stops and leaves: the others still stop",
-       {{'s', 0, 0}, {'[', kOther, 0}, {'l', kOther, 0}, {'[', kHost, 0}, {'[', kClient, 1}}},
+       {{'s', 0, 0}, {'[', kOther, 0}, {'l', kOther, 0}, {'[', kHost, 0}, {'p', 0, 1}}},
       {"the last station still racing leaves",
-       {{'s', 0, 0}, {'[', kHost, 0}, {'[', kClient, 0}, {'l', kOther, 1}, {'l', kHost, 0}}},
+       {{'s', 0, 0}, {'[', kHost, 0}, {'p', 0, 0}, {'l', kOther, 1}, {'l', kHost, 0}}},
       {"stops heard in the menus",
-       {{'d', 0, -1}, {'s', 0, 0}, {'[', kClient, 0}, {'e', 0, 0}, {'o', 0, 0}, {'[', kHost, 0}, {'[', kOther, 0},
-        {'d', 0, 0}, {'s', 0, 0}, {'[', kClient, 0}, {'[', kHost, 0}, {'[', kOther, 1}}},
+       {{'d', 0, -1}, {'>', kOther, 0}, {'s', 0, 0}, {'p', 0, 0}, {'e', 0, 0}, {'o', 0, 0}, {'[', kHost, 0},
+        {'[', kOther, 0}, {'d', 0, 0}, {'>', kOther, 0}, {'s', 0, 0}, {'p', 0, 0}, {'[', kHost, 0},
+        {'[', kOther, 1}}},
       {"stops heard after the deal, before this station's race start",
-       {{'d', 0, -1}, {'s', 0, 0}, {'[', kClient, 0}, {'[', kHost, 0}, {'[', kOther, 1}, {'e', 0, 0}, {'o', 0, 0},
-        {'d', 0, 0}, {'[', kOther, 0}, {'[', kHost, 0}, {'s', 0, 0}, {'[', kClient, 1}}},
-      {"the next deal heard during the race",
-       {{'d', 0, -1}, {'s', 0, 0}, {'[', kOther, 0}, {'d', 0, 0}, {'[', kHost, 0}, {'[', kClient, 1}, {'e', 0, 0},
-        {'[', kHost, 0}, {'o', 0, 0}, {'[', kOther, 0}, {'s', 0, 0}, {'[', kClient, 0}, {'[', kHost, 1}}},
+       {{'d', 0, -1}, {'>', kOther, 0}, {'s', 0, 0}, {'p', 0, 0}, {'[', kHost, 0}, {'[', kOther, 1}, {'e', 0, 0},
+        {'o', 0, 0}, {'d', 0, 0}, {'>', kOther, 0}, {'[', kOther, 0}, {'[', kHost, 0}, {'s', 0, 0},
+        {'p', 0, 1}}},
+      {"the next race's stops heard during the race, the next deal held",
+       {{'d', 0, -1}, {'>', kOther, 0}, {'s', 0, 0}, {'[', kOther, 0}, {'[', kHost, 0}, {'d', 0, 0},
+        {'>', kOther, 0}, {'[', kOther, 0}, {'p', 0, 1}, {'e', 0, 0}, {'[', kHost, 0}, {'o', 0, 0}, {'s', 0, 0},
+        {'p', 0, 1}}},
+      {"this station's start failed: the others' stops of that race heard after it",
+       {{'d', 0, -1}, {'s', 0, 0}, {'p', 0, 0}, {'e', 0, 0}, {'o', 0, 0}, {'[', kHost, 0}, {'d', 0, 0},
+        {'>', kOther, 0}, {'[', kOther, 0}, {'>', kOther, 0}, {'s', 0, 0}, {'p', 0, 0}, {'[', kHost, 0},
+        {'[', kOther, 1}}},
+      {"a station that joined during the race starts the next",
+       {{'d', 0, -1}, {'>', kOther, 0}, {'s', 0, 0}, {'j', kJoiner, 0}, {'[', kOther, 0}, {'[', kHost, 0},
+        {'p', 0, 1}, {'D', 0, 0}, {'>', kJoiner, 0}, {'[', kJoiner, 0}, {'>', kOther, 0}, {'[', kOther, 0},
+        {'e', 0, 0}, {'[', kHost, 0}, {'o', 0, 0}, {'s', 0, 0}, {'p', 0, 1}}},
       {"stopped for all as the race ends, never told",
-       {{'d', 0, -1}, {'s', 0, 0}, {'[', kHost, 0}, {'[', kOther, 0}, {'[', kClient, -1}, {'e', 0, 0},
-        {'o', 0, 0}, {'d', 0, 0}, {'s', 0, 0}}},
+       {{'d', 0, -1}, {'>', kOther, 0}, {'s', 0, 0}, {'[', kHost, 0}, {'[', kOther, 0}, {'p', 0, -1}, {'e', 0, 0},
+        {'o', 0, 0}, {'d', 0, 0}, {'>', kOther, 0}, {'s', 0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,16 +390,18 @@ TEST_F(SessionMessages, TheRaceStopsWhenEachStationStillInItHasStopped) {
     SetUp();
     for (size_t i = 0; i < c.steps.size(); ++i) {
       const Step& step = c.steps[i];
-      if (step.what == '[') Receive(step.station, "[");
+      if (step.what == '[' || step.what == '>') Receive(step.station, std::string(1, step.what));
       if (step.what == 'l') handler->StationEvent(step.station, kStationLeft);
-      if (step.what == 'd') Receive(kHost, "!0");
+      if (step.what == 'j') handler->StationEvent(step.station, kStationJoined);
+      if (step.what == 'd') HearTheDeal();
+      if (step.what == 'D') HearTheDeal(kJoiner);
       if (step.what == 's') NetRaceStarts();
+      if (step.what == 'p') NetStationStops(kClient);
       if (step.what == 'e') NetRaceEnds();
       if (step.what == 'o') {
         std::lock_guard lock(gNetTablesLock);
         NetRaceOver();
-        NetDropRaceMarks();
-        handler->takeHeldDeal();
+        handler->takeHeld();
       }
       if (step.told >= 0) {
         EXPECT_EQ(NetTakeRaceStopped(), step.told == 1) << "step " << i;

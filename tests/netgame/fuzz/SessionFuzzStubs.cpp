@@ -20,6 +20,7 @@ TNetLink* CreateNetDupLink() { return nullptr; }
 void ResetNetRaceState() {}
 // The race's buffers are not in the fuzzer; the player table's marks are.
 void NetDropRaceMarks() { NetClearRaceMarks(); }
+void NetReleaseEvents() {}
 uint64_t NetLastHeard(uint8_t) { return 0; }
 uint64_t NetClusterTime() { return 1; }
 namespace NetObjects {
