@@ -1,11 +1,16 @@
 // A model test of the network game's player table: random sequences of stations joining, leaving
-// and failing, racing, failing their race start, stopping, dying and sending results, each heard by
-// every station in an order of its own (what a station whose start failed sends comes between
-// another's deal and its race start as well; the host's wait for the stations to be ready runs out,
-// and it deals the next race while a client still races the last), are run station by station
-// through the session handler, the table's operations, the race start, the frame's events, the
-// race's end and its wait for the results, and checked after each step against what the table and
-// the race must always say.
+// and failing, racing, failing their race start, stopping, dying, coming back, scoring frags and
+// sending results, each heard by every station in an order of its own (in order from each sender,
+// in any order across senders: what a station says of a race may come before the host's deal of
+// it, in the middle of it, before the hearer's own race start, after the hearer's own start failed,
+// or while the hearer still races the race before; the host's wait for the stations to be ready
+// runs out, and it deals the next race while a client still races the last), are run station by
+// station through the session handler, the table's operations, the race start, the frame's events,
+// the race's end and its wait for the results, and checked after each step against what the table
+// and the race must always say. The world knows which race each word belongs to, and a station's
+// race counts those of that race and no other: its stop, its waits, its results, the deaths and
+// respawns its frames apply and the frags its results report. Each wait ends with the last word it
+// waits for, which it hears only once it waits; and every station still there ends every race.
 //
 // SV_NET_TABLE_SEQUENCES and SV_NET_TABLE_SEED (the first, 1 by default) run more or others.
 #include <gtest/gtest.h>
@@ -61,20 +66,25 @@ constexpr uint32_t kHost = 1;
 //   P       this station stops racing (stopRace)
 //   E W     its race ends (endGame, then sendLocalResults); W: its player finished, and it waits
 //           for the others' results, the steps up to D coming while it waits
-//   V       a station's player is dead (its race ended before it finished): the game event
-//   H       the host's m-th message of its r-th race start, before the host's run says what it is
+//   V       a station's player is dead: the game event, under the number (bytes) the race's deal gave
+//           its sender, as every event of a station carries its own player's number
+//   H       the host's m-th message of its race start, before the host's run says what it is
 //   T       the wait that runs gives up, its time run out (on the host: the wait for the stations to
 //           be ready, which it deals then as they are)
+//   Q       the sequence ends with this station still there
 // (Z, a client's race start once it has heard the deal, is the world's own and reaches no run.)
-// Inside a wait, a step comes once afterSent messages of the call have gone out.
+// Inside a wait, a step comes once afterSent messages of the call have gone out. What a station says
+// of a race, and its deaths, carry that race (^r: the host's r-th deal); a death or a respawn
+// ("+") without its number takes the one the race's deal gave its sender.
 struct Step {
   Step() = default;
-  Step(char k, uint32_t s = 0, std::string b = {}, int after = 0)
-      : kind(k), station(s), bytes(std::move(b)), afterSent(after) {}
+  Step(char k, uint32_t s = 0, std::string b = {}, int after = 0, int r = 0)
+      : kind(k), station(s), bytes(std::move(b)), afterSent(after), race(r) {}
   char kind = 0;
   uint32_t station = 0;
   std::string bytes;
   int afterSent = 0;
+  int race = 0;
 };
 
 bool About(char kind) {
@@ -84,14 +94,15 @@ bool About(char kind) {
 std::string Describe(const Step& s) {
   std::string text(1, s.kind);
   if (About(s.kind)) text += std::to_string(s.station);
-  if (s.kind == 'M' || s.kind == 'A' || s.kind == 'H') {
+  if (!s.bytes.empty()) {
     text += ':';
     for (unsigned char c : s.bytes) {
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += c > ' ' && c < 127 && c != '\\' && c != '@' ? std::string(1, static_cast<char>(c)) : hex;
+      text += c > ' ' && c < 127 && c != '\\' && c != '@' && c != '^' ? std::string(1, static_cast<char>(c)) : hex;
     }
   }
+  if (s.race) text += "^" + std::to_string(s.race);
   if (s.afterSent) text += "@" + std::to_string(s.afterSent);
   return text;
 }
@@ -116,6 +127,10 @@ std::vector<Step> Parse(const std::string& text) {
       s.afterSent = std::atoi(token.c_str() + mark + 1);
       token.resize(mark);
     }
+    if (const size_t mark = token.rfind('^'); mark != std::string::npos) {
+      s.race = std::atoi(token.c_str() + mark + 1);
+      token.resize(mark);
+    }
     s.kind = token[0];
     if (About(s.kind)) s.station = static_cast<uint32_t>(std::strtoul(token.c_str() + 1, nullptr, 10));
     if (const size_t colon = token.find(':'); colon != std::string::npos) {
@@ -135,9 +150,38 @@ std::vector<Step> Parse(const std::string& text) {
 
 std::string Status(uint32_t station) { return station == kHost ? "2" : "0"; }
 
+// The orders in which a station hears another's words of a race, against what it has heard of that
+// race's deal and where its own race is, counted over the sequences run: each must come up.
+std::map<std::string, int> gOrders;
+
+// The host's messages of each of its race starts, to whom (0 for all).
+using Deals = std::vector<std::vector<std::pair<uint32_t, std::string>>>;
+
+// The player number the host's deal of the step's race gave the step's station; 0 for none.
+int32_t DealtNumber(const Deals& deals, const Step& step) {
+  if (step.race < 1 || static_cast<size_t>(step.race) > deals.size()) return 0;
+  for (const auto& [to, bytes] : deals[static_cast<size_t>(step.race) - 1])
+    if (bytes.size() > 2 && bytes[0] == ':' && static_cast<uint8_t>(bytes[2]) == (step.station & 0xFF))
+      return static_cast<uint8_t>(bytes[1]);
+  return 0;
+}
+
+// A death or a respawn that names no number yet takes its sender's; false when the deal gave it none.
+bool NameSender(const Deals& deals, Step& step) {
+  const bool death = step.kind == 'V' && step.bytes.empty();
+  const bool respawn = step.kind == 'M' && step.bytes == "+";
+  if (!death && !respawn) return true;
+  const int32_t player = DealtNumber(deals, step);
+  if (!player) return false;
+  step.bytes = death ? std::to_string(player) : "+" + std::string(1, static_cast<char>(player));
+  return true;
+}
+
 // The world: which stations are there and what they do, and what each station hears of it, when.
-// Messages between two stations keep their order; station events travel their own ways, and a
-// station hears nothing from another before its join nor after its leave.
+// Messages between two stations keep their order, and nothing else does: what a station says of a
+// race may reach another before the host's deal of that race, in the middle of it, or after the
+// next one. Station events travel their own ways, and a station hears nothing from another before
+// its join nor after its leave.
 class World {
  public:
   explicit World(uint32_t seed) : rng_(seed) {}
@@ -153,7 +197,10 @@ class World {
     }
     while (!pending_.empty()) DeliverDue(), ++now_;
     std::map<uint32_t, std::vector<Step>> steps;
-    for (auto& [station, view] : views_) steps[station] = std::move(view.steps);
+    for (auto& [station, view] : views_) {
+      if (view.alive) view.steps.push_back({'Q'});
+      steps[station] = std::move(view.steps);
+    }
     return steps;
   }
 
@@ -163,18 +210,19 @@ class World {
   enum Phase { kRoom, kStarting, kDealt, kGoing, kRacing, kResults, kMenus };
   struct View {
     std::vector<Step> steps;
-    // nextDeal: a client heard the next deal while its race was still on.
-    bool alive = true, inCall = false, dealt = false, nextDeal = false;
-    int afterSent = 0, dealMessages = 0, dealTime = 0;
+    bool alive = true, inCall = false, dealt = false;
+    int afterSent = 0, dealMessages = 0;
     Phase phase = kRoom;
+    // race: the race the station runs, or ran last; nextRace: the deal it heard while its race was
+    // on, which it takes once that race is over; failedRace: the last race whose start failed here.
+    int race = 0, nextRace = 0, failedRace = 0;
     // On the host, nodeReady: stations ready for the next race; racingNodes: dealt, and not yet
     // back in the room (their status 0); designs: stations whose design has come, which makes their
-    // node. The marks of the station's race (stopped, results) open at its deal, or at the end of
-    // its last race when that came later, and close once its race is over; started and ready, which
-    // the deal's infos reset, at its deal. race: the stations of the station's race as the host
-    // dealt them; nextRace: of the next, when its deal came during the race.
-    std::set<uint32_t> joined, left, stopped, started, ready, results, nodeReady, racingNodes, designs;
-    std::set<uint32_t> race, nextRace;
+    // node.
+    std::set<uint32_t> joined, left, nodeReady, racingNodes, designs;
+    // The messages of each race's deal heard; what the stations said of each race, whenever it came.
+    std::map<int, int> dealHeard;
+    std::map<int, std::set<uint32_t>> started, ready, stopped, results;
   };
   struct Pending {
     uint32_t to;
@@ -192,9 +240,10 @@ class World {
       if (!v.left.count(s)) present.insert(s);
     return present;
   }
-  // The station is one of the race's, as far as this view has heard: dealt, and not gone.
+  // The station is one of the race's that the view runs, as far as the view has heard: dealt, and
+  // not gone.
   bool InRace(uint32_t view, uint32_t station) {
-    return views_[view].race.count(station) && !views_[view].left.count(station);
+    return dealtTo_[views_[view].race].count(station) && !views_[view].left.count(station);
   }
   std::vector<uint32_t> Others(uint32_t station) {
     std::vector<uint32_t> others;
@@ -218,17 +267,18 @@ class World {
     if (step.kind == 'J') joinTime_[{step.station, to}] = time;
     pending_.emplace(std::make_pair(time, seq_++), Pending{to, step});
   }
-  void Send(uint32_t from, uint32_t to, const Step& step, int notBefore = 0) {
+  // (late: a datagram lost on the way, which waits for its retransmission, and holds up what follows.)
+  void Send(uint32_t from, uint32_t to, const Step& step, int late = 0) {
     int& last = fifo_[{from, to}];
-    last = std::max({now_ + Delay(), last, notBefore, joinTime_[{from, to}]});
+    last = std::max({now_ + late + Delay(), last, joinTime_[{from, to}]});
     pending_.emplace(std::make_pair(last, seq_++), Pending{to, step});
   }
-  // What a station says reaches a client after the host's deal it answers. (Told apart from the
-  // last race's only by its place after the deal, a stop or results of that race that came after the
-  // next deal would count for the next race: a station's messages carry no race.)
   void SendAll(uint32_t from, const Step& step) {
-    for (uint32_t to : Others(from)) Send(from, to, step, to != kHost ? views_[to].dealTime : 0);
+    for (uint32_t to : Others(from)) Send(from, to, step);
   }
+  // A station's words of the race it runs, and its player's death there.
+  Step Said(uint32_t station, std::string bytes) { return {'M', station, std::move(bytes), 0, views_[station].race}; }
+  Step Death(uint32_t station) { return {'V', station, {}, 0, views_[station].race}; }
 
   void DeliverDue() {
     while (!pending_.empty() && pending_.begin()->first.first <= now_) {
@@ -236,6 +286,32 @@ class World {
       pending_.erase(pending_.begin());
       Deliver(p.to, p.step);
     }
+  }
+
+  // Where a station's words of a race reach another: against what that one has heard of the race's
+  // deal, and where its own race is.
+  void Tally(uint32_t to, const Step& step) {
+    if (!step.race || step.kind == 'H') return;
+    const View& v = views_[to];
+    const bool racing = v.phase == kStarting || v.phase == kGoing || v.phase == kRacing || v.phase == kResults;
+    std::string order;
+    if (!dealtTo_[step.race].count(to))
+      order = "of a race the station was not dealt into";
+    else if (step.race < v.race)
+      order = "of the race before the station's";
+    else if (step.race > v.race && racing)
+      order = "of the next race, during the station's";
+    else if (step.race > v.race)
+      order = v.dealHeard.count(step.race) ? "in the middle of the deal" : "before the deal";
+    else if (v.phase == kDealt)
+      order = "after the deal, before the station's race start";
+    else if (racing)
+      order = "during the station's race";
+    else
+      order = v.failedRace == step.race ? "after the station's failed start" : "after the station's race";
+    const char op = step.kind == 'V' ? 'V' : step.bytes[0];
+    const char* what = op == 'V' ? "death" : op == '+' ? "respawn" : op == '\xB2' ? "frag" : nullptr;
+    gOrders[order + (what ? std::string(" ") + what : std::string(" \"") + op + "\"")]++;
   }
 
   void Deliver(uint32_t to, const Step& step) {
@@ -246,6 +322,7 @@ class World {
       return;
     }
     if ((step.kind == 'M' || step.kind == 'A' || step.kind == 'V') && v.left.count(step.station)) return;
+    Tally(to, step);
     Add(to, step);
     const uint32_t s = step.station;
     if (step.kind == 'J' && !v.left.count(s)) v.joined.insert(s);
@@ -256,23 +333,22 @@ class World {
     if (ready && !v.racingNodes.count(s)) v.nodeReady.insert(s);
     if (step.kind == 'M') {
       const char op = step.bytes[0];
-      if (op == '>') v.started.insert(s);
+      if (op == '>') v.started[step.race].insert(s);
+      if (op == '?') v.ready[step.race].insert(s);
+      if (op == '[') v.stopped[step.race].insert(s);
+      if (op == '#') v.results[step.race].insert(s);
       if (op == '~') v.designs.insert(s);
-      if (op == '?') v.ready.insert(s);
-      if (op == '[' && InRace(to, s)) v.stopped.insert(s);
-      if (op == '#' && InRace(to, s)) v.results.insert(s);
     }
-    if (step.kind == 'H' && std::stoi(step.bytes) + 1 == views_[kHost].dealMessages) {
-      // The deal's "!": this station's marks open, and it starts its race a little later; a station
-      // still racing ends its race first.
-      v.started.clear();
-      v.ready.clear();
+    // (The deal's broadcasts: its "*" goes to one station alone.)
+    const int m = step.kind == 'H' ? std::stoi(step.bytes) : 0;
+    if (step.kind == 'H' && m % 3) ++v.dealHeard[step.race];
+    if (step.kind == 'H' && m + 1 == dealSize_[step.race]) {
+      // The deal's "!": the station starts its race a little later; a station still racing ends its
+      // race first.
       if (v.phase == kRacing || v.phase == kResults) {
-        v.nextDeal = true;
-        v.nextRace = raceStations_;
+        v.nextRace = step.race;
       } else {
-        v.race = raceStations_;
-        OpenMarks(v);
+        v.race = step.race;
         v.phase = kDealt;
         Event(to, {'Z'}, Delay());
       }
@@ -281,7 +357,8 @@ class World {
   }
 
   // What a station does once it has heard enough: the host deals and ends its race start, a
-  // station ends its wait at "go", a race ends once every station there has stopped.
+  // station ends its wait at "go", a race ends once every station there has stopped. Each counts
+  // what the race's other stations said of this race, whenever it came.
   void Progress(uint32_t station) {
     View& v = views_[station];
     std::set<uint32_t> others = Present(station);
@@ -291,68 +368,56 @@ class World {
         if (!heard.count(s)) return false;
       return true;
     };
-    // The race start's waits are for the race's other stations, as far as this one has heard: dealt,
-    // and not gone.
-    const auto allRacers = [&](const std::set<uint32_t>& heard) {
-      for (uint32_t s : v.race)
-        if (s != station && InRace(station, s) && !heard.count(s)) return false;
+    // The race's other stations, as far as this one has heard: dealt, and not gone. One that has
+    // stopped the race (its start failed) is not waited for at its start.
+    const auto allSaid = [&](std::map<int, std::set<uint32_t>>& said, bool orStopped) {
+      for (uint32_t s : dealtTo_[v.race])
+        if (s != station && InRace(station, s) && !said[v.race].count(s) && !(orStopped && v.stopped[v.race].count(s)))
+          return false;
       return true;
     };
     if (v.phase == kStarting && !v.dealt && all(v.nodeReady)) Deal();
-    std::set<uint32_t> startedOrStopped = v.started;
-    startedOrStopped.insert(v.stopped.begin(), v.stopped.end());
-    if (v.phase == kStarting && v.dealt && allRacers(startedOrStopped)) {
+    if (v.phase == kStarting && v.dealt && allSaid(v.started, true)) {
       Add(station, {'D'});
       v.inCall = false;
       Go(station);
     }
-    // A station that has stopped the race (its start failed) is not waited for at "go".
-    std::set<uint32_t> readyOrStopped = v.ready;
-    readyOrStopped.insert(v.stopped.begin(), v.stopped.end());
-    if (v.phase == kGoing && allRacers(readyOrStopped)) {
+    if (v.phase == kGoing && allSaid(v.ready, true)) {
       Add(station, {'D'});
       v.inCall = false;
       v.phase = kRacing;
     }
-    bool allStopped = v.phase == kRacing, allResults = v.phase == kResults;
-    for (uint32_t s : v.race) {
-      allStopped &= !InRace(station, s) || v.stopped.count(s);
-      allResults &= !InRace(station, s) || s == station || v.results.count(s);
-    }
-    if (allStopped) End(station, Chance(50));
-    if (allResults) {
+    if (v.phase == kRacing && v.stopped[v.race].count(station) && allSaid(v.stopped, false)) End(station, Chance(50));
+    if (v.phase == kResults && allSaid(v.results, false)) {
       Add(station, {'D'});
       RaceOver(station);
     }
   }
 
-  void OpenMarks(View& v) {
-    v.stopped.clear();
-    v.started.clear();
-    v.ready.clear();
-    v.results.clear();
-  }
   void Deal() {
     View& host = views_[kHost];
-    OpenMarks(host);
     host.dealt = true;
+    host.race = races_;
     host.nodeReady.clear();
-    host.racingNodes = host.race = raceStations_ = Present(kHost);
-    host.dealMessages = 3 * static_cast<int>(Present(kHost).size()) + 1;
+    host.racingNodes = dealtTo_[races_] = Present(kHost);
+    host.dealMessages = dealSize_[races_] = 3 * static_cast<int>(Present(kHost).size()) + 1;
     for (uint32_t to : Others(kHost)) {
+      // (Often its first broadcast: the others' answers may then come before any of it.)
+      const int lost = !Chance(25) ? -1 : Chance(50) ? 1 : Pick(0, host.dealMessages - 1);
       for (int m = 0; m < host.dealMessages; ++m)
-        Send(kHost, to, {'H', static_cast<uint32_t>(races_ - 1), std::to_string(m)});
-      views_[to].dealTime = fifo_[{kHost, to}];
+        Send(kHost, to, {'H', kHost, std::to_string(m), 0, races_}, m == lost ? Pick(4, 12) : 0);
     }
   }
   void ClientStart(uint32_t station) {
+    View& v = views_[station];
     Add(station, {'S'});
-    SendAll(station, {'M', station, ">"});
+    SendAll(station, Said(station, ">"));
     if (!Chance(10)) return Go(station);
     // Its track cannot load: it stops the race it has just started, and ends it.
     Add(station, {'P'});
-    views_[station].stopped.insert(station);
-    SendAll(station, {'M', station, "["});
+    v.stopped[v.race].insert(station);
+    v.failedRace = v.race;
+    SendAll(station, Said(station, "["));
     End(station, false);
   }
   void Go(uint32_t station) {
@@ -361,16 +426,16 @@ class World {
     v.inCall = true;
     v.afterSent = 0;
     v.phase = kGoing;
-    SendAll(station, {'M', station, "?"});
+    SendAll(station, Said(station, "?"));
   }
   // The race ends: a player that did not finish is dead for the others, every station is back in
   // the room and sends its results; a finisher waits for the others'.
   void End(uint32_t station, bool finished) {
     View& v = views_[station];
     Add(station, {finished ? 'W' : 'E'});
-    if (!finished) SendAll(station, {'V', station});
+    if (!finished) SendAll(station, Death(station));
     SendAll(station, {'A', station, Status(station)});
-    SendAll(station, {'M', station, "#1 0 0 1 0 0"});
+    SendAll(station, Said(station, "#1 0 0 1 0 0"));
     if (!finished) return RaceOver(station);
     v.phase = kResults;
     v.inCall = true;
@@ -380,10 +445,9 @@ class World {
     View& v = views_[station];
     v.inCall = false;
     v.phase = kMenus;
-    OpenMarks(v);
     oldRacers_.erase(station);
-    if (!std::exchange(v.nextDeal, false)) return;
-    v.race = v.nextRace;
+    if (!v.nextRace) return;
+    v.race = std::exchange(v.nextRace, 0);
     v.phase = kDealt;
     Event(station, {'Z'}, Delay());
   }
@@ -412,8 +476,6 @@ class World {
       }
       bool allReady = true;
       for (uint32_t s : clients) allReady &= ready_.count(s) > 0;
-      for (const auto& [when, p] : pending_)
-        allReady &= p.step.kind != 'V' && p.step.bytes != "[" && p.step.bytes.rfind('#', 0) != 0;
       // (A client that heard the last deal once its race before was over may still race it, and
       // hears this one as it races; but not before its race start.)
       for (uint32_t s : clients)
@@ -422,11 +484,12 @@ class World {
       return;
     }
     // (A station that joined during the race waits in the room.)
-    bool allRacing = true, allEnded = true;
+    bool allRacing = true, allEnded = true, dealHeld = false;
     for (uint32_t s : present_) {
       allRacing &= views_[s].phase == kRacing || views_[s].phase == kResults || views_[s].phase == kMenus ||
                    views_[s].phase == kRoom;
       allEnded &= views_[s].phase == kMenus || views_[s].phase == kRoom;
+      dealHeld |= views_[s].nextRace != 0;
     }
     if (allEnded) {
       phase_ = kRoom;
@@ -446,15 +509,28 @@ class World {
     // wait runs out.
     bool clientRacing = false;
     for (uint32_t s : clients) clientRacing |= views_[s].phase == kRacing || views_[s].phase == kResults;
-    if (roll >= 90 && allRacing && clientRacing && host.phase == kMenus) return RaceStart();
-    if (roll < 6 && allRacing && present_.size() < 8 && next_ < 40) return Join();
+    if (roll >= 85 && allRacing && clientRacing && host.phase == kMenus) return RaceStart();
+    // A station joins once every station dealt has started its race: the ">" of a race dealt before
+    // its join, which only its dealt stations know to be that race's, never reaches it.
+    if (roll < 6 && allRacing && !dealHeld && present_.size() < 8 && next_ < 40) return Join();
     const uint32_t who = present_.size() > 1 && Chance(70) ? client : kHost;
     View& v = views_[who];
     // (A client racing on past the next deal stops while the others start the next race.)
-    if ((allRacing || oldRacers_.count(who)) && v.phase == kRacing && !v.stopped.count(who) && (hurry || roll < 30)) {
+    if (!(allRacing || oldRacers_.count(who)) || v.phase != kRacing || v.stopped[v.race].count(who)) return;
+    if (roll >= 80 && !hurry) {
+      // Its pod dies and comes back; killed by another's pod, it tells that one's station of its frag.
+      SendAll(who, Death(who));
+      std::vector<uint32_t> killers;
+      for (uint32_t s : dealtTo_[v.race])
+        if (s != who && present_.count(s)) killers.push_back(s);
+      if (roll >= 85 && !killers.empty())
+        Send(who, killers[Pick(0, static_cast<int>(killers.size()) - 1)], Said(who, "\xB2"));
+      return SendAll(who, Said(who, "+"));
+    }
+    if (hurry || roll < 30) {
       Add(who, {'P'});
-      v.stopped.insert(who);
-      SendAll(who, {'M', who, "["});
+      v.stopped[v.race].insert(who);
+      SendAll(who, Said(who, "["));
       if (Chance(15)) return End(who, false);  // quits from the pause menu
       Progress(who);
     }
@@ -481,9 +557,6 @@ class World {
     host.afterSent = 0;
     host.phase = kStarting;
     host.dealt = false;
-    host.started.clear();
-    host.ready.clear();
-    host.stopped.clear();
     Progress(kHost);
   }
 
@@ -492,8 +565,11 @@ class World {
   uint32_t next_ = 2;
   Phase phase_ = kRoom;
   std::map<uint32_t, View> views_;
-  // raceStations_: those the host dealt; oldRacers_: the clients still racing when it dealt.
-  std::set<uint32_t> present_, ready_, raceStations_, oldRacers_;
+  // oldRacers_: the clients still racing when the host dealt.
+  std::set<uint32_t> present_, ready_, oldRacers_;
+  // Each race's stations as the host dealt them, and the count of its deal's messages.
+  std::map<int, std::set<uint32_t>> dealtTo_;
+  std::map<int, int> dealSize_;
   std::map<std::pair<int, int>, Pending> pending_;  // by (time, order of sending)
   std::map<std::pair<uint32_t, uint32_t>, int> fifo_, joinTime_;
 };
@@ -510,13 +586,16 @@ class StationRun {
   // What broke, with the step it broke at; empty when everything held.
   std::string Go();
   // The host's messages of each race start, to whom (0 for all).
-  std::vector<std::vector<std::pair<uint32_t, std::string>>> deals;
+  Deals deals;
 
   uint32_t PresentCount() const { return static_cast<uint32_t>(Present().size()); }
-  void Seam();
+  // The call asks the session something (looking, as a wait does each time it tests) or has sent a
+  // message: what comes meanwhile comes.
+  void Seam(bool looking);
   void Sent(uint32_t to, const std::string& bytes);
   void Lost(uint8_t player);
   void EventApplied(uint8_t player);
+  void Respawned(int32_t player);
   void Stopped() { ++(racing_ ? stops_ : stopsOutside_); }
   bool loaded = false;
 
@@ -534,7 +613,6 @@ class StationRun {
   void Heard(const Step& step);
   void Blocking(size_t& index, void (*call)());
   void EndRace(size_t& index, bool finished);
-  void OpenMarks();
   void CheckDeal();
   void CheckClientTable();
   void Check();
@@ -544,10 +622,15 @@ class StationRun {
   uint32_t seed_;
   std::string failure_;
   int applied_ = 0;  // the steps taken so far, counted from 1
-  // The stations heard to have stopped this station's race, and to have sent its results, since its
-  // marks opened; the players whose death was heard since then and is yet to reach the race.
-  std::set<uint32_t> joined_, left_, stopped_, results_;
-  std::multiset<uint8_t> events_;
+  std::set<uint32_t> joined_, left_;
+  // The race this station runs, or ran last, or is dealt (the number of the host's deal), and by
+  // race, whenever heard: the stations that stopped it and sent their results of it, the players
+  // whose death and respawn in it are yet to reach it, and the frags counted to this station in it.
+  int race_ = 0;
+  std::map<int, std::set<uint32_t>> stopped_, results_;
+  std::map<int, std::multiset<int32_t>> deaths_;
+  std::map<int, std::set<int32_t>> respawns_;
+  std::map<int, int> frags_;
   // racing_: from the race start to the race's end; raceOn_: to the end of its results wait.
   bool racing_ = false, raceOn_ = false;
   int stops_ = 0, stopsOutside_ = 0;
@@ -562,10 +645,10 @@ class StationRun {
   std::set<int> lostExpected_, lostSeen_;
   // The host's deal heard while this client's race was on, which it takes as that race is over.
   std::vector<Step> heldDeal_;
-  // A wait's steps, and the messages that went out during it.
+  // A wait's steps, the messages that went out during it, and how many go out before it waits.
   std::vector<Step> inner_;
   size_t innerNext_ = 0;
-  int sent_ = 0;
+  int sent_ = 0, beforeWait_ = 0;
   bool inCall_ = false, delivering_ = false, starting_ = false;
   std::map<uint32_t, TNetPlayerAttributes> attributes_;
 };
@@ -574,12 +657,12 @@ class TModelLink : public TFakeNetLink {
  public:
   // The waits ask who this station is each time they look.
   uint32_t GetStationID() override {
-    gRun->Seam();
+    gRun->Seam(true);
     return station;
   }
   uint32_t NbStations() override {
     if (quit) return 1;
-    gRun->Seam();
+    gRun->Seam(true);
     return gRun->PresentCount();
   }
   bool SendUserMessage(uint32_t to, const void* data, uint32_t size) override {
@@ -602,10 +685,16 @@ TNetLink* MakeModelLink() {
   return link;
 }
 
-void StationRun::Seam() {
+void StationRun::Seam(bool looking) {
   if (!inCall_ || delivering_) return;
   delivering_ = true;
+  // What comes while the call still sends comes as soon as it is due. What answers its wait comes
+  // one step at each look, as a wait looks again after each wake: a wait that returns without
+  // looking, or before it has heard all, leaves some unheard.
+  bool answered = false;
   while (innerNext_ < inner_.size() && (inner_[innerNext_].afterSent <= sent_ || !failure_.empty())) {
+    if (inner_[innerNext_].afterSent >= beforeWait_ && failure_.empty() && (!looking || std::exchange(answered, true)))
+      break;
     Apply(inner_[innerNext_++]);
     Check();
     NetWaitWake();
@@ -614,16 +703,23 @@ void StationRun::Seam() {
 }
 
 void StationRun::Sent(uint32_t to, const std::string& bytes) {
+  // The results this station sends of its race count the frags it was told of in that race.
+  int32_t results[3] = {};
+  if (!bytes.empty() && bytes[0] == '#' &&
+      std::sscanf(bytes.c_str() + 1, "%d %d %d", &results[0], &results[1], &results[2]) == 3 &&
+      results[2] != frags_[race_])
+    Fail("the results sent count " + std::to_string(results[2]) + " frags where the race's stations told of " +
+         std::to_string(frags_[race_]));
   // What the station says back to what it hears ("@") is none of the call's own messages.
   if (!inCall_ || delivering_) return;
   if (starting_) {
     // Inside the race start: the deal, whose first message goes out once it is made.
     deals.back().emplace_back(to, bytes);
-    if (++sent_ == 1) OpenMarks(), CheckDeal();
+    if (++sent_ == 1) CheckDeal();
   } else {
     ++sent_;
   }
-  Seam();
+  Seam(false);
 }
 
 void StationRun::Lost(uint8_t player) {
@@ -632,19 +728,17 @@ void StationRun::Lost(uint8_t player) {
   lostSeen_.insert(player);
 }
 
+// A death or a respawn reaches the race it was sent for, under the number its sender had there.
 void StationRun::EventApplied(uint8_t player) {
-  const auto heard = events_.find(player);
-  if (heard == events_.end())
+  const auto heard = deaths_[race_].find(player);
+  if (heard == deaths_[race_].end())
     return Fail("player " + std::to_string(player) + "'s death reached a race it was not heard for");
-  events_.erase(heard);
+  deaths_[race_].erase(heard);
 }
 
-// What the other stations say counts for this station's next race from its deal on, or from the end
-// of its last race when the deal came during it.
-void StationRun::OpenMarks() {
-  stopped_.clear();
-  results_.clear();
-  events_.clear();
+void StationRun::Respawned(int32_t player) {
+  if (!respawns_[race_].erase(player))
+    Fail("player " + std::to_string(player) + "'s respawn reached a race it was not heard for");
 }
 
 void StationRun::CheckDeal() {
@@ -691,11 +785,15 @@ void StationRun::Heard(const Step& step) {
     left_.insert(s);
     dealOf_.erase(s);
   }
-  if (step.kind == 'M' && step.bytes == "[" && dealOf_.count(s)) stopped_.insert(s);
-  if (step.kind == 'M' && step.bytes[0] == '#' && dealOf_.count(s)) results_.insert(s);
-  if (step.kind != 'M' || s != kHost || self_ == kHost) return;
+  if (step.kind != 'M') return;
+  // What a station says of a race counts there, whenever it comes.
   const auto* b = reinterpret_cast<const uint8_t*>(step.bytes.data());
   const int k = step.bytes.size() > 1 ? b[1] : 0;
+  if (step.bytes == "[") stopped_[step.race].insert(s);
+  if (b[0] == '#') results_[step.race].insert(s);
+  if (b[0] == '+' && ValidNetPlayer(k)) respawns_[step.race].insert(k);
+  if (b[0] == 0xB2) ++frags_[step.race];
+  if (s != kHost || self_ == kHost) return;
   if ((raceOn_ || !heldDeal_.empty()) && std::string_view("*=:!").find(step.bytes[0]) != std::string_view::npos)
     return heldDeal_.push_back(step);
   if (!dealing_ && (b[0] == ':' || b[0] == '=' || b[0] == '*')) {
@@ -713,8 +811,8 @@ void StationRun::Heard(const Step& step) {
   }
   if (b[0] == '!') {
     dealing_ = false;
+    race_ = step.race;
     CheckClientTable();
-    OpenMarks();
   }
 }
 
@@ -736,11 +834,14 @@ void StationRun::Apply(const Step& step) {
       Heard(step);
       gNetSessionHandler->StationEvent(s, step.kind == 'L' ? kStationLeft : kStationFailed);
       break;
-    case 'M':
-      gNetSessionHandler->ReceiveMessages(s, static_cast<uint32_t>(step.bytes.size() + 1),
-                                          reinterpret_cast<const uint8_t*>(step.bytes.c_str()));
-      Heard(step);
+    case 'M': {
+      Step named = step;
+      if (!NameSender(deals, named)) break;
+      gNetSessionHandler->ReceiveMessages(s, static_cast<uint32_t>(named.bytes.size() + 1),
+                                          reinterpret_cast<const uint8_t*>(named.bytes.c_str()));
+      Heard(named);
       break;
+    }
     case 'A': {
       TNetPlayerAttributes& object = attributes_[s];
       object.base.SetMasterStation(s);
@@ -750,22 +851,22 @@ void StationRun::Apply(const Step& step) {
       break;
     }
     case 'V': {
-      int32_t player = 0;
-      {
-        std::lock_guard lock(gNetTablesLock);
-        for (int k = 1; k <= kNetMaxPlayers; ++k)
-          if (gNetStations[k - 1] == s) player = k;
-      }
-      if (!player) break;
+      // (On the host, under its own deal's number; a client's steps have theirs.)
+      Step named = step;
+      if (!NameSender(deals, named)) break;
+      const int32_t player = std::atoi(named.bytes.c_str());
       NetReceiveEvent(s, static_cast<uint8_t>(player), kGameEventDead, player, 0);
-      events_.insert(static_cast<uint8_t>(player));
+      deaths_[step.race].insert(player);
       break;
     }
+    case 'Q':
+      if (raceOn_) Fail("the sequence ended with this station's race not over");
+      break;
     case 'R':
       TNetworkManager::readyToLoad();
       break;
     case 'P':
-      stopped_.insert(self_);
+      stopped_[race_].insert(self_);
       TNetworkManager::stopRace();
       break;
     case 'T':
@@ -783,13 +884,14 @@ void StationRun::Blocking(size_t& index, void (*call)()) {
   if (index == steps_.size()) return;
   innerNext_ = 0;
   sent_ = 0;
+  beforeWait_ = steps_[index].afterSent;
   inCall_ = true;
   const auto start = std::chrono::steady_clock::now();
   call();
-  // The waits give up after 15 s; each one's answers are all in its steps.
+  // The waits give up after 15 s; each one's answers are all in its steps, and it ends with the last.
   if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) Fail("a wait ran out");
+  if (innerNext_ < inner_.size()) Fail("a wait ended before it heard " + Describe(inner_[innerNext_]));
   inCall_ = false;
-  for (; innerNext_ < inner_.size(); ++innerNext_) Apply(inner_[innerNext_]), Check();
 }
 
 void StationRun::EndRace(size_t& index, bool finished) {
@@ -805,7 +907,7 @@ void StationRun::EndRace(size_t& index, bool finished) {
     Blocking(index, end);
     if (index == steps_.size()) return;
     for (const auto& [station, player] : dealOf_)
-      if (station != self_ && !left_.count(station) && !results_.count(station))
+      if (station != self_ && !left_.count(station) && !results_[race_].count(station))
         Fail("the results wait ended without station " + std::to_string(station) + "'s results");
   } else {
     end();
@@ -814,7 +916,6 @@ void StationRun::EndRace(size_t& index, bool finished) {
   lostExpected_.clear();
   lostSeen_.clear();
   raceOn_ = false;
-  OpenMarks();
   // The next race's deal, heard during this one, comes now.
   for (const Step& step : std::exchange(heldDeal_, {})) Heard(step);
 }
@@ -837,7 +938,7 @@ void StationRun::Check() {
   }
   // The race ends for its stations still there when each of them has stopped, and only then.
   size_t stopped = 0;
-  for (const auto& [station, player] : dealOf_) stopped += stopped_.count(station);
+  for (const auto& [station, player] : dealOf_) stopped += stopped_[race_].count(station);
   // (From the deal on: this station is one of them.)
   const bool allStopped = racing_ && !dealOf_.empty() && stopped == dealOf_.size();
   if (racing_ && stops_ != (allStopped ? 1 : 0))
@@ -855,9 +956,10 @@ std::string StationRun::Go() {
   gNetRaceHooks = {};
   gNetRaceHooks.raceLoaded = [] { return gRun->loaded; };
   gNetRaceHooks.playerLost = [](uint8_t player) { gRun->Lost(player); };
-  gNetRaceHooks.stopTextGrab = [] { gRun->Seam(); };
+  gNetRaceHooks.stopTextGrab = [] { gRun->Seam(false); };
   gNetRaceHooks.raceStopped = [] { gRun->Stopped(); };
   gNetRaceHooks.applyEvent = [](const TGameEvent& event) { gRun->EventApplied(event.player); };
+  gNetResurrectHook = [](const char* pod) { gRun->Respawned(NetPodPlayer(pod)); };
   std::snprintf(gNetLocalName, sizeof gNetLocalName, "S%u", self_);
   if (self_ == kHost) {
     // As createGame leaves it.
@@ -886,6 +988,7 @@ std::string StationRun::Go() {
         lostExpected_.clear();
         lostSeen_.clear();
         deals.emplace_back();
+        race_ = static_cast<int>(deals.size());
         starting_ = true;
         Blocking(index, [] { TNetworkManager::gameInit(); });
         starting_ = false;
@@ -902,13 +1005,15 @@ std::string StationRun::Go() {
     }
     if (loaded) {
       TNetworkManager::update();
-      if (!events_.empty()) Fail("a player's death heard for the race never reached it");
+      if (!deaths_[race_].empty()) Fail("a player's death heard for the race never reached it");
+      if (!respawns_[race_].empty()) Fail("a player's respawn heard for the race never reached it");
     }
     Check();
   }
   TNetworkManager::terminate();
   gNetLinkFactory = CreateNetDupLink;
   gNetRaceHooks = {};
+  gNetResurrectHook = nullptr;
   NetObjects::SetCallHook(nullptr);
   gNetHasCurrentGame = false;
   gRun = nullptr;
@@ -924,15 +1029,15 @@ std::string RunSequence(uint32_t seed) {
   for (auto& [station, steps] : views) {
     if (station == kHost || !failure.empty()) continue;
     std::vector<Step> resolved;
-    for (const Step& step : steps) {
+    for (Step step : steps) {
       if (step.kind != 'H') {
-        resolved.push_back(step);
+        if (NameSender(host.deals, step)) resolved.push_back(step);
         continue;
       }
-      const size_t m = std::stoul(step.bytes);
-      if (step.station >= host.deals.size() || m >= host.deals[step.station].size()) continue;
-      const auto& [to, bytes] = host.deals[step.station][m];
-      if (to == 0 || to == station) resolved.push_back({'M', kHost, bytes, step.afterSent});
+      const size_t m = std::stoul(step.bytes), deal = static_cast<size_t>(step.race) - 1;
+      if (deal >= host.deals.size() || m >= host.deals[deal].size()) continue;
+      const auto& [to, bytes] = host.deals[deal][m];
+      if (to == 0 || to == station) resolved.push_back({'M', kHost, bytes, step.afterSent, step.race});
     }
     failure = StationRun(station, resolved, seed).Go();
   }
@@ -947,15 +1052,42 @@ uint32_t Setting(const char* name, uint32_t fallback) {
 TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
   const uint32_t first = Setting("SV_NET_TABLE_SEED", 1);
   const uint32_t count = Setting("SV_NET_TABLE_SEQUENCES", TABLE_MODEL_SEQUENCES);
+  gOrders.clear();
   for (uint32_t seed = first; seed < first + count; ++seed) {
     const std::string failure = RunSequence(seed);
     ASSERT_EQ(failure, "") << "replay: SV_NET_TABLE_SEED=" << seed << " SV_NET_TABLE_SEQUENCES=1";
   }
+  std::string tally;
+  for (const auto& [order, times] : gOrders) tally += "  " + std::to_string(times) + " " + order + "\n";
+  std::printf("Words of a race heard, by order:\n%s", tally.c_str());
+  if (count < TABLE_MODEL_SEQUENCES) return;
+  // A start's words, a failed start's, and a pod's death, respawn and frag in a race under way.
+  const std::vector<std::string> start = {"\">\"", "\"?\"", "\"[\"", "\"#\"", "death"};
+  std::vector<std::string> all = start, underWay = {"\"[\"", "\"#\"", "death", "respawn", "frag"};
+  all.insert(all.end(), {"respawn", "frag"});
+  const std::pair<const char*, const std::vector<std::string>*> reached[] = {
+      {"before the deal", &start},
+      {"in the middle of the deal", &start},
+      {"after the deal, before the station's race start", &start},
+      {"during the station's race", &all},
+      {"after the station's failed start", &all},
+      {"of the next race, during the station's", &start},
+      {"of the race before the station's", &underWay},
+  };
+  for (const auto& [order, words] : reached)
+    for (const std::string& word : *words)
+      EXPECT_GT(gOrders[std::string(order) + " " + word], 0) << "never heard: " << order << " " << word;
 }
 
 // Sequences that found faults, as the station that saw each one heard them.
 TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
   const std::string room = "J2 A2:0 M2:~m2~s~a~b~c~ J3 A3:0 M3:~m3~s~a~b~c~ M2:&\\x03 A2:1 M3:&\\x03 A3:1 ";
+  // Station 2 in the room with the host and station 3, and the host's deal as station 2 hears it;
+  // the results a station sends.
+  const std::string results = "#1\\x200\\x200\\x201\\x200\\x200";
+  const std::string deal =
+      "J1 J3 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
+      "M1::\\x02\\x02\\x03\\x02S2 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 ";
   const struct {
     const char* what;
     uint32_t station;
@@ -964,80 +1096,93 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
       // Stations 3 and 5 leave before the host deals; station 4 hears it only after the deal.
       {"stations of the room that the deal left out", 4,
        "J1 J3 J5 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m4~s~a~b~c~ M1:=\\x02~m4~s~a~b~c~ "
-       "M1::\\x02\\x04\\x03\\x02S4 M1:!0 L5 L3 S G M1:? D P M1:[ E"},
+       "M1::\\x02\\x04\\x03\\x02S4 M1:!0^1 L5 L3 S G M1:?^1 D P M1:[^1 E"},
       // Station 3 leaves before the host deals, and station 5 after: station 4, which heard station
       // 5 leave first, holds station 3 at the number the deal gave station 5.
       {"a station of the room at the number of a leaver the deal named", 4,
        "J1 J5 J3 R L5 M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:=\\x02~m5~s~a~b~c~ M1::\\x02\\x05\\x03\\x02S5 "
-       "M1:*\\x03\\x03~m4~s~a~b~c~ M1:=\\x03~m4~s~a~b~c~ M1::\\x03\\x04\\x03\\x03S4 M1:!0 L3 S G M1:? D P M1:[ E"},
+       "M1:*\\x03\\x03~m4~s~a~b~c~ M1:=\\x03~m4~s~a~b~c~ M1::\\x03\\x04\\x03\\x03S4 M1:!0^1 L3 S G M1:?^1 D P "
+       "M1:[^1 E"},
       // Station 2 is lost while the host waits at its second race start, the first race's numbers
       // holding: station 3, dealt as player 2, is not lost.
       {"a host's player lost before the deal", kHost,
-       room + "S M2:>@10 M3:>@10 D@10 G M2:? M3:? D P M2:[ M3:[ E A2:0 A3:0 M2:&\\x03 A2:1 M3:&\\x03 A3:1 "
-              "S L2 M3:>@7 D@7 G M3:? D P M3:[ E"},
+       room + "S M2:>^1@10 M3:>^1@10 D@10 G M2:?^1 M3:?^1 D P M2:[^1 M3:[^1 E A2:0 A3:0 M2:&\\x03 A2:1 M3:&\\x03 A3:1 "
+              "S L2 M3:>^2@7 D@7 G M3:?^2 D P M3:[^2 E"},
       // Station 3 stops and leaves: the host's race goes on until station 2 has stopped too; then
       // the last one racing leaves, which ends the next race.
       {"a host's stations stopping and leaving", kHost,
-       room + "S M2:>@10 M3:>@10 D@10 G M2:? M3:? D M3:[ L3 P M2:[ E A2:0 M2:&\\x03 A2:1 "
-              "S M2:>@7 D@7 G M2:? D P L2 E"},
+       room + "S M2:>^1@10 M3:>^1@10 D@10 G M2:?^1 M3:?^1 D M3:[^1 L3 P M2:[^1 E A2:0 M2:&\\x03 A2:1 "
+              "S M2:>^2@7 D@7 G M2:?^2 D P L2 E"},
       // Station 3 (player 2) leaves after the deal named it and before station 4 starts its race:
       // station 4 takes its pod out of the race.
       {"a client's player lost between the deal and its race start", 4,
        "J1 J3 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:=\\x02~m3~s~a~b~c~ M1::\\x02\\x03\\x03\\x02S3 "
-       "M1:*\\x03\\x03~m4~s~a~b~c~ M1:=\\x03~m4~s~a~b~c~ M1::\\x03\\x04\\x03\\x03S4 L3 M1:!0 S G M1:? D P M1:[ E"},
+       "M1:*\\x03\\x03~m4~s~a~b~c~ M1:=\\x03~m4~s~a~b~c~ M1::\\x03\\x04\\x03\\x03S4 L3 M1:!0^1 S G M1:?^1 D P "
+       "M1:[^1 E"},
       // Station 5 leaves while station 4 hears the deal, before the deal names anybody at station
       // 5's number of the room: station 3, dealt that number, is not lost.
       {"a client's leaver heard during the deal before its number is dealt", 4,
        "J1 J3 J5 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 L5 M1:*\\x02\\x02~m4~s~a~b~c~ M1:=\\x02~m4~s~a~b~c~ "
-       "M1::\\x02\\x04\\x03\\x02S4 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0 S G M1:? M3:? D "
-       "P M1:[ M3:[ E"},
+       "M1::\\x02\\x04\\x03\\x02S4 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0^1 S G M1:?^1 M3:>^1 M3:?^1 D "
+       "P M1:[^1 M3:[^1 E"},
       // Station 3 left the host's room before the deal, and station 2 hears its join only during
       // the race: the race ends when its players have stopped, not waiting for station 3's stop.
       {"a client's join heard during the race", 2,
        "J1 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
-       "M1::\\x02\\x02\\x03\\x02S2 M1:!0 S G M1:? D J3 A3:0 P M1:[ E F3"},
+       "M1::\\x02\\x02\\x03\\x02S2 M1:!0^1 S G M1:?^1 D J3 A3:0 P M1:[^1 E F3"},
       // Station 4 joins the host's game during its race: the race ends when its players have
       // stopped.
       {"a host's join during the race", kHost,
-       room + "S M2:>@10 M3:>@10 D@10 G M2:? M3:? D J4 A4:0 M4:~m4~s~a~b~c~ P M2:[ M3:[ E"},
+       room + "S M2:>^1@10 M3:>^1@10 D@10 G M2:?^1 M3:?^1 D J4 A4:0 M4:~m4~s~a~b~c~ P M2:[^1 M3:[^1 E"},
       // Station 2 quits its race and hears the others stop in the menus: its next race stops only
       // once everybody there has stopped.
       {"a client's stops heard in the menus", 2,
        "J1 J3 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
-       "M1::\\x02\\x02\\x03\\x02S2 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0 S G M1:? M3:? D P E "
-       "M1:[ M3:[ R M1:=\\x01 M1::\\x01\\x01\\x03\\x02S1 M1:*\\x02\\x01~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
-       "M1::\\x02\\x02\\x03\\x01S2 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0 S G M1:? M3:? D "
-       "M1:[ M3:[ P E"},
+       "M1::\\x02\\x02\\x03\\x02S2 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0^1 S G M1:?^1 M3:>^1 M3:?^1 "
+       "D P E M1:[^1 M3:[^1 R M1:=\\x01 M1::\\x01\\x01\\x03\\x02S1 M1:*\\x02\\x01~m2~s~a~b~c~ "
+       "M1:=\\x02~m2~s~a~b~c~ M1::\\x02\\x02\\x03\\x01S2 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0^2 S G "
+       "M1:?^2 M3:>^2 M3:?^2 D M1:[^2 M3:[^2 P E"},
       // Station 3's track cannot load: it stops the race it has just started, is dead and sends its
       // results, all heard after the host's deal but before station 4's own race start. They count
       // for station 4's race: its wait at "go" does not wait for station 3, its race stops once the
       // host and station 4 have stopped, and its results wait ends with the host's results.
       {"a client's stop, death and results of a failed start heard before its own race start", 4,
        "J1 J3 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m4~s~a~b~c~ M1:=\\x02~m4~s~a~b~c~ "
-       "M1::\\x02\\x04\\x03\\x02S4 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0 M3:> M3:[ V3 A3:0 "
-       "M3:#1\\x200\\x200\\x201\\x200\\x200 S G M1:? D P M1:[ W M1:#1\\x200\\x200\\x201\\x200\\x200 D"},
+       "M1::\\x02\\x04\\x03\\x02S4 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0^1 M3:>^1 M3:[^1 V3:3^1 A3:0 "
+       "M3:#1\\x200\\x200\\x201\\x200\\x200^1 S G M1:?^1 D P M1:[^1 W M1:#1\\x200\\x200\\x201\\x200\\x200^1 D"},
       // The same on the host, heard while it waits for the stations to start: its wait at "go" does
       // not wait for station 3.
       {"a host's stop, death and results of a failed start", kHost,
-       room + "S M2:>@10 M3:>@10 M3:[@10 V3@10 M3:#1\\x200\\x200\\x201\\x200\\x200@10 D@10 G M2:? D P M2:[ "
-              "W M2:#1\\x200\\x200\\x201\\x200\\x200 D"},
+       room + "S M3:>^1@10 M3:[^1@10 V3^1@10 M3:#1\\x200\\x200\\x201\\x200\\x200^1@10 M2:>^1@10 D@10 G M2:?^1 D "
+              "P M2:[^1 W M2:#1\\x200\\x200\\x201\\x200\\x200^1 D"},
       // Station 2 joins while the host races alone, and station 3 while the host and station 2 race:
       // neither is waited for by the results wait of the station that finished.
       {"a host's results wait with a station that joined during the race", kHost,
        "S D@4 G D J2 A2:0 M2:~m2~s~a~b~c~ P W D"},
       {"a client's results wait with a station that joined during the race", 2,
        "J1 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
-       "M1::\\x02\\x02\\x03\\x02S2 M1:!0 S G M1:? D J3 A3:0 P M1:[ W M1:#1\\x200\\x200\\x201\\x200\\x200 D"},
+       "M1::\\x02\\x02\\x03\\x02S2 M1:!0^1 S G M1:?^1 D J3 A3:0 P M1:[^1 W M1:#1\\x200\\x200\\x201\\x200\\x200^1 D"},
+      // Station 3's track cannot load: its start, stop, death and results reach station 2 before the
+      // host's "!", after the rest of the deal, and, in the next race, before any of the deal, while
+      // the stops of the race before, heard in the menus, count for none. Each race stops once the
+      // host and station 2 have stopped, neither wait waits for station 3, and the results wait ends
+      // with the host's results.
+      {"a client's words of a failed start heard before the host's deal is whole", 2,
+       deal + "M3:>^1 M3:[^1 V3:3^1 A3:0 M3:" + results + "^1 M1:!0^1 S G M1:?^1 D P M1:[^1 W M1:" + results +
+           "^1 D Q"},
+      {"a client's words of a failed start heard before any of the host's deal", 2,
+       deal + "M1:!0^1 S G M1:?^1 M3:>^1 M3:?^1 D P E M1:[^1 M3:[^1 R M3:>^2 M3:[^2 V3:3^2 A3:0 M3:" + results + "^2 " +
+           deal.substr(8) + "M1:!0^2 S G M1:?^2 D P M1:[^2 W M1:" + results + "^2 D Q"},
       // Station 4 joins while station 3 races; the host, its race over, deals the next race, in
       // which station 4 is player 2 and station 2 player 3, before station 3 has stopped. Station 2
       // then leaves: station 3 takes player 2's pod (station 2's) out of its race, whose stop waits
       // for no station 4, and starts the next race with the new numbers.
       {"a client racing on past the next deal", 3,
        "J1 J2 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:=\\x02~m2~s~a~b~c~ M1::\\x02\\x02\\x03\\x02S2 "
-       "M1:*\\x03\\x03~m3~s~a~b~c~ M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0 S G M1:? M2:? D "
-       "J4 A4:0 M1:[ M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:=\\x02~m4~s~a~b~c~ M1::\\x02\\x04\\x03\\x02S4 "
+       "M1:*\\x03\\x03~m3~s~a~b~c~ M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0^1 S G M1:?^1 M2:>^1 M2:?^1 D "
+       "J4 A4:0 M1:[^1 M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:=\\x02~m4~s~a~b~c~ M1::\\x02\\x04\\x03\\x02S4 "
        "M1:=\\x03~m2~s~a~b~c~ M1::\\x03\\x02\\x03\\x03S2 M1:*\\x04\\x04~m3~s~a~b~c~ M1:=\\x04~m3~s~a~b~c~ "
-       "M1::\\x04\\x03\\x03\\x04S3 M1:!0 L2 P E S G M1:? M4:? D P M1:[ M4:[ E"},
+       "M1::\\x04\\x03\\x03\\x04S3 M1:!0^2 L2 P E S G M1:?^2 M4:>^2 M4:?^2 D P M1:[^2 M4:[^2 E"},
   };
   for (const auto& k : kept) EXPECT_EQ(StationRun(k.station, Parse(k.steps), 1).Go(), "") << k.what;
 }
