@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "Network/UDPTransport.h"
+
 extern char** environ;
 
 namespace netduptest {
@@ -70,7 +72,7 @@ class NodeProcess {
     Send("leave");
     close(m_iIn);
     m_iIn = -1;
-    Reap(std::chrono::seconds(20));
+    Reap(LEAVE_LIMIT);
   }
   void Send(const std::string& strCommand) {
     const std::string strLine = strCommand + "\n";
@@ -128,7 +130,15 @@ class NodeProcess {
       m_cvLine.notify_all();
     }
   }
-  void Reap(std::chrono::seconds limit) {
+  // How long a node's leave may last. On each of the two channels a station closes as it leaves (the objects'
+  // updates, then the cluster's), a link waits until its peer has acknowledged what the station sent last; a
+  // peer that has cleaned the departure up already has forgotten the station and answers nothing, so that
+  // only its one DISCONNECT, which a lossy line may lose, ends the wait before the transport gives up on the
+  // link (UDPTransport::CONNECT_TIMEOUT). The channel's other links to peers that forgot the station have been
+  // silent as long by then, and no node program lets a link be silent longer before it gives up on it.
+  static constexpr std::chrono::milliseconds LEAVE_LIMIT{2 * UDPTransport::CONNECT_TIMEOUT};
+
+  void Reap(std::chrono::milliseconds limit) {
     const auto tEnd = Clock::now() + limit;
     int iStatus = 0;
     while (waitpid(m_pid, &iStatus, WNOHANG) == 0) {
