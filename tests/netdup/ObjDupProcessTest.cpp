@@ -8,6 +8,8 @@
 #include "FreePort.h"
 #include "LossyLine.h"
 #include "NodeProcess.h"
+#include "NodeReport.h"
+#include "Utility/SystemError.h"
 
 namespace {
 
@@ -25,6 +27,26 @@ class Station : public netduptest::NodeProcess {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return strAnswer;
   }
+  // Creates the session on a port that nobody held a moment before, and gives the port (0 when it failed):
+  // another program may bind that port first, and the station then answers that it could not make its
+  // socket, so the session goes to another free port.
+  std::uint16_t CreateSession() {
+    const std::string strTaken = "FAIL " + netduptest::Hex(SYSTEMERROR_NET_SOCKET_CREATION);
+    for (int iTry = 0; iTry < 3; ++iTry) {
+      const std::uint16_t usPort = netduptest::FreeUdpPort();
+      Send("primary " + std::to_string(usPort));
+      std::string strAnswer;
+      do strAnswer = WaitFor("");
+      while (!strAnswer.empty() && strAnswer.rfind("ID", 0) != 0 && strAnswer.rfind("FAIL", 0) != 0);
+      if (strAnswer == "ID 1") return usPort;
+      if (strAnswer != strTaken) {
+        ADD_FAILURE() << "the session did not start: \"" << strAnswer << "\"";
+        return 0;
+      }
+    }
+    ADD_FAILURE() << "every port the session was given was taken";
+    return 0;
+  }
 };
 
 std::string Car(const std::string& strHandle, const char* szRole, const std::string& strRest) {
@@ -32,9 +54,9 @@ std::string Car(const std::string& strHandle, const char* szRole, const std::str
 }
 
 TEST(ObjDupProcesses, ObjectsAreDiscoveredUpdatedCalledAndDeletedOnEveryStation) {
-  const std::uint16_t usPort = netduptest::FreeUdpPort();
   Station oFirst, oSecond, oThird;
-  ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+  const std::uint16_t usPort = oFirst.CreateSession();
+  ASSERT_NE(usPort, 0);
   ASSERT_EQ(oSecond.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 2");
   // An object made before the third station arrives is discovered by it when it joins.
   const std::string strCreated = oSecond.Ask("create", "CREATED");
@@ -79,8 +101,8 @@ TEST(ObjDupProcesses, ObjectsAreDiscoveredUpdatedCalledAndDeletedOnEveryStation)
 class ThreeStations : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::uint16_t usPort = netduptest::FreeUdpPort();
-    ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+    const std::uint16_t usPort = oFirst.CreateSession();
+    ASSERT_NE(usPort, 0);
     ASSERT_EQ(oSecond.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 2");
     ASSERT_EQ(oThird.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 3");
     for (Station* p : {&oFirst, &oSecond, &oThird}) ASSERT_EQ(p->AskUntil("peers", "PEERS 2"), "PEERS 2");
@@ -163,9 +185,9 @@ TEST_F(ThreeStations, SendingRefreshesThePeerLinksQuality) {
 // A peer's point of view travels to the others, which measure distances from it, at most once a second
 // for one object.
 TEST(ObjDupProcesses, DistancesAreMeasuredFromAPeersObserver) {
-  const std::uint16_t usPort = netduptest::FreeUdpPort();
   Station oFirst, oSecond;
-  ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+  const std::uint16_t usPort = oFirst.CreateSession();
+  ASSERT_NE(usPort, 0);
   ASSERT_EQ(oSecond.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 2");
   for (Station* p : {&oFirst, &oSecond}) ASSERT_EQ(p->AskUntil("peers", "PEERS 1"), "PEERS 1");
   const std::string strFrom = oFirst.Ask("create", "CREATED").substr(8), strTo = oFirst.Ask("create", "CREATED").substr(8);
@@ -182,9 +204,9 @@ TEST(ObjDupProcesses, DistancesAreMeasuredFromAPeersObserver) {
 }
 
 TEST(ObjDupProcesses, UpdatesOverALossyLateLineConvergeToTheMastersLastValues) {
-  const std::uint16_t usPort = netduptest::FreeUdpPort();
   Station oFirst(true), oSecond(true), oThird(true);
-  ASSERT_EQ(oFirst.Ask("primary " + std::to_string(usPort), "ID"), "ID 1");
+  const std::uint16_t usPort = oFirst.CreateSession();
+  ASSERT_NE(usPort, 0);
   ASSERT_EQ(oSecond.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 2");
   ASSERT_EQ(oThird.Ask("join 127.0.0.1 " + std::to_string(usPort), "ID"), "ID 3");
   for (Station* p : {&oFirst, &oSecond, &oThird}) ASSERT_EQ(p->AskUntil("peers", "PEERS 2"), "PEERS 2");
