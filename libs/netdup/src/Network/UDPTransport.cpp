@@ -470,12 +470,15 @@ void UDPTransport::DropUnwantedEndPoints() {
 }
 
 void UDPTransport::Tick() {
+  // Only the timeouts due when the tick starts: what they send again is due again later, and a tick that
+  // went on with those as they came due would, while its retransmissions take longer than they wait, never
+  // reach what the peers sent meanwhile (the acknowledgements that end them among it).
+  const Time tNow = LocalClock::GetInstance()->GetTime();
   for (;;) {
     UDPTimeout* pTimeout;
     {
       ScopedCS lock(m_csTimers);
-      pTimeout = NetworkSubsystem::AreTimeoutsEnabled() ? m_oTimers.PopExpired(LocalClock::GetInstance()->GetTime())
-                                                        : nullptr;
+      pTimeout = NetworkSubsystem::AreTimeoutsEnabled() ? m_oTimers.PopExpired(tNow) : nullptr;
     }
     if (pTimeout == nullptr) break;
     pTimeout->GetEndPoint()->OnTimeout(pTimeout);
