@@ -45,7 +45,7 @@ void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t fir
   Split(first, &e.values[0], &e.values[1]);
   Split(second, &e.values[2], &e.values[3]);
   std::lock_guard tables(gNetTablesLock);
-  const uint32_t race = NetSenderRace(station);
+  const uint32_t race = NetSenderRace(station, kNetObjectChannel);
   switch (NetMarkTime(race)) {
     case kNetMarkGone:
       return;

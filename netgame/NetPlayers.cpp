@@ -66,27 +66,30 @@ bool gAllStopped = false, gAllStoppedUntold = false;
 uint32_t gDealsTaken = 0, gMarksRace = 0;
 // Under gNetTablesLock: the host's deal is being heard, its "!" to come.
 bool gHostDealing = false;
-// Under gNetTablesLock: each station heard, the race its messages belong to (a deal's number; 0:
-// none), and the later deals it was dealt into, oldest first.
-struct TSender {
-  uint32_t station = 0;
+// Under gNetTablesLock: each station heard and, for each of its channels, the race what it sends
+// there belongs to (a deal's number; 0: none) and the later deals it was dealt into, oldest first.
+struct TSenderOrder {
   uint32_t race = 0;
   std::vector<uint32_t> dealt;
+};
+struct TSender {
+  uint32_t station = 0;
+  TSenderOrder orders[kNetChannels];
 };
 std::vector<TSender> gSenders;
 
 TSender& Sender(uint32_t station) {
   for (TSender& sender : gSenders)
     if (sender.station == station) return sender;
-  gSenders.push_back({station, 0, {}});
+  gSenders.push_back({station, {}});
   return gSenders.back();
 }
 
-// Under gNetTablesLock: the station is dealt into the race of the deal taken last.
+// Under gNetTablesLock: the station is dealt into the race of the deal taken last, on each channel.
 void DealtInto(uint32_t station) {
-  TSender& sender = Sender(station);
-  if (sender.race < gDealsTaken && (sender.dealt.empty() || sender.dealt.back() != gDealsTaken))
-    sender.dealt.push_back(gDealsTaken);
+  for (TSenderOrder& order : Sender(station).orders)
+    if (order.race < gDealsTaken && (order.dealt.empty() || order.dealt.back() != gDealsTaken))
+      order.dealt.push_back(gDealsTaken);
 }
 
 // Under gNetTablesLock: the marks open for that race, empty of any other's.
@@ -325,24 +328,24 @@ TNetMarkTime NetMarkTime(uint32_t race) {
   return race == gMarksRace && race == gDealsTaken && !gDealOpen ? kNetMarkNow : kNetMarkLater;
 }
 
-uint32_t NetSenderRace(uint32_t station) {
+uint32_t NetSenderRace(uint32_t station, TNetChannel channel) {
   std::lock_guard lock(gNetTablesLock);
-  return Sender(station).race;
+  return Sender(station).orders[channel].race;
 }
 
-void NetSenderStarts(uint32_t station) {
+void NetSenderStarts(uint32_t station, TNetChannel channel) {
   std::lock_guard lock(gNetTablesLock);
-  TSender& sender = Sender(station);
+  TSenderOrder& order = Sender(station).orders[channel];
   // The first race it was dealt into and has not started here; else one it has not been heard dealt
   // into yet: the deal this station is hearing, or else the next.
-  if (!sender.dealt.empty()) sender.race = sender.dealt.front();
-  else sender.race = std::max(sender.race + 1, gDealOpen ? gDealsTaken : gDealsTaken + 1);
-  std::erase_if(sender.dealt, [&](uint32_t deal) { return deal <= sender.race; });
+  if (!order.dealt.empty()) order.race = order.dealt.front();
+  else order.race = std::max(order.race + 1, gDealOpen ? gDealsTaken : gDealsTaken + 1);
+  std::erase_if(order.dealt, [&](uint32_t deal) { return deal <= order.race; });
 }
 
 void NetHostDealMessage(uint32_t host, bool ends) {
   std::lock_guard lock(gNetTablesLock);
-  if (!std::exchange(gHostDealing, !ends)) ++Sender(host).race;
+  if (!std::exchange(gHostDealing, !ends)) ++Sender(host).orders[kNetSessionChannel].race;
 }
 
 void NetStationStops(uint32_t station) {

@@ -65,8 +65,15 @@ struct TNetDealtPlayer {
 //   from it: the first message of a deal opens the host's next race (NetHostDealMessage). Any other
 //   station sends ">" once per race, at its start after that race's "!": the first ">" heard from it
 //   after a race it was dealt into belongs to that race, and only a further one opens its next race
-//   (NetSenderStarts). What it sends after that ">" (its stops, results, readiness, events, respawns
-//   and frags) belongs to the same race as the ">".
+//   (NetSenderStarts). What it sends after that ">" (its stops, results, readiness, respawns and
+//   frags) belongs to the same race as the ">".
+// - A station's game events travel apart from its messages, as calls on its Player object, on the
+//   object store's own connection: in the order sent, but in no order with its messages, so a
+//   ">" says nothing of them. They are placed by their own channel's order, by the same rule: every
+//   station, the host too, sets its Player object's player once per race, at its race start, before
+//   any event of that race; the first setPlayer heard from it after a race it was dealt into (the
+//   host is dealt into its own deal by its ":") belongs to that race, a further one opens its next,
+//   and its events after it belong to the same race.
 // - When it counts (NetMarkTime): what belongs to the race whose marks are open counts once this
 //   station holds that race's whole deal (up to its "!"), with the numbers that deal gave; what
 //   belongs to a later race waits, in the order heard, and counts when that race's marks open and its
@@ -76,16 +83,17 @@ struct TNetDealtPlayer {
 //   while no race of this station's is on: the host's own deal, a client's deal heard in the room.
 //   Opened, they hold nothing of another race (NetDropRaceMarks).
 // - So, whatever the order: on a client, what a station whose start failed sends right after its
-//   ">" (its stop, death and results) counts for the race it was sent for, whether it comes before
-//   the host's deal, in the middle of it or after it, before this station's race start too. On a
-//   station whose own start failed, its race is over at once: the others' ">" of that race, heard
-//   afterwards, are that race's, and what follows them is dropped, not counted in its next race. A
-//   client racing on past the next deal keeps the deal aside, and with it what the others send for
-//   the next race; both are taken as its race is over, so the race ends with its own numbers, marks
-//   and results, and the next one's marks hold what was sent for it. A station that joined during a
-//   race was dealt into none: its first ">" opens the race of the next deal. The host's own race
-//   opens with its deal, before any station hears it. In the menus, what the stations send for the
-//   race just run is dropped.
+//   ">" and its setPlayer (its stop and results, its death) counts for the race it was sent for,
+//   whether it comes before the host's deal, in the middle of it or after it, before this station's
+//   race start too, its death before its ">" too. On a station whose own start failed, its race is
+//   over at once: the others' ">" and setPlayer of that race, heard afterwards, are that race's, and
+//   what follows them is dropped, not counted in its next race. A client racing on past the next deal
+//   keeps the deal aside, and with it what the others send for the next race; both are taken as its
+//   race is over, so the race ends with its own numbers, marks and results, and the next one's marks
+//   hold what was sent for it. A station that joined during a race was dealt into none: its first
+//   ">", and its first setPlayer, open the race of the next deal. The host's own race opens with its
+//   deal, before any station hears it. In the menus, what the stations send for the race just run is
+//   dropped.
 // - A station that has stopped the race is in none of its waits; nor is one that joined during it.
 // - The deal numbers afresh: a lost mark set before it is gone after it, and a player lost after
 //   it is marked under the number it gave.
@@ -135,10 +143,14 @@ void NetRaceOver();
 // When a mark of a race counts on this station.
 enum TNetMarkTime { kNetMarkGone, kNetMarkNow, kNetMarkLater };
 TNetMarkTime NetMarkTime(uint32_t race);
-// The race a station's messages and events belong to now; 0 for none this station has heard of.
-uint32_t NetSenderRace(uint32_t station);
-// A station's ">" is heard: it starts a race.
-void NetSenderStarts(uint32_t station);
+// The two ways a station's words reach this one, each in the order sent, neither in order with the
+// other: its session messages, and the calls on its duplicated objects (its Player object's
+// setPlayer and events).
+enum TNetChannel { kNetSessionChannel, kNetObjectChannel, kNetChannels };
+// The race what a station sends on the channel belongs to now; 0 for none this station has heard of.
+uint32_t NetSenderRace(uint32_t station, TNetChannel channel);
+// A station starts a race on the channel: its ">" is heard, or its Player object's setPlayer.
+void NetSenderStarts(uint32_t station, TNetChannel channel);
 // A message of the host's deal is heard from it ("!" ends the deal), whether taken now or held.
 void NetHostDealMessage(uint32_t host, bool ends);
 // A station stops racing ("[", or this station's own stop). When, with it, every station still in

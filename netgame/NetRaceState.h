@@ -43,8 +43,9 @@ void ForgetNetRaceRows();
 
 // Received game events: the duplicas' "update" appends on the middleware's threads, the frame
 // takes them all at once. An event from no known player, or past 256 waiting, is dropped. Each
-// belongs to a race by its sending station's own order, as its messages do (NetPlayers.h, a race's
-// marks): one of a race to come waits for its marks, one of a race gone is dropped.
+// belongs to a race by its sending station's own order on its objects' channel, the race its last
+// setPlayer started, kept as its messages' is (NetPlayers.h, a race's marks): one of a race to come
+// waits for its marks, one of a race gone is dropped.
 void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t first, int64_t second);
 // The events that waited for the race whose marks are open now are received; those of a race gone go.
 void NetReleaseEvents();

@@ -172,6 +172,9 @@ class TNetPlayerClass : public TNetClass<TNetPlayer> {
       uint32_t value;
       if (!m.ExtractULong(value)) return false;
       (index == 0 ? player.player : player.team) = static_cast<uint8_t>(value);
+      // Its station sets its player once per race, at its race start, before any event of that
+      // race and on the same channel: the events after it are of that race.
+      if (index == 0) NetSenderStarts(player.base.GetMasterStation(), kNetObjectChannel);
       return true;
     }
     int64_t first, second;

@@ -372,8 +372,8 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
   const NetWaitWaker waker;
   std::unique_lock lock(gNetTablesLock);
   if (RaceMessage(op)) {
-    if (op == '>') NetSenderStarts(sender);
-    const uint32_t race = NetSenderRace(sender);
+    if (op == '>') NetSenderStarts(sender, kNetSessionChannel);
+    const uint32_t race = NetSenderRace(sender, kNetSessionChannel);
     switch (NetMarkTime(race)) {
       case kNetMarkGone:
         return;

@@ -55,7 +55,9 @@ class TPeerLink : public TNetLink {
   bool BroadcastUserMessage(const void* data, uint32_t size) override {
     const std::string text(static_cast<const char*>(data), size - 1);
     sent.push_back("0:" + text);
-    // The peer answers at once: started after the deal, ready to play whenever asked.
+    // The peer answers at once: started after the deal (its Player object's setPlayer, then its
+    // ">"), ready to play whenever asked.
+    if (text[0] == '!') NetSenderStarts(primary ? 2 : 1, kNetObjectChannel);
     if (text[0] == '!' || text[0] == '?') {
       const char answer[] = {text[0] == '!' ? '>' : '?', 0};
       gNetSessionHandler->ReceiveMessages(primary ? 2 : 1, sizeof answer, reinterpret_cast<const uint8_t*>(answer));
@@ -84,6 +86,7 @@ class TTrioLink : public TPeerLink {
     const char answer[] = {text[0] == '!' ? '>' : '?', 0};
     for (uint32_t station : {2u, 3u}) {
       if (station == gone || (station == failedStart && text[0] == '?')) continue;
+      if (text[0] == '!') NetSenderStarts(station, kNetObjectChannel);
       gNetSessionHandler->ReceiveMessages(station, 2, reinterpret_cast<const uint8_t*>(answer));
       // Its track could not load: it stops the race it has just started.
       if (station == failedStart)
@@ -496,6 +499,7 @@ class NetRaceStationOrders : public NetRaceStation, public ::testing::WithParamI
 TEST_P(NetRaceStationOrders, AStartThatFailedCountsForItsRaceWhateverOrderItIsHeardInAndIsWaitedForNowhere) {
   thirdStation = true;
   const auto failedStart = [] {
+    NetSenderStarts(3, kNetObjectChannel);  // its Player object's setPlayer
     Receive(3, ">");
     Receive(3, "[");
     NetReceiveEvent(3, 3, kGameEventDead, 3, 0);
@@ -531,6 +535,7 @@ INSTANTIATE_TEST_SUITE_P(, NetRaceStationOrders,
 TEST_F(NetRaceStation, ARaceDuringWhichTheNextDealIsHeldKeepsItsOwnAndTheNextRaceGetsWhatWasSentForIt) {
   thirdStation = true;
   beforeStart = [] {
+    NetSenderStarts(3, kNetObjectChannel);  // its Player object's setPlayer
     Receive(3, ">");
     Receive(3, "?");
   };
@@ -549,6 +554,7 @@ TEST_F(NetRaceStation, ARaceDuringWhichTheNextDealIsHeldKeepsItsOwnAndTheNextRac
                                "=\x02" + design, std::string(":\x02\x03\x03\x03Third"), "=\x03" + design,
                                std::string(":\x03\x02\x03\x02" "Client"), std::string("!0"), std::string("?")})
     Receive(1, m);
+  NetSenderStarts(3, kNetObjectChannel);
   Receive(3, ">");
   Receive(3, "[");
   NetReceiveEvent(3, 2, kGameEventDead, 2, 0);

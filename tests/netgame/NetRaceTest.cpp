@@ -146,6 +146,39 @@ class NetRace : public ::testing::Test {
     return DOClassesTable::Get(classID)->DispatchMethodCall(duplicas[classID],
                                                             MethodIDFactory::GetInstance().GetMethodID(method), m);
   }
+  // The host, station 1, deals a race to itself and this station: its infos of both players and its
+  // race start.
+  static void HearTheHostsDeal() {
+    gClockedLink->master = 1;
+    for (const char* message : {":\x01\x01\x01\x01Host", ":\x02\x02\x01\x02" "Client", "!0"})
+      gNetSessionHandler->ReceiveMessages(1, static_cast<uint32_t>(std::strlen(message) + 1),
+                                          reinterpret_cast<const uint8_t*>(message));
+  }
+  static void Hear(uint32_t from, const std::string& message) {
+    gNetSessionHandler->ReceiveMessages(from, static_cast<uint32_t>(message.size() + 1),
+                                        reinterpret_cast<const uint8_t*>(message.c_str()));
+  }
+  // The host's deal of a race of three: its infos, station 3 at player 3, or at player 2 with this
+  // station at 3 (swapped); its race start apart.
+  static void HearTheDealOfThree(bool swapped) {
+    gClockedLink->master = 1;
+    Hear(1, ":\x01\x01\x01\x01Host");
+    Hear(1, swapped ? ":\x02\x03\x01\x02Third" : ":\x02\x02\x01\x02" "Client");
+    Hear(1, swapped ? ":\x03\x02\x01\x03" "Client" : ":\x03\x03\x01\x03Third");
+  }
+  // Station 3's Player object as its calls reach this station: its setPlayer at its race start, and
+  // its player's death.
+  void Station3SetsItsPlayer(uint32_t player) {
+    duplicas[kNetPlayerClassID]->SetMasterStation(3);
+    Call(kNetPlayerClassID, "setPlayer", [player](Message& m) { m.AddULong(player); });
+  }
+  void Station3Dies(int64_t player) {
+    Call(kNetPlayerClassID, "update",
+         [player](Message& m) { m.AddInt64(player).AddUChar(kGameEventDead).AddInt64(0); });
+  }
+  // The host's Player object's setPlayer is heard, as each station calls it at its race start before
+  // that race's events.
+  static void TheHostSetsItsPlayer() { NetSenderStarts(1, kNetObjectChannel); }
   void ReceiveState(const float wire[10], uint64_t at) {
     gClockedLink->now = at;
     Call(kNetPodClassID, "update", [wire](Message& m) { m.AddFloatArray(wire, 10); });
@@ -159,6 +192,8 @@ class NetRace : public ::testing::Test {
 // A missile's end comes after the frame's other events: the missile it ends may be launched in the
 // same frame (on a station whose frames are long, a missile that hit soon after its launch).
 TEST_F(NetRace, EventsReachTheOtherStationWithTheSendersNumberAndApplyNewestFirstMissileEndsLast) {
+  HearTheHostsDeal();
+  duplicas[kNetPlayerClassID]->SetMasterStation(1);
   NetObjects::SetPlayer(2);
   EXPECT_EQ(Duplica<TNetPlayer>(kNetPlayerClassID).player, 2);
   EXPECT_EQ(Duplica<TNetPod>(kNetPodClassID).player, 2);
@@ -187,6 +222,8 @@ TEST_F(NetRace, EventsReachTheOtherStationWithTheSendersNumberAndApplyNewestFirs
 TEST_F(NetRace, EventBuffersHold256AndEventsOfNoKnownPlayerAreDropped) {
   for (int i = 0; i < 256; ++i) EXPECT_EQ(TNetworkManager::addEvent({0, kGameEventModuleStart, {2, 0, i, 0}}), 1);
   EXPECT_EQ(TNetworkManager::addEvent({0, kGameEventModuleStart, {}}), 0);
+  HearTheHostsDeal();
+  duplicas[kNetPlayerClassID]->SetMasterStation(1);
   NetObjects::SetPlayer(2);
   calls.clear();
   TNetworkManager::update();
@@ -197,12 +234,13 @@ TEST_F(NetRace, EventBuffersHold256AndEventsOfNoKnownPlayerAreDropped) {
   EXPECT_EQ(gEventsApplied.size(), 256u);
 
   gEventsApplied.clear();
-  for (uint32_t player : {0u, 9u, 255u}) {
-    Call(kNetPlayerClassID, "setPlayer", [player](Message& m) { m.AddULong(player); });
+  // (The object's number set in place: a further setPlayer would open the host's next race.)
+  for (uint8_t player : {0, 9, 255}) {
+    Duplica<TNetPlayer>(kNetPlayerClassID).player = player;
     Call(kNetPlayerClassID, "update", [](Message& m) { m.AddInt64(0).AddUChar(1).AddInt64(0); });
   }
   // Arguments cut short are refused by the class, and change nothing.
-  Call(kNetPlayerClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
+  Duplica<TNetPlayer>(kNetPlayerClassID).player = 3;
   EXPECT_FALSE(Call(kNetPlayerClassID, "update", [](Message& m) { m.AddInt64(0).AddUChar(1); }));
   TNetworkManager::update();
   EXPECT_TRUE(gEventsApplied.empty());
@@ -639,21 +677,12 @@ TEST_F(NetRace, ARespawnHeardAfterTheDealWaitsForTheRacesEntitiesAndFollowsItsDe
   gNetRaceHooks.raceLoaded = [] { return loaded; };
   gNetRaceHooks.applyEvent = [](const TGameEvent& e) { done.push_back("dead " + std::to_string(e.values[0])); };
   gNetResurrectHook = [](const char* entity) { done.emplace_back(entity); };
-  gClockedLink->master = 1;
-  {
-    std::lock_guard lock(gNetTablesLock);
-    gNetStations[0] = 1;
-    gNetStations[1] = 2;
-  }
   gGameState = 1;
-  const auto hear = [](const char* message) {
-    gNetSessionHandler->ReceiveMessages(1, static_cast<uint32_t>(std::strlen(message) + 1),
-                                        reinterpret_cast<const uint8_t*>(message));
-  };
   // The host's race has begun before this station's: its pod dies and comes back.
-  hear("!0");
+  HearTheHostsDeal();
+  TheHostSetsItsPlayer();
   NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
-  hear("+\x01");
+  gNetSessionHandler->ReceiveMessages(1, 3, reinterpret_cast<const uint8_t*>("+\x01"));
   TNetworkManager::update();  // a frame in the room, before this station's race start
   EXPECT_TRUE(done.empty()) << "nothing to apply them to yet";
   loaded = true;
@@ -673,21 +702,14 @@ TEST_F(NetRace, TheNextRacesDeathAndRespawnHeardDuringTheRaceWaitForTheNextRaces
   done.clear();
   gNetRaceHooks.applyEvent = [](const TGameEvent& e) { done.push_back("dead " + std::to_string(e.values[0])); };
   gNetResurrectHook = [](const char* entity) { done.emplace_back(entity); };
-  gClockedLink->master = 1;
-  {
-    std::lock_guard lock(gNetTablesLock);
-    gNetStations[0] = 1;
-    gNetStations[1] = 2;
-  }
-  const auto hear = [](const char* message) {
-    gNetSessionHandler->ReceiveMessages(1, static_cast<uint32_t>(std::strlen(message) + 1),
-                                        reinterpret_cast<const uint8_t*>(message));
-  };
-  hear("!0");
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});  // this station's own calls stay here
+  HearTheHostsDeal();
+  TheHostSetsItsPlayer();
   TNetworkManager::gameInit();
-  hear("!0");  // the next race's deal
+  HearTheHostsDeal();  // the next race's
+  TheHostSetsItsPlayer();
   NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
-  hear("+\x01");
+  gNetSessionHandler->ReceiveMessages(1, 3, reinterpret_cast<const uint8_t*>("+\x01"));
   TNetworkManager::update();
   EXPECT_TRUE(done.empty()) << "applied to the race still on";
   TNetworkManager::endGame();
@@ -699,6 +721,54 @@ TEST_F(NetRace, TheNextRacesDeathAndRespawnHeardDuringTheRaceWaitForTheNextRaces
   TNetworkManager::update();
   EXPECT_EQ(done, (std::vector<std::string>{"dead 1", "POD_NET1"}));
   gNetResurrectHook = nullptr;
+}
+
+// Station 3's events travel on its Player object, apart from its messages and in no order with
+// them. Its start of the next race fails while this station still races the race before: its
+// setPlayer and its death under the next deal's number (this station's own in the race still on)
+// reach this station ahead of its ">". The death is the next race's: it changes nothing of the race
+// still on, and reaches the next race's frames.
+TEST_F(NetRace, ADeathHeardBeforeItsStationsStartCountsInTheNextRaceItWasSentFor) {
+  static std::vector<std::string> done;
+  done.clear();
+  gNetRaceHooks.applyEvent = [](const TGameEvent& e) { done.push_back("dead " + std::to_string(e.values[0])); };
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});  // this station's own calls stay here
+  HearTheDealOfThree(false);
+  Hear(1, "!0");
+  Station3SetsItsPlayer(3);
+  Hear(3, ">");
+  TNetworkManager::gameInit();
+  HearTheDealOfThree(true);
+  Hear(1, "!0");
+  Station3SetsItsPlayer(2);
+  Station3Dies(2);
+  TNetworkManager::update();
+  EXPECT_TRUE(done.empty()) << "the next race's death applied to the race still on";
+  Hear(3, ">");
+  Hear(3, "[");
+  TNetworkManager::endGame();
+  TNetworkManager::sendLocalResults(0);
+  TNetworkManager::gameInit();
+  TNetworkManager::update();
+  EXPECT_EQ(done, (std::vector<std::string>{"dead 2"}));
+}
+
+// The same failed start of station 3, whose setPlayer and death reach this station ahead of its ">"
+// and of the host's "!" (a datagram of the deal sent again): the death is of the race being dealt.
+TEST_F(NetRace, ADeathHeardBeforeItsStationsStartAndTheHostsRaceStartCountsInThatRace) {
+  static std::vector<std::string> done;
+  done.clear();
+  gNetRaceHooks.applyEvent = [](const TGameEvent& e) { done.push_back("dead " + std::to_string(e.values[0])); };
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});
+  HearTheDealOfThree(false);
+  Station3SetsItsPlayer(3);
+  Station3Dies(3);
+  Hear(3, ">");
+  Hear(3, "[");
+  Hear(1, "!0");
+  TNetworkManager::gameInit();
+  TNetworkManager::update();
+  EXPECT_EQ(done, (std::vector<std::string>{"dead 3"}));
 }
 
 }  // namespace

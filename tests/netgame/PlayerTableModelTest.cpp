@@ -7,7 +7,9 @@
 // runs out, and it deals the next race while a client still races the last), are run station by
 // station through the session handler, the table's operations, the race start, the frame's events,
 // the race's end and its wait for the results, and checked after each step against what the table
-// and the race must always say. The world knows which race each word belongs to, and a station's
+// and the race must always say. A station's game events travel apart from its messages, on its
+// objects' channel, in order with its setPlayer at each race start but in no order with its messages:
+// its death may come before its ">". The world knows which race each word belongs to, and a station's
 // race counts those of that race and no other: its stop, its waits, its results, the deaths and
 // respawns its frames apply and the frags its results report. Each wait ends with the last word it
 // waits for, which it hears only once it waits; and every station still there ends every race.
@@ -68,6 +70,8 @@ constexpr uint32_t kHost = 1;
 //           for the others' results, the steps up to D coming while it waits
 //   V       a station's player is dead: the game event, under the number (bytes) the race's deal gave
 //           its sender, as every event of a station carries its own player's number
+//   Y       a station's Player object's setPlayer, which it calls at each race start before the
+//           race's events; Y and V travel on the station's objects' channel, the others on its messages'
 //   H       the host's m-th message of its race start, before the host's run says what it is
 //   T       the wait that runs gives up, its time run out (on the host: the wait for the stations to
 //           be ready, which it deals then as they are)
@@ -88,7 +92,8 @@ struct Step {
 };
 
 bool About(char kind) {
-  return kind == 'J' || kind == 'L' || kind == 'F' || kind == 'M' || kind == 'A' || kind == 'H' || kind == 'V';
+  return kind == 'J' || kind == 'L' || kind == 'F' || kind == 'M' || kind == 'A' || kind == 'H' || kind == 'V' ||
+         kind == 'Y';
 }
 
 std::string Describe(const Step& s) {
@@ -153,6 +158,8 @@ std::string Status(uint32_t station) { return station == kHost ? "2" : "0"; }
 // The orders in which a station hears another's words of a race, against what it has heard of that
 // race's deal and where its own race is, counted over the sequences run: each must come up.
 std::map<std::string, int> gOrders;
+// The tally's mark of a client's events heard before its ">" of their race.
+constexpr const char* kAheadOfStart = "ahead of its sender's \">\", ";
 
 // The host's messages of each of its race starts, to whom (0 for all).
 using Deals = std::vector<std::vector<std::pair<uint32_t, std::string>>>;
@@ -178,10 +185,11 @@ bool NameSender(const Deals& deals, Step& step) {
 }
 
 // The world: which stations are there and what they do, and what each station hears of it, when.
-// Messages between two stations keep their order, and nothing else does: what a station says of a
-// race may reach another before the host's deal of that race, in the middle of it, or after the
-// next one. Station events travel their own ways, and a station hears nothing from another before
-// its join nor after its leave.
+// Messages between two stations keep their order, and so do the calls on one station's objects as
+// another hears them, and nothing else does: what a station says of a race may reach another before
+// the host's deal of that race, in the middle of it, or after the next one, and its death before its
+// ">". Station events travel their own ways, and a station hears nothing from another before its
+// join nor after its leave.
 class World {
  public:
   explicit World(uint32_t seed) : rng_(seed) {}
@@ -267,9 +275,11 @@ class World {
     if (step.kind == 'J') joinTime_[{step.station, to}] = time;
     pending_.emplace(std::make_pair(time, seq_++), Pending{to, step});
   }
-  // (late: a datagram lost on the way, which waits for its retransmission, and holds up what follows.)
+  // (late: a datagram lost on the way, which waits for its retransmission, and holds up what follows
+  // on its channel.)
   void Send(uint32_t from, uint32_t to, const Step& step, int late = 0) {
-    int& last = fifo_[{from, to}];
+    const bool objects = step.kind == 'V' || step.kind == 'Y';
+    int& last = (objects ? objectFifo_ : fifo_)[{from, to}];
     last = std::max({now_ + late + Delay(), last, joinTime_[{from, to}]});
     pending_.emplace(std::make_pair(last, seq_++), Pending{to, step});
   }
@@ -279,6 +289,7 @@ class World {
   // A station's words of the race it runs, and its player's death there.
   Step Said(uint32_t station, std::string bytes) { return {'M', station, std::move(bytes), 0, views_[station].race}; }
   Step Death(uint32_t station) { return {'V', station, {}, 0, views_[station].race}; }
+  Step SetsPlayer(uint32_t station) { return {'Y', station, {}, 0, views_[station].race}; }
 
   void DeliverDue() {
     while (!pending_.empty() && pending_.begin()->first.first <= now_) {
@@ -309,9 +320,19 @@ class World {
       order = "during the station's race";
     else
       order = v.failedRace == step.race ? "after the station's failed start" : "after the station's race";
-    const char op = step.kind == 'V' ? 'V' : step.bytes[0];
-    const char* what = op == 'V' ? "death" : op == '+' ? "respawn" : op == '\xB2' ? "frag" : nullptr;
-    gOrders[order + (what ? std::string(" ") + what : std::string(" \"") + op + "\"")]++;
+    const char op = step.kind == 'M' ? step.bytes[0] : step.kind;
+    const char* what = op == 'V'    ? "death"
+                       : op == 'Y'  ? "setPlayer"
+                       : op == '+'  ? "respawn"
+                       : op == '\xB2' ? "frag"
+                                    : nullptr;
+    const std::string word = what ? std::string(" ") + what : std::string(" \"") + op + "\"";
+    gOrders[order + word]++;
+    // A client's events, on their own channel, before its ">" of their race.
+    const auto started = v.started.find(step.race);
+    if ((op == 'V' || op == 'Y') && step.station != kHost &&
+        (started == v.started.end() || !started->second.count(step.station)))
+      gOrders[std::string(kAheadOfStart) + order + word]++;
   }
 
   void Deliver(uint32_t to, const Step& step) {
@@ -321,7 +342,8 @@ class World {
       if (v.phase == kDealt) ClientStart(to);
       return;
     }
-    if ((step.kind == 'M' || step.kind == 'A' || step.kind == 'V') && v.left.count(step.station)) return;
+    if ((step.kind == 'M' || step.kind == 'A' || step.kind == 'V' || step.kind == 'Y') && v.left.count(step.station))
+      return;
     Tally(to, step);
     Add(to, step);
     const uint32_t s = step.station;
@@ -380,6 +402,7 @@ class World {
     if (v.phase == kStarting && v.dealt && allSaid(v.started, true)) {
       Add(station, {'D'});
       v.inCall = false;
+      SendAll(station, SetsPlayer(station));
       Go(station);
     }
     if (v.phase == kGoing && allSaid(v.ready, true)) {
@@ -411,8 +434,11 @@ class World {
   void ClientStart(uint32_t station) {
     View& v = views_[station];
     Add(station, {'S'});
+    SendAll(station, SetsPlayer(station));
     SendAll(station, Said(station, ">"));
-    if (!Chance(10)) return Go(station);
+    // (More often while another client still races the race before: what it sends of its failed
+    // start then reaches that client during its race.)
+    if (!Chance(oldRacers_.empty() ? 10 : 40)) return Go(station);
     // Its track cannot load: it stops the race it has just started, and ends it.
     Add(station, {'P'});
     v.stopped[v.race].insert(station);
@@ -571,7 +597,8 @@ class World {
   std::map<int, std::set<uint32_t>> dealtTo_;
   std::map<int, int> dealSize_;
   std::map<std::pair<int, int>, Pending> pending_;  // by (time, order of sending)
-  std::map<std::pair<uint32_t, uint32_t>, int> fifo_, joinTime_;
+  // The last arrival on each way from a station to another: its messages, its objects' calls.
+  std::map<std::pair<uint32_t, uint32_t>, int> fifo_, objectFifo_, joinTime_;
 };
 
 class StationRun;
@@ -859,6 +886,9 @@ void StationRun::Apply(const Step& step) {
       deaths_[step.race].insert(player);
       break;
     }
+    case 'Y':
+      NetSenderStarts(s, kNetObjectChannel);
+      break;
     case 'Q':
       if (raceOn_) Fail("the sequence ended with this station's race not over");
       break;
@@ -1062,7 +1092,7 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
   std::printf("Words of a race heard, by order:\n%s", tally.c_str());
   if (count < TABLE_MODEL_SEQUENCES) return;
   // A start's words, a failed start's, and a pod's death, respawn and frag in a race under way.
-  const std::vector<std::string> start = {"\">\"", "\"?\"", "\"[\"", "\"#\"", "death"};
+  const std::vector<std::string> start = {"\">\"", "\"?\"", "\"[\"", "\"#\"", "death", "setPlayer"};
   std::vector<std::string> all = start, underWay = {"\"[\"", "\"#\"", "death", "respawn", "frag"};
   all.insert(all.end(), {"respawn", "frag"});
   const std::pair<const char*, const std::vector<std::string>*> reached[] = {
@@ -1077,6 +1107,11 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
   for (const auto& [order, words] : reached)
     for (const std::string& word : *words)
       EXPECT_GT(gOrders[std::string(order) + " " + word], 0) << "never heard: " << order << " " << word;
+  // A client's death before its ">" of its race: around the deal, and while the hearer still races
+  // the race before.
+  for (const char* order : {"before the deal", "in the middle of the deal",
+                            "after the deal, before the station's race start", "of the next race, during the station's"})
+    EXPECT_GT(gOrders[kAheadOfStart + std::string(order) + " death"], 0) << "never heard: " << kAheadOfStart << order;
 }
 
 // Sequences that found faults, as the station that saw each one heard them.
@@ -1148,13 +1183,14 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
       // host and station 4 have stopped, and its results wait ends with the host's results.
       {"a client's stop, death and results of a failed start heard before its own race start", 4,
        "J1 J3 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m4~s~a~b~c~ M1:=\\x02~m4~s~a~b~c~ "
-       "M1::\\x02\\x04\\x03\\x02S4 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0^1 M3:>^1 M3:[^1 V3:3^1 A3:0 "
-       "M3:#1\\x200\\x200\\x201\\x200\\x200^1 S G M1:?^1 D P M1:[^1 W M1:#1\\x200\\x200\\x201\\x200\\x200^1 D"},
+       "M1::\\x02\\x04\\x03\\x02S4 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 M1:!0^1 M3:>^1 M3:[^1 Y3^1 "
+       "V3:3^1 A3:0 M3:#1\\x200\\x200\\x201\\x200\\x200^1 S G M1:?^1 D P M1:[^1 W "
+       "M1:#1\\x200\\x200\\x201\\x200\\x200^1 D"},
       // The same on the host, heard while it waits for the stations to start: its wait at "go" does
       // not wait for station 3.
       {"a host's stop, death and results of a failed start", kHost,
-       room + "S M3:>^1@10 M3:[^1@10 V3^1@10 M3:#1\\x200\\x200\\x201\\x200\\x200^1@10 M2:>^1@10 D@10 G M2:?^1 D "
-              "P M2:[^1 W M2:#1\\x200\\x200\\x201\\x200\\x200^1 D"},
+       room + "S M3:>^1@10 M3:[^1@10 Y3^1@10 V3^1@10 M3:#1\\x200\\x200\\x201\\x200\\x200^1@10 M2:>^1@10 D@10 "
+              "G M2:?^1 D P M2:[^1 W M2:#1\\x200\\x200\\x201\\x200\\x200^1 D"},
       // Station 2 joins while the host races alone, and station 3 while the host and station 2 race:
       // neither is waited for by the results wait of the station that finished.
       {"a host's results wait with a station that joined during the race", kHost,
@@ -1163,15 +1199,17 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
        "J1 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
        "M1::\\x02\\x02\\x03\\x02S2 M1:!0^1 S G M1:?^1 D J3 A3:0 P M1:[^1 W M1:#1\\x200\\x200\\x201\\x200\\x200^1 D"},
       // Station 3's track cannot load: its start, stop, death and results reach station 2 before the
-      // host's "!", after the rest of the deal, and, in the next race, before any of the deal, while
-      // the stops of the race before, heard in the menus, count for none. Each race stops once the
+      // host's "!", after the rest of the deal (its death, on its objects' channel, before its ">"
+      // too), and, in the next race, before any of the deal, while the stops of the race before,
+      // heard in the menus, count for none. Each race stops once the
       // host and station 2 have stopped, neither wait waits for station 3, and the results wait ends
       // with the host's results.
       {"a client's words of a failed start heard before the host's deal is whole", 2,
-       deal + "M3:>^1 M3:[^1 V3:3^1 A3:0 M3:" + results + "^1 M1:!0^1 S G M1:?^1 D P M1:[^1 W M1:" + results +
+       deal + "Y3^1 V3:3^1 M3:>^1 M3:[^1 A3:0 M3:" + results + "^1 M1:!0^1 S G M1:?^1 D P M1:[^1 W M1:" + results +
            "^1 D Q"},
       {"a client's words of a failed start heard before any of the host's deal", 2,
-       deal + "M1:!0^1 S G M1:?^1 M3:>^1 M3:?^1 D P E M1:[^1 M3:[^1 R M3:>^2 M3:[^2 V3:3^2 A3:0 M3:" + results + "^2 " +
+       deal + "M1:!0^1 S G M1:?^1 Y3^1 M3:>^1 M3:?^1 D P E M1:[^1 M3:[^1 R Y3^2 M3:>^2 M3:[^2 V3:3^2 A3:0 M3:" +
+           results + "^2 " +
            deal.substr(8) + "M1:!0^2 S G M1:?^2 D P M1:[^2 W M1:" + results + "^2 D Q"},
       // Station 4 joins while station 3 races; the host, its race over, deals the next race, in
       // which station 4 is player 2 and station 2 player 3, before station 3 has stopped. Station 2
