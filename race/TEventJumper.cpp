@@ -68,6 +68,14 @@ void TEventJumper::Forget(TEntity* entity) {
 int TEventJumper::InsertEntity(TEntity* entity) {
   // Without its path the jumper would draw the pod toward nowhere.
   if (!entity->phyObject || !spline) return 0;
+  // A pod taken again on its way (its trigger sees it enter again) is drawn on from the point its
+  // carrying has reached: a second record would draw it back to the start, and release it once
+  // per record.
+  if (std::any_of(carried.begin(), carried.end(), [&](const Carried& c) { return c.entity == entity; })) {
+    Retake(entity);
+    Hold(entity, Holding::kMotion);
+    return 1;
+  }
   Carry(entity, spline->PointAt(0));
   Hold(entity, Holding::kMotion);
   Carried c{entity, {}};

@@ -31,7 +31,8 @@ class TEventJumper : public TEvent {
     if (active) Stop();
   }
   void Forget(TEntity* entity) override;
-  // 1, or 0 without a body or a spline.
+  // 1, or 0 without a body or a spline. A pod it carries already is drawn on from where its
+  // carrying has got to.
   int InsertEntity(TEntity* entity);
   // Once per frame: each pod to its point on the spline, or free at the end.
   void Update();

@@ -30,6 +30,15 @@ namespace {
 
 using testsupport::LuaResult;
 
+// The spline file of a jumper, in the objects' folder.
+void WriteSpline(testsupport::TempDir& dir, const char* file, const gfx::Spline& spline) {
+  std::vector<uint8_t> bytes;
+  gfx::Stream* w = gfx::Stream::OpenMemoryWrite(&bytes);
+  ASSERT_TRUE(gfx::WriteSpline(*w, spline));
+  gfx::Stream::Close(w);
+  dir.Write(std::string("OBJETS3D/") + file, std::string(bytes.begin(), bytes.end()));
+}
+
 // Track events made and driven by scripts in a race without gravity, stepped frame by frame.
 class TrackEvents : public race_test::RaceBodiesTest {
  protected:
@@ -48,6 +57,17 @@ class TrackEvents : public race_test::RaceBodiesTest {
       gTPhyWorld->AdvanceTime(dt);
       gTPhyWorld->Simulate();
     }
+  }
+  // The pod "Pod" that the jumper "Hop" carries from the trigger "Launcher" along an arc 40 long
+  // over 2 s, to stop it dead at the end; null when the jumper does not take it.
+  TEntityPod* PodInHop() {
+    Trigger("Launcher", {0, 0, 0});
+    TEntityPod* pod = RacePod("Pod");
+    WriteSpline(dir_, "arc.spl", {gfx::kSplineOpen, {{0, 0, 0}, {0, -20, 10}, {0, -40, 0}}});
+    return Lua("result = CreateEventJumper('Hop', 'Launcher', 'arc.spl', 2000, 1, 1, 1, 400, 100000, 100000) .."
+               " JumperInsertEntity('Hop', 'Pod')") == "11"
+               ? pod
+               : nullptr;
   }
   static gfx::V3d Where(TEntity* entity) {
     gfx::V3d at;
@@ -454,15 +474,6 @@ TEST_F(TrackEvents, ASlidingObjectPushesWithItsForceThenWithEachKeyFrameInTurn) 
             "10");
 }
 
-// The spline file of a jumper, in the objects' folder.
-void WriteSpline(testsupport::TempDir& dir, const char* file, const gfx::Spline& spline) {
-  std::vector<uint8_t> bytes;
-  gfx::Stream* w = gfx::Stream::OpenMemoryWrite(&bytes);
-  ASSERT_TRUE(gfx::WriteSpline(*w, spline));
-  gfx::Stream::Close(w);
-  dir.Write(std::string("OBJETS3D/") + file, std::string(bytes.begin(), bytes.end()));
-}
-
 TEST_F(TrackEvents, AJumperCarriesAPodAlongItsSplineForItsDurationThenReleasesItStoppedDead) {
   Trigger("Launcher", {0, 0, 0});
   TEntityPod* pod = RacePod("Pod");
@@ -505,13 +516,31 @@ TEST_F(TrackEvents, AJumperCarriesAPodAlongItsSplineForItsDurationThenReleasesIt
   EXPECT_EQ(Lua("result = CreateEventJumper('NoTrigger', 'Pod', 'arc.spl', 2000, 1, 1, 1, 400, 1, 1)"), "0");
 }
 
+// The track inserts every pod its trigger sees entering, and a pod whose history stays still (a
+// dead pod is not updated) enters again at every look.
+TEST_F(TrackEvents, AJumperTakesAPodItCarriesAlreadyOnceAndItGoesOnAlongItsPath) {
+  TEntityPod* pod = PodInHop();
+  ASSERT_NE(pod, nullptr);
+  // Taken again at every frame of its second second.
+  for (int i = 0; i < 100; ++i) {
+    clock_.Advance(20);
+    if (i == 50) {
+      EXPECT_EQ(Lua("result = JumperInsertEntity('Hop', 'Pod') .. JumperGetNumAnimatedPod('Hop')"), "11")
+          << "carried once";
+      EXPECT_NEAR(pod->GetPhyPod()->motionController->targetPosition.y, -20, 1) << "drawn on from half way";
+    }
+    if (i > 50) Lua("JumperInsertEntity('Hop', 'Pod')");
+    Lua("JumperUpdate('Hop')");
+    Frames(1);
+  }
+  EXPECT_EQ(Lua("result = JumperGetNumAnimatedPod('Hop')"), "0") << "released at 2 s";
+  EXPECT_NEAR(Where(pod).y, -40, 4) << "at the end of the path";
+  EXPECT_EQ(pod->GetPhyPod()->motionController->active, 0);
+}
+
 TEST_F(TrackEvents, AJumperDeletedOnTheWayLetsItsPodGoOnItsOwnMotion) {
-  Trigger("Launcher", {0, 0, 0});
-  TEntityPod* pod = RacePod("Pod");
-  WriteSpline(dir_, "arc.spl", {gfx::kSplineOpen, {{0, 0, 0}, {0, -20, 10}, {0, -40, 0}}});
-  ASSERT_EQ(Lua("result = CreateEventJumper('Hop', 'Launcher', 'arc.spl', 2000, 1, 1, 1, 400, 100000, 100000) .."
-                " JumperInsertEntity('Hop', 'Pod')"),
-            "11");
+  TEntityPod* pod = PodInHop();
+  ASSERT_NE(pod, nullptr);
   for (int i = 0; i < 20; ++i) {
     clock_.Advance(20);
     Lua("JumperUpdate('Hop')");
