@@ -16,7 +16,6 @@
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
 #include "sound/TSoundManager.h"
-#include "support/WaveCapture.h"
 
 namespace {
 
@@ -24,10 +23,6 @@ namespace {
 // the mixer writing to a wave file.
 class CountdownVoices : public gametest::WindowedGame {
  protected:
-  void SetUp() override {
-    testsupport::WaveCapture::Get();
-    gametest::WindowedGame::SetUp();
-  }
   void TearDown() override {
     gametest::WindowedGame::TearDown();
     delete gTGameMode;

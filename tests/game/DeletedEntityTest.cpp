@@ -27,7 +27,6 @@
 #include "sfx/TCamera.h"
 #include "sound/TSound.h"
 #include "sound/TSoundManager.h"
-#include "support/WaveCapture.h"
 
 namespace {
 
@@ -37,11 +36,6 @@ using gametest::RunLua;
 // The demo race in the game's window, with its sound playing into a wave file.
 class DeletedEntities : public gametest::Windowed<gametest::DemoRace> {
  protected:
-  void SetUp() override {
-    testsupport::WaveCapture::Get();
-    Windowed::SetUp();
-  }
-
   static TEntityPod* Pod(const char* name) { return static_cast<TEntityPod*>(gTEntityManager->GetPod(name)); }
   static TCamera* Camera() { return gTRenderEngine->raceCamera; }
   // A computer pod made under the name, in place of the entity that has it.

@@ -35,7 +35,6 @@
 #include "sound/TSoundManager.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
-#include "support/WaveCapture.h"
 
 namespace {
 using testsupport::ScopedCurrentDir;
@@ -130,13 +129,7 @@ TEST(Resources, StringsOfTheWindow) {
 }
 
 // The game with its window, the mixer writing to a wave file.
-class StartAndExit : public gametest::WindowedGame {
- protected:
-  void SetUp() override {
-    testsupport::WaveCapture::Get();
-    gametest::WindowedGame::SetUp();
-  }
-};
+class StartAndExit : public gametest::WindowedGame {};
 
 TEST_F(StartAndExit, WithASoundDeviceEveryManagerStartsAndExitInTheMenusLeavesEveryGlobalNull) {
   WriteData("StartInterface 1\nNoVideo 1\nNoVoice 1\n");
