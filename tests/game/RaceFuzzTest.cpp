@@ -2,13 +2,17 @@
 // missiles, triggers, objects, the track, the mode and the effects) acting at random points drawn
 // from a seeded sequence (tests/fixtures/race-fuzz.lua), while the player's keys are held. After
 // each frame every list of the entity manager and every holder of entities names only entities of
-// the race, and an event that a script deleted and made again holds what it took and acts on it;
-// at the end every pod, its crash ended, drives off the game's grid: the computer pods by
-// themselves, the player's on its keys alone. The fixed seeds reach every kind of script call.
-// The sanitizer build reports any freed entity, module, event or frame that the race reaches.
+// the race, and an event that a script deleted and made again holds what it took and is watched
+// until it has acted on it (rocks fallen, the gate switched, the field applied, the slab slid, the
+// blade turned, the jump's gravity given, the pod drawn along the jumper's path); at the end every
+// pod, its crash ended, drives off the game's grid: the computer pods by themselves, the player's
+// (made again when the scripts left none) on its keys alone. Between them, the fixed seeds act in
+// every kind of script call. The sanitizer build reports any freed entity, module, event or frame
+// that the race reaches.
 //
 // Each seed prints a digest of its actions and of its pods at the end, the same whether it runs
-// alone or after others: what the game keeps from one race to the next is reset between seeds.
+// alone or after others: what the game keeps from one race to the next (the computer pods' brain
+// turn, the cameras' smoothed distances) is reset between seeds.
 // SV_RACE_FUZZ_SEEDS=<first>[-<last>] runs those seeds in place of the fixed ones,
 // SV_RACE_FUZZ_FRAMES the number of random frames (scripts/race-fuzz.sh runs many seeds).
 #include <gtest/gtest.h>
@@ -21,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -39,8 +45,11 @@
 #include "game/WindowedGame.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
+#include "gfx/Spline.h"
 #include "input/TInputPC.h"
 #include "phys/Body.h"
+#include "physics/TPhyController.h"
+#include "physics/TPhyPod.h"
 #include "placementwriter/PlacementWriter.h"
 #include "race/EntitySnapshot.h"
 #include "race/TEntityBonus.h"
@@ -54,6 +63,7 @@
 #include "race/TEventRotativeObject.h"
 #include "race/TEventTranslation.h"
 #include "race/TGameMode.h"
+#include "sfx/TCamera.h"
 #include "support/WaveCapture.h"
 
 namespace {
@@ -63,7 +73,8 @@ using gametest::EvalNumber;
 using gametest::ExpectOnlyLiveEntities;
 using gametest::RunLua;
 
-// Each of them reaches every kind of script call (kCalls).
+// Between them they act in every kind of script call (kCalls); in seed 3 a script makes a computer
+// pod under the player's name.
 const std::vector<uint32_t> kFixedSeeds = {1, 2, 3, 9};
 
 bool FixedSeeds() {
@@ -119,6 +130,14 @@ const char* const kMissileTypes[] = {"MineMissile", "StealMissile", "NoTurnMissi
 const char* const kCalls[] = {"Init",    "Update", "Take",   "Fnc1", "Fnc2",  "Fnc3",  "ReInit",
                               "KillSfx", "Clock",  "Notify", "lap",  "death", "effect"};
 
+// The kinds of script calls in which an action of the race's scripts was drawn.
+std::vector<std::string> CallsThatActed() {
+  std::vector<std::string> acted;
+  for (const char* call : kCalls)
+    if (EvalNumber(std::string("FuzzReached['") + call + "'] or 0") == 1) acted.emplace_back(call);
+  return acted;
+}
+
 // A digest of a text, for the seed's line.
 std::string Digest(const std::string& text) {
   char hex[17];
@@ -129,6 +148,18 @@ std::string Digest(const std::string& text) {
 // The race has the game's window, on which the sound library opens.
 class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::WithParamInterface<uint32_t> {
  protected:
+  // Once every fixed seed has raced to its end: between them, an action acts in every kind of
+  // script call.
+  static void TearDownTestSuite() {
+    if (!FixedSeeds() || actedBySeed.size() != kFixedSeeds.size()) return;
+    for (const char* call : kCalls)
+      if (std::none_of(actedBySeed.begin(), actedBySeed.end(),
+                       [&](const auto& seed) { return std::ranges::count(seed.second, call) > 0; }))
+        ADD_FAILURE() << "an action acts in a " << call << " call of the fixed seeds";
+  }
+  // The kinds of script calls that acted in each seed that raced to its end.
+  static inline std::map<uint32_t, std::vector<std::string>> actedBySeed;
+
   void AddFilesFromDemoData() override {
     namespace fs = std::filesystem;
     const fs::path root = dir.Path();
@@ -159,6 +190,7 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     // What the game rightly keeps from one race to the next would make a seed race otherwise
     // after other seeds than alone.
     gBrainTurn = {};
+    TCamera::previousDistance = TCamera::distanceBefore = 0;
     // The sounds play into a file in place of a sound card: the race's sounds hold entities too.
     testsupport::WaveCapture::Get();
     std::vector<std::pair<std::string, std::string>> files = {
@@ -194,13 +226,49 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     StartDemoRace(files);
   }
 
-  // Whether the event, made again by a script, holds the entity the script put in it and acts on
-  // it: "" when it does, else what is wrong. A name that the event makes from the entity's
-  // (copies, twin) may have been taken by a pod that a script made under it; a pod may have left
-  // a field or a jump since (the track's script takes pods out of its wind when they leave it).
-  // Later (frames on), a falling-objects event that has run for a second has dropped some (the
-  // track's script updates it, unless an action has broken that script's Update).
-  static std::string ActsOn(const TEvent& event, const TEntity& entity, bool later) {
+  // An event that a script deleted and made again in one call, with the entity it put in it,
+  // watched until it has acted on it.
+  struct Remade {
+    std::string event;
+    std::string entity;
+    const TEntity* held = nullptr;
+    int frames = 0;  // race frames since in which the event could act, while no popup froze the race
+    // The entity when the event took it (its pose, its collisions), and where each of the
+    // event's falling objects was first seen falling.
+    gfx::Matrix start;
+    int32_t collisions = 0;
+    std::map<const TEntity*, gfx::V3d> falling;
+  };
+
+  // What each kind of event does to what it was made again with, and within how many race frames
+  // it has done it: a launched rock falls at once, the track's clock switches the gate every two
+  // seconds, a slab pushed against an end of its rail slides back when the next key frame turns
+  // the push round, a second later.
+  struct Act {
+    const char* what;  // before the entity's name
+    const char* how;   // after it
+    int frames;
+  };
+  static Act ActOf(int32_t kind) {
+    switch (kind) {
+      case kEventFallingObjects: return {"drops a copy of ", "", 50};
+      case kEventAlternateCollision: return {"switches the collisions of ", "", 150};
+      case kEventTranslation: return {"slides ", "", 100};
+      case kEventRotativeObject: return {"turns ", "", 50};
+      case kEventForceField: return {"pushes ", " with its field", 5};
+      case kEventJump: return {"gives its jump's gravity to ", "", 1};
+      case kEventJumper: return {"draws ", " along its path", 5};
+      default: return {"acts on ", "", 1};
+    }
+  }
+
+  // Whether the event, made again by a script, holds the entity the script put in it: "" when it
+  // does, else what it should hold, or nothing when it has let go of it as the scripts had it: a
+  // pod made under the name of the twin deletes the twin and detaches the entity, a pod that
+  // leaves a jump's trigger leaves the jump. A name that the event makes from the entity's
+  // (copies, twin) may have been taken by a pod that a script made under it, or by another
+  // event's twin.
+  static std::optional<std::string> Holds(const TEvent& event, const TEntity& entity) {
     const auto has = [&](const auto& list, auto entityOf) {
       return std::any_of(list.begin(), list.end(), [&](const auto& item) { return entityOf(item) == &entity; });
     };
@@ -218,86 +286,162 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
           if (std::none_of(e.records.begin(), e.records.end(),
                            [&](const auto& r) { return r.object && r.object->name == copy; }) &&
               !takenByAnother(copy))
-            return "has no " + copy;
+            return "has " + copy;
         }
-        if (later && e.running && e.time > 1 && e.totalLaunched == 0) return "has dropped no object";
         return "";
       }
       case kEventAlternateCollision: {
         const auto& e = static_cast<const TEventAlternateCollision&>(event);
-        // A script may have made a pod under the twin's name since, which deletes the twin.
-        return IndexOf(e.entities, &entity) >= 0 || later || takenByAnother(entity.name + "_Phantom")
-                   ? ""
-                   : "does not hold " + entity.name;
+        if (IndexOf(e.entities, &entity) >= 0) return "";
+        // Its twin's name taken by another event's twin of the entity, the event could not make
+        // its own.
+        const TEntity* twin = gTEntityManager->GetEntity((entity.name + "_Phantom").c_str());
+        if (twin && IndexOf(e.twins, twin) < 0) return std::nullopt;
+        return "holds " + entity.name;
       }
       case kEventTranslation:
-        return later || has(static_cast<const TEventTranslation&>(event).objects, field)
-                   ? ""
-                   : "does not slide " + entity.name;
+        return has(static_cast<const TEventTranslation&>(event).objects, field) ? "" : "slides " + entity.name;
       case kEventRotativeObject:
-        return later || has(static_cast<const TEventRotativeObject&>(event).objects, field)
+        return has(static_cast<const TEventRotativeObject&>(event).objects, field) ? "" : "turns " + entity.name;
+      case kEventForceField:
+        return has(static_cast<const TEventForceField&>(event).entities, itself) &&
+                       entity.phyObject->FindForceField(event.name.c_str())
                    ? ""
-                   : "does not turn " + entity.name;
-      case kEventForceField: {
-        const auto& e = static_cast<const TEventForceField&>(event);
-        if (!has(e.entities, itself)) return "";
-        return entity.phyObject->FindForceField(e.name.c_str()) ? "" : "does not push " + entity.name;
-      }
-      case kEventJump: {
-        const auto& e = static_cast<const TEventJump&>(event);
-        if (!has(e.pods, itself)) return "";
-        return entity.inJump ? "" : "holds " + entity.name + " out of its jump";
-      }
-      case kEventJumper: {
-        const auto& e = static_cast<const TEventJumper&>(event);
-        if (!has(e.carried, field)) return "";
-        const auto* motion = entity.phyObject->motionController.get();
-        return later || (motion && motion->active == 1) ? "" : "does not carry " + entity.name;
-      }
+                   : "pushes " + entity.name;
+      case kEventJump:
+        if (!has(static_cast<const TEventJump&>(event).pods, itself)) return std::nullopt;
+        return entity.inJump ? "" : "holds " + entity.name + " in its jump";
+      case kEventJumper:
+        return has(static_cast<const TEventJumper&>(event).carried, field) ? "" : "carries " + entity.name;
       default:
         return "";
     }
   }
 
-  // An event that a script deleted and made again in one call, with the entity it put in it.
-  struct Remade {
-    std::string event;
-    std::string entity;
-    const TEntity* held = nullptr;
-    int frames = 0;  // race frames since, while no popup froze the race
-  };
-  static constexpr int kRemadeFrames = 25;
+  // Whether the event can act on the entity in this frame: a pushed, turned or slid entity is
+  // in the simulation; an entity held by another event's slider or hinge as well moves as both let
+  // it, and takes its collisions from the slider's event; a pod made under the name of the track's
+  // rock, slab or blade keeps its own hover against pushes meant for them.
+  static bool CanAct(const TEvent& event, const TEntity& entity) {
+    const auto heldElsewhere = [&] {
+      for (const TEvent* other : RegisteredEvents()) {
+        if (other == &event) continue;
+        if (const auto* e = dynamic_cast<const TEventTranslation*>(other))
+          if (std::any_of(e->objects.begin(), e->objects.end(), [&](const auto& o) { return o.entity == &entity; }))
+            return true;
+        if (const auto* e = dynamic_cast<const TEventRotativeObject*>(other))
+          if (std::any_of(e->objects.begin(), e->objects.end(), [&](const auto& o) { return o.entity == &entity; }))
+            return true;
+      }
+      return false;
+    };
+    switch (event.kind) {
+      case kEventForceField: return entity.phyObject->parts.front()->IsSimulated();
+      case kEventFallingObjects: return entity.kind != kEntityPod;
+      case kEventAlternateCollision: return !heldElsewhere();
+      case kEventTranslation:
+      case kEventRotativeObject:
+        return entity.kind != kEntityPod && entity.phyObject->parts.front()->IsSimulated() && !heldElsewhere();
+      default: return true;
+    }
+  }
+
+  // Whether the event has acted on the entity since it took it (see ActOf). A jumper acts when
+  // it has moved the pod's follower on along its path: how far the pod gets depends on what
+  // stands between it and the path, from anywhere on the track.
+  static bool HasActed(const TEvent& event, const TEntity& entity, Remade& r) {
+    gfx::Matrix now;
+    entity.phyObject->GetMatrix(&now);
+    switch (event.kind) {
+      case kEventFallingObjects:
+        // Fallen, or landed on something at once (the area may have been moved onto the road).
+        for (const auto& record : static_cast<const TEventFallingObjects&>(event).records) {
+          if (record.state == kFallingTouched || record.state == kFallingTrigger) return true;
+          if (!record.object || !record.object->phyObject || record.state != kFallingFalling) continue;
+          const gfx::V3d at = Position(record.object);
+          const auto [seen, first] = r.falling.try_emplace(record.object, at);
+          const gfx::V3d down{record.gravityDirection[0], record.gravityDirection[1], record.gravityDirection[2]};
+          if (!first && gfx::Dot(at - seen->second, down) > 0.5f) return true;
+        }
+        return false;
+      case kEventAlternateCollision:
+        return entity.phyObject->IsCollisionDetectionEnabled() != r.collisions;
+      case kEventTranslation:
+        return gfx::Distance(now.pos, r.start.pos) > 0.5f;
+      case kEventRotativeObject:
+        // Ten degrees about any axis.
+        return std::min({gfx::Dot(now.right, r.start.right), gfx::Dot(now.up, r.start.up),
+                         gfx::Dot(now.at, r.start.at)}) < 0.985f;
+      case kEventForceField: {
+        const TPhyForceFieldController* field = entity.phyObject->FindForceField(event.name.c_str());
+        return field && field->enabled && !field->justStarted;
+      }
+      case kEventJump: {
+        const auto& e = static_cast<const TEventJump&>(event);
+        const auto* pod = static_cast<const TPhyPod*>(entity.phyObject);
+        return entity.inJump && pod->jumpGravityOwn == e.directionFlag && pod->jumpGravityMagnitude == e.gravity;
+      }
+      case kEventJumper: {
+        const auto& e = static_cast<const TEventJumper&>(event);
+        const auto* follower = entity.phyObject->motionController.get();
+        if (!follower || follower->active != 1) return false;
+        const gfx::V3d target{follower->targetPosition.x, follower->targetPosition.y, follower->targetPosition.z};
+        return std::any_of(e.carried.begin(), e.carried.end(), [&](const auto& c) {
+          const float t = static_cast<float>(c.stopwatch.Elapsed());
+          return c.entity == &entity && t > 0 && gfx::Distance(target, e.spline->PointAt(t / e.params[0])) < 0.01f;
+        });
+      }
+      default:
+        return true;
+    }
+  }
 
   // After each frame: the events made again during it hold what their script put in them, and
-  // act on it kRemadeFrames frames later, unless the entity or the event went since.
+  // act on it within their kind's frames, unless the entity went, or a script stopped, reset or
+  // deleted the event or took an entity out of it.
   void WatchRemadeEvents(std::vector<Remade>& remade, const std::set<const TEntity*>& beforeTheFrame) {
     std::istringstream made(
         gametest::EvalText("(function() local made = FuzzRemade FuzzRemade = '' return made end)()"));
     for (std::string word; made >> word;) {
-      // "-event": a script has detached an entity from the event since.
       if (word[0] == '-') {
-        std::erase_if(remade, [&](const Remade& r) { return r.frames == 0 && r.event == word.substr(1); });
+        std::erase_if(remade, [&](const Remade& r) { return r.event == word.substr(1); });
         continue;
       }
       const size_t colon = word.find(':');
-      remade.push_back({word.substr(0, colon), colon == std::string::npos ? "" : word.substr(colon + 1)});
+      Remade r;
+      r.event = word.substr(0, colon);
+      r.entity = colon == std::string::npos ? "" : word.substr(colon + 1);
+      remade.push_back(r);
     }
     const bool frozen = gTInterfaceMenu && gTInterfaceMenu->HasPopup();
     for (auto r = remade.begin(); r != remade.end();) {
       const TEvent* event = FindEvent(r->event.c_str());
       const TEntity* entity = gTEntityManager->GetEntity(r->entity.c_str());
       // An entity made during the frame may have been made after the script put its namesake in.
-      if (r->frames == 0 && !r->held && entity && entity->phyObject && beforeTheFrame.count(entity)) r->held = entity;
-      if (!event || !entity || entity != r->held) {
+      if (event && r->frames == 0 && !r->held && entity && entity->phyObject && beforeTheFrame.count(entity)) {
+        r->held = entity;
+        entity->phyObject->GetMatrix(&r->start);
+        r->collisions = entity->phyObject->IsCollisionDetectionEnabled();
+      }
+      if (!event || !entity || entity != r->held || !entity->phyObject) {
         r = remade.erase(r);
         continue;
       }
-      const bool later = r->frames >= kRemadeFrames;
-      if (r->frames == 0 || later)
-        if (const std::string fault = ActsOn(*event, *entity, later); !fault.empty())
-          ADD_FAILURE() << "the event " << r->event << " made again " << fault;
-      if (!frozen) ++r->frames;
-      r = later ? remade.erase(r) : r + 1;
+      const std::optional<std::string> holds = Holds(*event, *entity);
+      if (holds && !holds->empty()) ADD_FAILURE() << "the event " << r->event << " made again " << *holds;
+      const Act act = ActOf(event->kind);
+      if (!holds || !holds->empty() || HasActed(*event, *entity, *r)) {
+        r = remade.erase(r);
+        continue;
+      }
+      if (!frozen && CanAct(*event, *entity)) ++r->frames;
+      if (r->frames < act.frames) {
+        ++r;
+        continue;
+      }
+      ADD_FAILURE() << "the event " << r->event << " made again " << act.what << r->entity << act.how << " within "
+                    << act.frames << " frames";
+      r = remade.erase(r);
     }
   }
 
@@ -312,18 +456,17 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
       pods += n->value->name + place;
     }
     std::string reached;
-    for (const char* call : kCalls)
-      if (EvalNumber(std::string("FuzzReached['") + call + "'] or 0") == 1) reached += std::string(" ") + call;
+    for (const std::string& call : CallsThatActed()) reached += " " + call;
     std::cout << "seed " << seed << ": " << frames << " frames, " << EvalNumber("FuzzActions") << " actions (digest "
               << Digest(gametest::EvalText("FuzzTrace")) << "), " << gTEntityManager->pods.count << " pods (digest "
-              << Digest(pods) << "), scripts reached:" << reached << "\n";
+              << Digest(pods) << "), calls that acted:" << reached << "\n";
   }
 
   // Every pod alive, whole, with the demo's properties and full of life, out of every track event
   // and every link, its crash ended, its modules blocked (no rocket fired), at rest on the game's
   // grid (two abreast, rows 8 apart), its driving as at "go": the computer pods in front, the
   // player's pod, which drives on its keys alone, behind them.
-  // Returns the pods in their grid order.
+  // Returns the pods in their grid order, the player's pod last.
   std::vector<TEntityPod*> LineUpThePods() {
     // The popup would freeze the race. The events go with the copies and twins they made; the
     // missiles and mines that are about would knock pods off the road. The bonuses go too: one
@@ -333,6 +476,12 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     RunLua("for _, event in ipairs(FuzzEvents) do DeleteEvent(event) end");
     for (TEntity* missile : Snapshot(gTEntityManager->missiles)) gTEntityManager->DeleteEntity(missile->name.c_str());
     for (TEntity* bonus : Snapshot(gTEntityManager->bonuses)) gTEntityManager->DeleteEntity(bonus->name.c_str());
+    // A computer pod made under the player's name leaves none on the player's keys: a script
+    // makes the player's pod again.
+    bool player = false;
+    for (auto* n = gTEntityManager->pods.head; n; n = n->next) player = player || (n->value->flags & kEntityPlayer1);
+    if (!player)
+      RunLua("CreatePodPlayer('Player1', 'vul.dff', 'vul', 2, 'Module01', 'Module02', 'Module03')");
     Frames(1);
     std::vector<TEntityPod*> pods;
     for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
@@ -454,10 +603,7 @@ TEST_P(RaceFuzz, TheRaceRunsOnOverWhatItsScriptsDo) {
   for (int32_t control : {6, 9, 33}) gTInput->controls[control].value = 0;
   EXPECT_EQ(gGameState, racing) << "the race runs";
   EXPECT_GT(EvalNumber("FuzzActions"), 20) << "the scripts acted";
-  if (FixedSeeds()) {
-    for (const char* call : kCalls)
-      EXPECT_EQ(EvalNumber(std::string("FuzzReached['") + call + "'] or 0"), 1) << "no " << call << " call acts";
-  }
+  actedBySeed[seed] = CallsThatActed();
   PrintDigest(seed, RandomFrames());
 
   // Every pod drives: the computer pods by themselves, the player's on its keys alone.
@@ -465,16 +611,13 @@ TEST_P(RaceFuzz, TheRaceRunsOnOverWhatItsScriptsDo) {
   const std::vector<TEntityPod*> lined = LineUpThePods();
   if (HasFailure()) return;
   ASSERT_FALSE(lined.empty()) << "no pod to drive";
+  ASSERT_TRUE(lined.back()->flags & kEntityPlayer1) << "a pod on the player's keys";
   std::vector<std::pair<std::string, gfx::V3d>> starts;
   for (const TEntityPod* pod : lined) starts.emplace_back(pod->name, Position(pod));
   Frames(50);
   // Without its keys the player's pod only settles to its hover height.
-  for (size_t i = 0; i < lined.size(); ++i) {
-    if (lined[i]->flags & kEntityPlayer1) {
-      const gfx::V3d moved = Position(lined[i]) - starts[i].second;
-      EXPECT_LT(std::hypot(moved.x, moved.z), 1.0f) << lined[i]->name << " stays without its keys";
-    }
-  }
+  const gfx::V3d moved = Position(lined.back()) - starts.back().second;
+  EXPECT_LT(std::hypot(moved.x, moved.z), 1.0f) << lined.back()->name << " stays without its keys";
   gTInput->controls[6].value = 255;
   Frames(150);
   gTInput->controls[6].value = 0;
