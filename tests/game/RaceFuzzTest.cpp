@@ -7,8 +7,8 @@
 // blade turned, the jump's gravity given, the pod drawn along the jumper's path); at the end every
 // pod, its crash ended, drives off the game's grid: the computer pods by themselves, the player's
 // (made again when the scripts left none) on its keys alone. Between them, the fixed seeds act in
-// every kind of script call. The sanitizer build reports any freed entity, module, event or frame
-// that the race reaches.
+// every kind of script call and see every event made again act. The sanitizer build reports any
+// freed entity, module, event or frame that the race reaches.
 //
 // Each seed prints a digest of its actions and of its pods at the end, the same whether it runs
 // alone or after others: what the game keeps from one race to the next (the computer pods' brain
@@ -73,9 +73,10 @@ using gametest::EvalNumber;
 using gametest::ExpectOnlyLiveEntities;
 using gametest::RunLua;
 
-// Between them they act in every kind of script call (kCalls); in seed 3 a script makes a computer
-// pod under the player's name.
-const std::vector<uint32_t> kFixedSeeds = {1, 2, 3, 9};
+// Between them they act in every kind of script call (kCalls) and see every event made again act
+// (kRemadeEvents), each in two seeds at least, so that one seed racing otherwise leaves them all
+// seen; in seeds 728 and 875 a script makes a computer pod under the player's name.
+const std::vector<uint32_t> kFixedSeeds = {86, 93, 728, 875};
 
 bool FixedSeeds() {
   const char* range = std::getenv("SV_RACE_FUZZ_SEEDS");
@@ -124,6 +125,8 @@ const struct {
     {"fz_blind", 16, "blind", {0, -4, 100}},
 };
 const char* const kMissileTypes[] = {"MineMissile", "StealMissile", "NoTurnMissile", "BlindMissile"};
+// The events that the actions delete and make again (FuzzRemakes).
+const char* const kRemadeEvents[] = {"Rocks", "Gate", "Slider", "Wind", "Jump", "FzJump", "Mill"};
 
 // The kinds of script calls that act: the class methods, the lap and death functions and the
 // effects' scripts.
@@ -149,16 +152,27 @@ std::string Digest(const std::string& text) {
 class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::WithParamInterface<uint32_t> {
  protected:
   // Once every fixed seed has raced to its end: between them, an action acts in every kind of
-  // script call.
+  // script call, and every event that the actions make again is seen to act.
   static void TearDownTestSuite() {
-    if (!FixedSeeds() || actedBySeed.size() != kFixedSeeds.size()) return;
+    if (!FixedSeeds() || seen.size() != kFixedSeeds.size()) return;
+    const auto inSomeSeed = [](auto part, const std::string& name) {
+      return std::any_of(seen.begin(), seen.end(),
+                         [&](const auto& seed) { return std::ranges::count(seed.second.*part, name) > 0; });
+    };
     for (const char* call : kCalls)
-      if (std::none_of(actedBySeed.begin(), actedBySeed.end(),
-                       [&](const auto& seed) { return std::ranges::count(seed.second, call) > 0; }))
-        ADD_FAILURE() << "an action acts in a " << call << " call of the fixed seeds";
+      if (!inSomeSeed(&Seen::calls, call)) ADD_FAILURE() << "an action acts in a " << call << " call of the fixed seeds";
+    for (const char* event : kRemadeEvents)
+      if (!inSomeSeed(&Seen::events, event))
+        ADD_FAILURE() << "the event " << event << ", made again in one of the fixed seeds, is seen to act";
   }
-  // The kinds of script calls that acted in each seed that raced to its end.
-  static inline std::map<uint32_t, std::vector<std::string>> actedBySeed;
+  // What each seed that raced to its end saw: the kinds of script calls that acted, and the events
+  // made again that acted.
+  struct Seen {
+    std::vector<std::string> calls;
+    std::set<std::string> events;
+  };
+  static inline std::map<uint32_t, Seen> seen;
+  std::set<std::string> remadeThatActed;
 
   void AddFilesFromDemoData() override {
     namespace fs = std::filesystem;
@@ -233,10 +247,10 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     std::string entity;
     const TEntity* held = nullptr;
     int frames = 0;  // race frames since in which the event could act, while no popup froze the race
-    // The entity when the event took it (its pose, its collisions), and where each of the
-    // event's falling objects was first seen falling.
+    // The entity's pose when the event took it, an alternating event's selector then, and where
+    // each of the event's falling objects was first seen falling.
     gfx::Matrix start;
-    int32_t collisions = 0;
+    int32_t selector = 0;
     std::map<const TEntity*, gfx::V3d> falling;
   };
 
@@ -318,10 +332,10 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     }
   }
 
-  // Whether the event can act on the entity in this frame: a pushed, turned or slid entity is
-  // in the simulation; an entity held by another event's slider or hinge as well moves as both let
-  // it, and takes its collisions from the slider's event; a pod made under the name of the track's
-  // rock, slab or blade keeps its own hover against pushes meant for them.
+  // Whether the event can act on the entity in this frame: a pod pushed by a field is in the
+  // simulation (a dead one is not); an entity held by another event's slider or hinge as well moves
+  // as both let it, and takes its collisions from the slider's event; a pod made under the name of
+  // the track's rock, slab or blade keeps its own hover against pushes meant for them.
   static bool CanAct(const TEvent& event, const TEntity& entity) {
     const auto heldElsewhere = [&] {
       for (const TEvent* other : RegisteredEvents()) {
@@ -340,8 +354,7 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
       case kEventFallingObjects: return entity.kind != kEntityPod;
       case kEventAlternateCollision: return !heldElsewhere();
       case kEventTranslation:
-      case kEventRotativeObject:
-        return entity.kind != kEntityPod && entity.phyObject->parts.front()->IsSimulated() && !heldElsewhere();
+      case kEventRotativeObject: return entity.kind != kEntityPod && !heldElsewhere();
       default: return true;
     }
   }
@@ -364,8 +377,11 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
           if (!first && gfx::Dot(at - seen->second, down) > 0.5f) return true;
         }
         return false;
-      case kEventAlternateCollision:
-        return entity.phyObject->IsCollisionDetectionEnabled() != r.collisions;
+      case kEventAlternateCollision: {
+        // Switched, and the entity's collisions follow.
+        const int32_t selector = static_cast<const TEventAlternateCollision&>(event).selector;
+        return selector != r.selector && entity.phyObject->IsCollisionDetectionEnabled() == (selector != 0);
+      }
       case kEventTranslation:
         return gfx::Distance(now.pos, r.start.pos) > 0.5f;
       case kEventRotativeObject:
@@ -421,7 +437,7 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
       if (event && r->frames == 0 && !r->held && entity && entity->phyObject && beforeTheFrame.count(entity)) {
         r->held = entity;
         entity->phyObject->GetMatrix(&r->start);
-        r->collisions = entity->phyObject->IsCollisionDetectionEnabled();
+        if (const auto* e = dynamic_cast<const TEventAlternateCollision*>(event)) r->selector = e->selector;
       }
       if (!event || !entity || entity != r->held || !entity->phyObject) {
         r = remade.erase(r);
@@ -430,7 +446,12 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
       const std::optional<std::string> holds = Holds(*event, *entity);
       if (holds && !holds->empty()) ADD_FAILURE() << "the event " << r->event << " made again " << *holds;
       const Act act = ActOf(event->kind);
-      if (!holds || !holds->empty() || HasActed(*event, *entity, *r)) {
+      if (!holds || !holds->empty()) {
+        r = remade.erase(r);
+        continue;
+      }
+      if (HasActed(*event, *entity, *r)) {
+        remadeThatActed.insert(r->event);
         r = remade.erase(r);
         continue;
       }
@@ -446,8 +467,9 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
   }
 
   // The seed's line: its actions and its pods (names and places) as digests, the same whether it
-  // runs alone or after others, and the kinds of script calls that acted.
-  static void PrintDigest(uint32_t seed, int frames) {
+  // runs alone or after others, the kinds of script calls that acted and the events made again
+  // that acted.
+  void PrintDigest(uint32_t seed, int frames) const {
     std::string pods;
     for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
       const gfx::V3d at = Position(n->value);
@@ -459,7 +481,9 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     for (const std::string& call : CallsThatActed()) reached += " " + call;
     std::cout << "seed " << seed << ": " << frames << " frames, " << EvalNumber("FuzzActions") << " actions (digest "
               << Digest(gametest::EvalText("FuzzTrace")) << "), " << gTEntityManager->pods.count << " pods (digest "
-              << Digest(pods) << "), calls that acted:" << reached << "\n";
+              << Digest(pods) << "), calls that acted:" << reached << ", events made again that acted:";
+    for (const std::string& event : remadeThatActed) std::cout << " " << event;
+    std::cout << "\n";
   }
 
   // Every pod alive, whole, with the demo's properties and full of life, out of every track event
@@ -603,7 +627,7 @@ TEST_P(RaceFuzz, TheRaceRunsOnOverWhatItsScriptsDo) {
   for (int32_t control : {6, 9, 33}) gTInput->controls[control].value = 0;
   EXPECT_EQ(gGameState, racing) << "the race runs";
   EXPECT_GT(EvalNumber("FuzzActions"), 20) << "the scripts acted";
-  actedBySeed[seed] = CallsThatActed();
+  seen[seed] = {CallsThatActed(), remadeThatActed};
   PrintDigest(seed, RandomFrames());
 
   // Every pod drives: the computer pods by themselves, the player's on its keys alone.
