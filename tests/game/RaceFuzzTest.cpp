@@ -333,9 +333,10 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
   }
 
   // Whether the event can act on the entity in this frame: a pod pushed by a field is in the
-  // simulation (a dead one is not); an entity held by another event's slider or hinge as well moves
-  // as both let it, and takes its collisions from the slider's event; a pod made under the name of
-  // the track's rock, slab or blade keeps its own hover against pushes meant for them.
+  // simulation (a dead one is not), a slab or blade that a script killed has left it; an entity
+  // held by another event's slider or hinge as well moves as both let it, and takes its collisions
+  // from the slider's event; a pod made under the name of the track's rock, slab or blade keeps its
+  // own hover against pushes meant for them.
   static bool CanAct(const TEvent& event, const TEntity& entity) {
     const auto heldElsewhere = [&] {
       for (const TEvent* other : RegisteredEvents()) {
@@ -354,7 +355,7 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
       case kEventFallingObjects: return entity.kind != kEntityPod;
       case kEventAlternateCollision: return !heldElsewhere();
       case kEventTranslation:
-      case kEventRotativeObject: return entity.kind != kEntityPod && !heldElsewhere();
+      case kEventRotativeObject: return entity.kind != kEntityPod && !entity.dead && !heldElsewhere();
       default: return true;
     }
   }
