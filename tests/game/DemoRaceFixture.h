@@ -92,6 +92,7 @@ class DemoRace : public Game {
     if (HasFatalFailure()) return;
     AddFilesFromDemoData();
     ASSERT_EQ(InitGame(), 1);
+    GameStarted();
     GameFrame();  // the Arcade mode records its competitors
     GameFrame();  // the race start makes them
     ASSERT_NE(gTrack, nullptr);
@@ -101,6 +102,8 @@ class DemoRace : public Game {
   // Files made from the demo's generated ones (a model copied under another name) once they are in
   // the folder, before the game starts.
   virtual void AddFilesFromDemoData() {}
+  // What a test does once the game has started (its sound device open), before the race starts.
+  virtual void GameStarted() {}
 
   // Runs the countdown to its "go".
   void Go() {

@@ -11,8 +11,9 @@
 // freed entity, module, event or frame that the race reaches.
 //
 // Each seed prints a digest of its actions and of its pods at the end, the same whether it runs
-// alone or after others: what the game keeps from one race to the next (the computer pods' brain
-// turn, the cameras' smoothed distances) is reset between seeds.
+// alone or after others, on a loaded machine or not: what the game keeps from one race to the next
+// (the computer pods' brain turn, the cameras' smoothed distances) is reset between seeds, and the
+// sound mixer, which plays on the wall clock, is held still.
 // SV_RACE_FUZZ_SEEDS=<first>[-<last>] runs those seeds in place of the fixed ones,
 // SV_RACE_FUZZ_FRAMES the number of random frames (scripts/race-fuzz.sh runs many seeds).
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@
 
 #include "ai/AiDriving.h"
 #include "ai/PodProgress.h"
+#include "audio/AlContext.h"
 #include "core/GameState.h"
 #include "core/NameHash.h"
 #include "demodata/DemoPlacement.h"
@@ -197,6 +199,18 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
       records.push_back(r);
     }
     std::ofstream(root / "CIRCUITS/Demo/DemomgrA.MGR", std::ios::binary) << placementwriter::PlacementFile(records);
+  }
+
+  // The mixer plays on the wall clock, not the game's: a sound that ends while the race runs slower
+  // than real time (a loaded machine, a sanitizer) ends frames earlier, and what the game does on
+  // its end (a random sound group's next pick draws from the game's one random sequence) moves
+  // every later draw. Held still, it lets a sound end only where the game stops it, so that a seed
+  // replays.
+  void GameStarted() override {
+    std::lock_guard lock(audio::detail::AlMutex());
+    ALCcontext* context = alcGetCurrentContext();
+    ASSERT_NE(context, nullptr) << "the game's sound device is open";
+    alcDevicePauseSOFT(alcGetContextsDevice(context));
   }
 
   // The race with every script class of it acting at random from the seed on.
