@@ -1,6 +1,6 @@
+#include <deque>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include "core/DebugLog.h"
 #include "netgame/NetPlayers.h"
@@ -15,8 +15,10 @@ TGameEvent gBuffers[2][kGameEventRingSize];
 int32_t gCounts[2] = {};
 int gReceiving = 0;
 // Under gNetTablesLock: events of a race whose marks are not open yet, or whose deal is not whole yet,
-// in the order heard, each with its race.
-std::vector<std::pair<uint32_t, TGameEvent>> gHeld;
+// in the order heard, each with its race; and those of the race whose marks are open that did not fit
+// the receiving buffer yet, which hold up the ones after them.
+std::deque<std::pair<uint32_t, TGameEvent>> gHeld;
+bool gBacklog = false;
 
 void Split(int64_t value, int32_t* low, int32_t* high) {
   const auto bits = static_cast<uint64_t>(value);
@@ -24,11 +26,35 @@ void Split(int64_t value, int32_t* low, int32_t* high) {
   *high = static_cast<int32_t>(static_cast<uint32_t>(bits >> 32));
 }
 
-// Appends to the receiving buffer; past 256 waiting, the event is dropped.
-void Receive(const TGameEvent& event) {
+// Appends to the receiving buffer; false when 256 wait there.
+bool Receive(const TGameEvent& event) {
   std::lock_guard hold(gLock);
   int32_t& count = gCounts[gReceiving];
-  if (count < kGameEventRingSize) gBuffers[gReceiving][count++] = event;
+  if (count >= kGameEventRingSize) return false;
+  gBuffers[gReceiving][count++] = event;
+  return true;
+}
+
+// Under gNetTablesLock: an event of a race after the one this station still races is kept for it by
+// its kind. What the race is, is kept whole: every death and every flag taken. A pod's module and
+// damage level are states: the last of each player's stands for those before it. The rest are
+// moments (a module started or fired, a bonus taken or used, a missile's end, a mine laid) that
+// were over on their station long before that race starts here: they go.
+void HoldForTheNextRace(uint32_t race, const TGameEvent& e) {
+  switch (e.kind) {
+    case kGameEventDead:
+    case kGameEventGetFlag:
+      break;
+    case kGameEventModuleChange:
+    case kGameEventDamageLevel:
+      std::erase_if(gHeld, [&](const std::pair<uint32_t, TGameEvent>& held) {
+        return held.first == race && held.second.player == e.player && held.second.kind == e.kind;
+      });
+      break;
+    default:
+      return;
+  }
+  gHeld.emplace_back(race, e);
 }
 
 }  // namespace
@@ -50,28 +76,34 @@ void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t fir
     case kNetMarkGone:
       return;
     case kNetMarkLater:
-      gHeld.emplace_back(race, e);
+      if (NetRaceOnBefore(race)) HoldForTheNextRace(race, e);
+      else gHeld.emplace_back(race, e);
       return;
     case kNetMarkNow:
-      Receive(e);
+      // Behind the events of its race that still wait for room; past 256 waiting, dropped.
+      if (gBacklog) gHeld.emplace_back(race, e);
+      else Receive(e);
       return;
   }
 }
 
 void NetReleaseEvents() {
   std::lock_guard tables(gNetTablesLock);
-  std::vector<std::pair<uint32_t, TGameEvent>> later;
-  for (const auto& [race, event] : gHeld) {
-    const TNetMarkTime time = NetMarkTime(race);
-    if (time == kNetMarkNow) Receive(event);
-    if (time == kNetMarkLater) later.emplace_back(race, event);
-  }
-  gHeld = std::move(later);
+  // In the order heard, as many as the receiving buffer takes: the others wait for the next frame.
+  gBacklog = false;
+  std::erase_if(gHeld, [](const std::pair<uint32_t, TGameEvent>& held) {
+    const TNetMarkTime time = NetMarkTime(held.first);
+    if (time != kNetMarkNow) return time == kNetMarkGone;
+    if (!gBacklog && Receive(held.second)) return true;
+    gBacklog = true;
+    return false;
+  });
 }
 
 void NetForgetHeldEvents() {
   std::lock_guard tables(gNetTablesLock);
   gHeld.clear();
+  gBacklog = false;
 }
 
 int32_t NetTakeEvents(const TGameEvent** events) {

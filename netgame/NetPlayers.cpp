@@ -311,14 +311,21 @@ bool NetRaceOn() {
   return gRaceOn;
 }
 
-void NetRaceOver() {
+uint32_t NetRaceOver() {
   std::lock_guard lock(gNetTablesLock);
   gRaceOn = false;
   gRaceHeld = false;
   for (uint32_t station : gLateJoiners)
     if (!NetStationHasLeft(station)) TakeFreeEntry(station);
   gLateJoiners.clear();
-  OpenMarks(gMarksRace + 1);
+  const uint32_t over = gMarksRace;
+  OpenMarks(over + 1);
+  return over;
+}
+
+bool NetRaceOnBefore(uint32_t race) {
+  std::lock_guard lock(gNetTablesLock);
+  return gRaceOn && race > gMarksRace;
 }
 
 TNetMarkTime NetMarkTime(uint32_t race) {

@@ -77,7 +77,10 @@ struct TNetDealtPlayer {
 // - When it counts (NetMarkTime): what belongs to the race whose marks are open counts once this
 //   station holds that race's whole deal (up to its "!"), with the numbers that deal gave; what
 //   belongs to a later race waits, in the order heard, and counts when that race's marks open and its
-//   deal is whole; what belongs to an earlier race is dropped. No message's bytes change on the way.
+//   deal is whole; what belongs to an earlier race is dropped, but for a station's results ("#") of
+//   the race whose rows the result screens show, which join that race's row of the station, heard
+//   after the results wait as they are, and count in no later race (NetLateResultsRow). No message's
+//   bytes change on the way.
 // - The marks of a race open at this station's race start (gameInit) for the race of the last deal
 //   taken, at the end of its results wait (NetRaceOver) for the race after it, and at a deal taken
 //   while no race of this station's is on: the host's own deal, a client's deal heard in the room.
@@ -90,7 +93,11 @@ struct TNetDealtPlayer {
 //   what follows them is dropped, not counted in its next race. A client racing on past the next deal
 //   keeps the deal aside, and with it what the others send for the next race; both are taken as its
 //   race is over, so the race ends with its own numbers, marks and results, and the next one's marks
-//   hold what was sent for it. A station that joined during a race was dealt into none: its first
+//   hold what was sent for it. Of the next race's events it keeps what that race is, however many:
+//   every death and flag taken, and each pod's last module and damage level; the moments (modules
+//   started or fired, bonuses, missiles' ends, mines), over on their station long before that race
+//   starts here, go. What is kept reaches that race's frames in the order sent, as many a frame as
+//   the event buffer takes, and what comes for that race meanwhile waits behind it. A station that joined during a race was dealt into none: its first
 //   ">", and its first setPlayer, open the race of the next deal. The host's own race opens with its
 //   deal, before any station hears it. In the menus, what the stations send for the race just run is
 //   dropped.
@@ -138,8 +145,11 @@ void NetRaceEnds();
 // This station's race is on: from its race start (gameInit) to the end of its results wait.
 bool NetRaceOn();
 // This station's race is over, its results wait done (sendLocalResults): the next race's marks open,
-// and the stations that joined during it take their entries for the next deal.
-void NetRaceOver();
+// and the stations that joined during it take their entries for the next deal. The race over.
+uint32_t NetRaceOver();
+// This station's race is on and the race is a later one: what is sent for it is kept while this
+// station still races.
+bool NetRaceOnBefore(uint32_t race);
 // When a mark of a race counts on this station.
 enum TNetMarkTime { kNetMarkGone, kNetMarkNow, kNetMarkLater };
 TNetMarkTime NetMarkTime(uint32_t race);

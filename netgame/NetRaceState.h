@@ -40,6 +40,12 @@ void ResetNetResults();
 // The result screens read the table again, no longer the rows that the last race's end kept
 // (sendLocalResults): the next race starts.
 void ForgetNetRaceRows();
+// Under gNetTablesLock: a station's results of a race gone, heard after this station's results
+// wait. Those of the race whose rows are kept join the station's row of that race (found by the
+// race's own stations), which this gives to write before the lock is let go, and the result screens
+// rank the race again with them; they count in no later race. Null for another race, or a station
+// that was none of its players.
+struct TNetPlayerRecord* NetLateResultsRow(uint32_t station, uint32_t race);
 
 // Received game events: the duplicas' "update" appends on the middleware's threads, the frame
 // takes them all at once. An event from no known player, or past 256 waiting, is dropped. Each
@@ -47,7 +53,9 @@ void ForgetNetRaceRows();
 // setPlayer started, kept as its messages' is (NetPlayers.h, a race's marks): one of a race to come
 // waits for its marks, one of a race gone is dropped.
 void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t first, int64_t second);
-// The events that waited for the race whose marks are open now are received; those of a race gone go.
+// The events that waited for the race whose marks are open now are received, in the order heard, as
+// many as the buffer takes, the others at the next frames; those of a race gone go. While a client
+// still races, what it keeps for a later race is kept by kind (NetPlayers.h, a race's marks).
 void NetReleaseEvents();
 // A new session: no event waits for a race of the last one.
 void NetForgetHeldEvents();

@@ -23,6 +23,20 @@ void (*gNetLocalPodDeathHook)() = nullptr;
 
 namespace {
 
+// The six numbers of a station's results ("#" without its opcode) into its record: as many as the
+// text holds, the others as they were.
+void ReadResults(const char* text, TNetPlayerRecord& r) {
+  int32_t* fields[6] = {&r.raceTime, &r.flagTime, &r.frags, &r.totalRaceTime, &r.totalFlagTime, &r.totalFrags};
+  const char* p = text;
+  for (int32_t* field : fields) {
+    char* end = nullptr;
+    const long value = std::strtol(p, &end, 10);
+    if (end == p) break;
+    *field = static_cast<int32_t>(value);
+    p = end;
+  }
+}
+
 void RepublishCurrentGame(TNetLink* link) {
   uint8_t bytes[kNetGameRecordSize];
   WriteNetGameRecord(gNetCurrentGame, bytes);
@@ -315,15 +329,7 @@ void TNetSessionHandler::TakeRaceMessage(uint32_t sender, const uint8_t* data, i
       const uint8_t player = getStationPlayer(sender);
       if (!ValidNetPlayer(player)) return;
       TNetPlayerRecord& r = gNetPlayers[player - 1];
-      int32_t* fields[6] = {&r.raceTime, &r.flagTime, &r.frags, &r.totalRaceTime, &r.totalFlagTime, &r.totalFrags};
-      const char* p = text + 1;
-      for (int32_t* field : fields) {
-        char* end = nullptr;
-        const long value = std::strtol(p, &end, 10);
-        if (end == p) break;
-        *field = static_cast<int32_t>(value);
-        p = end;
-      }
+      ReadResults(text + 1, r);
       DebugPrintf("player %d results: %d %d %d %d %d %d", player, r.raceTime, r.flagTime, r.frags, r.totalRaceTime,
                   r.totalFlagTime, r.totalFrags);
       ++resultsCount;
@@ -376,6 +382,11 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     const uint32_t race = NetSenderRace(sender, kNetSessionChannel);
     switch (NetMarkTime(race)) {
       case kNetMarkGone:
+        // Results of the race whose result screens show join its rows, late as they are.
+        if (TNetPlayerRecord* row = op == '#' ? NetLateResultsRow(sender, race) : nullptr) {
+          ReadResults(text + 1, *row);
+          DebugPrintf("station %u: results after the results wait: %s", sender, text + 1);
+        }
         return;
       case kNetMarkLater:
         held.push_back({sender, std::string(text, static_cast<size_t>(length)), race, false});

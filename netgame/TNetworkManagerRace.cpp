@@ -85,6 +85,8 @@ void SendMissileState(uint64_t key, const float state[kNetStateValues]) {
 }
 
 void ApplyEvents() {
+  // Those kept for this race that the buffer could not take yet, first.
+  NetReleaseEvents();
   const TGameEvent* events = nullptr;
   const int32_t count = NetTakeEvents(&events);
   if (!gNetRaceHooks.applyEvent) return;

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "core/DebugLog.h"
 #include "netgame/NetPlayers.h"
@@ -21,20 +22,49 @@ namespace {
 
 // The rows of the race just ended as its results wait left them, with its local player: the next
 // deal, when this station heard it during the race, renumbers the table as the race is over, and the
-// result screens of the race read its own rows.
+// result screens of the race read its own rows. A station's results of that race heard after the
+// wait join its row, found by the race's own stations, and the race is ranked again with them.
 struct TRaceRows {
   bool kept = false;
+  uint32_t race = 0;
+  uint32_t stations[kNetMaxPlayers] = {};
+  // As the results wait left them, with the results heard since (under gNetTablesLock).
+  TNetPlayerRecord heard[kNetMaxPlayers];
+  // What the result screens rank and read: heard, ranked.
   TNetPlayerRecord players[kNetMaxPlayers];
   int32_t localPlayer = 0;
+  // The penalty the race's ranking added to the local player's total, taken back when it ranks again.
+  int32_t localPenalty = 0;
+  // Results came after the wait, the rows not ranked with them yet (under gNetTablesLock).
+  bool late = false;
 } gRaceRows;
 
 // The records the result screens rank and read: the race's kept rows, or else the table.
 TNetPlayerRecord* Rows() { return gRaceRows.kept ? gRaceRows.players : gNetPlayers; }
 int32_t RowsLocalPlayer() { return gRaceRows.kept ? gRaceRows.localPlayer : gNetLocalPlayer; }
 
+// Under gNetTablesLock, on the window thread: the kept rows take the results heard late, unranked,
+// the ranking's penalty and the total ranking undone, so that both rankings run again.
+void TakeLateResults() {
+  if (!gRaceRows.kept || !std::exchange(gRaceRows.late, false)) return;
+  std::copy(std::begin(gRaceRows.heard), std::end(gRaceRows.heard), gRaceRows.players);
+  gNetLocalResults.totalRaceTime -= std::exchange(gRaceRows.localPenalty, 0);
+  gNetTotalRanked = 0;
+}
+
 }  // namespace
 
 void ForgetNetRaceRows() { gRaceRows.kept = false; }
+
+TNetPlayerRecord* NetLateResultsRow(uint32_t station, uint32_t race) {
+  if (!gRaceRows.kept || race != gRaceRows.race) return nullptr;
+  for (int i = 0; i < kNetMaxPlayers; ++i) {
+    if (gRaceRows.stations[i] != station) continue;
+    gRaceRows.late = true;
+    return &gRaceRows.heard[i];
+  }
+  return nullptr;
+}
 
 void ResetNetResults() {
   ForgetNetRaceRows();
@@ -114,10 +144,14 @@ void TNetworkManager::sendLocalResults(int32_t raceTime) {
   // was sent for that race: what arrives from now on counts for the next race. The race's rows stay
   // as they are for its result screens.
   std::lock_guard lock(gNetTablesLock);
+  std::copy(std::begin(gNetPlayers), std::end(gNetPlayers), gRaceRows.heard);
   std::copy(std::begin(gNetPlayers), std::end(gNetPlayers), gRaceRows.players);
+  std::copy(std::begin(gNetStations), std::end(gNetStations), gRaceRows.stations);
   gRaceRows.localPlayer = gNetLocalPlayer;
+  gRaceRows.localPenalty = 0;
+  gRaceRows.late = false;
   gRaceRows.kept = true;
-  NetRaceOver();
+  gRaceRows.race = NetRaceOver();
   if (gNetSessionHandler) gNetSessionHandler->takeHeld();
 }
 
@@ -128,6 +162,7 @@ void TNetworkManager::computeRaceRanking() {
     return;
   }
   std::lock_guard lock(gNetTablesLock);
+  TakeLateResults();
   TNetPlayerRecord* records = Rows();
   if (records[0].rank == 0) {
     int32_t nextRank = 0;
@@ -150,7 +185,9 @@ void TNetworkManager::computeRaceRanking() {
                      [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) { return best.raceTime > r.raceTime; });
         if (taken < 0) continue;
         records[taken].totalRaceTime += penalty;
-        if (taken + 1 == RowsLocalPlayer()) gNetLocalResults.totalRaceTime += penalty;
+        if (taken + 1 != RowsLocalPlayer()) continue;
+        gNetLocalResults.totalRaceTime += penalty;
+        gRaceRows.localPenalty += penalty;
       }
     }
   }
@@ -162,9 +199,10 @@ void TNetworkManager::computeTotalRanking() {
     _nRanks[0] = static_cast<uint32_t>(RowsLocalPlayer() - 1);
     return;
   }
+  std::lock_guard lock(gNetTablesLock);
+  TakeLateResults();
   if (gNetTotalRanked) return;
   gNetTotalRanked = 1;
-  std::lock_guard lock(gNetTablesLock);
   ForEachRankedRecord([](TNetPlayerRecord& r) { r.rank = 0; });
   int32_t nextRank = 0;
   uint32_t ranked = 0;

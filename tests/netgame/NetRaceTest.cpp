@@ -179,6 +179,15 @@ class NetRace : public ::testing::Test {
   // The host's Player object's setPlayer is heard, as each station calls it at its race start before
   // that race's events.
   static void TheHostSetsItsPlayer() { NetSenderStarts(1, kNetObjectChannel); }
+  // This station races the host's deal, and hears the host deal the next race and start it.
+  static void RaceWithTheNextDealHeard() {
+    NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});  // this station's own calls stay here
+    HearTheHostsDeal();
+    TheHostSetsItsPlayer();
+    TNetworkManager::gameInit();
+    HearTheHostsDeal();  // the next race's
+    TheHostSetsItsPlayer();
+  }
   void ReceiveState(const float wire[10], uint64_t at) {
     gClockedLink->now = at;
     Call(kNetPodClassID, "update", [wire](Message& m) { m.AddFloatArray(wire, 10); });
@@ -702,12 +711,7 @@ TEST_F(NetRace, TheNextRacesDeathAndRespawnHeardDuringTheRaceWaitForTheNextRaces
   done.clear();
   gNetRaceHooks.applyEvent = [](const TGameEvent& e) { done.push_back("dead " + std::to_string(e.values[0])); };
   gNetResurrectHook = [](const char* entity) { done.emplace_back(entity); };
-  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});  // this station's own calls stay here
-  HearTheHostsDeal();
-  TheHostSetsItsPlayer();
-  TNetworkManager::gameInit();
-  HearTheHostsDeal();  // the next race's
-  TheHostSetsItsPlayer();
+  RaceWithTheNextDealHeard();
   NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
   gNetSessionHandler->ReceiveMessages(1, 3, reinterpret_cast<const uint8_t*>("+\x01"));
   TNetworkManager::update();
@@ -721,6 +725,53 @@ TEST_F(NetRace, TheNextRacesDeathAndRespawnHeardDuringTheRaceWaitForTheNextRaces
   TNetworkManager::update();
   EXPECT_EQ(done, (std::vector<std::string>{"dead 1", "POD_NET1"}));
   gNetResurrectHook = nullptr;
+}
+
+// A client still racing keeps what the host sends for the next race, however much: every death and
+// every flag taken reach the next race's frames, in the order sent, over as many frames as the
+// event buffer takes; of a pod's module and damage level, the last stands; the moments of that
+// race, long over on the host, go.
+TEST_F(NetRace, WhatIsHeldForTheNextRaceKeepsEveryDeathAndFlagWhateverItsNumber) {
+  struct TCase {
+    const char* name;
+    uint8_t kind;  // of the 300 events before the death
+    size_t applied;  // of the 300, reaching the next race
+  };
+  const TCase cases[] = {{"flags taken", kGameEventGetFlag, 300},
+                         {"deaths", kGameEventDead, 300},
+                         {"missiles fired", kGameEventModuleFired, 0},
+                         {"module changes", kGameEventModuleChange, 1},
+                         {"damage levels", kGameEventDamageLevel, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    RaceWithTheNextDealHeard();
+    for (int64_t i = 0; i < 300; ++i) NetReceiveEvent(1, 1, c.kind, 1, i);
+    NetReceiveEvent(1, 1, kGameEventDead, 1, -1);
+    TNetworkManager::update();
+    EXPECT_TRUE(gEventsApplied.empty()) << "applied to the race still on";
+    TNetworkManager::endGame();
+    TNetworkManager::sendLocalResults(0);
+    std::vector<int32_t> frames;  // how many each frame of the next race applied
+    for (int frame = 0; frame < 3; ++frame) {
+      const size_t before = gEventsApplied.size();
+      TNetworkManager::update();
+      frames.push_back(static_cast<int32_t>(gEventsApplied.size() - before));
+    }
+    // Each frame newest first: in the order sent, frame by frame.
+    std::vector<int32_t> sent;
+    for (size_t i = 0, f = 0, end = 0; f < frames.size(); ++f) {
+      end += static_cast<size_t>(frames[f]);
+      for (size_t j = end; j > i; --j) sent.push_back(gEventsApplied[j - 1].values[2]);
+      i = end;
+    }
+    EXPECT_LE(frames[0], kGameEventRingSize);
+    EXPECT_EQ(sent.size(), c.applied + 1);
+    if (sent.size() != c.applied + 1) continue;
+    EXPECT_EQ(sent.back(), -1) << "the death after them, last";
+    for (size_t i = 0; i < c.applied; ++i) EXPECT_EQ(sent[i], static_cast<int32_t>(300 - c.applied + i)) << i;
+  }
 }
 
 // Station 3's events travel on its Player object, apart from its messages and in no order with

@@ -10,6 +10,7 @@
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetWait.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
 #include "support/LogCapture.h"
@@ -243,6 +244,67 @@ TEST_F(NetResults, TheRaceEndWaitsForTheResultsOfEachStationStillInTheRace) {
     host.join();
     EXPECT_EQ(hostTime, 70000) << "ranked without the host's results";
     EXPECT_LT(took, std::chrono::seconds(10)) << "woken by the host's results";
+  }
+}
+
+// Host 1, clients 2 and 3, seen from station 2. Station 3's results of the race come after station
+// 2's results wait has run out: before its results screen, while it shows, or once the next deal,
+// heard while station 2 still raced, has been taken. They join the screen's rows with station 3's
+// own time and rank, and count in no later race: the next race's results wait still waits for
+// station 3's results of that race.
+TEST_F(NetResults, ResultsHeardAfterTheResultsWaitJoinTheResultsScreenAndCountInNoLaterRace) {
+  enum TWhen { kBeforeTheScreen, kWhileItShows, kWithTheNextDealHeld };
+  const auto receive = [](uint32_t from, const std::string& text) {
+    gNetSessionHandler->ReceiveMessages(from, static_cast<uint32_t>(text.size() + 1),
+                                        reinterpret_cast<const uint8_t*>(text.c_str()));
+  };
+  const auto hearTheDeal = [&] {
+    receive(1, ":\x01\x01\x01\x01Host");
+    receive(1, ":\x02\x02\x01\x02" "Client");
+    receive(1, ":\x03\x03\x01\x03Third");
+    receive(1, "!0");
+  };
+  // The rows of the race's result screen or of the game's, as the results menu reads them at each frame.
+  const auto screen = [](bool game = false) {
+    std::vector<std::string> rows;
+    game ? TNetworkManager::computeTotalRanking() : TNetworkManager::computeRaceRanking();
+    for (uint32_t row = 0; TNetworkManager::getResult(row); ++row)
+      rows.push_back(std::string(gNetResult.name) + " " +
+                     std::to_string(game ? gNetResult.totalRaceTime : gNetResult.raceTime));
+    return rows;
+  };
+  for (TWhen when : {kBeforeTheScreen, kWhileItShows, kWithTheNextDealHeld}) {
+    SCOPED_TRACE(when == kBeforeTheScreen ? "before the screen" : when == kWhileItShows ? "while it shows"
+                                                                                        : "with the next deal held");
+    TearDown();
+    SetUp();
+    gResultsLink->stations = 3;
+    gNetGameType = 1;
+    gNetLocalPlayer = 2;
+    hearTheDeal();
+    receive(3, ">");
+    TNetworkManager::gameInit();
+    receive(1, "#90000 0 0 90000 0 0");
+    if (when == kWithTheNextDealHeld) hearTheDeal();
+    gNetRaceCompleted = 1;
+    TNetworkManager::endGame();
+    NetWaitRunOut();  // station 3's results do not come in time
+    TNetworkManager::sendLocalResults(70000);
+    if (when == kWhileItShows) screen(), screen(true);
+    receive(3, "#80000 0 0 50000 0 0");
+    EXPECT_EQ(screen(), (std::vector<std::string>{"Client 70000", "Third 80000", "Host 90000"}));
+    EXPECT_EQ(screen(), (std::vector<std::string>{"Client 70000", "Third 80000", "Host 90000"})) << "ranked once";
+    EXPECT_EQ(screen(true), (std::vector<std::string>{"Third 50000", "Client 70000", "Host 90000"}));
+
+    // The next race: its results wait waits for station 3's results of it.
+    if (when != kWithTheNextDealHeld) hearTheDeal();
+    receive(3, ">");
+    TNetworkManager::gameInit();
+    receive(1, "#60000 0 0 150000 0 0");
+    EXPECT_EQ(gNetSessionHandler->resultsCount, 1);
+    EXPECT_FALSE(NetResultsIn(2)) << "station 3's results of the last race counted in this one";
+    receive(3, "#65000 0 0 145000 0 0");
+    EXPECT_TRUE(NetResultsIn(2));
   }
 }
 

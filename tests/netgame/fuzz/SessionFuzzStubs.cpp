@@ -21,6 +21,11 @@ void ResetNetRaceState() {}
 // The race's buffers are not in the fuzzer; the player table's marks are.
 void NetDropRaceMarks() { NetClearRaceMarks(); }
 void NetReleaseEvents() {}
+// Late results are read into a row of their own.
+TNetPlayerRecord* NetLateResultsRow(uint32_t, uint32_t) {
+  static TNetPlayerRecord row;
+  return &row;
+}
 uint64_t NetLastHeard(uint8_t) { return 0; }
 uint64_t NetClusterTime() { return 1; }
 namespace NetObjects {
