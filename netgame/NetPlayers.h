@@ -73,7 +73,10 @@ struct TNetDealtPlayer {
 //   station, the host too, sets its Player object's player once per race, at its race start, before
 //   any event of that race; the first setPlayer heard from it after a race it was dealt into (the
 //   host is dealt into its own deal by its ":") belongs to that race, a further one opens its next,
-//   and its events after it belong to the same race.
+//   and its events after it belong to the same race. So do its pod's and missiles' motion states,
+//   calls on its Pod object on the same connection, after that object's setPlayer: they move
+//   something here only while their race's marks are open and its deal whole, and are dropped
+//   otherwise (their player's number is that race's).
 // - When it counts (NetMarkTime): what belongs to the race whose marks are open counts once this
 //   station holds that race's whole deal (up to its "!"), with the numbers that deal gave; what
 //   belongs to a later race waits, in the order heard, and counts when that race's marks open and its

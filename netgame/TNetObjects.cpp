@@ -128,6 +128,10 @@ class TNetPodClass : public TNetClass<TNetPod> {
         // The missile selection holds for this one call, whatever becomes of it.
         const uint64_t missile = pod.missileKey;
         pod.missileKey = 0;
+        // The state is of the race its station's last setPlayer started, as its events are, and its
+        // player's number is that race's: of another race than the one whose marks are open here
+        // (a station racing on, or already racing the next), it moves nothing.
+        if (NetMarkTime(NetSenderRace(pod.base.GetMasterStation(), kNetObjectChannel)) != kNetMarkNow) return true;
         pod.lastMotion = NetReceiveMotion(pod.player, missile, wire);
         return true;
       }

@@ -310,6 +310,46 @@ TEST_F(NetRace, AStateIsAsOldAsItsWaitSinceArrivalAndItsSendersFrame) {
   gFrameTime = 0;
 }
 
+// A pod's state is placed by race as its station's events are: by the race its station's last
+// setPlayer started. Station 3 starts the next race as player 4 while this station still races the
+// race before, where player 4 is station 4: its states move nobody's pod here until that race is on.
+TEST_F(NetRace, APodsStateOfTheNextRaceMovesNothingOfTheRaceStillOn) {
+  gHasLocalPod = false;  // nothing of this station's comes back
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});
+  gClockedLink->master = 1;
+  gClockedLink->stations = 4;
+  duplicas[kNetPodClassID]->SetMasterStation(3);
+  const auto station3Starts = [this](uint32_t player) {
+    Call(kNetPodClassID, "setPlayer", [player](Message& m) { m.AddULong(player); });
+    Station3SetsItsPlayer(player);
+  };
+  const float wire[10] = {1, 2, 3, 1, 0, 0, 0, 4, 5, 6};
+  const auto applied = [&] {
+    ReceiveState(wire, gClockedLink->now + 20);
+    gMotionApplied.clear();
+    TNetworkManager::update();
+    std::vector<uint8_t> players;
+    for (const TApplied& a : gMotionApplied) players.push_back(a.player);
+    return players;
+  };
+  for (const char* m : {":\x01\x01\x01\x01Host", ":\x02\x02\x01\x02" "Client", ":\x03\x03\x01\x03Third",
+                        ":\x04\x04\x01\x04" "Fourth", "!0"})
+    Hear(1, m);
+  station3Starts(3);
+  TNetworkManager::gameInit();
+  EXPECT_EQ(applied(), std::vector<uint8_t>{3});
+  // The next deal, stations 3 and 4 swapped, held as this station races on; station 3 starts it.
+  for (const char* m : {":\x01\x01\x01\x01Host", ":\x02\x02\x01\x02" "Client", ":\x03\x04\x01\x03" "Fourth",
+                        ":\x04\x03\x01\x04Third", "!0"})
+    Hear(1, m);
+  station3Starts(4);
+  EXPECT_TRUE(applied().empty()) << "station 4's pod moved by station 3";
+  TNetworkManager::endGame();
+  TNetworkManager::sendLocalResults(0);
+  TNetworkManager::gameInit();
+  EXPECT_EQ(applied(), std::vector<uint8_t>{4}) << "in its race";
+}
+
 TEST_F(NetRace, StatesThatAreNoNumbersAreDroppedAndMissileStatesGoToTheirMissile) {
   gHasLocalPod = false;  // nothing of this station's comes back
   Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
@@ -341,6 +381,10 @@ TEST_F(NetRace, TheLocalPodAndMissilesAreSentInWireOrderAndNothingWithoutAPod) {
     const float state[10] = {7, 8, 9, 0, 0, 0, 0, 0, 0, 1};
     send(77, state);
   };
+  // The calls come back as the host's, which starts the race it dealt.
+  HearTheHostsDeal();
+  duplicas[kNetPodClassID]->SetMasterStation(1);
+  duplicas[kNetPlayerClassID]->SetMasterStation(1);
   NetObjects::SetPlayer(2);
   calls.clear();
   TNetworkManager::update();
