@@ -213,6 +213,69 @@ TEST_F(PlainTransportTest, RetransmitsAReliablePacketUntilItsAckAndNotAfter) {
   pTransport->DeleteConnection(pConnection);
 }
 
+// A tick passes on the timeouts due when it starts, and no timeout that comes due while it runs: what it
+// sends again is due again at the next tick, after the datagrams received meanwhile. The clock is held
+// still, and moves where the test moves it: a tick runs once it passes the tick period. At the tick, the
+// packet to the first of two silent peers reaches the retransmission limit, and the fault's handler moves
+// the clock past the timeout of the packet to the second peer, sent later.
+TEST_F(PlainTransportTest, ATickPassesOnOnlyTheTimeoutsDueAtItsStart) {
+  NetworkSubsystem::SetKeepAlivePeriod(60000);  // no keep-alive meanwhile
+  NetworkSubsystem::SetMaxRetransmissions(1);   // a packet's first timeout faults its endpoint
+  NetworkSubsystem::SetTickPeriod(1000);
+  StartListening();
+  RawPeer oRaw1, oRaw2;
+  Connection* pConnection1 = ConnectToRaw(*pTransport, oRaw1);
+  Connection* pConnection2 = ConnectToRaw(*pTransport, oRaw2);
+  ASSERT_NE(pConnection1, nullptr);
+  ASSERT_NE(pConnection2, nullptr);
+  struct HeldClock {
+    ~HeldClock() { LocalClock::SetTestTime(std::nullopt); }
+  } oHeld;
+  // A tick at a time of the test's: each call on the dispatcher thread runs between two ticks, so the
+  // second one returns after the tick that the first woke.
+  const auto tickAt = [&](Time t) {
+    LocalClock::SetTestTime(t);
+    pTransport->GetNbEndPoints();
+    pTransport->GetNbEndPoints();
+  };
+  const Time tStart = LocalClock::GetInstance()->GetTime() + std::int64_t(1000);
+  tickAt(tStart);
+  const Time tNextTick = tStart + std::int64_t(1000);
+  // The first packet is due at the next tick, the second, sent 100 ms later, just after it.
+  const std::int32_t lRTO1 = static_cast<UDPEndPoint*>(pConnection1->GetEndPoint())->GetRTO();
+  const std::int32_t lRTO2 = static_cast<UDPEndPoint*>(pConnection2->GetEndPoint())->GetRTO();
+  const Time tSent1 = tNextTick - std::int64_t(lRTO1 + 1), tSent2 = tSent1 + std::int64_t(100);
+  const Time tDue2 = tSent2 + std::int64_t(lRTO2);
+  ASSERT_TRUE(tStart < tSent1 && tSent2 < tNextTick && tNextTick <= tDue2) << "RTOs " << lRTO1 << ", " << lRTO2;
+  static Time s_tMoveTo;
+  s_tMoveTo = tDue2 + std::int64_t(1);
+  FaultLog oFaults1, oFaults2;
+  const auto moveTheClock = [](CallbackValue reason, CallbackValue context) -> CallbackValue {
+    LocalClock::SetTestTime(s_tMoveTo);
+    return FaultLog::Record(reason, context);
+  };
+  pConnection1->GetEndPoint()->RegisterFaultCallback(moveTheClock, CallbackValue(&oFaults1));
+  pConnection2->GetEndPoint()->RegisterFaultCallback(&FaultLog::Record, CallbackValue(&oFaults2));
+  LocalClock::SetTestTime(tSent1);
+  ASSERT_TRUE(SendBytes(pConnection1, Text("first"), true));
+  ASSERT_FALSE(oRaw1.Receive().empty());  // its timeout armed as it went
+  LocalClock::SetTestTime(tSent2);
+  ASSERT_TRUE(SendBytes(pConnection2, Text("second"), true));
+  ASSERT_FALSE(oRaw2.Receive().empty());
+
+  tickAt(tNextTick);
+  ASSERT_TRUE(oFaults1.WaitFor(1));
+  {
+    std::lock_guard lock(oFaults2.mutex);
+    EXPECT_TRUE(oFaults2.reasons.empty()) << "a timeout that came due during the tick was passed on in it";
+  }
+  // The tick after passes it on.
+  tickAt(tNextTick + std::int64_t(1000));
+  EXPECT_TRUE(oFaults2.WaitFor(1));
+  pTransport->DeleteConnection(pConnection1);
+  pTransport->DeleteConnection(pConnection2);
+}
+
 // A packet that reaches the retransmission limit faults its endpoint; the fault's line names the packet's
 // number in hexadecimal.
 TEST_F(PlainTransportTest, APacketAtTheRetransmissionLimitFaultsItsEndpoint) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "Utility/Time.h"
 
@@ -13,12 +14,16 @@ class LocalClock {
   static LocalClock* GetInstance();
   static void ReleaseInstance();
 
-  Time GetTime() const { return GetTimeAt(ReadCounter()); }
+  Time GetTime() const;
   Time GetTimeAt(std::uint64_t ui64Counter) const { return Time((ui64Counter - m_ui64Start) / m_ui64TicksPerMs); }
   std::uint64_t GetTicksPerMs() const { return m_ui64TicksPerMs; }
 
   static std::uint64_t ReadCounter();
   static std::uint64_t CounterFrequency();
+
+  // Tests hold every clock's time where they choose (milliseconds), or let it run on the counter again
+  // with none. Any thread may read the clock meanwhile.
+  static void SetTestTime(std::optional<Time> tTime);
 
  private:
   const std::uint64_t m_ui64TicksPerMs;
