@@ -248,4 +248,10 @@ int TPhyObject::IsCollisionDetectionEnabled() const {
   return 0;
 }
 
+int TPhyObject::IsSimulated() const {
+  for (const phys::Body* body : parts)
+    if (body->IsSimulated()) return 1;
+  return 0;
+}
+
 float TPhyObject::MotionInertia() const { return Body().Inertia().y; }

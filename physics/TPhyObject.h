@@ -119,6 +119,8 @@ class TPhyObject {
   std::string ControlValueName(const char* prefix) const;
   void GetCenter(gfx::V3d* out) const { *out = centre; }
   int IsCollisionDetectionEnabled() const;
+  // 1 when a part takes part in the simulation.
+  int IsSimulated() const;
 
   // Services of the object's bodies.
   TPhyRayController* CreateRayController(float dirX, float dirY, float dirZ, float startX, float startY,

@@ -51,6 +51,11 @@ TEvent::Held* TEvent::Find(const TEntity* entity) {
   return it == held_.end() ? nullptr : &*it;
 }
 
+TEvent::Holding TEvent::HoldingOf(const TEntity* entity) {
+  const Held* held = Find(entity);
+  return held ? held->holding : Holding::kNone;
+}
+
 uint64_t TEvent::HeldSince(const TEntity* entity, Holding holding) const {
   for (const Held& h : held_)
     if (h.entity == entity && (holding == Holding::kNone || h.holding == holding)) return h.since;
@@ -61,8 +66,15 @@ void TEvent::Hold(TEntity* entity, Holding holding) {
   if (!entity) return;
   entity->event = this;
   Held* held = Find(entity);
-  if (!held) held = &held_.emplace_back(Held{entity, 0, Holding::kNone, {}, {}});
+  if (!held) held = &held_.emplace_back(Held{entity, 0, Holding::kNone, 0, 0});
   held->since = ++gHolds;
+  // What the slab has when taken is the holder's until it sets its own: a holder that takes it back
+  // gives it both, where it set only one of them (a rotation its activation, an alternating
+  // collision its collisions) over another's that switched both off (a translation's).
+  if (holding == Holding::kSlab && held->holding != Holding::kSlab && entity->phyObject) {
+    held->collisions = entity->phyObject->IsCollisionDetectionEnabled();
+    held->activation = entity->phyObject->IsSimulated();
+  }
   // An owner attached to its own event is held the attachment's way.
   if (holding != Holding::kNone) held->holding = holding;
 }
@@ -72,20 +84,33 @@ void TEvent::Release(TEntity* entity) {
   if (entity->event == this) entity->event = nullptr;
   // The owner stays the event's own.
   if (entity == owner) {
-    if (Held* held = Find(entity)) *held = Held{entity, held->since, Holding::kNone, {}, {}};
+    if (Held* held = Find(entity)) *held = Held{entity, held->since, Holding::kNone, 0, 0};
     return;
   }
   std::erase_if(held_, [&](const Held& h) { return h.entity == entity; });
 }
 
-void TEvent::LetGoOf(TEntity* entity, const std::function<void()>& undo) {
+void TEvent::Release(TEntity* entity, const std::function<void()>& undo) {
   if (!entity) return;
-  const Held* held = Find(entity);
-  const Holding holding = held ? held->holding : Holding::kNone;
-  std::erase_if(held_, [&](const Held& h) { return h.entity == entity; });
+  const Holding holding = HoldingOf(entity);
+  const bool named = entity->event == this;
+  Release(entity);
+  TEvent* taker = HandOver(entity, holding, undo);
+  if (named && taker) entity->event = taker;
+}
+
+TEvent* TEvent::HandOver(TEntity* entity, Holding holding, const std::function<void()>& undo) {
   TEvent* taker = holding != Holding::kNone ? NewestHolder(entity, holding, this) : nullptr;
   if (taker) taker->Retake(entity);
   else if (undo) undo();
+  return taker;
+}
+
+void TEvent::LetGoOf(TEntity* entity, const std::function<void()>& undo) {
+  if (!entity) return;
+  const Holding holding = HoldingOf(entity);
+  std::erase_if(held_, [&](const Held& h) { return h.entity == entity; });
+  TEvent* taker = HandOver(entity, holding, undo);
   if (entity->event == this) entity->event = taker ? taker : NewestHolder(entity, Holding::kNone, this);
 }
 
@@ -98,8 +123,8 @@ void TEvent::LetGo() {
 void TEvent::Retake(TEntity* entity) {
   const Held* held = Find(entity);
   if (!held || !entity->phyObject) return;
-  if (held->collisions) entity->phyObject->EnableCollisions(*held->collisions);
-  if (held->activation) entity->phyObject->EnableSimulation(*held->activation);
+  entity->phyObject->EnableCollisions(held->collisions);
+  entity->phyObject->EnableSimulation(held->activation);
 }
 
 void TEvent::Forget(TEntity* entity) {

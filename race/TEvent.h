@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,9 @@ enum : int32_t {
 // Several live events may hold one entity. What an event does to an entity that another event may
 // do to it as well is its holding: a jump's flight, a jumper's carrying, a slab's collisions and
 // activation. An event that lets go of an entity undoes its holding only when no other live event
-// holds the entity the same way; otherwise the newest of those takes it back (Retake).
+// holds the entity the same way; otherwise the newest of those takes it back (Retake). A slab's
+// holder keeps both values from its taking on, those it found until it sets them, so that taking
+// the slab back gives it all its holder had.
 class TEvent {
  public:
   enum class Holding : uint8_t {
@@ -53,7 +54,7 @@ class TEvent {
   // it instead (the one that took it back, else any), or none.
   void LetGo();
   // The event gives the entity back its holding, which another event that let go of it may have
-  // overridden: by default the collisions and activation it last gave it.
+  // overridden: by default the collisions and activation it last had it with.
   virtual void Retake(TEntity* entity);
   void Rename(const char* newName) { name = newName; }
   // The entity is being deleted: the event lets go of it wherever it holds it.
@@ -72,10 +73,16 @@ class TEvent {
  protected:
   // The kind's part of LetGo: each entity through LetGoOf, then what the kind made for it.
   virtual void LetGoOfKind() {}
-  // Points the entity's event field here and counts the event as its newest holder.
+  // Points the entity's event field here and counts the event as its newest holder. A slab taken
+  // for the first time is held with the collisions and activation it has.
   void Hold(TEntity* entity, Holding holding = Holding::kNone);
   // Lets go of the entity at the script's word: its event field is cleared when it points here.
   void Release(TEntity* entity);
+  // Lets go of the entity at the end of a holding that other live events may share (a jumper's
+  // path): as Release, but `undo` runs only when no other live event holds the entity the same
+  // way; otherwise the newest of those takes it back, and the event field that named this event
+  // names that one.
+  void Release(TEntity* entity, const std::function<void()>& undo);
   // Lets go of the entity as LetGo does: `undo` runs only when no other live event holds it the
   // same way, the newest of which takes it back otherwise.
   void LetGoOf(TEntity* entity, const std::function<void()>& undo = {});
@@ -88,10 +95,14 @@ class TEvent {
     TEntity* entity;
     uint64_t since;
     Holding holding;
-    std::optional<int32_t> collisions;
-    std::optional<int32_t> activation;
+    int32_t collisions;  // a slab's
+    int32_t activation;
   };
   Held* Find(const TEntity* entity);
+  Holding HoldingOf(const TEntity* entity);
+  // The entity, no longer held by this event the way it was: the newest other live event that
+  // holds it so takes it back and is returned; without one, `undo` runs.
+  TEvent* HandOver(TEntity* entity, Holding holding, const std::function<void()>& undo);
   std::vector<Held> held_;
 };
 

@@ -102,9 +102,11 @@ int TEventJumper::Release(TEntity* entity) {
   const auto it = std::find_if(carried.begin(), carried.end(), [&](const Carried& c) { return c.entity == entity; });
   if (it == carried.end()) return 0;
   carried.erase(it);
-  StopCarrying(entity);
-  if (params[1] != 0.0f && entity->phyObject) entity->phyObject->Slow(1.0f);
-  TEvent::Release(entity);
+  // A pod that another live jumper carries goes on along that one's path.
+  TEvent::Release(entity, [&] {
+    StopCarrying(entity);
+    if (params[1] != 0.0f && entity->phyObject) entity->phyObject->Slow(1.0f);
+  });
   entity->notify(kMsgReleased, 0, 0);
   return 1;
 }

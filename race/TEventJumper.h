@@ -36,7 +36,8 @@ class TEventJumper : public TEvent {
   int InsertEntity(TEntity* entity);
   // Once per frame: each pod to its point on the spline, or free at the end.
   void Update();
-  // 1, or 0 when the entity is not carried.
+  // The end of the entity's carrying, with its message: 1, or 0 when the entity is not carried. It
+  // goes on its own motion (stopped dead, when so set) unless another live jumper carries it.
   int Release(TEntity* entity);
   uint16_t GetNumAnimatedPod() const { return static_cast<uint16_t>(carried.size()); }
 

@@ -229,8 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
                 " JumpInsertEntity('JA', 'Player2') DeleteEvent('JA')",
                 0, nullptr,
                 [] {
-                  EXPECT_EQ(Pod("Player2")->inJump, 0);
-                  EXPECT_EQ(Pod("Player2")->event, FindEvent("Wind"));
+                  TEntityPod* pod = Pod("Player2");
+                  EXPECT_EQ(pod->inJump, 0);
+                  EXPECT_FLOAT_EQ(pod->GetPhyPod()->jumpGravityMagnitude, pod->GetPhyPod()->current->JumpGraviteDefaut);
+                  EXPECT_NE(pod->phyObject->FindForceField("Wind"), nullptr) << "still pushed by the wind";
+                  EXPECT_EQ(pod->GetPhyPod()->IsInScriptedMotion(), 0);
+                  EXPECT_EQ(pod->event, FindEvent("Wind"));
                 }},
         Holders{"ATriggerOfTwoJumpsNamesTheOtherWhenOneGoes", kJumps + "DeleteEvent('JB')", 0, nullptr,
                 [] { EXPECT_EQ(gTEntityManager->GetEntity("jump_zone")->event, FindEvent("JA")); }},
@@ -273,16 +277,75 @@ INSTANTIATE_TEST_SUITE_P(
                 0, nullptr,
                 [] {
                   EXPECT_TRUE(Body("gate").IsCollisionDetectionEnabled());
+                  EXPECT_TRUE(Body("gate").IsSimulated()) << "as the gate was when its event took it";
                   EXPECT_EQ(gTEntityManager->GetEntity("gate")->event, FindEvent("Gate"));
+                }},
+        Holders{"AGateThatATranslationLetsGoIsPassableAsItsAlternatingCollisionHasIt",
+                "EnableCollisions('Gate', 0) CreateEventTranslation('T3', 'slider_rail')"
+                " TranslationAttachEntity('T3', 'gate', 8, 1, 0, 0) DeleteEvent('T3')",
+                0, nullptr,
+                [] {
+                  EXPECT_FALSE(Body("gate").IsCollisionDetectionEnabled());
+                  EXPECT_TRUE(Body("gate").IsSimulated());
                 }},
         Holders{"AMillThatATranslationLetsGoTurnsOnWithItsRotation",
                 "CreateEventTranslation('T4', 'slider_rail') TranslationAttachEntity('T4', 'mill', 0, 1, 0, 0)"
                 " DeleteEvent('T4')",
                 25, nullptr,
                 [] {
+                  EXPECT_TRUE(Body("mill").IsCollisionDetectionEnabled()) << "pods strike the blade";
                   EXPECT_TRUE(Body("mill").IsSimulated());
                   EXPECT_NEAR(Body("mill").AngularVelocity().y, 1.5f, 0.2f);
+                  EXPECT_EQ(gTEntityManager->GetEntity("mill")->event, FindEvent("Mill"));
+                }},
+        Holders{"AMillThatATranslationLetsGoAfterItsRotationStoppedStandsStill",
+                "CreateEventTranslation('T4', 'slider_rail') TranslationAttachEntity('T4', 'mill', 0, 1, 0, 0)"
+                " StopEvent('Mill') DeleteEvent('T4')",
+                0, nullptr,
+                [] {
+                  EXPECT_TRUE(Body("mill").IsCollisionDetectionEnabled());
+                  EXPECT_FALSE(Body("mill").IsSimulated()) << "as its stopped rotation last had it";
                 }}),
     [](const testing::TestParamInfo<Holders>& info) { return info.param.test; });
+
+// A jumper's end lets go only of what no other live jumper carries: Player3, carried by J1 (3 s)
+// and J2 (0.5 s), goes on along J1's path after J2's end, and Player2, carried by J2 alone, goes
+// free at it. Each end sends its pod the end's message, which the pods' script lists.
+TEST_F(DemoEvents, AJumpersEndLetsGoOnlyOfWhatNoOtherLiveJumperCarries) {
+  StartDemoRace({{"PODS\\vul\\vul.lua",
+                  "vul = {}\n"
+                  "function vul.Notify(self, code)\n"
+                  "  if code == 7 then released = (released or '') .. GetEntityName() .. ' ' end\n"
+                  "end\n"}});
+  if (HasFatalFailure()) return;
+  Go();
+  Lua(kJumpers +
+      "JumperSetDuration('J1', 3000) JumperSetDuration('J2', 500) JumperInsertEntity('J1', 'Player3')"
+      " JumperInsertEntity('J2', 'Player3') JumperInsertEntity('J2', 'Player2')");
+  const auto framesOfBoth = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      Lua("JumperUpdate('J1') JumperUpdate('J2')");
+      Frames(1);
+    }
+  };
+  framesOfBoth(75);  // 1.5 s: J2 ended at 0.5 s, J1 half way
+  TEntityPod* carried = Pod("Player3");
+  EXPECT_EQ(carried->GetPhyPod()->IsInScriptedMotion(), 1);
+  EXPECT_EQ(carried->event, FindEvent("J1"));
+  gfx::V3d at;
+  carried->phyObject->GetPosition(&at);
+  EXPECT_GT(at.y, 6) << "up J1's spline, half of its time on";
+  EXPECT_EQ(Lua("result = JumperGetNumAnimatedPod('J1') .. JumperGetNumAnimatedPod('J2')"), "10");
+  TEntityPod* alone = Pod("Player2");
+  EXPECT_EQ(alone->GetPhyPod()->IsInScriptedMotion(), 0) << "J2 alone carried it";
+  EXPECT_EQ(alone->event, nullptr);
+  EXPECT_EQ(Lua("result = released"), "Player3 Player2 ");
+
+  framesOfBoth(76);  // past J1's end
+  EXPECT_EQ(carried->GetPhyPod()->IsInScriptedMotion(), 0);
+  EXPECT_EQ(carried->event, nullptr);
+  EXPECT_EQ(Lua("result = JumperGetNumAnimatedPod('J1')"), "0");
+  EXPECT_EQ(Lua("result = released"), "Player3 Player2 Player3 ");
+}
 
 }  // namespace
