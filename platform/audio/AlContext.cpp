@@ -28,6 +28,15 @@ const EFXEAXREVERBPROPERTIES kEnvironments[kEnvironmentCount] = {
 
 constexpr float kSpeedOfSound = 343.3f;
 
+// A render on demand mixes in stretches of this length, each after the voices were fed: well
+// inside the time a voice is fed ahead, so that none runs dry however long the render.
+constexpr uint32_t kRenderSliceMs = 20;
+
+std::vector<Context*>& OnDemandContexts() {
+  static std::vector<Context*> contexts;
+  return contexts;
+}
+
 }  // namespace
 
 std::mutex& AlMutex() {
@@ -40,7 +49,7 @@ float LevelToGain(int32_t hundredthsDb) {
   return std::pow(10.0f, static_cast<float>(hundredthsDb) / 2000.0f);
 }
 
-Context::Context(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
+Context::Context(ALCdevice* device, ALCcontext* context, bool onDemand) : device_(device), context_(context) {
   std::unique_lock lock(AlMutex());
   MakeCurrent();
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
@@ -58,18 +67,25 @@ Context::Context(ALCdevice* device, ALCcontext* context) : device_(device), cont
     }
   }
   SetListener(listener_);
+  if (onDemand) {
+    OnDemandContexts().push_back(this);
+    return;
+  }
   lock.unlock();
   feeder_ = std::thread([this] { FeederLoop(); });
 }
 
 Context::~Context() {
-  {
-    std::lock_guard lock(AlMutex());
-    quit_ = true;
+  if (feeder_.joinable()) {
+    {
+      std::lock_guard lock(AlMutex());
+      quit_ = true;
+    }
+    wake_.notify_all();
+    feeder_.join();
   }
-  wake_.notify_all();
-  feeder_.join();
   std::lock_guard lock(AlMutex());
+  std::erase(OnDemandContexts(), this);
   MakeCurrent();
   if (slot_) {
     alAuxiliaryEffectSloti(slot_, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
@@ -92,19 +108,44 @@ void Context::StartFeeding(VoiceBuffer* buffer) {
 
 void Context::StopFeeding(VoiceBuffer* buffer) { std::erase(playing_, buffer); }
 
+uint32_t Context::FeedVoices() {
+  pass_ = playing_;
+  uint32_t ended = 0;
+  for (VoiceBuffer* buffer : pass_)
+    if (buffer->Pump()) ++ended;
+  return ended;
+}
+
 void Context::FeederLoop() {
   std::unique_lock lock(AlMutex());
-  std::vector<VoiceBuffer*> pass;
   while (!quit_) {
     if (playing_.empty()) {
       wake_.wait(lock, [this] { return quit_ || !playing_.empty(); });
       continue;
     }
     MakeCurrent();
-    pass = playing_;  // a buffer that finishes leaves the list while we walk it
-    for (VoiceBuffer* buffer : pass) buffer->Pump();
+    FeedVoices();
     wake_.wait_for(lock, kFeedPeriod);
   }
+}
+
+uint32_t Context::Render(uint32_t milliseconds) {
+  MakeCurrent();
+  uint32_t ended = 0;
+  for (uint32_t done = 0; done < milliseconds; done += kRenderSliceMs) {
+    const uint32_t frames = std::min(kRenderSliceMs, milliseconds - done) * (kOnDemandRate / 1000);
+    ended += FeedVoices();
+    mix_.resize(static_cast<size_t>(frames) * 2);
+    alcRenderSamplesSOFT(device_, mix_.data(), static_cast<ALCsizei>(frames));
+  }
+  // The sounds that the last stretch ended are stopped before anyone asks.
+  return ended + FeedVoices();
+}
+
+uint32_t Context::RenderOnDemand(uint32_t milliseconds) {
+  uint32_t ended = 0;
+  for (Context* context : OnDemandContexts()) ended += context->Render(milliseconds);
+  return ended;
 }
 
 void Context::SetListener(const ListenerParams& params) {

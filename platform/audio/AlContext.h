@@ -20,11 +20,16 @@ class VoiceBuffer;
 // be driven from any thread and several devices may share the process-wide current context.
 std::mutex& AlMutex();
 
+// Mixing rate of a device that renders on demand: a whole number of frames to the millisecond, and
+// low, since what it mixes is dropped.
+constexpr ALCint kOnDemandRate = 16000;
+
 // One opened output: the OpenAL device and context, the room reverb, the listener, and the feeder
-// thread that keeps the voices of playing buffers supplied with bytes.
+// thread that keeps the voices of playing buffers supplied with bytes. A device that renders on
+// demand (a loopback device) has no feeder: each render feeds the voices before it mixes.
 class Context {
  public:
-  Context(ALCdevice* device, ALCcontext* context);
+  Context(ALCdevice* device, ALCcontext* context, bool onDemand);
   ~Context();
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
@@ -44,8 +49,15 @@ class Context {
   const ReverbProperties& GetReverb() const { return reverb_; }
   ALCdevice* AlDevice() const { return device_; }
 
+  // Every open context that renders on demand mixes the next milliseconds; how many sounds played
+  // to their end meanwhile. Needs AlMutex held.
+  static uint32_t RenderOnDemand(uint32_t milliseconds);
+
  private:
   void FeederLoop();
+  // One pass over the playing voices; how many of them played to their end.
+  uint32_t FeedVoices();
+  uint32_t Render(uint32_t milliseconds);
 
   ALCdevice* device_;
   ALCcontext* context_;
@@ -53,6 +65,8 @@ class Context {
   ListenerParams listener_;
   ReverbProperties reverb_;
   std::vector<VoiceBuffer*> playing_;
+  std::vector<VoiceBuffer*> pass_;  // a buffer that finishes leaves playing_ while a pass walks it
+  std::vector<float> mix_;  // what a render on demand mixes, dropped
   std::condition_variable wake_;
   bool quit_ = false;
   std::thread feeder_;

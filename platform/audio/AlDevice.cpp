@@ -12,6 +12,7 @@ namespace {
 
 using detail::AlMutex;
 using detail::Context;
+using detail::kOnDemandRate;
 
 // Largest secondary buffer the device accepts.
 constexpr uint32_t kMaxBufferBytes = 0x0FFFFFFF;
@@ -108,6 +109,15 @@ std::vector<std::string> OutputDeviceNames() {
 
 constexpr const char* kDriverName = "OpenAL Soft";
 
+bool renderOnDemand = false;  // under AlMutex
+
+// One send for the room reverb; a device that renders on demand mixes stereo floats, without the
+// head-related filters that an output's settings might ask for.
+const ALCint kAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 1, 0};
+const ALCint kOnDemandAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 1, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                                      ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, kOnDemandRate,
+                                      ALC_HRTF_SOFT, ALC_FALSE, 0};
+
 }  // namespace
 
 Result EnumerateDevices(EnumerateCallback callback, void* user) {
@@ -137,19 +147,34 @@ Result CreateDevice(const DeviceId* id, std::unique_ptr<Device>* out) {
   }
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
+  bool onDemand = false;
   {
     std::lock_guard lock(AlMutex());
-    device = alcOpenDevice(id ? name.c_str() : nullptr);
+    onDemand = renderOnDemand;
+    device = onDemand ? alcLoopbackOpenDeviceSOFT(nullptr) : alcOpenDevice(id ? name.c_str() : nullptr);
     if (!device) return kErrNoDriver;
-    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 1, 0};
-    context = alcCreateContext(device, attributes);
+    if (onDemand && !alcIsRenderFormatSupportedSOFT(device, kOnDemandRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+      alcCloseDevice(device);
+      return kErrNoDriver;
+    }
+    context = alcCreateContext(device, onDemand ? kOnDemandAttributes : kAttributes);
     if (!context) {
       alcCloseDevice(device);
       return kErrGeneric;
     }
   }
-  *out = std::make_unique<AlDevice>(std::make_shared<Context>(device, context));
+  *out = std::make_unique<AlDevice>(std::make_shared<Context>(device, context, onDemand));
   return kOk;
+}
+
+void RenderOnDemand(bool on) {
+  std::lock_guard lock(AlMutex());
+  renderOnDemand = on;
+}
+
+uint32_t RenderDevices(uint32_t milliseconds) {
+  std::lock_guard lock(AlMutex());
+  return Context::RenderOnDemand(milliseconds);
 }
 
 const char* InterfaceVersion() { return "4.9.0.0"; }

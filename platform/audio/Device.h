@@ -92,6 +92,15 @@ Result EnumerateDevices(EnumerateCallback callback, void* user);
 // Opens a device (null: the default one).
 Result CreateDevice(const DeviceId* id, std::unique_ptr<Device>* out);
 
+// Devices that play on a clock of the program's own (a test stepping the game's clock) instead of
+// in real time: while on, every device opened afterwards mixes only when RenderDevices asks it to
+// and drops what it mixes, so that a sound ends after as much of that clock as it lasts however
+// fast the program runs. Devices opened before keep playing in real time.
+void RenderOnDemand(bool on);
+// Every open device that renders on demand mixes the next milliseconds of its sound. Returns how
+// many of its sounds played to their end meanwhile.
+uint32_t RenderDevices(uint32_t milliseconds);
+
 // Version of the buffer interface this layer offers, as "major.minor.build.revision".
 const char* InterfaceVersion();
 

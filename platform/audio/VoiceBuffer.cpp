@@ -109,8 +109,8 @@ void VoiceBuffer::FillQueue() {
   while (ahead < target && QueueChunk()) ahead += queue_.back().bytes;
 }
 
-void VoiceBuffer::Pump() {
-  if (!playing_) return;
+bool VoiceBuffer::Pump() {
+  if (!playing_) return false;
   ALint processed = 0, state = 0;
   alGetSourcei(source_, AL_SOURCE_STATE, &state);
   if (state == AL_STOPPED && feedDone_) {  // a one-shot played to its end
@@ -118,7 +118,7 @@ void VoiceBuffer::Pump() {
     position_ = size_;
     ReleaseVoice();
     context_->StopFeeding(this);
-    return;
+    return true;
   }
   alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
   for (; processed > 0 && !queue_.empty(); --processed) {
@@ -130,6 +130,7 @@ void VoiceBuffer::Pump() {
   FillQueue();
   // The mixer ran dry before we came back: carry on from where it stopped.
   if (state == AL_STOPPED && !queue_.empty()) alSourcePlay(source_);
+  return false;
 }
 
 void VoiceBuffer::StartVoice(uint32_t position) {

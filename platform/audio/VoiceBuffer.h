@@ -49,8 +49,9 @@ class VoiceBuffer final : public Buffer, public Buffer3D, public Notify, public 
   Result Set(PropertySetId set, uint32_t property, const void* data, uint32_t size) override;
   Result Get(PropertySetId set, uint32_t property, void* data, uint32_t size) override;
 
-  // Called by the feeder with AlMutex held and the context current.
-  void Pump();
+  // Called by the feeder with AlMutex held and the context current; true when the buffer has just
+  // played to its end.
+  bool Pump();
   // Re-applies listener-dependent settings (roll-off, muting beyond the maximum distance).
   void ApplyListener();
 

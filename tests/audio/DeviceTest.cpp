@@ -281,6 +281,48 @@ TEST_F(DeviceTest, RefusesWhatItCannotPlay) {
   EXPECT_EQ(notify->SetNotificationPositions(1, outside), audio::kErrInvalidParam);
 }
 
+// The wall clock runs on while nothing renders; a render of several voice chunks in one call still
+// feeds the voices as it goes, so that a sound ends after exactly its length.
+TEST(RenderOnDemandTest, ASoundPlaysOnlyAsTheDeviceRendersAndEndsOnceItsLengthIsRendered) {
+  audio::RenderOnDemand(true);
+  std::unique_ptr<audio::Device> device;
+  ASSERT_EQ(audio::CreateDevice(nullptr, &device), audio::kOk);
+  audio::RenderOnDemand(false);
+  const auto bytes = Tone16(441, 1000);
+  const audio::WaveFormat format = Mono16();
+  const audio::BufferDesc desc{kFlags2D, uint32_t(bytes.size()), &format};
+  std::unique_ptr<audio::Buffer> once, loop;
+  ASSERT_EQ(device->CreateBuffer(desc, &once), audio::kOk);
+  ASSERT_EQ(device->CreateBuffer(desc, &loop), audio::kOk);
+  ASSERT_EQ(once->Play(0), audio::kOk);
+  ASSERT_EQ(loop->Play(audio::kPlayLooping), audio::kOk);
+  const auto cursor = [&] {
+    uint32_t play = 0;
+    EXPECT_EQ(once->GetCurrentPosition(&play, nullptr), audio::kOk);
+    return play;
+  };
+  const auto status = [](audio::Buffer& buffer) {
+    uint32_t value = 0;
+    EXPECT_EQ(buffer.GetStatus(&value), audio::kOk);
+    return value;
+  };
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(cursor(), 0u);
+  // 10 ms of the sound's bytes either way.
+  const double slack = kRate * 2 / 100.0;
+  EXPECT_EQ(audio::RenderDevices(500), 0u);
+  EXPECT_NEAR(cursor(), bytes.size() / 2.0, slack);
+  EXPECT_EQ(audio::RenderDevices(490), 0u);
+  EXPECT_EQ(status(*once), audio::kStatusPlaying);
+  EXPECT_NEAR(cursor(), bytes.size() * 0.99, slack);
+  EXPECT_EQ(audio::RenderDevices(20), 1u) << "the one-shot ends, the looping sound plays on";
+  EXPECT_EQ(status(*once), 0u);
+  EXPECT_EQ(cursor(), bytes.size());
+  EXPECT_EQ(status(*loop), audio::kStatusPlaying | audio::kStatusLooping);
+  EXPECT_EQ(audio::RenderDevices(3000), 0u);
+  EXPECT_EQ(status(*loop), audio::kStatusPlaying | audio::kStatusLooping);
+}
+
 TEST(DeviceEnumerationTest, ListsTheDefaultDeviceFirstAndOpensEveryListedOne) {
   WaveCapture::Get();
   struct Found {

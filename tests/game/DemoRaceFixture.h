@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/Device.h"
 #include "demodata/DemoTrack.h"
 #include "gfx/Engine.h"
 #include "input/TInputPC.h"
@@ -92,7 +93,6 @@ class DemoRace : public Game {
     if (HasFatalFailure()) return;
     AddFilesFromDemoData();
     ASSERT_EQ(InitGame(), 1);
-    GameStarted();
     GameFrame();  // the Arcade mode records its competitors
     GameFrame();  // the race start makes them
     ASSERT_NE(gTrack, nullptr);
@@ -102,18 +102,22 @@ class DemoRace : public Game {
   // Files made from the demo's generated ones (a model copied under another name) once they are in
   // the folder, before the game starts.
   virtual void AddFilesFromDemoData() {}
-  // What a test does once the game has started (its sound device open), before the race starts.
-  virtual void GameStarted() {}
+
+  // The game's clock moves on, and a sound device that renders on demand plays as long.
+  void Advance(int ms) {
+    clock.Advance(ms);
+    soundsEnded += audio::RenderDevices(ms);
+  }
 
   // Runs the countdown to its "go".
   void Go() {
-    clock.Advance(3600);
+    Advance(3600);
     GameFrame();
   }
 
   void Frames(int n, int ms = 20) {
     for (int i = 0; i < n; ++i) {
-      clock.Advance(ms);
+      Advance(ms);
       GameFrame();
     }
   }
@@ -129,6 +133,8 @@ class DemoRace : public Game {
 
   // The back end the race draws on: the null one, or one that watches it.
   gfx::DeviceFactory deviceFactory = gfx::null::CreateNullDevice;
+  // The sounds that played to their end on a device that renders on demand.
+  uint32_t soundsEnded = 0;
 
   static gfx::V3d Position(const TEntity* pod) {
     gfx::V3d at;

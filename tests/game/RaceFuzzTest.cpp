@@ -13,7 +13,7 @@
 // Each seed prints a digest of its actions and of its pods at the end, the same whether it runs
 // alone or after others, on a loaded machine or not: what the game keeps from one race to the next
 // (the computer pods' brain turn, the cameras' smoothed distances) is reset between seeds, and the
-// sound mixer, which plays on the wall clock, is held still.
+// sound device renders as the race steps the game's clock, so that its sounds end at game speed.
 // SV_RACE_FUZZ_SEEDS=<first>[-<last>] runs those seeds in place of the fixed ones,
 // SV_RACE_FUZZ_FRAMES the number of random frames (scripts/race-fuzz.sh runs many seeds).
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@
 
 #include "ai/AiDriving.h"
 #include "ai/PodProgress.h"
-#include "audio/AlContext.h"
+#include "audio/Device.h"
 #include "core/GameState.h"
 #include "core/NameHash.h"
 #include "demodata/DemoPlacement.h"
@@ -66,7 +66,6 @@
 #include "race/TEventTranslation.h"
 #include "race/TGameMode.h"
 #include "sfx/TCamera.h"
-#include "support/WaveCapture.h"
 
 namespace {
 
@@ -201,26 +200,19 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     std::ofstream(root / "CIRCUITS/Demo/DemomgrA.MGR", std::ios::binary) << placementwriter::PlacementFile(records);
   }
 
-  // The mixer plays on the wall clock, not the game's: a sound that ends while the race runs slower
-  // than real time (a loaded machine, a sanitizer) ends frames earlier, and what the game does on
-  // its end (a random sound group's next pick draws from the game's one random sequence) moves
-  // every later draw. Held still, it lets a sound end only where the game stops it, so that a seed
-  // replays.
-  void GameStarted() override {
-    std::lock_guard lock(audio::detail::AlMutex());
-    ALCcontext* context = alcGetCurrentContext();
-    ASSERT_NE(context, nullptr) << "the game's sound device is open";
-    alcDevicePauseSOFT(alcGetContextsDevice(context));
-  }
-
   // The race with every script class of it acting at random from the seed on.
   void StartFuzzedRace(uint32_t seed) {
     // What the game rightly keeps from one race to the next would make a seed race otherwise
     // after other seeds than alone.
     gBrainTurn = {};
     TCamera::previousDistance = TCamera::distanceBefore = 0;
-    // The sounds play into a file in place of a sound card: the race's sounds hold entities too.
-    testsupport::WaveCapture::Get();
+    // The race's sounds hold entities too. A sound device playing in real time would end a sound
+    // in fewer race frames the slower the race runs (a loaded machine, a sanitizer), and what the
+    // game does at its end (a random sound group's next pick draws from the game's one random
+    // sequence) would move every later draw: the device renders 20 ms of sound for each race frame
+    // of 20 ms instead, with no sound card probed.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    audio::RenderOnDemand(true);
     std::vector<std::pair<std::string, std::string>> files = {
         {"SCRIPTS\\Global.lua", DemoFile("SCRIPTS/Global.lua") +
                                     "FuzzState = " + std::to_string(seed % 2147483646 + 1) + "\n" + FixtureText()},
@@ -482,8 +474,8 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
   }
 
   // The seed's line: its actions and its pods (names and places) as digests, the same whether it
-  // runs alone or after others, the kinds of script calls that acted and the events made again
-  // that acted.
+  // runs alone or after others, the sounds that played to their end, the kinds of script calls
+  // that acted and the events made again that acted.
   void PrintDigest(uint32_t seed, int frames) const {
     std::string pods;
     for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
@@ -496,7 +488,8 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     for (const std::string& call : CallsThatActed()) reached += " " + call;
     std::cout << "seed " << seed << ": " << frames << " frames, " << EvalNumber("FuzzActions") << " actions (digest "
               << Digest(gametest::EvalText("FuzzTrace")) << "), " << gTEntityManager->pods.count << " pods (digest "
-              << Digest(pods) << "), calls that acted:" << reached << ", events made again that acted:";
+              << Digest(pods) << "), " << soundsEnded << " sounds ended, calls that acted:" << reached
+              << ", events made again that acted:";
     for (const std::string& event : remadeThatActed) std::cout << " " << event;
     std::cout << "\n";
   }
