@@ -66,6 +66,13 @@ bool gAllStopped = false, gAllStoppedUntold = false;
 uint32_t gDealsTaken = 0, gMarksRace = 0;
 // Under gNetTablesLock: the host's deal is being heard, its "!" to come.
 bool gHostDealing = false;
+// Under gNetTablesLock, on the host: its race start has dealt and its own setPlayer has not gone out
+// yet; the stations its last deal dealt.
+bool gHostStarting = false;
+std::vector<uint32_t> gDealtStations;
+// Under gNetTablesLock, on a client: the deals taken that dealt this station in and whose race it has
+// not started, each with the number it gave this station, oldest first.
+std::vector<std::pair<uint32_t, int32_t>> gUnstartedDeals;
 // Under gNetTablesLock: each station heard and, for each of its channels, the race what it sends
 // there belongs to (a deal's number; 0: none) and the later deals it was dealt into, oldest first.
 struct TSenderOrder {
@@ -208,7 +215,9 @@ void NetResetPlayers() {
   gLateJoiners.clear();
   gRaceRunning = gRaceOn = gRaceHeld = false;
   gDealsTaken = gMarksRace = 0;
-  gHostDealing = false;
+  gHostDealing = gHostStarting = false;
+  gDealtStations.clear();
+  gUnstartedDeals.clear();
   gSenders.clear();
   NetClearRaceMarks();
 }
@@ -262,6 +271,37 @@ uint16_t NetTakeLostPlayers() {
 void NetHoldNumbers() {
   std::lock_guard lock(gNetTablesLock);
   gNumbersDealt = true;
+}
+
+void NetDealtHere(int32_t player) {
+  std::lock_guard lock(gNetTablesLock);
+  if (!gUnstartedDeals.empty() && gUnstartedDeals.back().first == gDealsTaken) gUnstartedDeals.back().second = player;
+  else gUnstartedDeals.emplace_back(gDealsTaken, player);
+}
+
+std::vector<int32_t> NetTakeSkippedStarts() {
+  std::lock_guard lock(gNetTablesLock);
+  std::vector<int32_t> skipped;
+  for (const auto& [deal, player] : gUnstartedDeals)
+    if (deal < gDealsTaken) skipped.push_back(player);
+  gUnstartedDeals.clear();
+  return skipped;
+}
+
+void NetHostStartSent() {
+  std::lock_guard lock(gNetTablesLock);
+  gHostStarting = false;
+}
+
+bool NetStartUnderWay(uint32_t localStation) {
+  std::lock_guard lock(gNetTablesLock);
+  if (gHostStarting) return true;
+  // Its ">" of this race heard, it has sent its setPlayer before; a stop comes after a ">".
+  for (uint32_t station : gDealtStations)
+    if (station != localStation && !NetStationHasLeft(station) &&
+        Sender(station).orders[kNetSessionChannel].race < gDealsTaken)
+      return true;
+  return false;
 }
 
 void NetDealHeard() {
@@ -400,6 +440,8 @@ int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
   // The numbers are dealt afresh: a player lost until now was lost under the last race's.
   gLostPlayers = 0;
   OpenMarks(++gDealsTaken);
+  gHostStarting = true;
+  gDealtStations.clear();
   bool taken[kNetMaxPlayers] = {};
   int count = 0;
   for (uint32_t k = 1; k <= n; ++k) {
@@ -414,6 +456,7 @@ int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
     }
     node->racing = true;
     DealtInto(node->station);
+    gDealtStations.push_back(node->station);
     // Starting low in the grid: the first draw lies in its front half.
     uint32_t i = static_cast<uint32_t>(static_cast<uint64_t>(Random31()) * (n - 1) >> 32);
     while (taken[i]) i = (i + 1) % n;

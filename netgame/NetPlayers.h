@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <vector>
 
 // Bounds of the texts that travel between stations; each buffer keeps room for its zero.
 constexpr int kNetNameMax = 31;
@@ -77,6 +78,18 @@ struct TNetDealtPlayer {
 //   calls on its Pod object on the same connection, after that object's setPlayer: they move
 //   something here only while their race's marks are open and its deal whole, and are dropped
 //   otherwise (their player's number is that race's).
+// - The rule holds because two things are true by construction:
+//   - One start per dealt race: a station sends one ">" and one setPlayer for each race it was dealt
+//     into, in the order dealt. A client takes every deal it hears but starts only the race of the
+//     last one; so one that takes a new deal while a race it was dealt into is unstarted first sends,
+//     for that race, what a failed start sends (its setPlayer and ">" under the number that deal gave
+//     it, its stop, its death, and its results of nothing, its totals unchanged), and only then
+//     starts the race of the last deal (NetDealtHere, NetTakeSkippedStarts).
+//   - No station hears the start of a race it was not dealt into: the host refuses a join from its
+//     deal until its own setPlayer has gone out and every station it dealt into that race has said
+//     ">" or left (a stop comes after a ">"; NetStartUnderWay). A station sends its ">" and its
+//     setPlayer to the stations in the session as it sends them, and a joiner comes in only once the
+//     host has heard them all: it was not there to hear them. ">" stays a broadcast.
 // - When it counts (NetMarkTime): what belongs to the race whose marks are open counts once this
 //   station holds that race's whole deal (up to its "!"), with the numbers that deal gave; what
 //   belongs to a later race waits, in the order heard, and counts when that race's marks open and its
@@ -131,6 +144,18 @@ void NetLeaveStation(uint32_t station);
 uint16_t NetTakeLostPlayers();
 // This station has heard its number from the deal ("*"): the numbers hold from now on.
 void NetHoldNumbers();
+// A client's deal taken (its "*") gave it that player number: one start is owed for its race.
+void NetDealtHere(int32_t player);
+// At a client's race start, for the race of the last deal taken: the numbers that the deals taken
+// before it gave this station, oldest first, whose races it never started. It sends a failed start
+// for each (one start per dealt race); none is owed any more.
+std::vector<int32_t> NetTakeSkippedStarts();
+// The host's own setPlayer of the race it dealt has gone out.
+void NetHostStartSent();
+// On the host: its race start is under way, from its deal until its own setPlayer has gone out and
+// each station that deal dealt, but this one, has said ">" of that race or left. A join is refused
+// meanwhile (no station hears the start of a race it was not dealt into).
+bool NetStartUnderWay(uint32_t localStation);
 // A client takes a message of the host's deal ("*", "=", ":", "!"): the first since the last deal's
 // end opens this one, which numbers afresh, so the lost marks of the last numbers go; with no race of
 // this station's on, the marks of the deal's race open.

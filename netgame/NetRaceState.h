@@ -37,6 +37,9 @@ void NetDropRaceMarks();
 // What init clears: the results, the ranks and the race's buffers.
 void ResetNetRaceState();
 void ResetNetResults();
+// The local player's results of a race: added to its totals of the game, written in its record and
+// sent to the others ("#").
+void ReportLocalResults(int32_t raceTime, int32_t flagTime, int32_t frags);
 // The result screens read the table again, no longer the rows that the last race's end kept
 // (sendLocalResults): the next race starts.
 void ForgetNetRaceRows();

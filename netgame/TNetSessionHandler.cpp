@@ -62,8 +62,8 @@ void TNetSessionHandler::sendUpdateNotice() {
 
 void TNetSessionHandler::sendEmergencyQuit() { link->BroadcastUserMessage("$", 2); }
 
-void TNetSessionHandler::sendKillPod() {
-  const char message[3] = {'<', static_cast<char>(gNetLocalPlayer), 0};
+void TNetSessionHandler::sendKillPod(int32_t player) {
+  const char message[3] = {'<', static_cast<char>(player), 0};
   link->BroadcastUserMessage(message, 3);
 }
 
@@ -191,6 +191,12 @@ bool TNetSessionHandler::Authenticate(uint32_t localType, uint32_t remoteType, c
       }
     }
   }
+  // A joiner would hear the start of a race it was not dealt into: it may ask again once that start
+  // is over.
+  if (NetStartUnderWay(link->GetStationID())) {
+    DebugPrintf("___Race starting, join refused");
+    return false;
+  }
   {
     // The game record is also read and published by the window thread.
     std::lock_guard lock(gNetTablesLock);
@@ -224,6 +230,7 @@ void TNetSessionHandler::TakeDealMessage(uint32_t sender, const uint8_t* data, i
       DebugPrintf("station %u: player config received", sender);
       DealHeard();
       NetHoldNumbers();
+      if (!link->IsPrimary()) NetDealtHere(data[1]);
       gNetLocalPlayer = data[1];
       gNetLocalStartPos = data[2];
       CopyNetText(gNetLocalDesign, kNetDesignMax, text + 3);

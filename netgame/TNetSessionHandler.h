@@ -78,7 +78,8 @@ class TNetSessionHandler {
 
   void sendUpdateNotice();
   void sendEmergencyQuit();
-  void sendKillPod();
+  // "<" with that player number.
+  void sendKillPod(int32_t player);
   uint8_t getStationPlayer(uint32_t station);
   uint32_t getPlayerStation(int32_t player);
   void resetRace();

@@ -78,6 +78,39 @@ void DealStartPositions() {
   }
 }
 
+// What the others hear of this station's race, under the number that race's deal gave it. Its start:
+// its Player and pod objects take the number, before any event of the race, and a client says it has
+// started (">").
+void SayStarted(int32_t player) {
+  NetObjects::SetPlayer(static_cast<uint8_t>(player));
+  if (!TNetworkManager::isGameMaster()) Broadcast(">");
+}
+
+// It stops racing.
+void SayStopped(int32_t player) {
+  Broadcast("[");
+  gNetSessionHandler->sendKillPod(player);
+}
+
+// Its player is dead: sent at once, the others see it so even if no frame follows.
+void SayDead(int32_t player) {
+  TGameEvent dead;
+  dead.player = static_cast<uint8_t>(player);
+  dead.kind = kGameEventDead;
+  dead.values[0] = player;
+  NetObjects::SendEvent(dead);
+}
+
+// A race it was dealt into and never started, the deal of a later race taken first: it says of it
+// what a start that failed says (started, stopped, dead, results of nothing), so that it has said
+// one start of each race it was dealt into.
+void SayStartFailed(int32_t player) {
+  SayStarted(player);
+  SayStopped(player);
+  SayDead(player);
+  ReportLocalResults(0, 0, 0);
+}
+
 void SendMissileState(uint64_t key, const float state[kNetStateValues]) {
   float wire[kNetStateValues];
   NetStateToWire(state, wire);
@@ -198,10 +231,11 @@ void TNetworkManager::gameInit() {
   }
   NetRaceStarts();
   NetObjects::CreatePlayerObjects();
-  NetObjects::SetPlayer(static_cast<uint8_t>(gNetLocalPlayer));
-  if (!isGameMaster()) {
-    Broadcast(">");
-  } else {
+  if (!isGameMaster())
+    for (int32_t player : NetTakeSkippedStarts()) SayStartFailed(player);
+  SayStarted(gNetLocalPlayer);
+  if (isGameMaster()) {
+    NetHostStartSent();
     gNetSessionHandler->publishGameState(0);
   }
   gNetRaceState = gGameState;
@@ -225,10 +259,9 @@ void TNetworkManager::readyToPlay(int32_t extra) {
 
 void TNetworkManager::stopRace() {
   if (!gNetSessionHandler) return;
-  Broadcast("[");
+  SayStopped(gNetLocalPlayer);
   // This station's own "[" does not come back: it counts itself, and may be the last.
   NetStationStops(gNetSessionHandler->link->GetStationID());
-  gNetSessionHandler->sendKillPod();
 }
 
 void TNetworkManager::endGame() {
@@ -237,14 +270,7 @@ void TNetworkManager::endGame() {
   // What arrives from now on stops no race here; the results still count, for its results wait.
   NetRaceEnds();
   gNetRacing = 0;
-  if (!gNetRaceCompleted) {
-    // Sent at once: the others see this player dead even if no frame follows.
-    TGameEvent dead;
-    dead.player = static_cast<uint8_t>(gNetLocalPlayer);
-    dead.kind = kGameEventDead;
-    dead.values[0] = gNetLocalPlayer;
-    NetObjects::SendEvent(dead);
-  }
+  if (!gNetRaceCompleted) SayDead(gNetLocalPlayer);
   if (gNetRaceHooks.resetChat) gNetRaceHooks.resetChat();
   NetClearMotion();
   NetClearEvents();

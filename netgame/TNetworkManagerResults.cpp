@@ -111,26 +111,23 @@ bool FlagGame() { return gNetGameType == 3 || gNetGameType == 4; }
 
 }  // namespace
 
-void TNetworkManager::sendLocalResults(int32_t raceTime) {
-  int32_t flagTime = gNetFlagStopwatch.Elapsed();
+void ReportLocalResults(int32_t raceTime, int32_t flagTime, int32_t frags) {
   gNetLocalResults.raceTime = raceTime;
   gNetLocalResults.flagTime = flagTime;
-  gNetLocalResults.frags = gNetFrags;
+  gNetLocalResults.frags = frags;
   gNetLocalResults.totalRaceTime += raceTime;
   gNetLocalResults.totalFlagTime += flagTime;
-  gNetLocalResults.totalFrags += gNetFrags;
+  gNetLocalResults.totalFrags += frags;
   if (LocalPlayerValid()) {
     std::lock_guard lock(gNetTablesLock);
     TNetPlayerRecord& r = gNetPlayers[gNetLocalPlayer - 1];
-    r.frags = gNetFrags;
+    r.frags = frags;
     r.raceTime = raceTime;
     r.flagTime = flagTime;
     r.totalRaceTime = gNetLocalResults.totalRaceTime;
     r.totalFlagTime = gNetLocalResults.totalFlagTime;
     r.totalFrags = gNetLocalResults.totalFrags;
   }
-  gNetFlagStopwatch = TStopwatch{0, 0, 1};
-  gNetFrags = 0;
   char text[96];
   std::snprintf(text, sizeof text, "%c%d %d %d %d %d %d", '#', raceTime, flagTime, gNetLocalResults.frags,
                 gNetLocalResults.totalRaceTime, gNetLocalResults.totalFlagTime, gNetLocalResults.totalFrags);
@@ -138,6 +135,12 @@ void TNetworkManager::sendLocalResults(int32_t raceTime) {
     gNetSessionHandler->link->BroadcastUserMessage(text, static_cast<uint32_t>(std::char_traits<char>::length(text) + 1));
   }
   DebugPrintf("local player results: %s", text + 1);
+}
+
+void TNetworkManager::sendLocalResults(int32_t raceTime) {
+  ReportLocalResults(raceTime, gNetFlagStopwatch.Elapsed(), gNetFrags);
+  gNetFlagStopwatch = TStopwatch{0, 0, 1};
+  gNetFrags = 0;
   if (gNetRaceCompleted && gNetSessionHandler)
     NetWaitFor([] { return NetResultsIn(gNetSessionHandler->link->GetStationID()); }, 15000);
   // The race is over and the next one's marks open, together with the deal heard meanwhile and what

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetWait.h"
 #include "netgame/TNetObjectClasses.h"
 #include "netgame/TNetObjects.h"
 #include "netgame/TNetSessionHandler.h"
@@ -40,6 +42,7 @@ class TClockedLink : public TFakeNetLink {
   bool BroadcastUserMessage(const void* data, uint32_t size) override {
     const bool sent = TFakeNetLink::BroadcastUserMessage(data, size);
     if (othersStart && *static_cast<const char*>(data) == '!') SendFromOthers(">");
+    if (said) said(std::string(static_cast<const char*>(data), size ? size - 1 : 0));
     return sent;
   }
   void SendFromOthers(const char* message) {
@@ -50,6 +53,8 @@ class TClockedLink : public TFakeNetLink {
   }
   uint64_t now = 1000;
   bool othersStart = false;
+  // Hears each message this station broadcasts, without its zero.
+  std::function<void(const std::string&)> said;
 };
 
 TClockedLink* gClockedLink = nullptr;
@@ -187,6 +192,78 @@ class NetRace : public ::testing::Test {
     TNetworkManager::gameInit();
     HearTheHostsDeal();  // the next race's
     TheHostSetsItsPlayer();
+  }
+  // This station again, as station of a game of that many stations, whose host is station 1.
+  void Restart(uint32_t station, uint32_t stations) {
+    TearDown();
+    gStation = station;
+    gStations = stations;
+    gNetLinkFactory = MakeClockedLink;
+    ASSERT_EQ(TNetworkManager::init(), 1);
+    gClockedLink->master = 1;
+    CreateDuplicas();
+    gNetRaceHooks.raceLoaded = [] { return true; };
+    gNetRaceHooks.applyEvent = [](const TGameEvent& e) { gEventsApplied.push_back(e); };
+    gNetRaceHooks.localPodState = [](float state[10]) {
+      std::memcpy(state, gLocalState, sizeof gLocalState);
+      return true;
+    };
+    gGameState = 7;
+    gEventsApplied.clear();
+    // This station's own calls stay here: the duplicas are the other stations'.
+    NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});
+  }
+  // The host's deal of a race of three stations, each the player of its number, as station self
+  // hears it: its own number and grid place, every player's infos, the race start.
+  static void HearTheDealOfThreeAs(uint32_t self) {
+    Hear(1, std::string("*") + static_cast<char>(self) + static_cast<char>(self) + "~d~");
+    for (const char* infos : {":\x01\x01\x01\x01Host", ":\x02\x02\x01\x02Two", ":\x03\x03\x01\x03Three"}) Hear(1, infos);
+    Hear(1, "!0");
+  }
+  // What a station said, in the order it said it: its messages, and its Player object's calls.
+  struct TWord {
+    std::string message;  // empty for a call
+    std::string method;
+    int64_t first = 0, second = 0;
+    uint8_t kind = 0;
+  };
+  // Records what this station says from now on into words.
+  void RecordWords(std::vector<TWord>& words) {
+    static std::vector<TWord>* sWords = nullptr;
+    sWords = &words;
+    gClockedLink->said = [](const std::string& message) { sWords->push_back({message, "", 0, 0, 0}); };
+    NetObjects::SetCallHook([](uint32_t classID, const char* method, Message& m) {
+      if (classID != kNetPlayerClassID) return;
+      TWord word{"", method, 0, 0, 0};
+      if (word.method == "setPlayer") {
+        uint32_t player = 0;
+        m.ExtractULong(player);
+        word.first = player;
+      } else {
+        m.ExtractInt64(word.first);
+        m.ExtractUChar(word.kind);
+        m.ExtractInt64(word.second);
+      }
+      sWords->push_back(word);
+    });
+  }
+  // Station 3's words reach this station, in the order it said them.
+  void HearStation3(const std::vector<TWord>& words) {
+    for (const TWord& w : words) {
+      if (!w.message.empty()) Hear(3, w.message);
+      else if (w.method == "setPlayer") Station3SetsItsPlayer(static_cast<uint32_t>(w.first));
+      else Call(kNetPlayerClassID, "update", [&](Message& m) { m.AddInt64(w.first).AddUChar(w.kind).AddInt64(w.second); });
+    }
+  }
+  static std::vector<std::string> Describe(const std::vector<TWord>& words) {
+    std::vector<std::string> text;
+    for (const TWord& w : words) {
+      if (w.message == "@") continue;  // a notice that the room changed
+      text.push_back(!w.message.empty()      ? w.message
+                     : w.method == "setPlayer" ? "setPlayer " + std::to_string(w.first)
+                                               : "event " + std::to_string(w.kind) + " " + std::to_string(w.first));
+    }
+    return text;
   }
   void ReceiveState(const float wire[10], uint64_t at) {
     gClockedLink->now = at;
@@ -864,6 +941,262 @@ TEST_F(NetRace, ADeathHeardBeforeItsStationsStartAndTheHostsRaceStartCountsInTha
   TNetworkManager::gameInit();
   TNetworkManager::update();
   EXPECT_EQ(done, (std::vector<std::string>{"dead 3"}));
+}
+
+// Station 3 takes the host's deals of races 2 and 3 before it starts race 2: in the menus, or held
+// while it still races race 1. It starts only race 3, and first says of race 2 what a start that
+// failed says: its setPlayer and ">" under race 2's number, its stop, its death and its results of
+// nothing. So on station 2, which races race 2 while the host has quit it and dealt race 3, and on
+// the host, which runs race 3, what station 3 says of race 3 (its death, readiness, stop and
+// results) counts in race 3, and race 3 ends once everybody has stopped; station 2's race 2 ends
+// with station 3's stop of it.
+class NetRaceTwoDeals : public NetRace, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NetRaceTwoDeals, AStationStartsOnlyTheLastRaceDealtAndSaysAFailedStartOfTheOneBefore) {
+  const bool heldWhileRacing = GetParam();
+  const auto quick = [](const std::function<void()>& wait) {
+    const auto start = std::chrono::steady_clock::now();
+    wait();
+    return std::chrono::steady_clock::now() - start < std::chrono::seconds(5);
+  };
+  static int stops = 0;
+  // Race 3 ends once the other station there and this one have stopped, station 3 having stopped
+  // already; this station's results wait ends with station 3's results of race 3 and the other's.
+  const auto endRaceThreeWith = [&](uint32_t other) {
+    const int before = stops;
+    Hear(other, "[");
+    TNetworkManager::update();
+    EXPECT_EQ(stops, before) << "race 3 ended before this station stopped";
+    TNetworkManager::stopRace();
+    TNetworkManager::update();
+    EXPECT_EQ(stops, before + 1) << "race 3 did not end once everybody stopped";
+    Hear(other, "#70000 0 0 70000 0 0");
+    gNetRaceCompleted = 1;
+    TNetworkManager::endGame();
+    EXPECT_TRUE(quick([] { TNetworkManager::sendLocalResults(90000); })) << "station 3's results of race 3 were lost";
+    EXPECT_EQ(gNetPlayers[2].raceTime, 80000);
+  };
+  // Station 3: race 1, then deals 2 and 3, then race 3.
+  ASSERT_NO_FATAL_FAILURE(Restart(3, 3));
+  HearTheDealOfThreeAs(3);
+  TNetworkManager::gameInit();
+  if (heldWhileRacing) HearTheDealOfThreeAs(3), HearTheDealOfThreeAs(3);
+  TNetworkManager::stopRace();
+  TNetworkManager::endGame();
+  TNetworkManager::sendLocalResults(50000);
+  if (!heldWhileRacing) HearTheDealOfThreeAs(3), HearTheDealOfThreeAs(3);
+  std::vector<TWord> station3;
+  RecordWords(station3);
+  TNetworkManager::gameInit();
+  NetWaitRunOut();  // the others' readiness is not heard here
+  TNetworkManager::readyToPlay(0);
+  TNetworkManager::addEvent({0, kGameEventDead, {3, 0, 0, 0}});
+  TNetworkManager::update();
+  TNetworkManager::stopRace();
+  gNetRaceCompleted = 1;
+  TNetworkManager::endGame();
+  NetWaitRunOut();
+  TNetworkManager::sendLocalResults(80000);
+  const std::vector<std::string> said = {"setPlayer 3", ">", "[", "<\x03", "event 0 3", "#0 0 0 50000 0 0",
+                                         "setPlayer 3", ">", "?", "event 0 3", "[", "<\x03",
+                                         "#80000 0 0 130000 0 0"};
+  EXPECT_EQ(Describe(station3), said);
+
+  // Station 2 races race 2; the host quits it, deals race 3 and is ready for it.
+  ASSERT_NO_FATAL_FAILURE(Restart(2, 3));
+  stops = 0;
+  gNetRaceHooks.raceStopped = [] { ++stops; };
+  HearTheDealOfThreeAs(2);
+  TheHostSetsItsPlayer();
+  TNetworkManager::gameInit();
+  Hear(1, "[");
+  NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
+  Hear(1, "#0 0 0 0 0 0");
+  HearTheDealOfThreeAs(2);
+  TheHostSetsItsPlayer();
+  Hear(1, "?");
+  HearStation3(station3);
+  TNetworkManager::update();
+  ASSERT_EQ(gEventsApplied.size(), 2u) << "race 2 has the host's death and station 3's";
+  EXPECT_EQ(gEventsApplied[0].player, 3);
+  TNetworkManager::stopRace();
+  TNetworkManager::update();
+  EXPECT_EQ(stops, 1) << "race 2 did not end with station 3's stop";
+  TNetworkManager::endGame();
+  TNetworkManager::sendLocalResults(0);
+  gEventsApplied.clear();
+  TNetworkManager::gameInit();
+  TNetworkManager::update();
+  ASSERT_EQ(gEventsApplied.size(), 1u) << "station 3's death of race 3";
+  EXPECT_EQ(gEventsApplied[0].player, 3);
+  EXPECT_TRUE(quick([] { TNetworkManager::readyToPlay(0); })) << "station 3's readiness of race 3 was lost";
+  endRaceThreeWith(1);
+
+  // The host: station 3 never starts race 2 (the host's wait for it runs out), the host quits it and
+  // deals race 3, which station 3 starts once it has said race 2's failed start.
+  ASSERT_NO_FATAL_FAILURE(Restart(1, 3));
+  stops = 0;
+  gNetRaceHooks.raceStopped = [] { ++stops; };
+  {
+    std::lock_guard lock(gNetTablesLock);
+    for (uint32_t k = 1; k <= 3; ++k) {
+      gNetStations[k - 1] = k;
+      TNetPlayerRecord record;
+      record.status = k == 1 ? 2 : 1;
+      AddNetPlayerRecord(k, 0, record);
+    }
+  }
+  gNetLocalPlayer = 1;
+  static bool thirdRace = false;
+  thirdRace = false;
+  gNetRaceHooks.modeState = [] {
+    if (!thirdRace) NetWaitRunOut();  // the wait for station 3's ">" of race 2
+    return 0;
+  };
+  static std::function<void()> atRaceStart;
+  atRaceStart = [&] {
+    Hear(2, ">");
+    if (thirdRace) HearStation3(station3);
+  };
+  gClockedLink->said = [](const std::string& message) {
+    if (message[0] == '!') atRaceStart();
+  };
+  TNetworkManager::gameInit();
+  TNetworkManager::stopRace();
+  TNetworkManager::endGame();
+  TNetworkManager::sendLocalResults(0);
+  {
+    std::lock_guard lock(gNetTablesLock);
+    for (uint32_t station : {2u, 3u})
+      for (const int32_t status : {0, 1}) NetNodeAttributes(*FindNetPlayerNode(station), status, 0);
+  }
+  thirdRace = true;
+  EXPECT_TRUE(quick([] { TNetworkManager::gameInit(); })) << "station 3's start of race 3 was lost";
+  Hear(2, "?");
+  EXPECT_TRUE(quick([] { TNetworkManager::readyToPlay(0); })) << "station 3's readiness of race 3 was lost";
+  gEventsApplied.clear();
+  TNetworkManager::update();
+  ASSERT_EQ(gEventsApplied.size(), 1u) << "station 3's death of race 3 alone";
+  EXPECT_EQ(gEventsApplied[0].player, 3);
+  endRaceThreeWith(2);
+  gClockedLink->said = nullptr;
+  atRaceStart = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(, NetRaceTwoDeals, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "HeldWhileRacing" : "InTheMenus";
+                         });
+
+// Station 2 asks to join as the host's race start goes out: the host refuses it until its own
+// setPlayer has gone out and every station it dealt (station 3) has said ">" or left, so that the
+// joiner hears no start of a race it was not dealt into; it may ask again, and is let in then.
+TEST_F(NetRace, TheHostRefusesAJoinUntilItsRaceStartIsOver) {
+  ASSERT_NO_FATAL_FAILURE(Restart(1, 2));
+  {
+    std::lock_guard lock(gNetTablesLock);
+    for (uint32_t station : {1u, 3u}) {
+      gNetStations[station == 1 ? 0 : 1] = station;
+      TNetPlayerRecord record;
+      record.status = station == 1 ? 2 : 1;
+      AddNetPlayerRecord(station, 0, record);
+    }
+    gNetCurrentGame = {};
+    gNetCurrentGame.players = 2;
+    gNetCurrentGame.maxPlayers = 8;
+    gNetHasCurrentGame = true;
+  }
+  gNetLocalPlayer = 1;
+  static const auto asks = [] {
+    char joiner[42] = "Two";
+    return gNetSessionHandler->Authenticate(0, 0, reinterpret_cast<const uint8_t*>(joiner), sizeof joiner);
+  };
+  EXPECT_TRUE(asks()) << "in the room";
+  static std::vector<bool> let;
+  static bool station3Starts = true;
+  let.clear();
+  gClockedLink->said = [](const std::string& message) {
+    if (message[0] != '!') return;
+    let.push_back(asks());  // as the host's "!" goes out
+    if (!station3Starts) return;
+    Hear(3, ">");
+    let.push_back(asks());  // station 3 has started, the host's setPlayer is still to go
+  };
+  TNetworkManager::gameInit();
+  EXPECT_EQ(let, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(asks()) << "refused once the race start was over";
+
+  // Station 3 does not start: the host's wait for it runs out, and the start is over once station
+  // 3 has started, or has left.
+  for (const bool leaves : {false, true}) {
+    station3Starts = false;
+    let.clear();
+    gNetRaceHooks.modeState = [] {
+      NetWaitRunOut();
+      return 0;
+    };
+    TNetworkManager::stopRace();
+    TNetworkManager::endGame();
+    TNetworkManager::sendLocalResults(0);
+    {
+      std::lock_guard lock(gNetTablesLock);
+      for (const int32_t status : {0, 1}) NetNodeAttributes(*FindNetPlayerNode(3), status, 0);
+    }
+    TNetworkManager::gameInit();
+    EXPECT_EQ(let, std::vector<bool>{false});
+    EXPECT_FALSE(asks()) << "station 3 has not started";
+    if (leaves) gNetSessionHandler->StationEvent(3, kStationLeft);
+    else Hear(3, ">");
+    EXPECT_TRUE(asks()) << (leaves ? "station 3 has left" : "station 3 has started");
+  }
+  gClockedLink->said = nullptr;
+  gNetHasCurrentGame = false;
+}
+
+// Station 2 joins once the host's start of race 1 is over: it hears none of that start, neither the
+// host's setPlayer nor station 3's, whose Player objects here have no number then, so that nothing
+// of race 1 counts in its first race (station 3's stop and death, the host's death), while what the
+// host and station 3 say of race 2 does.
+TEST_F(NetRace, AStationThatJoinsAfterTheRaceStartCountsNothingOfThatRaceInItsFirst) {
+  ASSERT_NO_FATAL_FAILURE(Restart(2, 3));
+  static int stops = 0;
+  stops = 0;
+  gNetRaceHooks.raceStopped = [] { ++stops; };
+  gNetSessionHandler->StationEvent(1, kStationJoined);
+  gNetSessionHandler->StationEvent(3, kStationJoined);
+  // Race 1, as station 2 hears it from its join on.
+  duplicas[kNetPlayerClassID]->SetMasterStation(3);
+  Station3Dies(2);  // station 3's number of race 1 was 2
+  NetReceiveEvent(1, 0, kGameEventDead, 1, 0);  // the host's Player object here has no number either
+  Hear(3, "?");
+  Hear(3, "[");
+  Hear(3, "#60000 0 0 60000 0 0");
+  Hear(1, "[");
+  // Race 2: the host's deal, its start and station 3's.
+  HearTheDealOfThreeAs(2);
+  TheHostSetsItsPlayer();
+  Station3SetsItsPlayer(3);
+  Hear(3, ">");
+  Hear(3, "?");
+  Hear(1, "?");
+  TNetworkManager::gameInit();
+  TNetworkManager::readyToPlay(0);
+  NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
+  Station3Dies(3);
+  TNetworkManager::update();
+  ASSERT_EQ(gEventsApplied.size(), 2u) << "the deaths of race 2 alone";
+  EXPECT_EQ(gEventsApplied[0].player, 3);
+  EXPECT_EQ(gEventsApplied[1].player, 1);
+  TNetworkManager::stopRace();
+  Hear(1, "[");
+  TNetworkManager::update();
+  EXPECT_EQ(stops, 0) << "station 3's stop of race 1 counted in race 2";
+  Hear(3, "[");
+  TNetworkManager::update();
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(gNetPlayers[2].raceTime, 0) << "station 3's time of race 1";
+  Hear(3, "#70000 0 0 130000 0 0");
+  EXPECT_EQ(gNetPlayers[2].raceTime, 70000);
 }
 
 }  // namespace
