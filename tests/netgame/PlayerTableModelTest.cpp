@@ -1,18 +1,25 @@
-// A model test of the network game's player table: random sequences of stations joining, leaving
-// and failing, racing, failing their race start, stopping, dying, coming back, scoring frags and
-// sending results, each heard by every station in an order of its own (in order from each sender,
-// in any order across senders: what a station says of a race may come before the host's deal of
-// it, in the middle of it, before the hearer's own race start, after the hearer's own start failed,
-// or while the hearer still races the race before; the host's wait for the stations to be ready
-// runs out, and it deals the next race while a client still races the last), are run station by
-// station through the session handler, the table's operations, the race start, the frame's events,
-// the race's end and its wait for the results, and checked after each step against what the table
-// and the race must always say. A station's game events travel apart from its messages, on its
-// objects' channel, in order with its setPlayer at each race start but in no order with its messages:
-// its death may come before its ">". The world knows which race each word belongs to, and a station's
-// race counts those of that race and no other: its stop, its waits, its results, the deaths and
-// respawns its frames apply and the frags its results report. Each wait ends with the last word it
-// waits for, which it hears only once it waits; and every station still there ends every race.
+// A model test of the network game's player table: random sequences of stations asking to join,
+// joining, leaving and failing, racing, failing their race start, stopping, dying, coming back,
+// scoring frags and sending results, each heard by every station in an order of its own (in order
+// from each sender, in any order across senders: what a station says of a race may come before the
+// host's deal of it, in the middle of it, before the hearer's own race start, after the hearer's own
+// start failed, or while the hearer still races the race before), are run station by station through
+// the session handler, the table's operations, the race start, the frame's events, the race's end
+// and its wait for the results, and checked after each step against what the table and the race
+// must always say. Every wait may run out, a station slow or absent: the host deals the next race
+// while a client still races the last, or has not started it yet, so that a client may take two
+// deals before it starts, and starts only the last, having said for each race it sat out what a
+// failed start says (one start per dealt race). A station asks to join at any moment, and the host
+// refuses it while its race start is under way (no station hears the start of a race it was not
+// dealt into). A station's game events and attributes travel apart from its messages, on its
+// objects' channel, in order with its setPlayer at each race start but in no order with its
+// messages: its death may come before its ">", its attributes before a message sent earlier. The
+// world knows which race each word belongs to, and a station's race counts those of that race and no
+// other: its stop, its waits, its results, the deaths and respawns its frames apply (every death,
+// whatever the number of the next race's events a client keeps while it races) and the frags its
+// results report; results heard after a results wait ran out show on that race's results screen.
+// Each wait ends with the last word it waits for, which it hears only once it waits; and every
+// station still there ends every race.
 //
 // SV_NET_TABLE_SEQUENCES and SV_NET_TABLE_SEED (the first, 1 by default) run more or others.
 #include <gtest/gtest.h>
@@ -70,11 +77,14 @@ constexpr uint32_t kHost = 1;
 //           for the others' results, the steps up to D coming while it waits
 //   V       a station's player is dead: the game event, under the number (bytes) the race's deal gave
 //           its sender, as every event of a station carries its own player's number
+//   U       a station's burst of other game events (its pod's module changes), as many as bytes says
+//           (then ":" and its number, as V)
 //   Y       a station's Player object's setPlayer, which it calls at each race start before the
 //           race's events; Y and V travel on the station's objects' channel, the others on its messages'
 //   H       the host's m-th message of its race start, before the host's run says what it is
-//   T       the wait that runs gives up, its time run out (on the host: the wait for the stations to
-//           be ready, which it deals then as they are)
+//   T       the wait that runs gives up, its time run out (on the host before its deal: the wait for
+//           the stations to be ready, which it deals then as they are)
+//   K       on the host, a station asks to join while the host's race start is under way: refused
 //   Q       the sequence ends with this station still there
 // (Z, a client's race start once it has heard the deal, is the world's own and reaches no run.)
 // Inside a wait, a step comes once afterSent messages of the call have gone out. What a station says
@@ -93,7 +103,7 @@ struct Step {
 
 bool About(char kind) {
   return kind == 'J' || kind == 'L' || kind == 'F' || kind == 'M' || kind == 'A' || kind == 'H' || kind == 'V' ||
-         kind == 'Y';
+         kind == 'Y' || kind == 'U' || kind == 'K';
 }
 
 std::string Describe(const Step& s) {
@@ -160,6 +170,10 @@ std::string Status(uint32_t station) { return station == kHost ? "2" : "0"; }
 std::map<std::string, int> gOrders;
 // The tally's mark of a client's events heard before its ">" of their race.
 constexpr const char* kAheadOfStart = "ahead of its sender's \">\", ";
+// And of the orders of a race's start, its events and its results.
+constexpr const char* kSatOut = "a client sat out a deal, ";
+constexpr const char* kHeldPastTheBuffer = "a death of the next race held past the event buffer's size";
+constexpr const char* kResultsAfterTheWait = "a \"#\" heard after the station's results wait ran out";
 
 // The host's messages of each of its race starts, to whom (0 for all).
 using Deals = std::vector<std::vector<std::pair<uint32_t, std::string>>>;
@@ -177,19 +191,28 @@ int32_t DealtNumber(const Deals& deals, const Step& step) {
 bool NameSender(const Deals& deals, Step& step) {
   const bool death = step.kind == 'V' && step.bytes.empty();
   const bool respawn = step.kind == 'M' && step.bytes == "+";
-  if (!death && !respawn) return true;
+  const bool events = step.kind == 'U' && step.bytes.find(':') == std::string::npos;
+  if (!death && !respawn && !events) return true;
   const int32_t player = DealtNumber(deals, step);
   if (!player) return false;
-  step.bytes = death ? std::to_string(player) : "+" + std::string(1, static_cast<char>(player));
+  step.bytes = death     ? std::to_string(player)
+               : respawn ? "+" + std::string(1, static_cast<char>(player))
+                         : step.bytes + ":" + std::to_string(player);
   return true;
 }
 
 // The world: which stations are there and what they do, and what each station hears of it, when.
-// Messages between two stations keep their order, and so do the calls on one station's objects as
-// another hears them, and nothing else does: what a station says of a race may reach another before
-// the host's deal of that race, in the middle of it, or after the next one, and its death before its
-// ">". Station events travel their own ways, and a station hears nothing from another before its
-// join nor after its leave.
+// Messages between two stations keep their order, and so do the calls on one station's objects (its
+// attributes, its setPlayer and its game events) as another hears them, and nothing else does: what
+// a station says of a race may reach another before the host's deal of that race, in the middle of
+// it, or after the next one, its death before its ">", its attributes before a message it sent
+// earlier. Station events travel their own ways, and a station hears nothing from another before its
+// join nor after its leave. A station asks the host to join at any moment, and the world lets it in
+// by its own rule: not while the host's race start is under way (from its deal until its setPlayer
+// has gone and each station it dealt, still there as the host hears it, has said ">" of that race).
+// Every wait may run out (a station slow or absent); a client slow to start may hear the next deal
+// first, and one still racing may hear two: it starts only the last, having said first, for each
+// race it sat out, what a failed start says.
 class World {
  public:
   explicit World(uint32_t seed) : rng_(seed) {}
@@ -197,7 +220,7 @@ class World {
   std::map<uint32_t, std::vector<Step>> Generate() {
     views_[kHost].phase = kRoom;
     present_ = {kHost};
-    const int races = Pick(1, 3);
+    const int races = Pick(2, 5);
     for (int tick = 0; tick < 2000 && !(races_ >= races && phase_ == kRoom && tick > 40); ++tick) {
       Act(tick > 1000);
       DeliverDue();
@@ -218,25 +241,36 @@ class World {
   enum Phase { kRoom, kStarting, kDealt, kGoing, kRacing, kResults, kMenus };
   struct View {
     std::vector<Step> steps;
-    bool alive = true, inCall = false, dealt = false;
+    bool alive = true, inCall = false, dealt = false, hearingDeal = false;
     int afterSent = 0, dealMessages = 0;
     Phase phase = kRoom;
-    // race: the race the station runs, or ran last; nextRace: the deal it heard while its race was
-    // on, which it takes once that race is over; failedRace: the last race whose start failed here.
-    int race = 0, nextRace = 0, failedRace = 0;
+    // race: the race the station runs, or ran last, or is dealt; nextRaces: the deals it heard while
+    // its race was on, which it takes once that race is over; satOut: the races it was dealt into and
+    // will not start, a later deal taken first; failedRace: the last race whose start failed here;
+    // ranOut: the race whose results wait ran out here, until its next race start.
+    int race = 0, failedRace = 0, ranOut = 0;
+    std::vector<int> nextRaces, satOut;
     // On the host, nodeReady: stations ready for the next race; racingNodes: dealt, and not yet
     // back in the room (their status 0); designs: stations whose design has come, which makes their
     // node.
     std::set<uint32_t> joined, left, nodeReady, racingNodes, designs;
-    // The messages of each race's deal heard; what the stations said of each race, whenever it came.
-    std::map<int, int> dealHeard;
+    // The messages of each race's deal heard; what the stations said of each race, whenever it came;
+    // the other game events of each race heard while the station raced the race before.
+    std::map<int, int> dealHeard, heldEvents;
     std::map<int, std::set<uint32_t>> started, ready, stopped, results;
   };
   struct Pending {
     uint32_t to;
     Step step;
+    bool overtakes = false;  // attributes ahead of a message their station sent before them
   };
 
+  // A deal is on its way to a station, or a station is yet to start the race it was dealt.
+  bool Dealing() const {
+    for (const auto& [at, p] : pending_)
+      if (p.step.kind == 'H' || p.step.kind == 'Z') return true;
+    return false;
+  }
   int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
   bool Chance(int percent) { return Pick(1, 100) <= percent; }
   int Delay() { return Chance(50) ? 0 : Pick(1, Chance(80) ? 3 : 12); }
@@ -252,6 +286,9 @@ class World {
   // not gone.
   bool InRace(uint32_t view, uint32_t station) {
     return dealtTo_[views_[view].race].count(station) && !views_[view].left.count(station);
+  }
+  static bool Racing(const View& v) {
+    return v.phase == kStarting || v.phase == kGoing || v.phase == kRacing || v.phase == kResults;
   }
   std::vector<uint32_t> Others(uint32_t station) {
     std::vector<uint32_t> others;
@@ -278,23 +315,34 @@ class World {
   // (late: a datagram lost on the way, which waits for its retransmission, and holds up what follows
   // on its channel.)
   void Send(uint32_t from, uint32_t to, const Step& step, int late = 0) {
-    const bool objects = step.kind == 'V' || step.kind == 'Y';
+    const bool objects = step.kind == 'V' || step.kind == 'Y' || step.kind == 'U' || step.kind == 'A';
     int& last = (objects ? objectFifo_ : fifo_)[{from, to}];
     last = std::max({now_ + late + Delay(), last, joinTime_[{from, to}]});
-    pending_.emplace(std::make_pair(last, seq_++), Pending{to, step});
+    pending_.emplace(std::make_pair(last, seq_++),
+                     Pending{to, step, step.kind == 'A' && last < fifo_[{from, to}]});
   }
   void SendAll(uint32_t from, const Step& step) {
     for (uint32_t to : Others(from)) Send(from, to, step);
   }
-  // A station's words of the race it runs, and its player's death there.
-  Step Said(uint32_t station, std::string bytes) { return {'M', station, std::move(bytes), 0, views_[station].race}; }
-  Step Death(uint32_t station) { return {'V', station, {}, 0, views_[station].race}; }
-  Step SetsPlayer(uint32_t station) { return {'Y', station, {}, 0, views_[station].race}; }
+  // A station's words of a race (by default the race it runs), and its player's death there.
+  Step Said(uint32_t station, std::string bytes, int race = 0) {
+    return {'M', station, std::move(bytes), 0, race ? race : views_[station].race};
+  }
+  Step Death(uint32_t station, int race = 0) { return {'V', station, {}, 0, race ? race : views_[station].race}; }
+  Step SetsPlayer(uint32_t station, int race = 0) {
+    return {'Y', station, {}, 0, race ? race : views_[station].race};
+  }
+  // A station's results of a race: a time of its own, which the others' result screens show.
+  Step Results(uint32_t station, int race = 0) {
+    const std::string time = std::to_string(1000 * station + static_cast<uint32_t>(race ? race : views_[station].race));
+    return Said(station, "#" + time + " 0 0 " + time + " 0 0", race);
+  }
 
   void DeliverDue() {
     while (!pending_.empty() && pending_.begin()->first.first <= now_) {
       const Pending p = pending_.begin()->second;
       pending_.erase(pending_.begin());
+      if (p.overtakes && views_[p.to].alive) gOrders["attributes heard ahead of a message their station sent before"]++;
       Deliver(p.to, p.step);
     }
   }
@@ -303,8 +351,8 @@ class World {
   // deal, and where its own race is.
   void Tally(uint32_t to, const Step& step) {
     if (!step.race || step.kind == 'H') return;
-    const View& v = views_[to];
-    const bool racing = v.phase == kStarting || v.phase == kGoing || v.phase == kRacing || v.phase == kResults;
+    View& v = views_[to];
+    const bool racing = Racing(v);
     std::string order;
     if (!dealtTo_[step.race].count(to))
       order = "of a race the station was not dealt into";
@@ -321,11 +369,12 @@ class World {
     else
       order = v.failedRace == step.race ? "after the station's failed start" : "after the station's race";
     const char op = step.kind == 'M' ? step.bytes[0] : step.kind;
-    const char* what = op == 'V'    ? "death"
-                       : op == 'Y'  ? "setPlayer"
-                       : op == '+'  ? "respawn"
+    const char* what = op == 'V'      ? "death"
+                       : op == 'Y'    ? "setPlayer"
+                       : op == 'U'    ? "burst of events"
+                       : op == '+'    ? "respawn"
                        : op == '\xB2' ? "frag"
-                                    : nullptr;
+                                      : nullptr;
     const std::string word = what ? std::string(" ") + what : std::string(" \"") + op + "\"";
     gOrders[order + word]++;
     // A client's events, on their own channel, before its ">" of their race.
@@ -333,16 +382,25 @@ class World {
     if ((op == 'V' || op == 'Y') && step.station != kHost &&
         (started == v.started.end() || !started->second.count(step.station)))
       gOrders[std::string(kAheadOfStart) + order + word]++;
+    // The next race's events that a station still racing keeps, past the event buffer's size.
+    if (order == "of the next race, during the station's" && op == 'U')
+      v.heldEvents[step.race] += std::atoi(step.bytes.c_str());
+    if (order == "of the next race, during the station's" && op == 'V' && v.heldEvents[step.race] >= kGameEventRingSize)
+      gOrders[kHeldPastTheBuffer]++;
+    if (op == '#' && v.ranOut == step.race && !racing) gOrders[kResultsAfterTheWait]++;
   }
 
   void Deliver(uint32_t to, const Step& step) {
     View& v = views_[to];
     if (!v.alive) return;
     if (step.kind == 'Z') {
-      if (v.phase == kDealt) ClientStart(to);
+      // (Not in the middle of a deal: its race start would take that deal's numbers half heard.)
+      if (v.phase == kDealt && !v.hearingDeal) ClientStart(to);
       return;
     }
-    if ((step.kind == 'M' || step.kind == 'A' || step.kind == 'V' || step.kind == 'Y') && v.left.count(step.station))
+    if (step.kind == 'K') return Asks(step.station);
+    if ((step.kind == 'M' || step.kind == 'A' || step.kind == 'V' || step.kind == 'Y' || step.kind == 'U') &&
+        v.left.count(step.station))
       return;
     Tally(to, step);
     Add(to, step);
@@ -364,18 +422,25 @@ class World {
     // (The deal's broadcasts: its "*" goes to one station alone.)
     const int m = step.kind == 'H' ? std::stoi(step.bytes) : 0;
     if (step.kind == 'H' && m % 3) ++v.dealHeard[step.race];
+    if (step.kind == 'H') v.hearingDeal = m + 1 < dealSize_[step.race];
     if (step.kind == 'H' && m + 1 == dealSize_[step.race]) {
-      // The deal's "!": the station starts its race a little later; a station still racing ends its
-      // race first.
-      if (v.phase == kRacing || v.phase == kResults) {
-        v.nextRace = step.race;
+      // The deal's "!": the station starts its race a little later, or much later; a station still
+      // racing ends its race first. One that has not started the race of the deal before sits it out.
+      if (Racing(v)) {
+        v.nextRaces.push_back(step.race);
       } else {
+        if (v.phase == kDealt) SitOut(to, "in the menus");
         v.race = step.race;
         v.phase = kDealt;
-        Event(to, {'Z'}, Delay());
+        Event(to, {'Z'}, Chance(15) ? Pick(30, 150) : Delay());
       }
     }
     Progress(to);
+  }
+  void SitOut(uint32_t station, const char* where) {
+    View& v = views_[station];
+    v.satOut.push_back(v.race);
+    gOrders[std::string(kSatOut) + where]++;
   }
 
   // What a station does once it has heard enough: the host deals and ends its race start, a
@@ -399,22 +464,45 @@ class World {
       return true;
     };
     if (v.phase == kStarting && !v.dealt && all(v.nodeReady)) Deal();
-    if (v.phase == kStarting && v.dealt && allSaid(v.started, true)) {
-      Add(station, {'D'});
-      v.inCall = false;
-      SendAll(station, SetsPlayer(station));
-      Go(station);
-    }
-    if (v.phase == kGoing && allSaid(v.ready, true)) {
-      Add(station, {'D'});
-      v.inCall = false;
-      v.phase = kRacing;
-    }
+    if (v.phase == kStarting && v.dealt && allSaid(v.started, true)) Started(station);
+    if (v.phase == kGoing && allSaid(v.ready, true)) Going(station);
     if (v.phase == kRacing && v.stopped[v.race].count(station) && allSaid(v.stopped, false)) End(station, Chance(50));
     if (v.phase == kResults && allSaid(v.results, false)) {
       Add(station, {'D'});
       RaceOver(station);
     }
+  }
+  // The host's wait for the stations' ">" ends: its Player object's setPlayer goes out.
+  void Started(uint32_t station) {
+    View& v = views_[station];
+    Add(station, {'D'});
+    v.inCall = false;
+    SendAll(station, SetsPlayer(station));
+    Go(station);
+  }
+  void Going(uint32_t station) {
+    View& v = views_[station];
+    Add(station, {'D'});
+    v.inCall = false;
+    v.phase = kRacing;
+  }
+  // The wait the station is in runs out, a station slow or absent.
+  void RunOut(uint32_t station) {
+    View& v = views_[station];
+    Add(station, {'T'});
+    const std::string who = station == kHost ? "the host's" : "a client's";
+    if (v.phase == kStarting) {
+      gOrders[who + " \">\" wait ran out"]++;
+      return Started(station);
+    }
+    if (v.phase == kGoing) {
+      gOrders[who + " \"?\" wait ran out"]++;
+      return Going(station);
+    }
+    gOrders[who + " results wait ran out"]++;
+    v.ranOut = v.race;
+    Add(station, {'D'});
+    RaceOver(station);
   }
 
   void Deal() {
@@ -434,6 +522,15 @@ class World {
   void ClientStart(uint32_t station) {
     View& v = views_[station];
     Add(station, {'S'});
+    v.ranOut = 0;
+    // One start per race dealt: each race sat out first has what a failed start says of it.
+    for (const int race : std::exchange(v.satOut, {})) {
+      SendAll(station, SetsPlayer(station, race));
+      SendAll(station, Said(station, ">", race));
+      SendAll(station, Said(station, "[", race));
+      SendAll(station, Death(station, race));
+      SendAll(station, Said(station, "#0 0 0 0 0 0", race));
+    }
     SendAll(station, SetsPlayer(station));
     SendAll(station, Said(station, ">"));
     // (More often while another client still races the race before: what it sends of its failed
@@ -461,7 +558,7 @@ class World {
     Add(station, {finished ? 'W' : 'E'});
     if (!finished) SendAll(station, Death(station));
     SendAll(station, {'A', station, Status(station)});
-    SendAll(station, Said(station, "#1 0 0 1 0 0"));
+    SendAll(station, Results(station));
     if (!finished) return RaceOver(station);
     v.phase = kResults;
     v.inCall = true;
@@ -472,8 +569,14 @@ class World {
     v.inCall = false;
     v.phase = kMenus;
     oldRacers_.erase(station);
-    if (!v.nextRace) return;
-    v.race = std::exchange(v.nextRace, 0);
+    if (v.nextRaces.empty()) return;
+    // Two deals or more heard while it raced: it starts the last.
+    v.race = v.nextRaces.front();
+    for (size_t i = 1; i < v.nextRaces.size(); ++i) {
+      SitOut(station, "held while racing");
+      v.race = v.nextRaces[i];
+    }
+    v.nextRaces.clear();
     v.phase = kDealt;
     Event(station, {'Z'}, Delay());
   }
@@ -493,8 +596,22 @@ class World {
     const uint32_t client = clients.empty() ? 0 : clients[Pick(0, static_cast<int>(clients.size()) - 1)];
     const int roll = Pick(0, 99);
     if (client && roll < 4 && present_.size() > 1) return Depart(client);
+    // A wait runs out; in a hurry, every one does.
+    for (uint32_t s : present_) {
+      const View& w = views_[s];
+      const bool waiting = w.inCall && ((w.phase == kStarting && w.dealt) || w.phase == kGoing || w.phase == kResults);
+      if (waiting && (hurry || Chance(4))) return RunOut(s);
+    }
+    // A station asks to join, whatever the others do; the host lets it in or not.
+    if (!asking_ && present_.size() < 8 && next_ < 40 && roll < (phase_ == kRoom ? 20 : 6)) return Ask();
+    // The room is the room once every station has ended its race and no deal is on its way.
+    bool allEnded = true, clientBusy = false;
+    for (uint32_t s : present_) {
+      allEnded &= views_[s].phase == kMenus || views_[s].phase == kRoom;
+      clientBusy |= s != kHost && views_[s].phase != kMenus && views_[s].phase != kRoom;
+    }
+    if (!allEnded || Dealing()) phase_ = kStarting;
     if (phase_ == kRoom) {
-      if (roll < 20 && present_.size() < 8 && next_ < 40) return Join();
       if (roll < 45 && client && !ready_.count(client) && views_[client].phase != kRacing) {
         Add(client, {'R'});
         ready_.insert(client);
@@ -502,22 +619,10 @@ class World {
       }
       bool allReady = true;
       for (uint32_t s : clients) allReady &= ready_.count(s) > 0;
-      // (A client that heard the last deal once its race before was over may still race it, and
-      // hears this one as it races; but not before its race start.)
-      for (uint32_t s : clients)
-        allReady &= views_[s].phase != kDealt && views_[s].phase != kStarting && views_[s].phase != kGoing;
       if (roll < 55 && allReady) return RaceStart();
       return;
     }
-    // (A station that joined during the race waits in the room.)
-    bool allRacing = true, allEnded = true, dealHeld = false;
-    for (uint32_t s : present_) {
-      allRacing &= views_[s].phase == kRacing || views_[s].phase == kResults || views_[s].phase == kMenus ||
-                   views_[s].phase == kRoom;
-      allEnded &= views_[s].phase == kMenus || views_[s].phase == kRoom;
-      dealHeld |= views_[s].nextRace != 0;
-    }
-    if (allEnded) {
+    if (allEnded && !Dealing()) {
       phase_ = kRoom;
       return;
     }
@@ -531,20 +636,26 @@ class World {
       Deal();
       return Progress(kHost);
     }
-    // The host, its race over, starts the next while a client still races, and deals it once its
-    // wait runs out.
-    bool clientRacing = false;
-    for (uint32_t s : clients) clientRacing |= views_[s].phase == kRacing || views_[s].phase == kResults;
-    if (roll >= 85 && allRacing && clientRacing && host.phase == kMenus) return RaceStart();
-    // A station joins once every station dealt has started its race: the ">" of a race dealt before
-    // its join, which only its dealt stations know to be that race's, never reaches it.
-    if (roll < 6 && allRacing && !dealHeld && present_.size() < 8 && next_ < 40) return Join();
+    // The host, its race over, starts the next while a client still races, or has not started the
+    // last yet, and deals it once its wait runs out.
+    if (roll >= 85 && clientBusy && host.phase == kMenus) return RaceStart();
     const uint32_t who = present_.size() > 1 && Chance(70) ? client : kHost;
     View& v = views_[who];
-    // (A client racing on past the next deal stops while the others start the next race.)
-    if (!(allRacing || oldRacers_.count(who)) || v.phase != kRacing || v.stopped[v.race].count(who)) return;
+    if (v.phase != kRacing) return;
+    if (v.stopped[v.race].count(who)) {
+      // Stopped, it waits for the others; it may quit the race from the pause menu meanwhile.
+      if (hurry || Chance(5)) End(who, false);
+      return;
+    }
     if (roll >= 80 && !hurry) {
-      // Its pod dies and comes back; killed by another's pod, it tells that one's station of its frag.
+      // Its pod's module changes, many of them, while a client still races the race before, which
+      // keeps them (there alone: a burst heard as it comes, past the event buffer's size in a frame,
+      // may lose what follows it); its pod dies and comes back; killed by another's pod, it tells
+      // that one's station of its frag.
+      if (Chance(70))
+        for (uint32_t to : Others(who))
+          if (oldRacers_.count(to) && Racing(views_[to]) && views_[to].race < v.race)
+            Send(who, to, {'U', who, std::to_string(Pick(kGameEventRingSize * 5 / 8, kGameEventRingSize - 8)), 0, v.race});
       SendAll(who, Death(who));
       std::vector<uint32_t> killers;
       for (uint32_t s : dealtTo_[v.race])
@@ -553,7 +664,7 @@ class World {
         Send(who, killers[Pick(0, static_cast<int>(killers.size()) - 1)], Said(who, "\xB2"));
       return SendAll(who, Said(who, "+"));
     }
-    if (hurry || roll < 30) {
+    if (hurry || (roll < 30 && lingers_[who] <= now_)) {
       Add(who, {'P'});
       v.stopped[v.race].insert(who);
       SendAll(who, Said(who, "["));
@@ -562,23 +673,58 @@ class World {
     }
   }
 
-  void Join() {
-    const uint32_t s = next_++;
+  // The host's race start is under way, by the world's rule: from its deal until its setPlayer has
+  // gone out and each station it dealt, still there as the host hears it, has said ">" of that race.
+  bool HostStarting() {
+    View& host = views_[kHost];
+    if (!host.race) return false;
+    if (host.phase == kStarting && host.dealt) return true;
+    for (uint32_t s : dealtTo_[host.race])
+      if (s != kHost && !host.left.count(s) && !host.started[host.race].count(s)) return true;
+    return false;
+  }
+  void Ask() {
+    asking_ = next_;
+    Event(kHost, {'K', asking_}, Pick(0, 3));
+  }
+  void Asks(uint32_t s) {
+    asking_ = 0;
+    View& host = views_[kHost];
+    const char* when = host.phase == kStarting ? (host.dealt ? "in the host's race start" : "before the host's deal")
+                       : Racing(host)          ? "in the host's race"
+                                               : "in the host's room";
+    if (present_.size() >= 8) return;
+    if (HostStarting()) {
+      gOrders[std::string("a join refused ") + when]++;
+      // It may ask again.
+      return Add(kHost, {'K', s});
+    }
+    gOrders[std::string("a join let in ") + when]++;
+    ++next_;
     views_[s].phase = kRoom;
-    for (uint32_t to : present_) Event(to, {'J', s}, to == kHost ? 0 : Delay());
+    Add(kHost, {'J', s});
+    host.joined.insert(s);
+    for (uint32_t to : present_)
+      if (to != kHost) Event(to, {'J', s}, Delay());
     for (uint32_t other : present_) Event(s, {'J', other}, Delay());
     present_.insert(s);
     SendAll(s, {'A', s, "0"});
     Send(s, kHost, {'M', s, "~m" + std::to_string(s) + "~s~a~b~c~"});
+    Progress(kHost);
   }
   void RaceStart() {
     phase_ = kStarting;
     ++races_;
     ready_.clear();
-    for (uint32_t s : Others(kHost))
-      if (views_[s].phase == kRacing || views_[s].phase == kResults) oldRacers_.insert(s);
+    for (uint32_t s : Others(kHost)) {
+      if (!Racing(views_[s])) continue;
+      oldRacers_.insert(s);
+      // (Often one races on long: it hears the deal after this one too.)
+      if (Chance(50)) lingers_[s] = now_ + Pick(60, 250);
+    }
     View& host = views_[kHost];
     Add(kHost, {'S'});
+    host.ranOut = 0;
     host.inCall = true;
     host.afterSent = 0;
     host.phase = kStarting;
@@ -588,11 +734,13 @@ class World {
 
   std::mt19937 rng_;
   int now_ = 0, seq_ = 0, races_ = 0;
-  uint32_t next_ = 2;
+  // next_: the next station to join; asking_: the station asking to join now, 0 for none.
+  uint32_t next_ = 2, asking_ = 0;
   Phase phase_ = kRoom;
   std::map<uint32_t, View> views_;
-  // oldRacers_: the clients still racing when the host dealt.
+  // oldRacers_: the clients still racing when the host dealt; lingers_: until when each races on.
   std::set<uint32_t> present_, ready_, oldRacers_;
+  std::map<uint32_t, int> lingers_;
   // Each race's stations as the host dealt them, and the count of its deal's messages.
   std::map<int, std::set<uint32_t>> dealtTo_;
   std::map<int, int> dealSize_;
@@ -621,7 +769,8 @@ class StationRun {
   void Seam(bool looking);
   void Sent(uint32_t to, const std::string& bytes);
   void Lost(uint8_t player);
-  void EventApplied(uint8_t player);
+  void EventApplied(const TGameEvent& event);
+  void Called(uint32_t classID, const char* method);
   void Respawned(int32_t player);
   void Stopped() { ++(racing_ ? stops_ : stopsOutside_); }
   bool loaded = false;
@@ -640,8 +789,10 @@ class StationRun {
   void Heard(const Step& step);
   void Blocking(size_t& index, void (*call)());
   void EndRace(size_t& index, bool finished);
+  void ClientStart();
   void CheckDeal();
   void CheckClientTable();
+  void CheckResultsScreen(uint32_t sender, const std::string& results);
   void Check();
 
   uint32_t self_;
@@ -669,6 +820,8 @@ class StationRun {
     int32_t team = 0, startPos = 0;
   } infos_[kNetMaxPlayers];
   bool dealing_ = false;
+  // The table has taken every deal this station holds.
+  bool tableWhole_ = true;
   std::set<int> lostExpected_, lostSeen_;
   // The host's deal heard while this client's race was on, which it takes as that race is over.
   std::vector<Step> heldDeal_;
@@ -677,7 +830,20 @@ class StationRun {
   size_t innerNext_ = 0;
   int sent_ = 0, beforeWait_ = 0;
   bool inCall_ = false, delivering_ = false, starting_ = false;
+  // A wait of the call ran out.
+  bool ranOut_ = false;
   std::map<uint32_t, TNetPlayerAttributes> attributes_;
+  // The other game events heard for each race and applied in it, which may be fewer.
+  std::map<int, int> eventsHeard_, eventsApplied_;
+  // On a client: the deals taken that dealt it in, and the starts it said (">"), one for each; what
+  // it says in its race start, recording while it starts.
+  int dealtHere_ = 0, startsSaid_ = 0;
+  bool recordStart_ = false;
+  std::string startWords_;
+  // The race whose results wait this station has done and whose results screen it shows, until its
+  // next race start (0 for none), and that race's deal: station -> number.
+  int screenRace_ = 0;
+  std::map<uint32_t, int32_t> screenDeal_;
 };
 
 class TModelLink : public TFakeNetLink {
@@ -730,6 +896,11 @@ void StationRun::Seam(bool looking) {
 }
 
 void StationRun::Sent(uint32_t to, const std::string& bytes) {
+  if (recordStart_ && !bytes.empty() && bytes[0] != '@') {
+    // A race sat out reports nothing.
+    startWords_ += bytes.rfind("#0 0 0 ", 0) == 0 ? '0' : bytes[0];
+    return;
+  }
   // The results this station sends of its race count the frags it was told of in that race.
   int32_t results[3] = {};
   if (!bytes.empty() && bytes[0] == '#' &&
@@ -755,12 +926,23 @@ void StationRun::Lost(uint8_t player) {
   lostSeen_.insert(player);
 }
 
-// A death or a respawn reaches the race it was sent for, under the number its sender had there.
-void StationRun::EventApplied(uint8_t player) {
+// A death or a respawn reaches the race it was sent for, under the number its sender had there; the
+// other events too, though some may be dropped.
+void StationRun::EventApplied(const TGameEvent& event) {
+  const uint8_t player = event.player;
+  if (event.kind != kGameEventDead) {
+    if (++eventsApplied_[race_] > eventsHeard_[race_]) Fail("a game event reached a race it was not heard for");
+    return;
+  }
   const auto heard = deaths_[race_].find(player);
   if (heard == deaths_[race_].end())
     return Fail("player " + std::to_string(player) + "'s death reached a race it was not heard for");
   deaths_[race_].erase(heard);
+}
+
+void StationRun::Called(uint32_t classID, const char* method) {
+  if (!recordStart_ || classID != kNetPlayerClassID) return;
+  startWords_ += std::string_view(method) == "setPlayer" ? 'Y' : 'V';
 }
 
 void StationRun::Respawned(int32_t player) {
@@ -786,6 +968,22 @@ void StationRun::CheckDeal() {
   }
   if (dealt != present) Fail("the deal dealt other stations than those there");
   if (static_cast<int>(places.size()) != n) Fail("two players on one grid place");
+}
+
+// A station's results of the race whose results screen shows, heard after its results wait, are on
+// that screen.
+void StationRun::CheckResultsScreen(uint32_t sender, const std::string& results) {
+  const int32_t time = std::atoi(results.c_str() + 1);
+  const std::string who = "station " + std::to_string(sender);
+  TNetworkManager::computeRaceRanking();
+  for (uint32_t row = 0; TNetworkManager::getResult(row); ++row)
+    if (static_cast<int32_t>(TNetworkManager::_nRanks[row]) + 1 == screenDeal_[sender]) {
+      if (gNetResult.raceTime != time)
+        Fail(who + "'s results heard after the results wait show " + std::to_string(gNetResult.raceTime) +
+             " on the results screen, not " + std::to_string(time));
+      return;
+    }
+  Fail(who + "'s results heard after the results wait have no row on the results screen");
 }
 
 void StationRun::CheckClientTable() {
@@ -831,15 +1029,15 @@ void StationRun::Heard(const Step& step) {
     lostSeen_.clear();
   }
   if (b[0] == '=' && ValidNetPlayer(k)) infos_[k - 1].design = step.bytes.substr(2);
-  if (b[0] == '*' && ValidNetPlayer(k)) infos_[k - 1].design = step.bytes.substr(3);
-  if (b[0] == ':' && ValidNetPlayer(k) && step.bytes.size() > 5) {
+  if (b[0] == '*' && ValidNetPlayer(k)) infos_[k - 1].design = step.bytes.substr(3), ++dealtHere_;
+  if (b[0] == ':' && ValidNetPlayer(k) && step.bytes.size() >= 5) {
     infos_[k - 1] = {b[2], step.bytes.substr(5), infos_[k - 1].design, b[3] - 1, b[4]};
     if (!left_.count(b[2])) dealOf_[b[2]] = k;
   }
   if (b[0] == '!') {
     dealing_ = false;
     race_ = step.race;
-    CheckClientTable();
+    if (tableWhole_) CheckClientTable();
   }
 }
 
@@ -848,11 +1046,16 @@ void StationRun::Apply(const Step& step) {
   const uint32_t s = step.station;
   switch (step.kind) {
     case 'J':
+    case 'K':
       if (self_ == kHost) {
         char joiner[42] = {};
         std::snprintf(joiner, 32, "S%u", s);
-        gNetSessionHandler->Authenticate(0, 0, reinterpret_cast<const uint8_t*>(joiner), sizeof joiner);
+        const bool let = gNetSessionHandler->Authenticate(0, 0, reinterpret_cast<const uint8_t*>(joiner), sizeof joiner);
+        // No station hears the start of a race it was not dealt into.
+        if (let != (step.kind == 'J'))
+          Fail(let ? "a join let in while the host's race start was under way" : "a join refused outside a race start");
       }
+      if (step.kind == 'K') break;
       Heard(step);
       gNetSessionHandler->StationEvent(s, kStationJoined);
       break;
@@ -867,6 +1070,17 @@ void StationRun::Apply(const Step& step) {
       gNetSessionHandler->ReceiveMessages(s, static_cast<uint32_t>(named.bytes.size() + 1),
                                           reinterpret_cast<const uint8_t*>(named.bytes.c_str()));
       Heard(named);
+      if (named.bytes[0] == '#' && step.race == screenRace_) CheckResultsScreen(s, named.bytes);
+      break;
+    }
+    case 'U': {
+      Step named = step;
+      if (!NameSender(deals, named)) break;
+      const int count = std::atoi(named.bytes.c_str());
+      const int32_t player = std::atoi(named.bytes.c_str() + named.bytes.find(':') + 1);
+      eventsHeard_[step.race] += count;
+      for (int i = 0; i < count; ++i)
+        NetReceiveEvent(s, static_cast<uint8_t>(player), kGameEventModuleChange, player, i % 3);
       break;
     }
     case 'A': {
@@ -900,6 +1114,7 @@ void StationRun::Apply(const Step& step) {
       TNetworkManager::stopRace();
       break;
     case 'T':
+      ranOut_ = true;
       NetWaitRunOut();
       break;
     default:
@@ -914,6 +1129,7 @@ void StationRun::Blocking(size_t& index, void (*call)()) {
   if (index == steps_.size()) return;
   innerNext_ = 0;
   sent_ = 0;
+  ranOut_ = false;
   beforeWait_ = steps_[index].afterSent;
   inCall_ = true;
   const auto start = std::chrono::steady_clock::now();
@@ -922,6 +1138,23 @@ void StationRun::Blocking(size_t& index, void (*call)()) {
   if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) Fail("a wait ran out");
   if (innerNext_ < inner_.size()) Fail("a wait ended before it heard " + Describe(inner_[innerNext_]));
   inCall_ = false;
+}
+
+// A client's race start says one start of each race it was dealt into: for each race it sat out, a
+// later deal taken first, what a failed start says (its setPlayer, ">", "[" and "<", its death,
+// results of nothing), then its setPlayer and ">" of the race it starts.
+void StationRun::ClientStart() {
+  recordStart_ = true;
+  startWords_.clear();
+  TNetworkManager::gameInit();
+  recordStart_ = false;
+  const int satOut = dealtHere_ - startsSaid_ - 1;
+  std::string expected;
+  for (int i = 0; i < satOut; ++i) expected += "Y>[<V0";
+  expected += "Y>";
+  if (startWords_ != expected)
+    Fail("the race start said " + startWords_ + " where " + std::to_string(dealtHere_) + " deals taken ask " + expected);
+  startsSaid_ = dealtHere_;
 }
 
 void StationRun::EndRace(size_t& index, bool finished) {
@@ -937,8 +1170,10 @@ void StationRun::EndRace(size_t& index, bool finished) {
     Blocking(index, end);
     if (index == steps_.size()) return;
     for (const auto& [station, player] : dealOf_)
-      if (station != self_ && !left_.count(station) && !results_[race_].count(station))
+      if (!ranOut_ && station != self_ && !left_.count(station) && !results_[race_].count(station))
         Fail("the results wait ended without station " + std::to_string(station) + "'s results");
+    screenRace_ = race_;
+    screenDeal_ = dealOf_;
   } else {
     end();
   }
@@ -946,8 +1181,14 @@ void StationRun::EndRace(size_t& index, bool finished) {
   lostExpected_.clear();
   lostSeen_.clear();
   raceOn_ = false;
-  // The next race's deal, heard during this one, comes now.
-  for (const Step& step : std::exchange(heldDeal_, {})) Heard(step);
+  // The next race's deal, heard during this one, comes now, and with it what it heard of the deals
+  // after it (of races it sits out): the table is that of the last message heard.
+  const std::vector<Step> held = std::exchange(heldDeal_, {});
+  for (size_t i = 0; i < held.size(); ++i) {
+    tableWhole_ = i + 1 == held.size();
+    Heard(held[i]);
+  }
+  tableWhole_ = true;
 }
 
 void StationRun::Check() {
@@ -982,13 +1223,13 @@ std::string StationRun::Go() {
   gLinkStation = self_;
   gNetLinkFactory = MakeModelLink;
   TNetworkManager::init();
-  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});
+  NetObjects::SetCallHook([](uint32_t classID, const char* method, Message&) { gRun->Called(classID, method); });
   gNetRaceHooks = {};
   gNetRaceHooks.raceLoaded = [] { return gRun->loaded; };
   gNetRaceHooks.playerLost = [](uint8_t player) { gRun->Lost(player); };
   gNetRaceHooks.stopTextGrab = [] { gRun->Seam(false); };
   gNetRaceHooks.raceStopped = [] { gRun->Stopped(); };
-  gNetRaceHooks.applyEvent = [](const TGameEvent& event) { gRun->EventApplied(event.player); };
+  gNetRaceHooks.applyEvent = [](const TGameEvent& event) { gRun->EventApplied(event); };
   gNetResurrectHook = [](const char* pod) { gRun->Respawned(NetPodPlayer(pod)); };
   std::snprintf(gNetLocalName, sizeof gNetLocalName, "S%u", self_);
   if (self_ == kHost) {
@@ -1013,6 +1254,7 @@ std::string StationRun::Go() {
     if (step.kind == 'S') {
       racing_ = raceOn_ = true;
       stops_ = 0;
+      screenRace_ = 0;
       if (self_ == kHost) {
         dealOf_.clear();
         lostExpected_.clear();
@@ -1023,7 +1265,7 @@ std::string StationRun::Go() {
         Blocking(index, [] { TNetworkManager::gameInit(); });
         starting_ = false;
       } else {
-        TNetworkManager::gameInit();
+        ClientStart();
       }
       loaded = true;
     } else if (step.kind == 'G') {
@@ -1112,6 +1354,18 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
   for (const char* order : {"before the deal", "in the middle of the deal",
                             "after the deal, before the station's race start", "of the next race, during the station's"})
     EXPECT_GT(gOrders[kAheadOfStart + std::string(order) + " death"], 0) << "never heard: " << kAheadOfStart << order;
+  // Waits that run out, a station slow or absent; a client that sits out a deal, in the menus or
+  // racing the race before, and takes the next; joins asked at every moment, refused while the host's
+  // race start is under way; attributes ahead of their station's messages; a death of the next race
+  // held past the event buffer's size; results heard after the results wait.
+  for (const std::string& order : std::vector<std::string>{
+           "the host's \">\" wait ran out", "the host's \"?\" wait ran out", "a client's \"?\" wait ran out",
+        "the host's results wait ran out", "a client's results wait ran out", std::string(kSatOut) + "in the menus",
+        std::string(kSatOut) + "held while racing", "a join refused in the host's race start",
+        "a join refused in the host's race", "a join let in in the host's race", "a join let in in the host's room",
+        "a join let in before the host's deal", "attributes heard ahead of a message their station sent before",
+        std::string(kHeldPastTheBuffer), std::string(kResultsAfterTheWait)})
+    EXPECT_GT(gOrders[order], 0) << "never came: " << order;
 }
 
 // Sequences that found faults, as the station that saw each one heard them.
@@ -1123,6 +1377,11 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
   const std::string deal =
       "J1 J3 R M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
       "M1::\\x02\\x02\\x03\\x02S2 M1:=\\x03~m3~s~a~b~c~ M1::\\x03\\x03\\x03\\x03S3 ";
+  // A game of the host and station 2: the host's deal of the two as station 2 hears it, without its
+  // race start.
+  const std::string dealOfTwo =
+      "M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:*\\x02\\x02~m2~s~a~b~c~ M1:=\\x02~m2~s~a~b~c~ "
+      "M1::\\x02\\x02\\x03\\x02S2 ";
   const struct {
     const char* what;
     uint32_t station;
@@ -1221,6 +1480,26 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
        "J4 A4:0 M1:[^1 M1:=\\x01 M1::\\x01\\x01\\x03\\x01S1 M1:=\\x02~m4~s~a~b~c~ M1::\\x02\\x04\\x03\\x02S4 "
        "M1:=\\x03~m2~s~a~b~c~ M1::\\x03\\x02\\x03\\x03S2 M1:*\\x04\\x04~m3~s~a~b~c~ M1:=\\x04~m3~s~a~b~c~ "
        "M1::\\x04\\x03\\x03\\x04S3 M1:!0^2 L2 P E S G M1:?^2 M4:>^2 M4:?^2 D P M1:[^2 M4:[^2 E"},
+      // Station 2 takes the deal of race 2 before it has started race 1: its race start says what a
+      // failed start says of race 1, then starts race 2.
+      {"a client that sits out a deal in the menus", 2,
+       "J1 R " + dealOfTwo + "M1:!0^1 Y1^1 M1:?^1 M1:[^1 " + dealOfTwo + "M1:!0^2 S G Y1^2 M1:?^2 D P M1:[^2 E Q"},
+      // Station 3 asks to join as the host's deal goes out, and once the host's wait for station 2's
+      // start has run out and its setPlayer has gone, before station 2 has started: refused both
+      // times; let in once station 2 has started.
+      {"a join asked during the host's race start", kHost,
+       "J2 A2:0 M2:~m2~s~a~b~c~ M2:&\\x03 A2:1 S K3@7 T@7 D@7 G K3 M2:>^1 M2:?^1 D J3 A3:0 M3:~m3~s~a~b~c~ P "
+       "M2:[^1 E Q"},
+      // Station 2 still races race 1 as the host deals race 2, changes its pod's module 300 times and
+      // dies: the death reaches race 2.
+      {"a client racing on that holds the next race's events past the event buffer's size", 2,
+       "J1 R " + dealOfTwo + "M1:!0^1 S G Y1^1 M1:?^1 D M1:[^1 " + dealOfTwo +
+           "M1:!0^2 Y1^2 U1:300:1^2 V1:1^2 P E S G M1:?^2 D P M1:[^2 E Q"},
+      // Station 2's results wait runs out before the host's results come: they show on its results
+      // screen, and the next race's results wait waits for the host's results of that race.
+      {"a client's results heard after its results wait", 2,
+       "J1 R " + dealOfTwo + "M1:!0^1 S G Y1^1 M1:?^1 D M1:[^1 P W T D M1:#1001\\x200\\x200\\x201001\\x200\\x200^1 " +
+           dealOfTwo + "M1:!0^2 S G Y1^2 M1:?^2 D M1:[^2 P W M1:#1002\\x200\\x200\\x201002\\x200\\x200^2 D Q"},
   };
   for (const auto& k : kept) EXPECT_EQ(StationRun(k.station, Parse(k.steps), 1).Go(), "") << k.what;
 }
