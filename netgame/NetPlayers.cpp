@@ -313,6 +313,11 @@ void NetDealHeard() {
   CountDeal();
 }
 
+bool NetDealBeingHeard() {
+  std::lock_guard lock(gNetTablesLock);
+  return gDealOpen;
+}
+
 void NetDealEnds() {
   std::lock_guard lock(gNetTablesLock);
   // A race start heard alone is a deal that names nobody afresh.

@@ -84,7 +84,8 @@ struct TNetDealtPlayer {
 //     last one; so one that takes a new deal while a race it was dealt into is unstarted first sends,
 //     for that race, what a failed start sends (its setPlayer and ">" under the number that deal gave
 //     it, its stop, its death, and its results of nothing, its totals unchanged), and only then
-//     starts the race of the last deal (NetDealtHere, NetTakeSkippedStarts).
+//     starts the race of the last deal (NetDealtHere, NetTakeSkippedStarts). A race start that comes
+//     while a deal is being heard waits for that deal's "!", and starts its race.
 //   - No station hears the start of a race it was not dealt into: the host refuses a join from its
 //     deal until its own setPlayer has gone out and every station it dealt into that race has said
 //     ">" or left (a stop comes after a ">"; NetStartUnderWay). A station sends its ">" and its
@@ -160,6 +161,8 @@ bool NetStartUnderWay(uint32_t localStation);
 // end opens this one, which numbers afresh, so the lost marks of the last numbers go; with no race of
 // this station's on, the marks of the deal's race open.
 void NetDealHeard();
+// A client has taken messages of the host's deal and not yet its race start ("!").
+bool NetDealBeingHeard();
 // A client hears the host's race start ("!"), which follows the whole deal: the deal's end. The
 // players are the ones its infos named, and no other station of the table is in the race.
 void NetDealEnds();

@@ -200,6 +200,10 @@ void TNetworkManager::gameInit() {
     return;
   }
   if (gNetRaceHooks.stopTextGrab) gNetRaceHooks.stopTextGrab();
+  // A client starts the race of the last deal, whole: one begun while a deal is being heard (its room
+  // menu started on the last deal's "!") waits for that deal's end, unless every other station has
+  // gone, rather than race with its numbers half taken.
+  if (!isGameMaster()) NetWaitFor([] { return !NetDealBeingHeard() || getNbStations() <= 1; }, kWaitMs);
   std::snprintf(gNetLocalPodName, sizeof gNetLocalPodName, "Player%d", gNetLocalPlayer);
   gNetFlagStopwatch = TStopwatch{0, 0, 1};
   gNetFlagProtection = 0;

@@ -1088,6 +1088,31 @@ INSTANTIATE_TEST_SUITE_P(, NetRaceTwoDeals, ::testing::Values(false, true),
                            return info.param ? "HeldWhileRacing" : "InTheMenus";
                          });
 
+// Station 2 has heard the deal of race 1 whole and starts its race as the host's deal of race 2 is
+// being heard (its room menu starts on race 1's "!", which still holds): its race start waits for
+// that deal's end, then says a failed start of race 1 under its number there and starts race 2 under
+// the number race 2's deal gives it.
+TEST_F(NetRace, ARaceStartInTheMiddleOfADealWaitsForItsEnd) {
+  ASSERT_NO_FATAL_FAILURE(Restart(2, 3));
+  HearTheDealOfThreeAs(2);
+  Hear(1, ":\x01\x01\x01\x01Host");  // race 2's deal begins
+  std::vector<TWord> said;
+  RecordWords(said);
+  std::thread host([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Hear(1, "*\x03\x03~d~");
+    Hear(1, ":\x02\x03\x01\x02Three");
+    Hear(1, ":\x03\x02\x01\x03Two");
+    Hear(1, "!0");
+  });
+  TNetworkManager::gameInit();
+  host.join();
+  EXPECT_EQ(gNetLocalPlayer, 3);
+  EXPECT_STREQ(gNetLocalPodName, "Player3");
+  EXPECT_EQ(Describe(said), (std::vector<std::string>{"setPlayer 2", ">", "[", "<\x02", "event 0 2", "#0 0 0 0 0 0",
+                                                      "setPlayer 3", ">"}));
+}
+
 // Station 2 asks to join as the host's race start goes out: the host refuses it until its own
 // setPlayer has gone out and every station it dealt (station 3) has said ">" or left, so that the
 // joiner hears no start of a race it was not dealt into; it may ask again, and is let in then.

@@ -8,8 +8,9 @@
 // and its wait for the results, and checked after each step against what the table and the race
 // must always say. Every wait may run out, a station slow or absent: the host deals the next race
 // while a client still races the last, or has not started it yet, so that a client may take two
-// deals before it starts, and starts only the last, having said for each race it sat out what a
-// failed start says (one start per dealt race). A station asks to join at any moment, and the host
+// deals before it starts (its race start may even begin as the next deal comes, and waits for its
+// end), and starts only the last, having said for each race it sat out what a failed start says (one
+// start per dealt race). A station asks to join at any moment, and the host
 // refuses it while its race start is under way (no station hears the start of a race it was not
 // dealt into). A station's game events and attributes travel apart from its messages, on its
 // objects' channel, in order with its setPlayer at each race start but in no order with its
@@ -71,6 +72,8 @@ constexpr uint32_t kHost = 1;
 //   A       a station's attributes (bytes: its status)
 //   R       this station says it is ready to load (readyToLoad)
 //   S       the race start (gameInit); on the host the steps up to D come while it waits
+//   B       a client's race start begun in the middle of a deal: the steps up to D come while it
+//           waits for that deal's end
 //   G       the wait for the others at "go" (readyToPlay(0)); the steps up to D come while it waits
 //   P       this station stops racing (stopRace)
 //   E W     its race ends (endGame, then sendLocalResults); W: its player finished, and it waits
@@ -211,8 +214,9 @@ bool NameSender(const Deals& deals, Step& step) {
 // by its own rule: not while the host's race start is under way (from its deal until its setPlayer
 // has gone and each station it dealt, still there as the host hears it, has said ">" of that race).
 // Every wait may run out (a station slow or absent); a client slow to start may hear the next deal
-// first, and one still racing may hear two: it starts only the last, having said first, for each
-// race it sat out, what a failed start says.
+// first (its race start may begin in the middle of it, and waits for its end), and one still racing
+// may hear two: it starts only the last, having said first, for each race it sat out, what a failed
+// start says.
 class World {
  public:
   explicit World(uint32_t seed) : rng_(seed) {}
@@ -236,9 +240,10 @@ class World {
   }
 
  private:
-  // kDealt: a client has heard the deal's "!" and not yet started its race; kResults: it waits for
-  // the others' results.
-  enum Phase { kRoom, kStarting, kDealt, kGoing, kRacing, kResults, kMenus };
+  // kDealt: a client has heard the deal's "!" and not yet started its race; kAwaitingDeal: its race
+  // start waits for the end of the next deal, which it is hearing; kResults: it waits for the
+  // others' results.
+  enum Phase { kRoom, kStarting, kDealt, kAwaitingDeal, kGoing, kRacing, kResults, kMenus };
   struct View {
     std::vector<Step> steps;
     bool alive = true, inCall = false, dealt = false, hearingDeal = false;
@@ -394,8 +399,13 @@ class World {
     View& v = views_[to];
     if (!v.alive) return;
     if (step.kind == 'Z') {
-      // (Not in the middle of a deal: its race start would take that deal's numbers half heard.)
-      if (v.phase == kDealt && !v.hearingDeal) ClientStart(to);
+      if (v.phase != kDealt) return;
+      if (!v.hearingDeal) return ClientStart(to);
+      // Its room started it on the last deal's "!", the next deal half heard: it waits for its end.
+      Add(to, {'B'});
+      v.inCall = true;
+      v.phase = kAwaitingDeal;
+      gOrders["a client's race start waited for the end of the deal it heard"]++;
       return;
     }
     if (step.kind == 'K') return Asks(step.station);
@@ -422,12 +432,21 @@ class World {
     // (The deal's broadcasts: its "*" goes to one station alone.)
     const int m = step.kind == 'H' ? std::stoi(step.bytes) : 0;
     if (step.kind == 'H' && m % 3) ++v.dealHeard[step.race];
-    if (step.kind == 'H') v.hearingDeal = m + 1 < dealSize_[step.race];
+    // (From its first broadcast, which comes before any "*" to a client, to its "!".)
+    if (step.kind == 'H' && (m % 3 || m + 1 == dealSize_[step.race])) v.hearingDeal = m + 1 < dealSize_[step.race];
+    // (A client that has not started the race of the last deal may start it as the next one comes.)
+    if (step.kind == 'H' && m == 1 && v.phase == kDealt && Chance(50)) Event(to, {'Z'}, Pick(0, 2));
     if (step.kind == 'H' && m + 1 == dealSize_[step.race]) {
       // The deal's "!": the station starts its race a little later, or much later; a station still
       // racing ends its race first. One that has not started the race of the deal before sits it out.
       if (Racing(v)) {
         v.nextRaces.push_back(step.race);
+      } else if (v.phase == kAwaitingDeal) {
+        SitOut(to, "its race start waiting for the next");
+        v.race = step.race;
+        Add(to, {'D'});
+        v.inCall = false;
+        StartRace(to);
       } else {
         if (v.phase == kDealt) SitOut(to, "in the menus");
         v.race = step.race;
@@ -520,8 +539,11 @@ class World {
     }
   }
   void ClientStart(uint32_t station) {
-    View& v = views_[station];
     Add(station, {'S'});
+    StartRace(station);
+  }
+  void StartRace(uint32_t station) {
+    View& v = views_[station];
     v.ranOut = 0;
     // One start per race dealt: each race sat out first has what a failed start says of it.
     for (const int race : std::exchange(v.satOut, {})) {
@@ -1250,8 +1272,11 @@ std::string StationRun::Go() {
   size_t index = 0;
   for (; index < steps_.size() && failure_.empty(); ++index) {
     const Step& step = steps_[index];
-    if (step.kind == 'S' || step.kind == 'G' || step.kind == 'E' || step.kind == 'W') ++applied_;
-    if (step.kind == 'S') {
+    if (step.kind == 'S' || step.kind == 'B' || step.kind == 'G' || step.kind == 'E' || step.kind == 'W') ++applied_;
+    if (step.kind == 'S' || step.kind == 'B') {
+      // (A client's race start that waits for the deal it hears takes that deal whole first.)
+      if (step.kind == 'B') Blocking(index, [] { gRun->ClientStart(); });
+      if (index == steps_.size()) break;  // it left while it waited
       racing_ = raceOn_ = true;
       stops_ = 0;
       screenRace_ = 0;
@@ -1264,7 +1289,7 @@ std::string StationRun::Go() {
         starting_ = true;
         Blocking(index, [] { TNetworkManager::gameInit(); });
         starting_ = false;
-      } else {
+      } else if (step.kind == 'S') {
         ClientStart();
       }
       loaded = true;
@@ -1364,6 +1389,8 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
         std::string(kSatOut) + "held while racing", "a join refused in the host's race start",
         "a join refused in the host's race", "a join let in in the host's race", "a join let in in the host's room",
         "a join let in before the host's deal", "attributes heard ahead of a message their station sent before",
+        "a client's race start waited for the end of the deal it heard",
+        std::string(kSatOut) + "its race start waiting for the next",
         std::string(kHeldPastTheBuffer), std::string(kResultsAfterTheWait)})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
 }
@@ -1484,6 +1511,11 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
       // failed start says of race 1, then starts race 2.
       {"a client that sits out a deal in the menus", 2,
        "J1 R " + dealOfTwo + "M1:!0^1 Y1^1 M1:?^1 M1:[^1 " + dealOfTwo + "M1:!0^2 S G Y1^2 M1:?^2 D P M1:[^2 E Q"},
+      // Station 2 starts race 1 late, as the deal of race 2 comes: its race start waits for that deal's
+      // end and starts race 2, having said a failed start of race 1.
+      {"a client's race start in the middle of the next deal", 2,
+       "J1 R " + dealOfTwo + "M1:!0^1 Y1^1 M1:?^1 M1:[^1 " + dealOfTwo.substr(0, 9) + "B " + dealOfTwo.substr(9) +
+           "M1:!0^2 D G Y1^2 M1:?^2 D P M1:[^2 E Q"},
       // Station 3 asks to join as the host's deal goes out, and once the host's wait for station 2's
       // start has run out and its setPlayer has gone, before station 2 has started: refused both
       // times; let in once station 2 has started.
