@@ -6,9 +6,9 @@
 // until it has acted on it (rocks fallen, the gate switched, the field applied, the slab slid, the
 // blade turned, the jump's gravity given, the pod drawn along the jumper's path); at the end every
 // pod, its crash ended, drives off the game's grid: the computer pods by themselves, the player's
-// (made again when the scripts left none) on its keys alone. Between them, the fixed seeds act in
-// every kind of script call and see every event made again act. The sanitizer build reports any
-// freed entity, module, event or frame that the race reaches.
+// (made again when the scripts left none) on its keys alone. Each fixed seed sees the kinds of
+// script call and the events made again of its row act, and between them the rows hold every kind
+// twice. The sanitizer build reports any freed entity, module, event or frame that the race reaches.
 //
 // Each seed prints a digest of its actions and of its pods at the end, the same whether it runs
 // alone or after others, on a loaded machine or not: what the game keeps from one race to the next
@@ -32,6 +32,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/AiDriving.h"
@@ -74,25 +75,9 @@ using gametest::EvalNumber;
 using gametest::ExpectOnlyLiveEntities;
 using gametest::RunLua;
 
-// Between them they act in every kind of script call (kCalls) and see every event made again act
-// (kRemadeEvents), each in two seeds at least, so that one seed racing otherwise leaves them all
-// seen; in seeds 728 and 875 a script makes a computer pod under the player's name.
-const std::vector<uint32_t> kFixedSeeds = {86, 93, 728, 875};
-
 bool FixedSeeds() {
   const char* range = std::getenv("SV_RACE_FUZZ_SEEDS");
   return !range || !*range;
-}
-
-std::vector<uint32_t> Seeds() {
-  if (FixedSeeds()) return kFixedSeeds;
-  const char* range = std::getenv("SV_RACE_FUZZ_SEEDS");
-  char* end = nullptr;
-  const uint32_t first = static_cast<uint32_t>(std::strtoul(range, &end, 10));
-  const uint32_t last = *end == '-' ? static_cast<uint32_t>(std::strtoul(end + 1, nullptr, 10)) : first;
-  std::vector<uint32_t> seeds;
-  for (uint32_t seed = first; seed <= last && seed >= first; ++seed) seeds.push_back(seed);
-  return seeds;
 }
 
 int RandomFrames() {
@@ -126,6 +111,14 @@ const struct {
     {"fz_blind", 16, "blind", {0, -4, 100}},
 };
 const char* const kMissileTypes[] = {"MineMissile", "StealMissile", "NoTurnMissile", "BlindMissile"};
+// What the watch of an event made again takes for acting: an object moved half a unit, a blade
+// turned ten degrees. The demo's event objects weigh 1; a race frame is 20 ms, and the track's
+// clock switches the gate every 2 s.
+constexpr float kMoved = 0.5f;
+constexpr float kTurned = 10 * 3.14159265f / 180;
+constexpr float kObjectMass = 1;
+constexpr float kFrameSeconds = 0.02f;
+constexpr float kGateClockSeconds = 2;
 // The events that the actions delete and make again (FuzzRemakes).
 const char* const kRemadeEvents[] = {"Rocks", "Gate", "Slider", "Wind", "Jump", "FzJump", "Mill"};
 
@@ -133,6 +126,59 @@ const char* const kRemadeEvents[] = {"Rocks", "Gate", "Slider", "Wind", "Jump", 
 // effects' scripts.
 const char* const kCalls[] = {"Init",    "Update", "Take",   "Fnc1", "Fnc2",  "Fnc3",  "ReInit",
                               "KillSfx", "Clock",  "Notify", "lap",  "death", "effect"};
+
+// A fixed seed, with the kinds of script calls in which an action acts and the events made again
+// that it sees act: CTest runs each seed in a process of its own, and each checks its own row.
+struct FixedSeed {
+  uint32_t seed;
+  std::vector<std::string> calls;
+  std::vector<std::string> events;
+};
+// Between them the rows hold every kind of script call (kCalls) and every event made again
+// (kRemadeEvents), each in two seeds at least (TheFixedSeedsSeeEveryKindActTwice), so that one
+// seed racing otherwise leaves every kind seen, and an event made again that never acts fails two
+// seeds, at its row if not at its watch.
+// In seed 728 a script makes a computer pod under the player's name.
+const FixedSeed kFixedSeeds[] = {
+    {35,
+     {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
+      "effect"},
+     {"FzJump", "Jump", "Mill", "Wind"}},
+    {86,
+     {"Init", "Update", "Take", "Fnc1", "ReInit", "Clock", "Notify", "lap", "death", "effect"},
+     {"Gate", "Mill", "Rocks", "Slider", "Wind"}},
+    {93,
+     {"Init", "Update", "Fnc1", "Fnc2", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
+     {"FzJump", "Rocks", "Slider"}},
+    {728, {"Init", "Update", "Fnc1", "Fnc3", "Clock", "Notify", "lap", "death", "effect"}, {"FzJump", "Gate", "Jump"}},
+};
+
+std::vector<uint32_t> Seeds() {
+  std::vector<uint32_t> seeds;
+  if (FixedSeeds()) {
+    for (const FixedSeed& fixed : kFixedSeeds) seeds.push_back(fixed.seed);
+    return seeds;
+  }
+  const char* range = std::getenv("SV_RACE_FUZZ_SEEDS");
+  char* end = nullptr;
+  const uint32_t first = static_cast<uint32_t>(std::strtoul(range, &end, 10));
+  const uint32_t last = *end == '-' ? static_cast<uint32_t>(std::strtoul(end + 1, nullptr, 10)) : first;
+  for (uint32_t seed = first; seed <= last && seed >= first; ++seed) seeds.push_back(seed);
+  return seeds;
+}
+
+TEST(RaceFuzzSeeds, TheFixedSeedsSeeEveryKindActTwice) {
+  const auto rowsWith = [](auto part, const std::string& name) {
+    return std::ranges::count_if(kFixedSeeds, [&](const FixedSeed& fixed) {
+      return std::ranges::count(fixed.*part, name) > 0;
+    });
+  };
+  for (const char* call : kCalls)
+    EXPECT_GE(rowsWith(&FixedSeed::calls, call), 2) << "fixed seeds that act in a " << call << " call";
+  for (const char* event : kRemadeEvents)
+    EXPECT_GE(rowsWith(&FixedSeed::events, event), 2)
+        << "fixed seeds that see the event " << event << " made again act";
+}
 
 // The kinds of script calls in which an action of the race's scripts was drawn.
 std::vector<std::string> CallsThatActed() {
@@ -152,28 +198,18 @@ std::string Digest(const std::string& text) {
 // The race has the game's window, on which the sound library opens.
 class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::WithParamInterface<uint32_t> {
  protected:
-  // Once every fixed seed has raced to its end: between them, an action acts in every kind of
-  // script call, and every event that the actions make again is seen to act.
-  static void TearDownTestSuite() {
-    if (!FixedSeeds() || seen.size() != kFixedSeeds.size()) return;
-    const auto inSomeSeed = [](auto part, const std::string& name) {
-      return std::any_of(seen.begin(), seen.end(),
-                         [&](const auto& seed) { return std::ranges::count(seed.second.*part, name) > 0; });
-    };
-    for (const char* call : kCalls)
-      if (!inSomeSeed(&Seen::calls, call)) ADD_FAILURE() << "an action acts in a " << call << " call of the fixed seeds";
-    for (const char* event : kRemadeEvents)
-      if (!inSomeSeed(&Seen::events, event))
-        ADD_FAILURE() << "the event " << event << ", made again in one of the fixed seeds, is seen to act";
-  }
-  // What each seed that raced to its end saw: the kinds of script calls that acted, and the events
-  // made again that acted.
-  struct Seen {
-    std::vector<std::string> calls;
-    std::set<std::string> events;
-  };
-  static inline std::map<uint32_t, Seen> seen;
   std::set<std::string> remadeThatActed;
+
+  // A fixed seed that has raced to its end has seen what its row says act.
+  void ExpectItsRowSeen(uint32_t seed) const {
+    const auto* fixed = std::ranges::find(kFixedSeeds, seed, &FixedSeed::seed);
+    if (fixed == std::end(kFixedSeeds)) return;
+    const std::vector<std::string> calls = CallsThatActed();
+    for (const std::string& call : fixed->calls)
+      EXPECT_TRUE(std::ranges::count(calls, call)) << "an action acts in a " << call << " call";
+    for (const std::string& event : fixed->events)
+      EXPECT_TRUE(remadeThatActed.count(event)) << "the event " << event << " made again is seen to act";
+  }
 
   void AddFilesFromDemoData() override {
     namespace fs = std::filesystem;
@@ -253,31 +289,59 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     std::string entity;
     const TEntity* held = nullptr;
     int frames = 0;  // race frames since in which the event could act, while no popup froze the race
-    // The entity's pose when the event took it, an alternating event's selector then, and where
-    // each of the event's falling objects was first seen falling.
+    // The entity's pose when the event took it, an alternating event's selector then, where each
+    // of the event's falling objects was first seen falling, and the falling event's clock when
+    // last looked at.
     gfx::Matrix start;
     int32_t selector = 0;
     std::map<const TEntity*, gfx::V3d> falling;
+    float clock = 0;
   };
 
-  // What each kind of event does to what it was made again with, and within how many race frames
-  // it has done it: a launched rock falls at once, the track's clock switches the gate every two
-  // seconds, a slab pushed against an end of its rail slides back when the next key frame turns
-  // the push round, a second later.
+  // What each kind of event does to what it was made again with (see HasActed), and within how
+  // many race frames it has done it: by its own schedule, from the frame in which it was made
+  // again, and twice the time its effect takes to show on an object of the demo's mass at rest.
   struct Act {
     const char* what;  // before the entity's name
     const char* how;   // after it
     int frames;
   };
-  static Act ActOf(int32_t kind) {
-    switch (kind) {
-      case kEventFallingObjects: return {"drops a copy of ", "", 50};
-      case kEventAlternateCollision: return {"switches the collisions of ", "", 150};
-      case kEventTranslation: return {"slides ", "", 100};
-      case kEventRotativeObject: return {"turns ", "", 50};
-      case kEventForceField: return {"pushes ", " with its field", 5};
+  static Act ActOf(const TEvent& event, const TEntity& entity) {
+    const auto frames = [](float seconds) { return static_cast<int>(std::ceil(seconds / kFrameSeconds)); };
+    // The time an object takes to move kMoved from rest under a force.
+    const auto moving = [](float force) { return force > 0 ? std::sqrt(2 * kMoved * kObjectMass / force) : 0.0f; };
+    switch (event.kind) {
+      case kEventFallingObjects: {
+        // The event's first update launches a copy, which falls under the event's gravity.
+        const auto& e = static_cast<const TEventFallingObjects&>(event);
+        const float gravity = e.records.empty() ? 0 : e.records.front().gravityForce;
+        return {"drops a copy of ", "", 1 + frames(2 * moving(gravity))};
+      }
+      case kEventAlternateCollision:
+        // The track's clock switches the gate in the first frame after its period.
+        return {"switches the collisions of ", "", frames(kGateClockSeconds) + 2};
+      case kEventTranslation: {
+        // The slab slides under the first key frame's push, or, pushed against an end of its rail,
+        // once the second key frame turns the push round.
+        const auto& e = static_cast<const TEventTranslation&>(event);
+        const auto it = std::ranges::find(e.objects, &entity, &TEventTranslation::Attached::entity);
+        const float force = it == e.objects.end() ? 0 : std::abs(it->force);
+        const float firstKey = e.keyFrames.empty() ? 0 : e.keyFrames.front().duration;
+        return {"slides ", "", frames(firstKey + 2 * moving(force))};
+      }
+      case kEventRotativeObject: {
+        // The motor drives the blade at its value, in radians a second.
+        const auto& e = static_cast<const TEventRotativeObject&>(event);
+        const auto it = std::ranges::find(e.objects, &entity, &TEventRotativeObject::Attached::entity);
+        const float speed = it == e.objects.end() ? 0 : std::abs(it->value);
+        return {"turns ", "", speed > 0 ? frames(2 * kTurned / speed) : 1};
+      }
+      // From its next physics step.
+      case kEventForceField: return {"pushes ", " with its field", 2};
+      // On insertion.
       case kEventJump: return {"gives its jump's gravity to ", "", 1};
-      case kEventJumper: return {"draws ", " along its path", 5};
+      // The track's script updates it every frame.
+      case kEventJumper: return {"draws ", " along its path", 2};
       default: return {"acts on ", "", 1};
     }
   }
@@ -341,27 +405,32 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
   // Whether the event can act on the entity in this frame: a pod pushed by a field is in the
   // simulation (a dead one is not), a slab or blade that a script killed has left it; an entity
   // held by another event's slider or hinge as well moves as both let it, and takes its collisions
-  // from the slider's event; a pod made under the name of the track's rock, slab or blade keeps its
-  // own hover against pushes meant for them.
-  static bool CanAct(const TEvent& event, const TEntity& entity) {
-    const auto heldElsewhere = [&] {
+  // from the slider's event; one that another event's jumper carries goes where the jumper's
+  // follower draws it, whether or not the jumper is updated; a falling-objects event launches
+  // only as the track's script updates it, its clock then moving on; a pod made under the name
+  // of the track's rock, slab or blade keeps its own hover against pushes meant for them.
+  static bool CanAct(const TEvent& event, const TEntity& entity, Remade& r) {
+    const auto heldElsewhere = [&](bool carried) {
+      const auto in = [&](const auto& list) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& item) { return item.entity == &entity; });
+      };
       for (const TEvent* other : RegisteredEvents()) {
         if (other == &event) continue;
-        if (const auto* e = dynamic_cast<const TEventTranslation*>(other))
-          if (std::any_of(e->objects.begin(), e->objects.end(), [&](const auto& o) { return o.entity == &entity; }))
-            return true;
-        if (const auto* e = dynamic_cast<const TEventRotativeObject*>(other))
-          if (std::any_of(e->objects.begin(), e->objects.end(), [&](const auto& o) { return o.entity == &entity; }))
-            return true;
+        if (const auto* e = dynamic_cast<const TEventTranslation*>(other); e && in(e->objects)) return true;
+        if (const auto* e = dynamic_cast<const TEventRotativeObject*>(other); e && in(e->objects)) return true;
+        if (const auto* e = dynamic_cast<const TEventJumper*>(other); carried && e && in(e->carried)) return true;
       }
       return false;
     };
     switch (event.kind) {
       case kEventForceField: return entity.phyObject->parts.front()->IsSimulated();
-      case kEventFallingObjects: return entity.kind != kEntityPod;
-      case kEventAlternateCollision: return !heldElsewhere();
+      case kEventFallingObjects: {
+        const float clock = std::exchange(r.clock, static_cast<const TEventFallingObjects&>(event).time);
+        return entity.kind != kEntityPod && r.clock > clock;
+      }
+      case kEventAlternateCollision: return !heldElsewhere(false);
       case kEventTranslation:
-      case kEventRotativeObject: return entity.kind != kEntityPod && !entity.dead && !heldElsewhere();
+      case kEventRotativeObject: return entity.kind != kEntityPod && !entity.dead && !heldElsewhere(true);
       default: return true;
     }
   }
@@ -381,7 +450,7 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
           const gfx::V3d at = Position(record.object);
           const auto [seen, first] = r.falling.try_emplace(record.object, at);
           const gfx::V3d down{record.gravityDirection[0], record.gravityDirection[1], record.gravityDirection[2]};
-          if (!first && gfx::Dot(at - seen->second, down) > 0.5f) return true;
+          if (!first && gfx::Dot(at - seen->second, down) > kMoved) return true;
         }
         return false;
       case kEventAlternateCollision: {
@@ -390,11 +459,11 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
         return selector != r.selector && entity.phyObject->IsCollisionDetectionEnabled() == (selector != 0);
       }
       case kEventTranslation:
-        return gfx::Distance(now.pos, r.start.pos) > 0.5f;
+        return gfx::Distance(now.pos, r.start.pos) > kMoved;
       case kEventRotativeObject:
-        // Ten degrees about any axis.
+        // About any axis.
         return std::min({gfx::Dot(now.right, r.start.right), gfx::Dot(now.up, r.start.up),
-                         gfx::Dot(now.at, r.start.at)}) < 0.985f;
+                         gfx::Dot(now.at, r.start.at)}) < std::cos(kTurned);
       case kEventForceField: {
         const TPhyForceFieldController* field = entity.phyObject->FindForceField(event.name.c_str());
         return field && field->enabled && !field->justStarted;
@@ -426,15 +495,18 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     std::istringstream made(
         gametest::EvalText("(function() local made = FuzzRemade FuzzRemade = '' return made end)()"));
     for (std::string word; made >> word;) {
-      if (word[0] == '-') {
-        std::erase_if(remade, [&](const Remade& r) { return r.event == word.substr(1); });
-        continue;
-      }
+      // "event:entity" made again, "-event" stopped, reset or deleted, "-event:entity" that entity
+      // taken out of the event.
+      const bool ended = word[0] == '-';
       const size_t colon = word.find(':');
       Remade r;
-      r.event = word.substr(0, colon);
+      r.event = word.substr(ended, colon == std::string::npos ? colon : colon - ended);
       r.entity = colon == std::string::npos ? "" : word.substr(colon + 1);
-      remade.push_back(r);
+      if (!ended) remade.push_back(r);
+      else
+        std::erase_if(remade, [&](const Remade& watched) {
+          return watched.event == r.event && (colon == std::string::npos || watched.entity == r.entity);
+        });
     }
     const bool frozen = gTInterfaceMenu && gTInterfaceMenu->HasPopup();
     for (auto r = remade.begin(); r != remade.end();) {
@@ -452,7 +524,7 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
       }
       const std::optional<std::string> holds = Holds(*event, *entity);
       if (holds && !holds->empty()) ADD_FAILURE() << "the event " << r->event << " made again " << *holds;
-      const Act act = ActOf(event->kind);
+      const Act act = ActOf(*event, *entity);
       if (!holds || !holds->empty()) {
         r = remade.erase(r);
         continue;
@@ -462,7 +534,7 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
         r = remade.erase(r);
         continue;
       }
-      if (!frozen && CanAct(*event, *entity)) ++r->frames;
+      if (!frozen && CanAct(*event, *entity, *r)) ++r->frames;
       if (r->frames < act.frames) {
         ++r;
         continue;
@@ -635,8 +707,8 @@ TEST_P(RaceFuzz, TheRaceRunsOnOverWhatItsScriptsDo) {
   for (int32_t control : {6, 9, 33}) gTInput->controls[control].value = 0;
   EXPECT_EQ(gGameState, racing) << "the race runs";
   EXPECT_GT(EvalNumber("FuzzActions"), 20) << "the scripts acted";
-  seen[seed] = {CallsThatActed(), remadeThatActed};
   PrintDigest(seed, RandomFrames());
+  if (FixedSeeds()) ExpectItsRowSeen(seed);
 
   // Every pod drives: the computer pods by themselves, the player's on its keys alone.
   RunLua("FuzzOn = 0");
