@@ -4,6 +4,11 @@
 function(sv_library name)
   cmake_parse_arguments(SV "" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
   add_library(${name} STATIC ${SV_SOURCES})
+  # Its files are compiled eight at a time, as one file each, as a test program's are: most of a
+  # file's compile time is the headers it shares with the others (the sanitizer build of the
+  # physics kit's seven files took half the processor time). What a file keeps to itself (its
+  # anonymous namespace) is therefore named apart from every other file of its library.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform ${SV_INCLUDES})
   if(SV_DEPS)
     target_link_libraries(${name} PUBLIC ${SV_DEPS})

@@ -14,7 +14,7 @@
 
 namespace {
 constexpr size_t kKeyBuffer = 256;
-constexpr uint64_t kEntrySize = 20;
+constexpr uint64_t kBfzEntrySize = 20;
 // Deflate never packs better than 1032 to 1.
 constexpr uint64_t kMaxInflateRatio = 1032;
 }  // namespace
@@ -42,18 +42,18 @@ int TBfzArchive::Load(const char* path) {
   const long end = sized ? std::ftell(stream) : -1;
   fileSize = end > 0 ? static_cast<uint64_t>(end) : 0;
   if (end < 0 || std::fseek(stream, 0, SEEK_SET) != 0 || std::fread(countBytes, 4, 1, stream) != 1 ||
-      4 + kEntrySize * ReadU32(countBytes) > fileSize) {
+      4 + kBfzEntrySize * ReadU32(countBytes) > fileSize) {
     DebugPrintf("ERROR in TBfzArchive::Load(%s): the index does not fit the file", path);
     return 0;
   }
   const uint32_t count = ReadU32(countBytes);
-  std::vector<uint8_t> raw(kEntrySize * count);
+  std::vector<uint8_t> raw(kBfzEntrySize * count);
   if (!raw.empty() && std::fread(raw.data(), raw.size(), 1, stream) != 1) {
     DebugPrintf("ERROR in TBfzArchive::Load(%s): short read of the index", path);
     return 0;
   }
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* e = raw.data() + kEntrySize * i;
+    const uint8_t* e = raw.data() + kBfzEntrySize * i;
     const uint64_t key = (uint64_t{ReadU32(e + 16)} << 32) | ReadU32(e + 12);
     // The first of two equal keys is served; the second member can never be opened.
     if (!index.emplace(key, TBfzEntry{ReadU32(e), ReadU32(e + 4), ReadU32(e + 8)}).second)

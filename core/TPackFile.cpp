@@ -12,7 +12,7 @@
 
 namespace {
 constexpr int kMaxPacks = 16;
-constexpr uint64_t kEntrySize = 16;
+constexpr uint64_t kPackEntrySize = 16;
 
 struct PackMember {
   uint32_t offset;
@@ -112,13 +112,13 @@ int TPackFile::Open(const char* path) {
   const long end = std::fseek(stream, 0, SEEK_END) == 0 ? std::ftell(stream) : -1;
   fileSize = end > 0 ? static_cast<uint64_t>(end) : 0;
   if (end < 0 || std::fseek(stream, 0, SEEK_SET) != 0 || std::fread(countBytes, 4, 1, stream) != 1 ||
-      4 + kEntrySize * ReadU32(countBytes) > fileSize) {
+      4 + kPackEntrySize * ReadU32(countBytes) > fileSize) {
     DebugPrintf("ERROR in TPackFile::Open(%s): the table does not fit the file", path);
     return 0;
   }
-  std::vector<uint8_t> raw(kEntrySize * ReadU32(countBytes));
+  std::vector<uint8_t> raw(kPackEntrySize * ReadU32(countBytes));
   if (!raw.empty() && std::fread(raw.data(), raw.size(), 1, stream) != 1) return 0;
-  for (size_t at = 0; at < raw.size(); at += kEntrySize) {
+  for (size_t at = 0; at < raw.size(); at += kPackEntrySize) {
     const uint8_t* e = raw.data() + at;
     const Entry entry{ReadU32(e), ReadU32(e + 4), (uint64_t{ReadU32(e + 12)} << 32) | ReadU32(e + 8)};
     // A member that runs past the end of the pack would be served short: leave it out.

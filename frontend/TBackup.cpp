@@ -11,7 +11,7 @@ TBackup* gTBackup = nullptr;
 
 void SetBackupName(char (&field)[kBackupNameSize], const char* text) {
   std::memset(field, 0, sizeof field);
-  if (text) std::strncpy(field, text, kBackupNameSize - 1);
+  if (text) std::memcpy(field, text, strnlen(text, kBackupNameSize - 1));
 }
 
 TBackup::TBackup() {

@@ -22,7 +22,6 @@ TInterfaceGame* gTInterfaceGame = nullptr;
 
 namespace {
 
-constexpr const char* kDefaultFont = "AB16";
 constexpr const char* kInterfaceSet = "interface_game";
 
 constexpr gfx::Rgba kDefaultColours[kColourCount] = {

@@ -41,10 +41,6 @@ void ScrollGauge(TEntity* gauge, float ratio, float* offset) {
 
 gfx::Frame* FrameOf(const TEntity* entity) { return entity && entity->clump ? entity->clump->GetFrame() : nullptr; }
 
-TEntityPod* AsPod(TEntity* entity) {
-  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
-}
-
 }  // namespace
 
 // The entities that the elements move and show; those that come and go with their element start

@@ -25,7 +25,6 @@ TText* gTText = nullptr;
 
 namespace {
 
-constexpr const char* kDefaultFont = "AB16";
 constexpr const char* kFontFolder = "TEXTES\\FONTS\\";
 constexpr const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
 

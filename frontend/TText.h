@@ -33,6 +33,9 @@ struct TTextEntry {
   char* text;
 };
 
+// The font that Init loads and the race interface starts with.
+constexpr const char* kDefaultFont = "AB16";
+
 // The game's texts, its fonts and the per-frame print queues (normal and popup).
 class TText {
  public:
@@ -41,7 +44,7 @@ class TText {
   TText(const TText&) = delete;
   TText& operator=(const TText&) = delete;
 
-  // The default font "AB16" and the brush; 1, or 0 without a brush.
+  // The default font and the brush; 1, or 0 without a brush.
   int Init();
   // The indexed game texts of "TEXTES\Textes.txt"; 1, or 0 when the file cannot be opened or read.
   int LoadTexts();

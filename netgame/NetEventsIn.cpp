@@ -10,7 +10,7 @@
 namespace {
 
 // One buffer receives while the frame applies the other.
-std::mutex gLock;
+std::mutex gEventsLock;
 TGameEvent gBuffers[2][kGameEventRingSize];
 int32_t gCounts[2] = {};
 int gReceiving = 0;
@@ -28,7 +28,7 @@ void Split(int64_t value, int32_t* low, int32_t* high) {
 
 // Appends to the receiving buffer; false when 256 wait there.
 bool Receive(const TGameEvent& event) {
-  std::lock_guard hold(gLock);
+  std::lock_guard hold(gEventsLock);
   int32_t& count = gCounts[gReceiving];
   if (count >= kGameEventRingSize) return false;
   gBuffers[gReceiving][count++] = event;
@@ -107,7 +107,7 @@ void NetForgetHeldEvents() {
 }
 
 int32_t NetTakeEvents(const TGameEvent** events) {
-  std::lock_guard hold(gLock);
+  std::lock_guard hold(gEventsLock);
   const int taken = gReceiving;
   gReceiving = 1 - gReceiving;
   gCounts[gReceiving] = 0;
@@ -116,6 +116,6 @@ int32_t NetTakeEvents(const TGameEvent** events) {
 }
 
 void NetClearEvents() {
-  std::lock_guard hold(gLock);
+  std::lock_guard hold(gEventsLock);
   gCounts[0] = gCounts[1] = 0;
 }

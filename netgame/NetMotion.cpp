@@ -36,7 +36,7 @@ struct TArrival {
 
 using TTarget = std::pair<uint8_t, uint64_t>;  // the player, and the missile's key or 0 for the pod
 
-std::mutex gLock;
+std::mutex gMotionLock;
 TPending gPending[kMotionMax];
 int32_t gCount = 0;
 bool gBusy = false;
@@ -73,7 +73,7 @@ uint64_t NetReceiveMotion(uint8_t player, uint64_t missileKey, const float wire[
       return now;
     }
   const int32_t gameNow = GetTimeMs();
-  std::lock_guard hold(gLock);
+  std::lock_guard hold(gMotionLock);
   if (missileKey == 0) gLastHeard[player - 1] = now;
   auto [arrival, first] = gArrivals.try_emplace({player, missileKey}, TArrival{now, gameNow});
   const uint64_t since = first ? now : now - arrival->second.clusterMs;
@@ -94,7 +94,7 @@ void NetApplyMotion(void (*apply)(uint8_t, uint64_t, const float*, float, float)
   TPending taken[kMotionMax];
   int32_t count;
   {
-    std::lock_guard hold(gLock);
+    std::lock_guard hold(gMotionLock);
     count = gCount;
     for (int32_t i = 0; i < count; ++i) taken[i] = gPending[i];
     gCount = 0;
@@ -124,18 +124,18 @@ void NetApplyMotion(void (*apply)(uint8_t, uint64_t, const float*, float, float)
 }
 
 void NetDiscardMotion() {
-  std::lock_guard hold(gLock);
+  std::lock_guard hold(gMotionLock);
   gCount = 0;
   gBusy = true;
 }
 
 void NetClearMotion() {
-  std::lock_guard hold(gLock);
+  std::lock_guard hold(gMotionLock);
   gCount = 0;
   gArrivals.clear();
 }
 
 uint64_t NetLastHeard(uint8_t player) {
-  std::lock_guard hold(gLock);
+  std::lock_guard hold(gMotionLock);
   return player >= 1 && player <= kNetMaxPlayers ? gLastHeard[player - 1] : 0;
 }

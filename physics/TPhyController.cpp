@@ -3,12 +3,7 @@
 #include <cmath>
 
 #include "phys/Body.h"
-
-namespace {
-
-constexpr float kKmhToUnits = 0.2777778f;
-
-}  // namespace
+#include "physics/PhyUnits.h"
 
 void TPhyDragController::Step(const phys::StepInfo& step) {
   phys::Body* body = ControlledBody();

@@ -15,6 +15,7 @@
 #include "phys/Body.h"
 #include "phys/Environment.h"
 #include "phys/Values.h"
+#include "physics/PhyUnits.h"
 #include "physics/TPhyController.h"
 #include "physics/TPhyMissileLink.h"
 #include "physics/TPhyNetController.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr float kKmhToUnits = 0.2777778f;
 constexpr float kDragCoefficient = 0.1f;
 
 // The five named values, in creation order: three inputs, then two differences.

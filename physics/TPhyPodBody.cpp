@@ -8,15 +8,10 @@
 #include "core/DebugLog.h"
 #include "phys/Body.h"
 #include "phys/Values.h"
+#include "physics/PhyUnits.h"
 #include "physics/PoseConversions.h"
 #include "physics/TPhyRaceLink.h"
 #include "physics/TPhyRayController.h"
-
-namespace {
-
-constexpr float kDegreesPerRadian = 57.2957764f;
-
-}  // namespace
 
 void TPhyPod::SetMass(float mass) {
   // A body without mass would take every push as infinite.

@@ -6,13 +6,13 @@
 #include "render/CosTable.h"
 #include "phys/Body.h"
 #include "phys/Environment.h"
+#include "physics/PhyUnits.h"
 #include "physics/TPhyPod.h"
 #include "physics/TPhyRaceLink.h"
 #include "physics/TPhyTrackSegmentTester.h"
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.2957764f;
 constexpr uint8_t kFirstProbeWall = 2, kSecondProbeWall = 1;
 
 struct Probe {

@@ -290,3 +290,8 @@ class TEntityPod : public TEntity {
   // (the five StartChronos restarts), then the overtaking and kill windows.
   std::array<TStopwatch*, 7> RaceChronos();
 };
+
+// The entity as a pod; null for another kind or none.
+inline TEntityPod* AsPod(TEntity* entity) {
+  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
+}

@@ -15,6 +15,7 @@
 #include "race/PodScriptCalls.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
+#include "race/TPodModule.h"
 #include "script/ScriptFncChance.h"
 #include "script/ScriptFncEntityAnim.h"
 #include "script/ScriptFncSound.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr const char* kModuleFolder = "PODS\\MODULES\\";
 // The module controls of the two local players.
 constexpr int32_t kModuleControl = 9;
 constexpr int32_t kModuleControlLocal2 = 48;

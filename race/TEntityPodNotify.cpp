@@ -30,10 +30,6 @@ float ChangedDamageFactor(float factor, int32_t value) {
 
 float Ratio(int32_t percent) { return static_cast<float>(percent) * 0.01f; }
 
-TEntityPod* AsPod(TEntity* entity) {
-  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
-}
-
 // The impact sound of a collision of that strength, or null below 1.
 const char* ImpactSound(int32_t strength) {
   if (strength <= 0) return nullptr;

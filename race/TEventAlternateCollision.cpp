@@ -8,13 +8,7 @@
 #include "physics/TPhyObject.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
-
-namespace {
-
-constexpr int32_t kMsgCrash = 12;
-constexpr int32_t kMsgImpact = 13;
-
-}  // namespace
+#include "race/TEntityPod.h"
 
 TEventAlternateCollision::TEventAlternateCollision(const char* eventName, TEntity* owner, uint8_t how)
     : TEvent(eventName, kEventAlternateCollision, owner), reaction(how) {}

@@ -16,7 +16,6 @@ uint64_t gLastMissileKey = 0;
 int32_t gModuleChargeStart = 1;
 
 namespace {
-constexpr const char* kModuleFolder = "PODS\\MODULES\\";
 
 TScriptObject* CreateModuleScript(const char* className) {
   return gTScriptManager ? gTScriptManager->CreateScriptObject(className, kModuleFolder) : nullptr;

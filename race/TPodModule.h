@@ -20,6 +20,9 @@ enum : int32_t {
   kChargingUnset = 3,    // behaves as timed
 };
 
+// The folder of the modules' script classes.
+constexpr const char* kModuleFolder = "PODS\\MODULES\\";
+
 // One of a pod's three modules: its two script objects (the module's class under
 // "PODS\MODULES\" and its "_sfx" effect class) and the values those scripts set.
 class TPodModule {

@@ -10,14 +10,6 @@
 #include "race/TPodModule.h"
 #include "race/TTrack.h"
 
-namespace {
-
-TEntityPod* AsPod(TEntity* entity) {
-  return entity && entity->kind == kEntityPod ? static_cast<TEntityPod*>(entity) : nullptr;
-}
-
-}  // namespace
-
 TEntity* TRaceLink::GetEntity(const char* name) { return gTEntityManager ? gTEntityManager->GetEntity(name) : nullptr; }
 
 TEntity* TRaceLink::GetEntityByKey(uint32_t low, uint32_t high) {

@@ -27,7 +27,7 @@ bool EngineSpeedRatio(const TEntity* entity, float* ratio) {
 }
 
 // The loaded track is the one the game mode raced on.
-const char* TrackName() { return gTrack && gTGameMode ? gTGameMode->trackName : nullptr; }
+const char* LoadedTrackName() { return gTrack && gTGameMode ? gTGameMode->trackName : nullptr; }
 
 }  // namespace
 
@@ -37,5 +37,5 @@ void InstallSoundRaceLink() {
   gSoundHooks.currentEntity = CurrentEntity;
   gSoundHooks.soundFollows = SoundFollows;
   gSoundHooks.engineSpeedRatio = EngineSpeedRatio;
-  gSoundHooks.trackName = TrackName;
+  gSoundHooks.trackName = LoadedTrackName;
 }

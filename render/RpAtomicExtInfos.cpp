@@ -11,7 +11,7 @@ namespace {
 
 using gfx::Extensible;
 
-RpAtomicExtInfos*& Slot(Extensible* object, int32_t offset) {
+RpAtomicExtInfos*& ExtInfosSlot(Extensible* object, int32_t offset) {
   return *static_cast<RpAtomicExtInfos**>(object->PluginData(offset));
 }
 
@@ -22,22 +22,22 @@ RpAtomicExtInfos* Record(gfx::Atomic* atomic) {
   return slot ? *static_cast<RpAtomicExtInfos**>(slot) : nullptr;
 }
 
-Extensible* Constructor(Extensible* object, int32_t offset, int32_t) {
+Extensible* ConstructExtInfos(Extensible* object, int32_t offset, int32_t) {
   void* block = MemAlloc(sizeof(RpAtomicExtInfos));
   if (!block) return nullptr;
-  Slot(object, offset) = new (block) RpAtomicExtInfos();
+  ExtInfosSlot(object, offset) = new (block) RpAtomicExtInfos();
   return object;
 }
 
-Extensible* Destructor(Extensible* object, int32_t offset, int32_t) {
-  RpAtomicExtInfos*& record = Slot(object, offset);
+Extensible* DestructExtInfos(Extensible* object, int32_t offset, int32_t) {
+  RpAtomicExtInfos*& record = ExtInfosSlot(object, offset);
   MemFree(record);  // a plain record: nothing to destroy
   record = nullptr;
   return object;
 }
 
-Extensible* Copy(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
-  RpAtomicExtInfos* to = Slot(destination, offset);
+Extensible* CopyExtInfos(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
+  RpAtomicExtInfos* to = ExtInfosSlot(destination, offset);
   const void* from = source->PluginData(offset);
   if (to && from) *to = **static_cast<RpAtomicExtInfos* const*>(from);
   return destination;
@@ -51,7 +51,8 @@ float Wrap(float value) { return value - std::trunc(value); }
 int RpAtomicExtInfosPluginAttach() {
   if (gfx::RegisterEnginePlugin(0, kRpAtomicExtInfosPluginId, nullptr, nullptr) < 0) return 0;
   gAtomicExtInfosOffset = gfx::RegisterPlugin(gfx::PluginClass::Atomic, sizeof(RpAtomicExtInfos*),
-                                              kRpAtomicExtInfosPluginId, Constructor, Destructor, Copy);
+                                              kRpAtomicExtInfosPluginId, ConstructExtInfos, DestructExtInfos,
+                                              CopyExtInfos);
   return gAtomicExtInfosOffset > 0 ? 1 : 0;
 }
 

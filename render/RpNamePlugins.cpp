@@ -16,7 +16,7 @@ using gfx::Extensible;
 using gfx::PluginClass;
 using gfx::Stream;
 
-char*& Slot(Extensible* object, int32_t offset) { return *static_cast<char**>(object->PluginData(offset)); }
+char*& NameSlot(Extensible* object, int32_t offset) { return *static_cast<char**>(object->PluginData(offset)); }
 const char* SlotText(const Extensible* object, int32_t offset) {
   if (!object || offset <= 0) return nullptr;
   const void* slot = object->PluginData(offset);
@@ -32,19 +32,19 @@ char* CopyText(const char* text, size_t length) {
 }
 
 Extensible* NameConstructor(Extensible* object, int32_t offset, int32_t) {
-  Slot(object, offset) = nullptr;
+  NameSlot(object, offset) = nullptr;
   return object;
 }
 
 Extensible* NameDestructor(Extensible* object, int32_t offset, int32_t) {
-  char*& name = Slot(object, offset);
+  char*& name = NameSlot(object, offset);
   MemFree(name);
   name = nullptr;
   return object;
 }
 
 Extensible* NameCopy(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
-  char*& name = Slot(destination, offset);
+  char*& name = NameSlot(destination, offset);
   MemFree(name);
   const char* from = SlotText(source, offset);
   name = from ? CopyText(from, std::strlen(from)) : nullptr;
@@ -62,7 +62,7 @@ Stream* NameWrite(Stream* stream, int32_t length, const Extensible* object, int3
 }
 
 Stream* NameRead(Stream* stream, int32_t length, Extensible* object, int32_t offset, int32_t) {
-  char*& name = Slot(object, offset);
+  char*& name = NameSlot(object, offset);
   MemFree(name);
   name = nullptr;
   if (length <= 0) return stream;
@@ -97,7 +97,7 @@ const char* SetName(Extensible* object, int32_t offset, const char* name) {
   if (length == 0) return nullptr;
   char* copy = CopyText(name, length);
   if (!copy) return nullptr;
-  char*& slot = Slot(object, offset);
+  char*& slot = NameSlot(object, offset);
   MemFree(slot);
   slot = copy;
   return name;

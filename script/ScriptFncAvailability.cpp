@@ -37,7 +37,7 @@ TAvailableList<16>* Tracks() { return Lists() ? &Lists()->tracks : nullptr; }
 TAvailableList<16>* Pods() { return Lists() ? &Lists()->pods : nullptr; }
 
 template <class List>
-const char* Current(List* list, char (TAvailableEntry::*field)[64]) {
+const char* CurrentName(List* list, char (TAvailableEntry::*field)[64]) {
   TAvailableEntry* entry = list ? list->Current() : nullptr;
   return entry ? entry->*field : nullptr;
 }
@@ -55,7 +55,7 @@ int32_t AddTrack(int32_t, const char* name) {
 int32_t ClearModeTrack(int32_t) { return Clear(Tracks()); }
 int32_t ClearTrack() { return Clear(Tracks()); }
 int32_t GetUsedTrackIndex() { return Tracks() ? Tracks()->iterator : 0; }
-const char* GetUsedTrackName() { return Current(Tracks(), &TAvailableEntry::name); }
+const char* GetUsedTrackName() { return CurrentName(Tracks(), &TAvailableEntry::name); }
 // The entry of that name, or null with the message (which names it).
 template <class List>
 TAvailableEntry* Listed(List* list, const char* name, const char* message) {
@@ -99,10 +99,10 @@ int32_t AddPod(int32_t mode, const char* pod) { return AddCompletePod(mode, pod,
 int32_t ClearModePod(int32_t) { return Clear(Pods()); }
 int32_t ClearPod() { return Clear(Pods()); }
 int32_t GetUsedPodIndex() { return Pods() ? Pods()->iterator : 0; }
-const char* GetUsedPodName() { return Current(Pods(), &TAvailableEntry::name); }
-const char* GetUsedPodAttModName() { return Current(Pods(), &TAvailableEntry::attack); }
-const char* GetUsedPodDefModName() { return Current(Pods(), &TAvailableEntry::defence); }
-const char* GetUsedPodVitModName() { return Current(Pods(), &TAvailableEntry::speed); }
+const char* GetUsedPodName() { return CurrentName(Pods(), &TAvailableEntry::name); }
+const char* GetUsedPodAttModName() { return CurrentName(Pods(), &TAvailableEntry::attack); }
+const char* GetUsedPodDefModName() { return CurrentName(Pods(), &TAvailableEntry::defence); }
+const char* GetUsedPodVitModName() { return CurrentName(Pods(), &TAvailableEntry::speed); }
 int8_t IsPodAvailable(int32_t, const char* name) { return IsAvailable(Listed(Pods(), name, kNoPod)); }
 int32_t SetPodAvailable(int32_t, const char* name, int32_t value) {
   return SetAvailable(Listed(Pods(), name, kNoPod), value);
@@ -130,9 +130,9 @@ int32_t ClearModule(int32_t kind) { return Clear(Modules(kind)); }
 int32_t GetUsedModAttIndex() { return Modules(0) ? Modules(0)->iterator : 0; }
 int32_t GetUsedModDefIndex() { return Modules(1) ? Modules(1)->iterator : 0; }
 int32_t GetUsedModVitIndex() { return Modules(2) ? Modules(2)->iterator : 0; }
-const char* GetUsedModAttName() { return Current(Modules(0), &TAvailableEntry::name); }
-const char* GetUsedModDefName() { return Current(Modules(1), &TAvailableEntry::name); }
-const char* GetUsedModVitName() { return Current(Modules(2), &TAvailableEntry::name); }
+const char* GetUsedModAttName() { return CurrentName(Modules(0), &TAvailableEntry::name); }
+const char* GetUsedModDefName() { return CurrentName(Modules(1), &TAvailableEntry::name); }
+const char* GetUsedModVitName() { return CurrentName(Modules(2), &TAvailableEntry::name); }
 
 TAvailableEntry* ModuleEntry(const char* name, int32_t kind) {
   TAvailableEntry* entry = name && Modules(kind) ? Modules(kind)->Find(name) : nullptr;

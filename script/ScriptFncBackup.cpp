@@ -11,11 +11,11 @@
 namespace {
 
 // A script flag: its low byte, and only 1 counts as true.
-int32_t Flag(int32_t value) { return static_cast<uint8_t>(value) == 1; }
+int32_t FlagIsOne(int32_t value) { return static_cast<uint8_t>(value) == 1; }
 
 char gBackupText[64];
 
-const char* Text(const char* format, int32_t value) {
+const char* FormattedText(const char* format, int32_t value) {
   std::snprintf(gBackupText, sizeof gBackupText, format, static_cast<int>(value));
   return gBackupText;
 }
@@ -68,7 +68,7 @@ const char* GetTrackBestValue(int32_t slot, int32_t mode, const char* track) {
     FormatDuration(gBackupText, sizeof gBackupText, static_cast<uint32_t>(s->value));
     return gBackupText;
   }
-  return Text(slot == kBestAudience ? "%d %%" : "%d", s->value);
+  return FormattedText(slot == kBestAudience ? "%d %%" : "%d", s->value);
 }
 
 int8_t SetClippingRatio(int32_t percent) {
@@ -105,7 +105,7 @@ int8_t UpdatePracticeResults(int32_t level, int32_t track, int32_t flag) {
   if (!gTBackup || !LevelKnown("UpdatePracticeResults", level) || !PracticeTrackKnown("UpdatePracticeResults", track))
     return 0;
   TPracticeLevel& l = gTBackup->game.practice[level];
-  l.trackResults[track] = Flag(flag);
+  l.trackResults[track] = FlagIsOne(flag);
   l.levelDone = l.trackResults[0] && l.trackResults[1] && l.trackResults[2];
   return 1;
 }
@@ -160,7 +160,7 @@ int8_t SetCataNbLose(int32_t n) {
 int32_t GetCataNbLose() { return gTBackup ? gTBackup->game.catastropheLosses : -1; }
 int8_t SetCataPreviousWin(int32_t flag) {
   if (!gTBackup) return 0;
-  gTBackup->game.catastrophePreviousWin = Flag(flag);
+  gTBackup->game.catastrophePreviousWin = FlagIsOne(flag);
   return 1;
 }
 int8_t GetCataPreviousWin() { return gTBackup && gTBackup->game.catastrophePreviousWin != 0; }
@@ -251,7 +251,7 @@ int32_t* Unlock(int32_t (TPlayerGame::*group)[4], int32_t index, const char* mes
 int8_t SetUnlock(int32_t (TPlayerGame::*group)[4], int32_t index, int32_t flag, const char* message) {
   int32_t* f = Unlock(group, index, message);
   if (!f) return 0;
-  *f = Flag(flag);
+  *f = FlagIsOne(flag);
   return 1;
 }
 int8_t IsUnlocked(int32_t (TPlayerGame::*group)[4], int32_t index, const char* message) {
@@ -320,19 +320,19 @@ int32_t LoadPlayerGame(const char* name) { return OnSave<&TBackup::LoadPlayerSav
 int32_t DelPlayerGame(const char* name) { return OnSave<&TBackup::DeletePlayerSave>("DelPlayerGame", name); }
 int8_t IsPlayerGameFree(const char* name) { return name && gTBackup && gTBackup->IsPlayerSaveFree(name) == 1; }
 int32_t MakeBackupName() { return gTBackup ? gTBackup->MakeBackupName() : -1; }
-const char* GetFreeSave() { return gTBackup ? Text("%d", gTBackup->MakeBackupName()) : nullptr; }
+const char* GetFreeSave() { return gTBackup ? FormattedText("%d", gTBackup->MakeBackupName()) : nullptr; }
 int32_t BuildPlayerSaveList(int32_t flag) {
-  return gTBackup ? gTBackup->BuildPlayerSaveList(static_cast<uint8_t>(Flag(flag))) : -1;
+  return gTBackup ? gTBackup->BuildPlayerSaveList(static_cast<uint8_t>(FlagIsOne(flag))) : -1;
 }
 int8_t GoToPlayerSaveAt(int32_t index) { return gTBackup && gTBackup->GoToPlayerSaveAt(index); }
 
-const TPlayerSaveInfo* Current() { return gTBackup && gTBackup->currentSave ? &gTBackup->currentSave->value : nullptr; }
-const char* GetPlayerNamePSI() { return Current() ? Current()->info.playerName : nullptr; }
-int32_t GetPodNumPSI() { return Current() ? Current()->info.podsAvailable : -1; }
-int32_t GetAttModNumPSI() { return Current() ? Current()->info.attackModulesAvailable : -1; }
-int32_t GetVitModNumPSI() { return Current() ? Current()->info.speedModulesAvailable : -1; }
-int32_t GetDefModNumPSI() { return Current() ? Current()->info.defenceModulesAvailable : -1; }
-const char* GetPlayerSaveNamePSI() { return Current() ? Current()->saveName : nullptr; }
+const TPlayerSaveInfo* Saved() { return gTBackup && gTBackup->currentSave ? &gTBackup->currentSave->value : nullptr; }
+const char* GetPlayerNamePSI() { return Saved() ? Saved()->info.playerName : nullptr; }
+int32_t GetPodNumPSI() { return Saved() ? Saved()->info.podsAvailable : -1; }
+int32_t GetAttModNumPSI() { return Saved() ? Saved()->info.attackModulesAvailable : -1; }
+int32_t GetVitModNumPSI() { return Saved() ? Saved()->info.speedModulesAvailable : -1; }
+int32_t GetDefModNumPSI() { return Saved() ? Saved()->info.defenceModulesAvailable : -1; }
+const char* GetPlayerSaveNamePSI() { return Saved() ? Saved()->saveName : nullptr; }
 int8_t CanLoad() { return gTBackup && gTBackup->CanLoad(); }
 const char* FindPlayerSave() { return gTBackup ? gTBackup->FindPlayerSave() : nullptr; }
 

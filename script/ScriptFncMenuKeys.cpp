@@ -65,15 +65,15 @@ const char* GetSelectedEntity() {
   return selection && *selection ? (*selection)->name.c_str() : nullptr;
 }
 
-int8_t ShowEntity(const char* name, int32_t visible) {
+int8_t SetInterfaceEntityShown(const char* name, int32_t visible) {
   TEntity* entity = GetEntityByName(name);
   if (!entity) return 0;
   entity->SetVisible(visible);
   return 1;
 }
 
-int8_t HideInterfaceEntity(const char* name) { return ShowEntity(name, 0); }
-int8_t ShowInterfaceEntity(const char* name) { return ShowEntity(name, 1); }
+int8_t HideInterfaceEntity(const char* name) { return SetInterfaceEntityShown(name, 0); }
+int8_t ShowInterfaceEntity(const char* name) { return SetInterfaceEntityShown(name, 1); }
 
 int8_t PushUp() { return Pushed(kUp); }
 int8_t PushDown() { return Pushed(kDown); }

@@ -23,11 +23,6 @@ TPhyObject* BodyNamed(const char* name) {
   return entity ? entity->phyObject : nullptr;
 }
 
-TPhyPod* PhyPodNamed(const char* name) {
-  TEntityPod* pod = PodNamed(name);
-  return pod ? pod->GetPhyPod() : nullptr;
-}
-
 // Name(entity, flag): the object's operation with the flag; 1, or 0 without an object.
 template <void (TPhyObject::*Operation)(int32_t)>
 int8_t WithFlag(const char* name, int32_t flag) {

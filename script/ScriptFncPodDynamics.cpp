@@ -7,11 +7,6 @@
 
 namespace {
 
-TPhyPod* PhyPodNamed(const char* name) {
-  TEntityPod* pod = PodNamed(name);
-  return pod ? pod->GetPhyPod() : nullptr;
-}
-
 int8_t RaiseCount(const char* name, int32_t TPhyPod::*count) {
   TPhyPod* phy = PhyPodNamed(name);
   if (!phy) return 0;

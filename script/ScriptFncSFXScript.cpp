@@ -20,23 +20,23 @@ void initSFXScriptFnc() { std::snprintf(gSFXObjetName, sizeof gSFXObjetName, "%s
 
 namespace {
 
-const char* Text(const char* s) { return s ? s : ""; }
+const char* OrEmpty(const char* s) { return s ? s : ""; }
 
 void mesh(const char* file) {
-  if (gCurrentSFX) gCurrentSFX->SetMesh(Text(file));
+  if (gCurrentSFX) gCurrentSFX->SetMesh(OrEmpty(file));
 }
 
 void child_mesh(const char* file, const char* atomic) {
-  if (gCurrentSFX) gCurrentSFX->SetChildMesh(Text(file), Text(atomic));
+  if (gCurrentSFX) gCurrentSFX->SetChildMesh(OrEmpty(file), OrEmpty(atomic));
 }
 
 void entity(const char* name) {
-  if (gCurrentSFX) gCurrentSFX->SetEntity(Text(name));
+  if (gCurrentSFX) gCurrentSFX->SetEntity(OrEmpty(name));
 }
 
 void objet(const char* name) {
-  std::snprintf(gSFXObjetName, sizeof gSFXObjetName, "%s", Text(name));
-  if (gCurrentSFX) gCurrentSFX->SetObjet(Text(name));
+  std::snprintf(gSFXObjetName, sizeof gSFXObjetName, "%s", OrEmpty(name));
+  if (gCurrentSFX) gCurrentSFX->SetObjet(OrEmpty(name));
 }
 
 void frameRate(int32_t rate) {

@@ -13,7 +13,7 @@
 namespace {
 
 // A flag number counts by its low byte.
-int32_t Flag(int32_t value) { return (value & 0xFF) != 0 ? 1 : 0; }
+int32_t OnOff(int32_t value) { return (value & 0xFF) != 0 ? 1 : 0; }
 
 // "CURRENT" names the current entity's instance when there is a current entity.
 const char* InstanceName(const char* name) {
@@ -29,7 +29,9 @@ int8_t muteSound() {
   return 1;
 }
 
-int8_t SetMusicOn(int32_t flag) { return gTSoundManager ? static_cast<int8_t>(gTSoundManager->SetMusicOn(Flag(flag))) : 0; }
+int8_t SetMusicOn(int32_t flag) {
+  return gTSoundManager ? static_cast<int8_t>(gTSoundManager->SetMusicOn(OnOff(flag))) : 0;
+}
 
 int8_t IsMusicOn() { return gTSoundManager && gTSoundManager->IsMusicOn() ? 1 : 0; }
 
@@ -42,7 +44,7 @@ int8_t VolumeMusique(int32_t volume) { return gTSoundManager && gTSoundManager->
 int32_t Hundredths(int32_t seconds) { return SaturatedCast<int32_t>(seconds * 100.0); }
 
 int8_t JoueFluxMusique(const char* music, int32_t fadeIn, int32_t loop) {
-  return gTSoundManager && gTSoundManager->PlayStreamMusic(music, Hundredths(fadeIn), Flag(loop)) ? 1 : 0;
+  return gTSoundManager && gTSoundManager->PlayStreamMusic(music, Hundredths(fadeIn), OnOff(loop)) ? 1 : 0;
 }
 
 int8_t StoppeFluxMusique(const char* music, int32_t fadeOut) {
@@ -57,7 +59,9 @@ int8_t ContinueFluxMusique(const char* music) {
   return gTSoundManager && gTSoundManager->ContinueStreamMusic(music) ? 1 : 0;
 }
 
-int8_t SetSoundOn(int32_t flag) { return gTSoundManager ? static_cast<int8_t>(gTSoundManager->SetSoundOn(Flag(flag))) : 0; }
+int8_t SetSoundOn(int32_t flag) {
+  return gTSoundManager ? static_cast<int8_t>(gTSoundManager->SetSoundOn(OnOff(flag))) : 0;
+}
 
 int8_t IsSoundOn() { return gTSoundManager && gTSoundManager->IsSoundOn() ? 1 : 0; }
 
@@ -90,7 +94,7 @@ int8_t SetVoice(int32_t flag) {
 }
 
 int8_t JoueSon2D(const char* sound, const char* instance, int32_t loop, int32_t duration) {
-  return gTSoundManager && gTSoundManager->Play2DSound(sound, InstanceName(instance), Flag(loop), duration) ? 1 : 0;
+  return gTSoundManager && gTSoundManager->Play2DSound(sound, InstanceName(instance), OnOff(loop), duration) ? 1 : 0;
 }
 
 int8_t CameraEcoute() { return gTSoundManager && gTSoundManager->SetCameraAsListener() ? 1 : 0; }
@@ -109,7 +113,7 @@ int8_t EntiteEcoute(const char* name) {
 int8_t Play3D(const char* sound, const char* instance, TEntity* entity, const char* atomic, int32_t loop,
               int32_t duration) {
   if (!gTSoundManager || !entity) return 0;
-  return gTSoundManager->Play3DSound(sound, instance ? instance : entity->name.c_str(), entity, atomic, Flag(loop),
+  return gTSoundManager->Play3DSound(sound, instance ? instance : entity->name.c_str(), entity, atomic, OnOff(loop),
                                      duration)
              ? 1
              : 0;

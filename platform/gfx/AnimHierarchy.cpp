@@ -23,7 +23,7 @@ struct FrameAnimData {
 };
 
 // Looked up on every use: the registry forgets its plugins when the kit terminates.
-FrameAnimData* Data(const Frame* frame) {
+FrameAnimData* AnimDataOf(const Frame* frame) {
   const int32_t offset = GetPluginOffset(PluginClass::Frame, kChunkAnimHierarchy);
   if (!frame || offset <= 0) return nullptr;
   return static_cast<FrameAnimData*>(const_cast<Frame*>(frame)->PluginData(offset));
@@ -31,19 +31,19 @@ FrameAnimData* Data(const Frame* frame) {
 
 FrameAnimData* Slot(Extensible* object, int32_t offset) { return static_cast<FrameAnimData*>(object->PluginData(offset)); }
 
-Extensible* Construct(Extensible* object, int32_t offset, int32_t) {
+Extensible* ConstructAnimData(Extensible* object, int32_t offset, int32_t) {
   new (Slot(object, offset)) FrameAnimData();
   return object;
 }
 
-Extensible* Destruct(Extensible* object, int32_t offset, int32_t) {
+Extensible* DestructAnimData(Extensible* object, int32_t offset, int32_t) {
   FrameAnimData* d = Slot(object, offset);
   delete d->hierarchy;
   d->hierarchy = nullptr;
   return object;
 }
 
-Extensible* Copy(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
+Extensible* CopyAnimData(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
   FrameAnimData* to = Slot(destination, offset);
   const auto* from = static_cast<const FrameAnimData*>(source->PluginData(offset));
   if (!to || !from) return destination;
@@ -61,7 +61,7 @@ Extensible* Copy(Extensible* destination, const Extensible* source, int32_t offs
   return destination;
 }
 
-Stream* StreamRead(Stream* s, int32_t, Extensible* object, int32_t offset, int32_t) {
+Stream* ReadAnimData(Stream* s, int32_t, Extensible* object, int32_t offset, int32_t) {
   FrameAnimData* d = Slot(object, offset);
   int32_t version = 0, id = 0, count = 0;
   if (!d || !s->ReadI32(version) || !s->ReadI32(id) || !s->ReadI32(count) || version != kHierarchyVersion ||
@@ -89,13 +89,13 @@ Stream* StreamRead(Stream* s, int32_t, Extensible* object, int32_t offset, int32
   return s;
 }
 
-int32_t StreamSize(const Extensible* object, int32_t offset, int32_t) {
+int32_t AnimDataSize(const Extensible* object, int32_t offset, int32_t) {
   const auto* d = static_cast<const FrameAnimData*>(object->PluginData(offset));
   if (!d || (d->id < 0 && !d->hierarchy)) return 0;
   return 12 + (d->hierarchy ? 8 + 12 * static_cast<int32_t>(d->hierarchy->nodes.size()) : 0);
 }
 
-Stream* StreamWrite(Stream* s, int32_t, const Extensible* object, int32_t offset, int32_t) {
+Stream* WriteAnimData(Stream* s, int32_t, const Extensible* object, int32_t offset, int32_t) {
   const auto* d = static_cast<const FrameAnimData*>(object->PluginData(offset));
   const AnimHierarchy* h = d->hierarchy;
   bool ok = s->WriteI32(kHierarchyVersion) && s->WriteI32(d->id) &&
@@ -118,29 +118,29 @@ Frame* FindById(Frame* frame, int32_t id) {
 }  // namespace
 
 bool AnimHierarchyPluginAttach() {
-  return RegisterPlugin(PluginClass::Frame, sizeof(FrameAnimData), kChunkAnimHierarchy, Construct, Destruct, Copy) >
-             0 &&
-         RegisterStreamPlugin(PluginClass::Frame, kChunkAnimHierarchy, StreamRead, StreamWrite, StreamSize) > 0;
+  return RegisterPlugin(PluginClass::Frame, sizeof(FrameAnimData), kChunkAnimHierarchy, ConstructAnimData,
+                        DestructAnimData, CopyAnimData) > 0 &&
+         RegisterStreamPlugin(PluginClass::Frame, kChunkAnimHierarchy, ReadAnimData, WriteAnimData, AnimDataSize) > 0;
 }
 
 int32_t FrameGetAnimNodeId(const Frame* frame) {
-  const FrameAnimData* d = Data(frame);
+  const FrameAnimData* d = AnimDataOf(frame);
   return d ? d->id : -1;
 }
 
 bool FrameSetAnimNodeId(Frame* frame, int32_t id) {
-  FrameAnimData* d = Data(frame);
+  FrameAnimData* d = AnimDataOf(frame);
   if (d) d->id = id;
   return d != nullptr;
 }
 
 AnimHierarchy* FrameGetAnimHierarchy(const Frame* frame) {
-  const FrameAnimData* d = Data(frame);
+  const FrameAnimData* d = AnimDataOf(frame);
   return d ? d->hierarchy : nullptr;
 }
 
 bool FrameSetAnimHierarchy(Frame* frame, AnimHierarchy* hierarchy) {
-  FrameAnimData* d = Data(frame);
+  FrameAnimData* d = AnimDataOf(frame);
   if (!d) {
     delete hierarchy;
     return false;

@@ -8,7 +8,7 @@ namespace gfx {
 namespace {
 
 constexpr int32_t kAnimationVersion = 0x100;
-constexpr uint32_t kHeaderBytes = 20;
+constexpr uint32_t kAnimationHeaderBytes = 20;
 
 bool ReadKeyFrame(Stream& s, AnimKeyFrame& k) {
   int32_t previous = 0;
@@ -52,7 +52,7 @@ Animation* ReadAnimationFile(const char* path) { return ReadFirstChunkOfFile(pat
 
 bool WriteAnimation(Stream& s, const Animation& a) {
   const auto count = static_cast<uint32_t>(a.keyFrames.size());
-  bool ok = s.WriteChunkHeader(kChunkAnimation, kHeaderBytes + count * kAnimStdKeyFrameSize) &&
+  bool ok = s.WriteChunkHeader(kChunkAnimation, kAnimationHeaderBytes + count * kAnimStdKeyFrameSize) &&
             s.WriteI32(kAnimationVersion) && s.WriteI32(kAnimStdKeyFrameType) &&
             s.WriteI32(static_cast<int32_t>(count)) && s.WriteI32(a.flags) && s.WriteF32(a.duration);
   for (const AnimKeyFrame& k : a.keyFrames)

@@ -7,7 +7,7 @@
 namespace gfx {
 namespace {
 
-Camera* gCurrent = nullptr;
+Camera* gUpdatingCamera = nullptr;
 
 }  // namespace
 
@@ -33,17 +33,17 @@ bool CameraClear(Camera* camera, Rgba color, int flags) {
 
 bool CameraBeginUpdate(Camera* camera) {
   if (!camera || !BeginCameraUpdate(CameraViewOf(camera))) return false;
-  gCurrent = camera;
+  gUpdatingCamera = camera;
   return true;
 }
 
 void CameraEndUpdate(Camera* camera) {
-  if (!camera || camera != gCurrent) return;
-  gCurrent = nullptr;
+  if (!camera || camera != gUpdatingCamera) return;
+  gUpdatingCamera = nullptr;
   EndCameraUpdate();
 }
 
-Camera* CurrentCameraObject() { return gCurrent; }
+Camera* CurrentCameraObject() { return gUpdatingCamera; }
 
 bool CameraShowRaster(Camera* camera, bool waitVSync) { return camera && ShowRaster(camera->raster, waitVSync); }
 

@@ -25,7 +25,7 @@ struct EngineData {
   RenderStates states;
 };
 
-EngineData& Data() {
+EngineData& Kit() {
   static EngineData data;
   return data;
 }
@@ -33,7 +33,7 @@ EngineData& Data() {
 bool ValidMemory(const MemoryFunctions* m) { return m && m->alloc && m->free && m->realloc && m->calloc; }
 
 const SubSystem* CurrentSubSystem() {
-  auto& d = Data();
+  auto& d = Kit();
   if (d.state < EngineState::kOpened) return nullptr;
   if (d.subSystem < 0 || d.subSystem >= static_cast<int>(d.displays.size())) return nullptr;
   return &d.displays[d.subSystem];
@@ -41,11 +41,11 @@ const SubSystem* CurrentSubSystem() {
 
 }  // namespace
 
-void SetDeviceFactory(DeviceFactory factory) { Data().factory = factory; }
-DeviceFactory GetDeviceFactory() { return Data().factory; }
+void SetDeviceFactory(DeviceFactory factory) { Kit().factory = factory; }
+DeviceFactory GetDeviceFactory() { return Kit().factory; }
 
 bool EngineInit(const MemoryFunctions* memory) {
-  auto& d = Data();
+  auto& d = Kit();
   if (d.state != EngineState::kNone || !ValidMemory(memory) || !d.factory) return false;
   d.device = d.factory();
   if (!d.device) return false;
@@ -55,7 +55,7 @@ bool EngineInit(const MemoryFunctions* memory) {
 }
 
 bool EngineOpen(void* window) {
-  auto& d = Data();
+  auto& d = Kit();
   if (d.state != EngineState::kInitialised || !d.device->Open(window)) return false;
   d.displays = d.injected.empty() ? d.device->QueryDisplays() : d.injected;
   d.subSystem = 0;
@@ -65,7 +65,7 @@ bool EngineOpen(void* window) {
 }
 
 bool EngineStart() {
-  auto& d = Data();
+  auto& d = Kit();
   if (d.state != EngineState::kOpened || !d.device->Start()) return false;
   if (!ConstructEnginePlugins()) {
     d.device->Stop();
@@ -82,7 +82,7 @@ bool EngineStart() {
 }
 
 bool EngineStop() {
-  auto& d = Data();
+  auto& d = Kit();
   if (d.state != EngineState::kStarted) return false;
   SetAtomicDrawFunction(nullptr);
   SetSectorDrawFunction(nullptr);
@@ -93,7 +93,7 @@ bool EngineStop() {
 }
 
 bool EngineClose() {
-  auto& d = Data();
+  auto& d = Kit();
   if (d.state != EngineState::kOpened) return false;
   d.device->Close();
   d.state = EngineState::kInitialised;
@@ -101,7 +101,7 @@ bool EngineClose() {
 }
 
 bool EngineTerm() {
-  auto& d = Data();
+  auto& d = Kit();
   if (d.state != EngineState::kInitialised) return false;
   // The next init attaches its plugins and image formats afresh; plugin registrations stay while
   // objects still carry them.
@@ -112,29 +112,29 @@ bool EngineTerm() {
   return true;
 }
 
-EngineState GetEngineState() { return Data().state; }
+EngineState GetEngineState() { return Kit().state; }
 
-Device* EngineDevice() { return Data().state >= EngineState::kOpened ? Data().device.get() : nullptr; }
+Device* EngineDevice() { return Kit().state >= EngineState::kOpened ? Kit().device.get() : nullptr; }
 
-const MemoryFunctions* EngineMemory() { return Data().state == EngineState::kNone ? nullptr : &Data().memory; }
+const MemoryFunctions* EngineMemory() { return Kit().state == EngineState::kNone ? nullptr : &Kit().memory; }
 
-void EngineSetResourceArenaSize(uint32_t bytes) { Data().arenaSize = bytes; }
-uint32_t EngineGetResourceArenaSize() { return Data().arenaSize; }
+void EngineSetResourceArenaSize(uint32_t bytes) { Kit().arenaSize = bytes; }
+uint32_t EngineGetResourceArenaSize() { return Kit().arenaSize; }
 
 int EngineGetNumSubSystems() {
-  return Data().state >= EngineState::kOpened ? static_cast<int>(Data().displays.size()) : 0;
+  return Kit().state >= EngineState::kOpened ? static_cast<int>(Kit().displays.size()) : 0;
 }
 
 const char* EngineGetSubSystemName(int index) {
-  auto& d = Data();
+  auto& d = Kit();
   if (d.state < EngineState::kOpened || index < 0 || index >= static_cast<int>(d.displays.size())) return nullptr;
   return d.displays[index].name.c_str();
 }
 
-int EngineGetCurrentSubSystem() { return CurrentSubSystem() ? Data().subSystem : -1; }
+int EngineGetCurrentSubSystem() { return CurrentSubSystem() ? Kit().subSystem : -1; }
 
 bool EngineSetSubSystem(int index) {
-  auto& d = Data();
+  auto& d = Kit();
   if (d.state != EngineState::kOpened || index < 0 || index >= static_cast<int>(d.displays.size())) return false;
   if (index != d.subSystem) d.videoMode = 0;
   d.subSystem = index;
@@ -153,10 +153,10 @@ bool EngineGetVideoModeInfo(VideoMode* out, int index) {
   return true;
 }
 
-int EngineGetCurrentVideoMode() { return CurrentSubSystem() ? Data().videoMode : -1; }
+int EngineGetCurrentVideoMode() { return CurrentSubSystem() ? Kit().videoMode : -1; }
 
 bool EngineSetVideoMode(int index) {
-  auto& d = Data();
+  auto& d = Kit();
   const SubSystem* sub = CurrentSubSystem();
   if (d.state != EngineState::kOpened || !sub || index < 0 || index >= static_cast<int>(sub->modes.size()))
     return false;
@@ -165,17 +165,17 @@ bool EngineSetVideoMode(int index) {
   return true;
 }
 
-void SetVideoModeTable(std::vector<SubSystem> table) { Data().injected = std::move(table); }
+void SetVideoModeTable(std::vector<SubSystem> table) { Kit().injected = std::move(table); }
 
 void SetRenderState(int state, uint32_t value) {
-  auto& d = Data();
+  auto& d = Kit();
   if (state <= 0 || state >= kRenderStateCount) return;
   d.states.value[state] = value;
   if (d.state == EngineState::kStarted) d.device->SetRenderState(state, value);
 }
 
 uint32_t GetRenderState(int state) {
-  return state > 0 && state < kRenderStateCount ? Data().states.value[state] : 0;
+  return state > 0 && state < kRenderStateCount ? Kit().states.value[state] : 0;
 }
 
 }  // namespace gfx

@@ -10,7 +10,7 @@
 namespace gfx {
 namespace {
 
-FILE* Stream(void* handle) { return static_cast<FILE*>(handle); }
+FILE* FileOf(void* handle) { return static_cast<FILE*>(handle); }
 
 int StdExists(const char* path) {
   if (!path) return 0;
@@ -23,15 +23,15 @@ void* StdOpen(const char* path, const char* mode) {
   return std::fopen(os::ResolvePath(path).c_str(), mode);
 }
 
-int StdClose(void* h) { return std::fclose(Stream(h)); }
-size_t StdRead(void* b, size_t s, size_t n, void* h) { return std::fread(b, s, n, Stream(h)); }
-size_t StdWrite(const void* d, size_t s, size_t n, void* h) { return std::fwrite(d, s, n, Stream(h)); }
-char* StdGets(char* b, int size, void* h) { return std::fgets(b, size, Stream(h)); }
-int StdPuts(const char* t, void* h) { return std::fputs(t, Stream(h)); }
-int StdEof(void* h) { return std::feof(Stream(h)); }
-int StdSeek(void* h, long offset, int whence) { return std::fseek(Stream(h), offset, whence); }
-int StdFlush(void* h) { return std::fflush(Stream(h)); }
-long StdTell(void* h) { return std::ftell(Stream(h)); }
+int StdClose(void* h) { return std::fclose(FileOf(h)); }
+size_t StdRead(void* b, size_t s, size_t n, void* h) { return std::fread(b, s, n, FileOf(h)); }
+size_t StdWrite(const void* d, size_t s, size_t n, void* h) { return std::fwrite(d, s, n, FileOf(h)); }
+char* StdGets(char* b, int size, void* h) { return std::fgets(b, size, FileOf(h)); }
+int StdPuts(const char* t, void* h) { return std::fputs(t, FileOf(h)); }
+int StdEof(void* h) { return std::feof(FileOf(h)); }
+int StdSeek(void* h, long offset, int whence) { return std::fseek(FileOf(h), offset, whence); }
+int StdFlush(void* h) { return std::fflush(FileOf(h)); }
+long StdTell(void* h) { return std::ftell(FileOf(h)); }
 
 constexpr FileFunctions kDefaults{StdExists, StdOpen, StdClose, StdRead, StdWrite, StdGets,
                                   StdPuts,   StdEof,  StdSeek,  StdFlush, StdTell};

@@ -11,7 +11,7 @@
 namespace gfx {
 namespace {
 
-MatFXData* Data(const Material* material) {
+MatFXData* MatFXOf(const Material* material) {
   const int32_t offset = GetPluginOffset(PluginClass::Material, kMatFXPluginId);
   if (!material || offset <= 0) return nullptr;
   return static_cast<MatFXData*>(const_cast<Material*>(material)->PluginData(offset));
@@ -23,19 +23,19 @@ void SetTexture(MatFXData& d, Texture* texture) {
   d.texture = texture;
 }
 
-Extensible* Construct(Extensible* object, int32_t offset, int32_t) {
+Extensible* ConstructMatFX(Extensible* object, int32_t offset, int32_t) {
   new (object->PluginData(offset)) MatFXData();
   return object;
 }
 
-Extensible* Destruct(Extensible* object, int32_t offset, int32_t) {
+Extensible* DestructMatFX(Extensible* object, int32_t offset, int32_t) {
   auto* d = static_cast<MatFXData*>(object->PluginData(offset));
   if (d->texture) Texture::Destroy(d->texture);
   d->~MatFXData();
   return object;
 }
 
-Extensible* Copy(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
+Extensible* CopyMatFX(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
   auto* to = static_cast<MatFXData*>(destination->PluginData(offset));
   const auto* from = static_cast<const MatFXData*>(source->PluginData(offset));
   SetTexture(*to, from->texture);
@@ -49,7 +49,8 @@ Extensible* Copy(Extensible* destination, const Extensible* source, int32_t offs
 }  // namespace
 
 bool MatFXDataPluginAttach() {
-  return RegisterPlugin(PluginClass::Material, sizeof(MatFXData), kMatFXPluginId, Construct, Destruct, Copy) > 0;
+  return RegisterPlugin(PluginClass::Material, sizeof(MatFXData), kMatFXPluginId, ConstructMatFX, DestructMatFX,
+                        CopyMatFX) > 0;
 }
 
 void AtomicEnableMatFX(Atomic* atomic) {
@@ -58,14 +59,14 @@ void AtomicEnableMatFX(Atomic* atomic) {
 
 bool AtomicMatFXEnabled(const Atomic* atomic) { return atomic && (atomic->flags & kAtomicMatFX); }
 
-const MatFXData* MaterialGetMatFX(const Material* material) { return Data(material); }
+const MatFXData* MaterialGetMatFX(const Material* material) { return MatFXOf(material); }
 
 void MaterialSetMatFXKind(Material* material, MatFXKind kind) {
-  if (MatFXData* d = Data(material)) d->kind = kind;
+  if (MatFXData* d = MatFXOf(material)) d->kind = kind;
 }
 
 void MaterialSetEnvMap(Material* material, Texture* texture, Frame* frame, bool frameBufferAlpha, float coefficient) {
-  MatFXData* d = Data(material);
+  MatFXData* d = MatFXOf(material);
   if (!d) return;
   d->kind = MatFXKind::kEnvMap;
   SetTexture(*d, texture);
@@ -75,7 +76,7 @@ void MaterialSetEnvMap(Material* material, Texture* texture, Frame* frame, bool 
 }
 
 void MaterialSetBumpMap(Material* material, Texture* texture, Frame* frame, float coefficient) {
-  MatFXData* d = Data(material);
+  MatFXData* d = MatFXOf(material);
   if (!d) return;
   d->kind = MatFXKind::kBumpMap;
   SetTexture(*d, texture);

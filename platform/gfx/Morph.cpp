@@ -19,16 +19,8 @@ struct AtomicMorph {
   float time = 0;
 };
 
-// Looked up on every use: the registry forgets its plugins when the kit terminates.
-template <class T>
-T* Data(const Extensible* object, PluginClass cls) {
-  const int32_t offset = GetPluginOffset(cls, kMorphPluginId);
-  if (!object || offset <= 0) return nullptr;
-  return static_cast<T*>(const_cast<Extensible*>(object)->PluginData(offset));
-}
-
-Interpolators* List(const Geometry* g) { return Data<Interpolators>(g, PluginClass::Geometry); }
-AtomicMorph* State(const Atomic* a) { return Data<AtomicMorph>(a, PluginClass::Atomic); }
+Interpolators* List(const Geometry* g) { return PluginSlot<Interpolators>(g, PluginClass::Geometry, kMorphPluginId); }
+AtomicMorph* State(const Atomic* a) { return PluginSlot<AtomicMorph>(a, PluginClass::Atomic, kMorphPluginId); }
 const Interpolators* ListOf(const Atomic* a) { return a ? List(a->GetGeometry()) : nullptr; }
 
 }  // namespace

@@ -40,29 +40,29 @@ struct ParticleState {
   }
 };
 
-ParticleState** Slot(const Atomic* atomic) {
+ParticleState** ParticlesSlot(const Atomic* atomic) {
   const int32_t offset = GetPluginOffset(PluginClass::Atomic, kParticlesAtomicPluginId);
   if (!atomic || offset <= 0) return nullptr;
   return static_cast<ParticleState**>(const_cast<Atomic*>(atomic)->PluginData(offset));
 }
 
-ParticleState* State(const Atomic* atomic) {
-  ParticleState** slot = Slot(atomic);
+ParticleState* ParticlesOf(const Atomic* atomic) {
+  ParticleState** slot = ParticlesSlot(atomic);
   return slot ? *slot : nullptr;
 }
 
-Extensible* Construct(Extensible* object, int32_t offset, int32_t) {
+Extensible* ConstructParticles(Extensible* object, int32_t offset, int32_t) {
   new (object->PluginData(offset)) ParticleState*(nullptr);
   return object;
 }
 
-Extensible* Destruct(Extensible* object, int32_t offset, int32_t) {
+Extensible* DestructParticles(Extensible* object, int32_t offset, int32_t) {
   delete *static_cast<ParticleState**>(object->PluginData(offset));
   return object;
 }
 
 // A copied atomic shares the geometry but not the particles: it is no particle atomic.
-Extensible* Copy(Extensible* destination, const Extensible*, int32_t offset, int32_t) {
+Extensible* CopyParticles(Extensible* destination, const Extensible*, int32_t offset, int32_t) {
   *static_cast<ParticleState**>(destination->PluginData(offset)) = nullptr;
   return destination;
 }
@@ -85,7 +85,7 @@ uint8_t Mix(uint8_t a, uint8_t b, float t) { return static_cast<uint8_t>(a + (b 
 
 // Every live particle as one camera-facing square (a point sprite), all in one batch.
 Atomic* DrawParticles(Atomic* atomic) {
-  ParticleState* s = State(atomic);
+  ParticleState* s = ParticlesOf(atomic);
   if (!s || s->particles.empty() || !CurrentCamera()) return atomic;
   const ParticleSettings& p = s->settings;
   static thread_local std::vector<Vertex> vertices;
@@ -115,14 +115,14 @@ Atomic* DrawParticles(Atomic* atomic) {
 }  // namespace
 
 bool ParticleDataPluginAttach() {
-  return RegisterPlugin(PluginClass::Atomic, sizeof(ParticleState*), kParticlesAtomicPluginId, Construct, Destruct,
-                        Copy) > 0;
+  return RegisterPlugin(PluginClass::Atomic, sizeof(ParticleState*), kParticlesAtomicPluginId, ConstructParticles,
+                        DestructParticles, CopyParticles) > 0;
 }
 
 Atomic* ParticleAtomicCreate(int32_t capacity, Material* material) {
   if (capacity <= 0) return nullptr;
   Atomic* atomic = Atomic::Create();
-  ParticleState** slot = Slot(atomic);
+  ParticleState** slot = ParticlesSlot(atomic);
   if (!slot) {
     Atomic::Destroy(atomic);
     return nullptr;
@@ -140,17 +140,17 @@ Atomic* ParticleAtomicCreate(int32_t capacity, Material* material) {
 }
 
 ParticleSettings* ParticleAtomicGetSettings(Atomic* atomic) {
-  ParticleState* s = State(atomic);
+  ParticleState* s = ParticlesOf(atomic);
   return s ? &s->settings : nullptr;
 }
 
 Material* ParticleAtomicGetMaterial(Atomic* atomic) {
-  ParticleState* s = State(atomic);
+  ParticleState* s = ParticlesOf(atomic);
   return s ? s->material : nullptr;
 }
 
 void ParticleAtomicAdvance(Atomic* atomic, float seconds) {
-  ParticleState* s = State(atomic);
+  ParticleState* s = ParticlesOf(atomic);
   if (!s || !(seconds > 0)) return;
   const ParticleSettings& p = s->settings;
   const float keep = std::max(0.0f, 1.0f - p.damping * seconds);
@@ -176,12 +176,12 @@ void ParticleAtomicAdvance(Atomic* atomic, float seconds) {
 }
 
 int32_t ParticleAtomicGetCount(const Atomic* atomic) {
-  const ParticleState* s = State(atomic);
+  const ParticleState* s = ParticlesOf(atomic);
   return s ? static_cast<int32_t>(s->particles.size()) : 0;
 }
 
 int32_t ParticleAtomicGetCapacity(const Atomic* atomic) {
-  const ParticleState* s = State(atomic);
+  const ParticleState* s = ParticlesOf(atomic);
   return s ? s->capacity : 0;
 }
 

@@ -81,6 +81,14 @@ int32_t RegisterStreamPlugin(PluginClass cls, uint32_t id, PluginStreamRead read
                              PluginStreamSize size);
 // Offset of a registered plugin, -1 when none has the id.
 int32_t GetPluginOffset(PluginClass cls, uint32_t id);
+// The T in an object's slot of the plugin, looked up on every use (the registry forgets its plugins
+// when the kit terminates); null for a null object or a plugin not registered.
+template <class T>
+T* PluginSlot(const Extensible* object, PluginClass cls, uint32_t id) {
+  const int32_t offset = GetPluginOffset(cls, id);
+  if (!object || offset <= 0) return nullptr;
+  return static_cast<T*>(const_cast<Extensible*>(object)->PluginData(offset));
+}
 
 // Reads the plugin chunks inside an Extension chunk's data (length bytes): a chunk with a
 // registered stream plugin goes to its read callback, a chunk that `builtin` handles goes

@@ -5,8 +5,8 @@
 namespace gfx {
 namespace {
 
-CameraView gCurrent;
-bool gInUpdate = false;
+CameraView gCurrentView;
+bool gInCameraUpdate = false;
 
 Device* Started() { return GetEngineState() == EngineState::kStarted ? EngineDevice() : nullptr; }
 
@@ -19,20 +19,20 @@ bool ClearCamera(const CameraView& camera, Rgba color, int flags) {
 
 bool BeginCameraUpdate(const CameraView& camera) {
   Device* device = Started();
-  if (!device || gInUpdate || !device->BeginUpdate(camera)) return false;
-  gCurrent = camera;
-  gInUpdate = true;
+  if (!device || gInCameraUpdate || !device->BeginUpdate(camera)) return false;
+  gCurrentView = camera;
+  gInCameraUpdate = true;
   return true;
 }
 
 void EndCameraUpdate() {
   Device* device = Started();
-  if (!gInUpdate) return;
-  gInUpdate = false;
+  if (!gInCameraUpdate) return;
+  gInCameraUpdate = false;
   if (device) device->EndUpdate();
 }
 
-const CameraView* CurrentCamera() { return gInUpdate ? &gCurrent : nullptr; }
+const CameraView* CurrentCamera() { return gInCameraUpdate ? &gCurrentView : nullptr; }
 
 bool ShowRaster(const Raster* raster, bool waitVSync) {
   Device* device = Started();
@@ -41,7 +41,7 @@ bool ShowRaster(const Raster* raster, bool waitVSync) {
 
 void Draw(const DrawBatch& batch) {
   Device* device = Started();
-  if (device && gInUpdate) device->Draw(batch);
+  if (device && gInCameraUpdate) device->Draw(batch);
 }
 
 }  // namespace gfx

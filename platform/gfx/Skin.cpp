@@ -23,14 +23,6 @@ struct AtomicSkin {
   AnimHierarchy* hierarchy = nullptr;
 };
 
-// Looked up on every use: the registry forgets its plugins when the kit terminates.
-template <class T>
-T* Data(const Extensible* object, PluginClass cls) {
-  const int32_t offset = GetPluginOffset(cls, kChunkSkin);
-  if (!object || offset <= 0) return nullptr;
-  return static_cast<T*>(const_cast<Extensible*>(object)->PluginData(offset));
-}
-
 Extensible* CopyGeometrySkin(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
   const auto* from = static_cast<const GeometrySkin*>(source->PluginData(offset));
   auto* to = static_cast<GeometrySkin*>(destination->PluginData(offset));
@@ -74,7 +66,7 @@ bool WriteMatrix(Stream& s, const Matrix& m) {
 // The bone count, the used-bone count, the most weights a vertex has and a pad byte; the used
 // bones; four bone indices and four weights per vertex; one matrix per bone. Data that later
 // versions add after the matrices (how the skin is split for the hardware) is skipped.
-Stream* StreamRead(Stream* s, int32_t length, Extensible* object, int32_t offset, int32_t) {
+Stream* ReadGeometrySkin(Stream* s, int32_t length, Extensible* object, int32_t offset, int32_t) {
   auto* slot = static_cast<GeometrySkin*>(object->PluginData(offset));
   const int32_t vertexCount = static_cast<Geometry*>(object)->VertexCount();
   const size_t start = s->Position();
@@ -116,14 +108,14 @@ Stream* StreamRead(Stream* s, int32_t length, Extensible* object, int32_t offset
   return s;
 }
 
-int32_t StreamSize(const Extensible* object, int32_t offset, int32_t) {
+int32_t GeometrySkinSize(const Extensible* object, int32_t offset, int32_t) {
   const Skin* skin = static_cast<const GeometrySkin*>(object->PluginData(offset))->skin.get();
   if (!skin) return 0;
   return static_cast<int32_t>(4 + skin->usedBones.size() + 20 * skin->boneIndices.size() +
                               kMatrixBytes * skin->inverseBoneMatrices.size());
 }
 
-Stream* StreamWrite(Stream* s, int32_t, const Extensible* object, int32_t offset, int32_t) {
+Stream* WriteGeometrySkin(Stream* s, int32_t, const Extensible* object, int32_t offset, int32_t) {
   const Skin& skin = *static_cast<const GeometrySkin*>(object->PluginData(offset))->skin;
   const uint8_t head[4] = {static_cast<uint8_t>(skin.boneCount), static_cast<uint8_t>(skin.usedBones.size()),
                            static_cast<uint8_t>(skin.maxWeightsPerVertex), 0};
@@ -140,32 +132,33 @@ Stream* StreamWrite(Stream* s, int32_t, const Extensible* object, int32_t offset
 bool SkinDataPluginAttach() {
   return RegisterPlugin(PluginClass::Geometry, sizeof(GeometrySkin), kChunkSkin, ConstructSlot<GeometrySkin>,
                         DestructSlot<GeometrySkin>, CopyGeometrySkin) > 0 &&
-         RegisterStreamPlugin(PluginClass::Geometry, kChunkSkin, StreamRead, StreamWrite, StreamSize) > 0 &&
+         RegisterStreamPlugin(PluginClass::Geometry, kChunkSkin, ReadGeometrySkin, WriteGeometrySkin,
+                              GeometrySkinSize) > 0 &&
          RegisterPlugin(PluginClass::Atomic, sizeof(AtomicSkin), kChunkSkin, ConstructSlot<AtomicSkin>,
                         DestructSlot<AtomicSkin>, CopyAtomicSkin) > 0;
 }
 
 const Skin* GeometryGetSkin(const Geometry* geometry) {
-  const GeometrySkin* slot = Data<GeometrySkin>(geometry, PluginClass::Geometry);
+  const GeometrySkin* slot = PluginSlot<GeometrySkin>(geometry, PluginClass::Geometry, kChunkSkin);
   return slot ? slot->skin.get() : nullptr;
 }
 
 bool GeometrySetSkin(Geometry* geometry, const Skin& skin) {
-  GeometrySkin* slot = Data<GeometrySkin>(geometry, PluginClass::Geometry);
+  GeometrySkin* slot = PluginSlot<GeometrySkin>(geometry, PluginClass::Geometry, kChunkSkin);
   if (!slot || !Fits(skin, geometry->VertexCount())) return false;
   slot->skin = std::make_unique<Skin>(skin);
   return true;
 }
 
 bool AtomicSetSkinHierarchy(Atomic* atomic, AnimHierarchy* hierarchy) {
-  AtomicSkin* slot = Data<AtomicSkin>(atomic, PluginClass::Atomic);
+  AtomicSkin* slot = PluginSlot<AtomicSkin>(atomic, PluginClass::Atomic, kChunkSkin);
   if (!slot) return false;
   slot->hierarchy = hierarchy;
   return true;
 }
 
 AnimHierarchy* AtomicGetSkinHierarchy(const Atomic* atomic) {
-  const AtomicSkin* slot = Data<AtomicSkin>(atomic, PluginClass::Atomic);
+  const AtomicSkin* slot = PluginSlot<AtomicSkin>(atomic, PluginClass::Atomic, kChunkSkin);
   return slot ? slot->hierarchy : nullptr;
 }
 

@@ -11,7 +11,7 @@ namespace gfx {
 
 namespace {
 
-constexpr uint32_t kHeaderBytes = 8;
+constexpr uint32_t kSplineHeaderBytes = 8;
 constexpr uint32_t kPointBytes = 12;
 
 // Catmull-Rom between p1 and p2 at u in [0, 1], p0 and p3 their neighbours.
@@ -69,7 +69,7 @@ Spline* ReadSplineFile(const char* path) { return ReadFirstChunkOfFile(path, kCh
 
 bool WriteSpline(Stream& s, const Spline& spline) {
   const auto count = static_cast<uint32_t>(spline.points.size());
-  bool ok = s.WriteChunkHeader(kChunkSpline, kHeaderBytes + count * kPointBytes) &&
+  bool ok = s.WriteChunkHeader(kChunkSpline, kSplineHeaderBytes + count * kPointBytes) &&
             s.WriteI32(static_cast<int32_t>(count)) && s.WriteI32(spline.type);
   for (const V3d& p : spline.points) ok = ok && s.WriteV3d(p);
   return ok;

@@ -14,8 +14,6 @@ namespace {
 
 SectorDrawFunction gSectorDraw = nullptr;
 
-float Axis(V3d v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
 // True when the planes form a tree from plane 0 whose leaves name each sector exactly once.
 bool IsTree(const std::vector<PlaneSector>& planes, int32_t sectorCount) {
   if (planes.empty()) return sectorCount == 1;
@@ -114,7 +112,7 @@ WorldSector* World::SectorAt(V3d point) const {
   int32_t node = 0;
   while (node >= 0) {
     const PlaneSector& p = planes_[static_cast<size_t>(node)];
-    node = Axis(point, p.axis) < p.value ? p.left : p.right;
+    node = AxisValue(point, p.axis) < p.value ? p.left : p.right;
   }
   return sectors_[static_cast<size_t>(~node)];
 }

@@ -14,8 +14,6 @@ constexpr int32_t kLeafSize = 4;
 
 BBox EmptyBox() { return {{-FLT_MAX, -FLT_MAX, -FLT_MAX}, {FLT_MAX, FLT_MAX, FLT_MAX}}; }
 
-float Axis(V3d v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
 }  // namespace
 
 WorldCollision::WorldCollision(const World& world) {
@@ -61,7 +59,7 @@ int32_t WorldCollision::Build(int32_t first, int32_t count, std::vector<int32_t>
   const auto begin = order.begin() + first;
   const int32_t half = count / 2;
   std::nth_element(begin, begin + half, begin + count, [&](int32_t a, int32_t b) {
-    return Axis(centres[static_cast<size_t>(a)], axis) < Axis(centres[static_cast<size_t>(b)], axis);
+    return AxisValue(centres[static_cast<size_t>(a)], axis) < AxisValue(centres[static_cast<size_t>(b)], axis);
   });
   Build(first, half, order, centres);
   const int32_t right = Build(first + half, count - half, order, centres);

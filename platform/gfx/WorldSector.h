@@ -54,4 +54,7 @@ struct PlaneSector {
   int32_t right = -1;
 };
 
+// The point's coordinate along a plane's axis.
+inline float AxisValue(V3d v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
 }  // namespace gfx

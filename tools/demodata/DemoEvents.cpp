@@ -24,9 +24,6 @@ namespace {
 
 using placementwriter::PlacementRecord;
 
-// The track's origin in the world: placements and segments are relative to it.
-constexpr gfx::V3d kOrigin{60, 4, -40};
-
 // A one-box object: its model, collision box and parameters.
 struct DemoObject {
   const char* model;
@@ -93,9 +90,9 @@ bool WriteSegments(const std::filesystem::path& track) {
   clump->SetFrame(root);
   gfx::KitPtr<gfx::Material> material(modelwriter::BuildMaterial("segment", {255, 255, 255, 255}));
   for (size_t i = 0; i < n; ++i) {
-    const gfx::V3d p = line[i].point - kOrigin;
-    const gfx::V3d a = (line[(i + n - 1) % n].point - kOrigin + p) * 0.5f;
-    const gfx::V3d b = (line[(i + 1) % n].point - kOrigin + p) * 0.5f;
+    const gfx::V3d p = line[i].point - kTrackOrigin;
+    const gfx::V3d a = (line[(i + n - 1) % n].point - kTrackOrigin + p) * 0.5f;
+    const gfx::V3d b = (line[(i + 1) % n].point - kTrackOrigin + p) * 0.5f;
     // Across the road only, so that a point of a straight lies in one segment.
     const gfx::V3d across{std::fabs(line[i].outward.x) * 12, 0, std::fabs(line[i].outward.z) * 12};
     const gfx::V3d min{std::min(a.x, b.x) - across.x, p.y - 2, std::min(a.z, b.z) - across.z};

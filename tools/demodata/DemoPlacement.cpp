@@ -12,7 +12,7 @@ using placementwriter::PlacementRecord;
 
 // The track's origin stands 4 units above the road, 40 units before the start line (z = 40 from
 // the origin), in the middle of the start straight.
-constexpr float kRoad = -4;
+constexpr float kRoadY = -4;
 constexpr float kLine = 40;
 }  // namespace
 
@@ -22,7 +22,7 @@ std::vector<PlacementRecord> DemoPlacementRecords() {
   std::vector<PlacementRecord> records;
   for (int i = 0; i < 8; ++i) {
     const float side = (i & 1) ? 4.0f : -4.0f;
-    PlacementRecord start = PlacementRecord::Start(i + 1, {side, kRoad, kLine - 6 - 8.0f * static_cast<float>(i / 2)});
+    PlacementRecord start = PlacementRecord::Start(i + 1, {side, kRoadY, kLine - 6 - 8.0f * static_cast<float>(i / 2)});
     // A pod's top is its at axis and its nose is along -up: it looks along +z, up the straight.
     start.right = {1, 0, 0};
     start.up = {0, 0, -1};
@@ -38,10 +38,10 @@ std::vector<PlacementRecord> DemoPlacementRecords() {
     std::array<float, 3> position;
     std::array<float, 3> size;
   } checkpoints[] = {
-      {"check_1", {0, kRoad + 3, kLine + 70}, {20, 6, 12}},
-      {"check_2", {-60, kRoad + 3, kLine + 160}, {12, 6, 20}},
-      {"check_3", {-120, kRoad + 3, kLine}, {20, 6, 12}},
-      {"check_4", {-60, kRoad + 3, kLine - 160}, {12, 6, 20}},
+      {"check_1", {0, kRoadY + 3, kLine + 70}, {20, 6, 12}},
+      {"check_2", {-60, kRoadY + 3, kLine + 160}, {12, 6, 20}},
+      {"check_3", {-120, kRoadY + 3, kLine}, {20, 6, 12}},
+      {"check_4", {-60, kRoadY + 3, kLine - 160}, {12, 6, 20}},
   };
   for (const auto& c : checkpoints) records.push_back(PlacementRecord::Trigger(c.name, 0, c.position, c.size));
   for (PlacementRecord& r : DemoEventPlacements()) records.push_back(r);

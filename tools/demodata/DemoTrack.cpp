@@ -39,7 +39,7 @@ constexpr float kWallHeight = 2.5f;
 constexpr float kGrassReach = 150;  // beyond the outer wall
 constexpr int kStraightSegments = 10;
 constexpr int kBendSegments = 16;
-constexpr V3d kOrigin{kBendRadius, 4, -40};  // above the start straight, 40 units before the line
+static_assert(kTrackOrigin.x == kBendRadius);  // the start straight
 
 constexpr Rgba kRoad[2] = {{62, 62, 70, 255}, {78, 78, 86, 255}};
 constexpr Rgba kKerb[2] = {{200, 30, 30, 255}, {235, 235, 235, 255}};
@@ -88,7 +88,7 @@ struct Builder {
     for (V3d v : corners) {
       spec.vertices.push_back(v);
       spec.prelit.push_back(colour);
-      collision->vertices.push_back({v.x - kOrigin.x, v.y - kOrigin.y, v.z - kOrigin.z});
+      collision->vertices.push_back({v.x - kTrackOrigin.x, v.y - kTrackOrigin.y, v.z - kTrackOrigin.z});
     }
     const auto count = static_cast<uint32_t>(corners.size());
     for (uint32_t i = 1; i + 1 < count; ++i) {
@@ -182,7 +182,7 @@ gfx::World* BuildDemoTrackWorld() {
   gfx::KitPtr<gfx::Material> material(modelwriter::BuildMaterial("demo_track", {255, 255, 255, 255}));
   builder.spec.materials = {material.get()};
   gfx::World* world = modelwriter::BuildWorld(builder.spec, 256);
-  if (world) world->SetOrigin(kOrigin);
+  if (world) world->SetOrigin(kTrackOrigin);
   return world;
 }
 

@@ -16,6 +16,10 @@ struct Sample {
   gfx::V3d outward;
 };
 
+// Where the track's origin stands in the world: above the start straight, 40 units before the start line.
+// Placements and segments are relative to it.
+constexpr gfx::V3d kTrackOrigin{60, 4, -40};
+
 // The centre line once round, anticlockwise seen from above: up the x = 60 straight, round
 // the far bend, down the x = -60 straight and round the near bend.
 std::vector<Sample> CentreLine();

@@ -15,6 +15,7 @@ class LocalClock {
   static void ReleaseInstance();
 
   Time GetTime() const;
+  static Time Now() { return GetInstance()->GetTime(); }
   Time GetTimeAt(std::uint64_t ui64Counter) const { return Time((ui64Counter - m_ui64Start) / m_ui64TicksPerMs); }
   std::uint64_t GetTicksPerMs() const { return m_ui64TicksPerMs; }
 

@@ -17,8 +17,6 @@ std::atomic<std::int32_t> s_lNbInitialSyncs{10};
 std::atomic<std::int32_t> s_lResyncPeriod{10000};
 std::atomic<std::int32_t> s_lNbFastSyncs{25};
 
-Time LocalNow() { return LocalClock::GetInstance()->GetTime(); }
-
 // The clock's offsets are 32-bit: differences of times taken modulo 2^32, read as signed.
 std::int32_t Low32Difference(std::uint64_t ui64A, std::uint64_t ui64B) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(ui64A) - static_cast<std::uint32_t>(ui64B));
@@ -30,7 +28,7 @@ class ClockInstance : public ControlInterface {
   explicit ClockInstance(ClusterClock* pClock) : ControlInterface(INSTANCE_CLUSTER_CLOCK) { SetAssociatedObject(pClock); }
 };
 
-bool Refuse() {
+bool RefuseOutOfRange() {
   SystemError::SetLast(SYSTEMERROR_GEN_PARAMETER_OUT_OF_RANGE);
   return false;
 }
@@ -87,14 +85,14 @@ Time ClusterClock::GetTime() {
   return pClock->m_pAssociatedAlgo->GetTime();
 }
 
-Time ClusterClock::ReadTime() const { return GetTimeAt(LocalNow()); }
+Time ClusterClock::ReadTime() const { return GetTimeAt(LocalClock::Now()); }
 
 Time ClusterClock::GetTimeAt(Time tLocal) const {
   ScopedCS lock(m_cs);
   return ReadAt(tLocal);
 }
 
-void ClusterClock::SetTime(Time tTime) { SetTimeAt(tTime, LocalNow()); }
+void ClusterClock::SetTime(Time tTime) { SetTimeAt(tTime, LocalClock::Now()); }
 
 void ClusterClock::SetTimeAt(Time tTime, Time tLocal) {
   ScopedCS lock(m_cs);
@@ -112,7 +110,7 @@ void ClusterClock::Unset() {
   m_bSet = false;
 }
 
-void ClusterClock::SyncPulse(Time tDesired) { SyncPulseAt(tDesired, LocalNow()); }
+void ClusterClock::SyncPulse(Time tDesired) { SyncPulseAt(tDesired, LocalClock::Now()); }
 
 void ClusterClock::SyncPulseAt(Time tDesired, Time tLocal) {
   ScopedCS lock(m_cs);
@@ -138,13 +136,13 @@ void ClusterClock::SyncPulseAt(Time tDesired, Time tLocal) {
 }
 
 bool ClusterClock::SetRate(double dRate) {
-  if (dRate < 0) return Refuse();
+  if (dRate < 0) return RefuseOutOfRange();
   ScopedCS lock(m_cs);
   if (!m_bSet) {
     m_dRate = dRate;
     return true;
   }
-  const Time tLocal = LocalNow();
+  const Time tLocal = LocalClock::Now();
   const Time tNow = ReadAt(tLocal);
   m_dRate = dRate;
   SetTimeLocked(tNow, tLocal);
@@ -188,21 +186,21 @@ double ClusterClock::GetOffset() const {
 }
 
 bool ClusterClockSettings::SetNbInitialSyncs(std::int32_t lCount) {
-  if (lCount <= 0) return Refuse();
+  if (lCount <= 0) return RefuseOutOfRange();
   s_lNbInitialSyncs = lCount;
   return true;
 }
 std::int32_t ClusterClockSettings::GetNbInitialSyncs() { return s_lNbInitialSyncs; }
 
 bool ClusterClockSettings::SetResyncPeriod(std::int32_t lMs) {
-  if (lMs <= 0 && lMs != NEVER) return Refuse();
+  if (lMs <= 0 && lMs != NEVER) return RefuseOutOfRange();
   s_lResyncPeriod = lMs;
   return true;
 }
 std::int32_t ClusterClockSettings::GetResyncPeriod() { return s_lResyncPeriod; }
 
 bool ClusterClockSettings::SetNbFastSyncs(std::int32_t lCount) {
-  if (lCount <= 0) return Refuse();
+  if (lCount <= 0) return RefuseOutOfRange();
   s_lNbFastSyncs = lCount;
   return true;
 }

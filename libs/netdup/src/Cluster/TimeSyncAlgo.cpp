@@ -10,7 +10,6 @@
 #include "Utility/SystemError.h"
 
 namespace {
-Time LocalNow() { return LocalClock::GetInstance()->GetTime(); }
 constexpr std::int64_t FAST_PERIOD = 250;
 }  // namespace
 
@@ -34,7 +33,7 @@ bool TimeSyncAlgo::SetClusterTime(Time tTime) {
 
 void TimeSyncAlgo::RequestSync() {
   auto pMessage = NewMessage();
-  const Time tNow = LocalNow();
+  const Time tNow = LocalClock::Now();
   pMessage->AddULong(REQUEST).AddULong(m_poCluster->GetLocalNode()->GetID()).AddTime(tNow);
   SendToPrimary(*pMessage, false, false);
   std::lock_guard lock(m_mutexRequest);
@@ -43,7 +42,7 @@ void TimeSyncAlgo::RequestSync() {
 
 void TimeSyncAlgo::CheckSync() {
   if (m_poCluster == nullptr || m_poCluster->GetRole() != CLUSTER_ROLE_SECONDARY || !m_poCluster->IsReady()) return;
-  const Time tNow = LocalNow();
+  const Time tNow = LocalClock::Now();
   Time tLast;
   {
     std::lock_guard lock(m_mutexRequest);
@@ -73,7 +72,7 @@ bool TimeSyncAlgo::HandleMessage(AssembledMessage& oMessage) {
     std::uint32_t ulRequester = 0;
     Time tSent;
     if (!oIn.ExtractULong(ulRequester) || !oIn.ExtractTime(tSent)) return true;
-    const TimeInterval tiWaited = LocalNow() - oIn.GetReceptionTime();
+    const TimeInterval tiWaited = LocalClock::Now() - oIn.GetReceptionTime();
     SYSTEMCHECK(tiWaited >= 0, "tiLostInDispatch>=0");
     auto pResponse = NewMessage();
     pResponse->AddULong(RESPONSE).AddTime(tSent).AddTime(m_oClock.ReadTime()).AddULong(std::uint32_t(tiWaited < 0 ? 0 : tiWaited));
@@ -82,7 +81,7 @@ bool TimeSyncAlgo::HandleMessage(AssembledMessage& oMessage) {
     Time tSent, tPrimary;
     std::uint32_t ulWaited = 0;
     if (!oIn.ExtractTime(tSent) || !oIn.ExtractTime(tPrimary) || !oIn.ExtractULong(ulWaited)) return true;
-    const Time tNow = LocalNow();
+    const Time tNow = LocalClock::Now();
     // A response from the future or far past of this node's own requests is no sample.
     if (tSent > tNow) return true;
     m_oClock.SyncPulse(ClusterClock::CorrectedTime(tSent, tPrimary, ulWaited, oIn.GetReceptionTime(), tNow));

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool CopyText(const std::string& sText, char* szBuffer, std::uint32_t ulLength) {
+bool CopyToBuffer(const std::string& sText, char* szBuffer, std::uint32_t ulLength) {
   if (szBuffer == nullptr || sText.size() + 1 > ulLength) {
     SystemError::SetLast(SYSTEMERROR_GEN_ILLEGAL_MEMORY_ACCESS);
     return false;
@@ -22,7 +22,7 @@ bool CopyText(const std::string& sText, char* szBuffer, std::uint32_t ulLength) 
 }
 
 bool DottedText(std::uint32_t ulNetworkOrder, char* szBuffer, std::uint32_t ulLength) {
-  return CopyText(net::FormatIpv4(ntohl(ulNetworkOrder)), szBuffer, ulLength);
+  return CopyToBuffer(net::FormatIpv4(ntohl(ulNetworkOrder)), szBuffer, ulLength);
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ void InterfaceInfo::SetName(const char* szName) {
 }
 
 bool InterfaceInfo::GetName(char* szBuffer, std::uint32_t ulLength) const {
-  return m_bHasName && CopyText(m_sName, szBuffer, ulLength);
+  return m_bHasName && CopyToBuffer(m_sName, szBuffer, ulLength);
 }
 
 bool InterfaceInfo::GetAddressText(char* szBuffer, std::uint32_t ulLength) const {
@@ -54,7 +54,7 @@ void InterfaceInfo::GetFlagsText(char* szBuffer, std::uint32_t ulLength) const {
   if (m_ulFlags & POINT_TO_POINT) sText += "T2PT ";
   if (m_ulFlags & LOOPBACK) sText += "LOOPBACK ";
   if (m_ulFlags & BROADCAST) sText += "BROADCAST ";
-  CopyText(sText, szBuffer, ulLength);
+  CopyToBuffer(sText, szBuffer, ulLength);
 }
 
 void InterfaceInfo::Trace(std::uint32_t ulLevel) const {

@@ -6,14 +6,14 @@
 
 namespace {
 
-constexpr std::uint32_t COUNTER_TRACE_MASK = 2;
+constexpr std::uint32_t TRANSPORT_TRACE_MASK = 2;
 
 }  // namespace
 
 TransportCounters::TransportCounters()
-    : m_aCounters{RateCounter("bps Sent", COUNTER_TRACE_MASK), RateCounter("bps Recv", COUNTER_TRACE_MASK),
-                  RateCounter("Packet Sent", COUNTER_TRACE_MASK), RateCounter("Packet Recv", COUNTER_TRACE_MASK),
-                  RateCounter("Packet Lost", COUNTER_TRACE_MASK)} {
+    : m_aCounters{RateCounter("bps Sent", TRANSPORT_TRACE_MASK), RateCounter("bps Recv", TRANSPORT_TRACE_MASK),
+                  RateCounter("Packet Sent", TRANSPORT_TRACE_MASK), RateCounter("Packet Recv", TRANSPORT_TRACE_MASK),
+                  RateCounter("Packet Lost", TRANSPORT_TRACE_MASK)} {
   if (CounterManager* pManager = CounterManager::GetInstance())
     for (RateCounter& oCounter : m_aCounters) pManager->Register(&oCounter);
 }

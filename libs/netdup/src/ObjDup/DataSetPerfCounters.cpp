@@ -12,7 +12,7 @@
 namespace {
 
 // A counter traces its samplings when the sampler's flags share a bit with its mask.
-constexpr std::uint32_t COUNTER_TRACE_MASK = 4;
+constexpr std::uint32_t DATASET_TRACE_MASK = 4;
 const char* const s_aszCounterNames[DataSetPerfCounters::NB_COUNTERS] = {"Update", "UpdateSent", "UpdateMsgSent"};
 
 std::mutex s_mutexRegistry;
@@ -50,7 +50,7 @@ void DataSetPerfCounters::Register() {
   for (std::uint32_t ul = 0; ul < NB_COUNTERS; ++ul) {
     char szName[128];
     std::snprintf(szName, sizeof szName, "%s::%s", m_strName.c_str(), s_aszCounterNames[ul]);
-    m_apCounters[ul] = std::make_unique<RateCounter>(szName, COUNTER_TRACE_MASK);
+    m_apCounters[ul] = std::make_unique<RateCounter>(szName, DATASET_TRACE_MASK);
     if (pManager != nullptr) pManager->Register(m_apCounters[ul].get());
   }
 }

@@ -14,6 +14,7 @@
 #include "Utility/Trace.h"
 #include "Utility/TraceLevels.h"
 #include "net/Host.h"
+#include "net/Ipv4.h"
 #include "net/Poll.h"
 #include "net/Socket.h"
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int SCAN_MS = 500;
 constexpr int WAIT_MS = 100;
-constexpr std::uint32_t LOOPBACK = 0x7F000001;
 
 // A probe as every transport packet leaves: serialised, then compressed, then encrypted.
 bool EncodeProbe(Buffer& oOut) {
@@ -51,8 +51,9 @@ std::uint32_t ScanLAN(std::vector<NetworkSignature>& vecFound, bool bSameTitleOn
   Buffer oProbe(UDPPacket::DATAGRAM_SIZE);
   if (!EncodeProbe(oProbe)) return 0;
   // This machine's own sessions through loopback too: a host without a broadcast interface still finds them.
-  const bool bLoopback = oSocket.SendTo(oProbe.GetData(), oProbe.GetContentSize(),
-                                        net::Ipv4Endpoint{LOOPBACK, usPort}).status == net::IoStatus::kDone;
+  const net::Ipv4Endpoint oLoopback{net::kLoopbackAddress, usPort};
+  const bool bLoopback =
+      oSocket.SendTo(oProbe.GetData(), oProbe.GetContentSize(), oLoopback).status == net::IoStatus::kDone;
   const int iError = Broadcast::Send(oSocket, oProbe.GetData(), oProbe.GetContentSize(), usPort);
   if (iError != 0 && !bLoopback) {
     pTrace->Output(TRACE_SOCKETS, "Broadcast failed with error %x", unsigned(iError));

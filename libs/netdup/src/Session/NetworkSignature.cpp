@@ -11,14 +11,13 @@
 #include "Utility/SystemError.h"
 #include "Utility/Trace.h"
 #include "Utility/TraceLevels.h"
+#include "net/Ipv4.h"
 
 namespace {
-constexpr std::uint32_t LOOPBACK = 0x7F000001;
-
 std::unique_ptr<NetworkSignature> s_pLocal;
 
 // Copies a text that fits (with its NUL) into a 128-byte field; false otherwise.
-bool CopyText(char* szField, const char* szText) {
+bool CopyTextField(char* szField, const char* szText) {
   const std::size_t uiLength = szText == nullptr ? 0 : std::strlen(szText);
   if (uiLength >= NetworkSignature::TEXT_SIZE) return false;
   std::memset(szField, 0, NetworkSignature::TEXT_SIZE);
@@ -40,7 +39,7 @@ NetworkSignature::NetworkSignature(const char* szTitle, std::uint32_t ulKitVersi
 }
 
 bool NetworkSignature::SetSessionName(const char* szName) {
-  if (CopyText(m_szSessionName, szName)) return true;
+  if (CopyTextField(m_szSessionName, szName)) return true;
   SystemError::SetLast(SYSTEMERROR_GEN_PARAMETER_OUT_OF_RANGE);
   return false;
 }
@@ -133,11 +132,12 @@ void RemoveLoopbackDuplicates(std::vector<NetworkSignature>& vecFound, const std
   std::vector<NetworkSignature> vecKept;
   for (const NetworkSignature& oFound : vecFound) {
     bool bCopy = false;
-    if (oFound.GetIPAddress() == LOOPBACK) {
+    if (oFound.GetIPAddress() == net::kLoopbackAddress) {
       // A real address of the same session wins; among loopback copies alone the first stays, so the
       // session is never lost.
       for (const NetworkSignature& oOther : vecFound)
-        bCopy = bCopy || (&oOther != &oFound && oOther.GetIPAddress() != LOOPBACK && bSameSession(oOther, oFound));
+        bCopy = bCopy ||
+                (&oOther != &oFound && oOther.GetIPAddress() != net::kLoopbackAddress && bSameSession(oOther, oFound));
       for (const NetworkSignature& oKept : vecKept) bCopy = bCopy || bSameSession(oKept, oFound);
     }
     if (!bCopy) vecKept.push_back(oFound);
@@ -145,7 +145,7 @@ void RemoveLoopbackDuplicates(std::vector<NetworkSignature>& vecFound, const std
   if (ulLocalAddress != 0) {
     // One address for this machine: a session that also answered through another of its interfaces is one.
     auto bOwn = [&](std::uint32_t ulAddress) {
-      return ulAddress == LOOPBACK ||
+      return ulAddress == net::kLoopbackAddress ||
              std::find(vecOwnAddresses.begin(), vecOwnAddresses.end(), ulAddress) != vecOwnAddresses.end();
     };
     std::vector<NetworkSignature> vecAtOneAddress;

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::atomic<CounterManager*> s_pInstance{nullptr};
+std::atomic<CounterManager*> s_pManager{nullptr};
 
 }  // namespace
 
@@ -17,19 +17,19 @@ CounterManager::CounterManager(TaskScheduler* pScheduler) : m_pScheduler(pSchedu
   if (m_pScheduler != nullptr)
     m_pRefreshTask = m_pScheduler->ScheduleTask(&CounterManager::OnRefresh, reinterpret_cast<CallbackValue>(this),
                                                 REFRESH_PERIOD, ScheduledTask::UNLIMITED);
-  s_pInstance = this;
+  s_pManager = this;
 }
 
 CounterManager::~CounterManager() {
   if (m_pRefreshTask != nullptr) m_pScheduler->CancelTask(m_pRefreshTask);
   CounterManager* pThis = this;
-  s_pInstance.compare_exchange_strong(pThis, nullptr);
+  s_pManager.compare_exchange_strong(pThis, nullptr);
 }
 
-CounterManager* CounterManager::Find() { return s_pInstance; }
+CounterManager* CounterManager::Find() { return s_pManager; }
 
 CounterManager* CounterManager::GetInstance() {
-  CounterManager* pInstance = s_pInstance;
+  CounterManager* pInstance = s_pManager;
   SYSTEMCHECK(pInstance != nullptr, "_Instance != NULL");
   return pInstance;
 }

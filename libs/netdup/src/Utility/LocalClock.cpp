@@ -8,8 +8,8 @@ namespace {
 
 using PerformanceCounter = std::chrono::steady_clock;
 
-std::atomic<LocalClock*> s_pInstance{nullptr};
-std::mutex s_mutexInstance;
+std::atomic<LocalClock*> s_pClock{nullptr};
+std::mutex s_mutexClock;
 constexpr std::int64_t NO_TEST_TIME = -1;
 std::atomic<std::int64_t> s_i64TestTime{NO_TEST_TIME};
 
@@ -29,18 +29,18 @@ std::uint64_t LocalClock::ReadCounter() { return std::uint64_t(PerformanceCounte
 std::uint64_t LocalClock::CounterFrequency() { return PerformanceCounter::period::den / PerformanceCounter::period::num; }
 
 LocalClock* LocalClock::GetInstance() {
-  LocalClock* pClock = s_pInstance.load(std::memory_order_acquire);
+  LocalClock* pClock = s_pClock.load(std::memory_order_acquire);
   if (pClock != nullptr) return pClock;
-  std::lock_guard lock(s_mutexInstance);
-  pClock = s_pInstance.load(std::memory_order_relaxed);
+  std::lock_guard lock(s_mutexClock);
+  pClock = s_pClock.load(std::memory_order_relaxed);
   if (pClock == nullptr) {
     pClock = new LocalClock(CounterFrequency(), ReadCounter());
-    s_pInstance.store(pClock, std::memory_order_release);
+    s_pClock.store(pClock, std::memory_order_release);
   }
   return pClock;
 }
 
 void LocalClock::ReleaseInstance() {
-  std::lock_guard lock(s_mutexInstance);
-  delete s_pInstance.exchange(nullptr);
+  std::lock_guard lock(s_mutexClock);
+  delete s_pClock.exchange(nullptr);
 }

@@ -15,7 +15,7 @@ thread_local LastError t_leLast;
 
 const char* const UNKNOWN_ERROR_TEXT = "Unknown error code";
 
-void CopyText(const char* szText, char* szBuffer, std::size_t uiSize) {
+void CopyTruncated(const char* szText, char* szBuffer, std::size_t uiSize) {
   if (szBuffer == nullptr || uiSize == 0) return;
   std::size_t uiLength = std::strlen(szText);
   if (uiLength > uiSize - 1) uiLength = uiSize - 1;
@@ -43,16 +43,16 @@ void SystemError::GetErrorText(std::uint32_t ulCode, char* szBuffer, std::size_t
   if ((ulCode & 0x20000000u) == 0) {
     // Without the customer bit the code is an operating-system error number.
     const char* szSystem = strerrordesc_np(static_cast<int>(ulCode));
-    CopyText(szSystem != nullptr ? szSystem : UNKNOWN_ERROR_TEXT, szBuffer, uiSize);
+    CopyTruncated(szSystem != nullptr ? szSystem : UNKNOWN_ERROR_TEXT, szBuffer, uiSize);
     return;
   }
   const std::uint32_t uiFacility = (ulCode >> 16) & 0xFFF;
   const std::uint32_t uiIndex = ulCode & 0xFFFF;
   if (uiFacility == SYSTEMERROR_FACILITY_FACADE) {
-    if (ulCode == SYSTEMERROR_FACADE_NOT_INITIALIZED) CopyText("The facade is not initialized", szBuffer, uiSize);
+    if (ulCode == SYSTEMERROR_FACADE_NOT_INITIALIZED) CopyTruncated("The facade is not initialized", szBuffer, uiSize);
     return;
   }
   const ErrorTextTable* pTable = ErrorTextTable::GetRegistered(uiFacility);
   const char* szText = pTable != nullptr ? pTable->GetText(uiIndex) : nullptr;
-  CopyText(szText != nullptr ? szText : UNKNOWN_ERROR_TEXT, szBuffer, uiSize);
+  CopyTruncated(szText != nullptr ? szText : UNKNOWN_ERROR_TEXT, szBuffer, uiSize);
 }

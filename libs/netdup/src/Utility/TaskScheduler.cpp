@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::uint32_t CANCEL_TIMEOUT = 5000;
 
-Time Now() { return LocalClock::GetInstance()->GetTime(); }
-
 }  // namespace
 
 TaskScheduler::TaskScheduler()
@@ -57,7 +55,7 @@ std::size_t TaskScheduler::GetNbTasks() const {
 void TaskScheduler::Insert(ScheduledTask* pTask) {
   {
     ScopedCS lock(m_csList);
-    if (pTask->m_lPeriod != ScheduledTask::AT_FIXED_TIME) pTask->m_tDue = Now() + pTask->m_lPeriod;
+    if (pTask->m_lPeriod != ScheduledTask::AT_FIXED_TIME) pTask->m_tDue = LocalClock::Now() + pTask->m_lPeriod;
     // Before the first task due at the same time or later: among equal times the newest runs first.
     auto it = std::find_if(m_listTasks.begin(), m_listTasks.end(),
                            [pTask](const ScheduledTask* p) { return p->m_tDue >= pTask->m_tDue; });
@@ -71,7 +69,7 @@ void TaskScheduler::ComputeTimeout() {
     m_i64Timeout = -1;
     return;
   }
-  const TimeInterval tiLeft = m_listTasks.front()->m_tDue - Now();
+  const TimeInterval tiLeft = m_listTasks.front()->m_tDue - LocalClock::Now();
   m_i64Timeout = std::max<TimeInterval>(tiLeft, 0);
 }
 
@@ -132,7 +130,7 @@ void TaskScheduler::ProcessCancel() {
 void TaskScheduler::RunFirstTask() {
   {
     ScopedCS lock(m_csList);
-    if (m_listTasks.empty() || m_listTasks.front()->m_tDue > Now()) {
+    if (m_listTasks.empty() || m_listTasks.front()->m_tDue > LocalClock::Now()) {
       ComputeTimeout();
       return;
     }

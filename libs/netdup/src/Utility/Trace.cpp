@@ -11,26 +11,26 @@
 
 namespace {
 
-std::atomic<Trace*> s_pInstance{nullptr};
-std::mutex s_mutexInstance;
+std::atomic<Trace*> s_pTrace{nullptr};
+std::mutex s_mutexTrace;
 
 }  // namespace
 
 Trace* Trace::GetInstance() {
-  Trace* pTrace = s_pInstance.load(std::memory_order_acquire);
+  Trace* pTrace = s_pTrace.load(std::memory_order_acquire);
   if (pTrace != nullptr) return pTrace;
-  std::lock_guard lock(s_mutexInstance);
-  pTrace = s_pInstance.load(std::memory_order_relaxed);
+  std::lock_guard lock(s_mutexTrace);
+  pTrace = s_pTrace.load(std::memory_order_relaxed);
   if (pTrace == nullptr) {
     pTrace = new Trace();
-    s_pInstance.store(pTrace, std::memory_order_release);
+    s_pTrace.store(pTrace, std::memory_order_release);
   }
   return pTrace;
 }
 
 void Trace::Release() {
-  std::lock_guard lock(s_mutexInstance);
-  delete s_pInstance.exchange(nullptr);
+  std::lock_guard lock(s_mutexTrace);
+  delete s_pTrace.exchange(nullptr);
 }
 
 Trace::~Trace() { CloseFile(); }
