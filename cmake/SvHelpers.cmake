@@ -31,6 +31,7 @@ function(sv_test name)
   # GoogleTest's header, precompiled once for every test program (tests/CMakeLists.txt).
   if(TARGET sv_gtest_header)
     target_precompile_headers(${name} REUSE_FROM sv_gtest_header)
+    target_compile_definitions(${name} PRIVATE _REENTRANT)
   endif()
   if(NOT SV_TIMEOUT)
     set(SV_TIMEOUT 120)
