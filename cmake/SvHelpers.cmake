@@ -4,11 +4,11 @@
 function(sv_library name)
   cmake_parse_arguments(SV "" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
   add_library(${name} STATIC ${SV_SOURCES})
-  # Its files are compiled eight at a time, as one file each, as a test program's are: most of a
+  # Its files are compiled sixteen at a time, as one file each, as a test program's are: most of a
   # file's compile time is the headers it shares with the others (the sanitizer build of the
   # physics kit's seven files took half the processor time). What a file keeps to itself (its
   # anonymous namespace) is therefore named apart from every other file of its library.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform ${SV_INCLUDES})
   if(SV_DEPS)
     target_link_libraries(${name} PUBLIC ${SV_DEPS})
@@ -20,11 +20,11 @@ endfunction()
 function(sv_test name)
   cmake_parse_arguments(SV "" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${SV_SOURCES})
-  # Its files are compiled eight at a time, as one file each: most of a test file's compile time is
-  # the headers it shares with the others (GoogleTest's, the game's), read once for the eight. A
+  # Its files are compiled sixteen at a time, as one file each: most of a test file's compile time is
+  # the headers it shares with the others (GoogleTest's, the game's), read once for the sixteen. A
   # fixture in a file's anonymous namespace then stands outside the compiled file's own text, and
   # GCC would warn that the tests derive from it.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${SV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)

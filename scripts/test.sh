@@ -81,10 +81,12 @@ cmake --build "$build" -j "$jobs"
 # the lobby's threads and the network manager's listeners of them.
 stage "build: ThreadSanitizer"
 tsan="$root/build/tsan"
-tsan_tests=(netdup/test_netdup_threads netdup/test_netdup netdup/test_netdup_transport netdup/test_netdup_cluster netdup/test_netdup_objdup netdup/test_netdup_facade netdup/test_netdup_late netdup/test_netdup_session audio/test_audio sound/test_sound netgame/test_lobby netgame/test_netgame_session)
+# The emulated line's program runs alone (below); the others are listed longest first.
+tsan_alone=netdup/test_netdup_transport
+tsan_tests=(sound/test_sound netgame/test_netgame_session netdup/test_netdup_session netdup/test_netdup_cluster netdup/test_netdup_objdup netdup/test_netdup_threads audio/test_audio netdup/test_netdup_late netdup/test_netdup netdup/test_netdup_facade netgame/test_lobby)
 CC=clang CXX=clang++ cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON \
   -DSV_WERROR=ON -DSV_LINE_TABLES=ON >/dev/null
-cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
+cmake --build "$tsan" -j "$jobs" --target "${tsan_alone##*/}" "${tsan_tests[@]##*/}"
 
 stage "tests: ThreadSanitizer"
 mkdir -p "$tsan/logs"
@@ -97,11 +99,13 @@ run_tsan() {
 }
 export -f run_tsan
 export tsan root
-# One program for every two cores: the network programs start node processes of their own and run
-# the middleware's threads in each, and a line test starved of processor time retransmits what it
-# has not yet acknowledged until it runs out of time (10,000 messages over the lossy line took over
-# 90 s beside another program on two cores, 20 s alone).
-printf '%s\n' "${tsan_tests[@]}" | xargs -P "$(( jobs > 1 ? jobs / 2 : 1 ))" -I{} bash -c 'run_tsan {}'
+# The emulated line really loses datagrams, and its program's line test, starved of processor time,
+# retransmits what it has not yet acknowledged until it runs out of time (10,000 messages over the
+# lossy line took over 90 s beside another program on two cores, 20 s alone): that program runs
+# alone. The others wait on their node processes' timeouts for most of their time: as many at
+# once as there are cores, the longest first.
+run_tsan "$tsan_alone"
+printf '%s\n' "${tsan_tests[@]}" | xargs -P "$jobs" -I{} bash -c 'run_tsan {}'
 if [ -f "$tsan/logs/FAILED" ]; then
   while read -r t; do
     echo "=== ThreadSanitizer: $t failed ==="

@@ -14,10 +14,12 @@
 #include "gfx/Skin.h"
 #include "gfx/Stream.h"
 #include "modelwriter/ModelWriter.h"
+#include "support/VectorExpect.h"
 
 namespace {
 
 using namespace gfx;
+using testsupport::ExpectNear;
 
 // Plugins are registered before any object exists and forgotten afterwards.
 class SkinKit : public ::testing::Test {
@@ -82,12 +84,6 @@ std::vector<V3d> Skinned(const Atomic* atomic) {
   std::vector<V3d> positions, normals;
   EXPECT_TRUE(SkinAtomicVertices(atomic, &positions, &normals));
   return positions;
-}
-
-void ExpectNear(V3d a, V3d b) {
-  EXPECT_NEAR(a.x, b.x, 1e-5f);
-  EXPECT_NEAR(a.y, b.y, 1e-5f);
-  EXPECT_NEAR(a.z, b.z, 1e-5f);
 }
 
 TEST_F(SkinKit, TheBonesPoseDeformTheMeshInTheAtomicsOwnSpace) {

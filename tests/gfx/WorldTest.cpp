@@ -71,7 +71,7 @@ std::vector<float> Query(World& w, V3d a, V3d b) {
   return out;
 }
 
-KitPtr<World> ReadBack(const std::string& bytes) {
+KitPtr<World> ReadWorldBack(const std::string& bytes) {
   gfx::Stream* s = gfx::Stream::OpenMemory(bytes.data(), bytes.size());
   gfx::ChunkHeader h;
   KitPtr<World> w;
@@ -96,7 +96,7 @@ TEST_F(Worlds, AWrittenWorldAnswersLineQueriesLikeItsTriangles) {
   EXPECT_GT(built->Sectors().size(), 8u);
   EXPECT_EQ(built->Planes().size(), built->Sectors().size() - 1);
   const std::string bytes = modelwriter::WorldBytes(*built);
-  KitPtr<World> read = ReadBack(bytes);
+  KitPtr<World> read = ReadWorldBack(bytes);
   ASSERT_TRUE(read);
   EXPECT_EQ(modelwriter::WorldBytes(*read), bytes);
   EXPECT_EQ(read->Sectors().size(), built->Sectors().size());
@@ -149,7 +149,7 @@ TEST_F(Worlds, VisibilitySetsFollowTheViewSector) {
     s->visibility.assign((n + 7) / 8, 0);
     for (size_t j : {i, (i + 1) % n}) s->visibility[j / 8] |= static_cast<uint8_t>(1 << (j % 8));
   }
-  KitPtr<World> read = ReadBack(modelwriter::WorldBytes(*w));
+  KitPtr<World> read = ReadWorldBack(modelwriter::WorldBytes(*w));
   ASSERT_TRUE(read);
   EXPECT_TRUE(read->HasVisibility());
   for (size_t i = 0; i < n; ++i) {
@@ -167,19 +167,19 @@ TEST_F(Worlds, TruncatedOrInconsistentStreamsFailCleanly) {
   KitPtr<World> w(modelwriter::BuildWorld(spec, 8));
   w->Sectors()[0]->visibility.assign((w->Sectors().size() + 7) / 8, 0xFF);
   const std::string bytes = modelwriter::WorldBytes(*w);
-  for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(ReadBack(bytes.substr(0, n))) << n;
+  for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(ReadWorldBack(bytes.substr(0, n))) << n;
   for (uint32_t hostile : {0xFFFFFFFFu, 0x7FFFFFFFu, 3u}) {
     for (size_t at = 12; at + 4 <= bytes.size(); at += 4) {
       std::string bad = bytes;
       for (int i = 0; i < 4; ++i) bad[at + static_cast<size_t>(i)] = static_cast<char>(hostile >> (8 * i));
-      KitPtr<World> r = ReadBack(bad);  // either way, without a crash or an over-read
+      KitPtr<World> r = ReadWorldBack(bad);  // either way, without a crash or an over-read
       if (r) Query(*r, {1, 1, 5}, {1, 1, -5});
     }
   }
   // Sector counts that disagree with the tree.
   std::string bad = bytes;
   bad[12 + 12 + 4 + 12 + 12] ^= 1;  // number of plane sections
-  EXPECT_FALSE(ReadBack(bad));
+  EXPECT_FALSE(ReadWorldBack(bad));
 }
 
 TEST(WorldContents, AtomicsClumpsLightsAndCamerasComeAndGo) {
