@@ -43,18 +43,13 @@ struct TRaceRows {
 TNetPlayerRecord* Rows() { return gRaceRows.kept ? gRaceRows.players : gNetPlayers; }
 int32_t RowsLocalPlayer() { return gRaceRows.kept ? gRaceRows.localPlayer : gNetLocalPlayer; }
 
-// Under gNetTablesLock, on the window thread: the kept rows take the results heard late, unranked,
-// the ranking's penalty and the total ranking undone, so that both rankings run again.
-void TakeLateResults() {
-  if (!gRaceRows.kept || !std::exchange(gRaceRows.late, false)) return;
-  std::copy(std::begin(gRaceRows.heard), std::end(gRaceRows.heard), gRaceRows.players);
-  gNetLocalResults.totalRaceTime -= std::exchange(gRaceRows.localPenalty, 0);
-  gNetTotalRanked = 0;
-}
-
 }  // namespace
 
-void ForgetNetRaceRows() { gRaceRows.kept = false; }
+void ForgetNetRaceRows() {
+  // The middleware's thread reads the kept rows as results come late.
+  std::lock_guard lock(gNetTablesLock);
+  gRaceRows.kept = false;
+}
 
 TNetPlayerRecord* NetLateResultsRow(uint32_t station, uint32_t race) {
   if (!gRaceRows.kept || race != gRaceRows.race) return nullptr;
@@ -108,6 +103,54 @@ int RankNext(int32_t& nextRank, uint32_t& ranked, Qualifies qualifies, Better be
 }
 
 bool FlagGame() { return gNetGameType == 3 || gNetGameType == 4; }
+
+// A race time of 0 is no finish: the race was never run there (a failed or sat-out start, or no
+// results heard), whether or not the player's death has come.
+bool Finished(const TNetPlayerRecord& r) { return r.out == 0 && r.raceTime > 0 && r.raceTime <= kNetNoRaceTime; }
+
+// Under gNetTablesLock: the race's ranking, once; a player who did not finish pays the slowest
+// finisher's time into its total (with no finisher, nothing), and into the local totals when it is
+// this station's.
+void RankRace() {
+  TNetPlayerRecord* records = Rows();
+  if (records[0].rank == 0) {
+    int32_t nextRank = 0;
+    uint32_t ranked = 0;
+    const uint32_t rows = RankedRows();
+    if (FlagGame()) {
+      for (uint32_t k = 0; k < rows; ++k)
+        RankNext(nextRank, ranked, [](const TNetPlayerRecord&) { return true; },
+                 [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) { return best.flagTime > r.flagTime; });
+    } else {
+      for (uint32_t k = 0; k < rows; ++k)
+        RankNext(nextRank, ranked, Finished,
+                 [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) { return best.raceTime < r.raceTime; });
+      const int32_t penalty = ranked > 0 ? records[TNetworkManager::_nRanks[ranked - 1]].raceTime : 0;
+      for (uint32_t k = 0; k < rows; ++k) {
+        const int taken =
+            RankNext(nextRank, ranked, [](const TNetPlayerRecord& r) { return !Finished(r); },
+                     [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) { return best.raceTime > r.raceTime; });
+        if (taken < 0) continue;
+        records[taken].totalRaceTime += penalty;
+        if (taken + 1 != RowsLocalPlayer()) continue;
+        gNetLocalResults.totalRaceTime += penalty;
+        gRaceRows.localPenalty += penalty;
+      }
+    }
+  }
+  ForEachRankedRecord([](TNetPlayerRecord& r) { r.out = 0; });
+}
+
+// Under gNetTablesLock, on the window thread: the kept rows take the results heard late and are
+// ranked again from them, the penalty of the ranking before taken back (the new one adds its own)
+// and the game's ranking to be done again.
+void TakeLateResults() {
+  if (!gRaceRows.kept || !std::exchange(gRaceRows.late, false)) return;
+  std::copy(std::begin(gRaceRows.heard), std::end(gRaceRows.heard), gRaceRows.players);
+  gNetLocalResults.totalRaceTime -= std::exchange(gRaceRows.localPenalty, 0);
+  gNetTotalRanked = 0;
+  RankRace();
+}
 
 }  // namespace
 
@@ -166,35 +209,7 @@ void TNetworkManager::computeRaceRanking() {
   }
   std::lock_guard lock(gNetTablesLock);
   TakeLateResults();
-  TNetPlayerRecord* records = Rows();
-  if (records[0].rank == 0) {
-    int32_t nextRank = 0;
-    uint32_t ranked = 0;
-    const uint32_t rows = RankedRows();
-    if (FlagGame()) {
-      for (uint32_t k = 0; k < rows; ++k)
-        RankNext(nextRank, ranked, [](const TNetPlayerRecord&) { return true; },
-                 [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) { return best.flagTime > r.flagTime; });
-    } else {
-      for (uint32_t k = 0; k < rows; ++k)
-        RankNext(nextRank, ranked,
-                 [](const TNetPlayerRecord& r) { return r.out == 0 && r.raceTime <= kNetNoRaceTime; },
-                 [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) { return best.raceTime < r.raceTime; });
-      // A player out of the race pays the slowest finisher's time; with no finisher, nothing.
-      const int32_t penalty = ranked > 0 ? records[_nRanks[ranked - 1]].raceTime : 0;
-      for (uint32_t k = 0; k < rows; ++k) {
-        const int taken =
-            RankNext(nextRank, ranked, [](const TNetPlayerRecord& r) { return r.out == 1; },
-                     [](const TNetPlayerRecord& best, const TNetPlayerRecord& r) { return best.raceTime > r.raceTime; });
-        if (taken < 0) continue;
-        records[taken].totalRaceTime += penalty;
-        if (taken + 1 != RowsLocalPlayer()) continue;
-        gNetLocalResults.totalRaceTime += penalty;
-        gRaceRows.localPenalty += penalty;
-      }
-    }
-  }
-  ForEachRankedRecord([](TNetPlayerRecord& r) { r.out = 0; });
+  RankRace();
 }
 
 void TNetworkManager::computeTotalRanking() {

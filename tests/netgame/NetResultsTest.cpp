@@ -66,6 +66,43 @@ class NetResults : public ::testing::Test {
     for (uint32_t row = 0; TNetworkManager::getResult(row); ++row) names.emplace_back(gNetResult.name);
     return names;
   }
+  static void Receive(uint32_t from, const std::string& text) {
+    gNetSessionHandler->ReceiveMessages(from, static_cast<uint32_t>(text.size() + 1),
+                                        reinterpret_cast<const uint8_t*>(text.c_str()));
+  }
+  // The host's deal of itself, station 2 (this one) and station 3, as station 2 hears it.
+  static void HearTheDealOfThree() {
+    Receive(1, ":\x01\x01\x01\x01Host");
+    Receive(1, ":\x02\x02\x01\x02" "Client");
+    Receive(1, ":\x03\x03\x01\x03Third");
+    Receive(1, "!0");
+  }
+  // Station 2 (this one) starts the race of the host's deal of three in a SOLO game, station 3
+  // started before it.
+  static void StartTheRaceOfThree() {
+    gResultsLink->stations = 3;
+    gNetGameType = 1;
+    gNetLocalPlayer = 2;
+    HearTheDealOfThree();
+    Receive(3, ">");
+    TNetworkManager::gameInit();
+  }
+  // Its player finishes in that time; its results wait may run out.
+  static void Finish(int32_t raceTime, bool waitRunsOut) {
+    gNetRaceCompleted = 1;
+    TNetworkManager::endGame();
+    if (waitRunsOut) NetWaitRunOut();
+    TNetworkManager::sendLocalResults(raceTime);
+  }
+  // The rows of the race's result screen or of the game's, as the results menu reads them at each frame.
+  static std::vector<std::string> Screen(bool game = false) {
+    std::vector<std::string> rows;
+    game ? TNetworkManager::computeTotalRanking() : TNetworkManager::computeRaceRanking();
+    for (uint32_t row = 0; TNetworkManager::getResult(row); ++row)
+      rows.push_back(std::string(gNetResult.name) + " " +
+                     std::to_string(game ? gNetResult.totalRaceTime : gNetResult.raceTime));
+    return rows;
+  }
   static std::vector<std::string> TotalTable() {
     std::vector<std::string> names;
     TNetworkManager::computeTotalRanking();
@@ -87,6 +124,8 @@ TEST_F(NetResults, RaceRankingOfEachGameType) {
       {"SOLO: least time first, a tie to the higher number", 1,
        {{90000, 0, 0}, {85000, 0, 0}, {85000, 0, 0}}, {"P3", "P2", "P1"}},
       {"SOLO: a dropped-out player last", 1, {{70000, 0, 0}, {50000, 0, 1}, {60000, 0, 0}}, {"P3", "P1", "P2"}},
+      {"SOLO: a race time of 0 is no finish, its death heard or not", 1,
+       {{70000, 0, 0}, {0, 0, 0}, {60000, 0, 0}, {0, 0, 1}}, {"P3", "P1", "P4", "P2"}},
       {"TEAM ranks as SOLO", 2, {{70000, 0, 0}, {60000, 0, 0}}, {"P2", "P1"}},
       {"FLAG: most flag time first whatever the race time", 3,
        {{50000, 1000, 0}, {99000, 9000, 0}, {60000, 0, 0}}, {"P2", "P1", "P3"}},
@@ -254,58 +293,89 @@ TEST_F(NetResults, TheRaceEndWaitsForTheResultsOfEachStationStillInTheRace) {
 // station 3's results of that race.
 TEST_F(NetResults, ResultsHeardAfterTheResultsWaitJoinTheResultsScreenAndCountInNoLaterRace) {
   enum TWhen { kBeforeTheScreen, kWhileItShows, kWithTheNextDealHeld };
-  const auto receive = [](uint32_t from, const std::string& text) {
-    gNetSessionHandler->ReceiveMessages(from, static_cast<uint32_t>(text.size() + 1),
-                                        reinterpret_cast<const uint8_t*>(text.c_str()));
-  };
-  const auto hearTheDeal = [&] {
-    receive(1, ":\x01\x01\x01\x01Host");
-    receive(1, ":\x02\x02\x01\x02" "Client");
-    receive(1, ":\x03\x03\x01\x03Third");
-    receive(1, "!0");
-  };
-  // The rows of the race's result screen or of the game's, as the results menu reads them at each frame.
-  const auto screen = [](bool game = false) {
-    std::vector<std::string> rows;
-    game ? TNetworkManager::computeTotalRanking() : TNetworkManager::computeRaceRanking();
-    for (uint32_t row = 0; TNetworkManager::getResult(row); ++row)
-      rows.push_back(std::string(gNetResult.name) + " " +
-                     std::to_string(game ? gNetResult.totalRaceTime : gNetResult.raceTime));
-    return rows;
-  };
   for (TWhen when : {kBeforeTheScreen, kWhileItShows, kWithTheNextDealHeld}) {
     SCOPED_TRACE(when == kBeforeTheScreen ? "before the screen" : when == kWhileItShows ? "while it shows"
                                                                                         : "with the next deal held");
     TearDown();
     SetUp();
-    gResultsLink->stations = 3;
-    gNetGameType = 1;
-    gNetLocalPlayer = 2;
-    hearTheDeal();
-    receive(3, ">");
-    TNetworkManager::gameInit();
-    receive(1, "#90000 0 0 90000 0 0");
-    if (when == kWithTheNextDealHeld) hearTheDeal();
-    gNetRaceCompleted = 1;
-    TNetworkManager::endGame();
-    NetWaitRunOut();  // station 3's results do not come in time
-    TNetworkManager::sendLocalResults(70000);
-    if (when == kWhileItShows) screen(), screen(true);
-    receive(3, "#80000 0 0 50000 0 0");
-    EXPECT_EQ(screen(), (std::vector<std::string>{"Client 70000", "Third 80000", "Host 90000"}));
-    EXPECT_EQ(screen(), (std::vector<std::string>{"Client 70000", "Third 80000", "Host 90000"})) << "ranked once";
-    EXPECT_EQ(screen(true), (std::vector<std::string>{"Third 50000", "Client 70000", "Host 90000"}));
+    StartTheRaceOfThree();
+    Receive(1, "#90000 0 0 90000 0 0");
+    if (when == kWithTheNextDealHeld) HearTheDealOfThree();
+    Finish(70000, true);  // station 3's results do not come in time
+    if (when == kWhileItShows) Screen(), Screen(true);
+    Receive(3, "#80000 0 0 50000 0 0");
+    EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 70000", "Third 80000", "Host 90000"}));
+    EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 70000", "Third 80000", "Host 90000"})) << "ranked once";
+    EXPECT_EQ(Screen(true), (std::vector<std::string>{"Third 50000", "Client 70000", "Host 90000"}));
 
     // The next race: its results wait waits for station 3's results of it.
-    if (when != kWithTheNextDealHeld) hearTheDeal();
-    receive(3, ">");
+    if (when != kWithTheNextDealHeld) HearTheDealOfThree();
+    Receive(3, ">");
     TNetworkManager::gameInit();
-    receive(1, "#60000 0 0 150000 0 0");
+    Receive(1, "#60000 0 0 150000 0 0");
     EXPECT_EQ(gNetSessionHandler->resultsCount, 1);
     EXPECT_FALSE(NetResultsIn(2)) << "station 3's results of the last race counted in this one";
-    receive(3, "#65000 0 0 145000 0 0");
+    Receive(3, "#65000 0 0 145000 0 0");
     EXPECT_TRUE(NetResultsIn(2));
   }
+}
+
+// Host 1, clients 2 and 3, seen from station 2, in a SOLO game. The host is out of the race (its
+// death heard) with 30000 ms; station 3's results come after station 2's results wait has run out,
+// before or after the race's results screen. Ranked again with them, the host stays last and pays
+// the slowest finisher's time, on the race's screen and in the game's totals, whichever screen
+// comes first.
+TEST_F(NetResults, ResultsHeardLateAreRankedWithThePenaltiesOfTheRaceRanking) {
+  for (const bool raceScreenFirst : {false, true}) {
+    SCOPED_TRACE(raceScreenFirst ? "the race's screen first" : "the game's screen first");
+    TearDown();
+    SetUp();
+    StartTheRaceOfThree();
+    Receive(1, "#30000 0 0 30000 0 0");
+    {
+      std::lock_guard lock(gNetTablesLock);
+      gNetPlayers[0].out = 1;  // as the host's death, applied by the race, leaves it
+    }
+    Finish(70000, true);
+    Screen();  // ranked before station 3's results: the host and station 3 pay 70000
+    Receive(3, "#80000 0 0 80000 0 0");
+    if (raceScreenFirst) {
+      EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 70000", "Third 80000", "Host 30000"}));
+    }
+    EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 70000", "Third 80000", "Host 110000"}));
+    EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 70000", "Third 80000", "Host 110000"}))
+        << "ranked once";
+  }
+}
+
+// The same station 2 with station 3 as the local player out of the race: its own penalty stays in its
+// totals of the game when results come late.
+TEST_F(NetResults, ALocalPlayerOutKeepsItsPenaltyWhenResultsComeLate) {
+  StartTheRaceOfThree();
+  Receive(1, "#50000 0 0 50000 0 0");
+  {
+    std::lock_guard lock(gNetTablesLock);
+    gNetPlayers[1].out = 1;
+  }
+  Finish(40000, true);
+  Screen();
+  Receive(3, "#60000 0 0 60000 0 0");
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Host 50000", "Third 60000", "Client 100000"}));
+  EXPECT_EQ(gNetLocalResults.totalRaceTime, 40000 + 60000);
+}
+
+// Station 3's start fails: its setPlayer, ">", "[" and results of nothing reach station 2, and its
+// death, on the objects' connection, only once station 2's results wait is over. Station 3 did not
+// run the race, and is ranked last, not first at 0:00.
+TEST_F(NetResults, AStationWhoseStartFailedIsNotRankedAFinisherWhateverItsDeath) {
+  StartTheRaceOfThree();
+  NetSenderStarts(3, kNetObjectChannel);
+  Receive(3, "[");
+  Receive(3, "#0 0 0 0 0 0");
+  Receive(1, "#90000 0 0 90000 0 0");
+  Finish(70000, false);
+  NetReceiveEvent(3, 3, kGameEventDead, 3, 0);
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 70000", "Host 90000", "Third 0"}));
 }
 
 }  // namespace
