@@ -29,6 +29,9 @@ std::vector<uint32_t> gLeftStations;
 // player n named by its infos (":").
 bool gDealOpen = false;
 uint16_t gNamedPlayers = 0;
+// Under gNetTablesLock, on a client: the deal whose race this station started before its end
+// (0 for none).
+uint32_t gDealStartedEarly = 0;
 // Stations that have done something of a race, each once.
 class TStationSet {
  public:
@@ -214,7 +217,7 @@ void NetResetPlayers() {
   gDealOpen = false;
   gLateJoiners.clear();
   gRaceRunning = gRaceOn = gRaceHeld = false;
-  gDealsTaken = gMarksRace = 0;
+  gDealsTaken = gMarksRace = gDealStartedEarly = 0;
   gHostDealing = gHostStarting = false;
   gDealtStations.clear();
   gUnstartedDeals.clear();
@@ -279,13 +282,14 @@ void NetDealtHere(int32_t player) {
   else gUnstartedDeals.emplace_back(gDealsTaken, player);
 }
 
-std::vector<int32_t> NetTakeSkippedStarts() {
+TNetOwedStarts NetTakeOwedStarts() {
   std::lock_guard lock(gNetTablesLock);
-  std::vector<int32_t> skipped;
+  TNetOwedStarts owed;
   for (const auto& [deal, player] : gUnstartedDeals)
-    if (deal < gDealsTaken) skipped.push_back(player);
+    if (deal < gDealsTaken) owed.skipped.push_back(player);
+  owed.numbered = !gDealOpen || (!gUnstartedDeals.empty() && gUnstartedDeals.back().first == gDealsTaken);
   gUnstartedDeals.clear();
-  return skipped;
+  return owed;
 }
 
 void NetHostStartSent() {
@@ -318,15 +322,19 @@ bool NetDealBeingHeard() {
   return gDealOpen;
 }
 
-void NetDealEnds() {
+bool NetDealEnds() {
   std::lock_guard lock(gNetTablesLock);
   // A race start heard alone is a deal that names nobody afresh.
-  if (!std::exchange(gDealOpen, false)) return CountDeal();
+  if (!std::exchange(gDealOpen, false)) {
+    CountDeal();
+    return true;
+  }
   // The host deals every station it still has: a station of the table that the deal's infos did
   // not name (or named for a player whose station has left) has left, though its departure has not
   // reached this station yet.
   for (int32_t player = 1; player <= kNetMaxPlayers; ++player)
     if (!(gNamedPlayers & 1u << player)) gNetStations[player - 1] = 0;
+  return gDealStartedEarly != gDealsTaken;
 }
 
 void NetClearRaceMarks() {
@@ -339,6 +347,7 @@ void NetClearRaceMarks() {
 void NetRaceStarts() {
   std::lock_guard lock(gNetTablesLock);
   gRaceRunning = gRaceOn = true;
+  if (gDealOpen) gDealStartedEarly = gDealsTaken;
   // The race of the last deal taken, whose marks opened with it.
   OpenMarks(gDealsTaken);
   // Every other station may have stopped already, its start failed.

@@ -147,10 +147,17 @@ uint16_t NetTakeLostPlayers();
 void NetHoldNumbers();
 // A client's deal taken (its "*") gave it that player number: one start is owed for its race.
 void NetDealtHere(int32_t player);
-// At a client's race start, for the race of the last deal taken: the numbers that the deals taken
-// before it gave this station, oldest first, whose races it never started. It sends a failed start
-// for each (one start per dealt race); none is owed any more.
-std::vector<int32_t> NetTakeSkippedStarts();
+// At a client's race start, for the race of the last deal taken, the starts it owes, under the
+// number each deal gave it (one start per dealt race): a failed start of each race of a deal taken
+// before it and never started, oldest first, and the start of this race, unless the race start's
+// wait for the deal being heard ran out before the deal gave this station its number ("*"): it then
+// says no start of this race now, and the deal's number, once heard, owes a failed start of it at
+// the next race start. None is owed afterwards.
+struct TNetOwedStarts {
+  std::vector<int32_t> skipped;
+  bool numbered = true;
+};
+TNetOwedStarts NetTakeOwedStarts();
 // The host's own setPlayer of the race it dealt has gone out.
 void NetHostStartSent();
 // On the host: its race start is under way, from its deal until its own setPlayer has gone out and
@@ -164,8 +171,10 @@ void NetDealHeard();
 // A client has taken messages of the host's deal and not yet its race start ("!").
 bool NetDealBeingHeard();
 // A client hears the host's race start ("!"), which follows the whole deal: the deal's end. The
-// players are the ones its infos named, and no other station of the table is in the race.
-void NetDealEnds();
+// players are the ones its infos named, and no other station of the table is in the race. False
+// when this station has started the deal's race already, its race start's wait for the deal having
+// run out: that race is not started a second time.
+bool NetDealEnds();
 // The stations that have stopped and sent results go, and the race is not stopped for anybody.
 void NetClearRaceMarks();
 // This station's race starts (gameInit), with what its marks hold since they opened: the race start

@@ -26,6 +26,10 @@ extern int32_t gNetRaceCompleted;  // the local player finished the race
 extern int32_t gNetTotalRanked;    // the game's ranking of this race is done
 extern char gNetLocalPodName[16];  // "Player%d" of the local player
 extern int32_t gNetRaceState;      // the game state byte of the race
+// The others heard this station's start of the race it runs, under the number its deal gave: what
+// it says of a race belongs to the race its last start opened, so it says nothing of a race without
+// one (its stop, its death, its results).
+extern bool gNetRaceSaid;
 
 // Race times beyond this many ms (ten billion cut to 32 bits) never count as a finish.
 constexpr int32_t kNetNoRaceTime = 1410065408;

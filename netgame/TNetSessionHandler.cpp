@@ -261,8 +261,8 @@ void TNetSessionHandler::TakeDealMessage(uint32_t sender, const uint8_t* data, i
     }
     case '!':
       gameState = static_cast<int32_t>(std::strtol(text + 1, nullptr, 10));
-      gameStateReceived = 1;
-      if (!link->IsPrimary()) NetDealEnds();
+      // The room starts the race on it: not a second time a race this station has run already.
+      if (link->IsPrimary() || NetDealEnds()) gameStateReceived = 1;
       return;
     default:
       return;

@@ -16,6 +16,7 @@
 TNetRaceHooks gNetRaceHooks;
 char gNetLocalPodName[16] = "Player1";
 int32_t gNetRaceState = 0;
+bool gNetRaceSaid = true;
 
 namespace {
 
@@ -152,6 +153,7 @@ void ResetNetRaceState() {
   NetClearMotion();
   NetObjects::Forget();
   gNetRacing = 0;
+  gNetRaceSaid = true;
 }
 
 void TNetworkManager::update() {
@@ -235,9 +237,16 @@ void TNetworkManager::gameInit() {
   }
   NetRaceStarts();
   NetObjects::CreatePlayerObjects();
-  if (!isGameMaster())
-    for (int32_t player : NetTakeSkippedStarts()) SayStartFailed(player);
-  SayStarted(gNetLocalPlayer);
+  gNetRaceSaid = true;
+  if (!isGameMaster()) {
+    const TNetOwedStarts owed = NetTakeOwedStarts();
+    for (int32_t player : owed.skipped) SayStartFailed(player);
+    // Its wait for the deal ran out before the deal gave it its number: a start under the last
+    // race's number would open a race on the others that this deal never dealt, and the start this
+    // deal is owed would come a race late. It says none, and owes it until the number comes.
+    gNetRaceSaid = owed.numbered;
+  }
+  if (gNetRaceSaid) SayStarted(gNetLocalPlayer);
   if (isGameMaster()) {
     NetHostStartSent();
     gNetSessionHandler->publishGameState(0);
@@ -252,10 +261,13 @@ void TNetworkManager::readyToPlay(int32_t extra) {
     return;
   }
   DebugPrintf("Waiting other players to be ready to play ...");
-  const auto ready = [] { Broadcast("?"); };
-  NetWaitFor([] { return OthersAt(6); }, kWaitMs, ready, 1000);
-  // Late stations still hear that this one is ready, while there are any.
-  if (extra > 0) NetWaitFor([] { return getNbStations() <= 1; }, 500, ready, 50);
+  // Nobody waits for a station in a race it never said it started, nor can it count the others.
+  if (gNetRaceSaid) {
+    const auto ready = [] { Broadcast("?"); };
+    NetWaitFor([] { return OthersAt(6); }, kWaitMs, ready, 1000);
+    // Late stations still hear that this one is ready, while there are any.
+    if (extra > 0) NetWaitFor([] { return getNbStations() <= 1; }, 500, ready, 50);
+  }
   gNetRacing = 1;
   gNetResultPlayers = NetPlayersInGame();
   gNetSessionHandler->emergencyQuit = 0;
@@ -263,7 +275,7 @@ void TNetworkManager::readyToPlay(int32_t extra) {
 
 void TNetworkManager::stopRace() {
   if (!gNetSessionHandler) return;
-  SayStopped(gNetLocalPlayer);
+  if (gNetRaceSaid) SayStopped(gNetLocalPlayer);
   // This station's own "[" does not come back: it counts itself, and may be the last.
   NetStationStops(gNetSessionHandler->link->GetStationID());
 }
@@ -274,7 +286,7 @@ void TNetworkManager::endGame() {
   // What arrives from now on stops no race here; the results still count, for its results wait.
   NetRaceEnds();
   gNetRacing = 0;
-  if (!gNetRaceCompleted) SayDead(gNetLocalPlayer);
+  if (!gNetRaceCompleted && gNetRaceSaid) SayDead(gNetLocalPlayer);
   if (gNetRaceHooks.resetChat) gNetRaceHooks.resetChat();
   NetClearMotion();
   NetClearEvents();

@@ -181,10 +181,11 @@ void ReportLocalResults(int32_t raceTime, int32_t flagTime, int32_t frags) {
 }
 
 void TNetworkManager::sendLocalResults(int32_t raceTime) {
-  ReportLocalResults(raceTime, gNetFlagStopwatch.Elapsed(), gNetFrags);
+  // A race the others never heard this station start counts for none of them, nor in its totals.
+  if (gNetRaceSaid) ReportLocalResults(raceTime, gNetFlagStopwatch.Elapsed(), gNetFrags);
   gNetFlagStopwatch = TStopwatch{0, 0, 1};
   gNetFrags = 0;
-  if (gNetRaceCompleted && gNetSessionHandler)
+  if (gNetRaceCompleted && gNetRaceSaid && gNetSessionHandler)
     NetWaitFor([] { return NetResultsIn(gNetSessionHandler->link->GetStationID()); }, 15000);
   // The race is over and the next one's marks open, together with the deal heard meanwhile and what
   // was sent for that race: what arrives from now on counts for the next race. The race's rows stay

@@ -25,6 +25,7 @@
 // SV_NET_TABLE_SEQUENCES and SV_NET_TABLE_SEED (the first, 1 by default) run more or others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -177,6 +178,7 @@ constexpr const char* kAheadOfStart = "ahead of its sender's \">\", ";
 constexpr const char* kSatOut = "a client sat out a deal, ";
 constexpr const char* kHeldPastTheBuffer = "a death of the next race held past the event buffer's size";
 constexpr const char* kResultsAfterTheWait = "a \"#\" heard after the station's results wait ran out";
+constexpr const char* kStartRanOut = "a client's race start ran out waiting for the deal that had not told its number";
 
 // The host's messages of each of its race starts, to whom (0 for all).
 using Deals = std::vector<std::vector<std::pair<uint32_t, std::string>>>;
@@ -255,6 +257,9 @@ class World {
     // ranOut: the race whose results wait ran out here, until its next race start.
     int race = 0, failedRace = 0, ranOut = 0;
     std::vector<int> nextRaces, satOut;
+    // The deal being heard and the last of its messages heard (-1: none); the race started before
+    // its deal's end, its wait having run out with no number of that deal (0: none).
+    int hearing = 0, dealMessage = -1, unsaid = 0;
     // On the host, nodeReady: stations ready for the next race; racingNodes: dealt, and not yet
     // back in the room (their status 0); designs: stations whose design has come, which makes their
     // node.
@@ -431,6 +436,7 @@ class World {
     }
     // (The deal's broadcasts: its "*" goes to one station alone.)
     const int m = step.kind == 'H' ? std::stoi(step.bytes) : 0;
+    if (step.kind == 'H') v.hearing = step.race, v.dealMessage = m;
     if (step.kind == 'H' && m % 3) ++v.dealHeard[step.race];
     // (From its first broadcast, which comes before any "*" to a client, to its "!".)
     if (step.kind == 'H' && (m % 3 || m + 1 == dealSize_[step.race])) v.hearingDeal = m + 1 < dealSize_[step.race];
@@ -439,7 +445,9 @@ class World {
     if (step.kind == 'H' && m + 1 == dealSize_[step.race]) {
       // The deal's "!": the station starts its race a little later, or much later; a station still
       // racing ends its race first. One that has not started the race of the deal before sits it out.
-      if (Racing(v)) {
+      if (step.race == v.unsaid) {
+        // Its race ran already, its start owed as a failed start: the room starts it no more.
+      } else if (Racing(v)) {
         v.nextRaces.push_back(step.race);
       } else if (v.phase == kAwaitingDeal) {
         SitOut(to, "its race start waiting for the next");
@@ -518,6 +526,14 @@ class World {
       gOrders[who + " \"?\" wait ran out"]++;
       return Going(station);
     }
+    if (v.phase == kAwaitingDeal) {
+      gOrders[kStartRanOut]++;
+      SitOut(station, "its race start running out");
+      v.race = v.unsaid = v.hearing;
+      Add(station, {'D'});
+      v.inCall = false;
+      return StartRace(station);
+    }
     gOrders[who + " results wait ran out"]++;
     v.ranOut = v.race;
     Add(station, {'D'});
@@ -553,6 +569,13 @@ class World {
       SendAll(station, Death(station, race));
       SendAll(station, Said(station, "#0 0 0 0 0 0", race));
     }
+    if (v.race == v.unsaid) {
+      // No number of its race's deal yet: it says no start of it and owes one, said as a failed start
+      // at its next race start; it says nothing of the race, which it quits.
+      v.satOut.push_back(v.race);
+      Add(station, {'P'});
+      return End(station, false);
+    }
     SendAll(station, SetsPlayer(station));
     SendAll(station, Said(station, ">"));
     // (More often while another client still races the race before: what it sends of its failed
@@ -578,6 +601,10 @@ class World {
   void End(uint32_t station, bool finished) {
     View& v = views_[station];
     Add(station, {finished ? 'W' : 'E'});
+    if (v.race == v.unsaid) {
+      SendAll(station, {'A', station, Status(station)});
+      return RaceOver(station);
+    }
     if (!finished) SendAll(station, Death(station));
     SendAll(station, {'A', station, Status(station)});
     SendAll(station, Results(station));
@@ -622,7 +649,10 @@ class World {
     for (uint32_t s : present_) {
       const View& w = views_[s];
       const bool waiting = w.inCall && ((w.phase == kStarting && w.dealt) || w.phase == kGoing || w.phase == kResults);
-      if (waiting && (hurry || Chance(4))) return RunOut(s);
+      // (A client's race start waiting for the deal's end, before the deal has told it its number: a
+      // client is never player 1, whose messages come first.)
+      const bool numberless = w.inCall && w.phase == kAwaitingDeal && w.dealMessage < 3;
+      if ((waiting && (hurry || Chance(4))) || (numberless && (hurry || Chance(70)))) return RunOut(s);
     }
     // A station asks to join, whatever the others do; the host lets it in or not.
     if (!asking_ && present_.size() < 8 && next_ < 40 && roll < (phase_ == kRoom ? 20 : 6)) return Ask();
@@ -792,7 +822,7 @@ class StationRun {
   void Sent(uint32_t to, const std::string& bytes);
   void Lost(uint8_t player);
   void EventApplied(const TGameEvent& event);
-  void Called(uint32_t classID, const char* method);
+  void Called(uint32_t classID, const char* method, Message& arguments);
   void Respawned(int32_t player);
   void Stopped() { ++(racing_ ? stops_ : stopsOutside_); }
   bool loaded = false;
@@ -859,8 +889,14 @@ class StationRun {
   std::map<int, int> eventsHeard_, eventsApplied_;
   // On a client: the deals taken that dealt it in, and the starts it said (">"), one for each; what
   // it says in its race start, recording while it starts.
-  int dealtHere_ = 0, startsSaid_ = 0;
-  bool recordStart_ = false;
+  // On a client: the numbers the deals taken gave it, oldest first, for the races it has not yet said
+  // a start of, and the number the last deal gave it (0: none yet); what it says in its race start,
+  // recording while it starts. unsaid_: its race start said no start of its race, having no number
+  // of its deal; earlyStart_: its race started before the deal's "!", which must not start it again;
+  // moreHeld_: a later "!" is among the held deal's messages being taken.
+  std::vector<int32_t> owed_;
+  int32_t dealtNumber_ = 0;
+  bool recordStart_ = false, unsaid_ = false, earlyStart_ = false, moreHeld_ = false;
   std::string startWords_;
   // The race whose results wait this station has done and whose results screen it shows, until its
   // next race start (0 for none), and that race's deal: station -> number.
@@ -920,7 +956,9 @@ void StationRun::Seam(bool looking) {
 void StationRun::Sent(uint32_t to, const std::string& bytes) {
   if (recordStart_ && !bytes.empty() && bytes[0] != '@') {
     // A race sat out reports nothing.
-    startWords_ += bytes.rfind("#0 0 0 ", 0) == 0 ? '0' : bytes[0];
+    std::string word = bytes.rfind("#0 0 0 ", 0) == 0 ? "#0" : bytes.substr(0, 1);
+    if (bytes[0] == '<' && bytes.size() > 1) word += std::to_string(static_cast<uint8_t>(bytes[1]));
+    startWords_ += (startWords_.empty() ? "" : " ") + word;
     return;
   }
   // The results this station sends of its race count the frags it was told of in that race.
@@ -962,9 +1000,15 @@ void StationRun::EventApplied(const TGameEvent& event) {
   deaths_[race_].erase(heard);
 }
 
-void StationRun::Called(uint32_t classID, const char* method) {
+void StationRun::Called(uint32_t classID, const char* method, Message& arguments) {
   if (!recordStart_ || classID != kNetPlayerClassID) return;
-  startWords_ += std::string_view(method) == "setPlayer" ? 'Y' : 'V';
+  // The number each word is said under: setPlayer's, and a death's player.
+  uint32_t player = 0;
+  int64_t first = 0;
+  const bool setPlayer = std::string_view(method) == "setPlayer";
+  if (setPlayer ? !arguments.ExtractULong(player) : !arguments.ExtractInt64(first)) return Fail("a call without its arguments");
+  if (!setPlayer) player = static_cast<uint32_t>(first & 0xFFFFFFFF);
+  startWords_ += std::string(startWords_.empty() ? "" : " ") + (setPlayer ? "Y" : "V") + std::to_string(player);
 }
 
 void StationRun::Respawned(int32_t player) {
@@ -1045,13 +1089,18 @@ void StationRun::Heard(const Step& step) {
     return heldDeal_.push_back(step);
   if (!dealing_ && (b[0] == ':' || b[0] == '=' || b[0] == '*')) {
     dealing_ = true;
+    dealtNumber_ = 0;
     for (Infos& d : infos_) d = {};
     dealOf_.clear();
     lostExpected_.clear();
     lostSeen_.clear();
   }
   if (b[0] == '=' && ValidNetPlayer(k)) infos_[k - 1].design = step.bytes.substr(2);
-  if (b[0] == '*' && ValidNetPlayer(k)) infos_[k - 1].design = step.bytes.substr(3), ++dealtHere_;
+  if (b[0] == '*' && ValidNetPlayer(k)) {
+    infos_[k - 1].design = step.bytes.substr(3);
+    owed_.push_back(k);
+    dealtNumber_ = k;
+  }
   if (b[0] == ':' && ValidNetPlayer(k) && step.bytes.size() >= 5) {
     infos_[k - 1] = {b[2], step.bytes.substr(5), infos_[k - 1].design, b[3] - 1, b[4]};
     if (!left_.count(b[2])) dealOf_[b[2]] = k;
@@ -1060,6 +1109,9 @@ void StationRun::Heard(const Step& step) {
     dealing_ = false;
     race_ = step.race;
     if (tableWhole_) CheckClientTable();
+    // (The room starts the race of the deal on its "!", unless a later "!" was taken with it.)
+    if (std::exchange(earlyStart_, false) && !moreHeld_ && gNetSessionHandler->gameStateReceived)
+      Fail("the deal of a race already started here, heard whole, starts it again");
   }
 }
 
@@ -1162,21 +1214,26 @@ void StationRun::Blocking(size_t& index, void (*call)()) {
   inCall_ = false;
 }
 
-// A client's race start says one start of each race it was dealt into: for each race it sat out, a
-// later deal taken first, what a failed start says (its setPlayer, ">", "[" and "<", its death,
-// results of nothing), then its setPlayer and ">" of the race it starts.
+// A client's race start says one start of each race it was dealt into, under the number that race's
+// deal gave it: for each race it sat out, a later deal taken first, what a failed start says (its
+// setPlayer, ">", "[" and "<", its death, results of nothing), then its setPlayer and ">" of the race
+// it starts, if its deal has given it a number yet: one whose wait for the deal ran out before says
+// none, and owes it.
 void StationRun::ClientStart() {
   recordStart_ = true;
   startWords_.clear();
   TNetworkManager::gameInit();
   recordStart_ = false;
-  const int satOut = dealtHere_ - startsSaid_ - 1;
+  earlyStart_ = dealing_;
+  unsaid_ = dealing_ && dealtNumber_ == 0;
   std::string expected;
-  for (int i = 0; i < satOut; ++i) expected += "Y>[<V0";
-  expected += "Y>";
-  if (startWords_ != expected)
-    Fail("the race start said " + startWords_ + " where " + std::to_string(dealtHere_) + " deals taken ask " + expected);
-  startsSaid_ = dealtHere_;
+  for (size_t i = 0; i + (unsaid_ ? 0 : 1) < owed_.size(); ++i) {
+    const std::string n = std::to_string(owed_[i]);
+    expected += (expected.empty() ? "" : " ") + ("Y" + n + " > [ <" + n + " V" + n + " #0");
+  }
+  if (!unsaid_) expected += (expected.empty() ? "" : " ") + ("Y" + std::to_string(dealtNumber_) + " >");
+  if (startWords_ != expected) Fail("the race start said \"" + startWords_ + "\" where its deals ask \"" + expected + "\"");
+  owed_.clear();
 }
 
 void StationRun::EndRace(size_t& index, bool finished) {
@@ -1208,9 +1265,13 @@ void StationRun::EndRace(size_t& index, bool finished) {
   const std::vector<Step> held = std::exchange(heldDeal_, {});
   for (size_t i = 0; i < held.size(); ++i) {
     tableWhole_ = i + 1 == held.size();
+    moreHeld_ = std::any_of(held.begin() + static_cast<std::ptrdiff_t>(i) + 1, held.end(),
+                            [](const Step& later) { return later.bytes[0] == '!'; });
     Heard(held[i]);
   }
   tableWhole_ = true;
+  moreHeld_ = false;
+  unsaid_ = false;
 }
 
 void StationRun::Check() {
@@ -1234,7 +1295,8 @@ void StationRun::Check() {
   for (const auto& [station, player] : dealOf_) stopped += stopped_[race_].count(station);
   // (From the deal on: this station is one of them.)
   const bool allStopped = racing_ && !dealOf_.empty() && stopped == dealOf_.size();
-  if (racing_ && stops_ != (allStopped ? 1 : 0))
+  // (A race that this station never said it started is none of the others': its stops are held.)
+  if (racing_ && !unsaid_ && stops_ != (allStopped ? 1 : 0))
     Fail(std::string("the race ") + (stops_ ? "stopped" : "did not stop") + " with " + std::to_string(stopped) +
          " of its " + std::to_string(dealOf_.size()) + " stations there stopped");
   if (stopsOutside_) Fail("a race stopped that this station does not run");
@@ -1245,7 +1307,8 @@ std::string StationRun::Go() {
   gLinkStation = self_;
   gNetLinkFactory = MakeModelLink;
   TNetworkManager::init();
-  NetObjects::SetCallHook([](uint32_t classID, const char* method, Message&) { gRun->Called(classID, method); });
+  NetObjects::SetCallHook(
+      [](uint32_t classID, const char* method, Message& arguments) { gRun->Called(classID, method, arguments); });
   gNetRaceHooks = {};
   gNetRaceHooks.raceLoaded = [] { return gRun->loaded; };
   gNetRaceHooks.playerLost = [](uint8_t player) { gRun->Lost(player); };
@@ -1302,8 +1365,8 @@ std::string StationRun::Go() {
     }
     if (loaded) {
       TNetworkManager::update();
-      if (!deaths_[race_].empty()) Fail("a player's death heard for the race never reached it");
-      if (!respawns_[race_].empty()) Fail("a player's respawn heard for the race never reached it");
+      if (!unsaid_ && !deaths_[race_].empty()) Fail("a player's death heard for the race never reached it");
+      if (!unsaid_ && !respawns_[race_].empty()) Fail("a player's respawn heard for the race never reached it");
     }
     Check();
   }
@@ -1391,7 +1454,8 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
         "a join let in before the host's deal", "attributes heard ahead of a message their station sent before",
         "a client's race start waited for the end of the deal it heard",
         std::string(kSatOut) + "its race start waiting for the next",
-        std::string(kHeldPastTheBuffer), std::string(kResultsAfterTheWait)})
+        std::string(kHeldPastTheBuffer), std::string(kResultsAfterTheWait), std::string(kStartRanOut),
+        std::string(kSatOut) + "its race start running out"})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
 }
 
@@ -1527,6 +1591,16 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
       {"a client racing on that holds the next race's events past the event buffer's size", 2,
        "J1 R " + dealOfTwo + "M1:!0^1 S G Y1^1 M1:?^1 D M1:[^1 " + dealOfTwo +
            "M1:!0^2 Y1^2 U1:300:1^2 V1:1^2 P E S G M1:?^2 D P M1:[^2 E Q"},
+      // Station 2 sits out race 1 (player 2) and starts late, as the deal of race 2 begins; its wait for
+      // the rest of that deal, which makes it player 3, runs out. Its race start says race 1's failed
+      // start as player 2 and no start of race 2, whose deal, heard whole after that race, starts
+      // nothing; its race 3 start says race 2's failed start as player 3, then its start as player 2.
+      {"a client's race start whose wait for the deal runs out", 2,
+       deal + "M1:!0^1 Y1^1 M1:?^1 Y3^1 M3:>^1 M3:?^1 M1:[^1 M3:[^1 M1:=\\x01 B T D P E "
+              "M1::\\x01\\x01\\x03\\x01S1 M1:=\\x02~m3~s~a~b~c~ M1::\\x02\\x03\\x03\\x02S3 "
+              "M1:*\\x03\\x03~m2~s~a~b~c~ M1:=\\x03~m2~s~a~b~c~ M1::\\x03\\x02\\x03\\x03S2 M1:!0^2 "
+              "Y1^2 M1:?^2 Y3^2 M3:>^2 M3:?^2 M1:[^2 M3:[^2 " +
+           deal.substr(8) + "M1:!0^3 S G Y1^3 M1:?^3 Y3^3 M3:>^3 M3:?^3 D P M1:[^3 M3:[^3 E Q"},
       // Station 2's results wait runs out before the host's results come: they show on its results
       // screen, and the next race's results wait waits for the host's results of that race.
       {"a client's results heard after its results wait", 2,
