@@ -39,6 +39,43 @@ TEvent* NewestHolder(const TEntity* entity, TEvent::Holding holding, const TEven
   return newest;
 }
 
+// The values that a holding sets, which its holders write.
+struct Values {
+  const HeldValue* values;
+  int count;
+};
+
+Values ValuesOf(TEvent::Holding holding) {
+  static constexpr HeldValue kSlab[] = {HeldValue::kCollisions, HeldValue::kActivation};
+  static constexpr HeldValue kJump[] = {HeldValue::kJumpGravity, HeldValue::kCameraSetting};
+  static constexpr HeldValue kMotion[] = {HeldValue::kCarrying};
+  switch (holding) {
+    case TEvent::Holding::kSlab:
+      return {kSlab, 2};
+    case TEvent::Holding::kJump:
+      return {kJump, 2};
+    case TEvent::Holding::kMotion:
+      return {kMotion, 1};
+    case TEvent::Holding::kNone:
+      break;
+  }
+  return {nullptr, 0};
+}
+
+TEvent::Holding HoldingThatSets(HeldValue value) {
+  switch (value) {
+    case HeldValue::kCollisions:
+    case HeldValue::kActivation:
+      return TEvent::Holding::kSlab;
+    case HeldValue::kJumpGravity:
+    case HeldValue::kCameraSetting:
+      return TEvent::Holding::kJump;
+    case HeldValue::kCarrying:
+      return TEvent::Holding::kMotion;
+  }
+  return TEvent::Holding::kNone;
+}
+
 }  // namespace
 
 TEvent::TEvent(const char* eventName, int32_t eventKind, TEntity* eventOwner)
@@ -66,53 +103,30 @@ void TEvent::Hold(TEntity* entity, Holding holding) {
   if (!entity) return;
   entity->event = this;
   Held* held = Find(entity);
-  if (!held) held = &held_.emplace_back(Held{entity, 0, Holding::kNone, 0, 0});
+  if (!held) held = &held_.emplace_back(Held{entity, 0, Holding::kNone});
   held->since = ++gHolds;
-  // What the slab has when taken is the holder's until it sets its own: a holder that takes it back
-  // gives it both, where it set only one of them (a rotation its activation, an alternating
-  // collision its collisions) over another's that switched both off (a translation's).
-  if (holding == Holding::kSlab && held->holding != Holding::kSlab && entity->phyObject) {
-    held->collisions = entity->phyObject->IsCollisionDetectionEnabled();
-    held->activation = entity->phyObject->IsSimulated();
-  }
   // An owner attached to its own event is held the attachment's way.
   if (holding != Holding::kNone) held->holding = holding;
 }
 
-void TEvent::Release(TEntity* entity) {
+void TEvent::Unhold(TEntity* entity, const std::function<void()>& undo, bool keepOwner) {
   if (!entity) return;
-  if (entity->event == this) entity->event = nullptr;
-  // The owner stays the event's own.
-  if (entity == owner) {
-    if (Held* held = Find(entity)) *held = Held{entity, held->since, Holding::kNone, 0, 0};
-    return;
+  const Holding holding = HoldingOf(entity);
+  if (keepOwner && entity == owner) {
+    if (Held* held = Find(entity)) held->holding = Holding::kNone;
+  } else {
+    std::erase_if(held_, [&](const Held& h) { return h.entity == entity; });
   }
-  std::erase_if(held_, [&](const Held& h) { return h.entity == entity; });
+  TEvent* other = holding != Holding::kNone ? NewestHolder(entity, holding, this) : nullptr;
+  const Values values = ValuesOf(holding);
+  StrikeOutWrites(entity, this, values.values, values.count, other != nullptr);
+  if (!other && undo) undo();
+  if (entity->event == this) entity->event = other ? other : NewestHolder(entity, Holding::kNone, this);
 }
 
-void TEvent::Release(TEntity* entity, const std::function<void()>& undo) {
-  if (!entity) return;
-  const Holding holding = HoldingOf(entity);
-  const bool named = entity->event == this;
-  Release(entity);
-  TEvent* taker = HandOver(entity, holding, undo);
-  if (named && taker) entity->event = taker;
-}
+void TEvent::Release(TEntity* entity, const std::function<void()>& undo) { Unhold(entity, undo, true); }
 
-TEvent* TEvent::HandOver(TEntity* entity, Holding holding, const std::function<void()>& undo) {
-  TEvent* taker = holding != Holding::kNone ? NewestHolder(entity, holding, this) : nullptr;
-  if (taker) taker->Retake(entity);
-  else if (undo) undo();
-  return taker;
-}
-
-void TEvent::LetGoOf(TEntity* entity, const std::function<void()>& undo) {
-  if (!entity) return;
-  const Holding holding = HoldingOf(entity);
-  std::erase_if(held_, [&](const Held& h) { return h.entity == entity; });
-  TEvent* taker = HandOver(entity, holding, undo);
-  if (entity->event == this) entity->event = taker ? taker : NewestHolder(entity, Holding::kNone, this);
-}
+void TEvent::LetGoOf(TEntity* entity, const std::function<void()>& undo) { Unhold(entity, undo, false); }
 
 void TEvent::LetGo() {
   LetGoOfKind();
@@ -120,28 +134,24 @@ void TEvent::LetGo() {
   while (!held_.empty()) LetGoOf(held_.back().entity);
 }
 
-void TEvent::Retake(TEntity* entity) {
-  const Held* held = Find(entity);
-  if (!held || !entity->phyObject) return;
-  entity->phyObject->EnableCollisions(held->collisions);
-  entity->phyObject->EnableSimulation(held->activation);
-}
-
 void TEvent::Forget(TEntity* entity) {
   if (owner == entity) owner = nullptr;
   std::erase_if(held_, [&](const Held& h) { return h.entity == entity; });
 }
 
+void TEvent::Write(TEntity* entity, HeldValue value, const HeldSetting& setting) {
+  if (!entity) return;
+  const Held* held = Find(entity);
+  if (held && held->holding == HoldingThatSets(value)) RecordWrite(entity, value, this, setting);
+  else SetHeld(entity, value, setting);
+}
+
 void TEvent::SetCollisions(TEntity* entity, int32_t on) {
-  if (!entity || !entity->phyObject) return;
-  entity->phyObject->EnableCollisions(on);
-  if (Held* held = Find(entity)) held->collisions = on;
+  if (entity && entity->phyObject) Write(entity, HeldValue::kCollisions, {.flag = on});
 }
 
 void TEvent::SetActivation(TEntity* entity, int32_t on) {
-  if (!entity || !entity->phyObject) return;
-  entity->phyObject->EnableSimulation(on);
-  if (Held* held = Find(entity)) held->activation = on;
+  if (entity && entity->phyObject) Write(entity, HeldValue::kActivation, {.flag = on});
 }
 
 gfx::Matrix EntityWorldMatrix(TEntity* entity) {
@@ -223,6 +233,7 @@ void DeleteEventsOf(const TEntityManager* manager) {
 }
 
 void ForgetEntityInEvents(TEntity* entity) {
+  ForgetWrites(entity);
   for (auto* n = Registry().head; n; n = n->next) n->value->Forget(entity);
   for (TEvent* event : Deleted()) event->Forget(entity);
 }

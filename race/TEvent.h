@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "race/EventWrites.h"
+
 class TEntity;
 class TEntityManager;
 
@@ -25,10 +27,10 @@ enum : int32_t {
 //
 // Several live events may hold one entity. What an event does to an entity that another event may
 // do to it as well is its holding: a jump's flight, a jumper's carrying, a slab's collisions and
-// activation. An event that lets go of an entity undoes its holding only when no other live event
-// holds the entity the same way; otherwise the newest of those takes it back (Retake). A slab's
-// holder keeps both values from its taking on, those it found until it sets them, so that taking
-// the slab back gives it all its holder had.
+// activation. Every value that an event sets on an entity it holds goes through one record of
+// writes (race/EventWrites.h): when the event lets go of the entity while another live event holds
+// it the same way, its writes are struck out and the entity shows, value by value, the newest write
+// left, else what it had before any event took it; when none does, the kind undoes its holding.
 class TEvent {
  public:
   enum class Holding : uint8_t {
@@ -51,11 +53,11 @@ class TEvent {
   // control values, joints), at once: a deleted event waits for the frame's end to be freed, and
   // another event may take its entities in the meantime. Each kind's destructor calls it for what
   // is left. An entity whose event field named this event names the newest live event that holds
-  // it instead (the one that took it back, else any), or none.
+  // it instead (the same way, else any way), or none.
   void LetGo();
-  // The event gives the entity back its holding, which another event that let go of it may have
-  // overridden: by default the collisions and activation it last had it with.
-  virtual void Retake(TEntity* entity);
+  // A carried entity follows this event's path again, from where its carrying has got to (jumpers):
+  // the record of writes shows so the carrying it kept of this event.
+  virtual void CarryOn(TEntity*) {}
   void Rename(const char* newName) { name = newName; }
   // The entity is being deleted: the event lets go of it wherever it holds it.
   virtual void Forget(TEntity* entity);
@@ -73,36 +75,30 @@ class TEvent {
  protected:
   // The kind's part of LetGo: each entity through LetGoOf, then what the kind made for it.
   virtual void LetGoOfKind() {}
-  // Points the entity's event field here and counts the event as its newest holder. A slab taken
-  // for the first time is held with the collisions and activation it has.
+  // Points the entity's event field here and counts the event as its newest holder.
   void Hold(TEntity* entity, Holding holding = Holding::kNone);
-  // Lets go of the entity at the script's word: its event field is cleared when it points here.
-  void Release(TEntity* entity);
-  // Lets go of the entity at the end of a holding that other live events may share (a jumper's
-  // path): as Release, but `undo` runs only when no other live event holds the entity the same
-  // way; otherwise the newest of those takes it back, and the event field that named this event
-  // names that one.
-  void Release(TEntity* entity, const std::function<void()>& undo);
-  // Lets go of the entity as LetGo does: `undo` runs only when no other live event holds it the
-  // same way, the newest of which takes it back otherwise.
+  // Lets go of the entity at the script's word or at the end of its holding (a detach, a removal, a
+  // jumper's end): as LetGoOf, but the owner stays the event's own.
+  void Release(TEntity* entity, const std::function<void()>& undo = {});
+  // Lets go of the entity as LetGo does. Its writes on the entity are struck out; `undo` runs only
+  // when no other live event holds the entity the same way. An event field that named this event
+  // names the newest other live event that holds the entity that way, else any way, else none.
   void LetGoOf(TEntity* entity, const std::function<void()>& undo = {});
-  // The held entity's collisions or activation, as this event has them from now on.
+  // The held entity's collisions or activation, as this event sets them.
   void SetCollisions(TEntity* entity, int32_t on);
   void SetActivation(TEntity* entity, int32_t on);
+  // Sets the value, a write of this event in the record when it holds the entity that way.
+  void Write(TEntity* entity, HeldValue value, const HeldSetting& setting);
 
  private:
   struct Held {
     TEntity* entity;
     uint64_t since;
     Holding holding;
-    int32_t collisions;  // a slab's
-    int32_t activation;
   };
   Held* Find(const TEntity* entity);
   Holding HoldingOf(const TEntity* entity);
-  // The entity, no longer held by this event the way it was: the newest other live event that
-  // holds it so takes it back and is returned; without one, `undo` runs.
-  TEvent* HandOver(TEntity* entity, Holding holding, const std::function<void()>& undo);
+  void Unhold(TEntity* entity, const std::function<void()>& undo, bool keepOwner);
   std::vector<Held> held_;
 };
 

@@ -1,5 +1,6 @@
 #include "race/TEventJump.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/DebugLog.h"
@@ -28,20 +29,11 @@ void TEventJump::LetGoOfKind() {
   for (TEntity* pod : std::exchange(pods, {})) LetGoOf(pod, [&] { EndJump(pod); });
 }
 
-void TEventJump::Retake(TEntity* pod) {
-  pod->inJump = 1;
-  if (pod->phyObject && pod->phyObject->IsPod()) {
-    auto* phyPod = static_cast<TPhyPod*>(pod->phyObject);
-    if (useDefaultJump) phyPod->ResetJumpGravity();
-    else GiveGravity(*phyPod);
-  }
-  TellCamera(pod, cameraSetting);
-}
-
-void TEventJump::GiveGravity(TPhyPod& phyPod) const {
+void TEventJump::GiveGravity(TEntity* pod) {
   // The flags are bytes that count whenever set, not only at 1.
-  if (directionFlag) phyPod.SetJumpGravity(directionFlag, gravity, direction[0], direction[1], direction[2]);
-  else phyPod.SetJumpGravity(directionFlag, gravity, 0, 0, 0);
+  HeldSetting setting{.flag = directionFlag, .magnitude = gravity};
+  if (directionFlag) std::copy(direction, direction + 3, setting.direction);
+  Write(pod, HeldValue::kJumpGravity, setting);
 }
 
 void TEventJump::EndJump(TEntity* pod) const {
@@ -60,39 +52,41 @@ void TEventJump::TellCamera(TEntity* pod, int32_t setting) const {
 }
 
 int TEventJump::InsertEntity(TEntity* entity) {
-  TPhyPod* phyPod = entity && entity->phyObject && entity->phyObject->IsPod() ? static_cast<TPhyPod*>(entity->phyObject)
-                                                                               : nullptr;
-  if (!phyPod) return 0;
+  if (!entity || !entity->phyObject || !entity->phyObject->IsPod()) return 0;
   DebugPrintf("%s enter in trigger jump ", entity->name.c_str());
   entity->inJump = 1;
-  if (!useDefaultJump) GiveGravity(*phyPod);
-  TellCamera(entity, cameraSetting);
   Hold(entity, Holding::kJump);
+  // A default jump leaves the pod's gravity to the other jumps that hold it, whatever their order.
+  if (!useDefaultJump) GiveGravity(entity);
+  if (entity->flags & kEntityPlayer1) Write(entity, HeldValue::kCameraSetting, {.flag = cameraSetting});
   if (IndexOf(pods, entity) < 0) pods.push_back(entity);
   return 0;
+}
+
+void TEventJump::Crash(TEntity* pod) const {
+  if (!pod->phyObject || !pod->phyObject->IsPod()) return;
+  auto* phyPod = static_cast<TPhyPod*>(pod->phyObject);
+  if (!phyPod->airborne) return;
+  gfx::Matrix pose;
+  phyPod->GetRespawnMatrix(&pose);
+  TEntity* restart = (pod->flags & kEntityComputer) && restartTriggerIA ? restartTriggerIA : restartTrigger;
+  if (restart && restart->triggerFrame) {
+    pose = restart->triggerFrame->GetLTM();
+    const float height = gTrack ? gTrack->restartHeight : 0;
+    pose.pos = pose.pos + pose.at * height;
+  }
+  phyPod->SignalCrash(&pose);
 }
 
 int TEventJump::RemoveEntity(TEntity* entity) {
   const int32_t index = IndexOf(pods, entity);
   if (index < 0) return 0;
   DebugTrace("%s quit trigger jump ", entity->name.c_str());
-  EndJump(entity);
-  if (entity->phyObject && entity->phyObject->IsPod()) {
-    auto* phyPod = static_cast<TPhyPod*>(entity->phyObject);
-    // Leaving the trigger in the air misses the jump.
-    if (phyPod->airborne) {
-      gfx::Matrix pose;
-      phyPod->GetRespawnMatrix(&pose);
-      TEntity* restart = (entity->flags & kEntityComputer) && restartTriggerIA ? restartTriggerIA : restartTrigger;
-      if (restart && restart->triggerFrame) {
-        pose = restart->triggerFrame->GetLTM();
-        const float height = gTrack ? gTrack->restartHeight : 0;
-        pose.pos = pose.pos + pose.at * height;
-      }
-      phyPod->SignalCrash(&pose);
-    }
-  }
-  Release(entity);
   pods.erase(pods.begin() + index);
+  // A pod that another jump holds flies that one on: it has not missed the jump.
+  Release(entity, [&] {
+    EndJump(entity);
+    Crash(entity);
+  });
   return 1;
 }

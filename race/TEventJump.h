@@ -14,9 +14,6 @@ class TEventJump : public TEvent {
 
   void Start() override { started = 1; }
   void Stop() override { started = 0; }
-  // The pod flies this jump again: in it, under its gravity (the default one for a default jump),
-  // the race camera told for the player's pod.
-  void Retake(TEntity* pod) override;
   void Forget(TEntity* entity) override {
     if (const int32_t index = IndexOf(pods, entity); index >= 0) pods.erase(pods.begin() + index);
     if (restartTrigger == entity) restartTrigger = nullptr;
@@ -28,7 +25,8 @@ class TEventJump : public TEvent {
   }
   // A pod enters the jump; anything else is ignored. Always 0.
   int InsertEntity(TEntity* entity);
-  // The pod leaves the jump: 1, or 0 when it was not in it.
+  // The pod leaves the jump: 1, or 0 when it was not in it. Unless another live jump holds it, it is
+  // out of every jump, and crashes when it leaves in the air.
   int RemoveEntity(TEntity* entity);
 
   TEntity* restartTrigger = nullptr;
@@ -50,5 +48,7 @@ class TEventJump : public TEvent {
   // The pod is out of the jump: its own jump gravity back, its airborne time counted from now,
   // the camera's jump setting off.
   void EndJump(TEntity* pod) const;
-  void GiveGravity(TPhyPod& phyPod) const;
+  void GiveGravity(TEntity* pod);
+  // The pod leaves the jump's trigger in the air: it missed the jump.
+  void Crash(TEntity* pod) const;
 };

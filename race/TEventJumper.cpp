@@ -42,7 +42,7 @@ void TEventJumper::LetGoOfKind() {
   for (Carried& c : std::exchange(carried, {})) LetGoOf(c.entity, [&] { StopCarrying(c.entity); });
 }
 
-void TEventJumper::Retake(TEntity* entity) {
+void TEventJumper::CarryOn(TEntity* entity) {
   const auto it = std::find_if(carried.begin(), carried.end(), [&](const Carried& c) { return c.entity == entity; });
   if (it == carried.end() || !entity->phyObject || !spline) return;
   const float duration = params[0];
@@ -71,16 +71,13 @@ int TEventJumper::InsertEntity(TEntity* entity) {
   // A pod taken again on its way (its trigger sees it enter again) is drawn on from the point its
   // carrying has reached: a second record would draw it back to the start, and release it once
   // per record.
-  if (std::any_of(carried.begin(), carried.end(), [&](const Carried& c) { return c.entity == entity; })) {
-    Retake(entity);
-    Hold(entity, Holding::kMotion);
-    return 1;
+  if (std::none_of(carried.begin(), carried.end(), [&](const Carried& c) { return c.entity == entity; })) {
+    Carried c{entity, {}};
+    c.stopwatch.Start();
+    carried.push_back(c);
   }
-  Carry(entity, spline->PointAt(0));
   Hold(entity, Holding::kMotion);
-  Carried c{entity, {}};
-  c.stopwatch.Start();
-  carried.push_back(c);
+  Write(entity, HeldValue::kCarrying, {});
   return 1;
 }
 

@@ -25,8 +25,8 @@ class TEventJumper : public TEvent {
   TEventJumper(const char* name, TEntity* trigger, const char* splineFile, const float params[kParamCount]);
   ~TEventJumper() override;
 
-  // The carried entity follows this jumper's spline again, from where its time has come to.
-  void Retake(TEntity* entity) override;
+  // The carried entity follows this jumper's spline, from where its time has come to.
+  void CarryOn(TEntity* entity) override;
   void ReInit() override {
     if (active) Stop();
   }

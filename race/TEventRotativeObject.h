@@ -45,7 +45,7 @@ class TEventRotativeObject : public TEvent {
   std::vector<Attached> objects;
 
  protected:
-  // Every object off its hinge; another event that holds it as a slab takes it back.
+  // Every object off its hinge; one that another event holds as a slab shows that event's settings.
   void LetGoOfKind() override;
 
  private:

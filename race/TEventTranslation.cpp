@@ -80,8 +80,7 @@ void TEventTranslation::Detach(Attached& object) {
 int TEventTranslation::DetachEntity(TEntity* entity) {
   Attached* object = Find(entity);
   if (!object) return 0;
-  SetMoving(entity, 0);
-  Release(entity);
+  Release(entity, [&] { SetMoving(entity, 0); });
   Detach(*object);
   objects.erase(objects.begin() + (object - objects.data()));
   return 1;
@@ -89,7 +88,6 @@ int TEventTranslation::DetachEntity(TEntity* entity) {
 
 void TEventTranslation::Forget(TEntity* entity) {
   if (Attached* object = Find(entity)) {
-    Release(entity);
     Detach(*object);
     objects.erase(objects.begin() + (object - objects.data()));
   }

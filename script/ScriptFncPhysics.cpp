@@ -10,6 +10,7 @@
 #include "physics/TPhyPod.h"
 #include "physics/TPhyRayController.h"
 #include "race/TEntity.h"
+#include "race/EventWrites.h"
 #include "race/TEntityPod.h"
 #include "race/TEvent.h"
 #include "script/EntityNames.h"
@@ -32,10 +33,17 @@ int8_t WithFlag(const char* name, int32_t flag) {
   return 1;
 }
 int8_t SetFlagImmobility(const char* name, int32_t flag) { return WithFlag<&TPhyObject::SetImmobile>(name, flag); }
-int8_t EnableCollisionDetection(const char* name, int32_t flag) {
-  return WithFlag<&TPhyObject::EnableCollisions>(name, flag);
+// The script's own setting of a value that track events may hold too: a write that no event's
+// letting go strikes out.
+template <HeldValue Value>
+int8_t ScriptSets(const char* name, int32_t flag) {
+  TEntity* entity = GetEntityByName(name);
+  if (!entity || !entity->phyObject) return 0;
+  RecordScriptWrite(entity, Value, {.flag = flag});
+  return 1;
 }
-int8_t ReviveInSimulation(const char* name, int32_t flag) { return WithFlag<&TPhyObject::EnableSimulation>(name, flag); }
+int8_t EnableCollisionDetection(const char* name, int32_t flag) { return ScriptSets<HeldValue::kCollisions>(name, flag); }
+int8_t ReviveInSimulation(const char* name, int32_t flag) { return ScriptSets<HeldValue::kActivation>(name, flag); }
 
 int8_t ConvertObjectToPhantom(const char* name) {
   TPhyObject* body = BodyNamed(name);

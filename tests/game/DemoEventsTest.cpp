@@ -136,11 +136,12 @@ TEST_F(DemoEvents, TheDebugDisplayDrawsTheTracksCollisionNearThePlayerWhenGameIn
   gDisplayInfo = 0;
 }
 
-// A deleted track event lets go only of what no other live event holds the same way: a pod in
-// two jumps, a pod carried by two jumpers, a slab that a translation shares with another event;
-// an entity whose event it was names another live event that holds it. Each case runs its script
-// after "go", then as many frames (updating a jumper, if named, as the track script does its own)
-// and looks; the cases of a single holder release.
+// A track event that lets go of an entity (deleted, detached, removed) while another live event
+// holds it the same way strikes out only its own writes: a pod in two jumps, a pod carried by two
+// jumpers, a slab that a translation shares with another event shows the newest write left, else
+// what it had before any event took it; an entity whose event it was names another live event that
+// holds it. Each case runs its script after "go", then as many frames (updating a jumper, if named,
+// as the track script does its own) and looks; the cases of a single holder release.
 struct Holders {
   const char* test;
   std::string script;
@@ -152,7 +153,7 @@ struct Holders {
 
 class DemoEventHolders : public DemoEvents, public testing::WithParamInterface<Holders> {};
 
-TEST_P(DemoEventHolders, ADeletedEventUndoesOnlyWhatNoOtherLiveEventHolds) {
+TEST_P(DemoEventHolders, AnEventLettingGoUndoesOnlyWhatNoOtherLiveEventHolds) {
   StartDemoRace();
   if (HasFatalFailure()) return;
   Go();
@@ -194,27 +195,49 @@ const std::string kJumpers =
 const std::string kSecondSlider =
     "CreateEventTranslation('T2', 'rock_trigger') TranslationAttachEntity('T2', 'slider', 8, 1, 0, 0) StartEvent('T2') ";
 
+// The mill's blade, which the track's rotation Mill turns, taken by a translation too.
+const std::string kMillUnderT5 =
+    "CreateEventTranslation('T5', 'slider_rail') TranslationAttachEntity('T5', 'mill', 0, 1, 0, 0) ";
+// A default jump and one of gravity 30, to which a third jump of gravity 20 comes and goes.
+const std::string kDefaultJumps =
+    "JumpCreateEvent('JD', 'jump_zone', 1, 1, 50, 0, 0, -1, 2) JumpCreateEvent('JA', 'jump_zone', 0, 1, 30, 0, 0, -1, 2) ";
+const std::string kThirdJump =
+    " JumpCreateEvent('JC', 'jump_zone', 0, 1, 20, 0, 0, -1, 2) JumpInsertEntity('JC', 'Player2') DeleteEvent('JC')";
+
+// Player 1's pod in JB (gravity 20, camera setting 3), then in JA (30, 2).
+const std::string kPlayerInTwoJumps =
+    "JumpCreateEvent('JA', 'jump_zone', 0, 1, 30, 0, 0, -1, 2) JumpCreateEvent('JB', 'jump_zone', 0, 1, 20, 0, 0, -1, 3)"
+    " JumpInsertEntity('JB', 'Player1') JumpInsertEntity('JA', 'Player1') ";
+
+void ExpectPlayerFliesJB() {
+  ExpectJump("Player1", "JB", 20);
+  EXPECT_EQ(CameraJumpSetting(), 3);
+}
+
+void ExpectPlayerOutOfJumps() {
+  ExpectJump("Player1", nullptr, 0);
+  EXPECT_EQ(CameraJumpSetting(), 0);
+}
+
+// The blade turns at its rotation's speed in the simulation, colliding or not, and names the
+// newest event that holds it.
+void ExpectMillTurns(bool colliding, const char* event = "Mill") {
+  EXPECT_EQ(Body("mill").IsCollisionDetectionEnabled(), colliding);
+  EXPECT_TRUE(Body("mill").IsSimulated());
+  EXPECT_NEAR(Body("mill").AngularVelocity().y, 1.5f, 0.2f);
+  EXPECT_EQ(gTEntityManager->GetEntity("mill")->event, FindEvent(event));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     DemoEvents, DemoEventHolders,
     testing::Values(
         Holders{"APodInTwoJumpsFliesTheOtherWhenOneGoes",
                 kJumps + "JumpInsertEntity('JA', 'Player2') JumpInsertEntity('JB', 'Player2') DeleteEvent('JA')", 0,
                 nullptr, [] { ExpectJump("Player2", "JB", 30); }},
-        Holders{"ThePlayersPodTakesTheOtherJumpsGravityAndCameraBack",
-                "JumpCreateEvent('JA', 'jump_zone', 0, 1, 30, 0, 0, -1, 2)"
-                " JumpCreateEvent('JB', 'jump_zone', 0, 1, 20, 0, 0, -1, 3)"
-                " JumpInsertEntity('JB', 'Player1') JumpInsertEntity('JA', 'Player1') DeleteEvent('JA')",
-                0, nullptr,
-                [] {
-                  ExpectJump("Player1", "JB", 20);
-                  EXPECT_EQ(CameraJumpSetting(), 3);
-                }},
-        Holders{"APodInOneJumpIsOutWhenItGoes",
-                kJumps + "JumpInsertEntity('JA', 'Player1') DeleteEvent('JA')", 0, nullptr,
-                [] {
-                  ExpectJump("Player1", nullptr, 0);
-                  EXPECT_EQ(CameraJumpSetting(), 0);
-                }},
+        Holders{"ThePlayersPodTakesTheOtherJumpsGravityAndCameraBack", kPlayerInTwoJumps + "DeleteEvent('JA')", 0,
+                nullptr, ExpectPlayerFliesJB},
+        Holders{"APodInOneJumpIsOutWhenItGoes", kJumps + "JumpInsertEntity('JA', 'Player1') DeleteEvent('JA')", 0,
+                nullptr, ExpectPlayerOutOfJumps},
         Holders{"APodInTwoJumpsDeletedInOneCallIsOut",
                 kJumps + "JumpInsertEntity('JA', 'Player2') JumpInsertEntity('JB', 'Player2')"
                          " DeleteEvent('JB') DeleteEvent('JA')",
@@ -305,7 +328,50 @@ INSTANTIATE_TEST_SUITE_P(
                 [] {
                   EXPECT_TRUE(Body("mill").IsCollisionDetectionEnabled());
                   EXPECT_FALSE(Body("mill").IsSimulated()) << "as its stopped rotation last had it";
-                }}),
+                }},
+        Holders{"AMillMadeAgainUnderATranslationTurnsAndCollidesWhenTheTranslationGoes",
+                kMillUnderT5 + "DeleteEvent('Mill') CreateEventRotativeObject('Mill', 'mill_pivot', 0, 1, 0)"
+                               " RotativeObjectAttachEntity('Mill', 'mill', 1.5) StartEvent('Mill') DeleteEvent('T5')",
+                25, nullptr, [] { ExpectMillTurns(true); }},
+        Holders{"AMillOfThreeHoldersTurnsWhenTheTranslationGoes",
+                "CreateEventTranslation('T4', 'slider_rail') TranslationAttachEntity('T4', 'mill', 0, 1, 0, 0)"
+                " CreateEventAlternateCollision('A', 'mill', 2) AlternateCollisionAttachEntity('A', 'mill')"
+                " StartEvent('A') EnableCollisions('A', 1) DeleteEvent('T4')",
+                25, nullptr, [] { ExpectMillTurns(true, "A"); }},
+        Holders{"AGateMadeAgainUnderATranslationIsSimulatedWhenTheTranslationGoes",
+                "CreateEventTranslation('T3', 'slider_rail') TranslationAttachEntity('T3', 'gate', 8, 1, 0, 0)"
+                " DeleteEvent('Gate') CreateEventAlternateCollision('Gate', 'gate', 2)"
+                " AlternateCollisionAttachEntity('Gate', 'gate') StartEvent('Gate') DeleteEvent('T3')",
+                0, nullptr,
+                [] {
+                  EXPECT_TRUE(Body("gate").IsSimulated());
+                  EXPECT_FALSE(Body("gate").IsCollisionDetectionEnabled()) << "its new alternating collision's 0";
+                }},
+        Holders{"AScriptsOwnSettingStaysWhenATranslationGoes",
+                "EnableCollisionDetection('mill', 0) " + kMillUnderT5 + "DeleteEvent('T5')", 25, nullptr,
+                [] { ExpectMillTurns(false); }},
+        Holders{"ABladeDetachedFromATranslationTurnsAndCollides", kMillUnderT5 + "TranslationDetachEntity('T5', 'mill')",
+                25, nullptr, [] { ExpectMillTurns(true); }},
+        Holders{"ABladeDetachedFromAnAlternatingCollisionTurnsAndCollides",
+                "CreateEventAlternateCollision('A', 'slider_rail', 2) AlternateCollisionAttachEntity('A', 'mill')"
+                " AlternateCollisionDetachEntity('A', 'mill')",
+                25, nullptr, [] { ExpectMillTurns(true); }},
+        Holders{"ASlabDetachedFromItsOneTranslationStops", "TranslationDetachEntity('Slider', 'slider')", 1, nullptr,
+                [] {
+                  EXPECT_FALSE(Body("slider").IsCollisionDetectionEnabled());
+                  EXPECT_FALSE(Body("slider").IsSimulated());
+                }},
+        Holders{"APodRemovedFromOneOfTwoJumpsFliesTheOther", kPlayerInTwoJumps + "JumpRemoveEntity('JA', 'Player1')",
+                0, nullptr, ExpectPlayerFliesJB},
+        Holders{"APodRemovedFromItsOneJumpIsOut",
+                kJumps + "JumpInsertEntity('JA', 'Player1') JumpRemoveEntity('JA', 'Player1')", 0, nullptr,
+                ExpectPlayerOutOfJumps},
+        Holders{"ADefaultJumpTakenLastLeavesTheOtherJumpsGravity",
+                kDefaultJumps + "JumpInsertEntity('JA', 'Player2') JumpInsertEntity('JD', 'Player2')" + kThirdJump, 0,
+                nullptr, [] { ExpectJump("Player2", "JD", 30); }},
+        Holders{"ADefaultJumpTakenFirstLeavesTheOtherJumpsGravity",
+                kDefaultJumps + "JumpInsertEntity('JD', 'Player2') JumpInsertEntity('JA', 'Player2')" + kThirdJump, 0,
+                nullptr, [] { ExpectJump("Player2", "JA", 30); }}),
     [](const testing::TestParamInfo<Holders>& info) { return info.param.test; });
 
 // A jumper's end lets go only of what no other live jumper carries: Player3, carried by J1 (3 s)
