@@ -1,4 +1,6 @@
-#include <deque>
+#include <cstddef>
+#include <list>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -9,16 +11,26 @@
 
 namespace {
 
-// One buffer receives while the frame applies the other.
-std::mutex gEventsLock;
-TGameEvent gBuffers[2][kGameEventRingSize];
-int32_t gCounts[2] = {};
-int gReceiving = 0;
-// Under gNetTablesLock: events of a race whose marks are not open yet, or whose deal is not whole yet,
-// in the order heard, each with its race; and those of the race whose marks are open that did not fit
-// the receiving buffer yet, which hold up the ones after them.
-std::deque<std::pair<uint32_t, TGameEvent>> gHeld;
-bool gBacklog = false;
+// An event or a respawn heard for a race, with the order it was heard in.
+struct TOwed {
+  uint32_t race = 0;
+  uint64_t heard = 0;
+  bool respawn = false;  // a respawn of event.player's pod, else the event itself
+  TGameEvent event;
+};
+
+// Under gNetTablesLock: every event and respawn heard for a race not gone, in the order heard, whatever
+// the station was doing as it came.
+std::list<TOwed> gOwed;
+uint64_t gHeard = 0;
+// Under gNetTablesLock: a frame has taken what the race whose marks are open was owed.
+bool gFramed = false;
+
+// A peer that sends without end fills no more than this many entries (sixteen event buffers), however
+// long no frame runs.
+constexpr size_t kOwedMax = 16 * kGameEventRingSize;
+
+bool Death(const TOwed& owed) { return !owed.respawn && owed.event.kind == kGameEventDead; }
 
 void Split(int64_t value, int32_t* low, int32_t* high) {
   const auto bits = static_cast<uint64_t>(value);
@@ -26,35 +38,53 @@ void Split(int64_t value, int32_t* low, int32_t* high) {
   *high = static_cast<int32_t>(static_cast<uint32_t>(bits >> 32));
 }
 
-// Appends to the receiving buffer; false when 256 wait there.
-bool Receive(const TGameEvent& event) {
-  std::lock_guard hold(gEventsLock);
-  int32_t& count = gCounts[gReceiving];
-  if (count >= kGameEventRingSize) return false;
-  gBuffers[gReceiving][count++] = event;
+// Under gNetTablesLock: the queue is full; the entry that goes is the oldest that is not a death, else
+// the oldest death of a pod that dies again later in its race (only deaths wait, so no respawn comes
+// between: the pod is dead once either way). A death still owed never goes: false when every death
+// waiting is owed, and the entry heard goes instead.
+bool MakeRoom() {
+  auto drop = gOwed.begin();
+  while (drop != gOwed.end() && Death(*drop)) ++drop;
+  if (drop == gOwed.end()) {
+    std::map<std::pair<uint32_t, uint8_t>, int> deaths;
+    for (const TOwed& owed : gOwed) ++deaths[{owed.race, owed.event.player}];
+    drop = gOwed.begin();
+    while (drop != gOwed.end() && deaths[{drop->race, drop->event.player}] < 2) ++drop;
+    if (drop == gOwed.end()) return false;
+  }
+  DebugPrintf("NetEvents: %zu events wait: %s %d of player %d, race %u, dropped", gOwed.size(),
+              drop->respawn ? "respawn" : "event", drop->event.kind, drop->event.player, drop->race);
+  gOwed.erase(drop);
   return true;
 }
 
-// Under gNetTablesLock: an event of a race after the one this station still races is kept for it by
-// its kind. What the race is, is kept whole: every death and every flag taken. A pod's module and
-// damage level are states: the last of each player's stands for those before it. The rest are
-// moments (a module started or fired, a bonus taken or used, a missile's end, a mine laid) that
-// were over on their station long before that race starts here: they go.
-void HoldForTheNextRace(uint32_t race, const TGameEvent& e) {
-  switch (e.kind) {
-    case kGameEventDead:
-    case kGameEventGetFlag:
-      break;
-    case kGameEventModuleChange:
-    case kGameEventDamageLevel:
-      std::erase_if(gHeld, [&](const std::pair<uint32_t, TGameEvent>& held) {
-        return held.first == race && held.second.player == e.player && held.second.kind == e.kind;
-      });
-      break;
-    default:
-      return;
+// Under gNetTablesLock: the entry joins its race's queue. Until a frame of its race has run, the queue
+// keeps what that race is: every death, respawn and flag taken; a pod's module and damage level are
+// states, the last of each player's standing for those before it; the moments (a module started or
+// fired, a bonus taken or used, a missile's end, a mine laid) were over on their station before any
+// frame here could show them, and go.
+void Owe(uint32_t race, bool respawn, const TGameEvent& e) {
+  if (!respawn && (NetMarkTime(race) != kNetMarkNow || !gFramed)) {
+    switch (e.kind) {
+      case kGameEventDead:
+      case kGameEventGetFlag:
+        break;
+      case kGameEventModuleChange:
+      case kGameEventDamageLevel:
+        gOwed.remove_if([&](const TOwed& owed) {
+          return owed.race == race && !owed.respawn && owed.event.player == e.player && owed.event.kind == e.kind;
+        });
+        break;
+      default:
+        return;
+    }
   }
-  gHeld.emplace_back(race, e);
+  if (gOwed.size() >= kOwedMax && !MakeRoom()) {
+    DebugPrintf("NetEvents: %zu deaths wait: event %d of player %d, race %u, dropped", gOwed.size(), e.kind, e.player,
+                race);
+    return;
+  }
+  gOwed.push_back({race, gHeard++, respawn, e});
 }
 
 }  // namespace
@@ -72,50 +102,60 @@ void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t fir
   Split(second, &e.values[2], &e.values[3]);
   std::lock_guard tables(gNetTablesLock);
   const uint32_t race = NetSenderRace(station, kNetObjectChannel);
-  switch (NetMarkTime(race)) {
-    case kNetMarkGone:
-      return;
-    case kNetMarkLater:
-      if (NetRaceOnBefore(race)) HoldForTheNextRace(race, e);
-      else gHeld.emplace_back(race, e);
-      return;
-    case kNetMarkNow:
-      // Behind the events of its race that still wait for room; past 256 waiting, dropped.
-      if (gBacklog) gHeld.emplace_back(race, e);
-      else Receive(e);
-      return;
+  if (NetMarkTime(race) != kNetMarkGone) Owe(race, false, e);
+}
+
+void NetReceiveRespawn(uint32_t race, uint8_t player) {
+  std::lock_guard tables(gNetTablesLock);
+  if (!ValidNetPlayer(player) || NetMarkTime(race) == kNetMarkGone) return;
+  TGameEvent e;
+  e.player = player;
+  Owe(race, true, e);
+}
+
+uint64_t NetEventsHeard() {
+  std::lock_guard tables(gNetTablesLock);
+  return gHeard;
+}
+
+int32_t NetTakeEvents(uint64_t heardBefore, TGameEvent* events, uint16_t* respawns) {
+  std::lock_guard tables(gNetTablesLock);
+  gFramed = true;
+  *respawns = 0;
+  int32_t count = 0;
+  for (auto it = gOwed.begin(); it != gOwed.end() && it->heard < heardBefore;) {
+    const TNetMarkTime time = NetMarkTime(it->race);
+    if (time == kNetMarkLater) {
+      ++it;
+      continue;
+    }
+    if (time == kNetMarkNow) {
+      // The respawns act after the buffer's events: a pod respawned here that dies again, or
+      // respawns again, does so in the next buffer.
+      const uint16_t pod = static_cast<uint16_t>(1u << it->event.player);
+      if (it->respawn ? (*respawns & pod) != 0 : count == kGameEventRingSize || (Death(*it) && (*respawns & pod)))
+        break;
+      if (it->respawn) *respawns |= pod;
+      else events[count++] = it->event;
+    }
+    it = gOwed.erase(it);
   }
+  return count;
 }
 
-void NetReleaseEvents() {
+void NetOpenEvents() {
   std::lock_guard tables(gNetTablesLock);
-  // In the order heard, as many as the receiving buffer takes: the others wait for the next frame.
-  gBacklog = false;
-  std::erase_if(gHeld, [](const std::pair<uint32_t, TGameEvent>& held) {
-    const TNetMarkTime time = NetMarkTime(held.first);
-    if (time != kNetMarkNow) return time == kNetMarkGone;
-    if (!gBacklog && Receive(held.second)) return true;
-    gBacklog = true;
-    return false;
-  });
-}
-
-void NetForgetHeldEvents() {
-  std::lock_guard tables(gNetTablesLock);
-  gHeld.clear();
-  gBacklog = false;
-}
-
-int32_t NetTakeEvents(const TGameEvent** events) {
-  std::lock_guard hold(gEventsLock);
-  const int taken = gReceiving;
-  gReceiving = 1 - gReceiving;
-  gCounts[gReceiving] = 0;
-  *events = gBuffers[taken];
-  return gCounts[taken];
+  gFramed = false;
+  gOwed.remove_if([](const TOwed& owed) { return NetMarkTime(owed.race) == kNetMarkGone; });
 }
 
 void NetClearEvents() {
-  std::lock_guard hold(gEventsLock);
-  gCounts[0] = gCounts[1] = 0;
+  std::lock_guard tables(gNetTablesLock);
+  gOwed.remove_if([](const TOwed& owed) { return NetMarkTime(owed.race) != kNetMarkLater; });
+}
+
+void NetForgetEvents() {
+  std::lock_guard tables(gNetTablesLock);
+  gOwed.clear();
+  gFramed = false;
 }

@@ -110,14 +110,23 @@ struct TNetDealtPlayer {
 //   what follows them is dropped, not counted in its next race. A client racing on past the next deal
 //   keeps the deal aside, and with it what the others send for the next race; both are taken as its
 //   race is over, so the race ends with its own numbers, marks and results, and the next one's marks
-//   hold what was sent for it. Of the next race's events it keeps what that race is, however many:
-//   every death and flag taken, and each pod's last module and damage level; the moments (modules
-//   started or fired, bonuses, missiles' ends, mines), over on their station long before that race
-//   starts here, go. What is kept reaches that race's frames in the order sent, as many a frame as
-//   the event buffer takes, and what comes for that race meanwhile waits behind it. A station that joined during a race was dealt into none: its first
+//   hold what was sent for it. A station that joined during a race was dealt into none: its first
 //   ">", and its first setPlayer, open the race of the next deal. The host's own race opens with its
 //   deal, before any station hears it. In the menus, what the stations send for the race just run is
 //   dropped.
+// - A race's game events and respawns take one path, whatever this station is doing as they come
+//   (racing, in the menus, in its race start's or "go" wait, still racing the race before): each
+//   joins that race's one queue in the order heard, the respawns (messages) among the deaths (calls
+//   on the objects) as they were heard, and the race's next frame applies all it is owed, in that
+//   order, the event buffer filled and emptied as often as it takes, each buffer's respawns after
+//   its events. So no death waits behind other events past that frame, and a respawn acts after the
+//   deaths heard before it. Until a frame of that race has run, the queue keeps what the race is:
+//   every death, respawn and flag taken, and each pod's last module change and damage level; the
+//   moments (modules started or fired, bonuses, missiles' ends, mines), over on their station before
+//   any frame here could show them, go. At most 4096 entries wait, however long no frame runs: past
+//   that the oldest that is not a death goes, else the oldest death of a pod that dies again later in
+//   its race (only deaths wait then, so it is dead once either way); never a death still owed, and
+//   each drop is logged (NetReceiveEvent).
 // - A station that has stopped the race is in none of its waits; nor is one that joined during it.
 // - The deal numbers afresh: a lost mark set before it is gone after it, and a player lost after
 //   it is marked under the number it gave.

@@ -54,21 +54,34 @@ void ForgetNetRaceRows();
 // that was none of its players.
 struct TNetPlayerRecord* NetLateResultsRow(uint32_t station, uint32_t race);
 
-// Received game events: the duplicas' "update" appends on the middleware's threads, the frame
-// takes them all at once. An event from no known player, or past 256 waiting, is dropped. Each
-// belongs to a race by its sending station's own order on its objects' channel, the race its last
-// setPlayer started, kept as its messages' is (NetPlayers.h, a race's marks): one of a race to come
-// waits for its marks, one of a race gone is dropped.
+// Received game events and respawns: one queue, filled on the middleware's threads and emptied by the
+// frame. An event from no known player is dropped. Each belongs to a race by its sending station's
+// own order, the race its last setPlayer started (an event) or its last ">" (a respawn, a message),
+// placed as its messages are (NetPlayers.h, a race's marks): one of a race to come waits for its
+// marks, one of a race gone is dropped. Whatever this station is doing as it comes (racing, in the
+// menus, in its race start's and "go" waits, racing the race before), it joins its race's queue in the
+// order heard, and the race's next frame applies all it is owed, in that order. Until a frame of its
+// race has run, the queue keeps what the race is: every death, respawn and flag taken, and each pod's
+// last module change and damage level; the moments go. At most 4096 entries wait: past that the
+// oldest that is not a death goes (else the oldest death of a pod that dies again later in its race),
+// never a death still owed, and each drop is logged.
 void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t first, int64_t second);
-// The events that waited for the race whose marks are open now are received, in the order heard, as
-// many as the buffer takes, the others at the next frames; those of a race gone go. While a client
-// still races, what it keeps for a later race is kept by kind (NetPlayers.h, a race's marks).
-void NetReleaseEvents();
-// A new session: no event waits for a race of the last one.
-void NetForgetHeldEvents();
-// The events received since the last call, oldest first, and their count.
-int32_t NetTakeEvents(const struct TGameEvent** events);
+// A respawn ("+") of that player's pod, of that race (its sender's, by its messages' order).
+void NetReceiveRespawn(uint32_t race, uint8_t player);
+// How many entries the queue has taken so far: a frame applies those heard before it began.
+uint64_t NetEventsHeard();
+// The frame takes, in the order heard, what the race whose marks are open is owed of the first
+// heardBefore entries: up to kGameEventRingSize events into events, and the respawns among them, bit n
+// for player n, which act after those events; a respawned pod's next death or respawn waits for the
+// next call. The events' count; 0 with no respawn once nothing is owed. What was heard for a race gone
+// goes.
+int32_t NetTakeEvents(uint64_t heardBefore, struct TGameEvent* events, uint16_t* respawns);
+// A race's marks open: what was heard for races gone goes, and no frame of this race has run yet.
+void NetOpenEvents();
+// This station's race ends: what it is still owed goes; what waits for a later race stays.
 void NetClearEvents();
+// A new session: nothing waits.
+void NetForgetEvents();
 
 // Motion states, in the physics' order: position, velocity, orientation o1 to o4.
 constexpr int kNetStateValues = 10;

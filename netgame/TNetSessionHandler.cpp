@@ -84,8 +84,7 @@ uint32_t TNetSessionHandler::getPlayerStation(int32_t player) {
   return gNetStations[player - 1];
 }
 
-void TNetSessionHandler::applyResurrections() {
-  const uint16_t players = resurrections.exchange(0);
+void TNetSessionHandler::applyResurrections(uint16_t players) {
   for (int player = 1; player <= kNetMaxPlayers; ++player) {
     if (!(players & 1u << player)) continue;
     char entity[16];
@@ -296,7 +295,6 @@ void TNetSessionHandler::takeHeld() {
     if (time == kNetMarkNow)
       TakeRaceMessage(m.sender, reinterpret_cast<const uint8_t*>(m.bytes.c_str()), static_cast<int>(m.bytes.size()));
   }
-  NetReleaseEvents();
 }
 
 bool TNetSessionHandler::HoldsDeal() const {
@@ -353,15 +351,6 @@ void TNetSessionHandler::TakeRaceMessage(uint32_t sender, const uint8_t* data, i
       DebugPrintf("flag is on the ground");
       gNetFlagHolder = 0;
       return;
-    case '+': {
-      if (length < 2 || !ValidNetPlayer(data[1])) return;
-      char entity[16];
-      NetPodName(data[1], entity);
-      DebugPrintf("Player %s hidden before respawn", entity);
-      // The race's entities belong to the window thread: the pod comes back at its next frame.
-      resurrections |= static_cast<uint16_t>(1u << data[1]);
-      return;
-    }
     case 0xB2:
       DebugPrintf("station %u: get one more frag", sender);
       ++gNetFrags;
@@ -387,6 +376,16 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
   if (RaceMessage(op)) {
     if (op == '>') NetSenderStarts(sender, kNetSessionChannel);
     const uint32_t race = NetSenderRace(sender, kNetSessionChannel);
+    if (op == '+') {
+      // A respawn, as its pod's death, joins the race's events: it acts after the deaths heard before
+      // it, once the race's entities are there.
+      if (length < 2 || !ValidNetPlayer(data[1])) return;
+      char entity[16];
+      NetPodName(data[1], entity);
+      DebugPrintf("Player %s hidden before respawn", entity);
+      NetReceiveRespawn(race, data[1]);
+      return;
+    }
     switch (NetMarkTime(race)) {
       case kNetMarkGone:
         // Results of the race whose result screens show join its rows, late as they are.

@@ -83,14 +83,14 @@ class TNetSessionHandler {
   uint8_t getStationPlayer(uint32_t station);
   uint32_t getPlayerStation(int32_t player);
   void resetRace();
-  // Brings back, on the window thread, the pods that "+" asked for since the last call.
-  void applyResurrections();
+  // Brings back, on the window thread, the pods of those players, bit n for player n.
+  void applyResurrections(uint16_t players);
   // Takes out of the race, on the window thread, the pods of the players whose stations left or
   // failed during it since the last call.
   void applyLostPlayers();
   // Takes what waits: the host's deal heard while this station's race was on, once it is over, in
   // the order heard; then what the stations sent for the race whose marks are open now, in the order
-  // heard, their events too. What was sent for a race gone goes. Under gNetTablesLock.
+  // heard. What was sent for a race gone goes. Under gNetTablesLock.
   void takeHeld();
 
   // The games list.
@@ -112,7 +112,6 @@ class TNetSessionHandler {
   std::atomic<uint8_t> stationsAtRaceStart{0}, resultsCount{0}, designsCount{0};
   std::atomic<uint32_t> stationCount{1};
   std::atomic<bool> hosting{false};  // a game record is published under the local signature
-  std::atomic<uint16_t> resurrections{0};  // bit n: player n's pod to bring back
 
  private:
   void RemoveStation(uint32_t station);

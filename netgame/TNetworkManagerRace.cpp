@@ -119,37 +119,38 @@ void SendMissileState(uint64_t key, const float state[kNetStateValues]) {
 }
 
 void ApplyEvents() {
-  // Those kept for this race that the buffer could not take yet, first.
-  NetReleaseEvents();
-  const TGameEvent* events = nullptr;
-  const int32_t count = NetTakeEvents(&events);
-  if (!gNetRaceHooks.applyEvent) return;
-  // Newest first, as the stations always did: two changes in one frame leave the older one.
-  for (int32_t i = count - 1; i >= 0; --i)
-    if (events[i].kind != kGameEventMissileEnded) gNetRaceHooks.applyEvent(events[i]);
-  // A missile's end after every launch of the frame, in the order they came: a missile that hit
-  // soon after its launch ends in the same frame as it starts on a station whose frames are long,
-  // and its end applied first found no missile, so its hit was lost.
-  for (int32_t i = 0; i < count; ++i)
-    if (events[i].kind == kGameEventMissileEnded) gNetRaceHooks.applyEvent(events[i]);
+  // All the race is owed as the frame begins, in the order heard, one event buffer at a time, each
+  // buffer's respawns after its events: a death acts before the respawn heard after it.
+  const uint64_t heard = NetEventsHeard();
+  TGameEvent events[kGameEventRingSize];
+  uint16_t respawns = 0;
+  for (int32_t count; (count = NetTakeEvents(heard, events, &respawns)) > 0 || respawns;) {
+    if (gNetRaceHooks.applyEvent) {
+      // Newest first, as the stations always did: two changes in one buffer leave the older one.
+      for (int32_t i = count - 1; i >= 0; --i)
+        if (events[i].kind != kGameEventMissileEnded) gNetRaceHooks.applyEvent(events[i]);
+      // A missile's end after every launch of the buffer, in the order they came: a missile that hit
+      // soon after its launch ends in the same frame as it starts on a station whose frames are long,
+      // and its end applied first found no missile, so its hit was lost.
+      for (int32_t i = 0; i < count; ++i)
+        if (events[i].kind == kGameEventMissileEnded) gNetRaceHooks.applyEvent(events[i]);
+    }
+    gNetSessionHandler->applyResurrections(respawns);
+  }
 }
 
 }  // namespace
 
 void NetDropRaceMarks() {
   NetClearRaceMarks();
-  NetClearEvents();
-  if (gNetSessionHandler) {
-    gNetSessionHandler->resurrections = 0;
-    gNetSessionHandler->resultsCount = 0;
-  }
+  NetOpenEvents();
+  if (gNetSessionHandler) gNetSessionHandler->resultsCount = 0;
   gNetFrags = 0;
 }
 
 void ResetNetRaceState() {
   ResetNetResults();
-  NetClearEvents();
-  NetForgetHeldEvents();
+  NetForgetEvents();
   NetClearMotion();
   NetObjects::Forget();
   gNetRacing = 0;
@@ -183,8 +184,6 @@ void TNetworkManager::update() {
     return;
   }
   ApplyEvents();
-  // After the deaths: a pod's respawn always follows its death.
-  gNetSessionHandler->applyResurrections();
   NetApplyMotion(gNetRaceHooks.applyMotion);
   float state[kNetStateValues];
   if (!gNetRaceHooks.localPodState || !gNetRaceHooks.localPodState(state)) return;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -305,7 +306,7 @@ TEST_F(NetRace, EventsReachTheOtherStationWithTheSendersNumberAndApplyNewestFirs
   for (const TGameEvent& e : gEventsApplied) EXPECT_EQ(e.player, 2);
 }
 
-TEST_F(NetRace, EventBuffersHold256AndEventsOfNoKnownPlayerAreDropped) {
+TEST_F(NetRace, AFrameAppliesEveryEventOwedAndEventsOfNoKnownPlayerAreDropped) {
   for (int i = 0; i < 256; ++i) EXPECT_EQ(TNetworkManager::addEvent({0, kGameEventModuleStart, {2, 0, i, 0}}), 1);
   EXPECT_EQ(TNetworkManager::addEvent({0, kGameEventModuleStart, {}}), 0);
   HearTheHostsDeal();
@@ -314,10 +315,11 @@ TEST_F(NetRace, EventBuffersHold256AndEventsOfNoKnownPlayerAreDropped) {
   calls.clear();
   TNetworkManager::update();
   EXPECT_EQ(calls.size(), 256u + 1u);  // the pod's state, then every event
-  // The receiving buffer took 256; a 257th arriving before the frame is dropped.
+  // 256 came back, and a 257th before the frame: the frame empties the event buffer as often as it
+  // takes.
   Call(kNetPlayerClassID, "update", [](Message& m) { m.AddInt64(0).AddUChar(1).AddInt64(0); });
   TNetworkManager::update();
-  EXPECT_EQ(gEventsApplied.size(), 256u);
+  EXPECT_EQ(gEventsApplied.size(), 257u);
 
   gEventsApplied.clear();
   // (The object's number set in place: a further setPlayer would open the host's next race.)
@@ -874,25 +876,146 @@ TEST_F(NetRace, WhatIsHeldForTheNextRaceKeepsEveryDeathAndFlagWhateverItsNumber)
     EXPECT_TRUE(gEventsApplied.empty()) << "applied to the race still on";
     TNetworkManager::endGame();
     TNetworkManager::sendLocalResults(0);
-    std::vector<int32_t> frames;  // how many each frame of the next race applied
-    for (int frame = 0; frame < 3; ++frame) {
-      const size_t before = gEventsApplied.size();
-      TNetworkManager::update();
-      frames.push_back(static_cast<int32_t>(gEventsApplied.size() - before));
-    }
-    // Each frame newest first: in the order sent, frame by frame.
+    TNetworkManager::update();
+    ASSERT_EQ(gEventsApplied.size(), c.applied + 1) << "all in the next race's first frame";
+    // Each buffer newest first: in the order sent, buffer by buffer.
     std::vector<int32_t> sent;
-    for (size_t i = 0, f = 0, end = 0; f < frames.size(); ++f) {
-      end += static_cast<size_t>(frames[f]);
-      for (size_t j = end; j > i; --j) sent.push_back(gEventsApplied[j - 1].values[2]);
-      i = end;
-    }
-    EXPECT_LE(frames[0], kGameEventRingSize);
-    EXPECT_EQ(sent.size(), c.applied + 1);
-    if (sent.size() != c.applied + 1) continue;
+    for (size_t i = 0; i < gEventsApplied.size(); i += kGameEventRingSize)
+      for (size_t j = std::min(gEventsApplied.size(), i + kGameEventRingSize); j > i; --j)
+        sent.push_back(gEventsApplied[j - 1].values[2]);
     EXPECT_EQ(sent.back(), -1) << "the death after them, last";
     for (size_t i = 0; i < c.applied; ++i) EXPECT_EQ(sent[i], static_cast<int32_t>(300 - c.applied + i)) << i;
+    TNetworkManager::update();
+    EXPECT_EQ(gEventsApplied.size(), c.applied + 1) << "each once";
   }
+}
+
+// The host's pod takes the flag 300 times, dies and comes back, while no frame of its race runs on
+// station 2: in its menus after the race before, in its wait at "go", or still racing the race
+// before. The race's next frame applies them all, the death before the respawn.
+TEST_F(NetRace, ADeathBehindMoreEventsThanTheBufferTakesActsInTheRacesFirstFrameBeforeItsRespawn) {
+  // The deaths and respawns in the order they act, and the flags taken.
+  static std::vector<std::string> done;
+  static int flags = 0;
+  gNetResurrectHook = [](const char* entity) { done.emplace_back(entity); };
+  static const auto hostDiesBehindFlags = [] {
+    for (int64_t i = 0; i < 300; ++i) NetReceiveEvent(1, 1, kGameEventGetFlag, 1, i);
+    NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
+    Hear(1, "+\x01");
+  };
+  // Race 1 on station 2, over; the host's deal of race 2, whose race the host starts.
+  const auto raceOneThenDealTwo = [] {
+    HearTheHostsDeal();
+    TheHostSetsItsPlayer();
+    TNetworkManager::gameInit();
+    TNetworkManager::endGame();
+    TNetworkManager::sendLocalResults(0);
+    gGameState = 1;
+    HearTheHostsDeal();
+    TheHostSetsItsPlayer();
+  };
+  const struct {
+    const char* when;
+    std::function<void()> run;
+  } cases[] = {
+      {"in the menus",
+       [&] {
+         raceOneThenDealTwo();
+         hostDiesBehindFlags();
+         TNetworkManager::update();
+         gGameState = 7;
+         TNetworkManager::gameInit();
+       }},
+      {"in the wait at go",
+       [&] {
+         raceOneThenDealTwo();
+         gGameState = 7;
+         TNetworkManager::gameInit();
+         TNetworkManager::update();
+         gClockedLink->said = [](const std::string& message) {
+           if (message != "?") return;
+           gClockedLink->said = nullptr;
+           hostDiesBehindFlags();
+           Hear(1, "?");
+         };
+         TNetworkManager::readyToPlay(0);
+         EXPECT_FALSE(gClockedLink->said) << "the wait said no \"?\"";
+       }},
+      {"racing the race before",
+       [&] {
+         RaceWithTheNextDealHeard();
+         hostDiesBehindFlags();
+         TNetworkManager::update();
+         TNetworkManager::endGame();
+         TNetworkManager::sendLocalResults(0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    TearDown();
+    SetUp();
+    gNetRaceHooks.applyEvent = [](const TGameEvent& e) {
+      if (e.kind == kGameEventDead) done.push_back("dead " + std::to_string(e.player));
+      else ++flags;
+    };
+    NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});  // this station's own calls stay here
+    done.clear();
+    flags = 0;
+    c.run();
+    EXPECT_TRUE(done.empty() && flags == 0) << "applied before a frame of race 2";
+    TNetworkManager::update();
+    EXPECT_EQ(done, (std::vector<std::string>{"dead 1", "POD_NET1"}));
+    EXPECT_EQ(flags, 300);
+  }
+  gNetResurrectHook = nullptr;
+}
+
+// A peer that sends without end while no frame of its race runs fills no more than 4096 entries: the
+// oldest that are not deaths go first, then the deaths of a pod that dies again later; each drop is
+// logged, and no death still owed goes.
+TEST_F(NetRace, EventsWaitingForAFrameAreBoundedAndNoDeathStillOwedGoes) {
+  static std::vector<int32_t> flags;
+  static std::vector<int> deaths;
+  static std::vector<std::string> revived;
+  flags.clear(), deaths.clear(), revived.clear();
+  gNetRaceHooks.applyEvent = [](const TGameEvent& e) {
+    if (e.kind == kGameEventDead) deaths.push_back(e.player);
+    else flags.push_back(e.values[2]);
+  };
+  gNetResurrectHook = [](const char* entity) { revived.emplace_back(entity); };
+  HearTheHostsDeal();
+  TheHostSetsItsPlayer();
+  gGameState = 1;  // in the menus: no frame runs
+  testsupport::LogCapture log;
+  const auto drops = [&] {
+    const std::vector<std::string> lines = log.Lines();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("dropped") != l.npos; });
+  };
+  NetReceiveEvent(1, 2, kGameEventDead, 2, 0);
+  for (int64_t i = 0; i < 5000; ++i) NetReceiveEvent(1, 1, kGameEventGetFlag, 1, i);
+  NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
+  EXPECT_EQ(drops(), 5002 - 4096);
+  gGameState = 7;
+  TNetworkManager::update();
+  EXPECT_EQ(deaths, (std::vector<int>{2, 1}));
+  std::sort(flags.begin(), flags.end());
+  ASSERT_EQ(flags.size(), 4094u);
+  EXPECT_EQ(flags.front(), 906) << "the oldest flags went";
+  EXPECT_EQ(flags.back(), 4999);
+
+  // Deaths without end: a pod dead many times over is dead once; the other pod's death and the
+  // respawn after them stay.
+  log.Clear();
+  deaths.clear();
+  for (int i = 0; i < 5000; ++i) NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
+  NetReceiveEvent(1, 2, kGameEventDead, 2, 0);
+  Hear(1, "+\x01");
+  EXPECT_EQ(drops(), 5002 - 4096);
+  TNetworkManager::update();
+  EXPECT_EQ(std::count(deaths.begin(), deaths.end(), 2), 1);
+  EXPECT_EQ(deaths.size(), 4095u);
+  EXPECT_EQ(revived, (std::vector<std::string>{"POD_NET1"}));
+  gNetResurrectHook = nullptr;
 }
 
 // Station 3's events travel on its Player object, apart from its messages and in no order with

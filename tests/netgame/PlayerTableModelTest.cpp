@@ -16,11 +16,11 @@
 // objects' channel, in order with its setPlayer at each race start but in no order with its
 // messages: its death may come before its ">", its attributes before a message sent earlier. The
 // world knows which race each word belongs to, and a station's race counts those of that race and no
-// other: its stop, its waits, its results, the deaths and respawns its frames apply (every death,
-// whatever the number of the next race's events a client keeps while it races) and the frags its
-// results report; results heard after a results wait ran out show on that race's results screen.
-// Each wait ends with the last word it waits for, which it hears only once it waits; and every
-// station still there ends every race.
+// other: its stop, its waits, its results, the deaths, respawns and flags taken its frames apply
+// (each of them, the deaths and respawns in the order heard, however many events came while no frame
+// of their race ran there) and the frags its results report; results heard after a results wait ran
+// out show on that race's results screen. Each wait ends with the last word it waits for, which it
+// hears only once it waits; and every station still there ends every race.
 //
 // SV_NET_TABLE_SEQUENCES and SV_NET_TABLE_SEED (the first, 1 by default) run more or others.
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <random>
 #include <set>
@@ -81,7 +82,7 @@ constexpr uint32_t kHost = 1;
 //           for the others' results, the steps up to D coming while it waits
 //   V       a station's player is dead: the game event, under the number (bytes) the race's deal gave
 //           its sender, as every event of a station carries its own player's number
-//   U       a station's burst of other game events (its pod's module changes), as many as bytes says
+//   U       a station's burst of other game events (its pod taking the flag), as many as bytes says
 //           (then ":" and its number, as V)
 //   Y       a station's Player object's setPlayer, which it calls at each race start before the
 //           race's events; Y and V travel on the station's objects' channel, the others on its messages'
@@ -176,7 +177,7 @@ std::map<std::string, int> gOrders;
 constexpr const char* kAheadOfStart = "ahead of its sender's \">\", ";
 // And of the orders of a race's start, its events and its results.
 constexpr const char* kSatOut = "a client sat out a deal, ";
-constexpr const char* kHeldPastTheBuffer = "a death of the next race held past the event buffer's size";
+constexpr const char* kHeldPastTheBuffer = "a death held past the event buffer's size ";
 constexpr const char* kResultsAfterTheWait = "a \"#\" heard after the station's results wait ran out";
 constexpr const char* kStartRanOut = "a client's race start ran out waiting for the deal that had not told its number";
 
@@ -265,7 +266,7 @@ class World {
     // node.
     std::set<uint32_t> joined, left, nodeReady, racingNodes, designs;
     // The messages of each race's deal heard; what the stations said of each race, whenever it came;
-    // the other game events of each race heard while the station raced the race before.
+    // the other game events of each race heard since a frame of it last ran there.
     std::map<int, int> dealHeard, heldEvents;
     std::map<int, std::set<uint32_t>> started, ready, stopped, results;
   };
@@ -392,11 +393,19 @@ class World {
     if ((op == 'V' || op == 'Y') && step.station != kHost &&
         (started == v.started.end() || !started->second.count(step.station)))
       gOrders[std::string(kAheadOfStart) + order + word]++;
-    // The next race's events that a station still racing keeps, past the event buffer's size.
-    if (order == "of the next race, during the station's" && op == 'U')
-      v.heldEvents[step.race] += std::atoi(step.bytes.c_str());
-    if (order == "of the next race, during the station's" && op == 'V' && v.heldEvents[step.race] >= kGameEventRingSize)
-      gOrders[kHeldPastTheBuffer]++;
+    // The events of a race the station was dealt into that wait while no frame of that race runs
+    // there, and a death behind more of them than the event buffer takes.
+    const bool held = dealtTo_[step.race].count(to) &&
+                      (step.race > v.race || (step.race == v.race && (v.phase == kDealt || v.phase == kStarting ||
+                                                                      v.phase == kGoing)));
+    if (held && op == 'U') v.heldEvents[step.race] += std::atoi(step.bytes.c_str());
+    if (held && op == 'V' && v.heldEvents[step.race] >= kGameEventRingSize) {
+      const char* where = Racing(v) && step.race > v.race                 ? "while racing the race before"
+                          : v.phase == kStarting || v.phase == kAwaitingDeal ? "in the race start"
+                          : v.phase == kGoing                                ? "in the wait at \"go\""
+                                                                             : "in the menus";
+      gOrders[kHeldPastTheBuffer + std::string(where)]++;
+    }
     if (op == '#' && v.ranOut == step.race && !racing) gOrders[kResultsAfterTheWait]++;
   }
 
@@ -590,6 +599,8 @@ class World {
   }
   void Go(uint32_t station) {
     View& v = views_[station];
+    // (A frame of its race has run, after its race start.)
+    v.heldEvents.erase(v.race);
     Add(station, {'G'});
     v.inCall = true;
     v.afterSent = 0;
@@ -700,21 +711,23 @@ class World {
       return;
     }
     if (roll >= 80 && !hurry) {
-      // Its pod's module changes, many of them, while a client still races the race before, which
-      // keeps them (there alone: a burst heard as it comes, past the event buffer's size in a frame,
-      // may lose what follows it); its pod dies and comes back; killed by another's pod, it tells
-      // that one's station of its frag.
-      if (Chance(70))
-        for (uint32_t to : Others(who))
-          if (oldRacers_.count(to) && Racing(views_[to]) && views_[to].race < v.race)
-            Send(who, to, {'U', who, std::to_string(Pick(kGameEventRingSize * 5 / 8, kGameEventRingSize - 8)), 0, v.race});
-      SendAll(who, Death(who));
+      // Its pod takes the flag, often many times, dies and comes back, sometimes again and again:
+      // a station in its menus, its race start's or "go" wait, or still racing the race before, hears
+      // them all before a frame of their race runs there, a death behind more of them than the event
+      // buffer takes. Killed by another's pod, it tells that one's station of its frag.
       std::vector<uint32_t> killers;
       for (uint32_t s : dealtTo_[v.race])
         if (s != who && present_.count(s)) killers.push_back(s);
       if (roll >= 85 && !killers.empty())
         Send(who, killers[Pick(0, static_cast<int>(killers.size()) - 1)], Said(who, "\xB2"));
-      return SendAll(who, Said(who, "+"));
+      for (int lives = Chance(20) ? Pick(2, 3) : 1; lives > 0; --lives) {
+        for (uint32_t to : Others(who))
+          if (Chance(Waits(to, v.race) ? 40 : 2))
+            Send(who, to, {'U', who, std::to_string(Pick(kGameEventRingSize / 2, kGameEventRingSize + 60)), 0, v.race});
+        SendAll(who, Death(who));
+        SendAll(who, Said(who, "+"));
+      }
+      return;
     }
     if (hurry || (roll < 30 && lingers_[who] <= now_)) {
       Add(who, {'P'});
@@ -725,6 +738,13 @@ class World {
     }
   }
 
+  // What is sent now for that race waits at the station, as far as the world knows: the station was
+  // dealt into it and runs no frame of it yet (it runs the race before, or that race's start).
+  bool Waits(uint32_t station, int race) {
+    const View& w = views_[station];
+    return dealtTo_[race].count(station) &&
+           (w.race < race || (w.race == race && (w.phase == kDealt || w.phase == kStarting || w.phase == kGoing)));
+  }
   // The host's race start is under way, by the world's rule: from its deal until its setPlayer has
   // gone out and each station it dealt, still there as the host hears it, has said ">" of that race.
   bool HostStarting() {
@@ -854,12 +874,20 @@ class StationRun {
   int applied_ = 0;  // the steps taken so far, counted from 1
   std::set<uint32_t> joined_, left_;
   // The race this station runs, or ran last, or is dealt (the number of the host's deal), and by
-  // race, whenever heard: the stations that stopped it and sent their results of it, the players
-  // whose death and respawn in it are yet to reach it, and the frags counted to this station in it.
+  // race, whenever heard: the stations that stopped it and sent their results of it, each player's
+  // deaths and respawns there, and the frags counted to this station in it.
   int race_ = 0;
   std::map<int, std::set<uint32_t>> stopped_, results_;
-  std::map<int, std::multiset<int32_t>> deaths_;
-  std::map<int, std::set<int32_t>> respawns_;
+  // A player's deaths and respawns yet to reach a race, in the order heard, each with how many of the
+  // other kind were heard before it; how many of each were heard and have reached it.
+  struct Lives {
+    std::deque<int> deaths, respawns;
+    int deathsHeard = 0, respawnsHeard = 0, deathsApplied = 0, respawnsApplied = 0;
+  };
+  std::map<int, std::map<int32_t, Lives>> lives_;
+  // One of them, of that player, reaches the race in the order heard: after every one of the other
+  // kind heard before it.
+  void LifeApplied(int32_t player, bool death);
   std::map<int, int> frags_;
   // racing_: from the race start to the race's end; raceOn_: to the end of its results wait.
   bool racing_ = false, raceOn_ = false;
@@ -885,7 +913,7 @@ class StationRun {
   // A wait of the call ran out.
   bool ranOut_ = false;
   std::map<uint32_t, TNetPlayerAttributes> attributes_;
-  // The other game events heard for each race and applied in it, which may be fewer.
+  // The other game events heard for each race (its flags taken, every one kept) and applied in it.
   std::map<int, int> eventsHeard_, eventsApplied_;
   // On a client: the deals taken that dealt it in, and the starts it said (">"), one for each; what
   // it says in its race start, recording while it starts.
@@ -987,17 +1015,25 @@ void StationRun::Lost(uint8_t player) {
 }
 
 // A death or a respawn reaches the race it was sent for, under the number its sender had there; the
-// other events too, though some may be dropped.
+// flags taken too.
 void StationRun::EventApplied(const TGameEvent& event) {
   const uint8_t player = event.player;
   if (event.kind != kGameEventDead) {
     if (++eventsApplied_[race_] > eventsHeard_[race_]) Fail("a game event reached a race it was not heard for");
     return;
   }
-  const auto heard = deaths_[race_].find(player);
-  if (heard == deaths_[race_].end())
-    return Fail("player " + std::to_string(player) + "'s death reached a race it was not heard for");
-  deaths_[race_].erase(heard);
+  LifeApplied(player, true);
+}
+
+void StationRun::LifeApplied(int32_t player, bool death) {
+  Lives& lives = lives_[race_][player];
+  std::deque<int>& heard = death ? lives.deaths : lives.respawns;
+  const std::string what = "player " + std::to_string(player) + (death ? "'s death" : "'s respawn");
+  if (heard.empty()) return Fail(what + " reached a race it was not heard for");
+  if ((death ? lives.respawnsApplied : lives.deathsApplied) < heard.front())
+    Fail(what + " acted before the " + (death ? "respawn" : "death") + " heard before it");
+  heard.pop_front();
+  ++(death ? lives.deathsApplied : lives.respawnsApplied);
 }
 
 void StationRun::Called(uint32_t classID, const char* method, Message& arguments) {
@@ -1011,10 +1047,8 @@ void StationRun::Called(uint32_t classID, const char* method, Message& arguments
   startWords_ += std::string(startWords_.empty() ? "" : " ") + (setPlayer ? "Y" : "V") + std::to_string(player);
 }
 
-void StationRun::Respawned(int32_t player) {
-  if (!respawns_[race_].erase(player))
-    Fail("player " + std::to_string(player) + "'s respawn reached a race it was not heard for");
-}
+// Each respawn heard acts once.
+void StationRun::Respawned(int32_t player) { LifeApplied(player, false); }
 
 void StationRun::CheckDeal() {
   // The players dealt are the stations there, numbered from 1, on distinct grid places.
@@ -1082,7 +1116,11 @@ void StationRun::Heard(const Step& step) {
   const int k = step.bytes.size() > 1 ? b[1] : 0;
   if (step.bytes == "[") stopped_[step.race].insert(s);
   if (b[0] == '#') results_[step.race].insert(s);
-  if (b[0] == '+' && ValidNetPlayer(k)) respawns_[step.race].insert(k);
+  if (b[0] == '+' && ValidNetPlayer(k)) {
+    Lives& lives = lives_[step.race][k];
+    lives.respawns.push_back(lives.deathsHeard);
+    ++lives.respawnsHeard;
+  }
   if (b[0] == 0xB2) ++frags_[step.race];
   if (s != kHost || self_ == kHost) return;
   if ((raceOn_ || !heldDeal_.empty()) && std::string_view("*=:!").find(step.bytes[0]) != std::string_view::npos)
@@ -1153,8 +1191,7 @@ void StationRun::Apply(const Step& step) {
       const int count = std::atoi(named.bytes.c_str());
       const int32_t player = std::atoi(named.bytes.c_str() + named.bytes.find(':') + 1);
       eventsHeard_[step.race] += count;
-      for (int i = 0; i < count; ++i)
-        NetReceiveEvent(s, static_cast<uint8_t>(player), kGameEventModuleChange, player, i % 3);
+      for (int i = 0; i < count; ++i) NetReceiveEvent(s, static_cast<uint8_t>(player), kGameEventGetFlag, player, i);
       break;
     }
     case 'A': {
@@ -1171,7 +1208,9 @@ void StationRun::Apply(const Step& step) {
       if (!NameSender(deals, named)) break;
       const int32_t player = std::atoi(named.bytes.c_str());
       NetReceiveEvent(s, static_cast<uint8_t>(player), kGameEventDead, player, 0);
-      deaths_[step.race].insert(player);
+      Lives& lives = lives_[step.race][player];
+      lives.deaths.push_back(lives.respawnsHeard);
+      ++lives.deathsHeard;
       break;
     }
     case 'Y':
@@ -1365,8 +1404,13 @@ std::string StationRun::Go() {
     }
     if (loaded) {
       TNetworkManager::update();
-      if (!unsaid_ && !deaths_[race_].empty()) Fail("a player's death heard for the race never reached it");
-      if (!unsaid_ && !respawns_[race_].empty()) Fail("a player's respawn heard for the race never reached it");
+      if (!unsaid_)
+        for (const auto& [player, lives] : lives_[race_]) {
+          if (!lives.deaths.empty()) Fail("a player's death heard for the race never reached it");
+          if (!lives.respawns.empty()) Fail("a player's respawn heard for the race never reached it");
+        }
+      if (!unsaid_ && eventsApplied_[race_] < eventsHeard_[race_])
+        Fail("a flag taken heard for the race never reached it");
     }
     Check();
   }
@@ -1444,8 +1488,9 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
     EXPECT_GT(gOrders[kAheadOfStart + std::string(order) + " death"], 0) << "never heard: " << kAheadOfStart << order;
   // Waits that run out, a station slow or absent; a client that sits out a deal, in the menus or
   // racing the race before, and takes the next; joins asked at every moment, refused while the host's
-  // race start is under way; attributes ahead of their station's messages; a death of the next race
-  // held past the event buffer's size; results heard after the results wait.
+  // race start is under way; attributes ahead of their station's messages; a death held past the
+  // event buffer's size in the menus, the race start, the wait at "go" and while racing the race
+  // before; results heard after the results wait.
   for (const std::string& order : std::vector<std::string>{
            "the host's \">\" wait ran out", "the host's \"?\" wait ran out", "a client's \"?\" wait ran out",
         "the host's results wait ran out", "a client's results wait ran out", std::string(kSatOut) + "in the menus",
@@ -1454,8 +1499,10 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
         "a join let in before the host's deal", "attributes heard ahead of a message their station sent before",
         "a client's race start waited for the end of the deal it heard",
         std::string(kSatOut) + "its race start waiting for the next",
-        std::string(kHeldPastTheBuffer), std::string(kResultsAfterTheWait), std::string(kStartRanOut),
-        std::string(kSatOut) + "its race start running out"})
+        kHeldPastTheBuffer + std::string("in the menus"), kHeldPastTheBuffer + std::string("in the race start"),
+        kHeldPastTheBuffer + std::string("in the wait at \"go\""),
+        kHeldPastTheBuffer + std::string("while racing the race before"), std::string(kResultsAfterTheWait),
+        std::string(kStartRanOut), std::string(kSatOut) + "its race start running out"})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
 }
 
@@ -1586,8 +1633,8 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
       {"a join asked during the host's race start", kHost,
        "J2 A2:0 M2:~m2~s~a~b~c~ M2:&\\x03 A2:1 S K3@7 T@7 D@7 G K3 M2:>^1 M2:?^1 D J3 A3:0 M3:~m3~s~a~b~c~ P "
        "M2:[^1 E Q"},
-      // Station 2 still races race 1 as the host deals race 2, changes its pod's module 300 times and
-      // dies: the death reaches race 2.
+      // Station 2 still races race 1 as the host deals race 2, takes the flag 300 times and dies: the
+      // death reaches race 2.
       {"a client racing on that holds the next race's events past the event buffer's size", 2,
        "J1 R " + dealOfTwo + "M1:!0^1 S G Y1^1 M1:?^1 D M1:[^1 " + dealOfTwo +
            "M1:!0^2 Y1^2 U1:300:1^2 V1:1^2 P E S G M1:?^2 D P M1:[^2 E Q"},
@@ -1608,6 +1655,286 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
            dealOfTwo + "M1:!0^2 S G Y1^2 M1:?^2 D M1:[^2 P W M1:#1002\\x200\\x200\\x201002\\x200\\x200^2 D Q"},
   };
   for (const auto& k : kept) EXPECT_EQ(StationRun(k.station, Parse(k.steps), 1).Go(), "") << k.what;
+}
+
+// Random sequences that found faults, each as the station that saw it heard it: a death behind more
+// events than the event buffer takes, heard while no frame of its race ran there (in the menus after
+// the race before, or in the race start's waits), never reached that race.
+TEST(PlayerTableModel, SequencesOfSeedsThatFoundFaultsKeepEveryStationsRaceWhole) {
+  const struct {
+    uint32_t seed, station;
+    const char* steps;
+  } kept[] = {
+      {3015205, 5,
+       "J1 J4 J3 M1:=\\x01^2 Y4^2 M4:>^2 M4:?^2 M3:>^2 M1::\\x01\\x01\\x03\\x01S1^2 M1:=\\x02~m3~s~a~b~c~^2 "
+       "Y3^2 M1::\\x02\\x03\\x03\\x02S3^2 M1:=\\x03~m4~s~a~b~c~^2 M1::\\x03\\x04\\x03\\x03S4^2 "
+       "M1:*\\x04\\x04~m5~s~a~b~c~^2 M1:=\\x04~m5~s~a~b~c~^2 M1::\\x04\\x05\\x01\\x04^2 M1:!0^2 S G M1:?^2 "
+       "Y1^2 M3:?^2 D M3:[^2 M3:#3002\\x200\\x200\\x203002\\x200\\x200^2 P V3:2^2 A3:0 V4:3^2 M4:+\\x03^2 "
+       "V1:1^2 M1:+\\x01^2 M4:[^2 M1:[^2 E A1:2 J7 A7:0 M1:#1002\\x200\\x200\\x201002\\x200\\x200^2 J6 A6:0 "
+       "L7 J8 A8:0 A4:0 M4:#4002\\x200\\x200\\x204002\\x200\\x200^2 M4:&\\x03 A4:1 J9 A9:0 J10 A10:0 "
+       "M6:&\\x03 M3:&\\x03 A3:1 R A6:1 A10:1 M10:&\\x03 A9:1 M9:&\\x03 M8:&\\x03 A8:1 F4 M1:=\\x01^3 "
+       "M1::\\x01\\x01\\x03\\x03S1^3 M1:=\\x02~m3~s~a~b~c~^3 Y9^3 M9:>^3 Y8^3 M8:>^3 M8:?^3 "
+       "M1::\\x02\\x03\\x03\\x01S3^3 M1:=\\x03~m10~s~a~b~c~^3 M1::\\x03\\x0A\\x03\\x02S10^3 "
+       "M1:*\\x04\\x04~m5~s~a~b~c~^3 M1:=\\x04~m5~s~a~b~c~^3 M1::\\x04\\x05\\x03\\x04S5^3 "
+       "M1:=\\x05~m6~s~a~b~c~^3 M1::\\x05\\x06\\x03\\x05S6^3 M1:=\\x06~m8~s~a~b~c~^3 "
+       "M1::\\x06\\x08\\x03\\x06S8^3 M1:=\\x07~m9~s~a~b~c~^3 M1::\\x07\\x09\\x03\\x07S9^3 M1:!0^3 Y10^3 S G "
+       "M10:>^3 M10:?^3 L10 Y3^3 Y6^3 F10 M9:?^3 T D M3:>^3 M3:?^3 Y1^3 M1:?^3 P M8:+\\x06^3 M6:>^3 M6:?^3 "
+       "M8:[^3 M1:+\\x01^3 V8:6^3 J11 A11:0 V1:1^3 M1:[^3 M3:[^3 M9:\\xB2^3 M9:+\\x07^3 L6 V9:7^3 V1:1^3 "
+       "A1:2 M1:#1003\\x200\\x200\\x201003\\x200\\x200^3 J12 M1:=\\x01^4 A12:0 M1::\\x01\\x01\\x03\\x02S1^4 "
+       "M1:=\\x02~m3~s~a~b~c~^4 M1::\\x02\\x03\\x03\\x03S3^4 M1:=\\x03~m11~s~a~b~c~^4 "
+       "M1::\\x03\\x0B\\x03\\x04S11^4 M1:*\\x04\\x01~m5~s~a~b~c~^4 M1:=\\x04~m5~s~a~b~c~^4 "
+       "M1::\\x04\\x05\\x03\\x01S5^4 M1:=\\x05~m12~s~a~b~c~^4 M1::\\x05\\x0C\\x03\\x05S12^4 "
+       "M1:=\\x06~m8~s~a~b~c~^4 M1::\\x06\\x08\\x03\\x06S8^4 M1:=\\x07~m9~s~a~b~c~^4 "
+       "M1::\\x07\\x09\\x03\\x07S9^4 M1:!0^4 M1:?^4 M11:>^4 M11:?^4 M12:>^4 M12:[^4 "
+       "M12:#12004\\x200\\x200\\x2012004\\x200\\x200^4 Y1^4 Y11^4 Y12^4 V12:5^4 A12:0 U11:194:3^4 "
+       "M11:\\xB2^4 M11:+\\x03^4 M9:+\\x07^3 V11:3^4 V3:2^3 A3:0 V9:7^3 "
+       "M3:#3003\\x200\\x200\\x203003\\x200\\x200^3 L11 M3:>^4 M3:?^4 Y3^4 F12 V8:6^3 A8:0 "
+       "M8:#8003\\x200\\x200\\x208003\\x200\\x200^3 Y8^4 M8:>^4 M8:?^4 M8:+\\x06^4 U8:235:6^4 V8:6^4 "
+       "M3:+\\x02^4 F9 E U3:215:2^4 V3:2^4 U3:165:2^4 V3:2^4 M3:+\\x02^4 S G M1:[^4 D F3 P F8 E V1:1^4 "
+       "M1:#1004\\x200\\x200\\x201004\\x200\\x200^4"},
+      {3035631, 9,
+       "J1 J8 J7 J5 J10 A10:0 J6 R J11 A10:1 M10:&\\x03 A8:1 A11:0 M8:&\\x03 M11:&\\x03 A11:1 M1:=\\x01^4 "
+       "M1::\\x01\\x01\\x03\\x04S1^4 M1:=\\x02~m6~s~a~b~c~^4 M1::\\x02\\x06\\x03\\x01S6^4 Y7^4 M7:>^4 M7:?^4 "
+       "Y1^4 Y5^4 M1:=\\x03~m8~s~a~b~c~^4 M1::\\x03\\x08\\x03\\x03S8^4 M1:=\\x04~m5~s~a~b~c~^4 "
+       "M1::\\x04\\x05\\x03\\x02S5^4 M1:=\\x05~m7~s~a~b~c~^4 M1::\\x05\\x07\\x03\\x05S7^4 "
+       "M1:*\\x06\\x06~m9~s~a~b~c~^4 M1:=\\x06~m9~s~a~b~c~^4 M1::\\x06\\x09\\x03\\x06S9^4 "
+       "M1:=\\x07~m10~s~a~b~c~^4 M1::\\x07\\x0A\\x03\\x07S10^4 M1:=\\x08~m11~s~a~b~c~^4 "
+       "M1::\\x08\\x0B\\x03\\x08S11^4 M1:!0^4 S G M5:>^4 M5:?^4 Y10^4 M10:>^4 M1:?^4 M11:>^4 Y6^4 M6:>^4 "
+       "M6:?^4 M10:?^4 M11:?^4 M8:>^4 M8:?^4 D M1:[^4 V1:1^4 A1:2 P Y11^4 "
+       "M1:#1004\\x200\\x200\\x201004\\x200\\x200^4 M8:[^4 Y8^4 M10:[^4 "
+       "M8:#8004\\x200\\x200\\x208004\\x200\\x200^4 V8:3^4 M5:+\\x04^4 V5:4^4 A8:0 L6 V11:8^4 M11:+\\x08^4 "
+       "V7:5^4 M7:+\\x05^4 M7:\\xB2^4 M7:+\\x05^4 J12 A12:0 F5 V7:5^4 L7 M1:=\\x01^5 "
+       "M1::\\x01\\x01\\x03\\x01S1^5 M1:=\\x02~m12~s~a~b~c~^5 M1::\\x02\\x0C\\x03\\x02S12^5 "
+       "M1:=\\x03~m8~s~a~b~c~^5 M1::\\x03\\x08\\x03\\x03S8^5 M1:=\\x04~m10~s~a~b~c~^5 Y1^5 Y8^5 M8:>^5 "
+       "M8:?^5 M1::\\x04\\x0A\\x03\\x04S10^5 M1:=\\x05~m11~s~a~b~c~^5 M1::\\x05\\x0B\\x03\\x05S11^5 "
+       "M1:*\\x06\\x06~m9~s~a~b~c~^5 M1:=\\x06~m9~s~a~b~c~^5 M1::\\x06\\x09\\x03\\x06S9^5 M1:!0^5 M1:?^5 "
+       "M8:+\\x03^5 M12:>^5 M12:[^5 M12:#12005\\x200\\x200\\x2012005\\x200\\x200^5 U8:163:3^5 V8:3^5 Y12^5 "
+       "V12:2^5 A12:0 U1:187:1^5 V1:1^5 M1:+\\x01^5 M8:+\\x03^5 E U8:166:3^5 U1:221:1^5 V1:1^5 M1:+\\x01^5 "
+       "M1:[^5 S P E V8:3^5 F10 M8:[^5 M11:+\\x08^4 V11:8^4 M1:#1005\\x200\\x200\\x201005\\x200\\x200^5 A8:0 "
+       "L11 M8:#8005\\x200\\x200\\x208005\\x200\\x200^5 V1:1^5 A1:2 M1:=\\x01^6 M1::\\x01\\x01\\x03\\x02S1^6 "
+       "M1:=\\x02~m12~s~a~b~c~^6 M1::\\x02\\x0C\\x03\\x01S12^6 M1:=\\x03~m8~s~a~b~c~^6 "
+       "M1::\\x03\\x08\\x03\\x03S8^6 M1:*\\x04\\x04~m9~s~a~b~c~^6 M1:=\\x04~m9~s~a~b~c~^6 "
+       "M1::\\x04\\x09\\x03\\x04S9^6 M1:!0^6 S P E M8:>^6 Y8^6 M8:[^6 V8:3^6 A8:0 "
+       "M8:#8006\\x200\\x200\\x208006\\x200\\x200^6 Y1^6 Y12^6 M12:>^6 M12:?^6 M1:?^6 M1:[^6 V1:1^6 "
+       "M1:#1006\\x200\\x200\\x201006\\x200\\x200^6 A1:2 M1:=\\x01^7 M1::\\x01\\x01\\x03\\x01S1^7 "
+       "M1:=\\x02~m12~s~a~b~c~^7 M1::\\x02\\x0C\\x03\\x02S12^7 M1:=\\x03~m8~s~a~b~c~^7 M8:>^7 M8:[^7 "
+       "M8:#8007\\x200\\x200\\x208007\\x200\\x200^7 M12:[^6 M12:#12006\\x200\\x200\\x2012006\\x200\\x200^6 "
+       "V12:2^6 A12:0 M1::\\x03\\x08\\x03\\x03S8^7 M1:*\\x04\\x04~m9~s~a~b~c~^7 M1:=\\x04~m9~s~a~b~c~^7 "
+       "M1::\\x04\\x09\\x03\\x04S9^7 M1:!0^7 Y8^7 V8:3^7 A8:0 S G Y1^7 Y12^7 T D M1:?^7 M1:[^7 M12:>^7 "
+       "M12:?^7"},
+      {4011532, 13,
+       "J1 J4 J5 J12 J8 J11 M11:&\\x03 A11:1 J14 A14:0 M14:&\\x03 A14:1 R M1:=\\x01^2 "
+       "M1::\\x01\\x01\\x03\\x01S1^2 M1:=\\x02~m8~s~a~b~c~^2 M1::\\x02\\x08\\x03\\x02S8^2 "
+       "M1:=\\x03~m4~s~a~b~c~^2 M1::\\x03\\x04\\x03\\x03S4^2 M1:=\\x04~m5~s~a~b~c~^2 "
+       "M1::\\x04\\x05\\x03\\x04S5^2 M1:*\\x05\\x05~m13~s~a~b~c~^2 M1:=\\x05~m13~s~a~b~c~^2 "
+       "M1::\\x05\\x0D\\x03\\x05S13^2 M1:=\\x06~m11~s~a~b~c~^2 M1::\\x06\\x0B\\x03\\x06S11^2 "
+       "M1:=\\x07~m12~s~a~b~c~^2 M1::\\x07\\x0C\\x03\\x07S12^2 M1:=\\x08~m14~s~a~b~c~^2 "
+       "M1::\\x08\\x0E\\x03\\x08S14^2 M1:!0^2 S G M12:>^2 Y14^2 Y12^2 M12:?^2 L14 F14 M12:[^2 M11:>^2 Y8^2 "
+       "M8:>^2 M8:?^2 M5:>^2 M5:?^2 Y11^2 M11:?^2 Y4^2 M4:>^2 M4:?^2 Y5^2 F8 M1:?^2 D Y1^2 M1:[^2 V5:4^2 "
+       "M5:+\\x04^2 M4:[^2 M11:[^2 V12:7^2 M12:#12002\\x200\\x200\\x2012002\\x200\\x200^2 V1:1^2 A1:2 "
+       "M1:#1002\\x200\\x200\\x201002\\x200\\x200^2 P A12:0 F12 Y1^3 M1:=\\x01^3 "
+       "M1::\\x01\\x01\\x03\\x03S1^3 M1:=\\x02~m12~s~a~b~c~^3 M1::\\x02\\x0C\\x03\\x01S12^3 "
+       "M1:=\\x03~m4~s~a~b~c~^3 M1::\\x03\\x04\\x03\\x04S4^3 M1:=\\x04~m5~s~a~b~c~^3 "
+       "M1::\\x04\\x05\\x03\\x02S5^3 M1:*\\x05\\x05~m13~s~a~b~c~^3 M1:=\\x05~m13~s~a~b~c~^3 "
+       "M1::\\x05\\x0D\\x03\\x05S13^3 M1:=\\x06~m11~s~a~b~c~^3 M1::\\x06\\x0B\\x03\\x06S11^3 M1:!0^3 M1:?^3 "
+       "M1:\\xB2^3 M1:+\\x01^3 V1:1^3 M1:\\xB2^3 M1:+\\x01^3 M1:\\xB2^3 M1:+\\x01^3 M5:[^2 E S G V5:4^2 A5:0 "
+       "M5:#5002\\x200\\x200\\x205002\\x200\\x200^2 M5:>^3 M4:#4002\\x200\\x200\\x204002\\x200\\x200^2 Y5^3 "
+       "M5:[^3 V5:4^3 M5:#5003\\x200\\x200\\x205003\\x200\\x200^3 V4:3^2 A4:0 "
+       "M11:#11002\\x200\\x200\\x2011002\\x200\\x200^2 M11:>^3 M11:[^3 "
+       "M11:#11003\\x200\\x200\\x2011003\\x200\\x200^3 V11:6^2 A11:0 Y4^3 U1:162:1^3 V1:1^3 U1:229:1^3 "
+       "V1:1^3 A5:0 M4:>^3 M4:?^3 D Y11^3 V11:6^3 A11:0 V4:3^3 M4:+\\x03^3 M1:[^3 P L4 E V1:1^3 A1:2 F4 "
+       "M1:#1003\\x200\\x200\\x201003\\x200\\x200^3 A5:1 M5:&\\x03"},
+      {4052613, 12,
+       "J10 J11 J9 J13 A13:0 A13:1 J14 A14:0 M13:&\\x03 J1 J3 F10 J15 L15 R F15 A14:1 M1:=\\x01^2 M14:&\\x03 "
+       "M1::\\x01\\x01\\x03\\x02S1^2 M1:=\\x02~m9~s~a~b~c~^2 M1::\\x02\\x09\\x03\\x01S9^2 "
+       "M1:=\\x03~m3~s~a~b~c~^2 M1::\\x03\\x03\\x03\\x03S3^2 M1:*\\x04\\x04~m12~s~a~b~c~^2 L11 Y14^2 "
+       "M1:=\\x04~m12~s~a~b~c~^2 M1::\\x04\\x0C\\x03\\x04S12^2 M1:=\\x05~m13~s~a~b~c~^2 M14:>^2 M14:?^2 "
+       "M1::\\x05\\x0D\\x03\\x05S13^2 M1:=\\x06~m11~s~a~b~c~^2 M1::\\x06\\x0B\\x03\\x06S11^2 "
+       "M1:=\\x07~m14~s~a~b~c~^2 M1::\\x07\\x0E\\x03\\x07S14^2 M1:!0^2 Y3^2 S G M3:>^2 M3:?^2 M1:?^2 Y1^2 "
+       "V1:1^2 M3:+\\x03^2 M1:+\\x01^2 M1:[^2 M1:#1002\\x200\\x200\\x201002\\x200\\x200^2 V3:3^2 V1:1^2 A1:2 "
+       "V14:7^2 M14:\\xB2^2 L13 F9 D V14:7^2 M1:=\\x01^3 M14:+\\x07^2 M14:+\\x07^2 "
+       "M1::\\x01\\x01\\x03\\x02S1^3 M1:=\\x02~m14~s~a~b~c~^3 M1::\\x02\\x0E\\x03\\x03S14^3 "
+       "M1:=\\x03~m3~s~a~b~c~^3 M1::\\x03\\x03\\x03\\x04S3^3 M1:*\\x04\\x01~m12~s~a~b~c~^3 "
+       "M1:=\\x04~m12~s~a~b~c~^3 M1::\\x04\\x0C\\x03\\x01S12^3 M1:!0^3 P V14:7^2 Y1^3 M1:?^3 U1:185:1^3 "
+       "V1:1^3 M14:+\\x07^2 M1:+\\x01^3 V1:1^3 M1:+\\x01^3 M1:+\\x01^3 U1:181:1^3 M1:+\\x01^3 V1:1^3 "
+       "U1:234:1^3 V1:1^3 V3:3^2 M3:+\\x03^2 M1:+\\x01^3 M1:+\\x01^3 M14:[^2 M3:[^2 W M1:+\\x01^3 A14:0 "
+       "V3:3^2 A3:0 Y3^3 V3:3^3 Y14^3 V14:2^3 A14:0 A3:0 T D U1:193:1^3 V1:1^3 V1:1^3 U1:240:1^3 V1:1^3 "
+       "M14:#14002\\x200\\x200\\x2014002\\x200\\x200^2 M14:>^3 M14:[^3 S G "
+       "M3:#3002\\x200\\x200\\x203002\\x200\\x200^2 M3:>^3 M3:[^3 D "
+       "M3:#3003\\x200\\x200\\x203003\\x200\\x200^3 P V1:1^3 M1:[^3 E "
+       "M1:#1003\\x200\\x200\\x201003\\x200\\x200^3 M14:#14003\\x200\\x200\\x2014003\\x200\\x200^3 A1:2 "
+       "A14:1 R L3 M14:&\\x03 M1:=\\x01^4 M1::\\x01\\x01\\x03\\x01S1^4 M1:=\\x02~m14~s~a~b~c~^4 "
+       "M1::\\x02\\x0E\\x03\\x02S14^4 M1:*\\x03\\x03~m12~s~a~b~c~^4 M1:=\\x03~m12~s~a~b~c~^4 "
+       "M1::\\x03\\x0C\\x03\\x03S12^4 M1:!0^4 S P E M1:?^4 Y1^4"},
+      {4067713, 6,
+       "J1 J3 J4 J2 J5 J7 A7:0 R F5 L5 A7:1 M7:&\\x03 M4:&\\x03 A4:1 M1:=\\x01^3 "
+       "M1::\\x01\\x01\\x03\\x03S1^3 M1:=\\x02~m2~s~a~b~c~^3 M1::\\x02\\x02\\x03\\x02S2^3 "
+       "M1:=\\x03~m3~s~a~b~c~^3 M1::\\x03\\x03\\x03\\x04S3^3 M1:=\\x04~m4~s~a~b~c~^3 "
+       "M1::\\x04\\x04\\x03\\x05S4^3 Y7^3 M4:>^3 M4:?^3 M7:>^3 M7:?^3 Y4^3 Y3^3 M1:=\\x05~m7~s~a~b~c~^3 "
+       "M1::\\x05\\x07\\x03\\x06S7^3 M1:*\\x06\\x01~m6~s~a~b~c~^3 M1:=\\x06~m6~s~a~b~c~^3 "
+       "M1::\\x06\\x06\\x03\\x01S6^3 M1:!0^3 M3:>^3 M3:?^3 S G M2:>^3 M2:?^3 Y2^3 M1:?^3 D Y1^3 M1:[^3 P "
+       "M4:[^3 F4 M3:\\xB2^3 M3:+\\x03^3 V3:3^3 J9 A9:0 V3:3^3 V2:2^3 M2:+\\x02^3 J8 A8:0 M3:+\\x03^3 J10 "
+       "A10:0 M3:+\\x03^3 V3:3^3 M7:+\\x05^3 V7:5^3 V1:1^3 A1:2 F2 "
+       "M1:#1003\\x200\\x200\\x201003\\x200\\x200^3 M1:=\\x01^4 M1::\\x01\\x01\\x03\\x03S1^4 "
+       "M1:=\\x02~m10~s~a~b~c~^4 M1::\\x02\\x0A\\x03\\x04S10^4 M1:=\\x03~m3~s~a~b~c~^4 "
+       "M1::\\x03\\x03\\x03\\x01S3^4 M1:=\\x04~m8~s~a~b~c~^4 M1::\\x04\\x08\\x03\\x02S8^4 "
+       "M1:=\\x05~m7~s~a~b~c~^4 M1::\\x05\\x07\\x03\\x05S7^4 M1:*\\x06\\x06~m6~s~a~b~c~^4 "
+       "M1:=\\x06~m6~s~a~b~c~^4 M1::\\x06\\x06\\x03\\x06S6^4 M1:=\\x07~m9~s~a~b~c~^4 "
+       "M1::\\x07\\x09\\x03\\x07S9^4 M1:!0^4 Y1^4 M3:[^3 Y8^4 Y9^4 M9:>^4 M1:?^4 M8:>^4 M8:?^4 M9:?^4 Y10^4 "
+       "V10:2^4 A10:0 M10:>^4 M10:[^4 M10:#10004\\x200\\x200\\x2010004\\x200\\x200^4 L3 V7:5^3 M7:+\\x05^3 "
+       "M8:[^4 M9:[^4 M1:+\\x01^4 M1:+\\x01^4 M1:[^4 E S G U1:187:1^4 V1:1^4 U1:193:1^4 V1:1^4 T D F9 V8:4^4 "
+       "A8:0 M8:#8004\\x200\\x200\\x208004\\x200\\x200^4 P V1:1^4 A1:2 "
+       "M1:#1004\\x200\\x200\\x201004\\x200\\x200^4 M1:=\\x01^5 M1::\\x01\\x01\\x03\\x02S1^5 Y1^5 "
+       "M1:=\\x02~m10~s~a~b~c~^5 M1::\\x02\\x0A\\x03\\x03S10^5 Y8^5 V8:4^5 A8:0 M1:*\\x03\\x01~m6~s~a~b~c~^5 "
+       "M1:=\\x03~m6~s~a~b~c~^5 M1::\\x03\\x06\\x03\\x01S6^5 M1:=\\x04~m8~s~a~b~c~^5 "
+       "M1::\\x04\\x08\\x03\\x04S8^5 M1:=\\x05~m7~s~a~b~c~^5 M1::\\x05\\x07\\x03\\x05S7^5 M1:!0^5 M1:?^5 "
+       "M8:>^5 M8:[^5 M10:>^5 M10:?^5 M8:#8005\\x200\\x200\\x208005\\x200\\x200^5 M1:+\\x01^5 Y10^5 "
+       "M1:+\\x01^5 V1:1^5 V1:1^5 M1:[^5"},
+      {4068359, 13,
+       "J9 J11 J1 J14 A14:0 M14:&\\x03 A14:1 J15 A15:0 R J16 A16:0 M16:&\\x03 A16:1 J17 A17:0 M15:&\\x03 "
+       "A15:1 A17:1 M17:&\\x03 A9:1 M9:&\\x03 M11:&\\x03 A11:1 M1:=\\x01^5 M1::\\x01\\x01\\x03\\x04S1^5 "
+       "M1:*\\x02\\x02~m13~s~a~b~c~^5 M1:=\\x02~m13~s~a~b~c~^5 M1::\\x02\\x0D\\x03\\x02S13^5 "
+       "M1:=\\x03~m9~s~a~b~c~^5 M1::\\x03\\x09\\x03\\x03S9^5 M1:=\\x04~m14~s~a~b~c~^5 "
+       "M1::\\x04\\x0E\\x03\\x01S14^5 M1:=\\x05~m15~s~a~b~c~^5 M1::\\x05\\x0F\\x03\\x05S15^5 "
+       "M1:=\\x06~m16~s~a~b~c~^5 M1::\\x06\\x10\\x03\\x06S16^5 M1:=\\x07~m17~s~a~b~c~^5 "
+       "M1::\\x07\\x11\\x03\\x07S17^5 M1:=\\x08~m11~s~a~b~c~^5 M1::\\x08\\x0B\\x03\\x08S11^5 M1:!0^5 S G "
+       "M9:>^5 M9:?^5 M17:>^5 M17:?^5 Y14^5 Y16^5 M14:>^5 M14:?^5 M15:>^5 M15:?^5 Y17^5 M16:>^5 M16:?^5 Y1^5 "
+       "M11:>^5 M11:?^5 Y15^5 M1:?^5 D M17:[^5 V17:7^5 Y9^5 Y11^5 A17:0 "
+       "M17:#17005\\x200\\x200\\x2017005\\x200\\x200^5 M14:[^5 M1:[^5 V1:1^5 "
+       "M1:#1005\\x200\\x200\\x201005\\x200\\x200^5 A1:2 M15:[^5 M9:[^5 M1:=\\x01^6 "
+       "M1::\\x01\\x01\\x03\\x02S1^6 M1:*\\x02\\x03~m13~s~a~b~c~^6 M1:=\\x02~m13~s~a~b~c~^6 "
+       "M1::\\x02\\x0D\\x03\\x03S13^6 M1:=\\x03~m9~s~a~b~c~^6 M1::\\x03\\x09\\x03\\x01S9^6 "
+       "M1:=\\x04~m14~s~a~b~c~^6 M1::\\x04\\x0E\\x03\\x04S14^6 M1:=\\x05~m15~s~a~b~c~^6 "
+       "M1::\\x05\\x0F\\x03\\x05S15^6 M1:=\\x06~m16~s~a~b~c~^6 M1::\\x06\\x10\\x03\\x06S16^6 "
+       "M1:=\\x07~m17~s~a~b~c~^6 M1::\\x07\\x11\\x03\\x07S17^6 M1:=\\x08~m11~s~a~b~c~^6 "
+       "M1::\\x08\\x0B\\x03\\x08S11^6 M1:!0^6 Y1^6 M1:?^6 Y17^6 M17:>^6 M17:?^6 P M16:+\\x06^5 V16:6^5 L17 "
+       "M11:+\\x08^5 V11:8^5 M1:[^6 V1:1^6 A1:2 M1:#1006\\x200\\x200\\x201006\\x200\\x200^6 L15 F15 L16 "
+       "V11:8^5 A14:0 M11:[^5 W M11:#11005\\x200\\x200\\x2011005\\x200\\x200^5 M11:>^6 M11:[^6 "
+       "M11:#11006\\x200\\x200\\x2011006\\x200\\x200^6 F16 A11:0 "
+       "M14:#14005\\x200\\x200\\x2014005\\x200\\x200^5 Y11^6 V11:8^6 A11:0 "
+       "M9:#9005\\x200\\x200\\x209005\\x200\\x200^5 D S G M9:>^6 M9:?^6 V9:3^5 A9:0 Y9^6 Y14^6 M14:>^6 "
+       "M14:[^6 D V14:4^6 M14:#14006\\x200\\x200\\x2014006\\x200\\x200^6 A14:0 M1:=\\x01^7 "
+       "M1::\\x01\\x01\\x03\\x02S1^7 M1:*\\x02\\x01~m13~s~a~b~c~^7 M1:=\\x02~m13~s~a~b~c~^7 "
+       "M1::\\x02\\x0D\\x03\\x01S13^7 M1:=\\x03~m9~s~a~b~c~^7 M1::\\x03\\x09\\x03\\x03S9^7 "
+       "M1:=\\x04~m14~s~a~b~c~^7 M1::\\x04\\x0E\\x03\\x04S14^7 M1:=\\x05~m11~s~a~b~c~^7 "
+       "M1::\\x05\\x0B\\x03\\x05S11^7 M1:!0^7 Y14^7 M14:>^7 M14:?^7 M11:>^7 M11:[^7 "
+       "M11:#11007\\x200\\x200\\x2011007\\x200\\x200^7 Y11^7 V11:5^7 A11:0 Y1^7 M1:?^7 M1:+\\x01^7 V9:3^6 "
+       "A9:0 M1:+\\x01^7 M9:[^6 M9:#9006\\x200\\x200\\x209006\\x200\\x200^6 M9:>^7 Y9^7 M9:?^7 P E "
+       "U1:164:1^7 V1:1^7 V1:1^7 U1:213:1^7 V1:1^7 S G M1:+\\x01^7 D F11 M9:\\xB2^7 M9:+\\x03^7 V9:3^7 "
+       "M1:[^7 V9:3^7 M9:\\xB2^7 M9:+\\x03^7 V14:4^7 M14:\\xB2^7 M14:+\\x04^7 V14:4^7 M14:+\\x04^7 "
+       "M14:+\\x04^7 V14:4^7 V9:3^7 M9:+\\x03^7 M9:+\\x03^7 M9:[^7 V9:3^7 F9 P E J18 A18:0 J19 A19:0 F19"},
+      {4075078, 4,
+       "J1 J5 A5:0 M1:[^2 V1:1^2 A1:2 M1:#1002\\x200\\x200\\x201002\\x200\\x200^2 A5:1 R J7 A7:0 J6 A6:0 "
+       "M5:&\\x03 M7:&\\x03 A7:1 J8 A8:0 J9 A8:1 M8:&\\x03 A9:0 L6 F6 J10 A10:0 J11 A11:0 L7 J12 A12:0 "
+       "M9:&\\x03 A9:1 M12:&\\x03 A12:1 A11:1 M11:&\\x03 M1:=\\x01^3 M1::\\x01\\x01\\x03\\x04S1^3 "
+       "M1:*\\x02\\x01~m4~s~a~b~c~^3 M1:=\\x02~m4~s~a~b~c~^3 Y1^3 M1::\\x02\\x04\\x03\\x01S4^3 "
+       "M1:=\\x03~m5~s~a~b~c~^3 M1::\\x03\\x05\\x03\\x05S5^3 M1:=\\x04~m10~s~a~b~c~^3 "
+       "M1::\\x04\\x0A\\x03\\x02S10^3 M1:=\\x05~m12~s~a~b~c~^3 M1::\\x05\\x0C\\x03\\x03S12^3 "
+       "M1:=\\x06~m8~s~a~b~c~^3 M1::\\x06\\x08\\x03\\x06S8^3 M1:=\\x07~m9~s~a~b~c~^3 "
+       "M1::\\x07\\x09\\x03\\x07S9^3 M1:=\\x08~m11~s~a~b~c~^3 M1::\\x08\\x0B\\x03\\x08S11^3 M1:!0^3 M1:?^3 S "
+       "G M1:[^3 Y12^3 M12:>^3 M12:?^3 M10:&\\x03 A10:1 Y9^3 M9:>^3 L9 M10:>^3 Y8^3 M11:>^3 M11:?^3 Y10^3 "
+       "M10:?^3 M8:>^3 T D M8:?^3 M5:>^3 M5:?^3 Y11^3 Y5^3 M10:[^3 M12:+\\x05^3 V12:5^3 M8:[^3 M5:[^3 "
+       "M12:[^3 V1:1^3 A1:2 M1:#1003\\x200\\x200\\x201003\\x200\\x200^3 M1:=\\x01^4 "
+       "M1::\\x01\\x01\\x03\\x02S1^4 M1:*\\x02\\x03~m4~s~a~b~c~^4 M1:=\\x02~m4~s~a~b~c~^4 "
+       "M1::\\x02\\x04\\x03\\x03S4^4 M1:=\\x03~m5~s~a~b~c~^4 M1::\\x03\\x05\\x03\\x04S5^4 "
+       "M1:=\\x04~m10~s~a~b~c~^4 M1::\\x04\\x0A\\x03\\x05S10^4 M1:=\\x05~m12~s~a~b~c~^4 "
+       "M1::\\x05\\x0C\\x03\\x01S12^4 M1:=\\x06~m8~s~a~b~c~^4 M11:+\\x08^3 M1::\\x06\\x08\\x03\\x06S8^4 "
+       "M1:=\\x07~m11~s~a~b~c~^4 M1::\\x07\\x0B\\x03\\x07S11^4 M1:!0^4 V11:8^3 P Y1^4 M1:?^4 L10 V11:8^3 "
+       "M11:+\\x08^3 V11:8^3 M11:+\\x08^3 M5:#5003\\x200\\x200\\x205003\\x200\\x200^3 M5:>^4 V5:3^3 A5:0 "
+       "Y5^4 V5:3^4 A5:0 M5:[^4 M5:#5004\\x200\\x200\\x205004\\x200\\x200^4 U1:170:1^4 V1:1^4 M1:\\xB2^4 "
+       "M1:+\\x01^4 V1:1^4 M1:+\\x01^4 M11:+\\x08^3 V11:8^3 M1:+\\x01^4 M1:+\\x01^4 M1:[^4 "
+       "M1:#1004\\x200\\x200\\x201004\\x200\\x200^4 E U1:219:1^4 V1:1^4 U1:215:1^4 V1:1^4 V1:1^4 A1:2 S P E "
+       "V8:6^3 M8:#8003\\x200\\x200\\x208003\\x200\\x200^3 A8:0 A12:0 Y8^4 Y12^4 L11 M8:>^4 M8:[^4 "
+       "M8:#8004\\x200\\x200\\x208004\\x200\\x200^4 J13 A13:0 M12:#12003\\x200\\x200\\x2012003\\x200\\x200^3 "
+       "M12:>^4 M12:?^4 V8:6^4 A8:0 M1:=\\x01^5 M1::\\x01\\x01\\x03\\x02S1^5 M1:*\\x02\\x03~m4~s~a~b~c~^5 "
+       "M1:=\\x02~m4~s~a~b~c~^5 M1::\\x02\\x04\\x03\\x03S4^5 M1:=\\x03~m5~s~a~b~c~^5 "
+       "M1::\\x03\\x05\\x03\\x01S5^5 M1:=\\x04~m13~s~a~b~c~^5 M1::\\x04\\x0D\\x03\\x04S13^5 "
+       "M1:=\\x05~m12~s~a~b~c~^5 M1::\\x05\\x0C\\x03\\x05S12^5 V12:5^4 M12:+\\x05^4 M1:=\\x06~m8~s~a~b~c~^5 "
+       "M1::\\x06\\x08\\x03\\x06S8^5 M1:!0^5 S P E Y13^5 M13:>^5 M13:[^5 "
+       "M13:#13005\\x200\\x200\\x2013005\\x200\\x200^5 Y5^5 V13:4^5 A13:0 M5:>^5 M5:?^5 Y1^5"},
+      {4088919, 4,
+       "R J1 J2 M1:=\\x01^1 M1::\\x01\\x01\\x03\\x01S1^1 Y1^1 M1:=\\x02~m2~s~a~b~c~^1 "
+       "M1::\\x02\\x02\\x03\\x02S2^1 M1:*\\x03\\x03~m4~s~a~b~c~^1 M1:=\\x03~m4~s~a~b~c~^1 "
+       "M1::\\x03\\x04\\x03\\x03S4^1 M1:!0^1 M1:?^1 S G L2 D P E V1:1^1 M1:\\xB2^1 M1:+\\x01^1 V1:1^1 "
+       "M1:\\xB2^1 M1:+\\x01^1 A1:2 R M1:[^1 M1:#1001\\x200\\x200\\x201001\\x200\\x200^1 J5 A5:0 M5:&\\x03 "
+       "J6 A6:0 A5:1 J7 A7:0 M7:&\\x03 M6:&\\x03 A6:1 M1:=\\x01^2 A7:1 M1::\\x01\\x01\\x03\\x01S1^2 "
+       "M1:=\\x02~m5~s~a~b~c~^2 M1::\\x02\\x05\\x03\\x02S5^2 M1:*\\x03\\x03~m4~s~a~b~c~^2 "
+       "M1:=\\x03~m4~s~a~b~c~^2 M1::\\x03\\x04\\x03\\x03S4^2 M1:=\\x04~m6~s~a~b~c~^2 "
+       "M1::\\x04\\x06\\x03\\x04S6^2 M1:=\\x05~m7~s~a~b~c~^2 M1::\\x05\\x07\\x03\\x05S7^2 M1:!0^2 S G Y7^2 "
+       "M7:>^2 M7:?^2 T D Y6^2 M6:>^2 M6:?^2 Y5^2 M5:>^2 M5:?^2 Y1^2 M1:?^2 P V6:4^2 J8 A8:0 M1:[^2 "
+       "M1:#1002\\x200\\x200\\x201002\\x200\\x200^2 V1:1^2 A1:2 M6:+\\x04^2 M1:=\\x01^3 "
+       "M1::\\x01\\x01\\x03\\x02S1^3 M1:=\\x02~m5~s~a~b~c~^3 Y1^3 M6:\\xB2^2 Y8^3 M6:+\\x04^2 M8:>^3 M8:?^3 "
+       "M1::\\x02\\x05\\x03\\x03S5^3 M1:*\\x03\\x01~m4~s~a~b~c~^3 M1:=\\x03~m4~s~a~b~c~^3 "
+       "M1::\\x03\\x04\\x03\\x01S4^3 M1:=\\x04~m6~s~a~b~c~^3 M1::\\x04\\x06\\x03\\x04S6^3 "
+       "M1:=\\x05~m7~s~a~b~c~^3 M1::\\x05\\x07\\x03\\x05S7^3 M1:=\\x06~m8~s~a~b~c~^3 "
+       "M1::\\x06\\x08\\x03\\x06S8^3 M1:!0^3 M1:?^3 V6:4^2 V5:2^2 M5:+\\x02^2 L7 F5 M6:+\\x04^2 V6:4^2 "
+       "V6:4^2 M6:\\xB2^2 M6:+\\x04^2 U8:212:6^3 V8:6^3 M8:+\\x06^3 V6:4^2 M6:\\xB2^2 M6:+\\x04^2 "
+       "M1:+\\x01^3 V6:4^2 A6:0 Y6^3 M6:[^2 W M6:#6002\\x200\\x200\\x206002\\x200\\x200^2 D M6:>^3 M6:[^3 "
+       "M6:#6003\\x200\\x200\\x206003\\x200\\x200^3 U1:188:1^3 V1:1^3 V6:4^3 A6:0 U8:233:6^3 V8:6^3 "
+       "M8:+\\x06^3 S P E M1:[^3 V8:6^3 M8:\\xB2^3 M8:+\\x06^3 V8:6^3 M8:+\\x06^3 V8:6^3 M8:+\\x06^3 V8:6^3 "
+       "M8:+\\x06^3 J9 A9:0 L8 V1:1^3 M1:#1003\\x200\\x200\\x201003\\x200\\x200^3 A1:2 Q"},
+      {4089298, 10,
+       "J5 J8 J9 J6 J7 J1 J11 A11:0 L9 R J12 A12:0 M8:&\\x03 A8:1 M11:&\\x03 A11:1 F12 Y11^4 M1:=\\x01^4 "
+       "Y1^4 Y8^4 M8:>^4 M8:?^4 M1::\\x01\\x01\\x03\\x01S1^4 M1:=\\x02~m5~s~a~b~c~^4 "
+       "M1::\\x02\\x05\\x03\\x02S5^4 M1:=\\x03~m6~s~a~b~c~^4 M1::\\x03\\x06\\x03\\x03S6^4 "
+       "M1:=\\x04~m7~s~a~b~c~^4 M1::\\x04\\x07\\x03\\x04S7^4 M1:=\\x05~m8~s~a~b~c~^4 "
+       "M1::\\x05\\x08\\x03\\x05S8^4 M1:=\\x06~m11~s~a~b~c~^4 M1::\\x06\\x0B\\x03\\x06S11^4 "
+       "M1:*\\x07\\x07~m10~s~a~b~c~^4 M1:=\\x07~m10~s~a~b~c~^4 M1::\\x07\\x0A\\x03\\x07S10^4 M1:!0^4 M1:?^4 "
+       "S G L12 M5:>^4 M5:?^4 M7:>^4 M7:?^4 Y5^4 Y7^4 Y6^4 M11:>^4 M11:?^4 M6:>^4 M6:?^4 D V7:4^4 "
+       "M7:+\\x04^4 J13 A13:0 M5:[^4 M7:+\\x04^4 V1:1^4 V7:4^4 M7:+\\x04^4 L7 M1:+\\x01^4 M1:[^4 V11:6^4 "
+       "M11:[^4 A11:0 M11:#11004\\x200\\x200\\x2011004\\x200\\x200^4 M8:[^4 J14 A14:0 M6:[^4 "
+       "M1:#1004\\x200\\x200\\x201004\\x200\\x200^4 V1:1^4 A1:2 M1:=\\x01^5 M1::\\x01\\x01\\x03\\x02S1^5 "
+       "M1:=\\x02~m5~s~a~b~c~^5 M1::\\x02\\x05\\x03\\x01S5^5 M1:=\\x03~m6~s~a~b~c~^5 "
+       "M1::\\x03\\x06\\x03\\x03S6^5 M1:=\\x04~m13~s~a~b~c~^5 M1::\\x04\\x0D\\x03\\x04S13^5 "
+       "M1:=\\x05~m8~s~a~b~c~^5 M1::\\x05\\x08\\x03\\x05S8^5 M1:=\\x06~m11~s~a~b~c~^5 Y14^5 Y13^5 "
+       "M1::\\x06\\x0B\\x03\\x06S11^5 M1:*\\x07\\x07~m10~s~a~b~c~^5 M1:=\\x07~m10~s~a~b~c~^5 "
+       "M1::\\x07\\x0A\\x03\\x07S10^5 M1:=\\x08~m14~s~a~b~c~^5 M1::\\x08\\x0E\\x03\\x08S14^5 M1:!0^5 M14:>^5 "
+       "M14:?^5 M11:>^5 M13:>^5 M13:?^5 Y11^5 M11:?^5 M14:[^5 M1:?^5 Y1^5 V13:4^5 A13:0 M13:[^5 "
+       "M13:#13005\\x200\\x200\\x2013005\\x200\\x200^5 V6:3^4 A6:0 "
+       "M6:#6004\\x200\\x200\\x206004\\x200\\x200^4 Y6^5 M6:>^5 M6:[^5 V6:3^5 A6:0 "
+       "M6:#6005\\x200\\x200\\x206005\\x200\\x200^5 M1:+\\x01^5 M1:+\\x01^5 M1:+\\x01^5 P E S G "
+       "M5:#5004\\x200\\x200\\x205004\\x200\\x200^4 V1:1^5 U1:216:1^5 V1:1^5 U1:227:1^5 V1:1^5 M5:>^5 M5:[^5 "
+       "M5:#5005\\x200\\x200\\x205005\\x200\\x200^5 M11:[^5 T D M8:#8004\\x200\\x200\\x208004\\x200\\x200^4 "
+       "M8:>^5 M8:?^5 V8:5^4 A8:0 M1:[^5 V5:2^4 A5:0 Y5^5 V5:2^5 A5:0 Y8^5 M8:[^5 P W V14:8^5 A14:0 "
+       "M14:#14005\\x200\\x200\\x2014005\\x200\\x200^5 A1:2 A11:0 "
+       "M11:#11005\\x200\\x200\\x2011005\\x200\\x200^5 M1:#1005\\x200\\x200\\x201005\\x200\\x200^5 V8:5^5 "
+       "A8:0 M8:#8005\\x200\\x200\\x208005\\x200\\x200^5 D L11 F11 M1:=\\x01^6 M1::\\x01\\x01\\x03\\x03S1^6 "
+       "F5 M1:=\\x02~m5~s~a~b~c~^6 M1::\\x02\\x05\\x03\\x02S5^6 M1:=\\x03~m6~s~a~b~c~^6 "
+       "M1::\\x03\\x06\\x03\\x04S6^6 M1:=\\x04~m13~s~a~b~c~^6 M1::\\x04\\x0D\\x03\\x05S13^6 "
+       "M1:=\\x05~m8~s~a~b~c~^6 M1::\\x05\\x08\\x03\\x06S8^6 M1:=\\x06~m14~s~a~b~c~^6 Y13^6 M13:>^6 M13:?^6 "
+       "M1::\\x06\\x0E\\x03\\x01S14^6 M1:*\\x07\\x07~m10~s~a~b~c~^6 M1:=\\x07~m10~s~a~b~c~^6 "
+       "M1::\\x07\\x0A\\x03\\x07S10^6 M1:!0^6 S G M14:>^6 Y8^6 M8:>^6 M8:?^6 Y14^6 M14:?^6 F8 V13:4^6 "
+       "M13:+\\x04^6 M13:+\\x04^6 V13:4^6 Y1^6 M1:?^6 T D V14:6^6"},
+      {4099941, 9,
+       "J1 J5 J7 M5:[^4 A5:0 M5:#5004\\x200\\x200\\x205004\\x200\\x200^4 A1:2 J8 R "
+       "M1:#1004\\x200\\x200\\x201004\\x200\\x200^4 J10 A10:0 M5:&\\x03 A5:1 L7 J11 A11:0 M8:&\\x03 A8:1 L5 "
+       "A11:1 M11:&\\x03 J12 A12:0 M12:&\\x03 A12:1 J14 A14:0 M14:&\\x03 A14:1 J13 A13:0 M13:&\\x03 A13:1 "
+       "M10:&\\x03 A10:1 Y14^5 M14:>^5 M14:?^5 M1:=\\x01^5 M1::\\x01\\x01\\x03\\x01S1^5 "
+       "M1:=\\x02~m12~s~a~b~c~^5 M1::\\x02\\x0C\\x03\\x04S12^5 M1:=\\x03~m11~s~a~b~c~^5 "
+       "M1::\\x03\\x0B\\x03\\x02S11^5 M1:=\\x04~m8~s~a~b~c~^5 M1::\\x04\\x08\\x03\\x03S8^5 "
+       "M1:*\\x05\\x05~m9~s~a~b~c~^5 M1:=\\x05~m9~s~a~b~c~^5 M1::\\x05\\x09\\x03\\x05S9^5 "
+       "M1:=\\x06~m10~s~a~b~c~^5 M1::\\x06\\x0A\\x03\\x06S10^5 M1:=\\x07~m13~s~a~b~c~^5 "
+       "M1::\\x07\\x0D\\x03\\x07S13^5 M1:=\\x08~m14~s~a~b~c~^5 M1::\\x08\\x0E\\x03\\x08S14^5 M1:!0^5 S G "
+       "M8:>^5 M8:[^5 Y8^5 V8:4^5 A8:0 M8:#8005\\x200\\x200\\x208005\\x200\\x200^5 M11:>^5 M11:?^5 Y10^5 "
+       "M12:>^5 Y13^5 Y12^5 M13:>^5 M13:?^5 M10:>^5 M10:?^5 Y1^5 M1:?^5 Y11^5 V12:2^5 M14:[^5 V14:8^5 "
+       "M14:#14005\\x200\\x200\\x2014005\\x200\\x200^5 V13:7^5 M13:+\\x07^5 M12:?^5 D M12:+\\x02^5 A14:0 F13 "
+       "V11:3^5 M11:+\\x03^5 V1:1^5 M1:+\\x01^5 M1:+\\x01^5 M1:[^5 "
+       "M1:#1005\\x200\\x200\\x201005\\x200\\x200^5 V1:1^5 V1:1^5 A1:2 M1:=\\x01^6 "
+       "M1::\\x01\\x01\\x03\\x03S1^6 M1:=\\x02~m12~s~a~b~c~^6 Y1^6 F11 L11 M1::\\x02\\x0C\\x03\\x01S12^6 "
+       "M1:=\\x03~m11~s~a~b~c~^6 M1::\\x03\\x0B\\x03\\x04S11^6 M1:=\\x04~m8~s~a~b~c~^6 "
+       "M1::\\x04\\x08\\x03\\x02S8^6 M1:*\\x05\\x05~m9~s~a~b~c~^6 M1:=\\x05~m9~s~a~b~c~^6 "
+       "M1::\\x05\\x09\\x03\\x05S9^6 M1:=\\x06~m10~s~a~b~c~^6 M1::\\x06\\x0A\\x03\\x06S10^6 "
+       "M1:=\\x07~m14~s~a~b~c~^6 M1::\\x07\\x0E\\x03\\x07S14^6 M1:!0^6 M1:?^6 Y14^6 M14:>^6 Y8^6 M8:>^6 "
+       "M8:[^6 V8:4^6 A8:0 M8:#8006\\x200\\x200\\x208006\\x200\\x200^6 M14:?^6 P M14:[^6 F10 V12:2^5 "
+       "M12:+\\x02^5 V12:2^5 M12:+\\x02^5 F12 W D S G T D V14:7^6 A14:0 "
+       "M14:#14006\\x200\\x200\\x2014006\\x200\\x200^6 M1:[^6 M1:#1006\\x200\\x200\\x201006\\x200\\x200^6 "
+       "V1:1^6 A1:2 M1:=\\x01^7 M1::\\x01\\x01\\x03\\x02S1^7 M8:>^7 M8:?^7 M1:*\\x02\\x01~m9~s~a~b~c~^7 "
+       "M1:=\\x02~m9~s~a~b~c~^7 M1::\\x02\\x09\\x03\\x01S9^7 M1:=\\x03~m14~s~a~b~c~^7 "
+       "M1::\\x03\\x0E\\x03\\x03S14^7 M1:=\\x04~m8~s~a~b~c~^7 M1::\\x04\\x08\\x03\\x04S8^7 M1:!0^7 Y8^7 "
+       "Y14^7 M14:>^7 M14:?^7 M1:?^7 M8:+\\x04^7 M1:[^7 Y1^7 M8:\\xB2^7 M8:+\\x04^7 P E U8:184:4^7 V8:4^7 "
+       "U8:179:4^7 V8:4^7 S P E F8 V14:3^7 M14:+\\x03^7 V14:3^7 M14:\\xB2^7 M14:+\\x03^7"},
+  };
+  for (const auto& k : kept) EXPECT_EQ(StationRun(k.station, Parse(k.steps), k.seed).Go(), "") << "seed " << k.seed;
 }
 
 }  // namespace

@@ -445,19 +445,28 @@ TEST_F(SessionMessages, AuthenticationChecksVersionPasswordAndRoom) {
   gNetHasCurrentGame = false;
 }
 
-TEST_F(SessionMessages, ARespawnWaitsForTheWindowThreadAndComesOnce) {
+// Each respawn heard comes back once, at the frame, on the window thread: a pod's second respawn
+// waits for the buffer after the one that brought it back.
+TEST_F(SessionMessages, ARespawnWaitsForTheFrameAndComesOnceForEachHeard) {
   static std::vector<std::string> revived;
   revived.clear();
   gNetResurrectHook = [](const char* entity) { revived.emplace_back(entity); };
+  NetForgetEvents();
   Receive(kOther, "+\x03");
   Receive(kHost, "+\x02");
   Receive(kHost, "+\x09");  // no such player
   Receive(kOther, "+\x03");
   EXPECT_TRUE(revived.empty());
-  handler->applyResurrections();
-  EXPECT_EQ(revived, (std::vector<std::string>{"Player2", "POD_NET3"})) << "the local pod keeps its own name";
-  handler->applyResurrections();
-  EXPECT_EQ(revived.size(), 2u);
+  TGameEvent events[kGameEventRingSize];
+  uint16_t respawns = 0;
+  const uint64_t heard = NetEventsHeard();
+  std::vector<uint16_t> buffers;
+  while (NetTakeEvents(heard, events, &respawns) > 0 || respawns) {
+    buffers.push_back(respawns);
+    handler->applyResurrections(respawns);
+  }
+  EXPECT_EQ(buffers, (std::vector<uint16_t>{1 << 3 | 1 << 2, 1 << 3}));
+  EXPECT_EQ(revived, (std::vector<std::string>{"Player2", "POD_NET3", "POD_NET3"})) << "the local pod keeps its own name";
   gNetResurrectHook = nullptr;
 }
 
