@@ -1,7 +1,7 @@
 // A model test of the rule by which track events share what they hold: random sequences of script
 // calls in the demo race after "go", over its slab, mill, mill pivot and gate and player 1's pod, by
 // one to four events of every kind that holds (translations, rotations, alternating collisions and
-// flicks take the slabs, jumps and jumpers the pod), with the events' own settings (started,
+// flicks take the slabs and a falling objects' copy, jumps and jumpers the pod), with the events' own settings (started,
 // stopped, an alternating collision's switch, a flick's update, a jump's gravity and camera
 // setting, a default jump), the scripts' own writes of collisions and activation, detaches and
 // removals, deletions, an event deleted and made again in one call, and a jumper's end. After each
@@ -56,7 +56,10 @@ const char* const kNames[] = {"H1", "H2", "H3", "H4"};
 // A translation's owner by its name: the control value of each object it slides bears the owner's
 // name, which two translations of one owner could not both give the same object.
 const char* const kOwners[] = {"slider_rail", "rock_trigger", "jump_zone", "wind_zone"};
-const char kKinds[] = {'T', 'R', 'A', 'P', 'J', 'U'};
+const char kKinds[] = {'T', 'R', 'A', 'P', 'F', 'J', 'U'};
+// The one copy of a falling objects' event of one object; a second such event has none, its copy's
+// name taken.
+const char* const kCopy = "rockFallingObjects_0";
 const float kGravities[] = {20, 30, 40};
 
 enum Value { kCollisions, kActivation, kGravity, kCamera, kCarrying, kValues };
@@ -101,6 +104,8 @@ struct Event {
   float gravity = 0;      // jumps
   int camera = 0;         // jumps
   bool endsAtOnce = false;  // jumpers of duration 0
+  std::string copy;         // falling objects: their copy, when they have one
+  bool launched = false;
   std::vector<std::string> objects;  // attached, inserted, carried, in order
   std::vector<int> flicking;         // flicks: each record's active flag
   std::vector<Held> held;
@@ -189,11 +194,27 @@ class Model {
   }
   void EndCarrying() { entities[kPod].shown[kCarrying] = 0; }
 
+  bool HasCopy() const {
+    return std::any_of(events.begin(), events.end(), [](const Event& e) { return !e.copy.empty(); });
+  }
+
   void Delete(const std::string& name) {
     const auto it = std::find_if(events.begin(), events.end(), [&](const Event& e) { return e.name == name; });
     if (it == events.end()) return;
     Event gone = *it;
     events.erase(it);  // out of the registry before it lets go
+    if (!gone.copy.empty()) {
+      // Let go of, then deleted: every other event forgets it.
+      LetGo(gone, gone.copy, [] {});
+      for (Event& e : events) {
+        const auto at = std::find(e.objects.begin(), e.objects.end(), gone.copy);
+        if (at == e.objects.end()) continue;
+        if (e.kind == 'P') e.flicking.erase(e.flicking.begin() + (at - e.objects.begin()));
+        e.objects.erase(at);
+        std::erase_if(e.held, [&](const Held& h) { return h.entity == gone.copy; });
+      }
+      entities.erase(gone.copy);
+    }
     for (const std::string& object : std::vector<std::string>(gone.objects)) {
       if (gone.kind == 'T') LetGo(gone, object, [&] { EndSlide(object); });
       else if (gone.kind == 'J') LetGo(gone, object, [&] { EndJump(); });
@@ -268,13 +289,20 @@ class HoldersModel : public gametest::DemoRace {
   static std::string Step(std::mt19937& random, Model& model) {
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const std::string name = kNames[pick(4)];
-    const std::string slab = kSlabs[pick(3)];
+    // Drawn when taken: a deletion may take the copy away first.
+    const auto slab = [&]() -> std::string {
+      const int which = pick(4);
+      return which < 3 ? kSlabs[which] : model.HasCopy() ? kCopy : kSlabs[pick(3)];
+    };
     Event* event = model.Find(name);
     switch (pick(event ? 12 : 5)) {
       case 0:
-        return "EnableCollisionDetection(" + Quoted(slab) + ", " + Script(model, slab, kCollisions, pick(2)) + ")";
-      case 1:
-        return "ReviveInSimulation(" + Quoted(slab) + ", " + Script(model, slab, kActivation, pick(2)) + ")";
+      case 1: {
+        const std::string target = slab();
+        const Value value = pick(2) ? kCollisions : kActivation;
+        return (value == kCollisions ? "EnableCollisionDetection(" : "ReviveInSimulation(") + Quoted(target) + ", " +
+               Script(model, target, value, pick(2)) + ")";
+      }
       case 2:
       case 3:
       case 4: {
@@ -284,12 +312,12 @@ class HoldersModel : public gametest::DemoRace {
           script = "DeleteEvent(" + Quoted(name) + ") ";
           model.Delete(name);
         }
-        script += Create(random, model, name, kKinds[pick(6)]);
-        return script + " " + Take(model, *model.Find(name), slab);
+        script += Create(random, model, name, kKinds[pick(7)]);
+        return script + " " + Take(model, *model.Find(name), slab());
       }
       case 5:
       case 6:
-        return Take(model, *event, slab);
+        return Take(model, *event, slab());
       case 7:
         model.Delete(name);
         return "DeleteEvent(" + Quoted(name) + ")";
@@ -321,6 +349,16 @@ class HoldersModel : public gametest::DemoRace {
         return "CreateEventAlternateCollision(" + n + ", 'slider_rail', 2)";
       case 'P':
         return "CreateEventPichnette(" + n + ", 'rock_trigger', 0, 1, 0, 10)";
+      case 'F': {
+        if (!model.HasCopy()) {
+          e.copy = kCopy;
+          model.entities[kCopy] = {};
+          model.Hold(e, kCopy, kSlab);
+          model.WriteOf(e, kCopy, kCollisions, 0);
+          model.WriteOf(e, kCopy, kActivation, 0);
+        }
+        return "CreateEventFallingObjects(" + n + ", 'rock_sky', 'rock', '', 1)";
+      }
       case 'J': {
         e.useDefault = random() % 3 == 0;
         e.gravity = kGravities[random() % 3];
@@ -376,6 +414,8 @@ class HoldersModel : public gametest::DemoRace {
           model.WriteOf(e, slab, kCollisions, 1);
         }
         return "PichnetteInsertEntity(" + n + ", " + Quoted(slab) + ", 0, 1, 0, 5, '', '', 100000000, 0, 0)";
+      case 'F':
+        return FallingUpdate(model, e);
       case 'J':
         if (!Has(e, kPod)) e.objects.push_back(kPod);
         model.Hold(e, kPod, kJump);
@@ -411,6 +451,13 @@ class HoldersModel : public gametest::DemoRace {
       case 'A':
         e.active = on;
         break;
+      case 'F':
+        if (!on && !e.copy.empty()) {
+          model.WriteOf(e, e.copy, kCollisions, 0);
+          model.WriteOf(e, e.copy, kActivation, 0);
+        }
+        e.active = on;
+        break;
       case 'P':
         // A stopped flick's object leaves the simulation at its next update.
         std::fill(e.flicking.begin(), e.flicking.end(), on);
@@ -421,6 +468,16 @@ class HoldersModel : public gametest::DemoRace {
         break;
     }
     return (on ? "StartEvent(" : "StopEvent(") + Quoted(e.name) + ")";
+  }
+
+  // A running event launches its copy once: no frame runs, and it falls on.
+  static std::string FallingUpdate(Model& model, Event& e) {
+    if (e.active && !e.copy.empty() && !e.launched) {
+      e.launched = true;
+      model.WriteOf(e, e.copy, kCollisions, 1);
+      model.WriteOf(e, e.copy, kActivation, 1);
+    }
+    return "FallingObjectsUpdate(" + Quoted(e.name) + ")";
   }
 
   // A script detaches or removes the event's first or last entity.
@@ -469,6 +526,8 @@ class HoldersModel : public gametest::DemoRace {
         for (size_t i = 0; i < e.objects.size(); ++i)
           if (!e.flicking[i]) model.WriteOf(e, e.objects[i], kActivation, 0);
         return "PichnetteUpdate(" + n + ")";
+      case 'F':
+        return FallingUpdate(model, e);
       case 'U':
         // The end of a jumper of duration 0 lets go of everything it carries.
         if (e.endsAtOnce) {
@@ -491,7 +550,9 @@ class HoldersModel : public gametest::DemoRace {
     };
     std::vector<std::string> slabs(std::begin(kSlabs), std::end(kSlabs));
     slabs.emplace_back(kPivot);
+    if (model.HasCopy()) slabs.emplace_back(kCopy);
     for (const std::string& slab : slabs) {
+      if (!Entity(slab)) return slab + " is missing";
       const TPhyObject* body = Entity(slab)->phyObject;
       const auto& m = model.entities[slab];
       check(slab + "'s collisions", body->IsCollisionDetectionEnabled() ? 1.0f : 0.0f, m.shown[kCollisions]);
