@@ -73,6 +73,8 @@ bool gHostDealing = false;
 // yet; the stations its last deal dealt.
 bool gHostStarting = false;
 std::vector<uint32_t> gDealtStations;
+// Under gNetTablesLock, on the host: joins admitted at their authentication whose join has not come.
+uint32_t gAdmissions = 0;
 // Under gNetTablesLock, on a client: the deals taken that dealt this station in and whose race it has
 // not started, each with the number it gave this station, oldest first.
 std::vector<std::pair<uint32_t, int32_t>> gUnstartedDeals;
@@ -220,6 +222,7 @@ void NetResetPlayers() {
   gDealsTaken = gMarksRace = gDealStartedEarly = 0;
   gHostDealing = gHostStarting = false;
   gDealtStations.clear();
+  gAdmissions = 0;
   gUnstartedDeals.clear();
   gSenders.clear();
   NetClearRaceMarks();
@@ -306,6 +309,28 @@ bool NetStartUnderWay(uint32_t localStation) {
         Sender(station).orders[kNetSessionChannel].race < gDealsTaken)
       return true;
   return false;
+}
+
+bool NetAdmitJoin(uint32_t localStation) {
+  std::lock_guard lock(gNetTablesLock);
+  if (NetStartUnderWay(localStation)) return false;
+  ++gAdmissions;
+  return true;
+}
+
+void NetAdmissionJoined() {
+  std::lock_guard lock(gNetTablesLock);
+  if (gAdmissions) --gAdmissions;
+}
+
+bool NetAdmissionsPending() {
+  std::lock_guard lock(gNetTablesLock);
+  return gAdmissions != 0;
+}
+
+uint32_t NetDropAdmissions() {
+  std::lock_guard lock(gNetTablesLock);
+  return std::exchange(gAdmissions, 0u);
 }
 
 void NetDealHeard() {
@@ -445,6 +470,8 @@ void NetCloseGaps() {
 
 int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
   std::lock_guard lock(gNetTablesLock);
+  // A joiner let in is a peer, or about to be, that would hear a deal it is not dealt into.
+  if (gAdmissions) return -1;
   // Closed here, under the lock, the gaps are those of every station lost until now: one lost while
   // the race start waited for the stations to be ready as well.
   NetCloseGaps();

@@ -84,13 +84,21 @@ struct TNetDealtPlayer {
 //     last one; so one that takes a new deal while a race it was dealt into is unstarted first sends,
 //     for that race, what a failed start sends (its setPlayer and ">" under the number that deal gave
 //     it, its stop, its death, and its results of nothing, its totals unchanged), and only then
-//     starts the race of the last deal (NetDealtHere, NetTakeSkippedStarts). A race start that comes
-//     while a deal is being heard waits for that deal's "!", and starts its race.
+//     starts the race of the last deal (NetDealtHere, NetTakeOwedStarts). A race start that comes
+//     while a deal is being heard waits for that deal's "!", and starts its race; should that wait
+//     run out before the deal has given the station its number, it says no start of that race (nor
+//     anything of it: its stop, death, results), owes it as a failed start under the number once
+//     heard, and the deal's "!", heard after that race has run, starts it no second time
+//     (NetDealEnds).
 //   - No station hears the start of a race it was not dealt into: the host refuses a join from its
 //     deal until its own setPlayer has gone out and every station it dealt into that race has said
 //     ">" or left (a stop comes after a ">"; NetStartUnderWay). A station sends its ">" and its
 //     setPlayer to the stations in the session as it sends them, and a joiner comes in only once the
-//     host has heard them all: it was not there to hear them. ">" stays a broadcast.
+//     host has heard them all: it was not there to hear them. ">" stays a broadcast. A join let in
+//     counts for the host's deal from its authentication on, the two one step under the tables'
+//     lock: the session makes the joiner a peer before its join reaches the game, so the deal waits
+//     for that join and deals it, or drops the admission if the session refused the joiner after all
+//     (NetAdmitJoin).
 // - When it counts (NetMarkTime): what belongs to the race whose marks are open counts once this
 //   station holds that race's whole deal (up to its "!"), with the numbers that deal gave; what
 //   belongs to a later race waits, in the order heard, and counts when that race's marks open and its
@@ -169,6 +177,17 @@ struct TNetOwedStarts {
 TNetOwedStarts NetTakeOwedStarts();
 // The host's own setPlayer of the race it dealt has gone out.
 void NetHostStartSent();
+// On the host: a joiner's authentication is accepted unless its race start is under way
+// (NetStartUnderWay), in one step with the deal, which it takes from then on: the deal waits for
+// the join that the admission announces, and is made only while none is pending (NetDealPlayers).
+// False, and nothing admitted, while the start is under way.
+bool NetAdmitJoin(uint32_t localStation);
+// A station's join has come: the admission that announced it is no longer pending.
+void NetAdmissionJoined();
+bool NetAdmissionsPending();
+// The admissions whose join has not come, the host's deal having waited for them in vain (the session
+// refused the joiner after all), are dropped: their count.
+uint32_t NetDropAdmissions();
 // On the host: its race start is under way, from its deal until its own setPlayer has gone out and
 // each station that deal dealt, but this one, has said ">" of that race or left. A join is refused
 // meanwhile (no station hears the start of a race it was not dealt into).
@@ -227,7 +246,8 @@ void NetStationResults(uint32_t station);
 bool NetResultsIn(uint32_t localStation);
 // The gaps close: the last player takes each gap's number with its record, as in the room.
 void NetCloseGaps();
-// The host's deal of the stations in the table as it deals: the gaps close, then for each of the n
+// The host's deal of the stations in the table as it deals, unless a join is still to come that an
+// admission announced (-1, nothing dealt): the gaps close, then for each of the n
 // players, the node of its station (a player without one logs "FATAL ERROR: player %d not found"
 // and is not dealt) draws a free grid place among n, starting low in the grid, and the player's
 // entry takes the node's name, design, team and place, its out flag and rank cleared, its status 1;

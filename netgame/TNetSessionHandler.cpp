@@ -108,6 +108,7 @@ void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
   switch (kind) {
     case kStationJoined: {
       DebugPrintf("station %u joined", station);
+      NetAdmissionJoined();
       // Its leave came first: it is gone.
       if (NetStationHasLeft(station)) return;
       ++stationCount;
@@ -190,22 +191,34 @@ bool TNetSessionHandler::Authenticate(uint32_t localType, uint32_t remoteType, c
       }
     }
   }
-  // A joiner would hear the start of a race it was not dealt into: it may ask again once that start
-  // is over.
-  if (NetStartUnderWay(link->GetStationID())) {
-    DebugPrintf("___Race starting, join refused");
-    return false;
-  }
+  const uint32_t self = link->GetStationID();
   {
-    // The game record is also read and published by the window thread.
+    // The game record is also read and published by the window thread; and the admission is one
+    // step with the host's deal, which takes the lock to deal.
     std::lock_guard lock(gNetTablesLock);
     if (!gNetHasCurrentGame || gNetCurrentGame.players >= gNetCurrentGame.maxPlayers) return false;
+    // A joiner would hear the start of a race it was not dealt into: it may ask again once that
+    // start is over.
+    if (!NetAdmitJoin(self)) {
+      DebugPrintf("___Race starting, join refused");
+      return false;
+    }
     DebugPrintf("###Player %s connected.", name);
     ++gNetCurrentGame.players;
     RepublishCurrentGame(link);
   }
   needUpdate = 1;
   return true;
+}
+
+void TNetSessionHandler::dropAdmissions() {
+  std::lock_guard lock(gNetTablesLock);
+  const uint32_t dropped = NetDropAdmissions();
+  if (!dropped) return;
+  DebugPrintf("%u joins let in never came", dropped);
+  if (!gNetHasCurrentGame) return;
+  gNetCurrentGame.players = static_cast<uint8_t>(gNetCurrentGame.players > dropped ? gNetCurrentGame.players - dropped : 0);
+  RepublishCurrentGame(link);
 }
 
 void TNetSessionHandler::DealHeard() {

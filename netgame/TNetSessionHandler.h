@@ -92,6 +92,9 @@ class TNetSessionHandler {
   // the order heard; then what the stations sent for the race whose marks are open now, in the order
   // heard. What was sent for a race gone goes. Under gNetTablesLock.
   void takeHeld();
+  // On the host: the admissions whose join never came are dropped, their places in the published
+  // game given back.
+  void dropAdmissions();
 
   // The games list.
   int hostGame(TNetGameRecord& record);

@@ -45,7 +45,11 @@ bool OthersAt(int32_t status) {
 // player's design and infos.
 void DealStartPositions() {
   TNetDealtPlayer dealt[kNetMaxPlayers];
-  const int count = NetDealPlayers(dealt);
+  int count = 0;
+  // A join let in meanwhile is dealt too, once it has come; one that never comes (the session
+  // refused the joiner after all) is dropped.
+  while ((count = NetDealPlayers(dealt)) < 0)
+    if (!NetWaitFor([] { return !NetAdmissionsPending(); }, kWaitMs)) gNetSessionHandler->dropAdmissions();
   TNetLink* link = gNetSessionHandler->link;
   for (int d = 0; d < count; ++d) {
     const int32_t k = dealt[d].player;
@@ -221,7 +225,9 @@ void TNetworkManager::gameInit() {
   TNetLink* link = gNetSessionHandler->link;
   if (isGameMaster()) {
     DebugPrintf("Waiting other players to be connected ...");
-    NetWaitFor([] { return playersReady(); }, kWaitMs);
+    // A join let in at its authentication is one of the deal's stations from then on: the deal
+    // waits for it to come, as for the stations to be ready.
+    NetWaitFor([] { return playersReady() && !NetAdmissionsPending(); }, kWaitMs);
     {
       std::lock_guard lock(gNetTablesLock);
       if (TNetPlayerNode* node = FindNetPlayerNode(link->GetStationID())) node->record.team = gNetLocalTeam;

@@ -195,6 +195,22 @@ class NetRace : public ::testing::Test {
     TheHostSetsItsPlayer();
   }
   // This station again, as station of a game of that many stations, whose host is station 1.
+  // The host of a published game of 8 places, in its room with station 3, ready to load.
+  static void HostWithStation3Ready() {
+    std::lock_guard lock(gNetTablesLock);
+    for (uint32_t station : {1u, 3u}) {
+      gNetStations[station == 1 ? 0 : 1] = station;
+      TNetPlayerRecord record;
+      record.status = station == 1 ? 2 : 1;
+      AddNetPlayerRecord(station, 0, record);
+    }
+    gNetCurrentGame = {};
+    gNetCurrentGame.players = 2;
+    gNetCurrentGame.maxPlayers = 8;
+    gNetHasCurrentGame = true;
+    gNetLocalPlayer = 1;
+    gNetLocalStatus = 2;  // as createGame leaves it
+  }
   void Restart(uint32_t station, uint32_t stations) {
     TearDown();
     gStation = station;
@@ -1241,23 +1257,16 @@ TEST_F(NetRace, ARaceStartInTheMiddleOfADealWaitsForItsEnd) {
 // joiner hears no start of a race it was not dealt into; it may ask again, and is let in then.
 TEST_F(NetRace, TheHostRefusesAJoinUntilItsRaceStartIsOver) {
   ASSERT_NO_FATAL_FAILURE(Restart(1, 2));
-  {
-    std::lock_guard lock(gNetTablesLock);
-    for (uint32_t station : {1u, 3u}) {
-      gNetStations[station == 1 ? 0 : 1] = station;
-      TNetPlayerRecord record;
-      record.status = station == 1 ? 2 : 1;
-      AddNetPlayerRecord(station, 0, record);
-    }
-    gNetCurrentGame = {};
-    gNetCurrentGame.players = 2;
-    gNetCurrentGame.maxPlayers = 8;
-    gNetHasCurrentGame = true;
-  }
-  gNetLocalPlayer = 1;
+  HostWithStation3Ready();
+  // A station asks to join; let in, it joins and leaves at once (the race start's deal waits for an
+  // admitted join to come).
   static const auto asks = [] {
-    char joiner[42] = "Two";
-    return gNetSessionHandler->Authenticate(0, 0, reinterpret_cast<const uint8_t*>(joiner), sizeof joiner);
+    static uint32_t joiner = 10;
+    char name[42] = "Two";
+    if (!gNetSessionHandler->Authenticate(0, 0, reinterpret_cast<const uint8_t*>(name), sizeof name)) return false;
+    gNetSessionHandler->StationEvent(joiner, kStationJoined);
+    gNetSessionHandler->StationEvent(joiner++, kStationLeft);
+    return true;
   };
   EXPECT_TRUE(asks()) << "in the room";
   static std::vector<bool> let;
@@ -1298,6 +1307,32 @@ TEST_F(NetRace, TheHostRefusesAJoinUntilItsRaceStartIsOver) {
     EXPECT_TRUE(asks()) << (leaves ? "station 3 has left" : "station 3 has started");
   }
   gClockedLink->said = nullptr;
+  gNetHasCurrentGame = false;
+}
+
+// Station 2 is let in as the host's race start begins, station 3 ready, and its join comes as the
+// host waits for the stations: the deal waits for that join, and deals station 2 too, so that no
+// station of the session hears a deal it was not dealt into.
+TEST_F(NetRace, AJoinLetInBeforeTheDealIsDealtOnceItComes) {
+  ASSERT_NO_FATAL_FAILURE(Restart(1, 2));
+  HostWithStation3Ready();
+  gClockedLink->othersStart = true;
+  char name[42] = "Two";
+  ASSERT_TRUE(gNetSessionHandler->Authenticate(0, 0, reinterpret_cast<const uint8_t*>(name), sizeof name));
+  std::thread joiner([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    gClockedLink->stations = 3;
+    gNetSessionHandler->StationEvent(2, kStationJoined);
+    Hear(2, "~m2~s~a~b~c~");
+    Hear(2, "&\x03");
+  });
+  TNetworkManager::gameInit();
+  joiner.join();
+  std::vector<uint32_t> dealt;
+  for (const auto& [to, message] : gClockedLink->sent)
+    if (message[0] == ':') dealt.push_back(static_cast<uint8_t>(message[2]));
+  EXPECT_EQ(dealt, (std::vector<uint32_t>{1, 3, 2}));
+  EXPECT_EQ(gNetCurrentGame.players, 3);
   gNetHasCurrentGame = false;
 }
 

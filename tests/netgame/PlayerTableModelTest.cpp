@@ -90,6 +90,8 @@ constexpr uint32_t kHost = 1;
 //   T       the wait that runs gives up, its time run out (on the host before its deal: the wait for
 //           the stations to be ready, which it deals then as they are)
 //   K       on the host, a station asks to join while the host's race start is under way: refused
+//   N       on the host, a station asks to join and is let in (its authentication accepted); its join
+//           (J) comes later, and the host's deal waits for it
 //   Q       the sequence ends with this station still there
 // (Z, a client's race start once it has heard the deal, is the world's own and reaches no run.)
 // Inside a wait, a step comes once afterSent messages of the call have gone out. What a station says
@@ -108,7 +110,7 @@ struct Step {
 
 bool About(char kind) {
   return kind == 'J' || kind == 'L' || kind == 'F' || kind == 'M' || kind == 'A' || kind == 'H' || kind == 'V' ||
-         kind == 'Y' || kind == 'U' || kind == 'K';
+         kind == 'Y' || kind == 'U' || kind == 'K' || kind == 'N';
 }
 
 std::string Describe(const Step& s) {
@@ -179,6 +181,7 @@ constexpr const char* kAheadOfStart = "ahead of its sender's \">\", ";
 constexpr const char* kSatOut = "a client sat out a deal, ";
 constexpr const char* kHeldPastTheBuffer = "a death held past the event buffer's size ";
 constexpr const char* kResultsAfterTheWait = "a \"#\" heard after the station's results wait ran out";
+constexpr const char* kJoinBeforeTheDeal = "a join let in heard in the host's race start, which waits for it to deal";
 constexpr const char* kStartRanOut = "a client's race start ran out waiting for the deal that had not told its number";
 
 // The host's messages of each of its race starts, to whom (0 for all).
@@ -222,7 +225,7 @@ bool NameSender(const Deals& deals, Step& step) {
 // start says.
 class World {
  public:
-  explicit World(uint32_t seed) : rng_(seed) {}
+  explicit World(uint32_t seed) : rng_(seed), joinRng_(seed) {}
 
   std::map<uint32_t, std::vector<Step>> Generate() {
     views_[kHost].phase = kRoom;
@@ -426,6 +429,8 @@ class World {
     if ((step.kind == 'M' || step.kind == 'A' || step.kind == 'V' || step.kind == 'Y' || step.kind == 'U') &&
         v.left.count(step.station))
       return;
+    if (to == kHost && step.kind == 'J' && admitting_.erase(step.station) && v.phase == kStarting && !v.dealt)
+      gOrders[kJoinBeforeTheDeal]++;
     Tally(to, step);
     Add(to, step);
     const uint32_t s = step.station;
@@ -499,7 +504,7 @@ class World {
           return false;
       return true;
     };
-    if (v.phase == kStarting && !v.dealt && all(v.nodeReady)) Deal();
+    if (v.phase == kStarting && !v.dealt && all(v.nodeReady) && admitting_.empty()) Deal();
     if (v.phase == kStarting && v.dealt && allSaid(v.started, true)) Started(station);
     if (v.phase == kGoing && allSaid(v.ready, true)) Going(station);
     if (v.phase == kRacing && v.stopped[v.race].count(station) && allSaid(v.stopped, false)) End(station, Chance(50));
@@ -646,8 +651,10 @@ class World {
     views_[station].alive = false;
     const char kind = Chance(50) ? 'L' : 'F';
     for (uint32_t to : present_) {
-      Event(to, {kind, station}, to == kHost ? 0 : Delay());
-      if (Chance(25)) Event(to, {kind == 'L' ? 'F' : 'L', station}, Delay());
+      // (The host hears its stations' leaves after their joins.)
+      const int joined = to == kHost ? std::max(joinTime_[{station, to}] - now_, 0) : 0;
+      Event(to, {kind, station}, to == kHost ? joined : Delay());
+      if (Chance(25)) Event(to, {kind == 'L' ? 'F' : 'L', station}, std::max(Delay(), joined));
     }
   }
 
@@ -694,7 +701,7 @@ class World {
     // each has a node, which its design makes: a station with none is dealt no place).
     bool nodes = true;
     for (uint32_t s : Present(kHost)) nodes &= s == kHost || host.designs.count(s) > 0;
-    if (host.phase == kStarting && !host.dealt && nodes && roll < 15) {
+    if (host.phase == kStarting && !host.dealt && nodes && admitting_.empty() && roll < 15) {
       Add(kHost, {'T'});
       Deal();
       return Progress(kHost);
@@ -774,10 +781,13 @@ class World {
     gOrders[std::string("a join let in ") + when]++;
     ++next_;
     views_[s].phase = kRoom;
-    Add(kHost, {'J', s});
-    host.joined.insert(s);
-    for (uint32_t to : present_)
-      if (to != kHost) Event(to, {'J', s}, Delay());
+    // Let in, it is one of the host's next deal: its join comes a little later, which that deal
+    // waits for.
+    Add(kHost, {'N', s});
+    admitting_.insert(s);
+    // (Drawn apart, so that a sequence's other draws stay those of a join heard at once.)
+    const int joinDelay = std::uniform_int_distribution<int>(0, 3)(joinRng_);
+    for (uint32_t to : present_) Event(to, {'J', s}, to == kHost ? joinDelay : Delay());
     for (uint32_t other : present_) Event(s, {'J', other}, Delay());
     present_.insert(s);
     SendAll(s, {'A', s, "0"});
@@ -804,10 +814,12 @@ class World {
     Progress(kHost);
   }
 
-  std::mt19937 rng_;
+  std::mt19937 rng_, joinRng_;
   int now_ = 0, seq_ = 0, races_ = 0;
-  // next_: the next station to join; asking_: the station asking to join now, 0 for none.
+  // next_: the next station to join; asking_: the station asking to join now, 0 for none; admitting_:
+  // the stations let in whose join the host has not heard yet.
   uint32_t next_ = 2, asking_ = 0;
+  std::set<uint32_t> admitting_;
   Phase phase_ = kRoom;
   std::map<uint32_t, View> views_;
   // oldRacers_: the clients still racing when the host dealt; lingers_: until when each races on.
@@ -872,7 +884,8 @@ class StationRun {
   uint32_t seed_;
   std::string failure_;
   int applied_ = 0;  // the steps taken so far, counted from 1
-  std::set<uint32_t> joined_, left_;
+  // admitted_: on the host, the joins let in that have not come yet.
+  std::set<uint32_t> joined_, left_, admitted_;
   // The race this station runs, or ran last, or is dealt (the number of the host's deal), and by
   // race, whenever heard: the stations that stopped it and sent their results of it, each player's
   // deaths and respawns there, and the frags counted to this station in it.
@@ -1051,7 +1064,9 @@ void StationRun::Called(uint32_t classID, const char* method, Message& arguments
 void StationRun::Respawned(int32_t player) { LifeApplied(player, false); }
 
 void StationRun::CheckDeal() {
-  // The players dealt are the stations there, numbered from 1, on distinct grid places.
+  // The players dealt are the stations there, numbered from 1, on distinct grid places; a station let
+  // in has come (or it would be a peer hearing a deal it was not dealt into).
+  if (!admitted_.empty()) Fail("the host dealt before the join of station " + std::to_string(*admitted_.begin()) + ", which it had let in, came");
   const std::set<uint32_t> present = Present();
   const int n = static_cast<int>(present.size());
   std::set<uint32_t> dealt;
@@ -1159,15 +1174,18 @@ void StationRun::Apply(const Step& step) {
   switch (step.kind) {
     case 'J':
     case 'K':
-      if (self_ == kHost) {
+    case 'N':
+      // (On the host, a join that no admission announced is let in as it comes.)
+      if (self_ == kHost && (step.kind != 'J' || !admitted_.erase(s))) {
         char joiner[42] = {};
         std::snprintf(joiner, 32, "S%u", s);
         const bool let = gNetSessionHandler->Authenticate(0, 0, reinterpret_cast<const uint8_t*>(joiner), sizeof joiner);
         // No station hears the start of a race it was not dealt into.
-        if (let != (step.kind == 'J'))
+        if (let != (step.kind != 'K'))
           Fail(let ? "a join let in while the host's race start was under way" : "a join refused outside a race start");
       }
-      if (step.kind == 'K') break;
+      if (step.kind == 'N') admitted_.insert(s);
+      if (step.kind != 'J') break;
       Heard(step);
       gNetSessionHandler->StationEvent(s, kStationJoined);
       break;
@@ -1325,9 +1343,10 @@ void StationRun::Check() {
     }
     for (const TNetPlayerNode& node : gNetPlayerList)
       if (left_.count(node.station)) Fail("station " + std::to_string(node.station) + " has left but has a node");
-    if (self_ == kHost && gNetCurrentGame.players != present.size())
+    // (A join let in holds its place from then on.)
+    if (self_ == kHost && gNetCurrentGame.players != present.size() + admitted_.size())
       Fail("the game published " + std::to_string(8 - gNetCurrentGame.players) + " free places for " +
-           std::to_string(present.size()) + " players");
+           std::to_string(present.size() + admitted_.size()) + " players");
   }
   // The race ends for its stations still there when each of them has stopped, and only then.
   size_t stopped = 0;
@@ -1502,7 +1521,8 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
         kHeldPastTheBuffer + std::string("in the menus"), kHeldPastTheBuffer + std::string("in the race start"),
         kHeldPastTheBuffer + std::string("in the wait at \"go\""),
         kHeldPastTheBuffer + std::string("while racing the race before"), std::string(kResultsAfterTheWait),
-        std::string(kStartRanOut), std::string(kSatOut) + "its race start running out"})
+        std::string(kStartRanOut), std::string(kSatOut) + "its race start running out", kJoinBeforeTheDeal,
+        "a join refused before the host's deal", "a join refused in the host's room"})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
 }
 
