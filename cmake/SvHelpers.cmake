@@ -1,3 +1,13 @@
+# The libraries and test programs compile their files sixteen to a unit unless the configuration
+# turns CMake's own switch off (-DCMAKE_UNITY_BUILD=OFF): every file then compiles alone, which
+# shows a file that uses what only a neighbour in its unit includes or declares. Left unset, the
+# switch stays off for the other targets (benchmarks, fuzz targets, tools), as CMake has it.
+if(DEFINED CMAKE_UNITY_BUILD AND NOT CMAKE_UNITY_BUILD)
+  set(SV_UNITY_BUILD OFF)
+else()
+  set(SV_UNITY_BUILD ON)
+endif()
+
 # sv_library(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
 # A static library of one folder; its folder's parent is on the include path, so that
 # code includes "os/Clock.h", "core/TIniFile.h", "ObjDup/Message.h" and so on.
@@ -8,7 +18,7 @@ function(sv_library name)
   # file's compile time is the headers it shares with the others (the sanitizer build of the
   # physics kit's seven files took half the processor time). What a file keeps to itself (its
   # anonymous namespace) is therefore named apart from every other file of its library.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${SV_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 16)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform ${SV_INCLUDES})
   if(SV_DEPS)
     target_link_libraries(${name} PUBLIC ${SV_DEPS})
@@ -24,7 +34,7 @@ function(sv_test name)
   # the headers it shares with the others (GoogleTest's, the game's), read once for the sixteen. A
   # fixture in a file's anonymous namespace then stands outside the compiled file's own text, and
   # GCC would warn that the tests derive from it.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${SV_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 16)
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${SV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)

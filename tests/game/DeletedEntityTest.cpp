@@ -16,6 +16,7 @@
 #include "game/DemoRaceFixture.h"
 #include "game/ScriptEval.h"
 #include "game/WindowedGame.h"
+#include "gfx/Clump.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyMissile.h"

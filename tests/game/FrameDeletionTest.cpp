@@ -16,6 +16,7 @@
 #include "frontend/TInterfaceMenu.h"
 #include "game/DemoRaceFixture.h"
 #include "game/ScriptEval.h"
+#include "gfx/Atomic.h"
 #include "gfx/Clump.h"
 #include "gfx/Frame.h"
 #include "phys/Body.h"
