@@ -224,13 +224,18 @@ TEST_F(PlainTransportTest, ATickPassesOnOnlyTheTimeoutsDueAtItsStart) {
   NetworkSubsystem::SetTickPeriod(1000);
   StartListening();
   RawPeer oRaw1, oRaw2;
+  struct HeldClock {
+    ~HeldClock() { LocalClock::SetTestTime(std::nullopt); }
+  } oHeld;
+  // Held from before the connections, whose round trips then measure 0 ms however long the machine
+  // takes to answer: each endpoint's retransmission timeout is the initial estimate's after a sample
+  // of 0, well inside the tick period (a loaded machine's slow handshake made it a second or more).
+  const Time tHeld = LocalClock::GetInstance()->GetTime();
+  LocalClock::SetTestTime(tHeld);
   Connection* pConnection1 = ConnectToRaw(*pTransport, oRaw1);
   Connection* pConnection2 = ConnectToRaw(*pTransport, oRaw2);
   ASSERT_NE(pConnection1, nullptr);
   ASSERT_NE(pConnection2, nullptr);
-  struct HeldClock {
-    ~HeldClock() { LocalClock::SetTestTime(std::nullopt); }
-  } oHeld;
   // A tick at a time of the test's: each call on the dispatcher thread runs between two ticks, so the
   // second one returns after the tick that the first woke.
   const auto tickAt = [&](Time t) {
@@ -238,7 +243,7 @@ TEST_F(PlainTransportTest, ATickPassesOnOnlyTheTimeoutsDueAtItsStart) {
     pTransport->GetNbEndPoints();
     pTransport->GetNbEndPoints();
   };
-  const Time tStart = LocalClock::GetInstance()->GetTime() + std::int64_t(1000);
+  const Time tStart = tHeld + std::int64_t(1000);
   tickAt(tStart);
   const Time tNextTick = tStart + std::int64_t(1000);
   // The first packet is due at the next tick, the second, sent 100 ms later, just after it.
