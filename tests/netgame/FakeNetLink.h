@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -34,7 +35,9 @@ class TFakeNetLink : public TNetLink {
   }
 
   bool valid = true;
-  uint32_t station = 1, master = 1, stations = 1;
+  uint32_t station = 1, master = 1;
+  // A test's thread may change it as the station waits on it, as the session's own threads do.
+  std::atomic<uint32_t> stations{1};
   // The other stations leave the session at the host's first "$", as racing clients do.
   bool leaveOnQuit = true;
   int publications = 0;

@@ -772,7 +772,9 @@ class World {
     const char* when = host.phase == kStarting ? (host.dealt ? "in the host's race start" : "before the host's deal")
                        : Racing(host)          ? "in the host's race"
                                                : "in the host's room";
-    if (present_.size() >= 8) return;
+    // (Full as the host counts: the stations it has heard join and not leave, and those let in whose
+    // join it has not heard yet.)
+    if (Present(kHost).size() + admitting_.size() >= 8) return;
     if (HostStarting()) {
       gOrders[std::string("a join refused ") + when]++;
       // It may ask again.
