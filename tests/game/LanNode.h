@@ -93,16 +93,11 @@ inline void WaitForRefresh() {
   std::this_thread::sleep_until(gStart + ticks * period);
 }
 
-// One frame, after the window events that came in (keys the node gave the game). The null
-// device records every call for the tests that look at them; a node looks at none, and its
-// record of a race grew to hundreds of megabytes (about 200 calls a frame, 360 bytes each), each
-// growth a copy of all of it that stopped the station for up to seconds, and the more so the
-// more pods it draws: eight stations played worse than two for it.
+// One frame, after the window events that came in (keys the node gave the game).
 inline void Frame() {
   for (os::Message message{}; os::PeekMessage(message);) {
   }
   GameFrame();
-  if (gfx::null::NullDevice* device = gfx::null::CurrentNullDevice()) device->calls.clear();
   if (gDisplayRate > 0) WaitForRefresh();
   else std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }

@@ -4,6 +4,7 @@
 
 #include "gfx/Engine.h"
 #include "gfx/FileFunctions.h"
+#include "gfx/Raster.h"
 #include "gfx/null/NullDevice.h"
 
 namespace {
@@ -101,6 +102,35 @@ TEST_F(Engine, KeepsRenderStatesAndResetsThemOnStart) {
   gfx::EngineStop();
   gfx::EngineStart();
   EXPECT_EQ(gfx::GetRenderState(gfx::kRenderStateZWriteEnable), 1u);
+}
+
+// One frame as the engine hands it to the back end: a clear, an update with one draw, the show.
+void NullFrame(gfx::null::NullDevice& device, gfx::Raster& raster) {
+  gfx::CameraView view;
+  view.frameBuffer = &raster;
+  device.CameraClear(view, {}, 3);
+  device.BeginUpdate(view);
+  device.Draw(gfx::DrawBatch{});
+  device.EndUpdate();
+  device.ShowRaster(raster, false);
+}
+
+TEST(NullDevice, KeepsOnlyTheLastShownFrameInStorageThatDoesNotGrowUnlessAskedForTheWholeRecord) {
+  gfx::null::NullDevice device;
+  gfx::Raster raster;
+  const std::vector<Kind> frame{Kind::kClear, Kind::kBeginUpdate, Kind::kEndUpdate, Kind::kShowRaster};
+  NullFrame(device, raster);
+  EXPECT_EQ(device.Kinds(), frame);
+  const size_t capacity = device.calls.capacity();
+  for (int i = 0; i < 1000; ++i) NullFrame(device, raster);
+  EXPECT_EQ(device.Kinds(), frame) << "the frames before the last are forgotten";
+  EXPECT_EQ(device.calls.capacity(), capacity) << "a long race costs one frame's record";
+
+  device.keepWholeRecord = true;
+  NullFrame(device, raster);
+  NullFrame(device, raster);
+  EXPECT_EQ(device.calls.size(), 15u) << "the last frame and the two after it, draws counted";
+  EXPECT_EQ(device.calls.back().kind, Kind::kShowRaster);
 }
 
 }  // namespace

@@ -279,6 +279,7 @@ TEST_F(RenderFrames, PictureShownOnceWithVerticalRetraceOnlyInFullScreenAndTheSk
     gGameState = c.race ? 2 : 1;
     gFullScreen = c.fullScreen;
     gSkipNextFlip = c.skip;
+    device->keepWholeRecord = true;  // both renders' shows
     device->calls.clear();
     for (int i = 0; i < 2; ++i) c.race ? engine->RenderRace() : engine->RenderMenu();
     std::vector<int> shows;

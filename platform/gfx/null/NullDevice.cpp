@@ -21,25 +21,31 @@ NullDevice::NullDevice() {
 }
 
 bool NullDevice::Open(void*) {
-  calls.push_back(Record(Call::Kind::kOpen));
+  Add(Record(Call::Kind::kOpen));
   return !failOpen;
 }
 
-void NullDevice::Close() { calls.push_back(Record(Call::Kind::kClose)); }
+void NullDevice::Close() { Add(Record(Call::Kind::kClose)); }
 
 bool NullDevice::Start() {
-  calls.push_back(Record(Call::Kind::kStart));
+  Add(Record(Call::Kind::kStart));
   return true;
 }
 
-void NullDevice::Stop() { calls.push_back(Record(Call::Kind::kStop)); }
+void NullDevice::Stop() { Add(Record(Call::Kind::kStop)); }
+
+void NullDevice::Add(const Call& call) {
+  if (shown_ && !keepWholeRecord) calls.clear();
+  shown_ = call.kind == Call::Kind::kShowRaster;
+  calls.push_back(call);
+}
 
 std::vector<SubSystem> NullDevice::QueryDisplays() { return displays; }
 
 bool NullDevice::ApplyVideoMode(const VideoMode& mode) {
   Call call = Record(Call::Kind::kApplyVideoMode);
   call.mode = mode;
-  calls.push_back(call);
+  Add(call);
   return true;
 }
 
@@ -47,7 +53,7 @@ bool NullDevice::CameraClear(const CameraView& camera, Rgba color, int flags) {
   Call call = Record(Call::Kind::kClear, camera.frameBuffer, flags);
   call.color = color;
   call.farClip = camera.farClip;
-  calls.push_back(call);
+  Add(call);
   return true;
 }
 
@@ -55,14 +61,14 @@ bool NullDevice::BeginUpdate(const CameraView& camera) {
   Call call = Record(Call::Kind::kBeginUpdate, camera.frameBuffer);
   call.farClip = camera.farClip;
   call.fogDistance = camera.fogDistance;
-  calls.push_back(call);
+  Add(call);
   return !failBeginUpdate;
 }
 
-void NullDevice::EndUpdate() { calls.push_back(Record(Call::Kind::kEndUpdate)); }
+void NullDevice::EndUpdate() { Add(Record(Call::Kind::kEndUpdate)); }
 
 bool NullDevice::ShowRaster(const Raster& raster, bool waitVSync) {
-  calls.push_back(Record(Call::Kind::kShowRaster, &raster, waitVSync ? 1 : 0));
+  Add(Record(Call::Kind::kShowRaster, &raster, waitVSync ? 1 : 0));
   return true;
 }
 
@@ -74,7 +80,7 @@ void NullDevice::Draw(const DrawBatch& batch) {
   Call call = Record(Call::Kind::kDraw);
   call.states = states_;
   call.batch = batch;
-  calls.push_back(call);
+  Add(call);
 }
 
 void NullDevice::ReleaseRaster(Raster&) {}

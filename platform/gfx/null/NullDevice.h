@@ -20,10 +20,14 @@ struct Call {
   DrawBatch batch;                 // draw: the batch (its pointers are not kept alive)
 };
 
-// Draws nothing and records every call, for tests that need no image.
+// Draws nothing and records its calls, for tests that need no image. The record holds the calls
+// since the last shown picture: the first call after a show starts it afresh, keeping its storage,
+// so that a race of any length costs one frame's record. A test that reads across shown pictures
+// turns on keepWholeRecord; clearing the record is the test's own business then.
 class NullDevice : public Device {
  public:
   std::vector<Call> calls;
+  bool keepWholeRecord = false;
   std::vector<SubSystem> displays;  // what QueryDisplays reports
   bool failOpen = false;
   bool failBeginUpdate = false;
@@ -48,7 +52,10 @@ class NullDevice : public Device {
   std::vector<Call::Kind> Kinds() const;
 
  private:
+  void Add(const Call& call);
+
   RenderStates states_;
+  bool shown_ = false;  // the last recorded call showed a picture
 };
 
 std::unique_ptr<Device> CreateNullDevice();
