@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include "game/ForwardingDevice.h"
+#include "os/Clock.h"
 #include "os/Events.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
@@ -12,11 +13,34 @@ namespace racebench {
 
 RaceRun* gRaceRun = nullptr;
 
-double ProcessCpuSeconds() {
+namespace {
+
+double CpuSeconds(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
+
+// Any start will do: the game reads only differences of its clock.
+constexpr uint64_t kRunClockStartMs = 1000;
+
+// The game's clock after the run's shown pictures: whole milliseconds, as the game reads them,
+// so that 60 a second step by 16, 17 and 17 ms and never drift from the display's pace.
+void SetRunClock(const RaceRun& run) {
+  os::SetFakeTimeMs(kRunClockStartMs + static_cast<uint64_t>(run.shown) * 1000 / run.displayRate);
+}
+
+}  // namespace
+
+double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+void StartRunClock(const RaceRun& run) {
+  if (run.displayRate > 0) SetRunClock(run);
+}
+
+void StopRunClock() { os::SetFakeTimeMs(std::nullopt); }
 
 namespace {
 
@@ -60,6 +84,8 @@ class CountingDevice : public gametest::ForwardingDevice {
   bool ShowRaster(const gfx::Raster& raster, bool waitVSync) override {
     const bool shown = Inner().ShowRaster(raster, waitVSync);
     RaceRun& run = *gRaceRun;
+    ++run.shown;
+    if (run.displayRate > 0) SetRunClock(run);
     if (!run.raceShown && gTrack && gTrack->IsLoaded()) {
       run.raceShown = true;
       run.shownAt = std::chrono::steady_clock::now();
@@ -79,10 +105,12 @@ class CountingDevice : public gametest::ForwardingDevice {
       run.started = true;
       run.start = std::chrono::steady_clock::now();
       run.cpuStart = ProcessCpuSeconds();
+      run.frameCpuStart = ThreadCpuSeconds();
     }
     if (run.started && run.measured == run.measuredFrames && run.seconds == 0) {
       run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
       run.cpuSeconds = ProcessCpuSeconds() - run.cpuStart;
+      run.frameCpuSeconds = ThreadCpuSeconds() - run.frameCpuStart;
     }
     if (run.seconds > 0 && run.sampled == run.sampledFrames && !closing_) {
       closing_ = true;

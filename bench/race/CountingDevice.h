@@ -18,24 +18,39 @@ struct RaceRun {
   // what hangs behind the player's pod stays before the camera.
   bool duringCountdown = false;
   double warmUpSeconds = 0;
+  // Frames a second of the display the run stands in for, 0 for none. A display-paced game shows
+  // each frame at the display's refresh, so its frames step the race by a refresh period each;
+  // the run sets the game's clock (the real one stopped) and moves it on by one period at each
+  // shown picture, so that every frame steps the same game time whatever the machine's speed.
+  int displayRate = 0;
   void (*firstRaceFrame)() = nullptr;  // called once the first picture of the race is shown
   // Filled by the run.
   int measured = 0;
   double seconds = 0;
-  double cpuSeconds = 0;  // of the whole process, every thread, over the measured frames
+  double cpuSeconds = 0;        // of the whole process, every thread, over the measured frames
+  double frameCpuSeconds = 0;   // of the game's thread alone, which runs the frames, over them
   long triangles = 0, draws = 0;  // over the measured frames
   long points = 0;                // particles drawn over the measured frames
   long samples = 0;               // pixels that passed the depth test over the sampled frames
   int sampled = 0;
   bool raceShown = false, go = false, started = false;
   int afterGo = 0;
+  long shown = 0;  // pictures shown since the run started
   std::chrono::steady_clock::time_point start, shownAt;
-  double cpuStart = 0;
+  double cpuStart = 0, frameCpuStart = 0;
 };
 
 // Processor time of the whole process so far, every thread counted: a cost that other work on
 // a busy machine does not inflate as it does the wall-clock time.
 double ProcessCpuSeconds();
+
+// Processor time of the calling thread so far.
+double ThreadCpuSeconds();
+
+// The game's clock as the run sets it at its start (when it stands in for a display), and at
+// each shown picture.
+void StartRunClock(const RaceRun& run);
+void StopRunClock();
 
 // What the next program run reports to; one run at a time.
 extern RaceRun* gRaceRun;

@@ -60,7 +60,9 @@ RaceRun RunDemoRace(gfx::DeviceFactory backEnd, RaceRun run, const StageEdit& ed
   gametest::ResetProgramStart();
   {
     testsupport::ScopedCurrentDir cd(folder.dir.Path());
+    racebench::StartRunClock(run);
     WinMain(0);
+    racebench::StopRunClock();
   }
   gfx::ResetFileFunctions();
   gFileInterface = gfx::GetFileFunctions();
@@ -82,12 +84,23 @@ bool Measured(benchmark::State& state, const RaceRun& run) {
   return false;
 }
 
+// The game's logic as a display-paced game runs it: each frame steps the race by a 60 Hz
+// refresh period of game time, so that a frame is the same work on any machine and in any build.
+// Its processor time is the game's thread's (the one that runs the frames), and its share of the
+// period is what a player's machine spends of each refresh on it.
+constexpr int kDisplayRate = 60;
+
 void BM_RaceLogicOnTheNullBackEnd(benchmark::State& state) {
   for (auto _ : state) {
-    const RaceRun run = RunDemoRace(gfx::null::CreateNullDevice, Frames(100, 4000));
+    RaceRun paced = Frames(100, 4000);
+    paced.displayRate = kDisplayRate;
+    const RaceRun run = RunDemoRace(gfx::null::CreateNullDevice, paced);
     if (!Measured(state, run)) return;
     state.SetIterationTime(run.seconds);
+    const double cpuMs = run.frameCpuSeconds / run.measured * 1e3;
     state.counters["fps"] = run.measured / run.seconds;
+    state.counters["cpu_ms_per_frame"] = cpuMs;
+    state.counters["percent_of_frame"] = cpuMs * kDisplayRate / 10;
   }
 }
 BENCHMARK(BM_RaceLogicOnTheNullBackEnd)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
