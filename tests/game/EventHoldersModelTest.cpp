@@ -17,15 +17,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "game/DemoRaceFixture.h"
+#include "phys/Environment.h"
 #include "physics/TPhyObject.h"
+#include "physics/TPhyWorld.h"
 #include "physics/TPhyPod.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
@@ -264,6 +268,10 @@ class HoldersModel : public gametest::DemoRace {
   void Reset(std::mt19937& random, Model& model) {
     for (TEvent* event : RegisteredEvents()) DestroyEvent(event->name.c_str());
     gTEntityManager->DestroyDeleted();
+    // One step of the physics, which clears its lists of what went: without frames they would grow
+    // sequence after sequence.
+    gTPhyWorld->AdvanceTime(phys::Environment::kStepSeconds);
+    gTPhyWorld->Simulate();
     std::vector<std::string> slabs(std::begin(kSlabs), std::end(kSlabs));
     slabs.emplace_back(kPivot);
     for (const std::string& slab : slabs) {
