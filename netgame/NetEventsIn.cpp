@@ -23,8 +23,9 @@ struct TOwed {
 // the station was doing as it came.
 std::list<TOwed> gOwed;
 uint64_t gHeard = 0;
-// Under gNetTablesLock: a frame has taken what the race whose marks are open was owed.
-bool gFramed = false;
+// Under gNetTablesLock: the race whose marks are open runs here: its "go" wait has ended, or a frame of
+// it has run.
+bool gRuns = false;
 
 // A peer that sends without end fills no more than this many entries (sixteen event buffers), however
 // long no frame runs.
@@ -58,13 +59,13 @@ bool MakeRoom() {
   return true;
 }
 
-// Under gNetTablesLock: the entry joins its race's queue. Until a frame of its race has run, the queue
-// keeps what that race is: every death, respawn and flag taken; a pod's module and damage level are
-// states, the last of each player's standing for those before it; the moments (a module started or
-// fired, a bonus taken or used, a missile's end, a mine laid) were over on their station before any
-// frame here could show them, and go.
+// Under gNetTablesLock: the entry joins its race's queue. Until its race runs here, the queue keeps what
+// that race is: every death, respawn and flag taken; a pod's module and damage level are states, the
+// last of each player's standing for those before it; the moments (a module started or fired, a bonus
+// taken or used, a missile's end, a mine laid) were over on their station before this one raced, and
+// go.
 void Owe(uint32_t race, bool respawn, const TGameEvent& e) {
-  if (!respawn && (NetMarkTime(race) != kNetMarkNow || !gFramed)) {
+  if (!respawn && (NetMarkTime(race) != kNetMarkNow || !gRuns)) {
     switch (e.kind) {
       case kGameEventDead:
       case kGameEventGetFlag:
@@ -120,7 +121,7 @@ uint64_t NetEventsHeard() {
 
 int32_t NetTakeEvents(uint64_t heardBefore, TGameEvent* events, uint16_t* respawns) {
   std::lock_guard tables(gNetTablesLock);
-  gFramed = true;
+  gRuns = true;
   *respawns = 0;
   int32_t count = 0;
   for (auto it = gOwed.begin(); it != gOwed.end() && it->heard < heardBefore;) {
@@ -143,9 +144,14 @@ int32_t NetTakeEvents(uint64_t heardBefore, TGameEvent* events, uint16_t* respaw
   return count;
 }
 
+void NetEventsRaceRuns() {
+  std::lock_guard tables(gNetTablesLock);
+  gRuns = true;
+}
+
 void NetOpenEvents() {
   std::lock_guard tables(gNetTablesLock);
-  gFramed = false;
+  gRuns = false;
   gOwed.remove_if([](const TOwed& owed) { return NetMarkTime(owed.race) == kNetMarkGone; });
 }
 
@@ -157,5 +163,5 @@ void NetClearEvents() {
 void NetForgetEvents() {
   std::lock_guard tables(gNetTablesLock);
   gOwed.clear();
-  gFramed = false;
+  gRuns = false;
 }

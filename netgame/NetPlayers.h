@@ -128,10 +128,10 @@ struct TNetDealtPlayer {
 //   on the objects) as they were heard, and the race's next frame applies all it is owed, in that
 //   order, the event buffer filled and emptied as often as it takes, each buffer's respawns after
 //   its events. So no death waits behind other events past that frame, and a respawn acts after the
-//   deaths heard before it. Until a frame of that race has run, the queue keeps what the race is:
-//   every death, respawn and flag taken, and each pod's last module change and damage level; the
-//   moments (modules started or fired, bonuses, missiles' ends, mines), over on their station before
-//   any frame here could show them, go. At most 4096 entries wait, however long no frame runs: past
+//   deaths heard before it. Until that race runs here (its "go" wait ended, or a frame of it ran),
+//   the queue keeps what the race is: every death, respawn and flag taken, and each pod's last module
+//   change and damage level; the moments (modules started or fired, bonuses, missiles' ends, mines),
+//   over on their station before this one raced, go. At most 4096 entries wait, however long no frame runs: past
 //   that the oldest that is not a death goes, else the oldest death of a pod that dies again later in
 //   its race (only deaths wait then, so it is dead once either way); never a death still owed, and
 //   each drop is logged (NetReceiveEvent).

@@ -60,9 +60,9 @@ struct TNetPlayerRecord* NetLateResultsRow(uint32_t station, uint32_t race);
 // placed as its messages are (NetPlayers.h, a race's marks): one of a race to come waits for its
 // marks, one of a race gone is dropped. Whatever this station is doing as it comes (racing, in the
 // menus, in its race start's and "go" waits, racing the race before), it joins its race's queue in the
-// order heard, and the race's next frame applies all it is owed, in that order. Until a frame of its
-// race has run, the queue keeps what the race is: every death, respawn and flag taken, and each pod's
-// last module change and damage level; the moments go. At most 4096 entries wait: past that the
+// order heard, and the race's next frame applies all it is owed, in that order. Until its race runs
+// here (its "go" wait ended, or a frame of it ran), the queue keeps what the race is: every death,
+// respawn and flag taken, and each pod's last module change and damage level; the moments go. At most 4096 entries wait: past that the
 // oldest that is not a death goes (else the oldest death of a pod that dies again later in its race),
 // never a death still owed, and each drop is logged.
 void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t first, int64_t second);
@@ -76,7 +76,9 @@ uint64_t NetEventsHeard();
 // next call. The events' count; 0 with no respawn once nothing is owed. What was heard for a race gone
 // goes.
 int32_t NetTakeEvents(uint64_t heardBefore, struct TGameEvent* events, uint16_t* respawns);
-// A race's marks open: what was heard for races gone goes, and no frame of this race has run yet.
+// This station's race runs: its "go" wait has ended. What is heard for it from now on is kept whole.
+void NetEventsRaceRuns();
+// A race's marks open: what was heard for races gone goes, and that race does not run here yet.
 void NetOpenEvents();
 // This station's race ends: what it is still owed goes; what waits for a later race stays.
 void NetClearEvents();

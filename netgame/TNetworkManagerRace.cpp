@@ -274,6 +274,7 @@ void TNetworkManager::readyToPlay(int32_t extra) {
     if (extra > 0) NetWaitFor([] { return getNbStations() <= 1; }, 500, ready, 50);
   }
   gNetRacing = 1;
+  NetEventsRaceRuns();
   gNetResultPlayers = NetPlayersInGame();
   gNetSessionHandler->emergencyQuit = 0;
 }

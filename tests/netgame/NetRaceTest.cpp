@@ -986,6 +986,27 @@ TEST_F(NetRace, ADeathBehindMoreEventsThanTheBufferTakesActsInTheRacesFirstFrame
   gNetResurrectHook = nullptr;
 }
 
+// The host fires as soon as its "go" wait ends; this station's wait has ended too, but its race's
+// first frame is still to come: the shot is no moment over, and that frame fires it. One fired while
+// this station still waits at "go" is over by then.
+TEST_F(NetRace, AShotHeardAfterThisStationsGoWaitFiresInItsFirstFrame) {
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});  // this station's own calls stay here
+  HearTheHostsDeal();
+  TheHostSetsItsPlayer();
+  TNetworkManager::gameInit();
+  gClockedLink->said = [](const std::string& message) {
+    if (message != "?") return;
+    gClockedLink->said = nullptr;
+    NetReceiveEvent(1, 1, kGameEventModuleFired, 1, 7);
+    Hear(1, "?");
+  };
+  TNetworkManager::readyToPlay(0);
+  NetReceiveEvent(1, 1, kGameEventModuleFired, 1, 8);
+  TNetworkManager::update();
+  ASSERT_EQ(gEventsApplied.size(), 1u);
+  EXPECT_EQ(gEventsApplied[0].values[2], 8);
+}
+
 // A peer that sends without end while no frame of its race runs fills no more than 4096 entries: the
 // oldest that are not deaths go first, then the deaths of a pod that dies again later; each drop is
 // logged, and no death still owed goes.
