@@ -29,7 +29,7 @@ endfunction()
 # Tests run from the build's tests folder; fixtures they write go under their own temporary folders.
 function(sv_test name)
   cmake_parse_arguments(SV "" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
-  add_executable(${name} ${SV_SOURCES})
+  add_executable(${name} ${SV_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestFolderSweep.cpp)
   # Its files are compiled sixteen at a time, as one file each: most of a test file's compile time is
   # the headers it shares with the others (GoogleTest's, the game's), read once for the sixteen. A
   # fixture in a file's anonymous namespace then stands outside the compiled file's own text, and

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr const char* kGameFile = "SAVE\\game.dat";
+std::string GameFilePath() { return gSaveFolder + "\\game.dat"; }
 
-std::string PlayerSavePath(const char* name) { return std::string("SAVE\\") + name + ".sav"; }
+std::string PlayerSavePath(const char* name) { return gSaveFolder + "\\" + name + ".sav"; }
 
 // Outcome of reading or writing a whole file through the file functions.
 enum class TFileStep { kDone, kOpenFailed, kCloseFailed, kBadContent };
@@ -64,23 +64,28 @@ bool NameUsable(const char* name, const char* method) {
 // Base names of the player saves in the folder: each file name up to its first '.'.
 std::vector<std::string> PlayerSaveBaseNames() {
   std::vector<std::string> names;
-  for (const std::string& file : os::ListFolderFiles("SAVE", ".sav")) names.push_back(file.substr(0, file.find('.')));
+  for (const std::string& file : os::ListFolderFiles(gSaveFolder, ".sav"))
+    names.push_back(file.substr(0, file.find('.')));
   return names;
 }
 
 }  // namespace
 
+std::string gSaveFolder = "SAVE";
+
 int TBackupPC::Init() { return 1; }
 
 int TBackupPC::WriteGameSave() {
   GetOptionsFromGame();
-  switch (WriteWhole(kGameFile, EncodeGameFile(*this))) {
+  const std::string path = GameFilePath();
+  switch (WriteWhole(path, EncodeGameFile(*this))) {
     case TFileStep::kDone: return 1;
     case TFileStep::kOpenFailed:
-      DebugPrintf("BACKUP_PC ERROR in TBackupPC::WriteGameSave(): Cannot open the file '%s' in write mode !", kGameFile);
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::WriteGameSave(): Cannot open the file '%s' in write mode !",
+                  path.c_str());
       return -1;
     default:
-      DebugPrintf("BACKUP_PC ERROR in TBackupPC::WriteGameSave(): Cannot close the file '%s' !", kGameFile);
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::WriteGameSave(): Cannot close the file '%s' !", path.c_str());
       return -1;
   }
 }
@@ -88,12 +93,14 @@ int TBackupPC::WriteGameSave() {
 int TBackupPC::ReadGameSave() {
   std::vector<uint8_t> bytes;
   const char* why = nullptr;
-  switch (ReadWhole(kGameFile, kGameFileSize, bytes, &why)) {
+  const std::string path = GameFilePath();
+  switch (ReadWhole(path, kGameFileSize, bytes, &why)) {
     case TFileStep::kOpenFailed:
-      DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadGameSave(): Cannot open the file '%s' in read mode !", kGameFile);
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadGameSave(): Cannot open the file '%s' in read mode !",
+                  path.c_str());
       return -5;
     case TFileStep::kCloseFailed:
-      DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadGameSave(): Cannot close the file '%s' !", kGameFile);
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadGameSave(): Cannot close the file '%s' !", path.c_str());
       return -1;
     default: break;
   }
@@ -101,7 +108,7 @@ int TBackupPC::ReadGameSave() {
     ApplyOptionsToGame();
     return 1;
   }
-  DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadGameSave(): The file '%s' is damaged (%s) !", kGameFile, why);
+  DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadGameSave(): The file '%s' is damaged (%s) !", path.c_str(), why);
   return -1;
 }
 

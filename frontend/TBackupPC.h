@@ -1,7 +1,14 @@
 #pragma once
+#include <string>
+
 #include "frontend/TBackup.h"
 
-// The saved data kept in files under "SAVE\": one game file "game.dat" and one "<name>.sav"
+// The folder that holds the saves: the game path "SAVE" in the data root (made as "Save"), or the
+// player's own folder on disk that the program's entry sets, so that an installed game never
+// writes into its data.
+extern std::string gSaveFolder;
+
+// The saved data kept in files under the save folder: one game file "game.dat" and one "<name>.sav"
 // per player save. Files are replaced whole, never rewritten in place.
 class TBackupPC : public TBackup {
  public:

@@ -1,5 +1,6 @@
 #include "game/ConfigIni.h"
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -8,8 +9,12 @@
 #include "core/DebugLog.h"
 #include "os/Path.h"
 
+std::string gPlayerConfigIni;
+
 int ReadConfigIni() {
-  std::ifstream in(os::ResolvePath(".\\config.ini"));
+  std::error_code ignored;
+  const bool own = !gPlayerConfigIni.empty() && std::filesystem::is_regular_file(gPlayerConfigIni, ignored);
+  std::ifstream in(own ? gPlayerConfigIni : os::ResolvePath(".\\config.ini"));
   if (!in) return 0;
   std::string token;
   int32_t number = 0;

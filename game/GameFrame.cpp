@@ -8,6 +8,7 @@
 #include "core/AppState.h"
 #include "core/FrameTime.h"
 #include "game/RaceFramePods.h"
+#include "game/LaunchOptions.h"
 #include "core/TIniFile.h"
 #include "render/TRenderEngine.h"
 #include "core/Timer.h"
@@ -66,7 +67,8 @@ void FirstFrame() {
   if (ini.GetNumber("NoVideo") != 0) gVideoDisabled = 1;
   gCheckPPInSegments = ini.GetNumber("Check_PP_In_Segments") != 0;
   gCreatPathIA = ini.GetNumber("CreatPathIA") != 0;
-  if (ini.GetNumber("StartInterface") != 0) {
+  // A check of the installation runs the race without the menus, as StartInterface 0 does.
+  if (ini.GetNumber("StartInterface") != 0 && gDemoRaceFrames == 0) {
     SetGameState(1);
   } else {
     // The state stays 0 until the Arcade script starts its race, so this frame may come again:

@@ -56,7 +56,9 @@ int InitGame() {
   if (!(gTScriptManager = new (std::nothrow) TScriptManager)) return 0;
   if (!(gTPhyWorld = new (std::nothrow) TPhyWorld)) return 0;
   std::error_code ignored;
-  std::filesystem::create_directory(os::ResolvePath("Save"), ignored);
+  // The data root's save folder is made as "Save" (the game's paths find it whatever its case).
+  // The player's own one is a path on disk, whose folders above it may be missing too.
+  std::filesystem::create_directories(gSaveFolder == "SAVE" ? os::ResolvePath("Save") : gSaveFolder, ignored);
   if (!gTInput &&
       !(gTInput = new (std::nothrow) TInputPC(os::ProgramInstance(), gHWnd ? gHWnd->NativeHandle() : nullptr)))
     return 0;

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "game/GameFrame.h"
 #include "game/GameMain.h"
+#include "game/LaunchOptions.h"
 #include "frontend/video/VideoPlayback.h"
 #include "os/Events.h"
 
@@ -37,6 +38,7 @@ int MessageLoop() {
   // posted; that message ended the next run of the game in the same process at once, without its
   // teardown, and the run after that found the graphics kit still open.
   bool ended = false;
+  int32_t framesRun = 0;
   for (;;) {
     os::Message message{};
     if (os::PeekMessage(message)) {
@@ -61,6 +63,7 @@ int MessageLoop() {
       os::WaitMessage();
     } else {
       GameFrame();
+      if (gDemoRaceFrames > 0 && ++framesRun >= gDemoRaceFrames) gQuitRequested = 1;
     }
     if (gQuitRequested) {
       ExitGame();

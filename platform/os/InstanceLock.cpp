@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "os/PlayerFolders.h"
+
 namespace os {
 namespace {
 int gLockFd = -1;
@@ -14,14 +16,19 @@ int gLockFd = -1;
 
 std::string InstanceLockPath(std::string_view name) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::filesystem::path folder =
-      runtime && *runtime ? std::filesystem::path(runtime) : std::filesystem::temp_directory_path();
-  return (folder / (std::string(name) + "-" + std::to_string(getuid()) + ".lock")).string();
+  if (runtime && *runtime == '/')
+    return (std::filesystem::path(runtime) / (std::string(name) + "-" + std::to_string(getuid()) + ".lock")).string();
+  // Without a runtime folder (no login session) the player's data folder holds it: the shared
+  // temporary folder would let another account take the lock first.
+  return (PlayerDataFolder(name) / (std::string(name) + ".lock")).string();
 }
 
 bool AcquireInstanceLock(std::string_view name) {
   if (gLockFd >= 0) return true;
-  const int fd = open(InstanceLockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const std::filesystem::path path = InstanceLockPath(name);
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   // A lock file that cannot be made decides nothing: the program runs.
   if (fd < 0) return true;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -288,4 +288,31 @@ TEST_F(SaveFiles, AProgramKilledWhileWritingLeavesThePreviousSaveWhole) {
   EXPECT_STREQ(reader.playerInfo.playerName, "Ann");
 }
 
+// An installed game's saves live in the player's folder on disk (whose name may be outside ASCII):
+// every operation finds them there, and the data folder, the current directory, is never written.
+TEST_F(SaveFiles, EveryOperationUsesThePlayersFolderAndLeavesTheDataAlone) {
+  testsupport::TempDir home;
+  const std::filesystem::path saves = home.Path() / "Andr\xc3\xa9/skyvolta3/SAVE";
+  std::filesystem::create_directories(saves);
+  gSaveFolder = saves.string();
+  SetBackupName(backup.playerInfo.playerName, "Ann");
+  SetBackupName(backup.bestArcade[0].trackName, "Ring");
+  EXPECT_EQ(backup.WritePlayerSave("1"), 1);
+  EXPECT_EQ(backup.WritePlayerSave("4"), 1);
+  EXPECT_EQ(backup.IsPlayerSaveFree("4"), 0);
+  EXPECT_EQ(backup.DeletePlayerSave("4"), 1);
+  TBackupPC reader;
+  EXPECT_EQ(reader.ReadGameSave(), 1);
+  EXPECT_EQ(reader.BuildPlayerSaveList(0), 1);
+  EXPECT_EQ(reader.MakeBackupName(), 2);
+  EXPECT_EQ(reader.LoadPlayerSave("1"), 1);
+  gSaveFolder = "SAVE";
+  EXPECT_STREQ(reader.bestArcade[0].trackName, "Ring");
+  EXPECT_STREQ(reader.playerInfo.playerName, "Ann");
+  std::set<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(saves)) written.insert(entry.path().filename());
+  EXPECT_EQ(written, (std::set<std::string>{"1.sav", "game.dat"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "Save"));
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/AppState.h"
@@ -9,12 +11,14 @@
 #include "core/FrameTime.h"
 #include "game/GameFrame.h"
 #include "game/GameMain.h"
+#include "game/LaunchOptions.h"
 #include "game/MessageLoop.h"
 #include "core/Timer.h"
 #include "game/WinMain.h"
 #include "render/TRenderEngine.h"
 #include "gfx/Engine.h"
 #include "bfzpack/BfzWriter.h"
+#include "frontend/TBackupPC.h"
 #include "frontend/TInterfaceMenu.h"
 #include "gfx/FileFunctions.h"
 #include "gfx/null/NullDevice.h"
@@ -95,6 +99,34 @@ TEST_F(Game, WithoutStartInterfaceTheStateWaitsForTheArcadeRace) {
   gTGameMode = nullptr;
 }
 
+// An installed game keeps its saves in the player's folder, made with every folder above it on
+// first use (a name outside ASCII included), and makes none in its data.
+TEST_F(Game, StartUpMakesThePlayersSaveFolderAndNoneInTheData) {
+  WriteData("StartInterface 1\nNoVideo 1\n");
+  testsupport::TempDir home;
+  const std::filesystem::path saves = home.Path() / "Jos\xc3\xa9/.local/share/skyvolta3/SAVE";
+  gSaveFolder = saves.string();
+  const int started = InitGame();
+  gSaveFolder = "SAVE";
+  ASSERT_EQ(started, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(saves));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Save"));
+}
+
+// The installation check's option starts the race at once, whatever Game.ini's start switch says.
+TEST_F(Game, TheDemoRaceOptionStartsTheArcadeRaceInsteadOfTheMenus) {
+  WriteData("StartInterface 1\nNoVideo 1\n");
+  ASSERT_EQ(InitGame(), 1);
+  gDemoRaceFrames = 5;
+  GameFrame();
+  gDemoRaceFrames = 0;
+  EXPECT_EQ(gGameState, 0);
+  ASSERT_NE(gTGameMode, nullptr);
+  EXPECT_EQ(gTGameMode->modeCode, 2);
+  delete gTGameMode;
+  gTGameMode = nullptr;
+}
+
 TEST_F(Game, AMenuFrameRunsTheMenuSetsEntities) {
   WriteData("StartInterface 1\nNoVideo 1\n", {{"SCRIPTS\\Button.lua", "Button = {Update = function(self) QuitGame() end}"}});
   ASSERT_EQ(InitGame(), 1);
@@ -171,6 +203,36 @@ TEST_F(Game, TheLoopRunsFramesUntilTheWindowCloses) {
   gQuitRequested = 0;
   EXPECT_EQ(MessageLoop(), 0);
   closer.join();
+  EXPECT_EQ(gTInterfaceMenu, nullptr);
+}
+
+// The installation check quits by itself after its frames, as a closed window would end the game.
+TEST_F(Game, TheDemoRaceOptionEndsTheLoopAfterItsFrames) {
+  WriteData("StartInterface 1\nNoVideo 1\n");
+  ASSERT_EQ(InitGame(), 1);
+  // Without the option's end the loop would run on: a close after a long while unblocks it.
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false, closed = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!ended.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+      closed = true;
+      os::PostWindowClose();
+    }
+  });
+  gQuitRequested = 0;
+  gDemoRaceFrames = 3;
+  const int code = MessageLoop();
+  gDemoRaceFrames = 0;
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  ended.notify_one();
+  watchdog.join();
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(closed) << "the loop ran on past its frames";
   EXPECT_EQ(gTInterfaceMenu, nullptr);
 }
 

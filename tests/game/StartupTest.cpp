@@ -72,6 +72,29 @@ TEST(ReadConfigIni, KeysCommentsAndUnknownTokens) {
   gDeviceSelected = gVideoModeSelected = 0;
 }
 
+// The player's own config.ini stands for the data folder's once it exists; until then the shipped
+// one is read.
+TEST(ReadConfigIni, ThePlayersOwnFileStandsForTheShippedOne) {
+  struct Case {
+    bool shipped, own;
+    int mode;
+  };
+  const Case cases[] = {{true, false, 2}, {true, true, 7}, {false, true, 7}, {false, false, -1}};
+  for (const Case& c : cases) {
+    TempDir data, config;
+    if (c.shipped) data.Write("config.ini", "VideoModeSelected 2\n");
+    if (c.own) config.Write("skyvolta3/config.ini", "VideoModeSelected 7\n");
+    ScopedCurrentDir cd(data.Path());
+    gPlayerConfigIni = (config.Path() / "skyvolta3/config.ini").string();
+    gVideoModeSelected = -1;
+    const int read = ReadConfigIni();
+    gPlayerConfigIni.clear();
+    EXPECT_EQ(read, c.mode != -1 ? 1 : 0) << c.shipped << c.own;
+    EXPECT_EQ(gVideoModeSelected, c.mode) << c.shipped << c.own;
+  }
+  gVideoModeSelected = 0;
+}
+
 class DataPaths : public ::testing::Test {
  protected:
   void TearDown() override {

@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "frontend/SaveFileLayout.h"
 #include "frontend/TBackupPC.h"
 #include "frontend/TInterfaceMenu.h"
+#include "game/ConfigIni.h"
+#include "game/LaunchOptions.h"
 #include "game/WholeGameFixture.h"
 
 namespace {
@@ -68,8 +71,38 @@ class WholeGameMenus : public WholeGame {
   int resultPictures = 0;
 };
 
+// Every file below a folder with its size and time, to show that nothing in it changed.
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    files.push_back(entry.path().string() + " " + std::to_string(entry.is_regular_file() ? entry.file_size() : 0) +
+                    " " + std::to_string(entry.last_write_time().time_since_epoch().count()));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The game as the program's entry sets it up: its saves in the player's folder under
+// XDG_DATA_HOME, which the end of the test gives back.
+struct PlayersFolders {
+  explicit PlayersFolders(const std::filesystem::path& home) {
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    UsePlayerFolders();
+  }
+  ~PlayersFolders() {
+    gSaveFolder = "SAVE";
+    gPlayerConfigIni.clear();
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+  }
+};
+
 TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProgram) {
   CopyDemoGame();
+  // The profile and the best times go to the player's folder: the data folder is only read.
+  testsupport::TempDir home;
+  PlayersFolders players(home.Path());
+  const std::vector<std::string> data = Listing(dir.Path());
   KeyPlayer keys;
   bool raced = false, quitting = false;
   gShown.onShown = [&] {
@@ -106,7 +139,7 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   // The sound library's search for a device on this machine would speak there, so it is given
   // its silent device.
   setenv("ALSOFT_DRIVERS", "null", 1);
-  const std::filesystem::path errors = dir.Path() / "stderr.txt";
+  const std::filesystem::path errors = home.Path() / "stderr.txt";
   std::fflush(stderr);
   const int saved = dup(2);
   const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -142,7 +175,9 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
     for (int x = 160; x < 600; ++x) bestPixels += Near(Pixel(x, y), {185, 200, 215});
   EXPECT_GT(bestPixels, 50);
 
-  // The profile and the track's best race time are on disk for the next run.
+  // The profile and the track's best race time are on disk for the next run, in the player's folder.
+  EXPECT_EQ(Listing(dir.Path()), data);
+  EXPECT_TRUE(std::filesystem::is_regular_file(home.Path() / "skyvolta3/SAVE/1.sav"));
   testsupport::ScopedCurrentDir cd(dir.Path());
   TBackupPC next;
   ASSERT_EQ(next.ReadGameSave(), 1);

@@ -1,6 +1,9 @@
 #pragma once
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,11 +11,42 @@
 
 namespace testsupport {
 
+inline constexpr std::string_view kTestFolderPrefix = "sv3-test-";
+
+// The process that made a test folder, read from its name ("sv3-test-<process>-XXXXXX"); 0 for
+// any other name.
+inline pid_t TestFolderOwner(std::string_view name) {
+  if (!name.starts_with(kTestFolderPrefix)) return 0;
+  name.remove_prefix(kTestFolderPrefix.size());
+  pid_t owner = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), owner);
+  if (error != std::errc() || end == name.data() + name.size() || *end != '-') return 0;
+  return owner;
+}
+
+// Removes the test folders whose process has ended. A process that ends without its destructors
+// (a node killed by its parent, or ended by _exit, a crash) cannot remove its own folders: every
+// test program removes them as it starts and as it ends (TestFolderSweep.cpp), so that those of a
+// program's nodes go with the program. Folders of running processes, and of other accounts'
+// (whose processes cannot be asked), stay.
+inline void RemoveFoldersOfEndedProcesses() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), error)) {
+    const pid_t owner = TestFolderOwner(entry.path().filename().string());
+    if (owner <= 0 || owner == getpid()) continue;
+    if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sv3-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() /
+                           (std::string(kTestFolderPrefix) + std::to_string(getpid()) + "-XXXXXX"))
+                              .string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempDir() {

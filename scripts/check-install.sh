@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Checks the game as a player's machine gets it, from a build folder of the game (CI gives the
+# play build): installed into a temporary prefix, which is then made read-only, the installed
+# program answers --help, --version and its mistakes, and, started from another folder on SDL's
+# offscreen driver with the player's folders (XDG_DATA_HOME, XDG_CONFIG_HOME) temporary too, runs
+# the demo race for some frames and quits cleanly; what it writes lands in the player's folder and
+# nothing under the prefix changes. Then the Debian package of the build is made and its contents
+# and dependencies are read back. Usage: check-install.sh BUILD_FOLDER
+set -euo pipefail
+build=$(cd "${1:?usage: check-install.sh BUILD_FOLDER}" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/sv3-install-XXXXXX")
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+fail() {
+  echo "check-install: $*" >&2
+  exit 1
+}
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/skyvolta3 share/skyvolta3/BIGFILES/DATA.BFZ share/skyvolta3/BIGFILES/LOC.BFZ \
+  share/skyvolta3/config.ini share/applications/skyvolta3.desktop share/icons/hicolor/scalable/apps/skyvolta3.svg; do
+  [ -f "$prefix/$file" ] || fail "the install lacks $file"
+done
+desktop-file-validate "$prefix/share/applications/skyvolta3.desktop" || fail "the desktop entry is not valid"
+# Read-only as a packaged program's folders are; CI may run as root, whom that does not stop, so
+# every file's size, time and mode are compared after the run too.
+chmod -R a-w "$prefix"
+listing() { (cd "$prefix" && find . -printf '%p %s %T@ %m\n' | sort); }
+before=$(listing)
+
+game=$prefix/bin/skyvolta3
+mkdir "$work/elsewhere" "$work/data" "$work/config"
+cd "$work/elsewhere"
+"$game" --help | grep -q -- '--data DIR' || fail "--help does not say how to give the data folder"
+version=$("$game" --version)
+[[ $version =~ ^skyvolta3\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
+expect_refusal() {  # expect_refusal CODE MESSAGE ARGS...: a non-zero code, one message, no output
+  local code=$1 message=$2 out status=0
+  shift 2
+  out=$("$game" "$@" 2>"$work/stderr") || status=$?
+  [ "$status" -eq "$code" ] || fail "'skyvolta3 $*' ended with $status, not $code"
+  [ -z "$out" ] || fail "'skyvolta3 $*' wrote to standard output: $out"
+  grep -qF -- "$message" "$work/stderr" || fail "'skyvolta3 $*' did not say \"$message\": $(cat "$work/stderr")"
+}
+expect_refusal 2 "unknown option '--bogus'" --bogus
+expect_refusal 1 "the data folder '$work/missing' cannot be read" --data "$work/missing"
+
+env -u XDG_RUNTIME_DIR XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=offscreen \
+  ALSOFT_DRIVERS=null timeout 300 "$game" --demo-race 150 || fail "the demo race did not end cleanly (status $?)"
+[ -d "$work/data/skyvolta3/SAVE" ] || fail "the player's save folder was not made in XDG_DATA_HOME"
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "the game wrote into the folder it was started from"
+[ "$(listing)" = "$before" ] || fail "the game changed the install: $(diff <(echo "$before") <(listing))"
+echo "check-install: the installed game ran the demo race; its files: $(cd "$work/data" && find . -mindepth 1 | tr '\n' ' ')"
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
+debs=("$work/package/"skyvolta3_*_"$(dpkg --print-architecture)".deb)
+[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single package: ${debs[*]}"
+contents=$(dpkg-deb -c "${debs[0]}" | awk '{ print $NF }')
+for file in ./usr/bin/skyvolta3 ./usr/share/skyvolta3/BIGFILES/DATA.BFZ ./usr/share/skyvolta3/config.ini \
+  ./usr/share/applications/skyvolta3.desktop ./usr/share/icons/hicolor/scalable/apps/skyvolta3.svg; do
+  grep -qx -- "$file" <<<"$contents" || fail "the package lacks $file"
+done
+depends=$(dpkg-deb -f "${debs[0]}" Depends)
+# The libraries the program links, as dpkg-shlibdeps found them.
+for library in libc6 libstdc++6 libsdl2-2.0-0 libepoxy0 libopenal1 libbullet libavcodec liblua5.2-0 libpng16-16 zlib1g; do
+  grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
+done
+echo "check-install: ${debs[0]##*/} depends on: $depends"
