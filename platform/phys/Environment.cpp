@@ -133,6 +133,12 @@ void Environment::Impl::Step() {
     b.impactAngular = b.rigid->getAngularVelocity();
   }
   world->stepSimulation(dt, 0, dt);
+  // The solver gives a joint way against a deep contact (the contact's push-out bypasses the
+  // joints): a blade hinged to the world and jammed against the ground would tip off its axis.
+  // Such a hinge puts its body back on its pivot and axis after every step.
+  for (Joint::Impl* joint : joints)
+    if (joint->onWorldAxis && !joint->broken && joint->a->State().simulated && !joint->a->State().IsStatic())
+      joint->HoldOnAxis();
   ++stepCount;
   for (auto& body : bodies) body->State().current = FromBt(body->State().rigid->getWorldTransform());
   ReportContacts();
@@ -209,6 +215,34 @@ void Environment::Impl::ReportContacts() {
     for (CollisionListener* l : c.b->State().listeners) AddUnique(listeners, l);
     for (CollisionListener* l : listeners) l->OnCollision(c);
   }
+}
+
+std::vector<Contact> Environment::ContactsOf(Body& body) const {
+  std::vector<Contact> contacts;
+  if (body.State().phantom) return contacts;
+  const int count = impl_->dispatcher->getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    const btPersistentManifold* m = impl_->dispatcher->getManifoldByIndexInternal(i);
+    Body* a = BodyOf(m->getBody0());
+    Body* b = BodyOf(m->getBody1());
+    if (!a || !b || (a != &body && b != &body)) continue;
+    const bool first = a == &body;
+    Body* other = first ? b : a;
+    if (other->State().phantom) continue;
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+      const btManifoldPoint& p = m->getContactPoint(k);
+      if (p.getDistance() >= kTouchDistance) continue;
+      const btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+      Contact c;
+      c.normal = FromBt(first ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
+      c.point = FromBt(point);
+      c.relativeVelocity = body.PointVelocity(c.point) - other->PointVelocity(c.point);
+      c.a = &body;
+      c.b = other;
+      contacts.push_back(c);
+    }
+  }
+  return contacts;
 }
 
 void Environment::Impl::UpdatePhantoms() {

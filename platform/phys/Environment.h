@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "phys/Listeners.h"
 #include "phys/Math.h"
@@ -90,6 +91,10 @@ class Environment {
   // bodies in exclude. False when nothing is hit.
   bool CastRay(Vec3 start, Vec3 unitDirection, float length, std::span<const Body* const> exclude,
                RayHit* hit) const;
+
+  // The points at which the body touches solid bodies after the last step, each with the body
+  // as a and the other as b, the normal pointing from the other toward the body.
+  std::vector<Contact> ContactsOf(Body& body) const;
 
   struct Impl;
   Impl& State() const { return *impl_; }

@@ -74,9 +74,9 @@ struct Environment::Impl {
   std::vector<StepListener*> stepListeners;  // a removed one leaves null until the step ends
   bool controllersDirty = false;
   uint64_t nextControllerOrder = 0;
-  std::set<std::pair<uint32_t, uint32_t>> touching;
+  std::set<std::pair<uint32_t, uint32_t>> touching;  // body id pairs in contact after the last step
   std::vector<std::pair<std::string, std::shared_ptr<ControlValue>>> values;  // in creation order
-  std::vector<Joint::Impl*> joints;  // body id pairs in contact after the last step
+  std::vector<Joint::Impl*> joints;
 
   uint64_t stepCount = 0;
   double time = 0;
@@ -97,8 +97,13 @@ struct Joint::Impl {
   Body* a = nullptr;
   Body* b = nullptr;
   bool broken = false;
+  // A hinge to the world: the body keeps its pivot and its axis exactly.
+  bool onWorldAxis = false;
   // Takes the constraint out of the world for good.
   void Break();
+  // Puts the body of a hinge to the world back on its pivot and axis, with only the turn about
+  // the axis left of its motion.
+  void HoldOnAxis();
 };
 
 inline Body* BodyOf(const btCollisionObject* object) { return static_cast<Body*>(object->getUserPointer()); }

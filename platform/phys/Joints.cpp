@@ -32,6 +32,22 @@ void Joint::Impl::Break() {
   broken = true;
 }
 
+void Joint::Impl::HoldOnAxis() {
+  auto* hinge = static_cast<btHingeConstraint*>(constraint.get());
+  btRigidBody& body = Rigid(*a);
+  btTransform pose = body.getWorldTransform();
+  // With no second body, the hinge's second frame is in world coordinates.
+  btVector3 axis = hinge->getBFrame().getBasis().getColumn(2);
+  const btVector3 pivot = hinge->getBFrame().getOrigin();
+  btVector3 bodyAxis = pose.getBasis() * hinge->getAFrame().getBasis().getColumn(2);
+  pose.setBasis(btMatrix3x3(shortestArcQuatNormalize2(bodyAxis, axis)) * pose.getBasis());
+  pose.setOrigin(pose.getOrigin() + pivot - pose * hinge->getAFrame().getOrigin());
+  body.setWorldTransform(pose);
+  const btVector3 turn = axis * axis.dot(body.getAngularVelocity());
+  body.setAngularVelocity(turn);
+  body.setLinearVelocity(turn.cross(pose.getOrigin() - pivot));
+}
+
 Joint::Joint(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Joint::~Joint() {
@@ -60,9 +76,11 @@ float SliderJoint::Position() const {
 }
 
 template <class J>
-static std::unique_ptr<J> Make(Environment::Impl& env, Body& a, Body* b, btTypedConstraint* constraint) {
+static std::unique_ptr<J> Make(Environment::Impl& env, Body& a, Body* b, btTypedConstraint* constraint,
+                               bool onWorldAxis = false) {
   auto impl = std::make_unique<Joint::Impl>();
   impl->env = &env;
+  impl->onWorldAxis = onWorldAxis;
   impl->constraint.reset(constraint);
   impl->a = &a;
   impl->b = b;
@@ -84,7 +102,7 @@ std::unique_ptr<HingeJoint> Environment::CreateHinge(Body& a, Body* b, Vec3 poin
       b ? new btHingeConstraint(Rigid(a), Rigid(*b), LocalPoint(a, p), LocalPoint(*b, p), LocalAxis(a, x),
                                 LocalAxis(*b, x))
         : new btHingeConstraint(Rigid(a), LocalPoint(a, p), LocalAxis(a, x));
-  return Make<HingeJoint>(*impl_, a, b, c);
+  return Make<HingeJoint>(*impl_, a, b, c, !b);
 }
 
 std::unique_ptr<SliderJoint> Environment::CreateSlider(Body& a, Body* b, Vec3 point, Vec3 axis, float lower,

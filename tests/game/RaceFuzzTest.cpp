@@ -3,10 +3,11 @@
 // from a seeded sequence (tests/fixtures/race-fuzz.lua), while the player's keys are held. After
 // each frame every list of the entity manager and every holder of entities names only entities of
 // the race, and an event that a script deleted and made again holds what it took and is watched
-// until it has acted on it (rocks fallen, the gate switched, the field applied, the slab slid, the
-// blade turned, the jump's gravity given, the pod drawn along the jumper's path); at the end every
-// pod, its crash ended, drives off the game's grid: the computer pods by themselves, the player's
-// (made again when the scripts left none) on its keys alone. Each fixed seed sees the kinds of
+// until it has acted on it (rocks fallen, the gate switched, the field applied, the slab slid
+// along its slider and the blade turned on its hinge by their own event, the jump's gravity
+// given, the pod drawn along the jumper's path); at the end every pod, its crash ended, drives off
+// the game's grid: the computer pods by themselves, the player's (made again when the scripts left
+// none) on its keys alone. Each fixed seed sees the kinds of
 // script call and the events made again of its row act, and between them the rows hold every kind
 // twice. The sanitizer build reports any freed entity, module, event or frame that the race reaches.
 //
@@ -16,6 +17,7 @@
 // sound device renders as the race steps the game's clock, so that its sounds end at game speed.
 // SV_RACE_FUZZ_SEEDS=<first>[-<last>] runs those seeds in place of the fixed ones,
 // SV_RACE_FUZZ_FRAMES the number of random frames (scripts/race-fuzz.sh runs many seeds).
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +53,9 @@
 #include "gfx/Spline.h"
 #include "input/TInputPC.h"
 #include "phys/Body.h"
+#include "phys/Environment.h"
+#include "phys/Joints.h"
+#include "phys/Values.h"
 #include "physics/TPhyController.h"
 #include "physics/TPhyPod.h"
 #include "placementwriter/PlacementWriter.h"
@@ -111,9 +116,9 @@ const struct {
     {"fz_blind", 16, "blind", {0, -4, 100}},
 };
 const char* const kMissileTypes[] = {"MineMissile", "StealMissile", "NoTurnMissile", "BlindMissile"};
-// What the watch of an event made again takes for acting: an object moved half a unit, a blade
-// turned ten degrees. The demo's event objects weigh 1; a race frame is 20 ms, and the track's
-// clock switches the gate every 2 s.
+// What the watch of an event made again takes for acting: an object moved half a unit, a slab
+// slid half a unit along its slider, a blade turned ten degrees on its hinge. The demo's event
+// objects weigh 1; a race frame is 20 ms, and the track's clock switches the gate every 2 s.
 constexpr float kMoved = 0.5f;
 constexpr float kTurned = 10 * 3.14159265f / 180;
 constexpr float kObjectMass = 1;
@@ -138,7 +143,9 @@ struct FixedSeed {
 // (kRemadeEvents), each in two seeds at least (TheFixedSeedsSeeEveryKindActTwice), so that one
 // seed racing otherwise leaves every kind seen, and an event made again that never acts fails two
 // seeds, at its row if not at its watch.
-// In seed 728 a script makes a computer pod under the player's name.
+// In seed 728 a script makes a computer pod under the player's name. In seed 3300115 the mill is
+// hinged again touching the ground, its blade left lower and off upright by an earlier deletion:
+// the ground must not tip it off its hinge's axis, about which its motor turns it.
 const FixedSeed kFixedSeeds[] = {
     {35,
      {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
@@ -151,6 +158,9 @@ const FixedSeed kFixedSeeds[] = {
      {"Init", "Update", "Fnc1", "Fnc2", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
      {"FzJump", "Rocks", "Slider"}},
     {728, {"Init", "Update", "Fnc1", "Fnc3", "Clock", "Notify", "lap", "death", "effect"}, {"FzJump", "Gate", "Jump"}},
+    {3300115,
+     {"Init", "Update", "Take", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
+     {"Jump", "Mill"}},
 };
 
 std::vector<uint32_t> Seeds() {
@@ -196,7 +206,7 @@ std::string Digest(const std::string& text) {
 }
 
 // The race has the game's window, on which the sound library opens.
-class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::WithParamInterface<uint32_t> {
+class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
  protected:
   std::set<std::string> remadeThatActed;
 
@@ -236,8 +246,9 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     std::ofstream(root / "CIRCUITS/Demo/DemomgrA.MGR", std::ios::binary) << placementwriter::PlacementFile(records);
   }
 
-  // The race with every script class of it acting at random from the seed on.
-  void StartFuzzedRace(uint32_t seed) {
+  // The race with every script class of it acting at random from the seed on, or, not acting,
+  // with the fuzzed scripts in place only.
+  void StartFuzzedRace(uint32_t seed, bool acting = true) {
     // What the game rightly keeps from one race to the next would make a seed race otherwise
     // after other seeds than alone.
     gBrainTurn = {};
@@ -251,7 +262,8 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     audio::RenderOnDemand(true);
     std::vector<std::pair<std::string, std::string>> files = {
         {"SCRIPTS\\Global.lua", DemoFile("SCRIPTS/Global.lua") +
-                                    "FuzzState = " + std::to_string(seed % 2147483646 + 1) + "\n" + FixtureText()},
+                                    "FuzzState = " + std::to_string(seed % 2147483646 + 1) + "\n" + FixtureText() +
+                                    (acting ? "" : "FuzzOn = 0\n")},
         // The race never ends: no lap count is reached, and the mode's own end is left out.
         {"SCRIPTS\\Arcade.lua",
          DemoFile("SCRIPTS/Arcade.lua") + "function Arcade.Update(self) end\nFuzzClass(Arcade)\n"},
@@ -289,13 +301,16 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     std::string entity;
     const TEntity* held = nullptr;
     int frames = 0;  // race frames since in which the event could act, while no popup froze the race
-    // The entity's pose when the event took it, an alternating event's selector then, where each
-    // of the event's falling objects was first seen falling, and the falling event's clock when
-    // last looked at.
-    gfx::Matrix start;
+    // An alternating event's selector when the event took the entity, where each of the event's
+    // falling objects was first seen falling, and the falling event's clock when last looked at.
     int32_t selector = 0;
     std::map<const TEntity*, gfx::V3d> falling;
     float clock = 0;
+    // A slab's place or a blade's hinge angle when last looked at, and how far the event itself
+    // has slid or turned it: in the frames in which nothing else may have moved it.
+    gfx::V3d at;
+    float angle = 0;
+    float ownTravel = 0;
   };
 
   // What each kind of event does to what it was made again with (see HasActed), and within how
@@ -435,12 +450,101 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
     }
   }
 
+  // The hinge's angle of a rotation's blade (radians).
+  static std::optional<float> HingeAngle(const TEvent& event, const TEntity& entity) {
+    if (const auto* e = dynamic_cast<const TEventRotativeObject*>(&event))
+      for (const auto& o : e->objects)
+        if (o.entity == &entity && o.hinge) return o.hinge->Angle();
+    return std::nullopt;
+  }
+
+  // How far a slab or blade went in this frame, and how much of that was the event's own drive:
+  // a slab's slide along its present push (none while it pushes with no force), a blade's turn on
+  // its hinge. The readings are kept for the next frame.
+  struct Motion {
+    float moved = 0;   // units or radians
+    float driven = 0;
+  };
+  static Motion MotionOf(const TEvent& event, const TEntity& entity, Remade& r) {
+    if (const auto* e = dynamic_cast<const TEventTranslation*>(&event)) {
+      gfx::Matrix m;
+      entity.phyObject->GetMatrix(&m);
+      const gfx::V3d step = m.pos - std::exchange(r.at, m.pos);
+      Motion motion{gfx::Length(step), 0};
+      for (const auto& o : e->objects) {
+        const gfx::V3d push =
+            (m.right * o.direction[0] + m.up * o.direction[1] + m.at * o.direction[2]) * (o.value ? o.value->Get() : 0);
+        if (o.entity == &entity && gfx::Length(push) > 0)
+          motion.driven = std::max(0.0f, gfx::Dot(step, push) / gfx::Length(push));
+      }
+      return motion;
+    }
+    if (const std::optional<float> angle = HingeAngle(event, entity)) {
+      const float step = std::abs(std::remainder(*angle - std::exchange(r.angle, *angle), 2 * 3.14159265f));
+      return {step, step};
+    }
+    return {};
+  }
+
+  // The points at which a slab or blade touches another body: a body that moves pushes it, one
+  // that stands still (the track, a placed object, anything out of the simulation) may block it.
+  struct Touch {
+    gfx::V3d point;
+    gfx::V3d normal;
+    bool still;
+  };
+  static std::vector<Touch> TouchesOf(const TEntity& entity) {
+    std::vector<Touch> touches;
+    for (phys::Body* part : entity.phyObject->parts)
+      for (const phys::Contact& c : part->Env().ContactsOf(*part)) {
+        if (std::ranges::count(entity.phyObject->parts, c.b)) continue;
+        touches.push_back({{c.point.x, c.point.y, c.point.z},
+                           {c.normal.x, c.normal.y, c.normal.z},
+                           c.b->IsUnmovable() || !c.b->IsSimulated()});
+      }
+    return touches;
+  }
+
+  // Whether a body in motion touches the slab or blade (a pod striking the blade), which may
+  // move it as its event does not.
+  static bool Struck(const TEvent& event, const TEntity& entity) {
+    if (event.kind != kEventTranslation && event.kind != kEventRotativeObject) return false;
+    return std::ranges::any_of(TouchesOf(entity), [](const Touch& t) { return !t.still; });
+  }
+
+  // Whether a slab or blade that hardly moved in this frame stands against something still in
+  // the way its event drives it: its slider's push, its hinge's motor.
+  static bool Blocked(const TEvent& event, const TEntity& entity, float moved) {
+    constexpr float kStill = 1e-3f;  // units or radians in a frame
+    if (moved >= kStill) return false;
+    gfx::Matrix m;
+    entity.phyObject->GetMatrix(&m);
+    // The still body's normal points toward the entity: against the way it is driven there.
+    const auto against = [](gfx::V3d normal, gfx::V3d way) {
+      const float length = gfx::Length(way);
+      return length > 1e-4f && gfx::Dot(normal, way) < -0.5f * length;
+    };
+    for (const Touch& t : TouchesOf(entity)) {
+      if (!t.still) continue;
+      if (const auto* e = dynamic_cast<const TEventTranslation*>(&event)) {
+        for (const auto& o : e->objects)
+          if (o.entity == &entity && o.value &&
+              against(t.normal, (m.right * o.direction[0] + m.up * o.direction[1] + m.at * o.direction[2]) *
+                                    o.value->Get()))
+            return true;
+      } else if (const auto* e = dynamic_cast<const TEventRotativeObject*>(&event)) {
+        const gfx::V3d axis{e->axis[0], e->axis[1], e->axis[2]};
+        for (const auto& o : e->objects)
+          if (o.entity == &entity && against(t.normal, gfx::Cross(axis, t.point - m.pos) * o.value)) return true;
+      }
+    }
+    return false;
+  }
+
   // Whether the event has acted on the entity since it took it (see ActOf). A jumper acts when
   // it has moved the pod's follower on along its path: how far the pod gets depends on what
   // stands between it and the path, from anywhere on the track.
   static bool HasActed(const TEvent& event, const TEntity& entity, Remade& r) {
-    gfx::Matrix now;
-    entity.phyObject->GetMatrix(&now);
     switch (event.kind) {
       case kEventFallingObjects:
         // Fallen, or landed on something at once (the area may have been moved onto the road).
@@ -458,12 +562,8 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
         const int32_t selector = static_cast<const TEventAlternateCollision&>(event).selector;
         return selector != r.selector && entity.phyObject->IsCollisionDetectionEnabled() == (selector != 0);
       }
-      case kEventTranslation:
-        return gfx::Distance(now.pos, r.start.pos) > kMoved;
-      case kEventRotativeObject:
-        // About any axis.
-        return std::min({gfx::Dot(now.right, r.start.right), gfx::Dot(now.up, r.start.up),
-                         gfx::Dot(now.at, r.start.at)}) < std::cos(kTurned);
+      case kEventTranslation: return r.ownTravel > kMoved;
+      case kEventRotativeObject: return r.ownTravel > kTurned;
       case kEventForceField: {
         const TPhyForceFieldController* field = entity.phyObject->FindForceField(event.name.c_str());
         return field && field->enabled && !field->justStarted;
@@ -489,19 +589,26 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
   }
 
   // After each frame: the events made again during it hold what their script put in them, and
-  // act on it within their kind's frames, unless the entity went, or a script stopped, reset or
-  // deleted the event or took an entity out of it.
+  // act on it within their kind's frames, unless the entity went, or a script changed the event
+  // (stopped, reset or deleted it: a jump or jumper, which a stop or reset leaves as it is, goes
+  // on) or took an entity out of it. A frame in which something else may have moved a slab or
+  // blade (another event holding it, a body striking it) neither counts nor adds to what its
+  // event did, and neither does one in which something still blocks its way.
   void WatchRemadeEvents(std::vector<Remade>& remade, const std::set<const TEntity*>& beforeTheFrame) {
     std::istringstream made(
         gametest::EvalText("(function() local made = FuzzRemade FuzzRemade = '' return made end)()"));
     for (std::string word; made >> word;) {
-      // "event:entity" made again, "-event" stopped, reset or deleted, "-event:entity" that entity
-      // taken out of the event.
-      const bool ended = word[0] == '-';
+      // "event:entity" made again, "-event" deleted, "!event" stopped or reset, "-event:entity"
+      // that entity taken out of the event.
+      const bool ended = word[0] == '-' || word[0] == '!';
       const size_t colon = word.find(':');
       Remade r;
       r.event = word.substr(ended, colon == std::string::npos ? colon : colon - ended);
       r.entity = colon == std::string::npos ? "" : word.substr(colon + 1);
+      if (word[0] == '!')
+        if (const TEvent* event = FindEvent(r.event.c_str());
+            event && (event->kind == kEventJump || event->kind == kEventJumper))
+          continue;
       if (!ended) remade.push_back(r);
       else
         std::erase_if(remade, [&](const Remade& watched) {
@@ -515,7 +622,8 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
       // An entity made during the frame may have been made after the script put its namesake in.
       if (event && r->frames == 0 && !r->held && entity && entity->phyObject && beforeTheFrame.count(entity)) {
         r->held = entity;
-        entity->phyObject->GetMatrix(&r->start);
+        r->at = Position(entity);
+        r->angle = HingeAngle(*event, *entity).value_or(0);
         if (const auto* e = dynamic_cast<const TEventAlternateCollision*>(event)) r->selector = e->selector;
       }
       if (!event || !entity || entity != r->held || !entity->phyObject) {
@@ -529,12 +637,15 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
         r = remade.erase(r);
         continue;
       }
+      const bool free = !frozen && CanAct(*event, *entity, *r) && !Struck(*event, *entity);
+      const Motion motion = MotionOf(*event, *entity, *r);
+      if (free) r->ownTravel += motion.driven;
       if (HasActed(*event, *entity, *r)) {
         remadeThatActed.insert(r->event);
         r = remade.erase(r);
         continue;
       }
-      if (!frozen && CanAct(*event, *entity, *r)) ++r->frames;
+      if (free && !Blocked(*event, *entity, motion.moved)) ++r->frames;
       if (r->frames < act.frames) {
         ++r;
         continue;
@@ -663,6 +774,8 @@ class RaceFuzz : public gametest::Windowed<gametest::DemoRace>, public testing::
   }
 };
 
+class RaceFuzz : public FuzzedRace, public testing::WithParamInterface<uint32_t> {};
+
 TEST_P(RaceFuzz, TheRaceRunsOnOverWhatItsScriptsDo) {
   const uint32_t seed = GetParam();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -736,5 +849,91 @@ TEST_P(RaceFuzz, TheRaceRunsOnOverWhatItsScriptsDo) {
 INSTANTIATE_TEST_SUITE_P(Seeds, RaceFuzz, testing::ValuesIn(Seeds()), [](const testing::TestParamInfo<uint32_t>& info) {
   return "seed" + std::to_string(info.param);
 });
+
+// A watch on its own: after "go", with the race's scripts not acting, the watch of an event made
+// again in a fixed case, which it either sees act or fails, once.
+class RaceWatch : public FuzzedRace {
+ protected:
+  void SetUp() override {
+    FuzzedRace::SetUp();
+    if (HasFatalFailure()) return;
+    StartFuzzedRace(1, false);
+    if (HasFatalFailure()) return;
+    Go();
+  }
+
+  // Runs frames until the watch has ended, at most 400, running the script call before the given
+  // frame; the failures it reported, and the greatest distance the entity went from where it was.
+  struct Watched {
+    testing::TestPartResultArray failures;
+    float farthest = 0;
+  };
+  void Watch(const char* made, const char* entityName, int callFrame, const char* call, Watched& watched) {
+    RunLua(std::string("FuzzRemade = '") + made + "'");
+    const TEntity* entity = gTEntityManager->GetEntity(entityName);
+    ASSERT_NE(entity, nullptr);
+    const gfx::V3d start = Position(entity);
+    std::vector<Remade> remade;
+    testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &watched.failures);
+    for (int frame = 0; frame < 400 && (frame == 0 || !remade.empty()); ++frame) {
+      if (frame == callFrame) RunLua(call);
+      const std::vector<TEntity*> entities = Snapshot(gTEntityManager->entities);
+      Frames(1);
+      WatchRemadeEvents(remade, std::set<const TEntity*>(entities.begin(), entities.end()));
+      watched.farthest = std::max(watched.farthest, gfx::Distance(Position(entity), start));
+    }
+  }
+
+  void ExpectSeenActing(const Watched& watched, const char* event) const {
+    EXPECT_EQ(watched.failures.size(), 0) << watched.failures.GetTestPartResult(0).message();
+    EXPECT_TRUE(remadeThatActed.count(event)) << "the event " << event << " made again is seen to act";
+  }
+
+  static void ExpectFailedOnce(const Watched& watched, const std::string& failure) {
+    ASSERT_EQ(watched.failures.size(), 1);
+    const std::string message = watched.failures.GetTestPartResult(0).message();
+    EXPECT_NE(message.find(failure), std::string::npos) << message;
+  }
+};
+
+// Another translation (of another owner, as their control values' names would meet otherwise)
+// pushes the slab along the same rail for two seconds, to the end of its way, then goes: the slab
+// whose own event pushes with no force has not slid by it.
+TEST_F(RaceWatch, ASlabThatAnotherEventMovesHasNotSlidByItsOwn) {
+  // Its one key frame pushes with nothing for a second.
+  RunLua("DeleteEvent('Slider') CreateEventTranslation('Slider', 'slider_rail') "
+         "TranslationAttachEntity('Slider', 'slider', 0, 1, 0, 0) TranslationAddKeyFrame('Slider', 0, 1, 0, 0, 1, 0) "
+         "StartEvent('Slider') CreateEventTranslation('FzSlider', 'wind_zone') "
+         "TranslationAttachEntity('FzSlider', 'slider', 8, -1, 0, 0) StartEvent('FzSlider')");
+  Watched watched;
+  Watch("Slider:slider", "slider", 100, "DeleteEvent('FzSlider')", watched);
+  EXPECT_GT(watched.farthest, kMoved) << "the other translation slides the slab";
+  ExpectFailedOnce(watched, "the event Slider made again slides slider within 50 frames");
+  EXPECT_FALSE(remadeThatActed.count("Slider"));
+}
+
+// A slab pushed against the end of its way stands still there for two seconds, longer than its
+// push needs to slide it, uncounted, and slides once its push turns.
+TEST_F(RaceWatch, ASlabPushedAgainstTheEndOfItsWayWaitsUncountedForItsPushToTurn) {
+  RunLua("CreateEventTranslation('FzSlider', 'wind_zone') TranslationAttachEntity('FzSlider', 'slider', 8, -1, 0, 0) "
+         "StartEvent('FzSlider')");
+  Frames(100);
+  RunLua("DeleteEvent('FzSlider') DeleteEvent('Slider') CreateEventTranslation('Slider', 'slider_rail') "
+         "TranslationAttachEntity('Slider', 'slider', 8, -1, 0, 0) StartEvent('Slider')");
+  Watched watched;
+  Watch("Slider:slider", "slider", 100, "TranslationChangeForceDirection('Slider', 'slider', 1, 0, 0)", watched);
+  ExpectSeenActing(watched, "Slider");
+}
+
+// Stopping or resetting a jumper changes nothing of what it carries: the watch of the track's
+// jumper made again with a pod goes on, and sees it draw the pod.
+TEST_F(RaceWatch, AJumperStoppedAndResetGoesOnBeingWatched) {
+  RunLua("DeleteEvent('Jump') CreateEventJumper('Jump', 'jump_zone', 'jump.spl', 1500, 0, 1, 1, 300, 200, 300) "
+         "JumperInsertEntity('Jump', 'Player1')");
+  Watched watched;
+  Watch("Jump:Player1", "Player1", 0, "StopEvent('Jump') ReInitEvent('Jump')", watched);
+  ExpectSeenActing(watched, "Jump");
+}
 
 }  // namespace

@@ -33,6 +33,29 @@ TEST(Contacts, ABodyLandingIsReportedOnceWithItsImpact) {
   EXPECT_NEAR(cube->Pose().position.z, 0.5f, 0.02);
 }
 
+TEST(Contacts, ABodyAtRestTellsItsContactsForAsLongAsItTouches) {
+  // Told after every step, where a listener hears of the landing alone; a body that has been
+  // lifted off touches nothing.
+  phys::Environment env({0, 0, -10});
+  phys::Body* floor = Floor(env);
+  phys::Body* cube = Cube(env, {0, 0, 1.5f});
+  EXPECT_TRUE(env.ContactsOf(*cube).empty());
+  env.SimulateUntil(2, 0);
+  const std::vector<phys::Contact> resting = env.ContactsOf(*cube);
+  ASSERT_FALSE(resting.empty());
+  for (const phys::Contact& c : resting) {
+    EXPECT_EQ(c.a, cube);
+    EXPECT_EQ(c.b, floor);
+    EXPECT_NEAR(c.normal.z, 1.0f, 1e-3);  // from the floor toward the cube
+    EXPECT_NEAR(c.point.z, 0.0f, 0.02);
+  }
+  ASSERT_FALSE(env.ContactsOf(*floor).empty());
+  EXPECT_NEAR(env.ContactsOf(*floor).front().normal.z, -1.0f, 1e-3);
+  cube->SetPose({{0, 0, 3}, {}});
+  env.SimulateUntil(2, 0.02);
+  EXPECT_TRUE(env.ContactsOf(*cube).empty());
+}
+
 // A listener that takes bodies out of the collisions as it hears of a contact (their owner is
 // gone): the contacts of that step still to be told leave them out.
 TEST(Contacts, ABodyTakenOutOfTheCollisionsByAListenerHasNoMoreContactsToldInItsStep) {

@@ -98,6 +98,33 @@ TEST(Joints, HingeMotorTurnsAtItsSpeedAboutItsAxis) {
   hinge->DisableMotor();
 }
 
+TEST(Joints, HingeKeepsItsBodyOnItsAxisAgainstTheGround) {
+  // A blade hinged about the upright, 3.5 degrees off level with its low tip in the floor, so
+  // that its motor drives that tip through the ground: the ground may slow it, but the blade
+  // stays on its pivot and its axis.
+  phys::Environment env({0, 0, -10});
+  Floor(env);
+  const float tilt = 3.5f * 3.14159265f / 180;
+  phys::BodySettings settings = At({0, 0, 0.5f});
+  settings.pose.orientation =
+      phys::QuatFromAxes({std::cos(tilt), 0, -std::sin(tilt)}, {0, 1, 0}, {std::sin(tilt), 0, std::cos(tilt)});
+  phys::Body* blade = env.CreatePolygonBody(settings, phyfixtures::BoxSurface({-2, -.1f, -.5f}, {2, .1f, .5f}),
+                                            phys::ShapeKind::ConvexHulls);
+  auto hinge = env.CreateHinge(*blade, nullptr, {0, 0, 0.5f}, {0, 0, 1});
+  hinge->EnableMotor(1.5f, 30000);
+  // The hinge's axis in the blade's own frame.
+  const phys::Vec3 axis = phys::InverseRotate(settings.pose.orientation, {0, 0, 1});
+  float offAxis = 0, offPivot = 0;
+  for (int step = 1; step <= 200; ++step) {
+    env.SimulateUntil(step * 0.01, 0);
+    const phys::Transform pose = blade->Pose();
+    offAxis = std::max(offAxis, std::acos(std::min(1.0f, phys::Rotate(pose.orientation, axis).z)));
+    offPivot = std::max(offPivot, phys::Length(pose.position - phys::Vec3{0, 0, 0.5f}));
+  }
+  EXPECT_LT(offAxis, 0.1f * 3.14159265f / 180);
+  EXPECT_LT(offPivot, 1e-3f);
+}
+
 TEST(Joints, SliderMovesOnlyAlongItsAxisWithinItsLimits) {
   phys::Environment env({0, 0, -10});
   phys::Body* carriage = Cube(env, {0, 0, 0});
