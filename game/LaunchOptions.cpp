@@ -118,6 +118,20 @@ bool EnterDataFolder(const std::filesystem::path& folder, std::string* error) {
 }
 
 void UsePlayerFolders() {
-  gSaveFolder = (os::PlayerDataFolder(kProgram) / "SAVE").string();
+  const std::filesystem::path saves = os::PlayerDataFolder(kProgram) / "SAVE";
+  gSaveFolder = saves.string();
   gPlayerConfigIni = (os::PlayerConfigFolder(kProgram) / "config.ini").string();
+  // The game used to keep its saves in the data folder (a build's game folder): the player's
+  // folder starts as a copy of them, so that no profile or best time is lost. The copy is made
+  // beside it and renamed into place whole; one cut short is made again at the next start.
+  std::error_code ignored, failed;
+  const std::string old = os::ResolvePath("SAVE");
+  if (std::filesystem::exists(saves, ignored) || !std::filesystem::is_directory(old, ignored)) return;
+  std::filesystem::path copy = saves;
+  copy += ".copying";
+  std::filesystem::remove_all(copy, ignored);
+  std::filesystem::create_directories(copy, failed);
+  if (!failed) std::filesystem::copy(old, copy, std::filesystem::copy_options::recursive, failed);
+  if (!failed) std::filesystem::rename(copy, saves, failed);
+  if (failed) std::filesystem::remove_all(copy, ignored);
 }

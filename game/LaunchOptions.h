@@ -32,5 +32,6 @@ std::filesystem::path FindDataFolder(const std::string& given, const std::filesy
 // with the reason in `error`, when it cannot be read.
 bool EnterDataFolder(const std::filesystem::path& folder, std::string* error);
 
-// Points the saves and config.ini at the player's own folders, out of the data folder.
+// Points the saves and config.ini at the player's own folders, out of the data folder (the
+// current directory), whose own saves an earlier run kept there become the player's first ones.
 void UsePlayerFolders();

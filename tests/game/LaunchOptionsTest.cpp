@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "frontend/TBackupPC.h"
+#include "game/ConfigIni.h"
 #include "game/LaunchOptions.h"
 #include "support/TempDir.h"
 
@@ -93,6 +97,33 @@ TEST(DataFolder, OnlyAFolderThatCanBeReadIsEntered) {
   EXPECT_TRUE(EnterDataFolder(dir.Path(), &error)) << error;
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.Path()));
   std::filesystem::current_path(before);
+}
+
+// Saves an earlier run kept in the data folder become the player's first ones, copied whole once:
+// a copy cut short is made again, and the player's own folder, once there, is never overwritten.
+TEST(PlayerFolders, TheDataFoldersSavesBecomeThePlayersFirstOnes) {
+  testsupport::TempDir data, home;
+  data.Write("Save/1.sav", "profile");
+  data.Write("Save/game.dat", "best times");
+  const std::filesystem::path saves = home.Path() / "skyvolta3/SAVE";
+  home.Write("skyvolta3/SAVE.copying/game.dat", "half");  // a copy cut short by a crash
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(data.Path());
+  setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+  UsePlayerFolders();
+  data.Write("Save/1.sav", "changed since");
+  UsePlayerFolders();
+  unsetenv("XDG_DATA_HOME");
+  std::filesystem::current_path(before);
+  gSaveFolder = "SAVE";
+  gPlayerConfigIni.clear();
+  auto read = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(read(saves / "1.sav"), "profile");
+  EXPECT_EQ(read(saves / "game.dat"), "best times");
+  EXPECT_FALSE(std::filesystem::exists(home.Path() / "skyvolta3/SAVE.copying"));
 }
 
 }  // namespace
