@@ -421,9 +421,10 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
   // simulation (a dead one is not), a slab or blade that a script killed has left it; an entity
   // held by another event's slider or hinge as well moves as both let it, and takes its collisions
   // from the slider's event; one that another event's jumper carries goes where the jumper's
-  // follower draws it, whether or not the jumper is updated; a falling-objects event launches
-  // only as the track's script updates it, its clock then moving on; a pod made under the name
-  // of the track's rock, slab or blade keeps its own hover against pushes meant for them.
+  // follower draws it, whether or not the jumper is updated, and a pod that two jumpers carry
+  // goes toward the path of the one that took it or was updated last; a falling-objects event
+  // launches only as the track's script updates it, its clock then moving on; a pod made under
+  // the name of the track's rock, slab or blade keeps its own hover against pushes meant for them.
   static bool CanAct(const TEvent& event, const TEntity& entity, Remade& r) {
     const auto heldElsewhere = [&](bool carried) {
       const auto in = [&](const auto& list) {
@@ -446,6 +447,7 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
       case kEventAlternateCollision: return !heldElsewhere(false);
       case kEventTranslation:
       case kEventRotativeObject: return entity.kind != kEntityPod && !entity.dead && !heldElsewhere(true);
+      case kEventJumper: return !heldElsewhere(true);
       default: return true;
     }
   }
@@ -512,11 +514,15 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
     return std::ranges::any_of(TouchesOf(entity), [](const Touch& t) { return !t.still; });
   }
 
-  // Whether a slab or blade that hardly moved in this frame stands against something still in
-  // the way its event drives it: its slider's push, its hinge's motor.
-  static bool Blocked(const TEvent& event, const TEntity& entity, float moved) {
+  // Whether something still held the slab or blade back in this frame: it moved touching it
+  // (dragged along the ground, which slowed a blade lying on it to less than half its motor's
+  // speed), or stood still against it across the way its event drives it (its slider's push, its
+  // hinge's motor). Standing still elsewhere, as an event that never acts leaves it, counts.
+  static bool HeldBack(const TEvent& event, const TEntity& entity, float moved) {
     constexpr float kStill = 1e-3f;  // units or radians in a frame
-    if (moved >= kStill) return false;
+    const std::vector<Touch> touches = TouchesOf(entity);
+    const bool touchesStill = std::ranges::any_of(touches, [](const Touch& t) { return t.still; });
+    if (moved >= kStill) return touchesStill;
     gfx::Matrix m;
     entity.phyObject->GetMatrix(&m);
     // The still body's normal points toward the entity: against the way it is driven there.
@@ -524,7 +530,7 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
       const float length = gfx::Length(way);
       return length > 1e-4f && gfx::Dot(normal, way) < -0.5f * length;
     };
-    for (const Touch& t : TouchesOf(entity)) {
+    for (const Touch& t : touches) {
       if (!t.still) continue;
       if (const auto* e = dynamic_cast<const TEventTranslation*>(&event)) {
         for (const auto& o : e->objects)
@@ -593,7 +599,7 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
   // (stopped, reset or deleted it: a jump or jumper, which a stop or reset leaves as it is, goes
   // on) or took an entity out of it. A frame in which something else may have moved a slab or
   // blade (another event holding it, a body striking it) neither counts nor adds to what its
-  // event did, and neither does one in which something still blocks its way.
+  // event did, and one in which something still held it back does not count.
   void WatchRemadeEvents(std::vector<Remade>& remade, const std::set<const TEntity*>& beforeTheFrame) {
     std::istringstream made(
         gametest::EvalText("(function() local made = FuzzRemade FuzzRemade = '' return made end)()"));
@@ -645,7 +651,7 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
         r = remade.erase(r);
         continue;
       }
-      if (free && !Blocked(*event, *entity, motion.moved)) ++r->frames;
+      if (free && !HeldBack(*event, *entity, motion.moved)) ++r->frames;
       if (r->frames < act.frames) {
         ++r;
         continue;
