@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "FakeNetLink.h"
+#include "Utility/Message.h"
 #include "gfx/Random.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
