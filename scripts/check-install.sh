@@ -3,13 +3,15 @@
 # play build): installed into a temporary prefix, which is then made read-only, the installed
 # program answers --help, --version and its mistakes, and, started from another folder on SDL's
 # offscreen driver with the player's folders (XDG_DATA_HOME, XDG_CONFIG_HOME) temporary too, runs
-# the demo race for some frames and quits cleanly; what it writes lands in the player's folder and
-# nothing under the prefix changes. Then the Debian package of the build is made and its contents
-# and dependencies are read back. Usage: check-install.sh BUILD_FOLDER
+# the demo race for some frames and quits cleanly; then, on an X server of its own (Xvfb) with keys
+# typed by xdotool, it makes a new profile through its menus. What it writes lands in the player's
+# folder and nothing under the prefix changes. Then the Debian package of the build is made and its
+# contents and dependencies are read back. Usage: check-install.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "${1:?usage: check-install.sh BUILD_FOLDER}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/sv3-install-XXXXXX")
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+pids=()
+trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 fail() {
   echo "check-install: $*" >&2
   exit 1
@@ -50,7 +52,54 @@ env -u XDG_RUNTIME_DIR XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 [ -d "$work/data/skyvolta3/SAVE" ] || fail "the player's save folder was not made in XDG_DATA_HOME"
 [ -z "$(ls -A "$work/elsewhere")" ] || fail "the game wrote into the folder it was started from"
 [ "$(listing)" = "$before" ] || fail "the game changed the install: $(diff <(echo "$before") <(listing))"
-echo "check-install: the installed game ran the demo race; its files: $(cd "$work/data" && find . -mindepth 1 | tr '\n' ' ')"
+
+# The player's first profile, made by the installed game through its menus on a real X server
+# with keys typed from outside, as a player makes it: Escape skips the intro, Enter on PLAY opens
+# the profile screen while no player is chosen, and Enter on NEW PROFILE saves it at once. A key
+# lost in a long frame (the menus read which keys are down once a frame) is typed again: Escape
+# acts on no menu, and each Enter goes one screen further until the profile is on disk. A key is
+# held 0.1 s, past a frame but short of the menus' 0.2 s repeat; the script waits on what the game
+# writes, never on fixed times alone, and the bounds are wide for a loaded machine.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+deadline=$((SECONDS + 60))
+until [ -s "$work/display" ]; do
+  ((SECONDS < deadline)) || fail "the X server did not start within 60 s: $(cat "$work/xvfb.log")"
+  sleep 0.1
+done
+export DISPLAY=:$(head -n 1 "$work/display")
+env -u XDG_RUNTIME_DIR XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=x11 \
+  ALSOFT_DRIVERS=null "$game" >"$work/game.log" 2>&1 &
+player=$!
+pids+=("$player")
+windows=$(timeout 120 xdotool search --sync --onlyvisible --pid "$player") ||
+  fail "the game's window did not show: $(cat "$work/game.log")"
+xdotool windowfocus "${windows%%$'\n'*}"
+profile=$work/data/skyvolta3/SAVE/1.sav
+deadline=$((SECONDS + 180))
+until [ -f "$profile" ]; do
+  ((SECONDS < deadline)) || fail "no profile was saved within 180 s: $(ls -R "$work/data")"
+  # Until it is waited for, a game that ended stays as a zombie, which a signal would still find.
+  read -r _ _ state _ <"/proc/$player/stat"
+  [ "$state" != Z ] || fail "the game ended before a profile was saved: $(cat "$work/game.log")"
+  for key in Escape Return Return; do
+    [ -f "$profile" ] && break
+    xdotool keydown "$key" sleep 0.1 keyup "$key"
+    for _ in 1 2 3 4 5 6 7 8 9 10; do [ -f "$profile" ] && break; sleep 0.1; done
+  done
+done
+grep -qa "PILOT 1" "$profile" || fail "the saved profile is not the new player's"
+# Ended as the desktop ends a program, which the game takes as its window closing.
+kill -TERM "$player"
+(sleep 60 && kill -KILL "$player") 2>/dev/null &
+watchdog=$!
+status=0
+wait "$player" || status=$?
+kill "$watchdog" 2>/dev/null || true
+[ "$status" -eq 0 ] || fail "the game did not end cleanly after the profile was made (status $status)"
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "the game wrote into the folder it was started from"
+[ "$(listing)" = "$before" ] || fail "the game changed the install: $(diff <(echo "$before") <(listing))"
+echo "check-install: the installed game ran the demo race and made a profile; its files: $(cd "$work/data" && find . -mindepth 1 | tr '\n' ' ')"
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
 debs=("$work/package/"skyvolta3_*_"$(dpkg --print-architecture)".deb)
