@@ -34,12 +34,12 @@ int8_t WithFlag(const char* name, int32_t flag) {
 }
 int8_t SetFlagImmobility(const char* name, int32_t flag) { return WithFlag<&TPhyObject::SetImmobile>(name, flag); }
 // The script's own setting of a value that track events may hold too: a write that no event's
-// letting go strikes out.
+// letting go strikes out. The flag is a byte: 256 switches off.
 template <HeldValue Value>
 int8_t ScriptSets(const char* name, int32_t flag) {
   TEntity* entity = GetEntityByName(name);
   if (!entity || !entity->phyObject) return 0;
-  RecordScriptWrite(entity, Value, {.flag = flag});
+  RecordScriptWrite(entity, Value, {.flag = flag & 0xFF});
   return 1;
 }
 int8_t EnableCollisionDetection(const char* name, int32_t flag) { return ScriptSets<HeldValue::kCollisions>(name, flag); }

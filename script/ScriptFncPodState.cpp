@@ -13,6 +13,7 @@
 #include "netgame/NetPlayers.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyObject.h"
+#include "race/EventWrites.h"
 #include "race/PodScriptCalls.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
@@ -255,9 +256,11 @@ void RunScript(TEntity* entity, void (TScriptObject::*method)()) {
 void KillEntityRespawn(const char* name, int32_t keepStats) {
   TEntity* entity = GetEntityByName(name);
   if (!entity) return;
+  // The script's own settings, as EnableCollisionDetection's are: a track event that lets go of
+  // the entity does not bring the dead back, nor undo a revival.
   if (entity->phyObject) {
-    entity->phyObject->EnableCollisions(0);
-    entity->phyObject->EnableSimulation(0);
+    RecordScriptWrite(entity, HeldValue::kCollisions, {.flag = 0});
+    RecordScriptWrite(entity, HeldValue::kActivation, {.flag = 0});
   }
   entity->SetVisible(0);
   entity->dead = 1;
@@ -280,8 +283,8 @@ void ResurectEntity(const char* name, int32_t collisions, int32_t keepChronos) {
   TEntity* entity = GetEntityByName(name);
   if (!entity) return;
   if (entity->phyObject) {
-    entity->phyObject->EnableCollisions(collisions);
-    entity->phyObject->EnableSimulation(1);
+    RecordScriptWrite(entity, HeldValue::kCollisions, {.flag = collisions});
+    RecordScriptWrite(entity, HeldValue::kActivation, {.flag = 1});
   }
   entity->SetVisible(1);
   entity->dead = 0;

@@ -228,6 +228,13 @@ void ExpectMillTurns(bool colliding, const char* event = "Mill") {
   EXPECT_EQ(gTEntityManager->GetEntity("mill")->event, FindEvent(event));
 }
 
+// The blade that a script killed: out of the simulation, still where it stopped, and passable.
+void ExpectMillDead() {
+  EXPECT_FALSE(Body("mill").IsCollisionDetectionEnabled());
+  EXPECT_FALSE(Body("mill").IsSimulated());
+  EXPECT_EQ(gTEntityManager->GetEntity("mill")->dead, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     DemoEvents, DemoEventHolders,
     testing::Values(
@@ -349,6 +356,13 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         Holders{"AScriptsOwnSettingStaysWhenATranslationGoes",
                 "EnableCollisionDetection('mill', 0) " + kMillUnderT5 + "DeleteEvent('T5')", 25, nullptr,
+                [] { ExpectMillTurns(false); }},
+        Holders{"AMillKilledUnderATranslationStaysDeadWhenTheTranslationGoes",
+                kMillUnderT5 + "KillEntity('mill') DeleteEvent('T5')", 25, nullptr, ExpectMillDead},
+        Holders{"AMillKilledBeforeATranslationTookItStaysDeadWhenTheTranslationGoes",
+                "KillEntity('mill') " + kMillUnderT5 + "DeleteEvent('T5')", 25, nullptr, ExpectMillDead},
+        Holders{"AMillRevivedUnderATranslationKeepsItsRevivalWhenTheTranslationGoes",
+                kMillUnderT5 + "KillEntity('mill') ResurectEntity('mill', 0, 0) DeleteEvent('T5')", 25, nullptr,
                 [] { ExpectMillTurns(false); }},
         Holders{"ABladeDetachedFromATranslationTurnsAndCollides", kMillUnderT5 + "TranslationDetachEntity('T5', 'mill')",
                 25, nullptr, [] { ExpectMillTurns(true); }},

@@ -3,8 +3,9 @@
 // one to four events of every kind that holds (translations, rotations, alternating collisions and
 // flicks take the slabs and a falling objects' copy, jumps and jumpers the pod), with the events' own settings (started,
 // stopped, an alternating collision's switch, a flick's update, a jump's gravity and camera
-// setting, a default jump), the scripts' own writes of collisions and activation, detaches and
-// removals, deletions, an event deleted and made again in one call, and a jumper's end. After each
+// setting, a default jump), the scripts' own writes of collisions and activation (their switches,
+// deaths and revivals), detaches and removals, deletions, an event deleted and made again in one
+// call, and a jumper's end. After each
 // step every value is checked against a small model of the rule, a list of writes per value: the
 // newest write of a live writer stands, the scripts' never struck out; where none is left, what the
 // entity had before any event took it; where no live event holds the entity that way any more, the
@@ -307,9 +308,23 @@ class HoldersModel : public gametest::DemoRace {
       case 0:
       case 1: {
         const std::string target = slab();
-        const Value value = pick(2) ? kCollisions : kActivation;
-        return (value == kCollisions ? "EnableCollisionDetection(" : "ReviveInSimulation(") + Quoted(target) + ", " +
-               Script(model, target, value, pick(2)) + ")";
+        switch (pick(4)) {
+          case 0:
+            return "EnableCollisionDetection(" + Quoted(target) + ", " + Script(model, target, kCollisions, pick(2)) + ")";
+          case 1:
+            return "ReviveInSimulation(" + Quoted(target) + ", " + Script(model, target, kActivation, pick(2)) + ")";
+          case 2:
+            // Dead: passable, out of the simulation.
+            Script(model, target, kCollisions, 0);
+            Script(model, target, kActivation, 0);
+            return "KillEntity(" + Quoted(target) + ")";
+          default: {
+            // Back in the simulation, colliding as asked.
+            const std::string collisions = Script(model, target, kCollisions, pick(2));
+            Script(model, target, kActivation, 1);
+            return "ResurectEntity(" + Quoted(target) + ", " + collisions + ", 0)";
+          }
+        }
       }
       case 2:
       case 3:

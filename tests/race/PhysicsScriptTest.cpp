@@ -49,6 +49,24 @@ TEST_F(PhysicsScripts, SwitchesQueriesAndTeleportingActOnTheNamedObject) {
   EXPECT_EQ(Lua("result = HitEntity('Crate')"), "nil");
 }
 
+TEST_F(PhysicsScripts, TheCollisionAndSimulationSwitchesReadTheirFlagsLowByte) {
+  // 256 and 512 switch off as 0 does; 257 switches on as 1 does.
+  const phys::Body& body = *Block("Crate", {1, 2, 3})->phyObject->parts.front();
+  const struct {
+    int flag;
+    bool on;
+  } cases[] = {{0, false}, {1, true}, {256, false}, {257, true}, {512, false}, {1, true}, {-256, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("flag " + std::to_string(c.flag));
+    const std::string flag = std::to_string(c.flag);
+    EXPECT_EQ(
+        Lua("result = EnableCollisionDetection('Crate', " + flag + ") .. ReviveInSimulation('Crate', " + flag + ")"),
+        "11");
+    EXPECT_EQ(body.IsCollisionDetectionEnabled(), c.on);
+    EXPECT_EQ(body.IsSimulated(), c.on);
+  }
+}
+
 TEST_F(PhysicsScripts, PodFunctionsReachThePhysicalPod) {
   TEntityPod* pod = RacePod("Pod");
   TPhyPod* phy = pod->GetPhyPod();
