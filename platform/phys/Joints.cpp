@@ -66,6 +66,11 @@ void HingeJoint::DisableMotor() {
   static_cast<btHingeConstraint*>(impl_->constraint.get())->enableMotor(false);
 }
 
+float HingeJoint::MotorSpeed() const {
+  auto* hinge = static_cast<btHingeConstraint*>(impl_->constraint.get());
+  return hinge->getEnableAngularMotor() ? hinge->getMotorTargetVelocity() : 0.0f;
+}
+
 float HingeJoint::Angle() const { return static_cast<btHingeConstraint*>(impl_->constraint.get())->getHingeAngle(); }
 
 float SliderJoint::Position() const {

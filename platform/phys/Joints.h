@@ -31,6 +31,8 @@ class HingeJoint : public Joint {
   // Speed in radians per second, within maxImpulse per step.
   void EnableMotor(float speed, float maxImpulse);
   void DisableMotor();
+  // The speed its motor drives it at, 0 while the motor is off.
+  float MotorSpeed() const;
   // Angle of the second body about the axis relative to where the joint was made, in radians.
   float Angle() const;
   using Joint::Joint;

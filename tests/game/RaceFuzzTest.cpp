@@ -5,7 +5,8 @@
 // the race, and an event that a script deleted and made again holds what it took and is watched
 // until it has acted on it (rocks fallen, the gate switched, the field applied, the slab slid
 // along its slider and the blade turned on its hinge by their own event, the jump's gravity
-// given, the pod drawn along the jumper's path); at the end every pod, its crash ended, drives off
+// given, the pod drawn along the jumper's path), a watch still open at the race's end reported,
+// and failing a fixed seed; at the end every pod, its crash ended, drives off
 // the game's grid: the computer pods by themselves, the player's (made again when the scripts left
 // none) on its keys alone. Each fixed seed sees the kinds of
 // script call and the events made again of its row act, and between them the rows hold every kind
@@ -17,6 +18,7 @@
 // sound device renders as the race steps the game's clock, so that its sounds end at game speed.
 // SV_RACE_FUZZ_SEEDS=<first>[-<last>] runs those seeds in place of the fixed ones,
 // SV_RACE_FUZZ_FRAMES the number of random frames (scripts/race-fuzz.sh runs many seeds).
+#include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -124,6 +126,12 @@ constexpr float kTurned = 10 * 3.14159265f / 180;
 constexpr float kObjectMass = 1;
 constexpr float kFrameSeconds = 0.02f;
 constexpr float kGateClockSeconds = 2;
+// A watch leaves out of its count the frames in which the physics seems to hold its slab or blade
+// back (struck by a moving body, or still against something still): at most this many, or four
+// times its limit, more than the two seconds that a slab pushed against the end of its way waits
+// for the key frame that turns its push. Past them such frames count, and whatever the slab or
+// blade then does counts as its event's.
+constexpr int kHeldBackFrames = 150;
 // The events that the actions delete and make again (FuzzRemakes).
 const char* const kRemadeEvents[] = {"Rocks", "Gate", "Slider", "Wind", "Jump", "FzJump", "Mill"};
 
@@ -301,6 +309,11 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
     std::string entity;
     const TEntity* held = nullptr;
     int frames = 0;  // race frames since in which the event could act, while no popup froze the race
+    // Frames left out of the count: the race frozen by a popup, the event unable to act (its
+    // entity dead, held by another event, ...), the physics holding the slab or blade back.
+    int frozen = 0;
+    int unable = 0;
+    int heldBack = 0;
     // An alternating event's selector when the event took the entity, where each of the event's
     // falling objects was first seen falling, and the falling event's clock when last looked at.
     int32_t selector = 0;
@@ -417,6 +430,24 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
     }
   }
 
+  // The other events that slide or turn the entity, or carry it when asked.
+  static std::vector<const TEvent*> OtherMovers(const TEvent& event, const TEntity& entity, bool carried) {
+    const auto in = [&](const auto& list) {
+      return std::any_of(list.begin(), list.end(), [&](const auto& item) { return item.entity == &entity; });
+    };
+    std::vector<const TEvent*> movers;
+    for (const TEvent* other : RegisteredEvents()) {
+      if (other == &event) continue;
+      const auto* slides = dynamic_cast<const TEventTranslation*>(other);
+      const auto* turns = dynamic_cast<const TEventRotativeObject*>(other);
+      const auto* carries = dynamic_cast<const TEventJumper*>(other);
+      if ((slides && in(slides->objects)) || (turns && in(turns->objects)) ||
+          (carried && carries && in(carries->carried)))
+        movers.push_back(other);
+    }
+    return movers;
+  }
+
   // Whether the event can act on the entity in this frame: a pod pushed by a field is in the
   // simulation (a dead one is not), a slab or blade that a script killed has left it; an entity
   // held by another event's slider or hinge as well moves as both let it, and takes its collisions
@@ -426,18 +457,7 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
   // launches only as the track's script updates it, its clock then moving on; a pod made under
   // the name of the track's rock, slab or blade keeps its own hover against pushes meant for them.
   static bool CanAct(const TEvent& event, const TEntity& entity, Remade& r) {
-    const auto heldElsewhere = [&](bool carried) {
-      const auto in = [&](const auto& list) {
-        return std::any_of(list.begin(), list.end(), [&](const auto& item) { return item.entity == &entity; });
-      };
-      for (const TEvent* other : RegisteredEvents()) {
-        if (other == &event) continue;
-        if (const auto* e = dynamic_cast<const TEventTranslation*>(other); e && in(e->objects)) return true;
-        if (const auto* e = dynamic_cast<const TEventRotativeObject*>(other); e && in(e->objects)) return true;
-        if (const auto* e = dynamic_cast<const TEventJumper*>(other); carried && e && in(e->carried)) return true;
-      }
-      return false;
-    };
+    const auto heldElsewhere = [&](bool carried) { return !OtherMovers(event, entity, carried).empty(); };
     switch (event.kind) {
       case kEventForceField: return entity.phyObject->parts.front()->IsSimulated();
       case kEventFallingObjects: {
@@ -539,9 +559,12 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
                                     o.value->Get()))
             return true;
       } else if (const auto* e = dynamic_cast<const TEventRotativeObject*>(&event)) {
+        // What its motor drives it at, which its stored value only asks for.
         const gfx::V3d axis{e->axis[0], e->axis[1], e->axis[2]};
         for (const auto& o : e->objects)
-          if (o.entity == &entity && against(t.normal, gfx::Cross(axis, t.point - m.pos) * o.value)) return true;
+          if (o.entity == &entity && o.hinge &&
+              against(t.normal, gfx::Cross(axis, t.point - m.pos) * o.hinge->MotorSpeed()))
+            return true;
       }
     }
     return false;
@@ -599,7 +622,8 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
   // (stopped, reset or deleted it: a jump or jumper, which a stop or reset leaves as it is, goes
   // on) or took an entity out of it. A frame in which something else may have moved a slab or
   // blade (another event holding it, a body striking it) neither counts nor adds to what its
-  // event did, and one in which something still held it back does not count.
+  // event did, and one in which something still held it back does not count, up to the bound of
+  // such frames (kHeldBackFrames).
   void WatchRemadeEvents(std::vector<Remade>& remade, const std::set<const TEntity*>& beforeTheFrame) {
     std::istringstream made(
         gametest::EvalText("(function() local made = FuzzRemade FuzzRemade = '' return made end)()"));
@@ -643,22 +667,76 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
         r = remade.erase(r);
         continue;
       }
-      const bool free = !frozen && CanAct(*event, *entity, *r) && !Struck(*event, *entity);
+      const bool able = !frozen && CanAct(*event, *entity, *r);
+      const bool judging = r->heldBack < std::max(kHeldBackFrames, 4 * act.frames);
+      const bool struck = able && judging && Struck(*event, *entity);
       const Motion motion = MotionOf(*event, *entity, *r);
-      if (free) r->ownTravel += motion.driven;
+      if (able && !struck) r->ownTravel += motion.driven;
       if (HasActed(*event, *entity, *r)) {
         remadeThatActed.insert(r->event);
         r = remade.erase(r);
         continue;
       }
-      if (free && !HeldBack(*event, *entity, motion.moved)) ++r->frames;
+      if (frozen) ++r->frozen;
+      else if (!able) ++r->unable;
+      else if (struck || (judging && HeldBack(*event, *entity, motion.moved))) ++r->heldBack;
+      else ++r->frames;
       if (r->frames < act.frames) {
         ++r;
         continue;
       }
       ADD_FAILURE() << "the event " << r->event << " made again " << act.what << r->entity << act.how << " within "
-                    << act.frames << " frames";
+                    << act.frames << " frames" << LeftOut(*r);
       r = remade.erase(r);
+    }
+  }
+
+  // At the race's end, what keeps the entity of an open watch from its event goes: the other
+  // events that slide, turn or carry it, and its death (a pod that a script killed stays dead).
+  // Each event that lets go of it leaves it the newest write left, the watched event's among them.
+  static void FreeTheWatched(const std::vector<Remade>& remade) {
+    for (const Remade& r : remade) {
+      const TEvent* event = FindEvent(r.event.c_str());
+      const TEntity* entity = gTEntityManager->GetEntity(r.entity.c_str());
+      if (!event || !entity || entity != r.held) continue;
+      for (const TEvent* other : OtherMovers(*event, *entity, true)) RunLua("DeleteEvent('" + other->name + "')");
+      if (entity->dead) RunLua("ResurectEntity('" + r.entity + "', 1, 0)");
+    }
+  }
+
+  // The frames that the longest of the open watches may still take: what its count lacks, and
+  // the frames held back that its bound still leaves out.
+  static int FramesToJudge(const std::vector<Remade>& remade) {
+    int most = 0;
+    for (const Remade& r : remade) {
+      const TEvent* event = FindEvent(r.event.c_str());
+      const TEntity* entity = gTEntityManager->GetEntity(r.entity.c_str());
+      if (!event || !entity) continue;
+      const Act act = ActOf(*event, *entity);
+      most = std::max(most, act.frames - r.frames + std::max(kHeldBackFrames, 4 * act.frames) - r.heldBack);
+    }
+    return most;
+  }
+
+  static std::string LeftOut(const Remade& r) {
+    return " (frames left out: " + std::to_string(r.frozen) + " frozen, " + std::to_string(r.unable) +
+           " unable to act, " + std::to_string(r.heldBack) + " held back)";
+  }
+
+  // At the race's end: every watch still open, its frames counted against its limit and those
+  // left out, is reported; a fixed seed, which must see what it makes again act, fails on it.
+  static void JudgeOpenWatches(const std::vector<Remade>& remade, bool fixed) {
+    for (const Remade& r : remade) {
+      const TEvent* event = FindEvent(r.event.c_str());
+      const TEntity* entity = gTEntityManager->GetEntity(r.entity.c_str());
+      if (!event || !entity || entity != r.held) continue;
+      const Act act = ActOf(*event, *entity);
+      std::ostringstream report;
+      report << "the event " << r.event << " made again " << act.what << r.entity << act.how
+             << " is still watched at the race's end: " << r.frames << " of its " << act.frames << " frames counted"
+             << LeftOut(r);
+      if (fixed) ADD_FAILURE() << report.str();
+      else std::cout << report.str() << "\n";
     }
   }
 
@@ -798,20 +876,37 @@ TEST_P(RaceFuzz, TheRaceRunsOnOverWhatItsScriptsDo) {
   // Events made again at the race start are not watched: their frames have gone by.
   RunLua("FuzzRemade = ''");
   std::vector<Remade> remade;
-  for (int frame = 0, frames = RandomFrames(); frame < frames; ++frame) {
+  // After the random frames every watch still open is judged: the race runs on, its scripts no
+  // longer acting, the player's keys let go but the accelerator and the popup left, what keeps a
+  // slab or blade from its event gone, until each watch has ended, at most as long as the
+  // longest of them may still take.
+  const int frames = RandomFrames();
+  int end = frames + 1;
+  for (int frame = 0; frame < end; ++frame) {
     gTInput->controls[6].value = 255;
-    gTInput->controls[9].value = random() % 2 ? 255 : 0;
-    gTInput->controls[33].value = random() % 8 == 0 ? 255 : 0;
-    for (int32_t control = 29; control <= 32; ++control) gTInput->controls[control].value = 0;
-    if (random() % 16 == 0) gTInput->controls[29 + random() % 4].value = 255;
-    // A pod that has passed every checkpoint: its next frame in the start area counts a lap.
-    if (random() % 8 == 0 && gTEntityManager->pods.count > 0) {
-      auto* n = gTEntityManager->pods.head;
-      for (uint32_t skip = random() % gTEntityManager->pods.count; skip > 0; --skip) n = n->next;
-      static_cast<TEntityPod*>(n->value)->nextCheckpoint = static_cast<int16_t>(gTrack->checkpoints.count + 1);
+    if (frame == frames) {
+      RunLua("FuzzOn = 0");
+      for (int32_t control : {9, 29, 30, 31, 32, 33}) gTInput->controls[control].value = 0;
+      FreeTheWatched(remade);
+      end = frames + FramesToJudge(remade);
     }
-    // The player leaves a popup that a script opened after a while.
-    if (gTInterfaceMenu->HasPopup() && random() % 4 == 0) RunLua("ExitPopup(" + std::to_string(random() % 3) + ")");
+    if (frame >= frames) {
+      if (remade.empty()) break;
+      if (gTInterfaceMenu->HasPopup()) RunLua("ExitPopup(0)");
+    } else {
+      gTInput->controls[9].value = random() % 2 ? 255 : 0;
+      gTInput->controls[33].value = random() % 8 == 0 ? 255 : 0;
+      for (int32_t control = 29; control <= 32; ++control) gTInput->controls[control].value = 0;
+      if (random() % 16 == 0) gTInput->controls[29 + random() % 4].value = 255;
+      // A pod that has passed every checkpoint: its next frame in the start area counts a lap.
+      if (random() % 8 == 0 && gTEntityManager->pods.count > 0) {
+        auto* n = gTEntityManager->pods.head;
+        for (uint32_t skip = random() % gTEntityManager->pods.count; skip > 0; --skip) n = n->next;
+        static_cast<TEntityPod*>(n->value)->nextCheckpoint = static_cast<int16_t>(gTrack->checkpoints.count + 1);
+      }
+      // The player leaves a popup that a script opened after a while.
+      if (gTInterfaceMenu->HasPopup() && random() % 4 == 0) RunLua("ExitPopup(" + std::to_string(random() % 3) + ")");
+    }
     const std::vector<TEntity*> entities = Snapshot(gTEntityManager->entities);
     const std::set<const TEntity*> beforeTheFrame(entities.begin(), entities.end());
     Frames(1);
@@ -823,14 +918,14 @@ TEST_P(RaceFuzz, TheRaceRunsOnOverWhatItsScriptsDo) {
       return;
     }
   }
-  for (int32_t control : {6, 9, 33}) gTInput->controls[control].value = 0;
+  JudgeOpenWatches(remade, FixedSeeds());
+  gTInput->controls[6].value = 0;
   EXPECT_EQ(gGameState, racing) << "the race runs";
   EXPECT_GT(EvalNumber("FuzzActions"), 20) << "the scripts acted";
   PrintDigest(seed, RandomFrames());
   if (FixedSeeds()) ExpectItsRowSeen(seed);
 
   // Every pod drives: the computer pods by themselves, the player's on its keys alone.
-  RunLua("FuzzOn = 0");
   const std::vector<TEntityPod*> lined = LineUpThePods();
   if (HasFailure()) return;
   ASSERT_FALSE(lined.empty()) << "no pod to drive";
@@ -868,13 +963,16 @@ class RaceWatch : public FuzzedRace {
     Go();
   }
 
-  // Runs frames until the watch has ended, at most 400, running the script call before the given
-  // frame; the failures it reported, and the greatest distance the entity went from where it was.
+  // Runs frames until the watch has ended, at most `most`, running the script call before the
+  // given frame; the failures it reported, the greatest distance the entity went from where it
+  // was, and the watch if still open.
   struct Watched {
     testing::TestPartResultArray failures;
     float farthest = 0;
+    std::vector<Remade> open;
   };
-  void Watch(const char* made, const char* entityName, int callFrame, const char* call, Watched& watched) {
+  void Watch(const char* made, const char* entityName, int callFrame, const char* call, Watched& watched,
+             int most = 400) {
     RunLua(std::string("FuzzRemade = '") + made + "'");
     const TEntity* entity = gTEntityManager->GetEntity(entityName);
     ASSERT_NE(entity, nullptr);
@@ -882,13 +980,31 @@ class RaceWatch : public FuzzedRace {
     std::vector<Remade> remade;
     testing::ScopedFakeTestPartResultReporter reporter(
         testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &watched.failures);
-    for (int frame = 0; frame < 400 && (frame == 0 || !remade.empty()); ++frame) {
+    for (int frame = 0; frame < most && (frame == 0 || !remade.empty()); ++frame) {
       if (frame == callFrame) RunLua(call);
       const std::vector<TEntity*> entities = Snapshot(gTEntityManager->entities);
       Frames(1);
       WatchRemadeEvents(remade, std::set<const TEntity*>(entities.begin(), entities.end()));
       watched.farthest = std::max(watched.farthest, gfx::Distance(Position(entity), start));
     }
+    watched.open = remade;
+  }
+
+  // The race's end judging what is still watched, for a fixed seed or a searched one.
+  static void JudgeAtTheEnd(const Watched& watched, bool fixed, testing::TestPartResultArray& failures) {
+    testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    JudgeOpenWatches(watched.open, fixed);
+  }
+
+  // Another translation pushes the slab to the end of its way and goes; the track's translation,
+  // made again without key frames, pushes it there on.
+  void SliderMadeAgainAgainstTheEndOfItsWay() {
+    RunLua("CreateEventTranslation('FzSlider', 'wind_zone') TranslationAttachEntity('FzSlider', 'slider', 8, -1, 0, 0) "
+           "StartEvent('FzSlider')");
+    Frames(100);
+    RunLua("DeleteEvent('FzSlider') DeleteEvent('Slider') CreateEventTranslation('Slider', 'slider_rail') "
+           "TranslationAttachEntity('Slider', 'slider', 8, -1, 0, 0) StartEvent('Slider')");
   }
 
   void ExpectSeenActing(const Watched& watched, const char* event) const {
@@ -922,14 +1038,56 @@ TEST_F(RaceWatch, ASlabThatAnotherEventMovesHasNotSlidByItsOwn) {
 // A slab pushed against the end of its way stands still there for two seconds, longer than its
 // push needs to slide it, uncounted, and slides once its push turns.
 TEST_F(RaceWatch, ASlabPushedAgainstTheEndOfItsWayWaitsUncountedForItsPushToTurn) {
-  RunLua("CreateEventTranslation('FzSlider', 'wind_zone') TranslationAttachEntity('FzSlider', 'slider', 8, -1, 0, 0) "
-         "StartEvent('FzSlider')");
-  Frames(100);
-  RunLua("DeleteEvent('FzSlider') DeleteEvent('Slider') CreateEventTranslation('Slider', 'slider_rail') "
-         "TranslationAttachEntity('Slider', 'slider', 8, -1, 0, 0) StartEvent('Slider')");
+  SliderMadeAgainAgainstTheEndOfItsWay();
   Watched watched;
   Watch("Slider:slider", "slider", 100, "TranslationChangeForceDirection('Slider', 'slider', 1, 0, 0)", watched);
   ExpectSeenActing(watched, "Slider");
+}
+
+// A slab pushed against the end of its way for good, by a translation without key frames, is left
+// out of its watch for a bounded number of frames, then fails it.
+TEST_F(RaceWatch, ASlabPushedForGoodAgainstTheEndOfItsWayFailsItsWatchPastItsBound) {
+  SliderMadeAgainAgainstTheEndOfItsWay();
+  Watched watched;
+  Watch("Slider:slider", "slider", -1, "", watched);
+  ExpectFailedOnce(watched,
+                   "slides slider within 36 frames (frames left out: 0 frozen, 0 unable to act, 150 held back)");
+}
+
+// A blade hinged again and not started, its motor off, stands still against a still post on the
+// side to which its stored value would turn it: nothing holds it back from what its motor does,
+// and its watch fails within its limit.
+TEST_F(RaceWatch, ABladeWhoseMotorIsOffIsNotHeldBackByAPostAcrossItsStoredWay) {
+  RunLua("DeleteEvent('Mill') CreateEventRotativeObject('Mill', 'mill_pivot', 0, 1, 0) "
+         "RotativeObjectAttachEntity('Mill', 'mill', 1.5)");
+  // The blade's tip at +3 along it turns toward -z at a positive speed about +y: the post stands
+  // there against its face.
+  gfx::Matrix m;
+  gTEntityManager->GetEntity("mill")->phyObject->GetMatrix(&m);
+  m.pos = m.pos + m.right * 3.0f - m.at * 0.69f;
+  gTEntityManager->GetEntity("check_post")->phyObject->SetMatrix(m);
+  Watched watched;
+  Watch("Mill:mill", "mill", -1, "", watched);
+  ExpectFailedOnce(watched, "turns mill within 12 frames (frames left out: 0 frozen, 0 unable to act, 0 held back)");
+}
+
+// The blade of a rotation made again, killed, cannot turn: its watch is still open when the race
+// ends, reported for a searched seed and failing a fixed one.
+TEST_F(RaceWatch, AWatchStillOpenAtTheRacesEndFailsAFixedSeed) {
+  RunLua("KillEntity('mill') DeleteEvent('Mill') CreateEventRotativeObject('Mill', 'mill_pivot', 0, 1, 0) "
+         "RotativeObjectAttachEntity('Mill', 'mill', 1.5) StartEvent('Mill')");
+  Watched watched;
+  Watch("Mill:mill", "mill", -1, "", watched, 50);
+  EXPECT_EQ(watched.failures.size(), 0);
+  ASSERT_EQ(watched.open.size(), 1);
+  testing::TestPartResultArray searched, fixed;
+  JudgeAtTheEnd(watched, false, searched);
+  EXPECT_EQ(searched.size(), 0);
+  JudgeAtTheEnd(watched, true, fixed);
+  ASSERT_EQ(fixed.size(), 1);
+  EXPECT_THAT(fixed.GetTestPartResult(0).message(),
+              testing::HasSubstr("turns mill is still watched at the race's end: 0 of its 12 frames counted (frames "
+                                 "left out: 0 frozen, 50 unable to act, 0 held back)"));
 }
 
 // Stopping or resetting a jumper changes nothing of what it carries: the watch of the track's

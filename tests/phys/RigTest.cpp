@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "KitFixture.h"
 #include "phys/Joints.h"
@@ -95,13 +96,15 @@ TEST(Joints, HingeMotorTurnsAtItsSpeedAboutItsAxis) {
   EXPECT_NEAR(wheel->AngularVelocity().z, 2.0f, 1e-2);
   EXPECT_NEAR(wheel->AngularVelocity().x, 0.0f, 1e-3);
   EXPECT_NEAR(std::fabs(hinge->Angle()), 2.0f, 0.1);
+  EXPECT_EQ(hinge->MotorSpeed(), 2.0f);
   hinge->DisableMotor();
+  EXPECT_EQ(hinge->MotorSpeed(), 0.0f);
 }
 
 TEST(Joints, HingeKeepsItsBodyOnItsAxisAgainstTheGround) {
   // A blade hinged about the upright, 3.5 degrees off level with its low tip in the floor, so
   // that its motor drives that tip through the ground: the ground may slow it, but the blade
-  // stays on its pivot and its axis.
+  // stays on its pivot and its axis, and turns on about it.
   phys::Environment env({0, 0, -10});
   Floor(env);
   const float tilt = 3.5f * 3.14159265f / 180;
@@ -114,15 +117,17 @@ TEST(Joints, HingeKeepsItsBodyOnItsAxisAgainstTheGround) {
   hinge->EnableMotor(1.5f, 30000);
   // The hinge's axis in the blade's own frame.
   const phys::Vec3 axis = phys::InverseRotate(settings.pose.orientation, {0, 0, 1});
-  float offAxis = 0, offPivot = 0;
+  float offAxis = 0, offPivot = 0, turned = 0, last = hinge->Angle();
   for (int step = 1; step <= 200; ++step) {
     env.SimulateUntil(step * 0.01, 0);
     const phys::Transform pose = blade->Pose();
     offAxis = std::max(offAxis, std::acos(std::min(1.0f, phys::Rotate(pose.orientation, axis).z)));
     offPivot = std::max(offPivot, phys::Length(pose.position - phys::Vec3{0, 0, 0.5f}));
+    turned += std::remainder(hinge->Angle() - std::exchange(last, hinge->Angle()), 2 * 3.14159265f);
   }
   EXPECT_LT(offAxis, 0.1f * 3.14159265f / 180);
   EXPECT_LT(offPivot, 1e-3f);
+  EXPECT_GT(std::fabs(turned), 1.0f) << "radians turned in 2 s against the ground";
 }
 
 TEST(Joints, SliderMovesOnlyAlongItsAxisWithinItsLimits) {
