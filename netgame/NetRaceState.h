@@ -33,6 +33,9 @@ extern bool gNetRaceSaid;
 
 // Race times beyond this many ms (ten billion cut to 32 bits) never count as a finish.
 constexpr int32_t kNetNoRaceTime = 1410065408;
+// A race time that is a finish: 0 is a race not run to its end (quit, a failed or sat-out start, or
+// no results heard).
+constexpr bool NetRaceTimeFinished(int32_t raceTime) { return raceTime > 0 && raceTime <= kNetNoRaceTime; }
 
 // What arrived for another race than the one whose marks open goes (NetPlayers.h, a race's marks):
 // the stations that have stopped and sent results, the events received, respawns and frags.

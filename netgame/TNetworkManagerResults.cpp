@@ -104,9 +104,8 @@ int RankNext(int32_t& nextRank, uint32_t& ranked, Qualifies qualifies, Better be
 
 bool FlagGame() { return gNetGameType == 3 || gNetGameType == 4; }
 
-// A race time of 0 is no finish: the race was never run there (a failed or sat-out start, or no
-// results heard), whether or not the player's death has come.
-bool Finished(const TNetPlayerRecord& r) { return r.out == 0 && r.raceTime > 0 && r.raceTime <= kNetNoRaceTime; }
+// A race time of 0 is no finish, whether or not the player's death has come.
+bool Finished(const TNetPlayerRecord& r) { return r.out == 0 && NetRaceTimeFinished(r.raceTime); }
 
 // Under gNetTablesLock: the race's ranking, once; a player who did not finish pays the slowest
 // finisher's time into its total (with no finisher, nothing), and into the local totals when it is
@@ -182,7 +181,9 @@ void ReportLocalResults(int32_t raceTime, int32_t flagTime, int32_t frags) {
 
 void TNetworkManager::sendLocalResults(int32_t raceTime) {
   // A race the others never heard this station start counts for none of them, nor in its totals.
-  if (gNetRaceSaid) ReportLocalResults(raceTime, gNetFlagStopwatch.Elapsed(), gNetFrags);
+  // A player who did not finish (quit) has no race time: the time it raced until then would rank it
+  // ahead of those who ran every lap, on stations whose ranking has not heard its death yet.
+  if (gNetRaceSaid) ReportLocalResults(gNetRaceCompleted ? raceTime : 0, gNetFlagStopwatch.Elapsed(), gNetFrags);
   gNetFlagStopwatch = TStopwatch{0, 0, 1};
   gNetFrags = 0;
   if (gNetRaceCompleted && gNetRaceSaid && gNetSessionHandler)

@@ -251,7 +251,10 @@ int8_t getFirstTotalResult() {
 int8_t getNextTotalResult() { return getNextResult(); }
 const char* getResultPlayerName() { return gNetResult.name; }
 int32_t getResultPlayerTeam() { return gNetResult.team; }
-const char* getResultTime() { return TimeText(static_cast<uint32_t>(gNetResult.raceTime)); }
+// A player who did not finish has no race time to show.
+const char* getResultTime() {
+  return NetRaceTimeFinished(gNetResult.raceTime) ? TimeText(static_cast<uint32_t>(gNetResult.raceTime)) : "-";
+}
 const char* getResultTimeFlag() { return TimeText(static_cast<uint32_t>(gNetResult.flagTime)); }
 int32_t getResultFrags() { return gNetResult.frags; }
 const char* getResultTotalTime() { return TimeText(static_cast<uint32_t>(gNetResult.totalRaceTime)); }

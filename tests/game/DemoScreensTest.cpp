@@ -1,5 +1,5 @@
 // What the demo's menu screens print: a record that does not exist reads "-", and the network
-// game's room stays readable with a long game name, eight players and a full chat.
+// game's room and results stay readable with a long game name, eight players and a full chat.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +54,18 @@ class DemoScreens : public Game {
   static bool Has(const std::vector<TPrinted>& printed, const std::string& text) {
     return std::any_of(printed.begin(), printed.end(), [&](const TPrinted& p) { return p.text == text; });
   }
+  // Each printed line on the screen, and none over another, whatever their order.
+  static void ExpectLinesApart(std::vector<TPrinted> printed) {
+    std::sort(printed.begin(), printed.end(), [](const TPrinted& a, const TPrinted& b) { return a.y < b.y; });
+    for (size_t i = 0; i < printed.size(); ++i) {
+      EXPECT_GE(printed[i].y, 0) << printed[i].text;
+      EXPECT_LE(printed[i].y + static_cast<float>(printed[i].size), 480) << printed[i].text;
+      if (i > 0) {
+        EXPECT_LE(printed[i - 1].y + static_cast<float>(printed[i - 1].size), printed[i].y)
+            << printed[i - 1].text << " runs into " << printed[i].text;
+      }
+    }
+  }
 };
 
 TEST_F(DemoScreens, ATrackRacedByNobodyHasNoBestRace) {
@@ -95,16 +107,28 @@ TEST_F(DemoScreens, TheRoomIsOneColumnOfLinesThatNeverMeet) {
   EXPECT_TRUE(Has(printed, "PLAYERS"));
   EXPECT_TRUE(Has(printed, "PLAYERNAME8  READY"));
   ASSERT_GE(printed.size(), 16u);  // title, three lines, header, eight players, five chat lines
-  std::sort(printed.begin(), printed.end(), [](const TPrinted& a, const TPrinted& b) { return a.y < b.y; });
-  for (size_t i = 0; i < printed.size(); ++i) {
-    EXPECT_EQ(printed[i].x, printed[0].x) << printed[i].text;
-    EXPECT_GE(printed[i].y, 0) << printed[i].text;
-    EXPECT_LE(printed[i].y + static_cast<float>(printed[i].size), 480) << printed[i].text;
-    if (i > 0) {
-      EXPECT_LE(printed[i - 1].y + static_cast<float>(printed[i - 1].size), printed[i].y)
-          << printed[i - 1].text << " runs into " << printed[i].text;
-    }
-  }
+  ExpectLinesApart(printed);
+  for (const TPrinted& p : printed) EXPECT_EQ(p.x, printed[0].x) << p.text;
+}
+
+// The network race's results of the game's eight players, the last of whom did not finish, on a
+// client whose host has left: the way out, the rows and the notice each on lines of their own.
+TEST_F(DemoScreens, TheNetworkResultsShowEightPlayersWithoutTheLinesMeeting) {
+  RunLua("local row = 0\n"
+           "getFirstResult = function() row = 1 return 1 end\n"
+           "getNextResult = function() row = row + 1 return row <= 8 and 1 or 0 end\n"
+           "getResultPlayerName = function() return 'PLAYERNAME' .. row end\n"
+           "getResultTime = function() return row == 8 and '-' or '0:01:2' .. row .. '.00' end\n"
+           "isGameMaster = function() return 0 end\n"
+           "mustLeaveNetGame = function() return 1 end");
+  const auto printed = Show("Menu_MultiResults");
+  EXPECT_TRUE(Has(printed, "1.  PLAYERNAME1   0:01:21.00"));
+  EXPECT_TRUE(Has(printed, "7.  PLAYERNAME7   0:01:27.00"));
+  EXPECT_TRUE(Has(printed, "-  PLAYERNAME8   -"));  // no place for a player out of the race
+  EXPECT_TRUE(Has(printed, "  LEAVE THE GAME") || Has(printed, "> LEAVE THE GAME"));
+  EXPECT_TRUE(Has(printed, "THE HOST HAS LEFT THE GAME"));
+  ASSERT_EQ(printed.size(), 11u);  // title, the way out, eight rows, the notice
+  ExpectLinesApart(printed);
 }
 
 }  // namespace

@@ -16,9 +16,12 @@
 // password under the host screen's own name (again while that screen refuses it: every copy here
 // speaks on the one port, which the first game holds until it ends), and is done once its room
 // lists two players; "join open" scans the list (REFRESH) until that game shows, joins it and is
-// done once its room lists two players, or once the join is refused. Arguments: the middleware's
-// port and the role. It reports, one line each:
+// done once its room lists two players, or once the join is refused. With a word "name=<NAME>" the
+// player has a profile of that name, saved before the game showed its first screen, and chooses it
+// on the profile screen; else it makes a new one there. Arguments: the middleware's port and the
+// role. It reports, one line each:
 //   READY                       at start
+//   PROFILE <1>                 the profile of the name given was saved
 //   SCREEN <name>               each menu screen shown ("race" in a race)
 //   LIST <line>                 the join list's line of the game to join ("join open"), and again
 //                               after a refused join
@@ -35,6 +38,7 @@
 // and then waits for "leave" (or the end of its input) to end.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
@@ -115,8 +119,8 @@ std::string RoomPlayers() {
   return players;
 }
 
-// A room of two players as it lists them (each copy's new profile takes the first pilot's name).
-const std::string kBothPlayers = "PILOT 1;PILOT 1";
+// How many players the room lists.
+int Listed(const std::string& room) { return room.empty() ? 0 : 1 + static_cast<int>(std::count(room.begin(), room.end(), ';')); }
 // The name the host screen gives a game.
 const std::string kOpenGame = "DEMO RACE";
 
@@ -138,9 +142,18 @@ struct Role {
         arcade(Has(words, "arcade")),
         alone(Has(words, "alone")),
         hosts(Has(words, "hosts")),
-        open(Has(words, "open")) {}
+        open(Has(words, "open")),
+        name(Word(words, "name=")) {}
   static bool Has(const std::string& words, const char* word) { return words.find(word) != std::string::npos; }
+  // The rest of the word that starts so, or "".
+  static std::string Word(const std::string& words, const char* start) {
+    const size_t at = words.find(start);
+    if (at == std::string::npos) return "";
+    const size_t from = at + std::char_traits<char>::length(start);
+    return words.substr(from, words.find(' ', from) - from);
+  }
   bool host, leaves, stays, leavesRoom, closes, arcade, alone, hosts, open;
+  std::string name;
 };
 
 bool Interesting(const std::string& line) {
@@ -179,10 +192,16 @@ int Play(const Role& role) {
     if (!keys.Idle()) continue;
     const bool first = done.insert(screen).second;
     if (screen == "menu_intro" && first) {
-      keys.Tap(SDL_SCANCODE_DOWN);  // MULTIPLAYER: no profile yet, so the profile screen first
+      // A player's profile of that name, saved before: no player is chosen yet.
+      if (!role.name.empty())
+        Report("PROFILE " + Lua("(function() ClearCurrentPlayerGame() SetPlayerName('" + role.name +
+                                "') SetSaveMode() local saved = SavePlayerGame(GetFreeSave()) "
+                                "ClearCurrentPlayerGame() return saved end)()"));
+      keys.Tap(SDL_SCANCODE_DOWN);  // MULTIPLAYER: no profile chosen yet, so the profile screen first
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "menu_profile" && first) {
-      keys.Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE, then the multiplayer screen
+      if (!role.name.empty()) keys.Tap(SDL_SCANCODE_DOWN);  // the saved profile, below NEW PROFILE
+      keys.Tap(SDL_SCANCODE_RETURN);  // or NEW PROFILE, then the multiplayer screen
     } else if (screen == "Menu_Multi" && first) {
       if (!host) keys.Tap(SDL_SCANCODE_DOWN);  // JOIN A LAN GAME
       keys.Tap(SDL_SCANCODE_RETURN);           // or HOST A LAN GAME
@@ -264,12 +283,12 @@ int Play(const Role& role) {
       }
     } else if (screen == "Menu_MultiRoom" && role.alone) {
       // LEAVE THE GAME, below START THE RACE and SAY, once the joiner who came in has left.
-      visited = visited || room == kBothPlayers;
-      if (visited && room == "PILOT 1" && done.insert("alone").second) Choose(keys, 1, 3);
+      visited = visited || Listed(room) == 2;
+      if (visited && Listed(room) == 1 && done.insert("alone").second) Choose(keys, 1, 3);
     } else if (screen == "Menu_MultiRoom" && !host && role.leavesRoom) {
-      if (room == kBothPlayers && done.insert("leave").second) Choose(keys, 1, 2);  // LEAVE THE GAME, below SAY
+      if (Listed(room) == 2 && done.insert("leave").second) Choose(keys, 1, 2);  // LEAVE THE GAME, below SAY
     } else if (screen == "Menu_MultiRoom" && (role.hosts || role.open)) {
-      if (room == kBothPlayers) {
+      if (Listed(room) == 2) {
         Report("DONE");
         return 0;
       }
@@ -277,7 +296,7 @@ int Play(const Role& role) {
       keys.Tap(SDL_SCANCODE_RETURN);  // SAY
       keys.Type("HI");
       keys.Tap(SDL_SCANCODE_RETURN);
-    } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && room == kBothPlayers &&
+    } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && Listed(room) == 2 &&
                Lua(gametest::MenuScreenObject() + ".menu.lines[1].text") == "START THE RACE" && done.insert("start").second) {
       if (role.closes) {
         ExitGame();

@@ -2,16 +2,19 @@
 // sound device), its pod driven by the computer. Arguments: the middleware's port, and the role
 // ("host" or "join") followed by options, each a word: "emulate" for the emulation device at 5%
 // loss and 100 ms latency, "stations=<n>" for a host that starts the race with n stations (2 by
-// default), "name=<name>" for the player's name ("Ann" hosting, "Bob" joining by default), and
+// default), "name=<name>" for the name of the player's profile ("Ann" hosting, "Bob" joining by
+// default), and
 // "calm" for a joiner that fires no shots (one that fires waits on the grid and fires up the
 // start straight at the host's pod ahead, then follows it and fires at it when it is ahead within
 // reach), "target" for a host whose pod stops up the straight until it is hit (30 s at most), and
 // "laps=<n>" for a race of n laps (3 by default), and "fps=<n>" for a station whose frames each
 // wait for the next of n refreshes a second of the game's clock, as shown full screen on a display
-// with vertical sync (none by default: frames as fast as the machine runs them).
+// with vertical sync (none by default: frames as fast as the machine runs them), and "quit" for a
+// player who quits the race from the pause menu a few seconds after "go".
 // It runs the lobby steps and the race on its own and reports, one line each:
 //   READY                             at start
 //   RACING <local pod> <player>       at "go"
+//   QUIT                              the player quit
 //   POS <ms> <laps> <player> <x y z>...  every 100 ms: the machine's monotonic time, the local
 //                                     pod's laps, then each pod as this station has it (player
 //                                     number and position), the local pod first
@@ -84,6 +87,8 @@ constexpr int64_t kTargetWaitMs = 30000;
 // The longest the joiner waits for the host's pod to go ahead, in real time: a lap of the host's
 // in slow motion.
 constexpr int64_t kLeadWaitMs = 90000;
+// The player who quits does so that long after "go", in real time.
+constexpr int64_t kQuitAfterMs = 4000;
 
 // The staged file with the first "from" in it replaced; false when it has none.
 bool Replace(const std::filesystem::path& file, const std::string& from, const std::string& to) {
@@ -157,6 +162,7 @@ struct TOptions {
   int laps = 3;
   bool target = false;
   bool emulate = false;
+  bool quits = false;
 };
 
 TOptions ReadOptions(const std::string& role) {
@@ -167,6 +173,7 @@ TOptions ReadOptions(const std::string& role) {
     else if (word == "calm") o.calm = true;
     else if (word == "target") o.target = true;
     else if (word == "emulate") o.emulate = true;
+    else if (word == "quit") o.quits = true;
     else if (word.rfind("stations=", 0) == 0) o.stations = std::atoi(word.c_str() + 9);
     else if (word.rfind("name=", 0) == 0) o.name = word.substr(5);
     else if (word.rfind("laps=", 0) == 0) o.laps = std::atoi(word.c_str() + 5);
@@ -212,14 +219,12 @@ TTarget Target(const TEntityPod* local, int player) {
 int Race(const TOptions& options) {
   const bool host = options.host;
   if (host) {
-    CopyNetText(gNetLocalName, kNetNameMax, options.name.c_str());
     const std::string stations = std::to_string(options.stations);
     if (Lua("createGame('Demo', '" + stations + "', '', 'ARCADE', 'SOLO', 'LAN', '0', '0', '0', '1')") != "1") return 3;
     Report("HOSTED");
     if (!FramesUntil("getNetNbConnectedPlayers() == " + stations + " and playersReady() and 1 or 0", 120)) return 4;
   } else {
-    if (!FramesUntil("getFirstGame('ALL', 'SOLO', 'LAN', 0) == 1 and joinGame(0, '" + options.name + "', '', '') or 0",
-                     120))
+    if (!FramesUntil("getFirstGame('ALL', 'SOLO', 'LAN', 0) == 1 and joinGame(0, GetPlayerName(), '', '') or 0", 120))
       return 3;
     Report("JOINED");
     // A join that failed (under load, over the lossy line) started the network afresh, on a clean
@@ -247,6 +252,7 @@ int Race(const TOptions& options) {
   float gridZ = 0;
   int64_t stopAt = 0;
   bool resumed = false;
+  bool quit = false;
   while (gGameState == 7) {
     Frame();
     if (gGameState != 7 || !gTEntityManager) break;
@@ -263,6 +269,12 @@ int Race(const TOptions& options) {
     if (!racing) continue;
     ++frames;
     const int64_t now = RealMs();
+    // What the pause menu's QUIT RACE does.
+    if (options.quits && !quit && now - realStart > kQuitAfterMs) {
+      Lua("SetGlobalVariable('QuitRace', 1)");
+      Report("QUIT");
+      quit = true;
+    }
     // The race is about finishing: a pod hit too often is healed before it would explode.
     if (now >= nextHeal) {
       NotifyToEntity(local->name.c_str(), 35, -1);
@@ -332,6 +344,8 @@ int main(int argc, char** argv) {
   const TOptions options = ReadOptions(role);
   testsupport::TempDir dir;
   if (!WriteGame(dir.Path(), options.laps) || !lannode::StartGame(dir.Path())) return 2;
+  // The player's profile, whose name the network takes, as the multiplayer screens have it.
+  Lua("SetPlayerName('" + options.name + "')");
   Lua("initNetwork()");
   if (options.emulate) lannode::EmulateLine();
   Report("READY");

@@ -153,15 +153,16 @@ void ExpectToldTheHostLeft(const NodeProcess& joiner, const std::string& from) {
   EXPECT_EQ(Lines(joiner, "NOTICE"), std::vector<std::string>{"NOTICE THE HOST HAS LEFT THE GAME"});
 }
 
-// The same two stations played from the demo's menus by key presses: one hosts a game with a
-// password, the other finds it in the list of LAN games, is refused with a wrong password and
-// joins with the right one; both see both players in the room and the joiner's chat line, and
-// the host has the joiner's pod; the host starts; both race, quit from the pause menu, see the
-// result screen and leave for the multiplayer screen; from there each goes back to the main menu
-// and plays an Arcade race, with its own pod.
+// The same two stations played from the demo's menus by key presses, each player with a profile of
+// a name of their own: one hosts a game with a password, the other finds it in the list of LAN
+// games, is refused with a wrong password and joins with the right one; both see both players in
+// the room by their profiles' names and the joiner's chat line under its name, and the host has the
+// joiner's pod; the host starts; both race, quit from the pause menu, see the result screen, their
+// own row without a place or race time, and leave for the multiplayer screen; from there each goes
+// back to the main menu and plays an Arcade race, with its own pod.
 TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
-  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host arcade", lanreport::kGameStart);
-  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join arcade", lanreport::kGameStart);
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host arcade name=ANN", lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join arcade name=BOB", lanreport::kGameStart);
   ASSERT_NE(host.WaitFor("SCREEN Menu_MultiRoom", std::chrono::seconds(30)), "");
   EXPECT_NE(joiner.WaitFor("JOIN REFUSED: WRONG PASSWORD", std::chrono::seconds(30)), "");
   ASSERT_NE(joiner.WaitFor("SCREEN Menu_MultiRoom", std::chrono::seconds(30)), "");
@@ -169,16 +170,13 @@ TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
   ASSERT_NE(joiner.WaitFor("RACING Player2", std::chrono::seconds(40)), "");
   EXPECT_NE(joiner.WaitFor("DONE", std::chrono::seconds(60)), "");
   EXPECT_NE(host.WaitFor("DONE", std::chrono::seconds(60)), "");
-  for (NodeProcess* node : {&host, &joiner}) {
-    // Every station listed both players in its room, and showed the joiner's line.
-    EXPECT_FALSE(Lines(*node, "ROOM PILOT 1;PILOT 1").empty());
-    EXPECT_EQ(Lines(*node, "CHAT"), std::vector<std::string>{"CHAT PILOT 1> HI"});
-    // A player who quits a race sees its own row only: the race is ranked once every station
-    // has run its laps.
-    const auto rows = Lines(*node, "RESULT");
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].rfind("RESULT PILOT 1 0:00:", 0), 0u) << rows[0];
-  }
+  // Every station listed both players in its room, itself first, and showed the joiner's line.
+  EXPECT_FALSE(Lines(host, "ROOM ANN;BOB").empty());
+  EXPECT_FALSE(Lines(joiner, "ROOM BOB;ANN").empty());
+  for (NodeProcess* node : {&host, &joiner}) EXPECT_EQ(Lines(*node, "CHAT"), std::vector<std::string>{"CHAT BOB> HI"});
+  // A player who quits a race sees its own row only, the race not run to its end: no race time.
+  EXPECT_EQ(Lines(host, "RESULT"), std::vector<std::string>{"RESULT ANN -"});
+  EXPECT_EQ(Lines(joiner, "RESULT"), std::vector<std::string>{"RESULT BOB -"});
   // The joiner's pod, chosen as it came into the room, reached the host, which deals it.
   // (Its node on the host is made by the first of its attributes and its design to arrive.)
   const auto pods = Lines(host, "LOG pod");

@@ -1,8 +1,9 @@
 #pragma once
 // Several stations of a LAN race of the demo, each a LAN race node in a process of its own on
 // loopback: the first hosts and starts the race once all have joined; the others join without
-// firing; every station takes the options given (words of the node's role, such as "laps=1").
-// Read by the tests and by the benchmark that races them.
+// firing; every station takes the options given (words of the node's role, such as "laps=1"),
+// and each station its own words of `own`, by station, where given. Read by the tests and by the
+// benchmark that races them.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -19,10 +20,12 @@ constexpr int kMaxStations = 8;
 
 class TStations {
  public:
-  TStations(const std::string& program, uint16_t port, int count, const std::string& options = "") {
+  TStations(const std::string& program, uint16_t port, int count, const std::string& options = "",
+            const std::vector<std::string>& own = {}) {
     for (int i = 0; i < count && i < kMaxStations; ++i) {
       std::string role = i == 0 ? "host stations=" + std::to_string(count) : "join calm";
       role += std::string(" name=") + kNames[i] + (options.empty() ? "" : " " + options);
+      if (static_cast<size_t>(i) < own.size() && !own[i].empty()) role += " " + own[i];
       nodes.push_back(std::make_unique<netduptest::NodeProcess>(program, std::to_string(port), false, role.c_str(),
                                                                 lanreport::kGameStart));
     }

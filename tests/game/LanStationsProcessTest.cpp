@@ -17,26 +17,35 @@ namespace {
 
 TEST(LanStations, FourStationsRaceALapSeeEachOtherAndShowTheSameResults) {
   constexpr int kCount = 4;
-  lanstations::TStations stations(GAME_LAN_RACE_NODE, netduptest::FreeUdpPort(), kCount, "laps=1");
+  // Dan quits the race from the pause menu a few seconds in.
+  lanstations::TStations stations(GAME_LAN_RACE_NODE, netduptest::FreeUdpPort(), kCount, "laps=1",
+                                  {"", "", "", "quit"});
   ASSERT_TRUE(stations.AllReach("RACING", std::chrono::seconds(90)));
   ASSERT_TRUE(stations.AllReach("DONE", std::chrono::seconds(240)));
-  // Every station ranks the four players alike, each with a race time.
+  EXPECT_EQ(lanreport::Lines(stations.nodes[3]->Lines(), "QUIT").size(), 1u);
+  // Every station that raced to the end ranks the four players alike: the three who finished, each
+  // with a race time, and Dan, who quit, last, without one.
+  // Dan sees his own row only, without a time.
   const auto rows = lanreport::Lines(stations.nodes[0]->Lines(), "RESULT");
   ASSERT_EQ(rows.size(), static_cast<size_t>(kCount));
-  for (int i = 0; i < kCount; ++i) {
+  for (int i = 0; i < kCount - 1; ++i) {
     const std::string name = lanstations::kNames[i];
     int found = 0;
     for (const std::string& row : rows) found += row.find(" " + name + " ") != std::string::npos;
     EXPECT_EQ(found, 1) << name;
   }
+  for (int i = 0; i < kCount - 1; ++i) EXPECT_EQ(rows[i].find(" -"), std::string::npos) << rows[i];
+  EXPECT_EQ(rows.back(), "RESULT 3 Dan -");
   for (const std::string& row : rows) EXPECT_EQ(row.find("0:00:00.00"), std::string::npos) << row;
-  for (auto& node : stations.nodes) EXPECT_EQ(lanreport::Lines(node->Lines(), "RESULT"), rows);
-  // Each station shows every other's pod where its owner has it, within a few metres.
-  for (auto& viewer : stations.nodes) {
-    const auto seen = lanreport::Samples(viewer->Lines());
-    for (auto& owner : stations.nodes) {
-      if (owner == viewer) continue;
-      const std::vector<float> gaps = lanreport::Gaps(seen, lanreport::Samples(owner->Lines()));
+  for (int i = 1; i < kCount - 1; ++i) EXPECT_EQ(lanreport::Lines(stations.nodes[i]->Lines(), "RESULT"), rows);
+  EXPECT_EQ(lanreport::Lines(stations.nodes[3]->Lines(), "RESULT"), std::vector<std::string>{"RESULT 0 Dan -"});
+  // Each station that raced to the end shows every other's pod where its owner has it, within a few
+  // metres.
+  for (int v = 0; v < kCount - 1; ++v) {
+    const auto seen = lanreport::Samples(stations.nodes[v]->Lines());
+    for (int o = 0; o < kCount - 1; ++o) {
+      if (o == v) continue;
+      const std::vector<float> gaps = lanreport::Gaps(seen, lanreport::Samples(stations.nodes[o]->Lines()));
       ASSERT_GE(gaps.size(), 20u);
       EXPECT_LT(lanreport::Percentile(gaps, 0.5), 8.0f);
     }
@@ -52,7 +61,7 @@ int Player(const netduptest::NodeProcess& node) {
 // Through the emulation device at 5% loss and 100 ms latency, the station racing as player 2 is
 // killed a few seconds into the race: its number is not the last, so the players after it keep
 // theirs only if the race keeps them. Its pod leaves the others' race, which they finish; every
-// one of them ranks the lost player last and the others alike.
+// one of them ranks the lost player last, without a race time, and the others alike.
 TEST(LanStations, ThroughLossAndLatencyThreeFinishAfterTheFourthIsLostAndRankItLast) {
   constexpr int kCount = 4;
   lanstations::TStations stations(GAME_LAN_RACE_NODE, netduptest::FreeUdpPort(), kCount, "laps=1 emulate");
@@ -66,7 +75,7 @@ TEST(LanStations, ThroughLossAndLatencyThreeFinishAfterTheFourthIsLostAndRankItL
   ASSERT_TRUE(stations.AllReach("DONE", std::chrono::seconds(240)));
   const auto rows = lanreport::Lines(stations.nodes[0]->Lines(), "RESULT");
   ASSERT_EQ(rows.size(), static_cast<size_t>(kCount));
-  EXPECT_EQ(rows.back().rfind("RESULT 3 " + lostName + " ", 0), 0u) << rows.back();
+  EXPECT_EQ(rows.back(), "RESULT 3 " + lostName + " -");
   for (auto& node : stations.nodes) {
     EXPECT_EQ(lanreport::Lines(node->Lines(), "RESULT"), rows);
     EXPECT_FALSE(lanreport::Lines(node->Lines(), "LOG NetPlayer 2 left the race.").empty());

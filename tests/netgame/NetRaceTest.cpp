@@ -1157,9 +1157,10 @@ TEST_P(NetRaceTwoDeals, AStationStartsOnlyTheLastRaceDealtAndSaysAFailedStartOfT
   TNetworkManager::endGame();
   NetWaitRunOut();
   TNetworkManager::sendLocalResults(80000);
-  const std::vector<std::string> said = {"setPlayer 3", ">", "[", "<\x03", "event 0 3", "#0 0 0 50000 0 0",
+  // Race 1, not finished, counts nothing in the totals.
+  const std::vector<std::string> said = {"setPlayer 3", ">", "[", "<\x03", "event 0 3", "#0 0 0 0 0 0",
                                          "setPlayer 3", ">", "?", "event 0 3", "[", "<\x03",
-                                         "#80000 0 0 130000 0 0"};
+                                         "#80000 0 0 80000 0 0"};
   EXPECT_EQ(Describe(station3), said);
 
   // Station 2 races race 2; the host quits it, deals race 3 and is ready for it.

@@ -378,4 +378,16 @@ TEST_F(NetResults, AStationWhoseStartFailedIsNotRankedAFinisherWhateverItsDeath)
   EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 70000", "Host 90000", "Third 0"}));
 }
 
+// Station 2's player quits the race before its end (LooseRace): its results say no race time, which
+// every other station ranks out of the race, whether or not its death has come, and its own screen
+// shows its row without one. The time it had raced ranked it first.
+TEST_F(NetResults, APlayerWhoQuitsSaysResultsOfNoRaceTime) {
+  StartTheRaceOfThree();
+  gNetRaceCompleted = 0;
+  TNetworkManager::endGame();
+  TNetworkManager::sendLocalResults(61000);
+  EXPECT_EQ(gResultsLink->broadcasts.back(), std::string("#0 0 0 0 0 0", 13));
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 0"}));
+}
+
 }  // namespace

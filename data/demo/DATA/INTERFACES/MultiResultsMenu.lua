@@ -1,6 +1,7 @@
 -- After a network race: every station's player ranked as every station ranks them, with the race
--- time; results that come in late join the table. Enter leaves the game for the multiplayer
--- screen.
+-- time; results that come in late join the table. A player who did not finish (quit, or lost with
+-- its station) has no place and no time: "-". Enter leaves the game for the multiplayer screen.
+-- The way out sits under the title, above the rows, so that the game's eight players fit below.
 MultiResultsMenu = {}
 
 function MultiResultsMenu.Init(self)
@@ -9,18 +10,21 @@ end
 
 function MultiResultsMenu.Update(self)
   local white = 255
-  local y = 320
+  local y = 330
   local rank = 1
   local found = getFirstResult()
   while found == 1 do
-    PrintStringAt(120, y, rank .. ".  " .. (getResultPlayerName() or "") .. "   " .. (getResultTime() or ""), "AB16", 16,
+    local time = getResultTime() or "-"
+    local place = rank .. "."
+    if time == "-" then place = "-" end
+    PrintStringAt(120, y, place .. "  " .. (getResultPlayerName() or "") .. "   " .. time, "AB16", 16,
                   white, white, white, 255, white, white, white, 255)
     y = y - 22
     rank = rank + 1
     found = getNextResult()
   end
   if isGameMaster() ~= 1 and mustLeaveNetGame() == 1 then ShowNotice("THE HOST HAS LEFT THE GAME") end
-  Menu.Draw(self.menu, 120, 380)
+  Menu.Draw(self.menu, 120, 420)
   local line, key = Menu.Step(self.menu)
   if line ~= nil and key == "enter" then
     LeaveNetwork()
