@@ -8,7 +8,10 @@
 #include "game/GameMain.h"
 #include "game/LaunchOptions.h"
 #include "frontend/video/VideoPlayback.h"
+#include "netgame/TNetworkManager.h"
 #include "os/Events.h"
+
+bool StandsStillWithoutFocus() { return !gAppActive && !TNetworkManager::isInitialized(); }
 
 void WndProc(const os::Message& message) {
   if (gVideoPlaying) HandleVideoMessage(message);
@@ -24,7 +27,8 @@ void WndProc(const os::Message& message) {
       break;
     case os::MessageKind::kFocusLost:
       gAppActive = 0;
-      PauseGame();
+      // The other stations of a network game play on whatever this window does.
+      if (!TNetworkManager::isInitialized()) PauseGame();
       break;
     default:
       break;
@@ -52,7 +56,7 @@ int MessageLoop() {
       }
       continue;
     }
-    if (ended || !gAppActive) {
+    if (ended || StandsStillWithoutFocus()) {
       // Without the focus the game stands still until something happens; an ended game waits for
       // its quit message.
       os::WaitMessage();

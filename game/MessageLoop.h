@@ -5,8 +5,12 @@ struct Message;
 }
 
 // Turns the message loop until the quit message arrives and returns its exit code. Whenever no
-// message waits and the window has the focus, one frame runs.
+// message waits and the game does not stand still without the focus, one frame runs.
 int MessageLoop();
+
+// Whether the loop, with no message waiting, waits for one rather than run a frame: without the
+// focus the game stands still, but for a network game, which the other stations play on.
+bool StandsStillWithoutFocus();
 
 // What the window does with one message: a closed window ends the game, focus changes pause
 // and resume its clocks.

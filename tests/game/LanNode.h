@@ -25,6 +25,7 @@ extern "C" {
 #include "game/GameFrame.h"
 #include "game/GameMain.h"
 #include "game/LuaText.h"
+#include "game/MessageLoop.h"
 #include "game/ProgramStart.h"
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
@@ -93,11 +94,13 @@ inline void WaitForRefresh() {
   std::this_thread::sleep_until(gStart + ticks * period);
 }
 
-// One frame, after the window events that came in (keys the node gave the game).
+// One turn of the game's message loop: the window events that came in (keys the node gave the
+// game, a focus change) through the game's window procedure, then a frame, or, where the game
+// stands still without the focus, the wait for the next event.
 inline void Frame() {
-  for (os::Message message{}; os::PeekMessage(message);) {
-  }
-  GameFrame();
+  for (os::Message message{}; os::PeekMessage(message);) WndProc(message);
+  if (StandsStillWithoutFocus()) os::WaitMessage();
+  else GameFrame();
   if (gDisplayRate > 0) WaitForRefresh();
   else std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }

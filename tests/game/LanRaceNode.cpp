@@ -9,12 +9,14 @@
 // reach), "target" for a host whose pod stops up the straight until it is hit (30 s at most), and
 // "laps=<n>" for a race of n laps (3 by default), and "fps=<n>" for a station whose frames each
 // wait for the next of n refreshes a second of the game's clock, as shown full screen on a display
-// with vertical sync (none by default: frames as fast as the machine runs them), and "quit" for a
-// player who quits the race from the pause menu a few seconds after "go".
+// with vertical sync (none by default: frames as fast as the machine runs them), "unfocused" for a
+// station whose window loses the focus at "go" (the window event as the window system sends it),
+// and "quit" for a player who quits the race from the pause menu a few seconds after "go", then
+// leaves the game.
 // It runs the lobby steps and the race on its own and reports, one line each:
 //   READY                             at start
 //   RACING <local pod> <player>       at "go"
-//   QUIT                              the player quit
+//   UNFOCUSED, QUIT                   the station's window lost the focus, its player quit
 //   POS <ms> <laps> <player> <x y z>...  every 100 ms: the machine's monotonic time, the local
 //                                     pod's laps, then each pod as this station has it (player
 //                                     number and position), the local pod first
@@ -162,6 +164,7 @@ struct TOptions {
   int laps = 3;
   bool target = false;
   bool emulate = false;
+  bool unfocused = false;
   bool quits = false;
 };
 
@@ -173,6 +176,7 @@ TOptions ReadOptions(const std::string& role) {
     else if (word == "calm") o.calm = true;
     else if (word == "target") o.target = true;
     else if (word == "emulate") o.emulate = true;
+    else if (word == "unfocused") o.unfocused = true;
     else if (word == "quit") o.quits = true;
     else if (word.rfind("stations=", 0) == 0) o.stations = std::atoi(word.c_str() + 9);
     else if (word.rfind("name=", 0) == 0) o.name = word.substr(5);
@@ -265,6 +269,10 @@ int Race(const TOptions& options) {
       NetTrafficBytes(&sentStart, &receivedStart);
       float own[10];
       if (Motion(local, own)) gridZ = own[2];
+      if (options.unfocused) {
+        os::PostFocusChange(false);
+        Report("UNFOCUSED");
+      }
     }
     if (!racing) continue;
     ++frames;
@@ -329,6 +337,10 @@ int Race(const TOptions& options) {
   Report("LOST " + std::to_string(netduptest::LostSoFar()));
   for (int row = 0; Lua(row == 0 ? "getFirstResult()" : "getNextResult()") == "1"; ++row)
     Report("RESULT " + std::to_string(row) + " " + Lua("getResultPlayerName()") + " " + Lua("getResultTime()"));
+  // A player who quit then leaves the game, as its result screen offers: its pod, which stays where
+  // it quit on the others' track while its station is in the game, leaves their race, and their
+  // computer-driven pods, which do not steer round it, no longer stick behind it.
+  if (options.quits) Lua("(function() terminateNetworkGame() terminateNetwork() end)()");
   Report("DONE");
   // The game goes on to the network race's result screen.
   for (int i = 0; i < 50 && !(gTInterfaceMenu && gGameState == 1 && gTInterfaceMenu->currentInterface[0]); ++i) Frame();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -15,16 +16,25 @@
 
 namespace {
 
+// The race time at the end of a result row ("RESULT <row> <name> H:MM:SS.cc"), in ms; 0 for none.
+int64_t RaceTimeMs(const std::string& row) {
+  int h = 0, m = 0, s = 0, cs = 0;
+  if (std::sscanf(row.c_str() + row.rfind(' ') + 1, "%d:%d:%d.%d", &h, &m, &s, &cs) != 4) return 0;
+  return ((h * 60LL + m) * 60 + s) * 1000 + cs * 10;
+}
+
 TEST(LanStations, FourStationsRaceALapSeeEachOtherAndShowTheSameResults) {
   constexpr int kCount = 4;
-  // Dan quits the race from the pause menu a few seconds in.
+  // Cid's window loses the focus at "go"; Dan quits the race from the pause menu a few seconds in,
+  // and then leaves the game.
   lanstations::TStations stations(GAME_LAN_RACE_NODE, netduptest::FreeUdpPort(), kCount, "laps=1",
-                                  {"", "", "", "quit"});
+                                  {"", "", "unfocused", "quit"});
   ASSERT_TRUE(stations.AllReach("RACING", std::chrono::seconds(90)));
   ASSERT_TRUE(stations.AllReach("DONE", std::chrono::seconds(240)));
+  EXPECT_EQ(lanreport::Lines(stations.nodes[2]->Lines(), "UNFOCUSED").size(), 1u);
   EXPECT_EQ(lanreport::Lines(stations.nodes[3]->Lines(), "QUIT").size(), 1u);
   // Every station that raced to the end ranks the four players alike: the three who finished, each
-  // with a race time, and Dan, who quit, last, without one.
+  // with a race time (Cid's race went on without the focus), and Dan, who quit, last, without one.
   // Dan sees his own row only, without a time.
   const auto rows = lanreport::Lines(stations.nodes[0]->Lines(), "RESULT");
   ASSERT_EQ(rows.size(), static_cast<size_t>(kCount));
@@ -34,7 +44,11 @@ TEST(LanStations, FourStationsRaceALapSeeEachOtherAndShowTheSameResults) {
     for (const std::string& row : rows) found += row.find(" " + name + " ") != std::string::npos;
     EXPECT_EQ(found, 1) << name;
   }
-  for (int i = 0; i < kCount - 1; ++i) EXPECT_EQ(rows[i].find(" -"), std::string::npos) << rows[i];
+  // Each finisher's race time on its own clock, which a window without the focus stops nowhere:
+  // a lap of the same path at the same pace takes about as long on every station.
+  int64_t slowest = 0;
+  for (int i = 0; i < kCount - 1; ++i) slowest = std::max(slowest, RaceTimeMs(rows[i]));
+  for (int i = 0; i < kCount - 1; ++i) EXPECT_GT(RaceTimeMs(rows[i]), slowest / 2) << rows[i];
   EXPECT_EQ(rows.back(), "RESULT 3 Dan -");
   for (const std::string& row : rows) EXPECT_EQ(row.find("0:00:00.00"), std::string::npos) << row;
   for (int i = 1; i < kCount - 1; ++i) EXPECT_EQ(lanreport::Lines(stations.nodes[i]->Lines(), "RESULT"), rows);
