@@ -3,6 +3,7 @@
 os::Window* gHWnd = nullptr;
 int32_t gWindowWidth = 640;
 int32_t gWindowHeight = 480;
+int32_t gRenderScale = 100;
 int32_t gFullScreen = 0;
 int32_t gDeviceSelected = 0;
 int32_t gVideoModeSelected = 0;

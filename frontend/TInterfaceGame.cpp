@@ -114,13 +114,13 @@ bool TInterfaceGame::CanDraw(const char* element) const {
 }
 
 float TInterfaceGame::TextWidth(const char* text, float size) const {
-  return gfx::Font2dStringWidth(font, text, ScaleY(size));
+  return gfx::Font2dStringWidth(font, text, Size(size));
 }
 
 void TInterfaceGame::Show(const char* text, float size, gfx::Rgba colour, gfx::V2d* anchor) {
   for (gfx::Rgba& corner : brush->colors) corner = colour;
   brush->texture = nullptr;
-  gfx::Font2dShow(font, text, ScaleY(size), anchor, brush);
+  gfx::Font2dShow(font, text, Size(size), anchor, brush);
 }
 
 int TInterfaceGame::Display() {
@@ -178,10 +178,11 @@ void TInterfaceGame::UpdatePulses(TEntityPod& followed) {
 int TInterfaceGame::DrawTextAt(const char* text, float size, gfx::Rgba colour, float x, float y) {
   if (!text || !BindScreen(clipBox)) return 1;
   if (!font || !brush) {
-    gfx::CharsetPrint(gCharsetWhite, text, static_cast<int>(ScaleX(x)), static_cast<int>(ScaleY(y)));
+    gfx::CharsetPrint(gCharsetWhite, text, static_cast<int>(Size(x)), static_cast<int>(Size(y)));
     return 1;
   }
-  gfx::V2d anchor{ScaleX(x), ScaleY(480.0f - y)};
+  // The debug texts keep their places from the top left corner, lines of a block together.
+  gfx::V2d anchor{Size(x), clipBox[3] - Size(y)};
   Show(text, size, colour, &anchor);
   return 1;
 }

@@ -4,8 +4,10 @@
 #include "core/TKeyedList.h"
 #include "core/TList.h"
 #include "core/Timer.h"
+#include "frontend/TDisplayAnchors.h"
 #include "frontend/TInterfaceGamePulse.h"
 #include "gfx/Vector.h"
+#include "render/VirtualScreen.h"
 
 class TEntity;
 class TEntityPod;
@@ -92,8 +94,8 @@ class TInterfaceGame {
   int Display();
   // Makes the loaded (or now loaded) font the display's; 0 for a null or unknown name.
   int SetFont(const char* name);
-  // Draws the text in that colour at (x, y) of the 640 x 480 screen, y from the top, scaled to the
-  // real screen; 1.
+  // Draws the text in that colour at (x, y) of the 640 x 480 screen, y from the top, kept at its
+  // distance from the picture's top left corner at the picture's scale; 1.
   int DrawTextAt(const char* text, float size, gfx::Rgba colour, float x, float y);
 
   // Fading texts. Set replaces the text of the same index; 0 for an index without text, or when
@@ -194,6 +196,8 @@ class TInterfaceGame {
   gfx::Brush2d* brush = nullptr;
   float margin = 32.0f;
   float clipBox[4] = {};  // x, y, W, H of the 2D device at creation
+  // Places the display's 3D items as its texts while the race draws them.
+  TDisplayAnchors anchors;
 
   // Switches, as the scripts set them.
   int32_t drawLife = 1;
@@ -237,9 +241,12 @@ class TInterfaceGame {
   TEntityPod* Pod(const char* element) const;
   // False (logged for the element) without font or brush.
   bool CanDraw(const char* element) const;
-  // Screen mapping of the 640 x 480 virtual screen.
-  float ScaleX(float x) const { return x * clipBox[2] / 640.0f; }
-  float ScaleY(float y) const { return y * clipBox[3] / 480.0f; }
+  // The 640 x 480 screen on the picture: places anchored to the picture's edges (the corner
+  // items in its corners), sizes at the picture's scale.
+  VirtualScreen Screen() const { return {clipBox[2], clipBox[3]}; }
+  float AtX(float x) const { return Screen().AnchoredX(x); }
+  float AtY(float y) const { return Screen().AnchoredY(y); }
+  float Size(float size) const { return Screen().Size(size); }
   // Shows the text at a device place in size s of the virtual screen; moves the anchor to its end.
   void Show(const char* text, float size, gfx::Rgba colour, gfx::V2d* anchor);
   float TextWidth(const char* text, float size) const;

@@ -7,6 +7,7 @@
 #include "gfx/Font2d.h"
 #include "gfx/Frame.h"
 #include "gfx/Matrix.h"
+#include "gfx/Raster.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/TNetworkManager.h"
 #include "race/TEntityManager.h"
@@ -41,7 +42,7 @@ int TInterfaceGame::DisplayPodName() {
   if (!Pod("DisplayPodName") || !CanDraw("DisplayPodName")) return 0;
   gfx::Camera* camera = gTRenderEngine && gTRenderEngine->raceCamera ? gTRenderEngine->raceCamera->camera : nullptr;
   if (!camera || !gTEntityManager) return 1;
-  const float height = ScaleY(15);
+  const float height = Size(15);
   for (auto* node = gTEntityManager->pods.head; node; node = node->next) {
     TEntity* other = node->value;
     gfx::Frame* frame = other->clump ? other->clump->GetFrame() : nullptr;
@@ -53,7 +54,12 @@ int TInterfaceGame::DisplayPodName() {
     const gfx::V3d centre = gfx::TransformPoint(middle, frame->GetLTM());
     const float depth = gfx::TransformPoint(centre, camera->ViewMatrix()).z;
     if (depth <= 0 || depth > kPodNameReach) continue;
-    const gfx::V2d at = CameraProjectPoint(centre, camera);
+    gfx::V2d at = CameraProjectPoint(centre, camera);
+    // The race may be drawn smaller than the display (the render scale).
+    if (camera->raster && camera->raster->width > 0 && camera->raster->height > 0) {
+      at.x *= clipBox[2] / static_cast<float>(camera->raster->width);
+      at.y *= clipBox[3] / static_cast<float>(camera->raster->height);
+    }
     char name[32];
     const gfx::Rgba colour = PodLabel(*other, name);
     gfx::V2d anchor{at.x - gfx::Font2dStringWidth(font, name, height) / 2, clipBox[3] - at.y - height / 2};

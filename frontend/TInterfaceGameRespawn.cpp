@@ -55,6 +55,6 @@ void TInterfaceGame::DisplayRespawn() {
   if (n <= 0 || !CanDraw("DisplayRespawn")) return;
   char number[16];
   std::snprintf(number, sizeof number, "%d", n);
-  gfx::V2d anchor{(clipBox[2] - TextWidth(number, 40)) / 2, ScaleY(330)};
+  gfx::V2d anchor{(clipBox[2] - TextWidth(number, 40)) / 2, AtY(330)};
   Show(number, 40, colours[kColourRespawn], &anchor);
 }

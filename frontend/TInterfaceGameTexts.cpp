@@ -33,9 +33,9 @@ int TInterfaceGame::DisplayRank() {
   std::snprintf(rank, sizeof rank, "%d", std::min<int32_t>(followed->rank, pods));
   std::snprintf(total, sizeof total, "/%d", pods);
   const float x = margin, y = 480 - margin - 20;
-  gfx::V2d anchor{ScaleX(x), ScaleY(y)};
+  gfx::V2d anchor{AtX(x), AtY(y)};
   Show(rank, 35 * rankPulse.Factor(), colours[kColourRank], &anchor);
-  anchor.x = ScaleX(x) + TextWidth("99", 35) - (pods < 9 ? TextWidth("9", 35) : 0);
+  anchor.x = AtX(x) + TextWidth("99", 35) - (pods < 9 ? TextWidth("9", 35) : 0);
   Show(total, 25, colours[kColourRank], &anchor);
   return 1;
 }
@@ -47,12 +47,12 @@ int TInterfaceGame::DisplaySpeed() {
   if (!followed || !CanDraw("DisplaySpeed")) return 0;
   const TSpeedText speed = SpeedParts(followed->phyObject ? followed->phyObject->GetSpeed() : 0.0f);
   const float x = margin, y = 480 - margin - 50;
-  gfx::V2d anchor{ScaleX(x), ScaleY(y)};
+  gfx::V2d anchor{AtX(x), AtY(y)};
   const gfx::Rgba colour = colours[kColourSpeed];
   Show(speed.hundreds, 35, colour, &anchor);
   Show(speed.units, 25, colour, &anchor);
   Show(speed.decimals, 15, colour, &anchor);
-  anchor.x = ScaleX(x) + TextWidth("9", 35) + TextWidth("99.", 25) + TextWidth("99", 15);
+  anchor.x = AtX(x) + TextWidth("9", 35) + TextWidth("99.", 25) + TextWidth("99", 15);
   Show(" nmh", 15, colour, &anchor);
   return 1;
 }
@@ -66,8 +66,8 @@ int TInterfaceGame::DisplayLapNum() {
   std::snprintf(lap, sizeof lap, "%d", std::min<int32_t>(followed->laps + 1, laps));
   std::snprintf(total, sizeof total, "/%d", laps);
   const float size = 35 * lapPulse.Factor();
-  const float right = ScaleX(640 - margin);
-  gfx::V2d anchor{right - TextWidth(lap, size) - TextWidth(total, 25), ScaleY(480 - margin - 20)};
+  const float right = AtX(640 - margin);
+  gfx::V2d anchor{right - TextWidth(lap, size) - TextWidth(total, 25), AtY(480 - margin - 20)};
   Show(lap, size, colours[kColourLap], &anchor);
   Show(total, 25, colours[kColourLap], &anchor);
   return 1;
@@ -81,7 +81,7 @@ int TInterfaceGame::DisplayMode() {
   const char* text = gTText->GetTextAtIndex(kModuleTexts[followed->activeModule]);
   if (!text) return 1;
   const float size = 32 * modulePulse.Factor();
-  gfx::V2d anchor{ScaleX(590) - TextWidth(text, size) / 2, ScaleY(50) - ScaleY(size) / 2};
+  gfx::V2d anchor{AtX(590) - TextWidth(text, size) / 2, AtY(50) - Size(size) / 2};
   Show(text, size, colours[kColourModule], &anchor);
   return 1;
 }
@@ -92,9 +92,9 @@ int TInterfaceGame::DisplayPercent() {
   char value[16];
   std::snprintf(value, sizeof value, "%3d %%", percent);
   const gfx::Rgba colour = colours[kColourPercent];
-  gfx::V2d anchor{(clipBox[2] - TextWidth(value, 40)) / 2, ScaleY(415)};
+  gfx::V2d anchor{(clipBox[2] - TextWidth(value, 40)) / 2, AtY(415)};
   Show(value, 40, colour, &anchor);
-  anchor = {(clipBox[2] - TextWidth("Contaminate", 20)) / 2, ScaleY(415 - 25)};
+  anchor = {(clipBox[2] - TextWidth("Contaminate", 20)) / 2, AtY(415 - 25)};
   Show("Contaminate", 20, colour, &anchor);
   return 1;
 }
@@ -108,7 +108,7 @@ int TInterfaceGame::DisplayNum() {
     if (!shownSlots[i]) continue;
     char value[8];
     std::snprintf(value, sizeof value, "%d", std::min<int>(shownSlots[i]->value, 99));
-    gfx::V2d anchor{ScaleX(kRightEdges[count - 1][i]) - TextWidth(value, 16), ScaleY(250)};
+    gfx::V2d anchor{AtX(kRightEdges[count - 1][i]) - TextWidth(value, 16), AtY(250)};
     Show(value, 16, colours[kColourNegCounter], &anchor);
   }
   return 1;

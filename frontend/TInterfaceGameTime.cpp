@@ -37,15 +37,15 @@ int TInterfaceGame::DisplayTime() {
   const int32_t shown = ShownRaceTime(*followed, &limited);
   UpdateTimer(limited && !followed->finished && !followed->raceClock.stopped && shown > 0 && shown < finishTime);
 
-  const float right = ScaleX(640 - margin);
-  float y = ScaleY(480 - margin - 50);
+  const float right = AtX(640 - margin);
+  float y = AtY(480 - margin - 50);
   const float size = 25 * (timerSounding ? timePulse.Factor() : 1.0f);
   const gfx::Rgba colour =
       timerSounding ? Blend(colours[kColourTime], colours[kColourTimeFlash], timeFlash.Phase()) : colours[kColourTime];
   ShowRaceTime(FormatRaceTime(shown), size, colour, right, y);
 
   const float bestSize = 15 * bestLapPulse.Factor();
-  y -= ScaleY(20);
+  y -= Size(20);
   if (followed->stats.bestLapSet) {
     ShowRaceTime(FormatRaceTime(static_cast<int32_t>(followed->stats.bestLapTime)), bestSize,
                  colours[kColourBestLap], right, y);

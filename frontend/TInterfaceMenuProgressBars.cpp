@@ -9,6 +9,9 @@
 #include "race/TEntity.h"
 #include "render/AtomicRenderModes.h"
 #include "render/RenderPasses.h"
+#include "render/VirtualScreen.h"
+#include "gfx/Camera.h"
+#include "gfx/Raster.h"
 
 namespace {
 
@@ -32,7 +35,7 @@ int TInterfaceMenu::AddProgressBar(TEntity* entity, float percent, float x, floa
 }
 
 // Bars are given on the 640 x 480 screen with y up from the bottom edge, as the 2D toolkit counts;
-// they are scaled to the toolkit's device pixels.
+// they land on the toolkit's device pixels with the screen, centred at its shape.
 int TInterfaceMenu::DrawProgressBar(TCamera* camera, float percent, float x, float y, float width, float height,
                                     gfx::Rgba background, gfx::Rgba fill, gfx::Rgba end) {
   const char* failure = nullptr;
@@ -60,8 +63,9 @@ int TInterfaceMenu::DrawProgressBar(TCamera* camera, float percent, float x, flo
     DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): %s", failure);
     return 0;
   }
-  const float sx = screenWidth / 640.0f, sy = screenHeight / 480.0f;
-  x *= sx, width *= sx, y *= sy, height *= sy;
+  const VirtualScreen screen(screenWidth, screenHeight);
+  const gfx::V2d corner = screen.ToPixels(x, y);
+  x = corner.x, y = corner.y, width = screen.Size(width), height = screen.Size(height);
   SetAlphaBlending();
   if (!FillRect(path, brush, x, y, width, height, background, background)) {
     DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): Cannot draw the bg-path !");
@@ -103,12 +107,18 @@ int TInterfaceMenu::DrawProgressBarOn(TCamera* camera, TEntity* entity, float pe
     return 0;
   }
   float box[4];
-  if (!entity->ComputeScreenBox(KitCamera(camera), box)) {
+  gfx::Camera* kitCamera = KitCamera(camera);
+  if (!entity->ComputeScreenBox(kitCamera, box)) {
     DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBarOn(): Cannot compute the 2D-bbox !");
     return 0;
   }
-  return DrawProgressBar(camera, percent, box[0] * 640.0f, box[1] * 480.0f, box[2] * 640.0f, box[3] * 480.0f,
-                         background, fill, end);
+  // The box is a share of the picture; the bar is drawn on the screen it shows.
+  const gfx::Raster* raster = kitCamera ? kitCamera->raster : nullptr;
+  const VirtualScreen screen(raster ? static_cast<float>(raster->width) : VirtualScreen::kWidth,
+                             raster ? static_cast<float>(raster->height) : VirtualScreen::kHeight);
+  const gfx::V2d corner = screen.FromPixels(box[0] * screen.PixelWidth(), box[1] * screen.PixelHeight());
+  return DrawProgressBar(camera, percent, corner.x, corner.y, box[2] * screen.PixelWidth() / screen.Scale(),
+                         box[3] * screen.PixelHeight() / screen.Scale(), background, fill, end);
 }
 
 int TInterfaceMenu::PrintProgressBarOnCamera(TCamera* camera) {

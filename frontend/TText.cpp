@@ -9,6 +9,7 @@
 #include "core/Memory.h"
 #include "core/NameHash.h"
 #include "render/AtomicRenderModes.h"
+#include "render/VirtualScreen.h"
 #include "core/TIniFile.h"
 #include "frontend/Camera2d.h"
 #include "frontend/TInterfaceMenu.h"
@@ -226,11 +227,10 @@ int TText::DrawQueue(TList<TTextRecord>& list, TCamera* camera, const char* call
 }
 
 void TText::ShowTextAt(const TTextRecord& record, const char* text, gfx::Font2d* font) {
-  float width = 0, height = 0;
-  gfx::Get2dClipSize(&width, &height);
+  const VirtualScreen screen = VirtualScreen::Of2dCamera();
   PaintBrush(brush, record.colour1, record.colour2);
-  gfx::V2d anchor{record.x * width / 640.0f, record.y * height / 480.0f};
-  gfx::Font2dShow(font, text, static_cast<float>(record.size) * height / 480.0f, &anchor, brush);
+  gfx::V2d anchor = screen.ToPixels(record.x, record.y);
+  gfx::Font2dShow(font, text, screen.Size(static_cast<float>(record.size)), &anchor, brush);
 }
 
 // The text over an entity is an eighth smaller than at a place, and sits in the entity's box,
@@ -248,7 +248,7 @@ void TText::ShowText(const TTextRecord& record, const char* text, gfx::Font2d* f
   box[2] *= width;
   box[1] *= height;
   box[3] *= height;
-  const float h = static_cast<float>(record.size - record.size / 8) * height / 480.0f;
+  const float h = VirtualScreen(width, height).Size(static_cast<float>(record.size - record.size / 8));
   const float w = gfx::Font2dStringWidth(font, text, h);
   if (box[2] > 0) box[1] = box[1] - box[3] / 2 + (std::floor(w / box[2]) + 1.5f) * h / 2;
   PaintBrush(brush, record.colour1, record.colour2);

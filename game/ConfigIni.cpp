@@ -1,5 +1,6 @@
 #include "game/ConfigIni.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -25,6 +26,9 @@ int ReadConfigIni() {
       // A number that cannot be read ends the file; what was read so far stands.
       if (!(in >> number)) break;
       (token == "DeviceSelected" ? gDeviceSelected : gVideoModeSelected) = number;
+    } else if (token == "RenderScale") {
+      if (!(in >> number)) break;
+      gRenderScale = std::clamp<int32_t>(number, kMinRenderScale, 100);
     } else {
       // A word the reader does not know voids the whole file: the player would not know why his
       // saved mode is not used.

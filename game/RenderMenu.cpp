@@ -25,6 +25,7 @@ void SetInterfaceStates() {
 }  // namespace
 
 int TRenderEngine::RenderMenu() {
+  FitTargets();
   gfx::Camera* camera = KitCamera(interfaceCamera);
   const bool popup = gTInterfaceMenu && gTInterfaceMenu->HasPopup();
   gfx::CameraClear(camera, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);

@@ -49,6 +49,7 @@ bool MenuHoldsEntities() {
 }  // namespace
 
 int TRenderEngine::RenderRace() {
+  FitTargets();
   gfx::Camera* race = KitCamera(raceCamera);
   gfx::Camera* interface = KitCamera(interfaceCamera);
   gfx::Frame* raceFrame = raceCamera ? raceCamera->GetFrame() : nullptr;
@@ -146,6 +147,9 @@ int TRenderEngine::RenderRace() {
     }
   }
 
+  // Below full scale the scene is drawn small and stretched; what follows is drawn at full size.
+  DrawSceneOnPicture();
+
   {
     Phase phase(gRenderInterfaceGameStopwatch);
     gSortedAtomics.Clear();
@@ -158,8 +162,10 @@ int TRenderEngine::RenderRace() {
         SetFog(0);
         SetDepthStates(0, 0);
         SetAlphaBlending();
+        if (gTInterfaceGame) gTInterfaceGame->anchors.Apply(gTInterfaceMenu->interfaceManager, interface);
         interfaceWorld->Render();
         DrawSortedInterfaceAtomics();
+        if (gTInterfaceGame) gTInterfaceGame->anchors.Restore();
         if (gTInterfaceGame) gTInterfaceGame->Display();
         if (gTText) gTText->PrintTextOnCamera(interfaceCamera);
         DrawTexts();
@@ -198,6 +204,6 @@ int TRenderEngine::RenderRace() {
     gSkipNextFlip = 0;
     return 1;
   }
-  ShowPicture(race);
+  ShowPicture(sceneRaster && interface ? interface : race);
   return 1;
 }

@@ -202,6 +202,7 @@ void TTrack::CreateObjectsWorld() {
   objectsCamera->raster = engine.cameraRaster;
   objectsCamera->zRaster = engine.depthRaster;
   if (camera->camera) objectsCamera->viewWindow = camera->camera->viewWindow;
+  objectsCamera->fitsRaster = true;
   objectsCamera->farPlane = 5000;
   objectsCamera->fogPlane = 3.0f;
   objectsCamera->nearPlane = 0.03f;

@@ -30,8 +30,10 @@ int TRenderEngine::CreateInterfaceWorld() {
   // A second call keeps the world, its camera and the rasters and lights they were made with.
   if (interfaceWorld) return 1;
 
-  cameraRaster = gfx::RasterCreate(gWindowWidth, gWindowHeight, 0, gfx::RasterType::kCamera);
-  depthRaster = gfx::RasterCreate(gWindowWidth, gWindowHeight, 0, gfx::RasterType::kZBuffer);
+  int width = 0, height = 0;
+  WindowPixelSize(&width, &height);
+  cameraRaster = gfx::RasterCreate(width, height, 0, gfx::RasterType::kCamera);
+  depthRaster = gfx::RasterCreate(width, height, 0, gfx::RasterType::kZBuffer);
 
   directionalLight = CreateLight(gfx::Light::Type::Directional, {0, 0, 0, 0});
   if (directionalLight) {

@@ -2,6 +2,7 @@
 #include "render/RenderPasses.h"
 #include "render/TRenderEngine.h"
 #include "render/TextureHelpers.h"
+#include "render/VirtualScreen.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"
 #include "gfx/Raster.h"
@@ -22,7 +23,7 @@ const gfx::Raster* LoadingTexture(const char* name) {
   return texture ? texture->GetRaster() : nullptr;
 }
 
-// Fills the rectangle (y from the top of the screen) and strokes its outline with the brush.
+// Fills the rectangle (y from the top of the picture) and strokes its outline with the brush.
 void DrawRect(gfx::Path2d* path, const gfx::Brush2d* brush, float screenHeight, float x, float y, float width,
               float height) {
   gfx::Path2dRect(path, x, screenHeight - y - height, width, height);
@@ -34,10 +35,13 @@ void DrawRect(gfx::Path2d* path, const gfx::Brush2d* brush, float screenHeight, 
 
 void DrawLoadingScreen(float progress) {
   if (!gTRenderEngine) return;
+  gTRenderEngine->FitTargets();
   gfx::Camera* camera = KitCamera(gTRenderEngine->interfaceCamera);
   gfx::CameraClear(camera, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);
-  float w = 0, h = 0;
-  gfx::Get2dClipSize(&w, &h);
+  // The screen keeps its shape, centred in the picture.
+  const VirtualScreen screen = VirtualScreen::Of2dCamera();
+  const float w = screen.Size(VirtualScreen::kWidth), h = screen.Size(VirtualScreen::kHeight);
+  const gfx::V2d corner = screen.ToPixels(0, 0);  // the bands above and below are alike
   gfx::Brush2d* brush = gfx::Brush2dCreate();
   gfx::Path2d* path = gfx::Path2dCreate();
   const gfx::Raster* background = LoadingTexture("INTERFACE_chargement");
@@ -53,10 +57,12 @@ void DrawLoadingScreen(float progress) {
       brush->uv[corner][0] = uv[corner][0];
       brush->uv[corner][1] = uv[corner][1];
     }
+    const float pictureHeight = screen.PixelHeight();
     brush->texture = background;
-    DrawRect(path, brush, h, 0, 0, w, h);
+    DrawRect(path, brush, pictureHeight, corner.x, corner.y, w, h);
     brush->texture = bar;
-    DrawRect(path, brush, h, 0.08125f * w, 0.0625f * h, 0.84375f * w * progress * 0.01f, 0.04375f * h);
+    DrawRect(path, brush, pictureHeight, corner.x + 0.08125f * w, corner.y + 0.0625f * h,
+             0.84375f * w * progress * 0.01f, 0.04375f * h);
     gfx::CameraEndUpdate(camera);
   }
   ShowPicture(camera);

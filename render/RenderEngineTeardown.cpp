@@ -67,7 +67,8 @@ void TRenderEngine::DestroyWorlds() {
   // The interface lights and the rasters are made again with the next interface world.
   DestroyLight(directionalLight);
   DestroyLight(ambientLight);
-  gfx::RasterDestroy(cameraRaster);
-  gfx::RasterDestroy(depthRaster);
-  cameraRaster = depthRaster = nullptr;
+  for (gfx::Raster** raster : {&cameraRaster, &depthRaster, &sceneRaster, &sceneDepthRaster}) {
+    gfx::RasterDestroy(*raster);
+    *raster = nullptr;
+  }
 }

@@ -40,6 +40,17 @@ class TRenderEngine {
   // The menus' world with its camera and lights; 1, or 0 when the world cannot be made.
   int CreateInterfaceWorld();
 
+  // The window's size in pixels as drawn (HiDPI included), else the window's size.
+  static void WindowPixelSize(int* width, int* height);
+  // Brings the rasters to the window's size in pixels and the render scale, and the cameras onto
+  // them: each picture starts with it, so that a window made larger or full screen is drawn at its
+  // size from its next picture on.
+  void FitTargets();
+  // The race and objects cameras onto the scene's rasters.
+  void AimRaceCameras();
+  // The scene drawn below full scale, stretched over the window's picture.
+  void DrawSceneOnPicture();
+
   // One menu picture and one race picture; both always 1. They draw what the subsystems hold,
   // so they are built with the game's top (game/RenderMenu.cpp, game/RenderRace.cpp).
   int RenderMenu();
@@ -57,8 +68,12 @@ class TRenderEngine {
   gfx::TexDictionary* texDictionaryCopy = nullptr;
   gfx::V3d trackOrigin;      // new race models are placed here
   gfx::V3d interfaceOrigin;  // new interface models are placed here
-  gfx::Raster* cameraRaster = nullptr;  // window-sized rasters every camera draws into
+  gfx::Raster* cameraRaster = nullptr;  // rasters of the window's size in pixels
   gfx::Raster* depthRaster = nullptr;
+  // The race's 3D scene below 100 % render scale, drawn over the window's picture at its size
+  // before the display; null at 100 %, when the race draws straight into the window's picture.
+  gfx::Raster* sceneRaster = nullptr;
+  gfx::Raster* sceneDepthRaster = nullptr;
   gfx::World* trackWorld = nullptr;      // set by the track's load
   gfx::World* interfaceWorld = nullptr;  // the menus' world
   gfx::World* objectsWorld = nullptr;    // the track's placed objects, set by the track

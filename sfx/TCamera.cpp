@@ -72,6 +72,8 @@ TCamera::TCamera(gfx::World* inWorld, gfx::Raster* raster, gfx::Raster* zRaster)
   camera->raster = raster;
   camera->zRaster = zRaster;
   camera->viewWindow = {0.7f, 0.525f};
+  // The view window is the 4:3 picture's; a wider window shows more to the sides.
+  camera->fitsRaster = true;
   camera->farPlane = 250.0f;
   camera->fogPlane = 3.0f;
   camera->nearPlane = 0.03f;

@@ -19,6 +19,7 @@
 
 #include "CountingDevice.h"
 #include "ReferenceGl.h"
+#include "core/AppState.h"
 #include "core/FileInterface.h"
 #include "game/DemoGame.h"
 #include "game/ProgramStart.h"
@@ -49,15 +50,24 @@ struct DemoRaceFolder {
   bool ready = false;
 };
 
+// The window the game opens and the share of its pixels the race's scene is drawn with.
+struct Window {
+  int width = 640, height = 480;
+  int renderScale = 100;  // percent
+};
+
 // One run of the whole program on the demo race, on the given back end, measured as the run
 // asks.
-RaceRun RunDemoRace(gfx::DeviceFactory backEnd, RaceRun run, const StageEdit& edit = {}) {
+RaceRun RunDemoRace(gfx::DeviceFactory backEnd, RaceRun run, const StageEdit& edit = {}, Window window = {}) {
   DemoRaceFolder folder(edit);
   if (!folder.ready) return run;
   racebench::gRaceRun = &run;
   racebench::SetInnerDevice(backEnd);
   gfx::SetDeviceFactory(racebench::CreateCountingDevice);
   gametest::ResetProgramStart();
+  gWindowWidth = window.width;
+  gWindowHeight = window.height;
+  gRenderScale = window.renderScale;
   {
     testsupport::ScopedCurrentDir cd(folder.dir.Path());
     racebench::StartRunClock(run);
@@ -131,6 +141,31 @@ void BM_RaceOnGlAgainstAMinimalGlProgram(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RaceOnGlAgainstAMinimalGlProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The whole race frame on GL in a window of width x height pixels, the race's scene drawn at the
+// render scale (percent), the in-game display at the window's size: frames per second and the
+// milliseconds of a frame.
+void BM_RaceOnGlAtTheWindowsSize(benchmark::State& state) {
+  const Window window{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                      static_cast<int>(state.range(2))};
+  for (auto _ : state) {
+    const RaceRun run = RunDemoRace(gfx::gl::CreateGlDevice, Frames(60, 400), {}, window);
+    if (!Measured(state, run)) return;
+    state.SetIterationTime(run.seconds);
+    state.counters["fps"] = run.measured / run.seconds;
+    state.counters["ms_per_frame"] = run.seconds / run.measured * 1e3;
+    state.counters["cpu_ms_per_frame"] = run.cpuSeconds / run.measured * 1e3;
+  }
+}
+BENCHMARK(BM_RaceOnGlAtTheWindowsSize)
+    ->ArgNames({"width", "height", "scale"})
+    ->Args({640, 480, 100})
+    ->Args({1280, 720, 100})
+    ->Args({1920, 1080, 100})
+    ->Args({1920, 1080, 50})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A particle system of 10,000 particles blowing back from the middle of the player's pod, over
 // its hull and before the chase camera, additive, each living half a second so that the system is

@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "render/AtomicRenderModes.h"
+#include "render/VirtualScreen.h"
 #include "core/DebugLog.h"
 #include "gfx/Camera.h"
 #include "gfx/CameraRender.h"
@@ -102,10 +103,11 @@ void TGameVideoPlayer::ShowPicture() {
     const uint32_t zTest = gfx::GetRenderState(gfx::kRenderStateZTestEnable);
     SetDepthStates(0, 0);
     gfx::Set2dCamera(raster_ ? raster_ : camera_->raster);
-    float width = 0, height = 0;
-    gfx::Get2dClipSize(&width, &height);
+    // The 640 x 480 picture keeps its shape, centred in the window's.
+    const VirtualScreen screen = VirtualScreen::Of2dCamera();
+    const gfx::V2d corner = screen.ToPixels(0, 0);
     brush_->texture = picture_;
-    gfx::Path2dRect(path_, 0, 0, width, height);
+    gfx::Path2dRect(path_, corner.x, corner.y, screen.Size(VirtualScreen::kWidth), screen.Size(VirtualScreen::kHeight));
     gfx::Path2dFill(path_, brush_);
     SetDepthStates(zWrite, zTest);
     gfx::CameraEndUpdate(camera_);

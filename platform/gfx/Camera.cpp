@@ -1,5 +1,6 @@
 #include "gfx/Camera.h"
 
+#include "gfx/Raster.h"
 #include "gfx/World.h"
 
 namespace gfx {
@@ -19,12 +20,21 @@ void Camera::Destroy(Camera* camera) {
   delete camera;
 }
 
+V2d Camera::DrawnViewWindow() const {
+  if (!fitsRaster || !raster || raster->width <= 0 || raster->height <= 0 || viewWindow.y <= 0) return viewWindow;
+  const float widening = (static_cast<float>(raster->width) / static_cast<float>(raster->height)) /
+                         (viewWindow.x / viewWindow.y);
+  if (widening >= 1) return {viewWindow.x * widening, viewWindow.y};
+  return {viewWindow.x, viewWindow.y / widening};
+}
+
 Matrix Camera::ViewMatrix() {
   Matrix inverse;
   if (Frame* f = GetFrame()) Invert(inverse, f->GetLTM());
   // Camera space to picture space: x is mirrored (the right axis points left in the picture),
   // both axes are scaled by the view window and moved so that the window spans 0..1.
-  const float sx = -0.5f / viewWindow.x, sy = -0.5f / viewWindow.y;
+  const V2d window = DrawnViewWindow();
+  const float sx = -0.5f / window.x, sy = -0.5f / window.y;
   Matrix proj;
   proj.right = {sx, 0, 0};
   proj.up = {0, sy, 0};

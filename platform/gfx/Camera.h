@@ -33,8 +33,14 @@ class Camera : public FrameObject, public Extensible {
   // right and y down the picture) for a perspective camera, and x, y in 0..1 for a parallel one.
   Matrix ViewMatrix();
 
+  // The view window drawn with: viewWindow, or with fitsRaster its field fitted to the raster's
+  // shape. viewWindow is then the picture the data was made for: a raster wider than it sees
+  // wider at the same height, a taller one higher at the same width, never less of the scene.
+  V2d DrawnViewWindow() const;
+
   Projection projection = Projection::Perspective;
   V2d viewWindow{1, 1};
+  bool fitsRaster = false;
   float nearPlane = 0.05f;
   float farPlane = 10;
   float fogPlane = 5;

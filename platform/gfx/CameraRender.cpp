@@ -16,11 +16,10 @@ CameraView CameraViewOf(Camera* camera) {
   view.frameBuffer = camera->raster;
   view.zBuffer = camera->zRaster;
   if (Frame* frame = camera->GetFrame()) view.view = ViewFromCameraMatrix(ToMat4(frame->GetLTM()));
+  const V2d window = camera->DrawnViewWindow();
   view.projection = camera->projection == Projection::Parallel
-                        ? ParallelProjection(camera->viewWindow.x, camera->viewWindow.y, camera->nearPlane,
-                                             camera->farPlane)
-                        : PerspectiveProjection(camera->viewWindow.x, camera->viewWindow.y, camera->nearPlane,
-                                                camera->farPlane);
+                        ? ParallelProjection(window.x, window.y, camera->nearPlane, camera->farPlane)
+                        : PerspectiveProjection(window.x, window.y, camera->nearPlane, camera->farPlane);
   view.nearClip = camera->nearPlane;
   view.farClip = camera->farPlane;
   view.fogDistance = camera->fogPlane;

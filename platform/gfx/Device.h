@@ -154,6 +154,12 @@ class Device {
   virtual void ReleaseRaster(Raster& raster) = 0;
   // The raster's pixels as drawn, RGBA rows from the top; empty when not available.
   virtual std::vector<uint8_t> ReadRaster(const Raster& raster) = 0;
+  // The size in pixels of what the window shows (more than its size in points on a HiDPI
+  // screen); false for a back end without a window.
+  virtual bool GetDrawableSize(int* width, int* height) {
+    (void)width, (void)height;
+    return false;
+  }
 };
 
 }  // namespace gfx

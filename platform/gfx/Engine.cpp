@@ -116,6 +116,15 @@ EngineState GetEngineState() { return Kit().state; }
 
 Device* EngineDevice() { return Kit().state >= EngineState::kOpened ? Kit().device.get() : nullptr; }
 
+bool EngineGetDrawableSize(int* width, int* height) {
+  Device* device = EngineDevice();
+  int w = 0, h = 0;
+  if (!device || !device->GetDrawableSize(&w, &h)) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
 const MemoryFunctions* EngineMemory() { return Kit().state == EngineState::kNone ? nullptr : &Kit().memory; }
 
 void EngineSetResourceArenaSize(uint32_t bytes) { Kit().arenaSize = bytes; }

@@ -36,6 +36,8 @@ bool EngineTerm();
 EngineState GetEngineState();
 
 Device* EngineDevice();  // null before EngineOpen and after EngineClose
+// The window's size in pixels as the back end draws it; false without an open back end or window.
+bool EngineGetDrawableSize(int* width, int* height);
 const MemoryFunctions* EngineMemory();
 void EngineSetResourceArenaSize(uint32_t bytes);
 uint32_t EngineGetResourceArenaSize();

@@ -29,6 +29,7 @@ class ForwardingDevice : public gfx::Device {
   void Draw(const gfx::DrawBatch& batch) override { inner_->Draw(batch); }
   void ReleaseRaster(gfx::Raster& raster) override { inner_->ReleaseRaster(raster); }
   std::vector<uint8_t> ReadRaster(const gfx::Raster& raster) override { return inner_->ReadRaster(raster); }
+  bool GetDrawableSize(int* width, int* height) override { return inner_->GetDrawableSize(width, height); }
 
  protected:
   gfx::Device& Inner() { return *inner_; }

@@ -24,6 +24,9 @@ inline void ResetProgramStart() {
   gAppActive = 1;
   gQuitRequested = 0;
   gPaused = 0;
+  gWindowWidth = 640;
+  gWindowHeight = 480;
+  gRenderScale = 100;
   // A key an earlier run's injected events left down would drive this run's pod.
   input::ReleaseAllKeys();
 }

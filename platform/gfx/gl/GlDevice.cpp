@@ -188,6 +188,13 @@ class GlDevice : public Device {
     return true;
   }
 
+  bool GetDrawableSize(int* width, int* height) override {
+    // A hidden window of the back end's own shows nothing: the rasters keep the size asked for.
+    if (!window_ || ownsWindow_) return false;
+    SDL_GL_GetDrawableSize(window_, width, height);
+    return *width > 0 && *height > 0;
+  }
+
   void SetRenderState(int state, uint32_t value) override {
     if (state > 0 && state < kRenderStateCount) states_.value[state] = value;
   }

@@ -1,0 +1,105 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/AppState.h"
+#include "gfx/Camera.h"
+#include "gfx/CameraRender.h"
+#include "gfx/Engine.h"
+#include "gfx/Raster.h"
+#include "gfx/Toolkit2d.h"
+#include "render/AtomicRenderModes.h"
+#include "render/RenderPasses.h"
+#include "render/TRenderEngine.h"
+
+namespace {
+
+void Retarget(gfx::Camera* camera, gfx::Raster* raster, gfx::Raster* zRaster) {
+  if (!camera) return;
+  camera->raster = raster;
+  camera->zRaster = zRaster;
+}
+
+bool HasSize(const gfx::Raster* raster, int width, int height) {
+  return raster && raster->width == width && raster->height == height;
+}
+
+void DestroyRaster(gfx::Raster*& raster) {
+  gfx::RasterDestroy(raster);
+  raster = nullptr;
+}
+
+}  // namespace
+
+void TRenderEngine::WindowPixelSize(int* width, int* height) {
+  if (gfx::EngineGetDrawableSize(width, height)) return;
+  *width = gWindowWidth;
+  *height = gWindowHeight;
+}
+
+void TRenderEngine::FitTargets() {
+  if (!cameraRaster || !depthRaster) return;
+  int width = 0, height = 0;
+  WindowPixelSize(&width, &height);
+  if (!HasSize(cameraRaster, width, height)) {
+    gfx::Raster* colour = gfx::RasterCreate(width, height, 0, gfx::RasterType::kCamera);
+    gfx::Raster* depth = gfx::RasterCreate(width, height, 0, gfx::RasterType::kZBuffer);
+    if (!colour || !depth) {
+      gfx::RasterDestroy(colour);
+      gfx::RasterDestroy(depth);
+      return;
+    }
+    Retarget(KitCamera(interfaceCamera), colour, depth);
+    // The 2D toolkit draws on the window's picture, now this one.
+    gfx::Open2d(colour);
+    DestroyRaster(cameraRaster);
+    DestroyRaster(depthRaster);
+    cameraRaster = colour;
+    depthRaster = depth;
+  }
+  const int32_t scale = std::clamp<int32_t>(gRenderScale, kMinRenderScale, 100);
+  const int sceneWidth = std::max(1, static_cast<int>(std::lround(width * scale / 100.0)));
+  const int sceneHeight = std::max(1, static_cast<int>(std::lround(height * scale / 100.0)));
+  if (scale == 100) {
+    DestroyRaster(sceneRaster);
+    DestroyRaster(sceneDepthRaster);
+  } else if (!HasSize(sceneRaster, sceneWidth, sceneHeight)) {
+    DestroyRaster(sceneRaster);
+    DestroyRaster(sceneDepthRaster);
+    sceneRaster = gfx::RasterCreate(sceneWidth, sceneHeight, 0, gfx::RasterType::kCameraTexture);
+    sceneDepthRaster = gfx::RasterCreate(sceneWidth, sceneHeight, 0, gfx::RasterType::kZBuffer);
+    if (!sceneRaster || !sceneDepthRaster) {
+      DestroyRaster(sceneRaster);
+      DestroyRaster(sceneDepthRaster);
+    }
+  }
+  AimRaceCameras();
+}
+
+void TRenderEngine::AimRaceCameras() {
+  gfx::Raster* colour = sceneRaster ? sceneRaster : cameraRaster;
+  gfx::Raster* depth = sceneRaster ? sceneDepthRaster : depthRaster;
+  Retarget(KitCamera(raceCamera), colour, depth);
+  Retarget(objectsCamera, colour, depth);
+}
+
+void TRenderEngine::DrawSceneOnPicture() {
+  gfx::Camera* camera = KitCamera(interfaceCamera);
+  if (!sceneRaster || !camera) return;
+  // What is drawn over the scene meets a depth of its own, not the scene's.
+  gfx::CameraClear(camera, {0, 0, 0, 255}, gfx::kClearZ);
+  if (!gfx::CameraBeginUpdate(camera)) return;
+  ::SetRenderState(gfx::kRenderStateVertexAlphaEnable, 0);
+  ::SetRenderState(gfx::kRenderStateFogEnable, 0);
+  SetDepthStates(0, 0);
+  // The scene's alpha is what its clear colour left, not coverage: nothing of it may be dropped.
+  const uint32_t alphaRef = gfx::GetRenderState(gfx::kRenderStateAlphaTestRef);
+  ::SetRenderState(gfx::kRenderStateAlphaTestRef, 0);
+  gfx::Set2dCamera(cameraRaster);
+  gfx::Brush2d brush;
+  brush.texture = sceneRaster;
+  gfx::Path2d path;
+  gfx::Path2dRect(&path, 0, 0, static_cast<float>(cameraRaster->width), static_cast<float>(cameraRaster->height));
+  gfx::Path2dFill(&path, &brush);
+  ::SetRenderState(gfx::kRenderStateAlphaTestRef, alphaRef);
+  gfx::CameraEndUpdate(camera);
+}
