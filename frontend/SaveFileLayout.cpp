@@ -1,5 +1,6 @@
 #include "frontend/SaveFileLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -246,5 +247,35 @@ int DecodePlayerSaveSummary(const uint8_t* bytes, size_t size, TPlayerSaveInfo& 
   if (r.Failure()) return Refuse(r.Failure(), why);
   out.info = info;
   out.notLoadable = 0;
+  return 1;
+}
+
+std::string EncodeControlsFile(const std::vector<TBackupControlConfig>& records) {
+  const size_t count = std::min(records.size(), kMaxControlsRecords);
+  TSaveWriter w(8 + count * kControlsRecordSize);
+  w.U32(1);
+  w.U32(static_cast<uint32_t>(count));
+  for (size_t i = 0; i < count; ++i) {
+    w.Bytes(records[i].productGuid, sizeof records[i].productGuid);
+    w.Bytes(records[i].instanceGuid, sizeof records[i].instanceGuid);
+    w.I32s(records[i].actions);
+  }
+  return w.Take();
+}
+
+int DecodeControlsFile(const uint8_t* bytes, size_t size, std::vector<TBackupControlConfig>& out, const char** why) {
+  TSaveReader r(bytes, size);
+  if (r.U32() != 1) return Refuse(r.Failure() ? r.Failure() : "unknown version", why);
+  const uint32_t count = r.U32();
+  if (count > kMaxControlsRecords || size != 8 + count * kControlsRecordSize)
+    return Refuse("its size is not that of its records", why);
+  std::vector<TBackupControlConfig> records(count);
+  for (TBackupControlConfig& record : records) {
+    r.Bytes(record.productGuid, sizeof record.productGuid);
+    r.Bytes(record.instanceGuid, sizeof record.instanceGuid);
+    r.I32s(record.actions);
+  }
+  if (r.Failure()) return Refuse(r.Failure(), why);
+  out = std::move(records);
   return 1;
 }

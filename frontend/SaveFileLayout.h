@@ -2,6 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "input/TBackupControlConfig.h"
 
 class TBackup;
 struct TPlayerSaveInfo;
@@ -15,6 +18,15 @@ inline constexpr size_t kPlayerSaveSummarySize = 80;  // player name and the fou
 std::string EncodeGameFile(const TBackup& backup);
 // Player info, control configuration and player game.
 std::string EncodePlayerSave(const TBackup& backup);
+
+// The players' control configurations, kept beside the game file: a version (1), a count, then
+// per configuration its device's product and instance identities and its 18 action codes.
+inline constexpr size_t kControlsRecordSize = 104;
+inline constexpr size_t kMaxControlsRecords = 64;
+inline constexpr size_t kMaxControlsFileSize = 8 + kMaxControlsRecords * kControlsRecordSize;
+std::string EncodeControlsFile(const std::vector<TBackupControlConfig>& records);
+int DecodeControlsFile(const uint8_t* bytes, size_t size, std::vector<TBackupControlConfig>& records,
+                       const char** why);
 
 // Each decoder takes a whole file. It refuses (0, with the reason in `why`) a file of another
 // size or one whose fields hold what no game writes (a name without its NUL, an option out of

@@ -10,11 +10,14 @@
 #include "core/FileInterface.h"
 #include "core/PlainName.h"
 #include "frontend/SaveFileLayout.h"
+#include "input/TInputPC.h"
 #include "os/SaveFiles.h"
 
 namespace {
 
 std::string GameFilePath() { return gSaveFolder + "\\game.dat"; }
+
+std::string ControlsFilePath() { return gSaveFolder + "\\controls.dat"; }
 
 std::string PlayerSavePath(const char* name) { return gSaveFolder + "\\" + name + ".sav"; }
 
@@ -34,19 +37,33 @@ TFileStep WriteWhole(const std::string& path, const std::string& bytes) {
   return TFileStep::kCloseFailed;
 }
 
-// Reads a file of an expected size into `bytes`; a file of another size is bad content.
-TFileStep ReadWhole(const std::string& path, size_t expected, std::vector<uint8_t>& bytes, const char** why) {
+// Reads a file of at most `maximum` bytes into `bytes`; a longer file is bad content.
+TFileStep ReadUpTo(const std::string& path, size_t maximum, std::vector<uint8_t>& bytes, const char** why) {
   void* file = gFileInterface->open(path.c_str(), "rb");
   if (!file) return TFileStep::kOpenFailed;
   const uint32_t length = GetFileLength(file);
-  bytes.assign(std::min<size_t>(length, expected), 0);
+  bytes.assign(std::min<size_t>(length, maximum), 0);
   const size_t got = bytes.empty() ? 0 : gFileInterface->read(bytes.data(), 1, bytes.size(), file);
   if (gFileInterface->close(file) != 0) return TFileStep::kCloseFailed;
-  if (length != expected || got != expected) {
-    *why = length > expected ? "the file is too long" : "the file is too short";
+  if (length > maximum) {
+    *why = "the file is too long";
+    return TFileStep::kBadContent;
+  }
+  if (got != length) {
+    *why = "the file is too short";
     return TFileStep::kBadContent;
   }
   return TFileStep::kDone;
+}
+
+// Reads a file of an expected size into `bytes`; a file of another size is bad content.
+TFileStep ReadWhole(const std::string& path, size_t expected, std::vector<uint8_t>& bytes, const char** why) {
+  const TFileStep step = ReadUpTo(path, expected, bytes, why);
+  if (step == TFileStep::kDone && bytes.size() != expected) {
+    *why = "the file is too short";
+    return TFileStep::kBadContent;
+  }
+  return step;
 }
 
 bool NameUsable(const char* name, const char* method) {
@@ -79,7 +96,7 @@ int TBackupPC::WriteGameSave() {
   GetOptionsFromGame();
   const std::string path = GameFilePath();
   switch (WriteWhole(path, EncodeGameFile(*this))) {
-    case TFileStep::kDone: return 1;
+    case TFileStep::kDone: return WriteControls();
     case TFileStep::kOpenFailed:
       DebugPrintf("BACKUP_PC ERROR in TBackupPC::WriteGameSave(): Cannot open the file '%s' in write mode !",
                   path.c_str());
@@ -90,7 +107,36 @@ int TBackupPC::WriteGameSave() {
   }
 }
 
+int TBackupPC::WriteControls() {
+  if (!gTInput) return 1;
+  const std::string path = ControlsFilePath();
+  if (WriteWhole(path, EncodeControlsFile(gTInput->SavedConfigs())) == TFileStep::kDone) return 1;
+  DebugPrintf("BACKUP_PC ERROR in TBackupPC::WriteControls(): Cannot write the file '%s' !", path.c_str());
+  return -1;
+}
+
+void TBackupPC::ReadControls() {
+  if (!gTInput) return;
+  const std::string path = ControlsFilePath();
+  std::vector<uint8_t> bytes;
+  const char* why = nullptr;
+  switch (ReadUpTo(path, kMaxControlsFileSize, bytes, &why)) {
+    case TFileStep::kOpenFailed: return;  // nothing changed yet: the defaults
+    case TFileStep::kCloseFailed:
+      DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadControls(): Cannot close the file '%s' !", path.c_str());
+      return;
+    default: break;
+  }
+  std::vector<TBackupControlConfig> records;
+  if (!why && DecodeControlsFile(bytes.data(), bytes.size(), records, &why)) {
+    gTInput->RestoreConfigs(records);
+    return;
+  }
+  DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadControls(): The file '%s' is damaged (%s) !", path.c_str(), why);
+}
+
 int TBackupPC::ReadGameSave() {
+  ReadControls();
   std::vector<uint8_t> bytes;
   const char* why = nullptr;
   const std::string path = GameFilePath();

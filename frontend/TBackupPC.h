@@ -9,7 +9,8 @@
 extern std::string gSaveFolder;
 
 // The saved data kept in files under the save folder: one game file "game.dat" and one "<name>.sav"
-// per player save. Files are replaced whole, never rewritten in place.
+// per player save, and beside the game file the players' control configurations, "controls.dat",
+// written and read with it. Files are replaced whole, never rewritten in place.
 class TBackupPC : public TBackup {
  public:
   // Files need no preparing: 1.
@@ -28,4 +29,10 @@ class TBackupPC : public TBackup {
 
   // Fills a list record from the summary of the named save; 1, or 0 when it cannot be read.
   int LoadPlayerSaveInfo(const char* name, TPlayerSaveInfo* info);
+
+ private:
+  // The input manager's configurations to and from "controls.dat"; a missing file keeps the
+  // defaults, a damaged one is logged and left out.
+  int WriteControls();
+  void ReadControls();
 };

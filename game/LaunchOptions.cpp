@@ -10,6 +10,7 @@
 
 #include "frontend/TBackupPC.h"
 #include "game/ConfigIni.h"
+#include "input/InputSystem.h"
 #include "os/Path.h"
 #include "os/PlayerFolders.h"
 
@@ -94,6 +95,8 @@ std::string LaunchHelp() {
          "  settings              " + config + "\n"
          "                        ($XDG_CONFIG_HOME/skyvolta3, ~/.config when unset); until it exists,\n"
          "                        the data folder's config.ini is read\n"
+         "  pad mappings          gamecontrollerdb.txt in the same folder, beside SDL's own list\n"
+         "                        and SDL_GAMECONTROLLERCONFIG\n"
          "  single-copy lock      $XDG_RUNTIME_DIR, else the folder that holds the saves' folder\n";
 }
 
@@ -121,6 +124,7 @@ void UsePlayerFolders() {
   const std::filesystem::path saves = os::PlayerDataFolder(kProgram) / "SAVE";
   gSaveFolder = saves.string();
   gPlayerConfigIni = (os::PlayerConfigFolder(kProgram) / "config.ini").string();
+  input::SetPadMappingFile((os::PlayerConfigFolder(kProgram) / "gamecontrollerdb.txt").string());
   // The game used to keep its saves in the data folder (a build's game folder): the player's
   // folder starts as a copy of them, so that no profile or best time is lost. The copy is made
   // beside it and renamed into place whole; one cut short is made again at the next start.

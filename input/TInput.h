@@ -7,14 +7,18 @@
 constexpr int32_t kControlCount = 54;
 
 // Source codes of a binding entry: 0 to 255 a key or button, negative values the directions of a
-// joystick's stick (each reads 0 to 256 with the stick's range of -128 to 128).
+// joystick's stick and a pad's triggers (each reads 0 to 256 with the axes' range of -128 to 128).
 enum : int16_t {
   kSourceNone = -1,
-  kSourceLeft = -2,   // X towards negative
-  kSourceRight = -3,  // X towards positive
-  kSourceUp = -4,     // Y towards positive
-  kSourceDown = -5,   // Y towards negative
+  kSourceLeft = -2,          // X towards negative
+  kSourceRight = -3,         // X towards positive
+  kSourceUp = -4,            // Y towards positive
+  kSourceDown = -5,          // Y towards negative
+  kSourceLeftTrigger = -6,   // Z towards positive: a pad's left trigger
+  kSourceRightTrigger = -7,  // Rz towards positive: a pad's right trigger
 };
+// Whether a code reads an axis (and makes an analog binding).
+constexpr bool IsAxisSource(int32_t code) { return code >= kSourceRightTrigger && code <= kSourceLeft; }
 
 // One way of reading a control.
 struct TControlBinding {

@@ -10,7 +10,7 @@
 namespace {
 
 enum : int32_t {
-  kKindAxisX = 0, kKindAxisY = 1, kKindAxisRx = 3, kKindAxisRy = 4,
+  kKindAxisX = 0, kKindAxisY = 1, kKindAxisZ = 2, kKindAxisRx = 3, kKindAxisRy = 4, kKindAxisRz = 5,
   kKindPovHorizontal = 8, kKindPovVertical = 9, kKindButton = 10,
 };
 constexpr int32_t kModeButtons = 3;
@@ -36,6 +36,7 @@ int32_t TInputPC::SetConfigControl(int32_t index, int32_t action, int32_t timeou
   acquisitionStopwatch.Start();
   acquisitionTimeout = timeoutMs;
   acquisitionActive = true;
+  acquisitionArmed = false;
   ResetControls();
   // Lets go of the key that chose the action before listening.
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -71,14 +72,25 @@ int32_t TInputPC::AcquisitionStep() {
   }
   ResetControls();
   int32_t device, kind, code, sign;
-  if (!AcqiereKey(0, kModeButtons, &device, &kind, &code, &sign)) return 1;
+  if (!AcqiereKey(0, kModeButtons, &device, &kind, &code, &sign)) {
+    acquisitionArmed = true;
+    return 1;
+  }
+  // Still the key or button that chose the action (a press longer than the pause before
+  // listening): it is not the one the player means.
+  if (!acquisitionArmed) return 1;
   ResetControls();
   int32_t result = 1;
-  if (device == acquisitionConfig->device) {
+  // Escape on the keyboard keeps the old key: it pauses the race and leaves the menus, and a
+  // player action on it would act at the same time.
+  const bool cancelled = device == keyboardDevice && kind == kKindButton && code == FindKeyCode("ESC");
+  if (device == acquisitionConfig->device && !cancelled) {
     switch (kind) {
       case kKindButton: StoreAcquired(code); break;
       case kKindAxisY: StoreAcquired(sign == 0 ? kSourceUp : kSourceDown); break;
       case kKindAxisX: StoreAcquired(sign == 0 ? kSourceRight : kSourceLeft); break;
+      case kKindAxisZ: StoreAcquired(kSourceLeftTrigger); break;
+      case kKindAxisRz: StoreAcquired(kSourceRightTrigger); break;
       default: result = 0; break;
     }
   }
@@ -125,6 +137,11 @@ int32_t TInputPC::AcqiereKey(int32_t typeFilter, int32_t mode, int32_t* device, 
     const int32_t rx = inputLib->GetAxisRx(i), ry = inputLib->GetAxisRy(i);
     if (std::abs(rx) > std::abs(ry)) return found(i, kKindAxisRx, 0, rx <= 0 ? 1 : 0);
     if (std::abs(ry) > std::abs(rx)) return found(i, kKindAxisRy, 0, ry <= 0 ? 1 : 0);
+    // A pad's triggers rest at the centre of the range; a raw joystick's Z may rest anywhere.
+    if (inputLib->IsPad(i)) {
+      if (z > 0 && z >= inputLib->GetAxisRz(i)) return found(i, kKindAxisZ, 0, 0);
+      if (inputLib->GetAxisRz(i) > 0) return found(i, kKindAxisRz, 0, 0);
+    }
     if (mode != kModeButtons) continue;
     for (int32_t p = 0; p < inputLib->GetPOVCount(i); ++p) {
       switch (inputLib->GetPOV(i, p)) {

@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 
+#include "input/PadLayout.h"
 #include "input/TInputPC.h"
+#include "input/lib/CInputEx.h"
 #include "input/lib/KeyNames.h"
 
 namespace {
@@ -35,6 +39,8 @@ constexpr std::array<ControlRule, kControlCount> kRules = [] {
 static_assert(kRules[28].required == -1 && kRules[4].excluding[0] == -1 && !kRules[4].autoRepeat,
               "a rule lost its member initialisers");
 
+constexpr int32_t kPauseControl = 37;
+
 // The controls each configuration action binds, for player 1 and player 2 (-1 ends a list).
 constexpr int8_t kActionControls[2][kConfigActionCount][3] = {
     {{0, -1, -1}, {1, -1, -1}, {2, -1, -1}, {3, -1, -1}, {28, 4, 5}, {-1, -1, -1}, {-1, -1, -1},
@@ -52,6 +58,29 @@ constexpr const char* kPlayer1Keys[kConfigActionCount] = {
 constexpr const char* kPlayer2Keys[kConfigActionCount] = {
     "", "", "4 NUMPAD", "6 NUMPAD", "2 NUMPAD", "2 NUMPAD", "2 NUMPAD", "8 NUMPAD", "", "", "7 NUMPAD", "",
     "SUP", "END", "PAGE DOWN", "9 NUMPAD", nullptr, nullptr};
+
+// A pad's defaults by action, in the standard pad layout: steering on the stick (the d-pad goes
+// with it), the triggers for thrust and the air brake, the face buttons for the bonus and the
+// modules, the shoulders for the module's trigger and the next module.
+constexpr int32_t kPadDefaults[kConfigActionCount] = {
+    -1, -1, kSourceLeft, kSourceRight, kSourceLeftTrigger, -1, -1, kSourceRightTrigger, -1, -1,
+    input::kPadRightShoulder, -1, input::kPadX, input::kPadY, input::kPadB, input::kPadA,
+    input::kPadLeftShoulder, input::kPadBack};
+
+// The d-pad's button of a stick direction and back: on a pad either one reads for the other.
+int32_t PadAlternative(int32_t code) {
+  switch (code) {
+    case kSourceLeft: return input::kPadLeft;
+    case kSourceRight: return input::kPadRight;
+    case kSourceUp: return input::kPadUp;
+    case kSourceDown: return input::kPadDown;
+    case input::kPadLeft: return kSourceLeft;
+    case input::kPadRight: return kSourceRight;
+    case input::kPadUp: return kSourceUp;
+    case input::kPadDown: return kSourceDown;
+    default: return -1;
+  }
+}
 
 void FillDefaults(TInputConfig* config, const char* const (&keys)[kConfigActionCount]) {
   if (!config) return;
@@ -101,7 +130,8 @@ int32_t TInputPC::SetControl(int32_t control, int32_t key, int32_t keyboard, int
   if (joystick >= 0 && joystickCode != -1) {
     TControlBinding& b = Allocated(c.secondary);
     BuildBinding(b, control, joystick, joystickCode);
-    b.analog = joystickCode >= kSourceDown && joystickCode <= kSourceLeft ? 1 : 0;
+    b.analog = IsAxisSource(joystickCode) ? 1 : 0;
+    if (inputLib && inputLib->IsPad(joystick)) b.entries[3] = static_cast<int16_t>(PadAlternative(joystickCode));
   }
   return 1;
 }
@@ -136,6 +166,10 @@ void TInputPC::ClearPlayersControls() {
 void TInputPC::SetDefaultKeyboardConfig(TInputConfig* config) { FillDefaults(config, kPlayer1Keys); }
 void TInputPC::SetDefaultKeyboardConfig2(TInputConfig* config) { FillDefaults(config, kPlayer2Keys); }
 
+void TInputPC::SetDefaultPadConfig(TInputConfig* config) {
+  if (config) std::copy(std::begin(kPadDefaults), std::end(kPadDefaults), config->actions);
+}
+
 void TInputPC::SetGlobalControls() {
   static constexpr struct {
     int32_t control;
@@ -144,5 +178,10 @@ void TInputPC::SetGlobalControls() {
   } kShared[] = {{20, "UP", kSourceUp},  {21, "DOWN", kSourceDown}, {22, "LEFT", kSourceLeft},
                  {23, "RIGHT", kSourceRight}, {24, "ESC", 1}, {25, "ENTER", 0}, {26, "TAB", -1}, {27, "C", -1},
                  {34, "DOWN", -1}, {35, "UP", -1}, {36, "RIGHT CONTROL", -1}, {37, "ESC", -1}, {12, "F2", -1}};
-  for (const auto& s : kShared) SetControl(s.control, FindKeyCode(s.key), keyboardDevice, s.joystick, joystickDevice);
+  // A pad's Start pauses the race as Escape does.
+  const bool pad = inputLib && inputLib->IsPad(joystickDevice);
+  for (const auto& s : kShared) {
+    const int32_t joystick = s.control == kPauseControl && pad ? static_cast<int32_t>(input::kPadStart) : s.joystick;
+    SetControl(s.control, FindKeyCode(s.key), keyboardDevice, joystick, joystickDevice);
+  }
 }

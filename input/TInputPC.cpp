@@ -56,7 +56,7 @@ int32_t TInputPC::InitDevices() {
   }
   inputLib->SetKeyboardLayout(0);
   const int32_t count = inputLib->EnumerateDevices();
-  int32_t keyboards = 0, joysticks = 0;
+  int32_t keyboards = 0;
   TInputConfig* sharedKeyboardConfig = nullptr;  // player 2's on player 1's keyboard
   for (int32_t i = 0; i < count; ++i) {
     const input::Guid* product = nullptr;
@@ -66,12 +66,7 @@ int32_t TInputPC::InitDevices() {
       DebugPrintf("ERROR in TInputPC::TInputPC(): Cannot get the device '%d' !", i);
       continue;
     }
-    DebugPrintf("Device %d _____________________________________________", i);
-    if (name && *name) DebugPrintf("  Name: %s", name);
-    DebugPrintf("   Nombre d'axe : %d", inputLib->GetAxisCount(i));
-    DebugPrintf("   Nombre de bouton : %d", inputLib->GetButtonCount(i));
-    DebugPrintf("   Nombre de POV : %d", inputLib->GetPOVCount(i));
-    DebugPrintf("   Presence FFB : %s", inputLib->HasForceFeedback(i) ? "Detected" : "Not detected");
+    LogDevice(i, name);
     const int32_t type = inputLib->GetDeviceType(i);
     if (type == kDeviceKeyboard) {
       if (inputLib->CreateDevice(i, true, true, true, true) < 0) {
@@ -96,18 +91,7 @@ int32_t TInputPC::InitDevices() {
         defaultConfig[kPlayer2] = config;
       }
     } else if (type == kDeviceJoystick) {
-      if (inputLib->CreateDevice(i, true, true, false, true) < 0) {
-        DebugPrintf("ERROR in TInputPC::TInputPC(): Cannot create the joystick device ('%d') !", i);
-        continue;
-      }
-      ++joysticks;
-      DebugPrintf("Joystick '%d' created !", joysticks);
-      DebugPrintf(inputLib->SetAxisRange(i, -128, 128) ? "Initialisation range succed."
-                                                        : "Initialisation range failed !");
-      inputLib->SetAutoCenter(i, !inputLib->HasForceFeedback(i));
-      if (!inputLib->SetDeadZone(i, 100)) DebugPrintf("Initialisation DeadZone failed !");
-      CreateConfig(name ? name : "", i, *product, *instance);
-      if (joysticks == 1) joystickDevice = i;
+      AddJoystick(i);
     } else if (type != kDeviceMouse) {
       DebugPrintf("ERROR in TInputPC::TInputPC(): Unknown device ('%d') !", i);
     }
@@ -127,8 +111,64 @@ int32_t TInputPC::InitDevices() {
   SetGlobalControls();
   AssignConfig(kPlayer1, defaultConfig[kPlayer1], nullptr);
   if (localPlayers == 2) AssignConfig(kPlayer2, defaultConfig[kPlayer2], nullptr);
+  // A pad drives player 1's pod beside the keyboard until the player chooses otherwise.
+  if (chosenConfig[kPlayer1]) AssignPlayersControls();
   PollDevices();
   return 1;
+}
+
+void TInputPC::LogDevice(int32_t i, const char* name) {
+  DebugPrintf("Device %d _____________________________________________", i);
+  if (name && *name) DebugPrintf("  Name: %s", name);
+  DebugPrintf("   Nombre d'axe : %d", inputLib->GetAxisCount(i));
+  DebugPrintf("   Nombre de bouton : %d", inputLib->GetButtonCount(i));
+  DebugPrintf("   Nombre de POV : %d", inputLib->GetPOVCount(i));
+  DebugPrintf("   Presence FFB : %s", inputLib->HasForceFeedback(i) ? "Detected" : "Not detected");
+}
+
+TInputConfig* TInputPC::AddJoystick(int32_t i) {
+  if (inputLib->CreateDevice(i, true, true, false, true) < 0) {
+    DebugPrintf("ERROR in TInputPC::TInputPC(): Cannot create the joystick device ('%d') !", i);
+    return nullptr;
+  }
+  ++joystickCount_;
+  DebugPrintf("Joystick '%d' created !", joystickCount_);
+  DebugPrintf(inputLib->SetAxisRange(i, -128, 128) ? "Initialisation range succed." : "Initialisation range failed !");
+  inputLib->SetAutoCenter(i, !inputLib->HasForceFeedback(i));
+  if (!inputLib->SetDeadZone(i, 100)) DebugPrintf("Initialisation DeadZone failed !");
+  const input::Guid* product = nullptr;
+  const input::Guid* instance = nullptr;
+  const char* name = nullptr;
+  inputLib->GetDeviceInfo(i, &product, nullptr, &instance, &name, nullptr);
+  TInputConfig* config = CreateConfig(name ? name : "", i, *product, *instance);
+  if (!config) return nullptr;
+  const bool pad = inputLib->IsPad(i);
+  if (pad) SetDefaultPadConfig(config);
+  TakeSavedActions(config);
+  // The first pad, or the first joystick while there is no pad, works the menus; the first pad
+  // also drives player 1's pod beside the keyboard, unless the player chose a configuration.
+  if (joystickDevice < 0 || (pad && !inputLib->IsPad(joystickDevice))) joystickDevice = i;
+  if (pad && !chosenConfig[kPlayer1]) {
+    chosenConfig[kPlayer1] = config;
+    chosenDevice[kPlayer1] = i;
+  }
+  return config;
+}
+
+void TInputPC::AddPluggedDevices() {
+  const int32_t count = inputLib->GetDeviceCount();
+  const int32_t added = inputLib->AddAttachedDevices();
+  if (added <= 0) return;
+  const TInputConfig* chosen = chosenConfig[kPlayer1];
+  const int32_t joystick = joystickDevice;
+  for (int32_t i = count; i < count + added; ++i) {
+    const char* name = nullptr;
+    inputLib->GetDeviceInfo(i, nullptr, nullptr, nullptr, &name, nullptr);
+    LogDevice(i, name);
+    AddJoystick(i);
+  }
+  if (joystickDevice != joystick) SetGlobalControls();
+  if (chosenConfig[kPlayer1] != chosen) AssignPlayersControls();
 }
 
 bool TInputPC::IsPollable(int32_t device) const {
@@ -137,6 +177,7 @@ bool TInputPC::IsPollable(int32_t device) const {
 
 void TInputPC::PollDevices() {
   if (!inputLib) return;
+  if (keyboardDevice >= 0) AddPluggedDevices();
   if (keyboardDevice >= 0) inputLib->UpdateDevice(keyboardDevice);
   if (joystickDevice >= 0) inputLib->UpdateDevice(joystickDevice);
   for (int32_t device : {defaultDevice[0], defaultDevice[1], chosenDevice[0], chosenDevice[1]})
@@ -155,6 +196,8 @@ int16_t TInputPC::GetBindingValue(int32_t control, int32_t entry, int32_t second
     case kSourceRight: v = inputLib->GetAxisX(b->device); break;
     case kSourceUp: v = inputLib->GetAxisY(b->device); break;
     case kSourceDown: v = -inputLib->GetAxisY(b->device); break;
+    case kSourceLeftTrigger: v = inputLib->GetAxisZ(b->device); break;
+    case kSourceRightTrigger: v = inputLib->GetAxisRz(b->device); break;
     default: return 0;
   }
   return static_cast<int16_t>(v > 0 ? std::min(2 * v, 0x7FFF) : 0);

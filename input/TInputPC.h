@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "input/TInput.h"
 #include "input/TBackupControlConfig.h"
@@ -45,6 +46,9 @@ class TInputPC : public TInput {
   void ClearPlayersControls();
   void SetDefaultKeyboardConfig(TInputConfig* config);
   void SetDefaultKeyboardConfig2(TInputConfig* config);
+  // A pad's defaults: the stick or the d-pad steers, the right trigger accelerates, the left one
+  // brakes, the face buttons choose the modules and use the bonus.
+  void SetDefaultPadConfig(TInputConfig* config);
   void SetGlobalControls();
 
   // Configurations.
@@ -58,6 +62,16 @@ class TInputPC : public TInput {
   int32_t SaveConfigToBackup(const TInputConfig* config, TBackupControlConfig* saved);
   int32_t LoadConfigFromBackup(const TBackupControlConfig* saved);
   const char* GetConfigControl(int32_t index, int32_t action);
+  // Every configuration back to its defaults (a keyboard's or a pad's keys, none on a joystick
+  // read raw), and the players' controls bound again.
+  void ResetConfigs();
+  // The configurations kept from one run to the next: one record per configuration of a device
+  // here, and those read earlier for devices that are not plugged in.
+  std::vector<TBackupControlConfig> SavedConfigs() const;
+  // Takes records read back: each configuration of the same device (the same instance, else the
+  // same product) gets its actions, now or when its device is plugged in; the players' controls
+  // are bound again. Records with a code that names no key, button or axis are left out.
+  void RestoreConfigs(const std::vector<TBackupControlConfig>& records);
 
   // Key acquisition.
   int32_t SetConfigControl(int32_t index, int32_t action, int32_t timeoutMs);
@@ -95,6 +109,9 @@ class TInputPC : public TInput {
 
   // Key acquisition (the active flag is shared with text grab).
   bool acquisitionActive = false;
+  // Acquisition takes an input only once nothing was held, so that the key or button that
+  // started it is not taken.
+  bool acquisitionArmed = false;
   TInputConfig* acquisitionConfig = nullptr;
   int16_t acquisitionAction = -1;
   TStopwatch acquisitionStopwatch;
@@ -125,12 +142,21 @@ class TInputPC : public TInput {
   };
 
   int32_t AcquisitionStep();
+  void LogDevice(int32_t index, const char* name);
+  // Opens a joystick of the table with its configuration; null when it cannot be opened.
+  TInputConfig* AddJoystick(int32_t index);
+  // Takes in the joysticks plugged in since the last frame.
+  void AddPluggedDevices();
+  // The actions of a restored record for the configuration's device, when there is one.
+  void TakeSavedActions(TInputConfig* config);
   void EndAcquisition();
   void HandleGrabbedKey(int32_t code);
   void StoreAcquired(int32_t code);
   bool IsPollable(int32_t device) const;
 
   GrabKeys grabKeys_;
+  int32_t joystickCount_ = 0;
+  std::vector<TBackupControlConfig> savedConfigs_;
   std::mutex chatMutex_;
   ChatLine chat_[kChatLines] = {};
   int32_t chatOrder_[kChatLines] = {0, 1, 2, 3, 4};

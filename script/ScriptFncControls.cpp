@@ -82,6 +82,15 @@ const char* GetConfigName(int32_t index) {
   return config->name.c_str();
 }
 
+// The game has one layout of its own for keyboards and for pads, configuration 0; the players'
+// changes to it are their configurations.
+int32_t GetPadConfig() { return 0; }
+// Configuration 0 puts every control configuration back to the game's layout and binds the
+// players' controls again; any other does nothing.
+void SetPadConfig(int32_t configuration) {
+  if (gTInput && configuration == 0) gTInput->ResetConfigs();
+}
+
 int32_t AddPlayersControls() { return gTInput ? gTInput->AssignPlayersControls() : 0; }
 
 int8_t SetConfigControl(int32_t index, int32_t action, int32_t timeoutMs) {
@@ -148,6 +157,8 @@ void AttachScriptFncControls() {
   SV_ATTACH_SCRIPT_BODY(GetConfigNum);
   SV_ATTACH_SCRIPT_BODY(GetConfigName);
   SV_ATTACH_SCRIPT_BODY(AddPlayersControls);
+  SV_ATTACH_SCRIPT_BODY(GetPadConfig);
+  SV_ATTACH_SCRIPT_BODY(SetPadConfig);
   SV_ATTACH_SCRIPT_BODY(SetConfigControl);
   SV_ATTACH_SCRIPT_BODY(GetConfigControl);
   SV_ATTACH_SCRIPT_BODY(IsInAcqMode);

@@ -72,10 +72,6 @@ int8_t IsLucky(int32_t chances, int32_t outOf) {
   return gfx::Random() % n + 1 <= c ? 1 : 0;
 }
 
-// No pad configuration exists on this platform.
-int32_t GetPadConfig() { return 0; }
-void SetPadConfig(int32_t) {}
-
 }  // namespace
 
 void AttachScriptFncGeneral() {
@@ -89,6 +85,4 @@ void AttachScriptFncGeneral() {
   SV_ATTACH_SCRIPT_BODY(CurrentSystemTime);
   SV_ATTACH_SCRIPT_BODY(GetPlatform);
   SV_ATTACH_SCRIPT_BODY(IsLucky);
-  SV_ATTACH_SCRIPT_BODY(GetPadConfig);
-  SV_ATTACH_SCRIPT_BODY(SetPadConfig);
 }

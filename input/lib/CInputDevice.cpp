@@ -84,20 +84,26 @@ int32_t CInputDevice::Enumerate() { return 0; }
 int32_t CInputKeyboard::Enumerate() { return EnumerateClass(input::DeviceClass::Keyboard, kDeviceKeyboard); }
 int32_t CInputMouse::Enumerate() { return EnumerateClass(input::DeviceClass::Mouse, kDeviceMouse); }
 int32_t CInputJoystick::Enumerate() { return EnumerateClass(input::DeviceClass::Joystick, kDeviceJoystick); }
+int32_t CInputJoystick::EnumerateNew() {
+  return EnumerateClass(input::DeviceClass::Joystick, kDeviceJoystick, true);
+}
 
-int32_t CInputDevice::EnumerateClass(input::DeviceClass deviceClass, int32_t type) {
+int32_t CInputDevice::EnumerateClass(input::DeviceClass deviceClass, int32_t type, bool newOnly) {
   if (enumerated_) return found_;
   enumerated_ = true;
   found_ = 0;
   if (!gDirectInput) return 0;
   const size_t first = gInputDevices.size();
   for (const input::DeviceInstance& instance : gDirectInput->EnumDevices(deviceClass)) {
+    const auto known = [&](const InputDeviceRecord& k) { return k.instanceGuid == instance.instance; };
+    if (newOnly && std::any_of(gInputDevices.begin(), gInputDevices.end(), known)) continue;
     InputDeviceRecord r;
     r.instanceGuid = instance.instance;
     std::strncpy(r.instanceName, instance.instanceName.c_str(), sizeof r.instanceName - 1);
     r.productGuid = instance.product;
     std::strncpy(r.productName, instance.productName.c_str(), sizeof r.productName - 1);
     r.forceFeedbackDriver = instance.forceFeedbackDriver;
+    r.pad = instance.pad;
     r.device = gDirectInput->CreateDevice(instance.instance);
     if (!r.device) break;
     gInputDevices.push_back(std::move(r));

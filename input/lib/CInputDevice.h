@@ -31,7 +31,8 @@ class CInputDevice {
   InputState previous{};
 
  protected:
-  int32_t EnumerateClass(input::DeviceClass deviceClass, int32_t type);
+  // newOnly leaves out the devices whose instance the table already holds.
+  int32_t EnumerateClass(input::DeviceClass deviceClass, int32_t type, bool newOnly = false);
 
  private:
   bool Read();
@@ -62,4 +63,6 @@ class CInputJoystick : public CInputDevice {
  public:
   using CInputDevice::CInputDevice;
   int32_t Enumerate() override;
+  // Adds the attached joysticks that the table does not hold yet; the number added.
+  int32_t EnumerateNew();
 };

@@ -94,6 +94,17 @@ int32_t CInputEx::EnumerateDevices() {
 
 int32_t CInputEx::GetDeviceCount() { return gInputDeviceCount; }
 
+bool CInputEx::IsPad(int32_t index) {
+  const InputDeviceRecord* r = DeviceRecord(index);
+  return r && r->pad;
+}
+
+int32_t CInputEx::AddAttachedDevices() {
+  if (!gDirectInput || !gDirectInput->DevicesChanged()) return 0;
+  CInputJoystick joysticks(-1);
+  return joysticks.EnumerateNew();
+}
+
 bool CInputEx::IsDeviceCreated(int32_t index) { return Object(index) != nullptr; }
 
 bool CInputEx::SetAutoCenter(int32_t index, bool on) {

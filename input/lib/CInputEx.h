@@ -21,6 +21,11 @@ class CInputEx : public CInputExBase {
   void* GetInstance() const;
   void* GetWindow() const { return window_; }
   input::Device* GetDevice(int32_t index);
+  // True for a device of the table read in the standard pad layout (input/PadLayout.h).
+  bool IsPad(int32_t index);
+  // Joysticks plugged in since the table was filled join its end; the number added, 0 when
+  // nothing was plugged in or out since the last call.
+  int32_t AddAttachedDevices();
 
   int32_t CreateDevice(int32_t index, bool absoluteAxes, bool exclusive, bool foreground, bool forceFeedback) override;
   bool DeleteDevice(int32_t index) override;

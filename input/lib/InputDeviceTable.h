@@ -27,6 +27,7 @@ struct InputDeviceRecord {
   char instanceName[256] = {};
   input::Guid productGuid;
   char productName[256] = {};
+  bool pad = false;  // read in the standard pad layout
   std::unique_ptr<input::Device> device;  // open while a device object uses it
   input::Capabilities caps;
   input::Guid forceFeedbackDriver;

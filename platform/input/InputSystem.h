@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "input/InputTypes.h"
@@ -50,10 +51,16 @@ class System {
   virtual std::unique_ptr<Device> CreateDevice(const Guid& instance) = 0;
   // Language id of the keyboard layout (0x040C for a French layout, 0x0409 otherwise).
   virtual uint16_t KeyboardLanguage() = 0;
+  // True once after joysticks were plugged in or out since the last call.
+  virtual bool DevicesChanged() { return false; }
 };
 
 // Makes the system over SDL, or the one a test installed. Null when it cannot start.
 std::unique_ptr<System> CreateSystem();
+
+// A file of pad mappings, one a line in SDL's text form, that the next system made reads beside
+// SDL's own list and SDL_GAMECONTROLLERCONFIG; a file that does not exist is no error.
+void SetPadMappingFile(std::string path);
 
 // Test seam: while set, CreateSystem calls this instead of starting SDL.
 using SystemFactory = std::function<std::unique_ptr<System>()>;

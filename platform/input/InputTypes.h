@@ -32,6 +32,8 @@ struct DeviceInstance {
   Guid product;
   std::string productName;
   Guid forceFeedbackDriver;
+  // A pad read in the standard pad layout (PadLayout.h) rather than raw.
+  bool pad = false;
 };
 
 constexpr uint32_t kCapsForceFeedback = 0x100;

@@ -1,11 +1,13 @@
 #include "input/SdlDevices.h"
 
+#include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_joystick.h>
 
 #include <cstring>
 #include <string_view>
 
 #include "input/InputEvents.h"
+#include "input/PadLayout.h"
 #include "input/SdlForceEffect.h"
 #include "input/SdlScancodes.h"
 #include "input/StateDevice.h"
@@ -86,26 +88,42 @@ uint32_t PovFromHat(Uint8 hat) {
   }
 }
 
+static_assert(static_cast<int>(kPadButtonCount) == static_cast<int>(SDL_CONTROLLER_BUTTON_MAX), "the pad layout follows SDL's buttons");
+
+// The pad's axes in the order of the standard layout's X, Y, Z, Rx, Ry, Rz.
+constexpr SDL_GameControllerAxis kPadAxes[] = {SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,
+                                               SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_RIGHTX,
+                                               SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+
+// A joystick, read raw or, for a pad with a known mapping, in the standard layout.
 class Joystick : public StateDevice {
  public:
-  Joystick(SDL_Joystick* joystick, Guid identity) : joystick_(joystick), identity_(identity) {
-    const int axes = SDL_JoystickNumAxes(joystick), hats = SDL_JoystickNumHats(joystick),
-              buttons = SDL_JoystickNumButtons(joystick);
-    for (int i = 0; i < axes; ++i) {
-      const ObjectKind kind = i < 6 ? kAxisKinds[i] : ObjectKind::Slider;
-      objects_.push_back({kind, static_cast<uint32_t>(i)});
+  Joystick(SDL_Joystick* joystick, SDL_GameController* pad, Guid identity)
+      : joystick_(joystick), pad_(pad), identity_(identity) {
+    if (pad_) {
+      for (uint32_t i = 0; i < 6; ++i) objects_.push_back({kAxisKinds[i], i});
+      for (int32_t i = 0; i < kPadButtonCount; ++i) objects_.push_back({ObjectKind::Button, static_cast<uint32_t>(i)});
+      caps_.axes = 6;
+      caps_.buttons = kPadButtonCount;
+    } else {
+      const int axes = SDL_JoystickNumAxes(joystick), hats = SDL_JoystickNumHats(joystick),
+                buttons = SDL_JoystickNumButtons(joystick);
+      for (int i = 0; i < axes; ++i) {
+        const ObjectKind kind = i < 6 ? kAxisKinds[i] : ObjectKind::Slider;
+        objects_.push_back({kind, static_cast<uint32_t>(i)});
+      }
+      for (int i = 0; i < hats; ++i) objects_.push_back({ObjectKind::Pov, static_cast<uint32_t>(i)});
+      for (int i = 0; i < buttons; ++i) objects_.push_back({ObjectKind::Button, static_cast<uint32_t>(i)});
+      caps_.axes = static_cast<uint32_t>(std::max(axes, 0));
+      caps_.povs = static_cast<uint32_t>(std::max(hats, 0));
+      caps_.buttons = static_cast<uint32_t>(std::max(buttons, 0));
     }
-    for (int i = 0; i < hats; ++i) objects_.push_back({ObjectKind::Pov, static_cast<uint32_t>(i)});
-    for (int i = 0; i < buttons; ++i) objects_.push_back({ObjectKind::Button, static_cast<uint32_t>(i)});
-    caps_.axes = static_cast<uint32_t>(std::max(axes, 0));
-    caps_.povs = static_cast<uint32_t>(std::max(hats, 0));
-    caps_.buttons = static_cast<uint32_t>(std::max(buttons, 0));
     if (SDL_JoystickIsHaptic(joystick) == 1) haptic_ = SDL_HapticOpenFromJoystick(joystick);
     if (haptic_) caps_.flags |= kCapsForceFeedback;
   }
   ~Joystick() override {
     if (haptic_) SDL_HapticClose(haptic_);
-    SDL_JoystickClose(joystick_);
+    Close();
   }
 
   Result Acquire() override {
@@ -134,6 +152,11 @@ class Joystick : public StateDevice {
   uint32_t Sample(size_t object) override {
     const DeviceObject& o = objects_[object];
     const int index = static_cast<int>(o.offset);
+    if (pad_) {
+      if (o.kind == ObjectKind::Button)
+        return SDL_GameControllerGetButton(pad_, static_cast<SDL_GameControllerButton>(index));
+      return static_cast<uint32_t>(mapping_.Map(SDL_GameControllerGetAxis(pad_, kPadAxes[index])));
+    }
     switch (o.kind) {
       case ObjectKind::Pov: return PovFromHat(SDL_JoystickGetHat(joystick_, index));
       case ObjectKind::Button: return SDL_JoystickGetButton(joystick_, index);
@@ -147,22 +170,39 @@ class Joystick : public StateDevice {
     return Result::InputLost;
   }
 
+  void Close() {
+    if (pad_) {
+      SDL_GameControllerClose(pad_);  // closes its joystick too
+    } else {
+      SDL_JoystickClose(joystick_);
+    }
+  }
+
   // The joystick was unplugged: take it again when a joystick of the same identity is back.
   // Effects made on the old handle stay with it, so a force-feedback joystick is not reopened.
   bool Reopen() {
     if (haptic_) return false;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
       if (JoystickIdentity(i) != identity_) continue;
-      SDL_Joystick* again = SDL_JoystickOpen(i);
+      SDL_GameController* pad = nullptr;
+      SDL_Joystick* again = nullptr;
+      if (pad_) {
+        pad = SDL_GameControllerOpen(i);
+        again = pad ? SDL_GameControllerGetJoystick(pad) : nullptr;
+      } else {
+        again = SDL_JoystickOpen(i);
+      }
       if (!again) return false;
-      SDL_JoystickClose(joystick_);
+      Close();
       joystick_ = again;
+      pad_ = pad;
       return true;
     }
     return false;
   }
 
   SDL_Joystick* joystick_;
+  SDL_GameController* pad_;  // null for a joystick read raw
   SDL_Haptic* haptic_ = nullptr;
   Guid identity_;
 };
@@ -200,10 +240,17 @@ Guid JoystickProduct(int deviceIndex) {
 std::unique_ptr<Device> OpenKeyboard() { return std::make_unique<Keyboard>(); }
 std::unique_ptr<Device> OpenMouse() { return std::make_unique<Mouse>(); }
 
+bool IsPad(int deviceIndex) { return SDL_IsGameController(deviceIndex) == SDL_TRUE; }
+
 std::unique_ptr<Device> OpenJoystick(int deviceIndex) {
+  if (IsPad(deviceIndex)) {
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) return nullptr;
+    return std::make_unique<Joystick>(SDL_GameControllerGetJoystick(pad), pad, JoystickIdentity(deviceIndex));
+  }
   SDL_Joystick* joystick = SDL_JoystickOpen(deviceIndex);
   if (!joystick) return nullptr;
-  return std::make_unique<Joystick>(joystick, JoystickIdentity(deviceIndex));
+  return std::make_unique<Joystick>(joystick, nullptr, JoystickIdentity(deviceIndex));
 }
 
 }  // namespace input

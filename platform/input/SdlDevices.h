@@ -14,6 +14,10 @@ Guid MouseGuid();
 Guid JoystickIdentity(int deviceIndex);
 Guid JoystickProduct(int deviceIndex);
 
+// True for a joystick that SDL knows a pad mapping for: it is read in the standard pad layout
+// (PadLayout.h); any other joystick is read raw.
+bool IsPad(int deviceIndex);
+
 std::unique_ptr<Device> OpenKeyboard();
 std::unique_ptr<Device> OpenMouse();
 // Null when the joystick cannot be opened.

@@ -13,12 +13,17 @@ SystemFactory& Factory() {
   return factory;
 }
 
+std::string& PadMappingFile() {
+  static std::string path;
+  return path;
+}
+
 class SdlSystem : public System {
  public:
   SdlSystem() { hasHaptic_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0; }
   ~SdlSystem() override {
     if (hasHaptic_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
 
   std::vector<DeviceInstance> EnumDevices(DeviceClass deviceClass) override {
@@ -33,9 +38,10 @@ class SdlSystem : public System {
       case DeviceClass::Joystick:
         SDL_JoystickUpdate();
         for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-          const char* name = SDL_JoystickNameForIndex(i);
+          const bool pad = IsPad(i);
+          const char* name = pad ? SDL_GameControllerNameForIndex(i) : SDL_JoystickNameForIndex(i);
           const std::string text = name ? name : "Joystick";
-          list.push_back({JoystickIdentity(i), text, JoystickProduct(i), text, {}});
+          list.push_back({JoystickIdentity(i), text, JoystickProduct(i), text, {}, pad});
         }
         break;
     }
@@ -50,6 +56,17 @@ class SdlSystem : public System {
     return nullptr;
   }
 
+  bool DevicesChanged() override {
+    // Plugging is seen by SDL's joystick update, which nothing else may run while no joystick
+    // is open; each connection has an instance id of its own.
+    SDL_JoystickUpdate();
+    std::vector<SDL_JoystickID> attached;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) attached.push_back(SDL_JoystickGetDeviceInstanceID(i));
+    if (attached == attached_) return false;
+    attached_ = std::move(attached);
+    return true;
+  }
+
   uint16_t KeyboardLanguage() override {
     return LanguageFromKeymap([](int scancode) {
       return static_cast<int32_t>(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
@@ -58,11 +75,14 @@ class SdlSystem : public System {
 
  private:
   bool hasHaptic_ = false;
+  std::vector<SDL_JoystickID> attached_;
 };
 
 }  // namespace
 
 void SetSystemFactory(SystemFactory factory) { Factory() = std::move(factory); }
+
+void SetPadMappingFile(std::string path) { PadMappingFile() = std::move(path); }
 
 std::unique_ptr<System> CreateSystem() {
   if (Factory()) return Factory()();
@@ -70,8 +90,13 @@ std::unique_ptr<System> CreateSystem() {
   // focus, which the offscreen driver and some window managers never give: every button would
   // read released. The game already stops reading input while its window is inactive.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return nullptr;
-  return std::make_unique<SdlSystem>();
+  // SDL reads its own mapping list and SDL_GAMECONTROLLERCONFIG as it starts; the player's own
+  // file comes on top.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
+  if (!PadMappingFile().empty()) SDL_GameControllerAddMappingsFromFile(PadMappingFile().c_str());
+  auto system = std::make_unique<SdlSystem>();
+  system->DevicesChanged();  // what is plugged in now is no change
+  return system;
 }
 
 }  // namespace input

@@ -195,6 +195,34 @@ TEST_F(SaveFiles, ADamagedPlayerSaveIsRefusedAndThePlayerKeepsTheGameInHand) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "game.sav"));
 }
 
+// The control configurations' file: a version, a count and the records, refused whole when any
+// of that does not hold.
+TEST(ControlsFile, RecordsReadBackAndADamagedFileIsRefusedWithNothingTaken) {
+  TBackupControlConfig pad{};
+  pad.productGuid[0] = 7;
+  pad.instanceGuid[15] = 9;
+  for (int32_t a = 0; a < 18; ++a) pad.actions[a] = a - 7;
+  const std::string bytes = EncodeControlsFile({pad, TBackupControlConfig{}});
+  ASSERT_EQ(bytes.size(), 8 + 2 * kControlsRecordSize);
+  std::vector<TBackupControlConfig> read;
+  const char* why = nullptr;
+  ASSERT_EQ(DecodeControlsFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), read, &why), 1);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(std::memcmp(&read[0], &pad, sizeof pad), 0);
+
+  std::string otherVersion = bytes, tooMany = bytes;
+  otherVersion[0] = 2;
+  tooMany[4] = 3;
+  for (const std::string& bad : {otherVersion, tooMany, bytes.substr(0, bytes.size() - 1), bytes + '\0',
+                                 bytes.substr(0, 6)}) {
+    std::vector<TBackupControlConfig> kept = {pad};
+    why = nullptr;
+    EXPECT_EQ(DecodeControlsFile(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), kept, &why), 0);
+    EXPECT_NE(why, nullptr);
+    EXPECT_EQ(kept.size(), 1u) << "nothing taken from a damaged file";
+  }
+}
+
 TEST_F(SaveFiles, TheNextSaveNameFollowsTheHighestNumberWhateverTheHoles) {
   const struct {
     std::vector<std::string> files;

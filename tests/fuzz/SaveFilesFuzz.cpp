@@ -1,5 +1,6 @@
 // The save files on arbitrary bytes: the game file, a player save and a player save's summary
-// are decoded into a save object holding the game's own values. A refused file must leave every
+// are decoded into a save object holding the game's own values, the control configurations' file
+// into a list of records. A refused file must leave every
 // field as it was; what a file taken in writes back must load again, to the same bytes.
 #include <cstdlib>
 #include <cstring>
@@ -40,15 +41,35 @@ void CheckDecoder(const uint8_t* data, size_t size, Encode encode, Decode decode
 
 }  // namespace
 
+// The same for the control configurations' file, decoded over a list of one record.
+void CheckControls(const uint8_t* data, size_t size) {
+  TBackupControlConfig record{};
+  record.actions[3] = -3;
+  std::vector<TBackupControlConfig> records = {record};
+  const std::string before = EncodeControlsFile(records);
+  const char* why = nullptr;
+  if (!DecodeControlsFile(data, size, records, &why)) {
+    if (!why || EncodeControlsFile(records) != before) std::abort();
+    return;
+  }
+  const std::string written = EncodeControlsFile(records);
+  std::vector<TBackupControlConfig> again;
+  if (!DecodeControlsFile(reinterpret_cast<const uint8_t*>(written.data()), written.size(), again, &why)) std::abort();
+  if (EncodeControlsFile(again) != written) std::abort();
+}
+
 std::vector<std::string> FuzzSeeds() {
   TBackupPC backup;
   Fill(backup);
-  return {EncodeGameFile(backup), EncodePlayerSave(backup)};
+  TBackupControlConfig record{};
+  record.actions[7] = -7;
+  return {EncodeGameFile(backup), EncodePlayerSave(backup), EncodeControlsFile({record, record})};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckDecoder(data, size, EncodeGameFile, DecodeGameFile);
   CheckDecoder(data, size, EncodePlayerSave, DecodePlayerSave);
+  CheckControls(data, size);
   TPlayerSaveInfo info{};
   const char* why = nullptr;
   DecodePlayerSaveSummary(data, size, info, &why);

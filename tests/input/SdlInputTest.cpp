@@ -2,15 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "input/InputEvents.h"
+#include "input/PadLayout.h"
 #include "os/Events.h"
 #include "input/lib/CInputEx.h"
+#include "support/TempDir.h"
 #include "support/VirtualPad.h"
 
 namespace {
 
-// Headless SDL with one virtual joystick of three axes, five buttons and one hat.
+// Headless SDL with one virtual joystick of three axes, five buttons and one hat, which SDL knows
+// no pad mapping for: it is read raw.
 class SdlInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -24,14 +29,14 @@ class SdlInputTest : public ::testing::Test {
     SDL_Quit();
   }
 
-  void Attach() { ASSERT_TRUE(pad_.Plug("Test Pad", 3, 5, 1)) << SDL_GetError(); }
+  void Attach() { ASSERT_TRUE(pad_.Plug("Test Pad", 3, 5, 1, SDL_JOYSTICK_TYPE_UNKNOWN)) << SDL_GetError(); }
   void Detach() { pad_.Unplug(); }
 
-  int32_t FindJoystick() {
+  int32_t FindJoystick(const char* wanted = "Test Pad") {
     for (int32_t i = 0; i < in_.GetDeviceCount(); ++i) {
       const char* name = nullptr;
       if (in_.GetDeviceType(i) == kDeviceJoystick && in_.GetDeviceInfo(i, nullptr, &name, nullptr, nullptr, nullptr) &&
-          std::strcmp(name, "Test Pad") == 0)
+          std::strcmp(name, wanted) == 0)
         return i;
     }
     return -1;
@@ -79,6 +84,55 @@ TEST_F(SdlInputTest, VirtualJoystickEnumeratesAndReads) {
   SDL_JoystickSetVirtualHat(pad_.handle, 0, SDL_HAT_LEFTUP);
   ASSERT_TRUE(in_.UpdateDevice(pad));
   EXPECT_EQ(in_.GetPOV(pad, 0), 31500u);
+}
+
+TEST_F(SdlInputTest, APadWithAMappingReadsInTheStandardLayout) {
+  testsupport::VirtualPad mapped;
+  // Its own order of buttons and axes is that of SDL's virtual pads: the mapping gives the layout.
+  ASSERT_TRUE(mapped.Plug("Mapped Pad", 6, 15, 0)) << SDL_GetError();
+  in_.EnumerateDevices();
+  const int32_t pad = FindJoystick("Mapped Pad");
+  ASSERT_GE(pad, 0);
+  EXPECT_TRUE(in_.IsPad(pad));
+  EXPECT_FALSE(in_.IsPad(FindJoystick())) << "a joystick without a mapping is read raw";
+  EXPECT_EQ(in_.GetAxisCount(pad), 6);
+  EXPECT_EQ(in_.GetButtonCount(pad), static_cast<int32_t>(input::kPadButtonCount));
+  ASSERT_EQ(in_.CreateDevice(pad, true, true, false, true), pad);
+  ASSERT_TRUE(in_.SetAxisRange(pad, -128, 128));
+  ASSERT_TRUE(in_.SetDeadZone(pad, 100));
+  SDL_JoystickSetVirtualAxis(mapped.handle, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+  ASSERT_TRUE(in_.UpdateDevice(pad));
+  EXPECT_EQ(in_.GetAxisZ(pad), 0) << "a trigger at rest reads the centre";
+  EXPECT_EQ(in_.GetAxisRz(pad), 0);
+
+  SDL_JoystickSetVirtualAxis(mapped.handle, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  SDL_JoystickSetVirtualAxis(mapped.handle, SDL_CONTROLLER_AXIS_RIGHTX, -32768);
+  SDL_JoystickSetVirtualButton(mapped.handle, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+  SDL_JoystickSetVirtualButton(mapped.handle, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
+  ASSERT_TRUE(in_.UpdateDevice(pad));
+  EXPECT_EQ(in_.GetAxisRz(pad), 128) << "the right trigger is Rz";
+  EXPECT_EQ(in_.GetAxisRx(pad), -128) << "the right stick is Rx and Ry";
+  EXPECT_TRUE(in_.IsButtonDown(pad, input::kPadStart));
+  EXPECT_TRUE(in_.IsButtonDown(pad, input::kPadLeft));
+  EXPECT_FALSE(in_.IsButtonDown(pad, input::kPadA));
+}
+
+TEST_F(SdlInputTest, JoysticksPluggedInLaterJoinTheTableOnce) {
+  const int32_t found = in_.EnumerateDevices();
+  EXPECT_EQ(in_.AddAttachedDevices(), 0) << "nothing was plugged in";
+  testsupport::VirtualPad later;
+  ASSERT_TRUE(later.Plug("Later Pad", 6, 15, 0)) << SDL_GetError();
+  EXPECT_EQ(in_.AddAttachedDevices(), 1);
+  EXPECT_EQ(in_.GetDeviceCount(), found + 1);
+  EXPECT_EQ(FindJoystick("Later Pad"), found);
+  EXPECT_TRUE(in_.IsPad(found));
+  EXPECT_EQ(in_.AddAttachedDevices(), 0);
+  // Plugged out and in again, it is the same pad: its record stays the one it had.
+  later.Unplug();
+  EXPECT_EQ(in_.AddAttachedDevices(), 0);
+  ASSERT_TRUE(later.Plug("Later Pad", 6, 15, 0)) << SDL_GetError();
+  EXPECT_EQ(in_.AddAttachedDevices(), 0);
+  EXPECT_EQ(in_.GetDeviceCount(), found + 1);
 }
 
 TEST_F(SdlInputTest, UnpluggedJoystickReadsZerosAndComesBack) {
@@ -193,4 +247,27 @@ TEST_F(SdlInputTest, DeviceIdentitiesStayTheSameFromRunToRun) {
     padFound = padFound || gInputDevices[i].instanceGuid == padIdentity;
   EXPECT_TRUE(padFound);
   EXPECT_TRUE(gInputDevices[again.GetDeviceCount() - 1].instanceGuid == keyboardIdentity);
+}
+
+// SDL gives its virtual joysticks mappings of its own, so the file is checked on a pad that is
+// not plugged in: what SDL knows of it once the input library has started.
+TEST(SdlPadMappingTest, ThePlayersMappingFileReachesSdl) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  constexpr char kGuid[] = "03000000aa1200003412000001010000";
+  const testsupport::TempDir dir;
+  const std::string file = (dir.Path() / "gamecontrollerdb.txt").string();
+  std::ofstream(file) << "# the player's own mappings\n"
+                      << kGuid << ",Odd Pad,a:b3,b:b2,start:b0,leftx:a0,lefty:a1,platform:Linux,\n";
+  input::SetPadMappingFile(file);
+  {
+    CInputEx in;
+    ASSERT_TRUE(in.CheckVersion("v1.00.03"));
+    ASSERT_TRUE(in.Initialize(&in, &in));
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(kGuid));
+    ASSERT_NE(mapping, nullptr) << "the file's mapping is known";
+    EXPECT_NE(std::string(mapping).find("a:b3"), std::string::npos) << mapping;
+    SDL_free(mapping);
+  }
+  input::SetPadMappingFile("");
+  SDL_Quit();
 }

@@ -47,6 +47,26 @@ TEST(TInputConfigTest, AcquiredKeyMovesFromTheActionThatHadIt) {
   EXPECT_EQ(rig.Control(29), 0);
 }
 
+TEST(TInputConfigTest, TheKeyHeldAsAcquisitionStartsIsNotTaken) {
+  testsupport::RigDevices d;
+  InputManagerRig rig(d.All());
+  TInputPC& in = *rig.manager;
+  // The Enter that chose the line is held longer than the pause before listening.
+  const int32_t enter = FindKeyCode("ENTER");
+  d.keyboard->SetButton(enter, true);
+  ASSERT_EQ(in.SetConfigControl(kKeyboardConfig, 2, 5000), 1);
+  rig.Frame();
+  rig.Frame();
+  EXPECT_TRUE(in.acquisitionActive) << "still listening";
+  EXPECT_EQ(Name(in.GetConfigControl(kKeyboardConfig, 2)), "LEFT");
+  d.keyboard->SetButton(enter, false);
+  rig.Frame();
+  d.keyboard->SetButton(kKeyQ, true);
+  rig.Frame();
+  EXPECT_FALSE(in.acquisitionActive);
+  EXPECT_EQ(Name(in.GetConfigControl(kKeyboardConfig, 2)), "Q") << "the key pressed after it is taken";
+}
+
 TEST(TInputConfigTest, AcquisitionTimesOutSilently) {
   testsupport::RigDevices d;
   InputManagerRig rig(d.All());
@@ -77,6 +97,7 @@ TEST(TInputConfigTest, JoystickDirectionsAndButtonsGetTheirNames) {
                                          {15, 0, 100, -1, "JDN"},
                                          {10, 0, 0, 12, "JB12"}}) {
     ASSERT_EQ(in.SetConfigControl(kPadConfig, c.action, 5000), 1);
+    rig.Frame();
     d.pad->SetAxis(0, c.x);
     d.pad->SetAxis(1, c.y);
     if (c.button >= 0) d.pad->SetButton(c.button, true);
@@ -93,6 +114,7 @@ TEST(TInputConfigTest, JoystickDirectionsAndButtonsGetTheirNames) {
 
   // A key from another device ends the acquisition without a change.
   ASSERT_EQ(in.SetConfigControl(kPadConfig, 0, 5000), 1);
+  rig.Frame();
   d.keyboard->SetButton(kD, true);
   rig.Frame();
   EXPECT_FALSE(in.acquisitionActive);
@@ -100,6 +122,7 @@ TEST(TInputConfigTest, JoystickDirectionsAndButtonsGetTheirNames) {
   // A hat direction is found but not stored.
   d.keyboard->SetButton(kD, false);
   ASSERT_EQ(in.SetConfigControl(kPadConfig, 0, 5000), 1);
+  rig.Frame();
   d.pad->SetPov(0, 9000);
   rig.Frame();
   EXPECT_FALSE(in.acquisitionActive);
@@ -169,7 +192,7 @@ TEST(TInputConfigTest, SavedConfigurationFindsItsDeviceInTheNextRun) {
 TEST(TInputConfigTest, ASavedCodeOutsideTheKeysButtonsAndDirectionsIsNotRestored) {
   testsupport::RigDevices d;
   TBackupControlConfig saved{};
-  for (const int32_t bad : {256, -6, 70000, -65534}) {
+  for (const int32_t bad : {256, -8, 70000, -65534}) {
     SCOPED_TRACE(bad);
     InputManagerRig rig(d.All());
     TInputPC& in = *rig.manager;

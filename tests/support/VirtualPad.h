@@ -1,6 +1,8 @@
 #pragma once
 // One of SDL's virtual joysticks, plugged in and opened for a test to move its sticks and press
-// its buttons. The joystick subsystem must be running.
+// its buttons. The joystick subsystem must be running. Of the game-controller type, SDL gives it
+// the standard pad mapping: buttons A, B, X, Y, Back, Guide, Start, the stick buttons, the
+// shoulders and the d-pad in that order, axes left X and Y, right X and Y, left and right trigger.
 #include <SDL2/SDL.h>
 
 #include <cstring>
@@ -16,11 +18,12 @@ class VirtualPad {
   ~VirtualPad() { Unplug(); }
 
   // False (with SDL's error) when it cannot be plugged in.
-  bool Plug(const char* name, int axes, int buttons, int hats) {
+  bool Plug(const char* name, int axes, int buttons, int hats,
+            SDL_JoystickType type = SDL_JOYSTICK_TYPE_GAMECONTROLLER) {
     SDL_VirtualJoystickDesc desc;
     std::memset(&desc, 0, sizeof desc);
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.type = static_cast<Uint16>(type);
     desc.naxes = static_cast<Uint16>(axes);
     desc.nbuttons = static_cast<Uint16>(buttons);
     desc.nhats = static_cast<Uint16>(hats);

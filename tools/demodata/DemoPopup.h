@@ -17,6 +17,7 @@ inline constexpr DemoMenuScreen kDemoMenuScreens[] = {{"menu_intro", "MainMenu"}
                                                       {"menu_profile", "ProfileMenu"},
                                                       {"menu_track", "TrackMenu"},
                                                       {"menu_options", "OptionsMenu"},
+                                                      {"menu_controls", "ControlsMenu"},
                                                       {"menu_results", "ResultsMenu"},
                                                       {"Menu_Multi", "MultiMenu"},
                                                       {"Menu_MultiHost", "MultiHostMenu"},

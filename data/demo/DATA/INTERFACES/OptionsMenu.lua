@@ -7,7 +7,7 @@ function OptionsMenu.Init(self)
     {text = "", what = "sound"},
     {text = "", what = "music"},
     {text = "", what = "voice"},
-    {text = "CONTROLS: ARROWS, ESC PAUSES", what = "none"},
+    {text = "CONTROLS", what = "controls"},
     {text = "BACK", what = "back"},
   })
   self.sideArmed = 0
@@ -32,6 +32,7 @@ function OptionsMenu.Update(self)
     if what == "voice" then SetVoice(1 - IsVoiceOn()) end
   end
   local line, key = Menu.Step(self.menu)
+  if line ~= nil and key == "enter" and line.what == "controls" then LoadInterface("menu_controls") end
   if line ~= nil and key == "enter" and line.what == "back" then
     SaveGameData()
     LoadInterface("menu_intro")

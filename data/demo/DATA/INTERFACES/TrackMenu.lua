@@ -21,6 +21,7 @@ function TrackMenu.Update(self)
     end
     PrintStringAt(40, 60, "BEST RACE: " .. best, "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
   end
+  Controls.Panel(40, 250)
   Menu.Draw(self.menu, 160, 380)
   local chosen, key = Menu.Step(self.menu)
   if chosen == nil or key ~= "enter" then return end

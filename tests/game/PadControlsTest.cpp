@@ -1,0 +1,286 @@
+// The demo game played with a pad and with the keys the player chooses: SDL's virtual pads walk
+// the menus and drive the race through the pad's standard mapping, plugged in and out at any time;
+// a key or button bound on the CONTROLS screen drives the pod, also after the game started again
+// from its saves; a joystick without a mapping still works the menus raw.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/GameState.h"
+#include "frontend/TInterfaceMenu.h"
+#include "game/DemoGame.h"
+#include "game/DemoRaceFixture.h"
+#include "game/MenuScreen.h"
+#include "game/ProgramStart.h"
+#include "game/ScriptEval.h"
+#include "game/WindowedGame.h"
+#include "input/InputEvents.h"
+#include "input/TInputPC.h"
+#include "os/SaveFiles.h"
+#include "race/TEntityManager.h"
+#include "race/TEntityPod.h"
+#include "race/TTrack.h"
+#include "script/ScriptGlobalVariables.h"
+#include "support/VirtualPad.h"
+
+namespace gametest {
+namespace {
+
+constexpr int kAccelerate = 6, kMenuEsc = 24;
+
+class PadControls : public Windowed<Game> {
+ protected:
+  void SetUp() override {
+    Windowed<Game>::SetUp();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  }
+  void TearDown() override {
+    Windowed<Game>::TearDown();
+    pad_.Unplug();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
+
+  // A pad in SDL's standard mapping: six axes, the fifteen buttons up to the d-pad's; its
+  // triggers at rest, the low end of their axes.
+  void PlugPad() {
+    ASSERT_TRUE(pad_.Plug("Race Pad", 6, 15, 0)) << SDL_GetError();
+    Trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, false);
+    Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, false);
+  }
+
+  // The demo's own data and menus on the null graphics device, without its clips, up to its main
+  // menu; again is a start of the game after an earlier one in the same folder.
+  void StartGame(bool again = false) {
+    if (!again) {
+      ASSERT_TRUE(PackStage(SV_DEMO_DATA, dir.Path(), "StartInterface 1\nNoVideo 1\nDisplayInfo 0\n"));
+    }
+    StartNullEngineWithDemoData(dir.Path().string());
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(InitGame(), 1);
+    Frames(3);
+    ASSERT_EQ(Screen(), "menu_intro");
+  }
+
+  // The game ended and started again, as a new run of the program: nothing is kept but the files.
+  void RestartGame() {
+    ExitGame();
+    gScriptGlobalVariables.clear();
+    ResetProgramStart();
+    StartGame(true);
+  }
+
+  void Frames(int n, int ms = 20) {
+    for (int i = 0; i < n; ++i) {
+      clock.Advance(ms);
+      GameFrame();
+    }
+  }
+
+  static std::string Screen() {
+    if (gGameState != 1) return "race";
+    return gTInterfaceMenu ? gTInterfaceMenu->currentInterface : "";
+  }
+
+  static void Key(SDL_Scancode key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = key;
+    input::ProcessEvent(e);
+  }
+  // Each press is held one frame and let go for two, as the menus take one step a press.
+  void TapKey(SDL_Scancode key) {
+    Key(key, true);
+    Frames(1);
+    Key(key, false);
+    Frames(2);
+  }
+  void TapButton(SDL_GameControllerButton button) {
+    SDL_JoystickSetVirtualButton(pad_.handle, button, SDL_PRESSED);
+    Frames(1);
+    SDL_JoystickSetVirtualButton(pad_.handle, button, SDL_RELEASED);
+    Frames(2);
+  }
+
+  // The number of the screen's menu line with that text.
+  static int LineOf(const std::string& text) {
+    const std::string menu = MenuScreenObject() + ".menu";
+    const int count = static_cast<int>(EvalNumber("#" + menu + ".lines"));
+    for (int i = 1; i <= count; ++i)
+      if (EvalText(menu + ".lines[" + std::to_string(i) + "].text") == text) return i;
+    ADD_FAILURE() << "no line " << text << " on " << Screen();
+    return 1;
+  }
+  // Walks the menu to the line with the keyboard's arrows and chooses it with Enter.
+  void ChooseWithKeys(const std::string& text) {
+    const int target = LineOf(text);
+    for (int at = static_cast<int>(EvalNumber(MenuScreenObject() + ".menu.chosen")); at != target;
+         at += at < target ? 1 : -1)
+      TapKey(at < target ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
+    TapKey(SDL_SCANCODE_RETURN);
+    Frames(2);
+  }
+
+  // The race alone on the demo track, started as the race screen starts it, up to its "go".
+  void StartRaceAlone() {
+    RunLua("SetGlobalVariable('RaceAlone', 1) StartModeArcade()");
+    Frames(3);
+    ASSERT_EQ(Screen(), "race");
+    ASSERT_NE(gTEntityManager, nullptr);
+    Frames(1, 3600);
+    Frames(2);
+  }
+
+  // How far the player's pod goes in a second.
+  float DriveOneSecond() {
+    gfx::V3d start, end;
+    gTEntityManager->player1->phyObject->GetPosition(&start);
+    Frames(50);
+    gTEntityManager->player1->phyObject->GetPosition(&end);
+    return std::hypot(end.x - start.x, end.z - start.z);
+  }
+
+  void Trigger(SDL_GameControllerAxis axis, bool pressed) {
+    SDL_JoystickSetVirtualAxis(pad_.handle, axis, pressed ? 32767 : -32768);
+  }
+
+  testsupport::VirtualPad pad_;
+};
+
+TEST_F(PadControls, APadWalksTheMenusAndItsRightTriggerDrivesThePod) {
+  PlugPad();
+  StartGame();
+  TapButton(SDL_CONTROLLER_BUTTON_A);  // PLAY, with no player yet: the profiles
+  ASSERT_EQ(Screen(), "menu_profile");
+  TapButton(SDL_CONTROLLER_BUTTON_A);  // NEW PROFILE, then the race screen
+  Frames(2);
+  ASSERT_EQ(Screen(), "menu_track");
+  // B is the menus' back key.
+  SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_B, SDL_PRESSED);
+  Frames(1);
+  EXPECT_EQ(EvalNumber("PushEsc()"), 1);
+  SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_B, SDL_RELEASED);
+  Frames(2);
+  // The d-pad moves down to the race alone and A starts it.
+  TapButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  EXPECT_EQ(EvalNumber(MenuScreenObject() + ".menu.chosen"), 2);
+  TapButton(SDL_CONTROLLER_BUTTON_A);
+  Frames(3);
+  ASSERT_EQ(Screen(), "race");
+  Frames(1, 3600);
+
+  Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true);
+  Frames(1);
+  EXPECT_EQ(gTInput->GetControl(kAccelerate), 255);
+  EXPECT_GT(DriveOneSecond(), 10) << "the right trigger drives the pod";
+  Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, false);
+  Frames(1);
+  EXPECT_EQ(gTInput->GetControl(kAccelerate), 0);
+
+  // Start pauses the race.
+  SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+  Frames(2);
+  EXPECT_TRUE(gTInterfaceMenu->HasPopup()) << "the pause popup is open";
+}
+
+TEST_F(PadControls, APadPluggedInDuringTheRaceDrivesItAlsoPluggedOutAndInAgain) {
+  StartGame();
+  StartRaceAlone();
+  PlugPad();
+  Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true);
+  EXPECT_GT(DriveOneSecond(), 10) << "a pad plugged in after the start drives";
+
+  pad_.Unplug();
+  Frames(25);
+  EXPECT_EQ(gTInput->GetControl(kAccelerate), 0) << "a pad plugged out lets go";
+
+  PlugPad();
+  Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true);
+  EXPECT_GT(DriveOneSecond(), 10) << "plugged in again, the pad drives again";
+}
+
+TEST_F(PadControls, KeysBoundOnTheControlsScreenDriveThePodAlsoAfterARestartUntilTheReset) {
+  PlugPad();
+  StartGame();
+  ChooseWithKeys("OPTIONS");
+  ASSERT_EQ(Screen(), "menu_options");
+  ChooseWithKeys("CONTROLS");
+  ASSERT_EQ(Screen(), "menu_controls");
+  const std::string keyboard = "GetPlayerDefaultConfigIndex(0)", pad = "GetPlayerConfigIndex(0)";
+  EXPECT_EQ(EvalText("GetConfigControl(" + keyboard + ", 7)"), "UP");
+  EXPECT_EQ(EvalText("GetConfigControl(" + pad + ", 7)"), "RT");
+
+  // ACCELERATE on the keyboard: Enter, then W.
+  ChooseWithKeys("ACCELERATE");
+  EXPECT_EQ(EvalNumber("IsInAcqMode()"), 1);
+  TapKey(SDL_SCANCODE_W);
+  EXPECT_EQ(EvalNumber("IsInAcqMode()"), 0);
+  EXPECT_EQ(EvalText("GetConfigControl(" + keyboard + ", 7)"), "W");
+  // On the pad, the column to the right: Y.
+  TapKey(SDL_SCANCODE_RIGHT);
+  TapKey(SDL_SCANCODE_RETURN);
+  Frames(1);
+  TapButton(SDL_CONTROLLER_BUTTON_Y);
+  EXPECT_EQ(EvalText("GetConfigControl(" + pad + ", 7)"), "Y");
+  EXPECT_EQ(EvalText("GetConfigControl(" + pad + ", 13)"), "nil") << "Y left MODULE 2";
+  ASSERT_TRUE(os::FileExists("SAVE\\controls.dat")) << "kept at once";
+
+  StartRaceAlone();
+  Key(SDL_SCANCODE_W, true);
+  EXPECT_GT(DriveOneSecond(), 10) << "W drives";
+  Key(SDL_SCANCODE_W, false);
+  Key(SDL_SCANCODE_UP, true);
+  Frames(1);
+  EXPECT_EQ(gTInput->GetControl(kAccelerate), 0) << "Up no longer accelerates";
+  Key(SDL_SCANCODE_UP, false);
+
+  RestartGame();
+  EXPECT_EQ(EvalText("GetConfigControl(" + keyboard + ", 7)"), "W") << "read back from the saves";
+  EXPECT_EQ(EvalText("GetConfigControl(" + pad + ", 7)"), "Y");
+  StartRaceAlone();
+  Key(SDL_SCANCODE_W, true);
+  EXPECT_GT(DriveOneSecond(), 10) << "W drives after the restart";
+  Key(SDL_SCANCODE_W, false);
+  SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
+  EXPECT_GT(DriveOneSecond(), 10) << "so does the pad's Y";
+  SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_Y, SDL_RELEASED);
+
+  RestartGame();
+  ChooseWithKeys("OPTIONS");
+  ChooseWithKeys("CONTROLS");
+  ChooseWithKeys("RESET TO DEFAULTS");
+  EXPECT_EQ(EvalText("GetConfigControl(" + keyboard + ", 7)"), "UP");
+  EXPECT_EQ(EvalText("GetConfigControl(" + pad + ", 7)"), "RT");
+  EXPECT_EQ(EvalText("GetConfigControl(" + pad + ", 13)"), "Y");
+  RestartGame();
+  EXPECT_EQ(EvalText("GetConfigControl(" + keyboard + ", 7)"), "UP") << "the defaults are kept too";
+  Key(SDL_SCANCODE_UP, true);
+  Frames(1);
+  EXPECT_EQ(gTInput->GetControl(kAccelerate), 255);
+  Key(SDL_SCANCODE_UP, false);
+}
+
+TEST_F(PadControls, AJoystickWithoutAMappingWorksTheMenusRaw) {
+  ASSERT_TRUE(pad_.Plug("Odd Stick", 2, 4, 0, SDL_JOYSTICK_TYPE_UNKNOWN)) << SDL_GetError();
+  StartGame();
+  EXPECT_EQ(gTInput->chosenConfig[kPlayer1], nullptr) << "a joystick read raw drives nothing by itself";
+  // Its stick down three lines from PLAY to OPTIONS, then its button 0 chooses.
+  for (int i = 0; i < 3; ++i) {
+    SDL_JoystickSetVirtualAxis(pad_.handle, 1, 32767);
+    Frames(1);
+    SDL_JoystickSetVirtualAxis(pad_.handle, 1, 0);
+    Frames(2);
+  }
+  TapButton(static_cast<SDL_GameControllerButton>(0));
+  Frames(2);
+  EXPECT_EQ(Screen(), "menu_options");
+  SDL_JoystickSetVirtualButton(pad_.handle, 1, SDL_PRESSED);
+  Frames(1);
+  EXPECT_EQ(gTInput->GetControl(kMenuEsc), 255) << "its button 1 is the back key";
+  SDL_JoystickSetVirtualButton(pad_.handle, 1, SDL_RELEASED);
+}
+
+}  // namespace
+}  // namespace gametest
