@@ -24,11 +24,11 @@ end
 
 function ControlsMenu.Draw(self)
   local menu, pad = self.menu, Controls.Pad()
-  PrintStringAt(60, 455, menu.title, "AB16", 32, 255, 255, 70, 255, 255, 255, 70, 255)
-  PrintStringAt(300, 430, "KEYBOARD", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
-  PrintStringAt(470, 430, pad ~= nil and "PAD" or "NO PAD", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
+  PrintStringAt(60, 440, menu.title, "AB16", 32, 255, 255, 70, 255, 255, 255, 70, 255)
+  PrintStringAt(300, 410, "KEYBOARD", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
+  PrintStringAt(470, 410, pad ~= nil and "PAD" or "NO PAD", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
   for i, line in ipairs(menu.lines) do
-    local y = 425 - 22 * i
+    local y = 410 - 22 * i
     local shade = 150
     if i == menu.chosen then shade = 255 end
     local mark = "  "
@@ -45,10 +45,10 @@ function ControlsMenu.Draw(self)
   if self.waiting ~= nil then
     local what = "KEY"
     if self.waiting.column == 2 then what = "PAD BUTTON OR STICK" end
-    PrintStringAt(40, 40, "PRESS THE NEW " .. what .. " FOR " .. self.waiting.line.text .. " (ESC KEEPS IT)",
+    PrintStringAt(40, 20, "PRESS THE NEW " .. what .. " FOR " .. self.waiting.line.text .. " (ESC KEEPS IT)",
                   "AB16", 16, 255, 150, 70, 255, 255, 150, 70, 255)
   elseif self.notice ~= nil then
-    PrintStringAt(40, 40, self.notice, "AB16", 16, 255, 150, 70, 255, 255, 150, 70, 255)
+    PrintStringAt(40, 20, self.notice, "AB16", 16, 255, 150, 70, 255, 255, 150, 70, 255)
   end
 end
 

@@ -33,7 +33,9 @@ end
 -- The name of an action's key or button in a configuration, "-" when it has none.
 function Controls.Name(config, action)
   if config == nil or config < 0 then return "-" end
-  return GetConfigControl(config, action) or "-"
+  local name = GetConfigControl(config, action)
+  if name == nil or name == "" then return "-" end
+  return name
 end
 
 -- What every key does, in two columns from (x, y) down: the keyboard's key, and the pad's beside
