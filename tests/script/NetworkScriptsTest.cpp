@@ -82,7 +82,7 @@ TEST_F(NetworkScripts, EveryFunctionAnswersBeforeInit) {
       {"getPlayerTeam()", "0"}, {"getTeam()", "2"}, {"getNetTeam('POD_NET3')", "0"}, {"hasFlag()", "0"},
       {"getFirstResult()", "0"}, {"getNextResult()", "0"}, {"getFirstTotalResult()", "0"},
       {"getNextTotalResult()", "0"}, {"getResultPlayerName()", ""}, {"getResultPlayerTeam()", "0"},
-      {"getResultTime()", "0:00:00.00"}, {"getResultTimeFlag()", "0:00:00.00"}, {"getResultFrags()", "0"},
+      {"getResultTime()", "-"}, {"getResultTimeFlag()", "0:00:00.00"}, {"getResultFrags()", "0"},
       {"getResultTotalTime()", "0:00:00.00"}, {"getResultTotalTimeFlag()", "0:00:00.00"},
       {"getResultTotalFrags()", "0"}, {"getResultTeamFrags(1)", "0"}, {"getWinTeam()", "0"},
       {"getNetRace()", "0"}, {"getSomyRace()", "-1"}, {"getSomyRaceName()", ""},
