@@ -5,7 +5,9 @@
 # from the clock, so that each run tries other seeds. SV_JOBS programs run at once (1 by default), each taking
 # the next batch of 10 seeds; a batch started before the time is up runs to its end. SV_RACE_FUZZ_FRAMES sets
 # the random frames of each seed (300 by default). A failure stops the run: the script prints the failing seed
-# with its report and fails; the output of every failed batch stays in build/test/race-fuzz/. A seed runs
+# with its report and fails; the output of every failed batch stays in build/test/race-fuzz/, and the watches
+# that a passing seed left open at the race's end (their event never seen to act) are gathered in
+# build/test/race-fuzz/open-watches, each after its seed. A seed runs
 # again alone as the failure says, and races the same alone as in its batch: the script runs each failing
 # seed alone once and compares the digests of its actions and pods that both runs print.
 set -euo pipefail
@@ -36,8 +38,11 @@ worker() {
   while [ $SECONDS -lt $deadline ] && [ ! -e "$out/FAILED" ]; do
     from=$((first + k * batch))
     log="$out/seeds-$from.log"
-    if (cd "$build/tests/game" && SV_RACE_FUZZ_SEEDS="$from-$((from + batch - 1))" "$program" >"$log" 2>&1); then
+    if (cd "$build/tests/game" && SV_RACE_FUZZ_SEEDS="$from-$((from + batch - 1))" "$program" --gtest_filter='Seeds/*' \
+      >"$log" 2>&1); then
       echo "$batch" >>"$out/passed-$w"
+      awk '/^\[ RUN/ { seed = $NF; sub(/.*seed/, "seed ", seed) }
+        /still watched at the race.s end/ { print seed ": " $0 }' "$log" >>"$out/open-$w"
       rm -f "$log"
     else
       echo "$log" >>"$out/FAILED"
@@ -55,6 +60,9 @@ wait "${pids[@]}"
 shopt -s nullglob
 counts=("$out"/passed-*)
 passed=$(awk '{ n += $1 } END { print n + 0 }' /dev/null "${counts[@]}")
+opens=("$out"/open-*)
+cat /dev/null "${opens[@]}" >"$out/open-watches"
+echo "race fuzz: $(wc -l <"$out/open-watches") watches left open at a passing seed's end ($out/open-watches)"
 if [ -e "$out/FAILED" ]; then
   while read -r log; do
     # The seeds GoogleTest saw fail; after a sanitizer's report, which ends the program, the one it was running.
@@ -63,7 +71,8 @@ if [ -e "$out/FAILED" ]; then
     echo "=== race fuzz: seed ${seeds:-?} failed (SV_RACE_FUZZ_SEEDS=$seeds $program); report in $log ==="
     grep -v '^ALSA\|^AL lib' "$log" | grep -A60 'ERROR: AddressSanitizer\|runtime error\|Failure' | head -80
     for seed in $seeds; do
-      alone=$(cd "$build/tests/game" && SV_RACE_FUZZ_SEEDS=$seed "$program" 2>&1 | grep "^seed $seed:" || true)
+      alone=$(cd "$build/tests/game" && SV_RACE_FUZZ_SEEDS=$seed "$program" --gtest_filter='Seeds/*' 2>&1 |
+        grep "^seed $seed:" || true)
       inBatch=$(grep "^seed $seed:" "$log" || true)
       if [ -z "$inBatch" ] || [ -z "$alone" ]; then
         echo "seed $seed: no digest to compare (the race stopped before its end)"

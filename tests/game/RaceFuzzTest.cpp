@@ -692,15 +692,17 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
   }
 
   // At the race's end, what keeps the entity of an open watch from its event goes: the other
-  // events that slide, turn or carry it, and its death (a pod that a script killed stays dead).
-  // Each event that lets go of it leaves it the newest write left, the watched event's among them.
+  // events that slide, turn or carry it, and its death (a pod that a script killed stays dead), or
+  // a pod's stay out of the simulation (where a translation that let go of it left it). Each event
+  // that lets go of it leaves it the newest write left, the watched event's among them.
   static void FreeTheWatched(const std::vector<Remade>& remade) {
     for (const Remade& r : remade) {
       const TEvent* event = FindEvent(r.event.c_str());
       const TEntity* entity = gTEntityManager->GetEntity(r.entity.c_str());
       if (!event || !entity || entity != r.held) continue;
       for (const TEvent* other : OtherMovers(*event, *entity, true)) RunLua("DeleteEvent('" + other->name + "')");
-      if (entity->dead) RunLua("ResurectEntity('" + r.entity + "', 1, 0)");
+      if (entity->dead || (entity->kind == kEntityPod && !entity->phyObject->parts.front()->IsSimulated()))
+        RunLua("ResurectEntity('" + r.entity + "', 1, 0)");
     }
   }
 
