@@ -1,5 +1,7 @@
 #include "frontend/TInterfaceGame.h"
 
+#include <algorithm>
+
 #include "core/DebugLog.h"
 #include "core/GameState.h"
 #include "core/NameHash.h"
@@ -117,9 +119,15 @@ float TInterfaceGame::TextWidth(const char* text, float size) const {
   return gfx::Font2dStringWidth(font, text, Size(size));
 }
 
+// Each text over a dark copy of itself a little below and to the right, so that its figures read
+// on a pale sky as on a dark road; the copy fades with the text.
 void TInterfaceGame::Show(const char* text, float size, gfx::Rgba colour, gfx::V2d* anchor) {
-  for (gfx::Rgba& corner : brush->colors) corner = colour;
   brush->texture = nullptr;
+  const float offset = std::max(1.0f, Size(size) / 12);
+  gfx::V2d shadow{anchor->x + offset, anchor->y - offset};
+  for (gfx::Rgba& corner : brush->colors) corner = {0, 0, 0, colour.alpha};
+  gfx::Font2dShow(font, text, Size(size), &shadow, brush);
+  for (gfx::Rgba& corner : brush->colors) corner = colour;
   gfx::Font2dShow(font, text, Size(size), anchor, brush);
 }
 

@@ -53,7 +53,7 @@ int TInterfaceGame::DisplaySpeed() {
   Show(speed.units, 25, colour, &anchor);
   Show(speed.decimals, 15, colour, &anchor);
   anchor.x = AtX(x) + TextWidth("9", 35) + TextWidth("99.", 25) + TextWidth("99", 15);
-  Show(" nmh", 15, colour, &anchor);
+  Show(" km/h", 15, colour, &anchor);
   return 1;
 }
 

@@ -123,6 +123,9 @@ class TInterfaceMenu {
   // (value, code).
   void ClosePopup();
   bool HasPopup() const { return popupManager != nullptr; }
+  // Darkens the whole picture drawn so far, so that an open popup stands out from the race under
+  // it; 1 done, 0 without a camera to draw on.
+  int DimBehindPopup(TCamera* camera);
   // True while the open popup's own scripts run: names, texts, keys and the selection are the
   // popup's then.
   bool PopupScriptsRunning() const { return popupManager && !mainInterfaceBlocked; }

@@ -4,11 +4,13 @@
 
 #include "core/DebugLog.h"
 #include "core/GameState.h"
+#include "frontend/Camera2d.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
 #include "input/TInputPC.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
+#include "render/AtomicRenderModes.h"
 #include "script/TScriptManager.h"
 #include "script/TScriptObject.h"
 
@@ -24,6 +26,15 @@ bool StillHeld(const TEntityManager* manager, const TEntity* entity, const TEnti
 }
 
 }  // namespace
+
+int TInterfaceMenu::DimBehindPopup(TCamera* camera) {
+  // Half of the picture's light goes: the race stays readable behind the popup's white texts.
+  static constexpr gfx::Rgba kDim{0, 0, 0, 128};
+  float width = 0, height = 0;
+  if (!brush || !path || !Bind2dToCamera(camera, &width, &height)) return 0;
+  SetAlphaBlending();
+  return FillRect2d(path, brush, 0, 0, width, height, kDim, kDim) ? 1 : 0;
+}
 
 void TInterfaceMenu::StartPopup(const char* name, int32_t value) {
   if (popupManager) return;

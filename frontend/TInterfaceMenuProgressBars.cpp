@@ -15,16 +15,6 @@
 
 namespace {
 
-// Fills the rectangle with one colour on the left corners and another on the right ones.
-bool FillRect(gfx::Path2d* path, gfx::Brush2d* brush, float x, float y, float width, float height, gfx::Rgba left,
-              gfx::Rgba right) {
-  brush->texture = nullptr;
-  brush->colors[0] = brush->colors[3] = left;
-  brush->colors[1] = brush->colors[2] = right;
-  gfx::Path2dRect(path, x, y, width, height);
-  return gfx::Path2dFill(path, brush);
-}
-
 bool PercentInRange(float percent) { return percent >= 0.0f && percent <= 100.0f; }
 
 }  // namespace
@@ -67,24 +57,24 @@ int TInterfaceMenu::DrawProgressBar(TCamera* camera, float percent, float x, flo
   const gfx::V2d corner = screen.ToPixels(x, y);
   x = corner.x, y = corner.y, width = screen.Size(width), height = screen.Size(height);
   SetAlphaBlending();
-  if (!FillRect(path, brush, x, y, width, height, background, background)) {
+  if (!FillRect2d(path, brush, x, y, width, height, background, background)) {
     DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): Cannot draw the bg-path !");
     return 0;
   }
   const float filled = width * percent * 0.01f;
   if (percent <= 50.0f) {
-    if (filled > 0 && !FillRect(path, brush, x, y, filled, height, fill, fill)) {
+    if (filled > 0 && !FillRect2d(path, brush, x, y, filled, height, fill, fill)) {
       DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): Cannot draw the progress-path (1) !");
       return 0;
     }
     return 1;
   }
   const float half = width / 2;
-  if (!FillRect(path, brush, x, y, half, height, fill, fill)) {
+  if (!FillRect2d(path, brush, x, y, half, height, fill, fill)) {
     DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): Cannot draw the progress-path (2a)!");
     return 0;
   }
-  if (!FillRect(path, brush, x + half, y, filled - half, height, fill, end)) {
+  if (!FillRect2d(path, brush, x + half, y, filled - half, height, fill, end)) {
     DebugPrintf("ERROR in TInterfaceMenu::DrawProgressBar(): Cannot draw the progress-path (2b) !");
     return 0;
   }

@@ -16,6 +16,7 @@
 #include "frontend/TText.h"
 #include "frontend/video/VideoPlayback.h"
 #include "gfx/Random.h"
+#include "input/InputEvents.h"
 #include "input/TInputPC.h"
 #include "os/Window.h"
 #include "netgame/TNetworkManager.h"
@@ -247,6 +248,8 @@ void StepFrame() {
     return;
   }
   if (gTInput) gTInput->Update();
+  // The menus see a click quicker than a frame.
+  input::LatchMouseButtons();
   TNetworkManager::update();
   if (gTScriptManager) gTScriptManager->UpdateClocks();
   const int32_t fps = MeasureFps();

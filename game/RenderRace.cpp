@@ -177,6 +177,8 @@ int TRenderEngine::RenderRace() {
   if (interfaceWorld && gTInterfaceMenu && gTInterfaceMenu->HasPopup()) {
     if (gfx::CameraBeginUpdate(interface)) {
       SetFog(0);
+      SetDepthStates(0, 0);
+      gTInterfaceMenu->DimBehindPopup(interfaceCamera);
       SetDepthStates(1, 1);
       SetAlphaBlending();
       RenderWorldWithout(interfaceWorld, gTInterfaceMenu->interfaceManager);

@@ -128,6 +128,7 @@ class TInputPC : public TInput {
   bool grabRepeating = false;
   bool grabHeld = false;
   int32_t grabLastKey = -1;
+  int32_t grabKeyDownAtStart = -1;  // a key down as the grab started, which acts only once let go
   TStopwatch grabStopwatch;
   int32_t grabEndReason = kTextGrabEnter;
 
@@ -138,7 +139,7 @@ class TInputPC : public TInput {
   };
   struct GrabKeys {
     bool looked = false;
-    int32_t esc = 0, enter = 0, enterNumpad = 0, del = 0, sup = 0, space = 0, tab = 0;
+    int32_t esc = 0, enter = 0, enterNumpad = 0, del = 0, sup = 0, tab = 0;
   };
 
   int32_t AcquisitionStep();
@@ -151,6 +152,7 @@ class TInputPC : public TInput {
   void TakeSavedActions(TInputConfig* config);
   void EndAcquisition();
   void HandleGrabbedKey(int32_t code);
+  void AddTypedText();
   void StoreAcquired(int32_t code);
   bool IsPollable(int32_t device) const;
 

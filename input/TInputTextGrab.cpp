@@ -4,9 +4,10 @@
 #include <thread>
 
 #include "core/DebugLog.h"
+#include "input/InputEvents.h"
 #include "input/TInputPC.h"
 #include "input/lib/CInputEx.h"
-#include "input/lib/KeyNames.h"
+#include "os/Path.h"
 
 void (*gTextGrabEndHook)() = nullptr;
 
@@ -34,10 +35,17 @@ int32_t TInputPC::StartTextGrab(const int32_t* device, int32_t maximum, int32_t 
   grabbedMaximum = maximum;
   acquisitionActive = textGrab = true;
   grabTabAllowed = tabAllowed != 0;
-  // A new entry starts with no key held, so its first key always types.
+  // A new entry starts with no key held, so its first key always types. The Enter that opened it
+  // may still be down after the wait, and must not end it: that key acts only once let go.
   grabLastKey = -1;
   grabHeld = grabRepeating = false;
+  int32_t downDevice, downKind, downCode, downSign;
+  grabKeyDownAtStart = AcqiereKey(kDeviceKeyboard, 3, &downDevice, &downKind, &downCode, &downSign) &&
+                               downDevice == grabDevice && downKind == 10
+                           ? downCode
+                           : -1;
   grabStopwatch.Start();
+  input::StartTextInput();
   return 1;
 }
 
@@ -61,6 +69,7 @@ int32_t TInputPC::StopTextGrab(int32_t reason, int32_t notify) {
   LogGrabbedText(grabbedLength);
   DebugPrintf("------------------>>>> Stop text grab ...");
   acquisitionActive = textGrab = false;
+  input::StopTextInput();
   grabEndReason = reason;
   if (notify && gTextGrabEndHook) gTextGrabEndHook();
   return 1;
@@ -74,18 +83,21 @@ int32_t TInputPC::UpdateTextGrab() {
                  FindKeyCode("ENTER NUMPAD"),
                  FindKeyCode("DEL"),
                  FindKeyCode("SUP"),
-                 FindKeyCode("SPACE"),
                  FindKeyCode("TAB")};
   }
+  AddTypedText();
   int32_t device, kind, code, sign;
   if (!AcqiereKey(kDeviceKeyboard, 3, &device, &kind, &code, &sign)) {
     // A key let go ends its hold, so that a double letter ("SS") types twice.
     grabLastKey = -1;
     grabHeld = grabRepeating = false;
+    grabKeyDownAtStart = -1;
     return 1;
   }
   ResetControls();
   if (device != grabDevice || kind != 10) return 1;
+  if (code == grabKeyDownAtStart) return 1;
+  grabKeyDownAtStart = -1;
   if (code == grabKeys_.esc) return StopTextGrab(kTextGrabCancelled, 1);
   if (code == grabKeys_.enter || code == grabKeys_.enterNumpad) return StopTextGrab(kTextGrabEnter, 1);
   if (code == grabKeys_.tab && !grabTabAllowed) return StopTextGrab(kTextGrabTab, 1);
@@ -109,12 +121,15 @@ int32_t TInputPC::UpdateTextGrab() {
   return 1;
 }
 
+// The characters come from the system's typed text, so that the keyboard's layout, its dead keys
+// and its input method give what the player sees on the keys; the keys themselves only erase.
 void TInputPC::HandleGrabbedKey(int32_t code) {
-  if (code == grabKeys_.del || code == grabKeys_.sup) {
-    RemoveGrabbedChar(grabbedLength - 1);
-  } else if (code == grabKeys_.space) {
-    AddGrabbedChar(' ');
-  } else if (code >= 0 && code <= 255 && gKeyNames[code].typesCharacter && gKeyNames[code].name[0]) {
-    AddGrabbedChar(gKeyNames[code].name[0]);
-  }
+  if (code == grabKeys_.del || code == grabKeys_.sup) RemoveGrabbedChar(grabbedLength - 1);
+}
+
+// The game's texts are 8-bit: a character that has none stays '?'. Control characters type
+// nothing (the Enter and Tab keys end or pass through the entry as keys).
+void TInputPC::AddTypedText() {
+  for (const char c : os::Utf8ToCp1252(input::TakeTypedText()))
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) AddGrabbedChar(c);
 }

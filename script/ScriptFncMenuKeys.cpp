@@ -2,7 +2,9 @@
 // screen or of the open popup. While a popup is open only its own scripts see the keys, and the
 // selection is the popup's while its scripts run.
 #include "core/DebugLog.h"
+#include "frontend/MenuPointer.h"
 #include "frontend/TInterfaceMenu.h"
+#include "input/InputEvents.h"
 #include "input/TInputPC.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
@@ -98,6 +100,22 @@ int8_t PushRightSelected() { return IsSelected() && PushRight(); }
 int8_t PushEscSelected() { return IsSelected() && PushEsc(); }
 int8_t PushEnterSelected() { return IsSelected() && PushEnter(); }
 
+// The mouse on the menus' layout, -1 without a window to point in.
+float GetMenuPointerX() {
+  TMenuPoint point;
+  return MenuPointer(&point) ? point.x : -1;
+}
+float GetMenuPointerY() {
+  TMenuPoint point;
+  return MenuPointer(&point) ? point.y : -1;
+}
+// The left button, which a popup keeps from the screen under it as it keeps the keys.
+int8_t PushMouseLeft() {
+  const TInterfaceMenu* menu = gTInterfaceMenu;
+  if (!input::CurrentMouse().frameButtons[0]) return 0;
+  return menu && menu->HasPopup() && menu->mainInterfaceBlocked ? 0 : 1;
+}
+
 }  // namespace
 
 void AttachScriptFncMenuKeys() {
@@ -129,4 +147,7 @@ void AttachScriptFncMenuKeys() {
   SV_ATTACH_SCRIPT_BODY(PushRightSelected);
   SV_ATTACH_SCRIPT_BODY(PushEscSelected);
   SV_ATTACH_SCRIPT_BODY(PushEnterSelected);
+  SV_ATTACH_SCRIPT_BODY(GetMenuPointerX);
+  SV_ATTACH_SCRIPT_BODY(GetMenuPointerY);
+  SV_ATTACH_SCRIPT_BODY(PushMouseLeft);
 }

@@ -55,11 +55,13 @@ env -u XDG_RUNTIME_DIR XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 
 # The player's first profile, made by the installed game through its menus on a real X server
 # with keys typed from outside, as a player makes it: Escape skips the intro, Enter on PLAY opens
-# the profile screen while no player is chosen, and Enter on NEW PROFILE saves it at once. A key
-# lost in a long frame (the menus read which keys are down once a frame) is typed again: Escape
-# acts on no menu, and each Enter goes one screen further until the profile is on disk. A key is
-# held 0.1 s, past a frame but short of the menus' 0.2 s repeat; the script waits on what the game
-# writes, never on fixed times alone, and the bounds are wide for a loaded machine.
+# the profile screen while no player is chosen, Enter on NEW PROFILE starts the typing of its name
+# and Enter again keeps it, none here, which saves the profile as "PILOT 1". A key lost in a long
+# frame (the menus read which keys are down once a frame) is typed again: Escape drops a name being
+# typed, or goes back to the main menu, where it asks whether to quit with NO first, which Enter
+# answers; each Enter goes one step further until the profile is on disk. A key is held 0.1 s,
+# past a frame but short of the menus' 0.2 s repeat; the script waits on what the game writes,
+# never on fixed times alone, and the bounds are wide for a loaded machine.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 deadline=$((SECONDS + 60))
@@ -82,7 +84,7 @@ until [ -f "$profile" ]; do
   # Until it is waited for, a game that ended stays as a zombie, which a signal would still find.
   read -r _ _ state _ <"/proc/$player/stat"
   [ "$state" != Z ] || fail "the game ended before a profile was saved: $(cat "$work/game.log")"
-  for key in Escape Return Return; do
+  for key in Escape Return Return Return; do
     [ -f "$profile" ] && break
     xdotool keydown "$key" sleep 0.1 keyup "$key"
     for _ in 1 2 3 4 5 6 7 8 9 10; do [ -f "$profile" ] && break; sleep 0.1; done

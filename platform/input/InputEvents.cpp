@@ -1,6 +1,10 @@
 #include "input/InputEvents.h"
 
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_keyboard.h>
+
+#include <cstring>
+#include <string>
 
 #include "input/SdlScancodes.h"
 
@@ -9,12 +13,18 @@ namespace input {
 namespace {
 std::array<uint8_t, 256> gKeys{};
 MouseState gMouse;
+// Buttons gone down since the last latch, so that a click quicker than a frame is seen.
+std::array<uint8_t, 5> gPressed{};
+// Text typed since the last take, as UTF-8; bounded, since nothing takes it while no entry runs.
+std::string gTyped;
+constexpr size_t kMaxTyped = 512;
 
 void SetMouseButton(uint8_t sdlButton, bool down) {
   // SDL numbers buttons from 1: left, middle, right, X1, X2. The game's order is left, right, middle.
   static constexpr int kOrder[] = {-1, 0, 2, 1, 3, 4};
   if (sdlButton < 1 || sdlButton > 5) return;
   gMouse.buttons[kOrder[sdlButton]] = down ? 1 : 0;
+  if (down) gPressed[kOrder[sdlButton]] = 1;
 }
 }  // namespace
 
@@ -30,6 +40,9 @@ void ProcessEvent(const SDL_Event& event) {
       gMouse.y = event.motion.y;
       gMouse.dx += event.motion.xrel;
       gMouse.dy += event.motion.yrel;
+      break;
+    case SDL_TEXTINPUT:
+      if (gTyped.size() + std::strlen(event.text.text) <= kMaxTyped) gTyped += event.text.text;
       break;
     case SDL_MOUSEWHEEL:
       gMouse.wheel += event.wheel.y;
@@ -49,11 +62,31 @@ void ProcessEvent(const SDL_Event& event) {
 void ReleaseAllKeys() {
   gKeys.fill(0);
   gMouse.buttons.fill(0);
+  gMouse.frameButtons.fill(0);
+  gPressed.fill(0);
 }
 
 const std::array<uint8_t, 256>& KeyStates() { return gKeys; }
 
 const MouseState& CurrentMouse() { return gMouse; }
+
+void LatchMouseButtons() {
+  for (size_t i = 0; i < gPressed.size(); ++i) gMouse.frameButtons[i] = gMouse.buttons[i] | gPressed[i];
+  gPressed.fill(0);
+}
+
+void StartTextInput() {
+  gTyped.clear();
+  SDL_StartTextInput();
+}
+
+void StopTextInput() { SDL_StopTextInput(); }
+
+std::string TakeTypedText() {
+  std::string taken;
+  taken.swap(gTyped);
+  return taken;
+}
 
 MouseState TakeMouseMotion() {
   MouseState taken = gMouse;

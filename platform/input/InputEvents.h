@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 union SDL_Event;
 
@@ -21,9 +22,19 @@ struct MouseState {
   int32_t x = 0, y = 0;           // position in the window
   int32_t dx = 0, dy = 0, wheel = 0;  // motion since the last TakeMouseMotion
   std::array<uint8_t, 5> buttons{};
+  std::array<uint8_t, 5> frameButtons{};  // down at the last latch, or gone down since the one before
 };
 
+// Typed text, with the keyboard's layout and the system's input method: what a key or a
+// composition typed, not which keys went down. Starting forgets what was typed before.
+void StartTextInput();
+void StopTextInput();
+// The text typed since the last take (UTF-8), emptied.
+std::string TakeTypedText();
+
 const MouseState& CurrentMouse();
+// Once a frame: sets frameButtons, which count a button that went down and up since the last latch.
+void LatchMouseButtons();
 // Returns the motion gathered since the last call and starts gathering again.
 MouseState TakeMouseMotion();
 

@@ -31,12 +31,16 @@
 namespace {
 
 // One string drawn by the display: its glyphs (blanks draw none), where its first glyph sits
-// (device units from the bottom left), its height and the alpha of its colour.
+// (device units from the bottom left), its height and the alpha of its colour; and the black copy
+// drawn just before it, when there was one, by how far it lies right and below.
 struct Drawn {
   std::string glyphs;
   float x, y, height;
   int alpha;
   gfx::Rgba colour;
+  bool shadowed = false;
+  float shadowRight = 0, shadowBelow = 0;
+  int shadowAlpha = 0;
 };
 
 // The display of a pod on a 640 x 480 screen, with the default font and a few texts, on a held
@@ -64,8 +68,26 @@ class InterfaceGameTest : public GlyphScreenFixture {
     return display->SetFadeText(index, 40, gfx::Rgba{255, 255, 255, 200}, fadeIn, hold, fadeOut, -1, 330, endless);
   }
 
-  // The strings drawn since the last look, read back from the glyph cells of the kit's font.
+  // The strings drawn since the last look, read back from the glyph cells of the kit's font, each
+  // with its shadow noted rather than listed.
   std::vector<Drawn> TakeTexts() {
+    std::vector<Drawn> texts;
+    for (Drawn& drawn : TakeDraws()) {
+      Drawn* last = texts.empty() ? nullptr : &texts.back();
+      const bool black = last && last->colour.red == 0 && last->colour.green == 0 && last->colour.blue == 0;
+      if (black && !last->shadowed && last->glyphs == drawn.glyphs) {
+        drawn.shadowed = true;
+        drawn.shadowRight = last->x - drawn.x;
+        drawn.shadowBelow = drawn.y - last->y;
+        drawn.shadowAlpha = last->alpha;
+        *last = drawn;
+      } else {
+        texts.push_back(drawn);
+      }
+    }
+    return texts;
+  }
+  std::vector<Drawn> TakeDraws() {
     std::vector<Drawn> texts;
     constexpr int kColumns = 16;
     constexpr int kRows = (gfx::kCharsetLast - gfx::kCharsetFirst + kColumns) / kColumns;
@@ -110,7 +132,7 @@ TEST_F(InterfaceGameTest, LapRankTimeAndSpeedSitAtTheirPlaces) {
     float x, y, height;
   } const expected[] = {
       {"2", 32, 428, 35},       {"/8", 58.25f, 428, 25},                             // rank of 8, top left
-      {"0.", 32, 398, 25},      {"00", 69.5f, 398, 15},   {"nmh", 148.25f, 398, 15},  // speed, unit after "999.99"
+      {"0.", 32, 398, 25},      {"00", 69.5f, 398, 15},   {"km/h", 148.25f, 398, 15},  // speed, unit after "999.99"
       {"2", 544.25f, 428, 35},  {"/3", 570.5f, 428, 25},                             // lap of 3, ending at 608
       {"1", 476.75f, 398, 25},  {"'01", 495.5f, 398, 25}, {".23", 551.75f, 398, 25},  // race time
       {"0", 529.25f, 378, 15},  {"'59", 540.5f, 378, 15}, {".99", 574.25f, 378, 15},  // best lap below it
@@ -123,6 +145,12 @@ TEST_F(InterfaceGameTest, LapRankTimeAndSpeedSitAtTheirPlaces) {
     EXPECT_FLOAT_EQ(drawn[i].x, expected[i].x) << expected[i].glyphs;
     EXPECT_FLOAT_EQ(drawn[i].y, expected[i].y) << expected[i].glyphs;
     EXPECT_FLOAT_EQ(drawn[i].height, expected[i].height) << expected[i].glyphs;
+    // A dark copy close below and to the right keeps the figures legible on a pale sky.
+    EXPECT_TRUE(drawn[i].shadowed) << expected[i].glyphs;
+    EXPECT_GE(drawn[i].shadowRight, 1) << expected[i].glyphs;
+    EXPECT_LE(drawn[i].shadowRight, expected[i].height / 8) << expected[i].glyphs;
+    EXPECT_NEAR(drawn[i].shadowBelow, drawn[i].shadowRight, 0.01f) << expected[i].glyphs;
+    EXPECT_EQ(drawn[i].shadowAlpha, drawn[i].alpha) << expected[i].glyphs;
   }
 }
 
@@ -133,12 +161,12 @@ TEST_F(InterfaceGameTest, SwitchesAndLimitsChooseWhatIsDrawn) {
   display->drawPercent = 1;
   display->percent = 42;
   ASSERT_EQ(display->Display(), 1);
-  EXPECT_EQ(TakeGlyphs(), (std::vector<std::string>{"8", "/8", "0.", "00", "nmh", "0", "'00", ".00", "-'--.--",
+  EXPECT_EQ(TakeGlyphs(), (std::vector<std::string>{"8", "/8", "0.", "00", "km/h", "0", "'00", ".00", "-'--.--",
                                                     "SPD", "42%", "Contaminate"}));
   display->drawRank = display->drawMode = display->drawPercent = 0;
   gGameState = 15;
   ASSERT_EQ(display->Display(), 1);
-  EXPECT_EQ(TakeGlyphs(), (std::vector<std::string>{"0.", "00", "nmh", "0", "'00", ".00", "-'--.--"}));
+  EXPECT_EQ(TakeGlyphs(), (std::vector<std::string>{"0.", "00", "km/h", "0", "'00", ".00", "-'--.--"}));
   gGameState = 0;
 }
 

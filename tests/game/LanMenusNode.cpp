@@ -56,6 +56,7 @@
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "script/TScriptObject.h"
+#include "support/TypedText.h"
 
 namespace {
 
@@ -71,15 +72,15 @@ void PushKey(Uint32 type, SDL_Scancode scancode) {
 }
 
 // Keys given to the game one frame after another: each goes down for one frame, then up, with a
-// few frames between keys.
+// few frames between keys. A typed character's key goes down with the text the system makes of it.
 class Keys {
  public:
-  void Tap(SDL_Scancode key) { steps_.push_back(key); }
+  void Tap(SDL_Scancode key) { steps_.push_back({key, '\0'}); }
   void Type(const std::string& text) {
     for (char c : text) {
-      if (c >= 'A' && c <= 'Z') Tap(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')));
-      else if (c >= '1' && c <= '9') Tap(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')));
-      else if (c == '0') Tap(SDL_SCANCODE_0);
+      if (c >= 'A' && c <= 'Z') steps_.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')), c});
+      else if (c >= '1' && c <= '9') steps_.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')), c});
+      else if (c == '0') steps_.push_back({SDL_SCANCODE_0, c});
     }
   }
   bool Idle() const { return steps_.empty() && !held_; }
@@ -92,15 +93,24 @@ class Keys {
     } else if (gap_ > 0) {
       --gap_;
     } else if (!steps_.empty()) {
-      heldKey_ = steps_.front();
-      steps_.pop_front();
+      heldKey_ = steps_.front().key;
       PushKey(SDL_KEYDOWN, heldKey_);
+      if (steps_.front().text) {
+        const char text[2] = {steps_.front().text, '\0'};
+        SDL_Event e = testsupport::TypedTextEvent(text);
+        SDL_PushEvent(&e);
+      }
+      steps_.pop_front();
       held_ = true;
     }
   }
 
  private:
-  std::deque<SDL_Scancode> steps_;
+  struct Press {
+    SDL_Scancode key;
+    char text;
+  };
+  std::deque<Press> steps_;
   bool held_ = false;
   SDL_Scancode heldKey_ = SDL_SCANCODE_UNKNOWN;
   int gap_ = 10;
@@ -200,8 +210,13 @@ int Play(const Role& role) {
       keys.Tap(SDL_SCANCODE_DOWN);  // MULTIPLAYER: no profile chosen yet, so the profile screen first
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "menu_profile" && first) {
-      if (!role.name.empty()) keys.Tap(SDL_SCANCODE_DOWN);  // the saved profile, below NEW PROFILE
-      keys.Tap(SDL_SCANCODE_RETURN);  // or NEW PROFILE, then the multiplayer screen
+      if (!role.name.empty()) {
+        keys.Tap(SDL_SCANCODE_DOWN);    // the saved profile, below NEW PROFILE
+        keys.Tap(SDL_SCANCODE_RETURN);  // then the multiplayer screen
+      } else {
+        keys.Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE, its name left to the game: "PILOT 1"
+        keys.Tap(SDL_SCANCODE_RETURN);  // then the multiplayer screen
+      }
     } else if (screen == "Menu_Multi" && first) {
       if (!host) keys.Tap(SDL_SCANCODE_DOWN);  // JOIN A LAN GAME
       keys.Tap(SDL_SCANCODE_RETURN);           // or HOST A LAN GAME

@@ -154,15 +154,20 @@ TEST_F(PadControls, APadWalksTheMenusAndItsRightTriggerDrivesThePod) {
   StartGame();
   TapButton(SDL_CONTROLLER_BUTTON_A);  // PLAY, with no player yet: the profiles
   ASSERT_EQ(Screen(), "menu_profile");
-  TapButton(SDL_CONTROLLER_BUTTON_A);  // NEW PROFILE, then the race screen
+  TapButton(SDL_CONTROLLER_BUTTON_A);  // NEW PROFILE: its name is typed
+  TapButton(SDL_CONTROLLER_BUTTON_A);  // none: "PILOT 1", then the race screen
   Frames(2);
   ASSERT_EQ(Screen(), "menu_track");
-  // B is the menus' back key.
+  // B is the menus' back key: back to the main menu, and A on PLAY comes again.
   SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_B, SDL_PRESSED);
   Frames(1);
   EXPECT_EQ(EvalNumber("PushEsc()"), 1);
   SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_B, SDL_RELEASED);
   Frames(2);
+  ASSERT_EQ(Screen(), "menu_intro");
+  TapButton(SDL_CONTROLLER_BUTTON_A);
+  Frames(2);
+  ASSERT_EQ(Screen(), "menu_track");
   // The d-pad moves down to the race alone and A starts it.
   TapButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
   EXPECT_EQ(EvalNumber(MenuScreenObject() + ".menu.chosen"), 2);

@@ -1,11 +1,13 @@
 // The demo game from its intro and main menu, played with the keyboard as a player would: a new
-// profile, the race after its clip, the result screen with the track's best time, back to the main
-// menu and out; the best time is in the game file afterwards.
+// profile under a typed name, the race after its clip, its pause over the race darkened, the result
+// screen with the track's best time, back to the main menu and out; the best time is in the game
+// file afterwards under the typed name.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <deque>
+#include <string>
 
 #include "frontend/SaveFileLayout.h"
 #include "frontend/TBackupPC.h"
@@ -13,6 +15,7 @@
 #include "game/ConfigIni.h"
 #include "game/LaunchOptions.h"
 #include "game/WholeGameFixture.h"
+#include "support/TypedText.h"
 
 namespace {
 
@@ -26,7 +29,9 @@ namespace {
 class KeyPlayer {
  public:
   void Tap(SDL_Scancode key) { Hold(key, 1); }
-  void Hold(SDL_Scancode key, int pictures) { steps.push_back({key, pictures}); }
+  void Hold(SDL_Scancode key, int pictures) { steps.push_back({key, pictures, ""}); }
+  // Text as the system gives it for keys typed with the keyboard's layout (UTF-8).
+  void Type(const std::string& utf8) { steps.push_back({SDL_SCANCODE_UNKNOWN, 0, utf8}); }
   // Once the last key is up and its gap has passed: a screen that a key asked for shows from the next
   // frame on, so the keys chosen by the screen shown then are that screen's.
   bool Idle() const { return steps.empty() && !held && gapLeft <= 0; }
@@ -43,6 +48,13 @@ class KeyPlayer {
       --gapLeft;
       return;
     }
+    if (!steps.front().text.empty()) {
+      SDL_Event e = testsupport::TypedTextEvent(steps.front().text.c_str());
+      SDL_PushEvent(&e);
+      steps.pop_front();
+      gapLeft = 4;
+      return;
+    }
     heldKey = steps.front().key;
     holdLeft = steps.front().hold;
     steps.pop_front();
@@ -54,6 +66,7 @@ class KeyPlayer {
   struct Step {
     SDL_Scancode key;
     int hold;
+    std::string text;
   };
   std::deque<Step> steps;
   bool held = false;
@@ -105,22 +118,32 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   const std::vector<std::string> data = Listing(dir.Path());
   KeyPlayer keys;
   bool raced = false, quitting = false;
+  // The race as it was driven, and paused.
+  int raceAt = 0, pauseAt = 0;
+  std::vector<uint8_t> racePicture, pausePicture;
   gShown.onShown = [&] {
     keys.OnPicture();
+    if (gShown.shown == raceAt) racePicture = gShown.picture;
+    if (gShown.shown == pauseAt) pausePicture = gShown.picture;
     if (gShown.shown == 3000) os::PostWindowClose();  // a game that lost its way ends all the same
     const std::string screen = gVideoPlaying ? "video" : gGameState == 1 ? Screen() : "race";
     if (screens.empty() || screens.back() != screen) screens.push_back(screen);
+    if (screen == "race" && gTInterfaceMenu && gTInterfaceMenu->HasPopup() && pauseAt == 0)
+      gShown.captureAt = pauseAt = gShown.shown + 2;
     if (!keys.Idle()) return;
     if (screen == "menu_intro" && !raced) {
       keys.Tap(SDL_SCANCODE_RETURN);  // PLAY: no profile yet, so the profile screen
     } else if (screen == "menu_profile") {
-      keys.Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE
+      keys.Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE: its name is typed
+      keys.Type("Zo\xC3\xA9");          // "Zoé"
+      keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "menu_track") {
       keys.Tap(SDL_SCANCODE_DOWN);    // ARCADE ALONE
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "race" && gShown.going && !raced) {
       raced = true;
       keys.Hold(SDL_SCANCODE_UP, 90);  // up the straight
+      gShown.captureAt = raceAt = gShown.shown + 80;
       keys.Tap(SDL_SCANCODE_ESCAPE);  // the pause menu
       keys.Tap(SDL_SCANCODE_DOWN);    // QUIT RACE
       keys.Tap(SDL_SCANCODE_RETURN);
@@ -175,6 +198,16 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
     for (int x = 160; x < 600; ++x) bestPixels += Near(Pixel(x, y), {185, 200, 215});
   EXPECT_GT(bestPixels, 50);
 
+  // The pause darkens the race behind its texts.
+  ASSERT_EQ(racePicture.size(), gShown.picture.size()) << "the race was not seen";
+  ASSERT_EQ(pausePicture.size(), gShown.picture.size()) << "the pause was not seen";
+  const auto light = [](const std::vector<uint8_t>& picture) {
+    double sum = 0;
+    for (size_t i = 0; i < picture.size(); i += 4) sum += picture[i] + picture[i + 1] + picture[i + 2];
+    return sum / static_cast<double>(picture.size() / 4);
+  };
+  EXPECT_LT(light(pausePicture), 0.7 * light(racePicture));
+
   // The profile and the track's best race time are on disk for the next run, in the player's folder.
   EXPECT_EQ(Listing(dir.Path()), data);
   EXPECT_TRUE(std::filesystem::is_regular_file(home.Path() / "skyvolta3/SAVE/1.sav"));
@@ -184,11 +217,11 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   EXPECT_STREQ(next.lastGame, "1");
   EXPECT_STREQ(next.bestArcade[0].trackName, "Demo");
   // The race was left from the pause menu: its rank counts, but it has no race time to keep.
-  EXPECT_STREQ(next.bestArcade[0].slots[kBestRank].playerName, "PILOT 1");
+  EXPECT_STREQ(next.bestArcade[0].slots[kBestRank].playerName, "Zo\xE9");
   EXPECT_EQ(next.bestArcade[0].slots[kBestRank].value, 1);
   EXPECT_STREQ(next.bestArcade[0].slots[kBestRaceTime].playerName, "");
   ASSERT_EQ(next.LoadPlayerSave("1"), 1);
-  EXPECT_STREQ(next.playerInfo.playerName, "PILOT 1");
+  EXPECT_STREQ(next.playerInfo.playerName, "Zo\xE9");
 }
 
 }  // namespace

@@ -5,15 +5,17 @@
 #include <thread>
 #include <vector>
 
+#include "input/InputEvents.h"
 #include "input/InputManagerRig.h"
 #include "support/LogCapture.h"
+#include "support/TypedText.h"
 
 using testsupport::FakeDeviceSpec;
 using testsupport::InputManagerRig;
 
 namespace {
 
-constexpr int kA = 0x1E, kB = 0x30, kEsc = 0x01, kEnter = 0x1C, kTab = 0x0F, kSpace = 0x39, kDel = 0x0E;
+constexpr int kA = 0x1E, kEsc = 0x01, kEnter = 0x1C, kTab = 0x0F, kDel = 0x0E;
 
 int gHookCalls = 0;
 
@@ -29,6 +31,11 @@ class TextGrabTest : public ::testing::Test {
     keyboard_->SetButton(key, true);
     rig_.Frame();
     keyboard_->SetButton(key, false);
+    rig_.Frame();
+  }
+  // Text as the system delivers it for the keys typed, with the keyboard's layout (UTF-8).
+  void Type(const char* utf8) {
+    input::ProcessEvent(testsupport::TypedTextEvent(utf8));
     rig_.Frame();
   }
   void Start(int32_t maximum, bool tab = true) {
@@ -52,11 +59,13 @@ TEST_F(TextGrabTest, TypesUpToTheMaximum) {
   EXPECT_TRUE(in.textGrab);
   EXPECT_TRUE(in.acquisitionActive);
   Tap(kA);
-  Tap(kSpace);
-  Tap(kB);
-  EXPECT_EQ(Text(), "A B");
+  EXPECT_EQ(Text(), "") << "a key types only what the system makes of it";
+  Type("A");
+  Type(" b");
+  EXPECT_EQ(Text(), "A b");
   Tap(kDel);
   EXPECT_EQ(Text(), "A ");
+  Type("\t");
   Tap(kTab);
   EXPECT_TRUE(in.textGrab) << "TAB is allowed here and types nothing";
   Tap(kEnter);
@@ -66,7 +75,7 @@ TEST_F(TextGrabTest, TypesUpToTheMaximum) {
 
   Start(3);
   EXPECT_EQ(Text(), "");
-  for (int i = 0; i < 5; ++i) Tap(i % 2 ? kA : kB);
+  Type("BABAB");
   EXPECT_EQ(Text(), "BAB");
   EXPECT_EQ(in.AddGrabbedChar('x'), 0);
   EXPECT_EQ(in.RemoveGrabbedChar(0), 1);
@@ -76,15 +85,48 @@ TEST_F(TextGrabTest, TypesUpToTheMaximum) {
   EXPECT_EQ(in.grabbedMaximum, 3);
 }
 
-TEST_F(TextGrabTest, HeldKeyRepeatsAfterADelay) {
+// The game's texts are 8-bit: a letter of another script has no byte, and what was typed before the
+// entry began is not the entry's.
+TEST_F(TextGrabTest, TypedLettersBecomeTheGamesEightBitText) {
+  Type("lost");
+  Start(20);
+  Type("Zo\xC3\xA9");  // "Zoé"
+  Type("\xE2\x82\xAC\xD0\x96!");  // the euro sign has a byte, the Cyrillic letter none
+  EXPECT_EQ(Text(), "Zo\xE9\x80?!");
+  Tap(kEnter);
+  EXPECT_EQ(Text(), "Zo\xE9\x80?!");
+  Type("after");
+  Start(20);
+  EXPECT_EQ(Text(), "") << "nothing typed between two entries is kept";
+}
+
+// The Enter that opened the entry, held past the start's wait, neither ends it nor types.
+TEST_F(TextGrabTest, AKeyHeldAsTheEntryStartsActsOnlyOnceLetGo) {
+  TInputPC& in = *rig_.manager;
+  keyboard_->SetButton(kEnter, true);
+  Start(20);
+  for (int i = 0; i < 5; ++i) rig_.Frame();
+  EXPECT_TRUE(in.textGrab);
+  Type("Z");
+  keyboard_->SetButton(kEnter, false);
+  rig_.Frame();
+  EXPECT_TRUE(in.textGrab);
+  Tap(kEnter);
+  EXPECT_FALSE(in.textGrab);
+  EXPECT_EQ(in.grabEndReason, kTextGrabEnter);
+  EXPECT_EQ(Text(), "Z");
+}
+
+TEST_F(TextGrabTest, HeldEraseKeyRepeatsAfterADelay) {
   Start(128);
-  keyboard_->SetButton(kA, true);
+  Type(std::string(40, 'x').c_str());
+  keyboard_->SetButton(kDel, true);
   std::vector<int> typedAt;
   int t = 0;
   for (int frame = 0; frame < 63; ++frame, t += 16) {
     const size_t before = Text().size();
     rig_.Frame(16);
-    if (Text().size() > before) typedAt.push_back(t);
+    if (Text().size() < before) typedAt.push_back(t);
   }
   ASSERT_GE(typedAt.size(), 2u);
   EXPECT_EQ(typedAt[0], 0);
@@ -97,21 +139,19 @@ TEST_F(TextGrabTest, HeldKeyRepeatsAfterADelay) {
   EXPECT_LE(typedAt.size(), 11u);
 }
 
-TEST_F(TextGrabTest, AKeyPressedAgainAfterItsReleaseTypesAgain) {
+TEST_F(TextGrabTest, AKeyPressedAgainAfterItsReleaseActsAgain) {
   Start(128);
-  Tap(kA);
-  Tap(kA);
-  Tap(kB);
-  Tap(kA);
-  Tap(kA);
-  EXPECT_EQ(Text(), "AABAA");
+  Type("ABCDE");
+  Tap(kDel);
+  Tap(kDel);
+  EXPECT_EQ(Text(), "ABC");
 }
 
 TEST_F(TextGrabTest, EscapeCancelsAndKeepsTheText) {
   TInputPC& in = *rig_.manager;
   testsupport::LogCapture log;
   Start(20);
-  Tap(kA);
+  Type("A");
   Tap(kEsc);
   EXPECT_FALSE(in.textGrab);
   EXPECT_FALSE(in.acquisitionActive);
@@ -122,8 +162,8 @@ TEST_F(TextGrabTest, EscapeCancelsAndKeepsTheText) {
   EXPECT_EQ(gHookCalls, 1);
 
   Start(20, false);
-  Tap(kA);
-  EXPECT_EQ(Text(), "A") << "a new grab types its first key even when it repeats the last one";
+  Type("A");
+  EXPECT_EQ(Text(), "A");
   Tap(kTab);
   EXPECT_EQ(in.grabEndReason, kTextGrabTab);
   EXPECT_EQ(in.StopTextGrab(kTextGrabCancelled, 0), 1);

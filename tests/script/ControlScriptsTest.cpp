@@ -2,15 +2,17 @@
 // the end of a text entry told to the menu screen's scripts.
 #include <gtest/gtest.h>
 
+#include "input/InputEvents.h"
 #include "input/InputManagerRig.h"
 #include "race/TEntity.h"
 #include "script/ScriptFixture.h"
 #include "script/ScriptFncControls.h"
 #include "script/ScriptGlobalVariables.h"
+#include "support/TypedText.h"
 
 namespace {
 
-constexpr int kA = 0x1E, kTab = 0x0F, kEnter = 0x1C;
+constexpr int kTab = 0x0F, kEnter = 0x1C;
 
 class ControlScripts : public scripttest::ScriptTest {
  protected:
@@ -27,6 +29,11 @@ class ControlScripts : public scripttest::ScriptTest {
     devices.keyboard->SetButton(key, true);
     rig.Frame();
     devices.keyboard->SetButton(key, false);
+    rig.Frame();
+  }
+  // Text as the system gives it for the keys typed.
+  void Type(const char* utf8) {
+    input::ProcessEvent(testsupport::TypedTextEvent(utf8));
     rig.Frame();
   }
   testsupport::RigDevices devices;
@@ -80,7 +87,7 @@ TEST_F(ControlScripts, TheEndOfATextEntryReachesTheMenuScripts) {
   ASSERT_NE(screen.CreateEntity(kEntityInterface, "Box", nullptr, "Box", 0), nullptr);
   EXPECT_EQ(Eval("StartTextGrab(500)"), "1");
   EXPECT_EQ(rig.manager->grabbedMaximum, 128);
-  Tap(kA);
+  Type("A");
   Tap(kTab);
   EXPECT_EQ(Eval("GetGrabbedText()"), "A") << "TAB does not end this entry";
   Tap(kEnter);

@@ -78,6 +78,10 @@ function ControlsMenu.Update(self)
   end
   ControlsMenu.StepColumn(self)
   local line, key = Menu.Step(self.menu)
+  if key == "back" then
+    LoadInterface("menu_options")
+    return
+  end
   if line == nil or key ~= "enter" then return end
   self.notice = nil
   if line.what == "back" then

@@ -1,5 +1,6 @@
 -- The demo's main menu: play alone or race other machines on the LAN (each through the profile
--- screen when no player is chosen yet), the profiles, the options, and quitting the game.
+-- screen when no player is chosen yet), the profiles, the options, and quitting the game (Escape
+-- asks first).
 MainMenu = {}
 
 function MainMenu.Init(self)
@@ -18,9 +19,14 @@ function MainMenu.Update(self)
   if player ~= nil and player ~= "" then
     PrintStringAt(40, 60, "PILOT: " .. player, "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
   end
+  if Menu.Asking(self, 220, 380) then return end
   Menu.Draw(self.menu, 220, 380)
-  local line = Menu.Step(self.menu)
-  if line == nil then return end
+  local line, key = Menu.Step(self.menu)
+  if key == "back" then
+    Menu.Ask(self, "QUIT THE GAME?", QuitGame)
+    return
+  end
+  if line == nil or key ~= "enter" then return end
   if line.go == "quit" then
     QuitGame()
   elseif line.go == "play" or line.go == "multi" then

@@ -23,6 +23,10 @@ function MultiHostMenu.Update(self)
   Menu.Draw(self.menu, 160, 380)
   if self.editing then return end
   local line, key = Menu.Step(self.menu)
+  if key == "back" then
+    LoadInterface("Menu_Multi")
+    return
+  end
   if line == nil or key ~= "enter" then return end
   if line.entry then
     Entry.Start(self, line.entry, line.length)

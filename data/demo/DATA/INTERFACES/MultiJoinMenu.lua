@@ -62,6 +62,10 @@ function MultiJoinMenu.Update(self)
   Menu.Draw(self.menu, 120, 400)
   if self.editing then return end
   local line, key = Menu.Step(self.menu)
+  if key == "back" then
+    LoadInterface("Menu_Multi")
+    return
+  end
   if line == nil or key ~= "enter" then return end
   self.notice = nil
   if line.act == "back" then

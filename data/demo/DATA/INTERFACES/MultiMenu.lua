@@ -26,7 +26,8 @@ function MultiMenu.Update(self)
   ShowNotice(self.notice)
   Menu.Draw(self.menu, 180, 380)
   local line, key = Menu.Step(self.menu)
-  if line == nil or key ~= "enter" then return end
+  if key == "back" then line = self.menu.lines[#self.menu.lines] end
+  if line == nil or (key ~= "enter" and key ~= "back") then return end
   if line.go == "back" then
     LeaveNetwork()
     LoadInterface("menu_intro")

@@ -1,6 +1,7 @@
 -- After a network race: every station's player ranked as every station ranks them, with the race
 -- time; results that come in late join the table. A player who did not finish (quit, or lost with
--- its station) has no place and no time: "-". Enter leaves the game for the multiplayer screen.
+-- its station) has no place and no time: "-". Enter or Escape leaves the game for the multiplayer
+-- screen.
 -- The way out sits under the title, above the rows, so that the game's eight players fit below.
 MultiResultsMenu = {}
 
@@ -26,7 +27,7 @@ function MultiResultsMenu.Update(self)
   if isGameMaster() ~= 1 and mustLeaveNetGame() == 1 then ShowNotice("THE HOST HAS LEFT THE GAME") end
   Menu.Draw(self.menu, 120, 420)
   local line, key = Menu.Step(self.menu)
-  if line ~= nil and key == "enter" then
+  if line ~= nil and (key == "enter" or key == "back") then
     LeaveNetwork()
     LoadInterface("Menu_Multi")
   end

@@ -1,6 +1,6 @@
 -- A network game's room: the players of every station with their state, the chat, and the way
--- out. The host starts the race once every other station is ready; a client is ready as soon as
--- it comes in, and starts its race when the host's start reaches it. A client whose host leaves
+-- out (Escape too). The host starts the race once every other station is ready; a client is ready
+-- as soon as it comes in, and starts its race when the host's start reaches it. A client whose host leaves
 -- the room goes back to the multiplayer screen, told so. The screen is one column, top down: the
 -- game's title and its lines, the players (eight at most), the chat's five lines; a long game
 -- name or line runs to the right, into nothing.
@@ -85,7 +85,8 @@ function MultiRoomMenu.Update(self)
   end
   if self.editing then return end
   local line, key = Menu.Step(self.menu)
-  if line == nil or key ~= "enter" then return end
+  if key == "back" then line = self.menu.lines[#self.menu.lines] end
+  if line == nil or (key ~= "enter" and key ~= "back") then return end
   if line.entry then
     line.entry.value = ""
     Entry.Start(self, line.entry, 60)

@@ -1,5 +1,6 @@
--- Options: sound and music volumes and the commentator's voice, changed with Left and Right,
--- kept in the game file when the screen is left.
+-- Options: sound and music volumes and the commentator's voice, changed with Left and Right and
+-- kept in the game file as they change and as the screen is left, so that it may be left any way
+-- (Escape, BACK, the window closed).
 OptionsMenu = {}
 
 function OptionsMenu.Init(self)
@@ -30,10 +31,11 @@ function OptionsMenu.Update(self)
     if what == "sound" then VolumeSon(math.max(0, math.min(100, GetVolumeSon() + step))) end
     if what == "music" then VolumeMusique(math.max(0, math.min(100, GetVolumeMusique() + step))) end
     if what == "voice" then SetVoice(1 - IsVoiceOn()) end
+    if what == "sound" or what == "music" or what == "voice" then SaveGameData() end
   end
   local line, key = Menu.Step(self.menu)
   if line ~= nil and key == "enter" and line.what == "controls" then LoadInterface("menu_controls") end
-  if line ~= nil and key == "enter" and line.what == "back" then
+  if key == "back" or (line ~= nil and key == "enter" and line.what == "back") then
     SaveGameData()
     LoadInterface("menu_intro")
   end

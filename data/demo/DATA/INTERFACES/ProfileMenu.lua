@@ -1,6 +1,7 @@
--- Player profiles: a new one (saved at once under the next free number), the saved ones to
--- load (Enter) or delete (Tab), and the way back. A chosen profile goes on to the race screen, or
--- to the multiplayer screen when the main menu came here for it.
+-- Player profiles: a new one, named as the player types it and saved at once under the next free
+-- number, the saved ones in the order they were made, to load (Enter) or delete (Tab, after a
+-- question), and the way back (Escape too). A chosen profile goes on to the race screen, or to the
+-- multiplayer screen when the main menu came here for it.
 ProfileMenu = {}
 
 function ProfileMenu.Next()
@@ -8,46 +9,101 @@ function ProfileMenu.Next()
   return "menu_track"
 end
 
+-- Save a before save b: by number, and by name for names that are no numbers.
+function ProfileMenu.Before(a, b)
+  local x, y = tonumber(a.save), tonumber(b.save)
+  if x and y and x ~= y then return x < y end
+  return a.save < b.save
+end
+
 function ProfileMenu.Build(self)
-  local lines = {{text = "NEW PROFILE", act = "new"}}
+  local saves = {}
   local count = BuildPlayerSaveList(0)
   for i = 0, count - 1 do
     GoToPlayerSaveAt(i)
-    lines[#lines + 1] = {text = GetPlayerNamePSI() .. "  (" .. GetPodNumPSI() .. " pods)", act = "load",
-                         save = GetPlayerSaveNamePSI()}
+    saves[#saves + 1] = {name = GetPlayerNamePSI() or "", pods = GetPodNumPSI(), save = GetPlayerSaveNamePSI()}
+  end
+  -- The folder lists the saves in no order; their numbers are given as they are made. (The
+  -- scripts have no table library: a few saves are sorted by insertion.)
+  for i = 2, #saves do
+    local save, j = saves[i], i - 1
+    while j >= 1 and ProfileMenu.Before(save, saves[j]) do
+      saves[j + 1] = saves[j]
+      j = j - 1
+    end
+    saves[j + 1] = save
+  end
+  local lines = {{text = "", entry = self.name, act = "new"}}
+  for _, save in ipairs(saves) do
+    lines[#lines + 1] = {text = save.name .. "  (" .. save.pods .. " pods)", act = "load", save = save.save,
+                         name = save.name}
   end
   lines[#lines + 1] = {text = "BACK", act = "back"}
+  local chosen = 1
+  if self.menu then chosen = math.min(self.menu.chosen, #lines) end
   self.menu = Menu.New("PROFILES", lines)
+  self.menu.chosen = chosen
 end
 
 function ProfileMenu.Init(self)
+  self.name = {label = "NEW PROFILE", value = ""}
   ProfileMenu.Build(self)
 end
 
+-- A new profile under the typed name, or "PILOT <number>" when none was typed.
+function ProfileMenu.Create(self, name)
+  local save = GetFreeSave()
+  name = name:match("^%s*(.-)%s*$")
+  if name == "" then name = "PILOT " .. save end
+  ClearCurrentPlayerGame()
+  SetPlayerName(name)
+  SetSaveMode()
+  SavePlayerGame(save)
+  LoadInterface(ProfileMenu.Next())
+end
+
 function ProfileMenu.Update(self)
-  PrintStringAt(40, 60, "ENTER: CHOOSE   TAB: DELETE", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
+  if self.editing then
+    self.name.label = "NAME: "
+    PrintStringAt(40, 60, "TYPE THE NAME, ENTER: KEEP, ESC: DROP", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
+  else
+    self.name.label = "NEW PROFILE"
+    PrintStringAt(40, 60, "ENTER: CHOOSE   TAB: DELETE   ESC: BACK", "AB16", 16, 185, 200, 215, 255,
+                  185, 200, 215, 255)
+  end
+  self.menu.lines[1].text = Entry.Text(self, self.name)
+  if Menu.Asking(self, 180, 400) then return end
   Menu.Draw(self.menu, 180, 400)
+  if self.editing then
+    Entry.Step(self)
+    return
+  end
   local line, key = Menu.Step(self.menu)
   if line == nil then return end
-  if line.act == "back" then
-    if key == "enter" then LoadInterface("menu_intro") end
+  if key == "back" or (line.act == "back" and key == "enter") then
+    LoadInterface("menu_intro")
   elseif line.act == "new" then
     if key == "enter" then
-      local save = GetFreeSave()
-      ClearCurrentPlayerGame()
-      SetPlayerName("PILOT " .. save)
-      SetSaveMode()
-      SavePlayerGame(save)
-      LoadInterface(ProfileMenu.Next())
+      self.name.value = ""
+      Entry.Start(self, self.name, 15)
     end
+  elseif line.act ~= "load" then
+    return
   elseif key == "tab" then
-    SetDelMode()
-    DelPlayerGame(line.save)
-    ProfileMenu.Build(self)
-  else
+    Menu.Ask(self, "DELETE " .. line.name .. "?", function()
+      SetDelMode()
+      DelPlayerGame(line.save)
+      ProfileMenu.Build(self)
+    end)
+  elseif key == "enter" then
     SetLoadMode()
     if LoadPlayerGame(line.save) == 1 then LoadInterface(ProfileMenu.Next()) end
   end
+end
+
+function ProfileMenu.Notify(self, code)
+  local line, kept = Entry.Finish(self)
+  if kept then ProfileMenu.Create(self, line.value) end
 end
 
 function ProfileMenu.End(self)

@@ -1,5 +1,5 @@
 -- After a race: the finish, the player's times and the track's best race time in the mode,
--- kept on disk at once; Enter goes back to the main menu.
+-- kept on disk at once; Enter or Escape goes back to the main menu.
 ResultsMenu = {}
 
 function ResultsMenu.Init(self)
@@ -39,7 +39,7 @@ function ResultsMenu.Update(self)
   end
   Menu.Draw(self.menu, 160, 180)
   local line, key = Menu.Step(self.menu)
-  if line ~= nil and key == "enter" then LoadInterface("menu_intro") end
+  if line ~= nil and (key == "enter" or key == "back") then LoadInterface("menu_intro") end
 end
 
 function ResultsMenu.End(self)

@@ -24,6 +24,10 @@ function TrackMenu.Update(self)
   Controls.Panel(40, 250)
   Menu.Draw(self.menu, 160, 380)
   local chosen, key = Menu.Step(self.menu)
+  if key == "back" then
+    LoadInterface("menu_intro")
+    return
+  end
   if chosen == nil or key ~= "enter" then return end
   if chosen.mode == 0 then
     LoadInterface("menu_intro")

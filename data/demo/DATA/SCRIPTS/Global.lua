@@ -12,30 +12,68 @@ end
 function InitEntityMort(name)
 end
 
--- A menu: a title, its lines (each {text, action}) and the line chosen. Keys act once per press.
+-- A menu: a title, its lines (each {text, action}) and the line chosen. Keys act once per press;
+-- the mouse chooses the line it points at and a click acts as Enter on that line.
 Menu = {}
+
+local kLineHeight = 24
+local kLineWidth = 420
 
 function Menu.New(title, lines)
   return {title = title, lines = lines, chosen = 1, armed = 0}
 end
 
+-- The bottom of line i of a menu drawn at (x, y).
+local function LineBottom(menu, i)
+  return menu.y - 30 - kLineHeight * i
+end
+
 function Menu.Draw(menu, x, y)
+  menu.x, menu.y = x, y
   PrintStringAt(x, y, menu.title, "AB16", 32, 255, 255, 70, 255, 255, 255, 70, 255)
   for i, line in ipairs(menu.lines) do
     local shade = 150
     if i == menu.chosen then shade = 255 end
     local mark = "  "
     if i == menu.chosen then mark = "> " end
-    PrintStringAt(x, y - 30 - 24 * i, mark .. line.text, "AB16", 20, shade, shade, shade, 255, shade, shade, shade, 255)
+    PrintStringAt(x, LineBottom(menu, i), mark .. line.text, "AB16", 20, shade, shade, shade, 255, shade, shade, shade,
+                  255)
   end
 end
 
--- The line whose action runs this frame, or nil. A key held when the screen opened is let go
--- first, so that the Enter that chose a screen does not choose on the next one as well.
+-- The player's "go back": Escape, or whatever else the input feeds into it.
+function Menu.Back()
+  return PushEsc() == 1
+end
+
+-- The line under the mouse pointer, or nil; a pointer that moved onto a line chooses it. The first
+-- look only notes where the pointer is, so that a pointer left over a line does not choose it as a
+-- screen opens.
+local function Pointed(menu)
+  if menu.x == nil then return nil end
+  local x, y = GetMenuPointerX(), GetMenuPointerY()
+  local moved = menu.pointerX ~= nil and (x ~= menu.pointerX or y ~= menu.pointerY)
+  menu.pointerX, menu.pointerY = x, y
+  if x < menu.x or x >= menu.x + kLineWidth then return nil end
+  for i = 1, #menu.lines do
+    local bottom = LineBottom(menu, i) - 2
+    if y >= bottom and y < bottom + kLineHeight then
+      if moved then menu.chosen = i end
+      return i
+    end
+  end
+  return nil
+end
+
+-- The line whose action runs this frame and how it was asked ("enter", "tab" or "back"), or nil.
+-- A key held when the screen opened is let go first, so that the Enter that chose a screen does
+-- not choose on the next one as well.
 function Menu.Step(menu)
   local up, down, enter = PushUp() == 1, PushDown() == 1, PushEnter() == 1
-  local tab = PushTab() == 1
-  if not (up or down or enter or tab) then
+  local tab, back = PushTab() == 1, Menu.Back()
+  local pointed = Pointed(menu)
+  local click = PushMouseLeft() == 1
+  if not (up or down or enter or tab or back or click) then
     menu.armed = 1
     return nil
   end
@@ -43,9 +81,35 @@ function Menu.Step(menu)
   menu.armed = 0
   if up and menu.chosen > 1 then menu.chosen = menu.chosen - 1 end
   if down and menu.chosen < #menu.lines then menu.chosen = menu.chosen + 1 end
+  if click and pointed ~= nil then
+    menu.chosen = pointed
+    return menu.lines[pointed], "enter"
+  end
   if enter then return menu.lines[menu.chosen], "enter" end
   if tab then return menu.lines[menu.chosen], "tab" end
+  if back then return menu.lines[menu.chosen], "back" end
   return nil
+end
+
+-- A question over the screen, answered NO or YES (NO first, Escape answers NO); onYes runs on YES.
+function Menu.Ask(owner, question, onYes)
+  owner.asking = Menu.New(question, {{text = "NO"}, {text = "YES", yes = true}})
+  owner.onYes = onYes
+end
+
+-- While a question is asked, draws it in place of the screen's menu, takes its answer and gives
+-- true; false when none is asked.
+function Menu.Asking(owner, x, y)
+  local asking = owner.asking
+  if asking == nil then return false end
+  Menu.Draw(asking, x, y)
+  local line, key = Menu.Step(asking)
+  if line == nil or (key ~= "enter" and key ~= "back") then return true end
+  owner.asking = nil
+  -- The key that answered must not act on the screen as well.
+  if owner.menu then owner.menu.armed = 0 end
+  if key == "enter" and line.yes then owner.onYes() end
+  return true
 end
 
 -- The saved data are read once per run, before the first screen shows.
@@ -58,20 +122,34 @@ end
 
 -- A menu line whose value the player types: {label, value, secret}. Enter on the line starts the
 -- typing (Entry.Start); Enter keeps the text, Esc drops it; the screen's Notify hands the end to
--- Entry.Finish, which gives back the line and whether its value was kept.
+-- Entry.Finish, which gives back the line and whether its value was kept. Neither the Enter nor the
+-- Escape that ended the typing acts on the screen.
 Entry = {}
 
 function Entry.Start(owner, line, maximum)
   if StartTextGrab(maximum) == 1 then owner.editing = line end
 end
 
+-- While typing: an Enter or a back that the typing does not read (a pad's A or B; the keyboard's
+-- keys reach the typing alone) keeps or drops the text as the keyboard's keys do.
+function Entry.Step(owner)
+  if owner.editing == nil then return end
+  if PushEnter() == 1 then
+    owner.keepTyped = true
+    StopTextGrab()
+  elseif Menu.Back() then
+    StopTextGrab()
+  end
+end
+
 function Entry.Finish(owner)
   local line = owner.editing
+  local keep = owner.keepTyped
+  owner.keepTyped = nil
   if line == nil then return nil, false end
   owner.editing = nil
-  -- The Enter that ended the typing must not choose a line as well.
   if owner.menu then owner.menu.armed = 0 end
-  if IsGrabbedTextCanceled() ~= 0 then return line, false end
+  if IsGrabbedTextCanceled() ~= 0 and not keep then return line, false end
   line.value = GetGrabbedText() or ""
   return line, true
 end
