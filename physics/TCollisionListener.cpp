@@ -9,6 +9,7 @@
 #include "render/TRenderEngine.h"
 #include "netgame/TNetworkManager.h"
 #include "phys/Body.h"
+#include "phys/Environment.h"
 #include "physics/TPhyMissile.h"
 #include "physics/TPhyMissileLink.h"
 #include "physics/TPhyObject.h"
@@ -44,6 +45,13 @@ void MarkMissile(TEntity* entity, const phys::Body* other) {
   auto* missile = static_cast<TPhyMissile*>(body);
   if (missile->IsFloat() && other && std::strstr(other->Name(), "_down")) return;
   missile->collided = 1;
+}
+
+// The party a body belongs to: the entity or track part that its record names, else the body.
+uint64_t PartyKey(const phys::Body* body) {
+  if (const TPhyPartRecord* record = RecordOf(body))
+    return (static_cast<uint64_t>(record->nameHash[1]) << 32) | record->nameHash[0];
+  return reinterpret_cast<uintptr_t>(body);
 }
 
 bool EndsWithObject(const char* name) {
@@ -118,6 +126,10 @@ void TCollisionListener::DamagePod(TEntity* pod, TPhyPod& phyPod, const Party& o
       if (exchangeFlag) ExchangeFlag(pod, other.entity);
     }
   }
+  // One impact is charged once, however many of the pod's bodies meet the party and however
+  // often the contact breaks and forms again while the pod bounces off or grinds along it.
+  if (gTPhyWorld && gTPhyWorld->environment)
+    damage = phyPod.impacts.Charge(PartyKey(other.body), gTPhyWorld->environment->StepTime(), damage);
   gTPhyRaceLink->NotifyWithPartner(pod, other.entity, kMsgImpact, damage, side);
   gTPhyRaceLink->NotifyWithPartner(pod, nullptr, kMsgOtherPod, 0, 0);
 }

@@ -10,6 +10,7 @@
 #include "physics/TPhyObject.h"
 #include "physics/TPhyParamFiles.h"
 #include "physics/TPhyParams.h"
+#include "physics/TPodImpacts.h"
 
 namespace phys {
 class Body;
@@ -333,6 +334,7 @@ class TPhyPod : public TPhyObject {
   float turnPullLeft = 0, turnPullRight = 0;  // damage pull on the turn inputs
   float damageVibration[3] = {};              // intensity, frequency, duration of record 0
   Scrape scrape;
+  TPodImpacts impacts;  // what the contacts of the pod's bodies have cost
   float networkState[11] = {};  // position, velocity, orientation, time
   float turnSlope = 0, invSideBrakeTime = 0, invStopTurnSpeed = 0;
   float lastCommandValues[kCommandCount] = {};  // commands 6 and 7 skip a repeated value

@@ -87,6 +87,9 @@ int TEventAlternateCollision::EnableCollisions(int32_t on) {
   for (TEntity* entity : entities) SetCollisions(entity, on);
   if (!on || reaction > kAlternateDamage) return 0;
   TEntityManager* manager = owner ? owner->manager : nullptr;
+  // Only what is caught inside an object as it turns solid: an entity that drove through while
+  // it was passable and has gone on is out of its reach.
+  std::erase_if(intruders, [this](const std::string& name) { return !InsideATwin(name); });
   for (auto it = intruders.begin(); manager && it != intruders.end(); ++it) {
     TEntity* caught = manager->GetEntity(it->c_str());
     if (!caught || !caught->phyObject) continue;
@@ -103,6 +106,15 @@ int TEventAlternateCollision::EnableCollisions(int32_t on) {
     return 1;
   }
   return 0;
+}
+
+bool TEventAlternateCollision::InsideATwin(const std::string& name) const {
+  for (const TEntity* twin : twins) {
+    if (!twin || !twin->phyObject) continue;
+    for (const phys::Body* body : twin->phyObject->parts.front()->Intruders())
+      if (name == body->Name()) return true;
+  }
+  return false;
 }
 
 void TEventAlternateCollision::Update() {

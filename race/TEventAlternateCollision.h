@@ -11,8 +11,8 @@ enum : uint8_t {
 };
 
 // Objects that are solid or passable in turn: each attached object has a phantom twin in its
-// place that records what drives through it while the object is passable; making the objects
-// solid again kills, crashes or damages the first entity caught.
+// place that records what drives into it while the object is passable; making the objects solid
+// again kills, crashes or damages the first recorded entity still inside.
 class TEventAlternateCollision : public TEvent {
  public:
   TEventAlternateCollision(const char* name, TEntity* owner, uint8_t reaction);
@@ -28,8 +28,8 @@ class TEventAlternateCollision : public TEvent {
   int DetachEntity(TEntity* entity);
   // While active: the opposite of the selector.
   int SwitchCollisions();
-  // While active: the objects' collisions follow on; on treats the first entity caught. 1 when
-  // one was treated.
+  // While active: the objects' collisions follow on; on treats the first recorded entity still
+  // inside a twin and forgets those that have left. 1 when one was treated.
   int EnableCollisions(int32_t on);
   // While active: records the entities inside the twins.
   void Update();
@@ -46,6 +46,8 @@ class TEventAlternateCollision : public TEvent {
   void LetGoOfKind() override;
 
  private:
+  // Whether a body of that name lies inside one of the twins now.
+  bool InsideATwin(const std::string& name) const;
   // Takes the attached entity at the index and its twin out, then deletes the twin.
   void DeleteTwin(size_t index);
 };

@@ -291,7 +291,13 @@ void ResurectEntity(const char* name, int32_t collisions, int32_t keepChronos) {
   RunScript(entity, &TScriptObject::ReInit);
   if (entity->kind != kEntityPod) return;
   auto* pod = static_cast<TEntityPod*>(entity);
-  if ((keepChronos & 0xFF) == 0) pod->StartChronos();
+  // Kept, the chronometers that the death or the kill paused run on from where they stopped; a
+  // revived pod whose clocks stayed stopped would race its laps in no time.
+  if ((keepChronos & 0xFF) == 0) {
+    pod->StartChronos();
+  } else {
+    pod->ResumeChronos();
+  }
   ForEachModuleScript(pod, &TScriptObject::ReInit);
   StartEngineSound(pod);
 }

@@ -155,20 +155,22 @@ struct FixedSeed {
 // hinged again touching the ground, its blade left lower and off upright by an earlier deletion:
 // the ground must not tip it off its hinge's axis, about which its motor turns it.
 const FixedSeed kFixedSeeds[] = {
+    {17,
+     {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
+      "effect"},
+     {"Gate", "Jump"}},
     {35,
      {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
       "effect"},
-     {"FzJump", "Jump", "Mill", "Wind"}},
+     {"FzJump", "Mill", "Wind"}},
     {86,
      {"Init", "Update", "Take", "Fnc1", "ReInit", "Clock", "Notify", "lap", "death", "effect"},
      {"Gate", "Mill", "Rocks", "Slider", "Wind"}},
     {93,
      {"Init", "Update", "Fnc1", "Fnc2", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
      {"FzJump", "Rocks", "Slider"}},
-    {728, {"Init", "Update", "Fnc1", "Fnc3", "Clock", "Notify", "lap", "death", "effect"}, {"FzJump", "Gate", "Jump"}},
-    {3300115,
-     {"Init", "Update", "Take", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
-     {"Jump", "Mill"}},
+    {728, {"Init", "Update", "Fnc1", "ReInit", "Clock", "Notify", "lap", "death", "effect"}, {"FzJump", "Gate"}},
+    {3300115, {"Init", "Update", "Take", "Fnc1", "ReInit", "Clock", "Notify", "lap", "death", "effect"}, {"Jump", "Mill"}},
 };
 
 std::vector<uint32_t> Seeds() {

@@ -12,6 +12,7 @@
 #include "netgame/TNetworkManager.h"
 #include "support/NetworkOn.h"
 #include "phys/Body.h"
+#include "phys/Environment.h"
 #include "physics/TCollisionListener.h"
 #include "physics/TPhyMissileLink.h"
 #include "physics/TPhyPod.h"
@@ -97,6 +98,54 @@ TEST_F(Contacts, APodLosesTheImpactSpeedAgainstTheTrackAndTheOtherPartysMultipli
     Hit(pod, other, 10, 0.5f);  // 10 units/s is 36 km/h
     EXPECT_FLOAT_EQ(pod->life, c.expectedLife) << c.what;
     EXPECT_EQ(pod->lastHitSide, kSideLeft) << c.what << ": the point lies on +x";
+  }
+}
+
+// A pod meets a party through several of its bodies, and bounces off or grinds along it: one
+// impact, charged once at its strongest contact, until the contacts stop for longer than the gap.
+TEST_F(Contacts, OneImpactCostsItsStrongestContactOnceWhateverBodiesTouchAndHowOftenTheyBounce) {
+  enum Party { kWall, kBlock };
+  struct Touch {
+    bool hover;   // the hover body, else the hull
+    double after; // seconds after the first touch
+    float speed;  // units per second: 10 is 36 km/h
+    Party party;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Touch> touches;
+    float lost;
+  } cases[] = {
+      {"hull and hover body in the same step", {{false, 0, 10, kWall}, {true, 0, 10, kWall}}, 36},
+      {"a bounce back onto the wall", {{false, 0, 10, kWall}, {false, 0.1, 10, kWall}}, 36},
+      {"grinding along the wall for a second", {{false, 0, 10, kWall}, {true, 0.25, 5, kWall}, {false, 0.5, 10, kWall},
+                                                {true, 0.75, 8, kWall}, {false, 1.0, 10, kWall}}, 36},
+      {"a harder blow within the impact costs what it adds", {{false, 0, 10, kWall}, {true, 0.1, 20, kWall}}, 72},
+      {"a new impact once the contacts have stopped", {{false, 0, 10, kWall}, {false, 0.5, 10, kWall}}, 72},
+      {"another party is another impact", {{false, 0, 10, kWall}, {false, 0.1, 10, kBlock}}, 72},
+  };
+  double start = 1;
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string name = "P" + std::to_string(index++);
+    // Each pod and block apart from the others, where the physics steps find no contact of theirs.
+    const float z = 100.0f * static_cast<float>(index);
+    TEntityPod* pod = RacePod(name.c_str());
+    gfx::Matrix m = gfx::IdentityMatrix();
+    m.pos = {0, 0, z};
+    pod->GetPhyPod()->SetMatrix(m);
+    phys::Body* block = BodyOf(RaceBodiesTest::Block(("B" + name).c_str(), {0, 0, z + 20}));
+    for (const Touch& t : c.touches) {
+      gTPhyWorld->environment->SimulateUntil(start + t.after, 0);
+      phys::Contact contact;
+      contact.normal = {0, 1, 0};
+      contact.relativeVelocity = {0, -t.speed, 0};
+      contact.a = t.hover ? pod->GetPhyPod()->hoverBody : BodyOf(pod);
+      contact.b = t.party == kWall ? Wall() : block;
+      gTPhyWorld->collisionListener->OnCollision(contact);
+    }
+    EXPECT_FLOAT_EQ(100 - pod->life, c.lost) << c.what;
+    start += 2;
   }
 }
 

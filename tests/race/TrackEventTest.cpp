@@ -58,6 +58,14 @@ class TrackEvents : public race_test::RaceBodiesTest {
       gTPhyWorld->Simulate();
     }
   }
+  // The pod is put at the place and the alternating collision "Alt" records what lies in its twins.
+  void PutAndRecord(TEntityPod* pod, gfx::V3d at) {
+    gfx::Matrix m = gfx::IdentityMatrix();
+    m.pos = at;
+    pod->GetPhyPod()->SetMatrix(m);
+    Frames(2);
+    Lua("AlternateCollisionUpdate('Alt')");
+  }
   // The pod "Pod" that the jumper "Hop" carries from the trigger "Launcher" along an arc 40 long
   // over 2 s, to stop it dead at the end; null when the jumper does not take it.
   TEntityPod* PodInHop() {
@@ -268,13 +276,7 @@ TEST_F(TrackEvents, AnAlternatingWallIsPassableUntilItsCollisionsComeBackAndThen
 
   EXPECT_EQ(Lua("result = EnableCollisions('Alt', 1)"), "0") << "a stopped event changes nothing";
   Lua("StartEvent('Alt')");
-  for (TEntityPod* pod : {first, second}) {
-    gfx::Matrix m = gfx::IdentityMatrix();
-    m.pos = {0, -10, 0};
-    pod->GetPhyPod()->SetMatrix(m);
-    Frames(2);
-    Lua("AlternateCollisionUpdate('Alt')");
-  }
+  for (TEntityPod* pod : {first, second}) PutAndRecord(pod, {0, -10, 0});
   auto* event = static_cast<TEventAlternateCollision*>(FindEvent("Alt"));
   ASSERT_EQ(event->intruders.size(), 2u);
   EXPECT_EQ(Lua("result = EnableCollisions('Alt', 1)"), "1");
@@ -296,12 +298,31 @@ TEST_F(TrackEvents, AnAlternatingWallIsPassableUntilItsCollisionsComeBackAndThen
             "00");
 }
 
+// A pod recorded driving into the passable wall and gone on before the wall turns solid is out of
+// its reach; one still inside is caught.
+TEST_F(TrackEvents, AnAlternatingWallSparesThePodsThatHaveLeftItAndCatchesTheOneStillInside) {
+  Object("Gate", "gate.dff", {0, -10, 0});
+  Lua("CreateEventAlternateCollision('Alt', 'Gate', 0) AlternateCollisionAttachEntity('Alt', 'Gate') StartEvent('Alt')");
+  TEntityPod* gone = RacePod("Gone");
+  TEntityPod* inside = RacePod("Inside");
+  for (TEntityPod* pod : {gone, inside}) PutAndRecord(pod, {0, -10, 0});
+  auto* event = static_cast<TEventAlternateCollision*>(FindEvent("Alt"));
+  ASSERT_EQ(event->intruders.size(), 2u);
+  gfx::Matrix m = gfx::IdentityMatrix();
+  m.pos = {0, 1000, 0};
+  gone->GetPhyPod()->SetMatrix(m);
+  Frames(2);
+  EXPECT_EQ(Lua("result = EnableCollisions('Alt', 1)"), "1");
+  EXPECT_EQ(gone->dead, 0) << "gone on before the wall turned solid";
+  EXPECT_EQ(inside->dead, 1);
+  EXPECT_TRUE(event->intruders.empty()) << "the pod gone is forgotten";
+}
+
 // The damage of a wall that hurts is the caught pod's speed times its multiplier plus its damage,
 // and a script's values beyond the integers stop at their ends instead of turning into a heal.
 TEST_F(TrackEvents, AnAlternatingWallsDamageStopsAtTheIntegersEnds) {
   Object("Gate", "gate.dff", {0, -10, 0});
   Lua("CreateEventAlternateCollision('Alt', 'Gate', 2) AlternateCollisionAttachEntity('Alt', 'Gate') StartEvent('Alt')");
-  auto* event = static_cast<TEventAlternateCollision*>(FindEvent("Alt"));
   const struct {
     float speed;  // km/h
     const char* multiplier;
@@ -312,10 +333,13 @@ TEST_F(TrackEvents, AnAlternatingWallsDamageStopsAtTheIntegersEnds) {
     const auto& c = cases[i];
     const std::string name = "Pod" + std::to_string(i);
     TEntityPod* pod = RacePod(name.c_str());
+    // Caught inside the wall while it is passable.
+    Lua("EnableCollisions('Alt', 0)");
+    PutAndRecord(pod, {0, -10, 0});
     pod->GetPhyPod()->speed = c.speed;
     Lua("SetEntityDamageMult('" + name + "', " + c.multiplier + ") SetEntityDamage('" + name + "', " + c.damage + ")");
-    event->intruders.push_back(name);
     EXPECT_EQ(Lua("result = EnableCollisions('Alt', 1)"), "1") << i;
+    PutAndRecord(pod, {0, 1000, 0});  // out of the next pod's way
     EXPECT_EQ(pod->dead, c.life == 0 ? 1 : 0) << i;
     if (c.life > 0) {
       EXPECT_FLOAT_EQ(pod->life, c.life) << i;

@@ -87,6 +87,7 @@ bool WriteDemoSounds(const std::string& folder) {
             WriteFile(sons / "default.ini", "Volume 100\nMin_distance 5\nMax_distance 300\n") &&
             Put(sons, "Glisse", 0.4, [](double t) { return 0.5 * Noise(t) * std::sin(M_PI * t / 0.4); }) &&
             Put(sons, "ImpLOW", 0.3, Impact(70, 14)) && Put(sons, "ImpHIGH", 0.4, Impact(140, 9)) &&
+            Put(sons, "Explosion", 0.9, Impact(55, 4)) &&
             Put(sons, "ModulDEF", 0.25, Notes({330, 262}, 0.125)) && Put(sons, "ModulVIT", 0.25, Notes({392, 523}, 0.125)) &&
             Put(sons, "ModulATT", 0.25, Notes({294, 440}, 0.125)) && Put(sons, "Cancel", 0.2, Notes({220, 165}, 0.1)) &&
             Put(sons, "Timer", 0.08, Beep(1760, 0.08));

@@ -1,8 +1,54 @@
--- What every track does: for now only listen to the race events.
+-- What every track does with the race events. A destroyed pod explodes and lies crashed, then
+-- races on: after a short pause it comes back full of life, put upright on the path a little
+-- behind where it fell (where its crash puts it), its clocks, which the death stopped, running on.
+-- Its penalty is the ground the others gain meanwhile. A network race's stations rule their own
+-- pods, so this is for races on one machine only.
 GlobalTracks = {}
 
+RESPAWN_PAUSE = 2
+
 function GlobalTracks.Init(self)
+  -- The pods destroyed and not yet back, in the order they died: a queue from first to last.
+  DeadPods = {first = 1, last = 0}
+  Explosions = {}
+  ChargeSon("Explosion")
 end
 
+-- 1: a pod died.
 function GlobalTracks.Notify(self, event, param)
+  local netType = getNetGameType()
+  if event ~= 1 or (netType ~= nil and netType ~= "") then return end
+  local name = LastDeadPod
+  if name == nil then return end
+  DeadPods.last = DeadPods.last + 1
+  DeadPods[DeadPods.last] = name
+  GlobalTracks.Explode(name)
+  -- The wreck brakes, and the camera that follows it holds still, until the pod is back.
+  SignalCrash(name)
+  StartClockTrackGlobal(RESPAWN_PAUSE, 1)
+end
+
+-- The dead pod's blast, its sound, and a word on the screen when it is the player's.
+function GlobalTracks.Explode(name)
+  if Explosions[name] == nil then
+    Explosions[name] = loadSFX(name, name .. "explode", "sfx_explode")
+  end
+  if Explosions[name] ~= nil then startSFX(Explosions[name]) end
+  JoueSon3D("Explosion", name, 0, -1)
+  if name == GetNamePlayer1() then
+    SetFadeTextIndexIG(405, 40, 255, 90, 40, 255, 200, 1600, 600, -1, 200)
+  end
+end
+
+-- 1: the pod that died first of those waiting comes back, and the crash it died in puts it on
+-- the track.
+function GlobalTracks.Clock(self, param)
+  if param ~= 1 then return end
+  if DeadPods.first > DeadPods.last then return end
+  local name = DeadPods[DeadPods.first]
+  DeadPods[DeadPods.first] = nil
+  DeadPods.first = DeadPods.first + 1
+  if IsPod(name) ~= 1 then return end
+  ResurectEntity(name, 1, 1)
+  NotifyToEntity(name, 35, -1)
 end

@@ -9,7 +9,9 @@ function InitPodNewLap(name, seconds)
   PodLaps[name] = (PodLaps[name] or 0) + 1
 end
 
+-- The pod that died last: the death's event data, which the tracks' scripts read as they hear of it.
 function InitEntityMort(name)
+  LastDeadPod = name
 end
 
 -- A menu: a title, its lines (each {text, action}) and the line chosen. Keys act once per press;
