@@ -43,7 +43,7 @@ void TInterfaceMenu::StartPopup(const char* name, int32_t value) {
   popupManager = new TEntityManager;
   popupRunning = 1;
   if (!popupManager->LoadObj(popupName)) DebugPrintf("Pb dans StartPopup LoadObj(%s)", popupName);
-  // A popup during a race freezes the race until it closes.
+  // A popup during a race freezes the race until it closes (a network race runs on: PauseGame).
   if (gGameState != 1) {
     gGameTop.PauseGame();
     popupPausedGame = 1;

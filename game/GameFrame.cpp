@@ -37,8 +37,12 @@ namespace {
 
 bool PopupOpen() { return gTInterfaceMenu && gTInterfaceMenu->HasPopup(); }
 
+// A popup holds a race still while it is open, but for a network race, which the other stations
+// race on: there it only takes the keys.
+bool RaceHeldByPopup() { return PopupOpen() && !TNetworkManager::isInitialized(); }
+
 // Prologue of every frame: the frame's interval becomes a sample of the frame time. While a
-// popup is open in a race the sample is 0 and the interval goes on counting.
+// popup holds a race still the sample is 0 and the interval goes on counting.
 void MeasureFrameTime() {
   gSoundStopwatch.Start();
   if (gTSoundManager) gTSoundManager->BeginFrame();
@@ -48,7 +52,7 @@ void MeasureFrameTime() {
   const int32_t window = TNetworkManager::isInitialized() && gGameState != 1 ? 16 : 2;
   const auto ms = static_cast<uint32_t>(gFrameStopwatch.Elapsed());
   uint32_t value = ms;
-  if (PopupOpen() && gGameState != 1) {
+  if (RaceHeldByPopup() && gGameState != 1) {
     value = 0;
   } else {
     gFrameStopwatch.Start();
@@ -159,12 +163,16 @@ void RaceStart() {
 bool CountdownOver() { return !gTGameMode || !gTGameMode->countdownActive; }
 
 void RaceFrame() {
-  // The pause key opens the race's pause menu, which freezes the race while it is open.
+  // The pause key opens the race's pause menu, which freezes the race while it is open, but for a
+  // network race.
   if (ControlActive(37)) StartPopup("PopupInGame", 1);
   if (gTInterfaceMenu) gTInterfaceMenu->UpdatePopup();
+  // In a race that runs on under the open popup, the keys the popup read drive nothing: the local
+  // pods coast on without controls.
+  if (PopupOpen() && !RaceHeldByPopup()) ResetInputControls();
   gTrack->CallScriptUpdate();
   gAiStopwatch.Start();
-  if (gTInterfaceMenu && !PopupOpen()) UpdateRacePods(CountdownOver());
+  if (gTInterfaceMenu && !RaceHeldByPopup()) UpdateRacePods(CountdownOver());
   gAiStopwatch.Stop();
   TCamera* camera = gTRenderEngine ? gTRenderEngine->raceCamera : nullptr;
   if (ControlActive(11) && camera) camera->SwitchView();
@@ -178,7 +186,7 @@ void RaceFrame() {
   }
   gPhysicsStopwatch.Stop();
   gManagerStopwatch.Start();
-  if (gTInterfaceMenu && !PopupOpen()) {
+  if (gTInterfaceMenu && !RaceHeldByPopup()) {
     if (gTEntityManager) gTEntityManager->Update(gFrameTime);
     if (camera) camera->Update();
   }

@@ -27,8 +27,7 @@ void WndProc(const os::Message& message) {
       break;
     case os::MessageKind::kFocusLost:
       gAppActive = 0;
-      // The other stations of a network game play on whatever this window does.
-      if (!TNetworkManager::isInitialized()) PauseGame();
+      PauseGame();
       break;
     default:
       break;

@@ -2,6 +2,7 @@
 #include "core/Timer.h"
 #include "frontend/TInterfaceMenu.h"
 #include "input/TInputPC.h"
+#include "netgame/TNetworkManager.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TGameMode.h"
@@ -21,7 +22,9 @@ void ForEachLivingPod(Step step) {
 }  // namespace
 
 void PauseGame() {
-  if (gPaused) return;
+  // The other stations of a network game never wait for this one: its race runs on whatever its
+  // window or its menus do.
+  if (gPaused || TNetworkManager::isInitialized()) return;
   gPaused = 1;
   gFrameStopwatch.Stop();
   gFpsStopwatch.Stop();

@@ -23,6 +23,7 @@
 #include "race/TTrack.h"
 #include "script/EntityNames.h"
 #include "script/ScriptFncMissiles.h"
+#include "script/ScriptFncPodState.h"
 #include "script/ScriptGlobalVariables.h"
 
 uint64_t gNetMissileKey = 0;
@@ -147,6 +148,9 @@ void ApplyNetEvent(const TGameEvent& e) {
       char name[16];
       std::snprintf(name, sizeof name, "POD_NET%d", e.player);
       if (gTrack) gTrack->NotifyRaceEvent(1, TRaceEventRecord{name, 0});
+      // Its copy dies here too: unseen, in nobody's way and moved by no state until its respawn
+      // ("+") revives it; a player who quit the race never respawns, and leaves it for good.
+      if (TEntityPod* pod = RemotePod(e.player)) KillEntityRespawn(pod->name.c_str(), 1);
       return;
     }
     case kGameEventModuleChange:

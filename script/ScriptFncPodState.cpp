@@ -253,6 +253,8 @@ void RunScript(TEntity* entity, void (TScriptObject::*method)()) {
   (entity->scriptObject->*method)();
 }
 
+}  // namespace
+
 void KillEntityRespawn(const char* name, int32_t keepStats) {
   TEntity* entity = GetEntityByName(name);
   if (!entity) return;
@@ -274,6 +276,8 @@ void KillEntityRespawn(const char* name, int32_t keepStats) {
   }
   ForEachModuleScript(pod, &TScriptObject::KillSfx);
 }
+
+namespace {
 
 void KillEntity(const char* name) { KillEntityRespawn(name, 0); }
 

@@ -40,7 +40,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <iostream>
 #include <set>
 #include <string>
@@ -56,65 +55,13 @@
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "script/TScriptObject.h"
-#include "support/TypedText.h"
 
 namespace {
 
 using lannode::Clock;
 using lannode::Lua;
+using lannode::Keys;
 using netduptest::Report;
-
-void PushKey(Uint32 type, SDL_Scancode scancode) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.keysym.scancode = scancode;
-  SDL_PushEvent(&e);
-}
-
-// Keys given to the game one frame after another: each goes down for one frame, then up, with a
-// few frames between keys. A typed character's key goes down with the text the system makes of it.
-class Keys {
- public:
-  void Tap(SDL_Scancode key) { steps_.push_back({key, '\0'}); }
-  void Type(const std::string& text) {
-    for (char c : text) {
-      if (c >= 'A' && c <= 'Z') steps_.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')), c});
-      else if (c >= '1' && c <= '9') steps_.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')), c});
-      else if (c == '0') steps_.push_back({SDL_SCANCODE_0, c});
-    }
-  }
-  bool Idle() const { return steps_.empty() && !held_; }
-  // Before each frame.
-  void Step() {
-    if (held_) {
-      PushKey(SDL_KEYUP, heldKey_);
-      held_ = false;
-      gap_ = 4;
-    } else if (gap_ > 0) {
-      --gap_;
-    } else if (!steps_.empty()) {
-      heldKey_ = steps_.front().key;
-      PushKey(SDL_KEYDOWN, heldKey_);
-      if (steps_.front().text) {
-        const char text[2] = {steps_.front().text, '\0'};
-        SDL_Event e = testsupport::TypedTextEvent(text);
-        SDL_PushEvent(&e);
-      }
-      steps_.pop_front();
-      held_ = true;
-    }
-  }
-
- private:
-  struct Press {
-    SDL_Scancode key;
-    char text;
-  };
-  std::deque<Press> steps_;
-  bool held_ = false;
-  SDL_Scancode heldKey_ = SDL_SCANCODE_UNKNOWN;
-  int gap_ = 10;
-};
 
 std::string Screen() {
   if (gGameState != 1) return "race";

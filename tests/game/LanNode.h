@@ -2,8 +2,11 @@
 // What the node programs of the demo's LAN tests share: one copy of the game in a process of its
 // own, headless (null graphics, no sound device), on the middleware's port given by the test,
 // its game clock at twice the real one's pace, and Lua expressions evaluated between frames.
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,6 +41,7 @@ extern "C" {
 #include "render/TRenderEngine.h"
 #include "script/TScriptManager.h"
 #include "support/TempDir.h"
+#include "support/TypedText.h"
 
 namespace lannode {
 
@@ -55,6 +59,59 @@ inline std::string Lua(const std::string& expression) {
   std::string text;
   return gametest::EvalLuaText(expression, &text) ? text : "ERROR " + text;
 }
+
+// A key goes down or up, as the window system gives it to the game.
+inline void PushKey(Uint32 type, SDL_Scancode scancode) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.scancode = scancode;
+  SDL_PushEvent(&e);
+}
+
+// Keys given to the game one frame after another: each goes down for one frame, then up, with a
+// few frames between keys. A typed character's key goes down with the text the system makes of it.
+class Keys {
+ public:
+  void Tap(SDL_Scancode key) { steps_.push_back({key, '\0'}); }
+  void Type(const std::string& text) {
+    for (char c : text) {
+      if (c >= 'A' && c <= 'Z') steps_.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')), c});
+      else if (c >= '1' && c <= '9') steps_.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')), c});
+      else if (c == '0') steps_.push_back({SDL_SCANCODE_0, c});
+    }
+  }
+  bool Idle() const { return steps_.empty() && !held_; }
+  // Before each frame.
+  void Step() {
+    if (held_) {
+      PushKey(SDL_KEYUP, heldKey_);
+      held_ = false;
+      gap_ = 4;
+    } else if (gap_ > 0) {
+      --gap_;
+    } else if (!steps_.empty()) {
+      heldKey_ = steps_.front().key;
+      PushKey(SDL_KEYDOWN, heldKey_);
+      if (steps_.front().text) {
+        const char text[2] = {steps_.front().text, '\0'};
+        SDL_Event e = testsupport::TypedTextEvent(text);
+        SDL_PushEvent(&e);
+      }
+      steps_.pop_front();
+      held_ = true;
+    }
+  }
+
+ private:
+  struct Press {
+    SDL_Scancode key;
+    char text;
+  };
+  std::deque<Press> steps_;
+  bool held_ = false;
+  SDL_Scancode heldKey_ = SDL_SCANCODE_UNKNOWN;
+  int gap_ = 10;
+};
 
 inline const Clock::time_point gStart = Clock::now();
 inline int64_t RealMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gStart).count(); }

@@ -11,15 +11,18 @@
 // wait for the next of n refreshes a second of the game's clock, as shown full screen on a display
 // with vertical sync (none by default: frames as fast as the machine runs them), "unfocused" for a
 // station whose window loses the focus at "go" (the window event as the window system sends it),
-// and "quit" for a player who quits the race from the pause menu a few seconds after "go", then
-// leaves the game.
+// and "quit" for a player who opens the pause menu with its key a couple of seconds after "go",
+// leaves it open a few seconds and chooses QUIT RACE there, and stays in the game.
 // It runs the lobby steps and the race on its own and reports, one line each:
 //   READY                             at start
 //   RACING <local pod> <player>       at "go"
 //   UNFOCUSED, QUIT                   the station's window lost the focus, its player quit
+//   PAUSE <real ms> <race ms> <m>     the pause menu was open that long: the local pod's race
+//                                     clock ran on that much and the pod went that far meanwhile
 //   POS <ms> <laps> <player> <x y z>...  every 100 ms: the machine's monotonic time, the local
-//                                     pod's laps, then each pod as this station has it (player
-//                                     number and position), the local pod first
+//                                     pod's laps, then each pod in the race as this station has
+//                                     it (player number and position), the local pod first; an
+//                                     other's pod dead, hidden or passable here is left out
 //   FOLLOWING <distance>              the joiner that fires starts driving, the host's pod that far
 //                                     ahead
 //   STOPPED, GOING                    the host that is a target stops up the straight, and goes on
@@ -89,8 +92,10 @@ constexpr int64_t kTargetWaitMs = 30000;
 // The longest the joiner waits for the host's pod to go ahead, in real time: a lap of the host's
 // in slow motion.
 constexpr int64_t kLeadWaitMs = 90000;
-// The player who quits does so that long after "go", in real time.
-constexpr int64_t kQuitAfterMs = 4000;
+// The player who quits opens the pause menu that long after "go", and quits once it has been open
+// for the second time, in real time.
+constexpr int64_t kPauseAfterMs = 2000;
+constexpr int64_t kPausedForMs = 2500;
 
 // The staged file with the first "from" in it replaced; false when it has none.
 bool Replace(const std::filesystem::path& file, const std::string& from, const std::string& to) {
@@ -144,8 +149,11 @@ std::string PodsLine(TEntityPod* local) {
     text += line;
   };
   add(local);
-  for (auto* n = gTEntityManager->pods.head; n; n = n->next)
-    if (n->value != local && n->value->kind == kEntityPod) add(n->value);
+  for (auto* n = gTEntityManager->pods.head; n; n = n->next) {
+    const TEntity* pod = n->value;
+    const bool inRace = !pod->dead && pod->visible && pod->phyObject && pod->phyObject->IsCollisionDetectionEnabled();
+    if (pod != local && pod->kind == kEntityPod && inRace) add(pod);
+  }
   return text;
 }
 
@@ -256,8 +264,13 @@ int Race(const TOptions& options) {
   float gridZ = 0;
   int64_t stopAt = 0;
   bool resumed = false;
+  lannode::Keys keys;
+  int64_t pausedAt = 0;
+  int32_t raceAtPause = 0;
+  float podAtPause[10] = {};
   bool quit = false;
   while (gGameState == 7) {
+    keys.Step();
     Frame();
     if (gGameState != 7 || !gTEntityManager) break;
     if (!racing && gNetRacing && !local->raceClock.stopped) {
@@ -277,11 +290,26 @@ int Race(const TOptions& options) {
     if (!racing) continue;
     ++frames;
     const int64_t now = RealMs();
-    // What the pause menu's QUIT RACE does.
-    if (options.quits && !quit && now - realStart > kQuitAfterMs) {
-      Lua("SetGlobalVariable('QuitRace', 1)");
-      Report("QUIT");
-      quit = true;
+    // The player who quits does so from the pause menu, which it first leaves open a while.
+    if (options.quits && !quit) {
+      const bool open = gTInterfaceMenu && gTInterfaceMenu->HasPopup();
+      if (!open && pausedAt == 0 && keys.Idle() && now - realStart > kPauseAfterMs) keys.Tap(SDL_SCANCODE_ESCAPE);
+      if (open && pausedAt == 0) {
+        pausedAt = now;
+        raceAtPause = local->raceClock.Elapsed();
+        Motion(local, podAtPause);
+      }
+      if (open && pausedAt != 0 && keys.Idle() && now - pausedAt > kPausedForMs) {
+        float pod[10] = {};
+        Motion(local, pod);
+        const float moved = std::hypot(pod[0] - podAtPause[0], pod[1] - podAtPause[1], pod[2] - podAtPause[2]);
+        Report("PAUSE " + std::to_string(now - pausedAt) + " " + std::to_string(local->raceClock.Elapsed() - raceAtPause) +
+               " " + std::to_string(static_cast<int>(moved)));
+        keys.Tap(SDL_SCANCODE_DOWN);  // QUIT RACE
+        keys.Tap(SDL_SCANCODE_RETURN);
+        Report("QUIT");
+        quit = true;
+      }
     }
     // The race is about finishing: a pod hit too often is healed before it would explode.
     if (now >= nextHeal) {
@@ -337,10 +365,6 @@ int Race(const TOptions& options) {
   Report("LOST " + std::to_string(netduptest::LostSoFar()));
   for (int row = 0; Lua(row == 0 ? "getFirstResult()" : "getNextResult()") == "1"; ++row)
     Report("RESULT " + std::to_string(row) + " " + Lua("getResultPlayerName()") + " " + Lua("getResultTime()"));
-  // A player who quit then leaves the game, as its result screen offers: its pod, which stays where
-  // it quit on the others' track while its station is in the game, leaves their race, and their
-  // computer-driven pods, which do not steer round it, no longer stick behind it.
-  if (options.quits) Lua("(function() terminateNetworkGame() terminateNetwork() end)()");
   Report("DONE");
   // The game goes on to the network race's result screen.
   for (int i = 0; i < 50 && !(gTInterfaceMenu && gGameState == 1 && gTInterfaceMenu->currentInterface[0]); ++i) Frame();
@@ -355,7 +379,8 @@ int main(int argc, char** argv) {
   const std::string role = argv[2];
   const TOptions options = ReadOptions(role);
   testsupport::TempDir dir;
-  if (!WriteGame(dir.Path(), options.laps) || !lannode::StartGame(dir.Path())) return 2;
+  // The player who quits does so by the keys, which a window takes.
+  if (!WriteGame(dir.Path(), options.laps) || !lannode::StartGame(dir.Path(), options.quits)) return 2;
   // The player's profile, whose name the network takes, as the multiplayer screens have it.
   Lua("SetPlayerName('" + options.name + "')");
   Lua("initNetwork()");

@@ -23,16 +23,30 @@ int64_t RaceTimeMs(const std::string& row) {
   return ((h * 60LL + m) * 60 + s) * 1000 + cs * 10;
 }
 
+// The player number a station races as, from its "RACING <pod> <player>" line; 0 before.
+int Player(const netduptest::NodeProcess& node) {
+  const auto lines = lanreport::Lines(node.Lines(), "RACING ");
+  return lines.empty() ? 0 : std::atoi(lines[0].substr(lines[0].rfind(' ') + 1).c_str());
+}
+
 TEST(LanStations, FourStationsRaceALapSeeEachOtherAndShowTheSameResults) {
   constexpr int kCount = 4;
-  // Cid's window loses the focus at "go"; Dan quits the race from the pause menu a few seconds in,
-  // and then leaves the game.
+  // Cid's window loses the focus at "go"; Dan opens the pause menu a couple of seconds in, leaves it
+  // open a few seconds and quits the race there, and his station stays in the game.
   lanstations::TStations stations(GAME_LAN_RACE_NODE, netduptest::FreeUdpPort(), kCount, "laps=1",
                                   {"", "", "unfocused", "quit"});
   ASSERT_TRUE(stations.AllReach("RACING", std::chrono::seconds(90)));
   ASSERT_TRUE(stations.AllReach("DONE", std::chrono::seconds(240)));
   EXPECT_EQ(lanreport::Lines(stations.nodes[2]->Lines(), "UNFOCUSED").size(), 1u);
   EXPECT_EQ(lanreport::Lines(stations.nodes[3]->Lines(), "QUIT").size(), 1u);
+  // Dan's race ran on under his pause menu, as the others' did: his race clock at the game clock's
+  // pace (twice the real one's), and his pod on its way.
+  const auto pause = lanreport::Lines(stations.nodes[3]->Lines(), "PAUSE ");
+  ASSERT_EQ(pause.size(), 1u);
+  long long open = 0, raced = 0, metres = 0;
+  ASSERT_EQ(std::sscanf(pause[0].c_str(), "PAUSE %lld %lld %lld", &open, &raced, &metres), 3);
+  EXPECT_GE(raced, open) << pause[0];
+  EXPECT_GT(metres, 10) << pause[0];
   // Every station that raced to the end ranks the four players alike: the three who finished, each
   // with a race time (Cid's race went on without the focus), and Dan, who quit, last, without one.
   // Dan sees his own row only, without a time.
@@ -53,6 +67,22 @@ TEST(LanStations, FourStationsRaceALapSeeEachOtherAndShowTheSameResults) {
   for (const std::string& row : rows) EXPECT_EQ(row.find("0:00:00.00"), std::string::npos) << row;
   for (int i = 1; i < kCount - 1; ++i) EXPECT_EQ(lanreport::Lines(stations.nodes[i]->Lines(), "RESULT"), rows);
   EXPECT_EQ(lanreport::Lines(stations.nodes[3]->Lines(), "RESULT"), std::vector<std::string>{"RESULT 0 Dan -"});
+  // Dan's pod left the others' races as he quit: dead there, neither shown nor in anybody's way
+  // (the three others' races went on to their end past it). His own last report is when he quit.
+  const int dan = Player(*stations.nodes[3]);
+  const auto danOwn = lanreport::Samples(stations.nodes[3]->Lines());
+  ASSERT_FALSE(danOwn.empty());
+  for (int v = 0; v < kCount - 1; ++v) {
+    size_t after = 0;
+    for (const lanreport::TSample& s : lanreport::Samples(stations.nodes[v]->Lines())) {
+      if (s.ms < danOwn.back().ms + 3000) continue;
+      ++after;
+      EXPECT_EQ(s.pods.count(dan), 0u) << lanstations::kNames[v] << " still has Dan's pod " << s.ms - danOwn.back().ms
+                                       << " ms after he quit";
+      if (s.pods.count(dan)) break;
+    }
+    EXPECT_GT(after, 0u) << lanstations::kNames[v];
+  }
   // Each station that raced to the end shows every other's pod where its owner has it, within a few
   // metres.
   for (int v = 0; v < kCount - 1; ++v) {
@@ -64,12 +94,6 @@ TEST(LanStations, FourStationsRaceALapSeeEachOtherAndShowTheSameResults) {
       EXPECT_LT(lanreport::Percentile(gaps, 0.5), 8.0f);
     }
   }
-}
-
-// The player number a station races as, from its "RACING <pod> <player>" line; 0 before.
-int Player(const netduptest::NodeProcess& node) {
-  const auto lines = lanreport::Lines(node.Lines(), "RACING ");
-  return lines.empty() ? 0 : std::atoi(lines[0].substr(lines[0].rfind(' ') + 1).c_str());
 }
 
 // Through the emulation device at 5% loss and 100 ms latency, the station racing as player 2 is

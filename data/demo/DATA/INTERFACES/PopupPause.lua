@@ -1,6 +1,6 @@
--- The race's pause popup: "PAUSE" over the frozen race, with the choice of going on (Enter, or
--- the pause key again) or of ending the race for the result screen. The key that opened the
--- popup has to be let go first.
+-- The race's pause popup: "PAUSE" over the race, frozen but in a network game, with the choice of
+-- going on (Enter, or the pause key again) or of ending the race for the result screen. The key
+-- that opened the popup has to be let go first.
 PopupPause = {}
 
 function PopupPause.Init(self)
