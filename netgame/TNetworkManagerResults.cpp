@@ -151,6 +151,14 @@ void TakeLateResults() {
   RankRace();
 }
 
+// Under gNetTablesLock: the player who did not finish sees its own row only, but its race is ranked
+// all the same from the results heard so far, so that its total takes the penalty that every other
+// station adds to it.
+void RankOwnRowOnly() {
+  RankRace();
+  TNetworkManager::_nRanks[0] = static_cast<uint32_t>(RowsLocalPlayer() - 1);
+}
+
 }  // namespace
 
 void ReportLocalResults(int32_t raceTime, int32_t flagTime, int32_t frags) {
@@ -204,23 +212,20 @@ void TNetworkManager::sendLocalResults(int32_t raceTime) {
 }
 
 void TNetworkManager::computeRaceRanking() {
-  if (!gNetRaceCompleted) {
-    DebugPrintf("pas de classement à calculer");
-    _nRanks[0] = static_cast<uint32_t>(RowsLocalPlayer() - 1);
-    return;
-  }
+  if (!gNetRaceCompleted) DebugPrintf("pas de classement à calculer");
   std::lock_guard lock(gNetTablesLock);
   TakeLateResults();
-  RankRace();
+  if (gNetRaceCompleted) RankRace();
+  else RankOwnRowOnly();
 }
 
 void TNetworkManager::computeTotalRanking() {
-  if (!gNetRaceCompleted) {
-    _nRanks[0] = static_cast<uint32_t>(RowsLocalPlayer() - 1);
-    return;
-  }
   std::lock_guard lock(gNetTablesLock);
   TakeLateResults();
+  if (!gNetRaceCompleted) {
+    RankOwnRowOnly();
+    return;
+  }
   if (gNetTotalRanked) return;
   gNetTotalRanked = 1;
   ForEachRankedRecord([](TNetPlayerRecord& r) { r.rank = 0; });

@@ -390,4 +390,22 @@ TEST_F(NetResults, APlayerWhoQuitsSaysResultsOfNoRaceTime) {
   EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 0"}));
 }
 
+// The player who quits pays into its own total what every other station makes it pay, the slowest
+// finisher's time, however late the finishers' results reach its result screens, and once only.
+TEST_F(NetResults, APlayerWhoQuitsTakesThePenaltyTheOthersGiveItIntoItsOwnTotal) {
+  StartTheRaceOfThree();
+  gNetRaceCompleted = 0;
+  TNetworkManager::endGame();
+  TNetworkManager::sendLocalResults(61000);
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 0"})) << "no finisher heard yet";
+  Receive(1, "#50000 0 0 50000 0 0");
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 0"}));
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 50000"}));
+  Receive(3, "#60000 0 0 60000 0 0");
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 60000"}));
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 60000"})) << "ranked once";
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 0"}));
+  EXPECT_EQ(gNetLocalResults.totalRaceTime, 60000);
+}
+
 }  // namespace
