@@ -14,7 +14,8 @@ namespace {
 void NoPause() {}
 int KeepVideoMode(int32_t, int32_t, int32_t, int32_t) { return 1; }
 int NoPicture() { return 1; }
+int NoConfigWritten() { return 0; }
 
 }  // namespace
 
-TGameTopCalls gGameTop{NoPause, NoPause, KeepVideoMode, NoPicture};
+TGameTopCalls gGameTop{NoPause, NoPause, KeepVideoMode, NoConfigWritten, NoPicture};

@@ -18,6 +18,8 @@ struct TGameTopCalls {
   void (*ResumeGame)();
   // The full-screen video-mode change; always 1.
   int (*StopAndRestart)(int32_t width, int32_t height, int32_t depth, int32_t fullRestart);
+  // Keeps the device, the mode and the video settings in the player's config.ini; 1 when written.
+  int (*WriteConfigIni)();
   // One race picture (the race start shows its first one); always 1.
   int (*RenderRace)();
 };

@@ -5,37 +5,82 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/AppState.h"
 #include "core/DebugLog.h"
+#include "core/VideoSettings.h"
 #include "os/Path.h"
+#include "os/SaveFiles.h"
 
 std::string gPlayerConfigIni;
 
+namespace {
+// The device and mode, then the video settings: every number config.ini holds, by its key, in the
+// order the game writes them.
+struct TConfigKey {
+  const char* name;
+  int32_t* value;
+};
+
+std::vector<TConfigKey> ConfigKeys() {
+  std::vector<TConfigKey> keys = {{"DeviceSelected", &gDeviceSelected}, {"VideoModeSelected", &gVideoModeSelected}};
+  for (const TVideoSettingKey& key : VideoSettingKeys()) keys.push_back({key.name, key.value});
+  return keys;
+}
+
+int32_t* FindKey(const std::vector<TConfigKey>& keys, const std::string& token) {
+  for (const TConfigKey& key : keys)
+    if (token == key.name) return key.value;
+  return nullptr;
+}
+}  // namespace
+
 int ReadConfigIni() {
+  ResetVideoSettings();
   std::error_code ignored;
   const bool own = !gPlayerConfigIni.empty() && std::filesystem::is_regular_file(gPlayerConfigIni, ignored);
   std::ifstream in(own ? gPlayerConfigIni : os::ResolvePath(".\\config.ini"));
   if (!in) return 0;
+  const std::vector<TConfigKey> keys = ConfigKeys();
   std::string token;
   int32_t number = 0;
   while (in >> token) {
     if (token[0] == '#') {
       in.ignore(1000, '\n');
-    } else if (token == "DeviceSelected" || token == "VideoModeSelected") {
+    } else if (int32_t* value = FindKey(keys, token)) {
       // A number that cannot be read ends the file; what was read so far stands.
       if (!(in >> number)) break;
-      (token == "DeviceSelected" ? gDeviceSelected : gVideoModeSelected) = number;
-    } else if (token == "RenderScale") {
-      if (!(in >> number)) break;
-      gRenderScale = std::clamp<int32_t>(number, kMinRenderScale, 100);
+      *value = number;
     } else {
       // A word the reader does not know voids the whole file: the player would not know why his
       // saved mode is not used.
       DebugPrintf("ERROR in ReadConfigIni(): unknown word '%s' in config.ini, the default video mode is used",
                   token.c_str());
+      ResetVideoSettings();
       return 0;
     }
   }
+  ClampVideoSettings();
   return 1;
+}
+
+int WriteConfigIni() {
+  if (gPlayerConfigIni.empty()) return 0;
+  const std::filesystem::path path(gPlayerConfigIni);
+  std::error_code failed;
+  std::filesystem::create_directories(path.parent_path(), failed);
+  const std::string written = gPlayerConfigIni + ".tmp";
+  {
+    std::ofstream out(written, std::ios::trunc);
+    out << "# The game's display settings, written by its VIDEO screen.\n"
+           "# Display: 0 a window, 1 full screen on the desktop, 2 full screen in the mode ModeWidth x ModeHeight.\n"
+           "# FrameCap 0 caps at the display's refresh rate; RenderScale is a percentage, 50 to 100.\n";
+    for (const TConfigKey& key : ConfigKeys()) out << key.name << ' ' << *key.value << '\n';
+    out.flush();
+    if (out && os::ReplaceFile(written, gPlayerConfigIni)) return 1;
+  }
+  DebugPrintf("ERROR in WriteConfigIni(): cannot write '%s'", gPlayerConfigIni.c_str());
+  os::RemoveFile(written);
+  return 0;
 }

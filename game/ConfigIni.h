@@ -5,8 +5,13 @@
 // Once that file exists it is read in place of the one shipped with the data.
 extern std::string gPlayerConfigIni;
 
-// Reads the display device and video mode and the render scale ("RenderScale", a percentage
-// held to 50..100) saved in the player's config.ini, else in the data root's ".\config.ini"
-// (neither through the archives). 1 when the file was read to its end; 0 when it is missing or
-// holds an unknown token, so that the default mode is chosen.
+// Reads the display device, the video mode and the video settings (gVideoSettings) saved in the
+// player's config.ini, else in the data root's ".\config.ini" (neither through the archives). 1
+// when the file was read to its end; 0 when it is missing or holds an unknown token, so that the
+// default mode and settings are used.
 int ReadConfigIni();
+
+// Writes the device, the mode and gVideoSettings to the player's config.ini, beside it first and
+// then renamed over it, so that a crash leaves the old or the new file whole. 0 when the player
+// has no config folder or it cannot be written.
+int WriteConfigIni();

@@ -4,12 +4,29 @@
 #include <thread>
 
 #include "core/AppState.h"
+#include "core/GameState.h"
+#include "core/VideoSettings.h"
+#include "game/FramePacer.h"
 #include "game/GameFrame.h"
 #include "game/GameMain.h"
 #include "game/LaunchOptions.h"
+#include "game/WindowPlacement.h"
 #include "frontend/video/VideoPlayback.h"
 #include "netgame/TNetworkManager.h"
 #include "os/Events.h"
+#include "os/Window.h"
+
+namespace {
+// The rate of the display the window is on, read again when the window moves or changes size.
+int gRefreshRate = 0;
+
+void ReadRefreshRate() { gRefreshRate = gHWnd ? gHWnd->DisplayRefreshRate() : 0; }
+
+double FrameRate() {
+  return TFramePacer::FramesPerSecond(gVideoSettings.frameCap, gRefreshRate, gVideoSettings.vsync != 0,
+                                      !gHWnd || os::DrawsUnseen());
+}
+}  // namespace
 
 bool StandsStillWithoutFocus() { return !gAppActive && !TNetworkManager::isInitialized(); }
 
@@ -29,6 +46,13 @@ void WndProc(const os::Message& message) {
       gAppActive = 0;
       PauseGame();
       break;
+    case os::MessageKind::kToggleFullScreen:
+      ToggleFullScreen();
+      break;
+    case os::MessageKind::kResized:
+      ReadRefreshRate();
+      TakeDrawableSize();
+      break;
     default:
       break;
   }
@@ -42,11 +66,14 @@ int MessageLoop() {
   // teardown, and the run after that found the graphics kit still open.
   bool ended = false;
   int32_t framesRun = 0;
+  TFramePacer pacer;
+  ReadRefreshRate();
   for (;;) {
     os::Message message{};
     if (os::PeekMessage(message)) {
       if (message.kind == os::MessageKind::kQuit) return message.code;
       if (ended) continue;
+      pacer.PlayerActed(TFramePacer::Clock::now());
       WndProc(message);
       if (message.kind == os::MessageKind::kDestroyed) ended = true;
       if (gVideoPlaying && gVideoSkipRequested) {
@@ -65,6 +92,17 @@ int MessageLoop() {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       os::WaitMessage();
     } else {
+      // Until the next frame is due, the loop sleeps, woken early only by a message.
+      const auto now = TFramePacer::Clock::now();
+      // Nothing moves there but what the player moves; a network game's stations are heard in frames.
+      const bool still = (gGameState == 1 || gPaused) && !TNetworkManager::isInitialized();
+      pacer.SetRate(pacer.StillRate(FrameRate(), still, now));
+      const auto wait = pacer.Wait(now);
+      if (wait > TFramePacer::Clock::duration::zero()) {
+        os::WaitMessageFor(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+        continue;
+      }
+      pacer.FrameBegun(TFramePacer::Clock::now());
       GameFrame();
       if (gDemoRaceFrames > 0 && ++framesRun >= gDemoRaceFrames) gQuitRequested = 1;
     }

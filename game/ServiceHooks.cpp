@@ -2,6 +2,7 @@
 
 #include "core/DebugLog.h"
 #include "core/GameState.h"
+#include "game/ConfigIni.h"
 #include "game/GameMain.h"
 #include "game/StopAndRestart.h"
 #include "input/TInputPC.h"
@@ -27,7 +28,7 @@ template <typename Table, int kMembers>
 constexpr bool Counted() {
   return sizeof(Table) == kMembers * sizeof(void (*)());
 }
-static_assert(Counted<TGameTopCalls, 4>());
+static_assert(Counted<TGameTopCalls, 5>());
 static_assert(Counted<TRenderCallbacks, 6>());
 static_assert(Counted<TSoundHooks, 6>());
 static_assert(Counted<TNetRaceHooks, 11>());
@@ -40,7 +41,7 @@ struct Check {
 }  // namespace
 
 void InstallServiceHooks() {
-  gGameTop = {PauseGame, ResumeGame, StopAndRestart, RenderRacePicture};
+  gGameTop = {PauseGame, ResumeGame, StopAndRestart, WriteConfigIni, RenderRacePicture};
   InstallSfxRenderCallbacks();
   InstallRaceLink();
   InstallNetRaceLink();
@@ -54,6 +55,7 @@ int CheckServiceHooks() {
       {"gGameTop.PauseGame", gGameTop.PauseGame != nullptr},
       {"gGameTop.ResumeGame", gGameTop.ResumeGame != nullptr},
       {"gGameTop.StopAndRestart", gGameTop.StopAndRestart != nullptr},
+      {"gGameTop.WriteConfigIni", gGameTop.WriteConfigIni != nullptr},
       {"gGameTop.RenderRace", gGameTop.RenderRace != nullptr},
       {"gRenderCallbacks.CreateCamera", gRenderCallbacks.CreateCamera != nullptr},
       {"gRenderCallbacks.DeleteCamera", gRenderCallbacks.DeleteCamera != nullptr},

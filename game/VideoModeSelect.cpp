@@ -1,18 +1,47 @@
 #include "game/VideoModeSelect.h"
 
+#include <algorithm>
+
 #include "core/AppState.h"
 #include "core/DebugLog.h"
+#include "core/VideoSettings.h"
 #include "game/ConfigIni.h"
 #include "gfx/Engine.h"
 
 namespace {
+bool Exclusive(int index, gfx::VideoMode* mode) {
+  return gfx::EngineGetVideoModeInfo(mode, index) && (mode->flags & gfx::kVideoModeExclusive);
+}
+
 // An exclusive mode makes the window a full screen of that size.
 void TakeModeSize(int index) {
   gfx::VideoMode mode;
-  if (!gfx::EngineGetVideoModeInfo(&mode, index) || !(mode.flags & gfx::kVideoModeExclusive)) return;
+  if (!Exclusive(index, &mode)) return;
   gFullScreen = 1;
   gWindowWidth = mode.width;
   gWindowHeight = mode.height;
+}
+
+// The exclusive mode of that size with the most colours (the first of equal depths), or -1.
+int FindExclusiveMode(int width, int height) {
+  int found = -1, bestDepth = 0;
+  for (int i = 0; i < gfx::EngineGetNumVideoModes(); ++i) {
+    gfx::VideoMode mode;
+    if (Exclusive(i, &mode) && mode.width == width && mode.height == height && mode.depth > bestDepth) {
+      found = i;
+      bestDepth = mode.depth;
+    }
+  }
+  return found;
+}
+
+// The exclusive mode the player chose: by its size from the VIDEO screen, else by the index an
+// older config.ini names. -1 when he chose none or the display no longer has it.
+int ChosenExclusiveMode() {
+  const TVideoSettings& v = gVideoSettings;
+  if (v.display == TVideoSettings::kExclusiveFullScreen) return FindExclusiveMode(v.modeWidth, v.modeHeight);
+  gfx::VideoMode mode;
+  return v.display == TVideoSettings::kWindow && Exclusive(gVideoModeSelected, &mode) ? gVideoModeSelected : -1;
 }
 
 int CloseKit() {
@@ -25,34 +54,34 @@ int CloseKit() {
 int SelectDefaultVideoMode() {
   if (gfx::EngineGetNumSubSystems() <= 0) return 0;
   gDeviceSelected = gfx::EngineGetCurrentSubSystem();
-  gVideoModeSelected = -1;
-  int bestDepth = 0;
-  for (int i = 0; i < gfx::EngineGetNumVideoModes(); ++i) {
-    gfx::VideoMode mode;
-    if (!gfx::EngineGetVideoModeInfo(&mode, i)) continue;
-    if ((mode.flags & gfx::kVideoModeExclusive) && mode.width == 640 && mode.height == 480 && mode.depth > bestDepth) {
-      gVideoModeSelected = i;
-      bestDepth = mode.depth;
-    }
+  gVideoModeSelected = gfx::EngineGetCurrentVideoMode();
+  gfx::VideoMode mode;
+  // The display's mode is left alone: full screen is the window over the whole desktop.
+  if (Exclusive(gVideoModeSelected, &mode)) {
+    gVideoModeSelected = 0;
+    if (!gfx::EngineSetVideoMode(0)) return 0;
   }
-  if (gVideoModeSelected < 0) {
-    gVideoModeSelected = gfx::EngineGetCurrentVideoMode();
-  } else if (!gfx::EngineSetVideoMode(gVideoModeSelected)) {
-    return 0;
-  }
-  TakeModeSize(gVideoModeSelected);
   return 1;
 }
 
 int ChooseVideoMode() {
-  if (ReadConfigIni()) {
-    if (gfx::EngineSetSubSystem(gDeviceSelected) && gfx::EngineSetVideoMode(gVideoModeSelected)) {
-      TakeModeSize(gVideoModeSelected);
-      return 1;
-    }
-    // A mode saved with another monitor or driver may be gone: the game starts in the default one.
-    DebugPrintf("ChooseVideoMode(): device %d, mode %d of config.ini cannot be set, the default mode is taken",
+  const bool read = ReadConfigIni();
+  if (read && gDeviceSelected != gfx::EngineGetCurrentSubSystem() && !gfx::EngineSetSubSystem(gDeviceSelected))
+    DebugPrintf("ChooseVideoMode(): device %d of config.ini is gone, the current one is used", gDeviceSelected);
+  const bool wantsExclusive = read && (gVideoSettings.display == TVideoSettings::kExclusiveFullScreen ||
+                                       gVideoModeSelected != 0);
+  const int exclusive = read ? ChosenExclusiveMode() : -1;
+  if (exclusive >= 0 && gfx::EngineSetVideoMode(exclusive)) {
+    gDeviceSelected = gfx::EngineGetCurrentSubSystem();
+    gVideoModeSelected = exclusive;
+    TakeModeSize(exclusive);
+    return 1;
+  }
+  // A mode saved with another monitor or driver may be gone: the game starts in a window.
+  if (wantsExclusive) {
+    DebugPrintf("ChooseVideoMode(): device %d, mode %d of config.ini cannot be set, the game starts in a window",
                 gDeviceSelected, gVideoModeSelected);
+    if (gVideoSettings.display == TVideoSettings::kExclusiveFullScreen) gVideoSettings.display = TVideoSettings::kWindow;
   }
   return SelectDefaultVideoMode() ? 1 : CloseKit();
 }

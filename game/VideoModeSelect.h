@@ -1,11 +1,11 @@
 #pragma once
 
-// Chooses the full-screen 640x480 mode of the greatest colour depth on the current device (the
-// first of equal depths), or keeps the current mode when there is none. 0 when the kit offers
-// no display device or the chosen mode cannot be set. An exclusive mode sets gFullScreen and
-// the window size.
+// Keeps the display's own mode on the current device: the game starts in a window (or full
+// screen over the desktop). 0 when the kit offers no display device or that mode cannot be set.
 int SelectDefaultVideoMode();
 
-// The device and mode saved in config.ini, or the default ones. 0 when they cannot be set; the
-// graphics kit is then closed and terminated.
+// The device, mode and video settings saved in config.ini: the exclusive full-screen mode the
+// player chose when the display still has it, else the default mode. An exclusive mode sets
+// gFullScreen and the window size. 0 when no mode can be set; the graphics kit is then closed and
+// terminated.
 int ChooseVideoMode();

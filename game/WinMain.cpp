@@ -1,15 +1,18 @@
 #include "game/WinMain.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/AppState.h"
 #include "core/DataPaths.h"
 #include "core/DebugLog.h"
 #include "game/GameMain.h"
+#include "game/LaunchOptions.h"
 #include "game/MessageLoop.h"
 #include "game/Resources.h"
 #include "render/TRenderEngine.h"
 #include "game/VideoModeSelect.h"
+#include "game/WindowPlacement.h"
 #include "input/InputEvents.h"
 #include "os/Events.h"
 #include "os/MessageBox.h"
@@ -21,6 +24,14 @@ int StartupFailed(const char* step) {
   std::fprintf(stderr, "skyvolta3: start-up failed: %s\n", step);
   return 1;
 }
+
+// A game that nobody can see is no game: it says so at once rather than run unseen. The demo race
+// of an installation check may run so.
+int NoDisplay(const std::string& reason) {
+  std::fprintf(stderr, "skyvolta3: %s; start it in a desktop session (SDL_VIDEODRIVER=offscreen runs it unseen)\n",
+               reason.c_str());
+  return 1;
+}
 }  // namespace
 
 int WinMain(int previousInstance) {
@@ -28,29 +39,29 @@ int WinMain(int previousInstance) {
     os::ShowMessageBox("error", "Skyvolta 3 is already running...", os::MessageBoxKind::Error);
     return 1;
   }
+  std::string noDisplay;
+  if (gDemoRaceFrames > 0 && !os::DisplayNamed(&noDisplay)) os::AskForUnseenDriver();
+  if (!os::DisplayNamed(&noDisplay)) return NoDisplay(noDisplay);
   DebugLogInit();
   FindDataPaths();
   char title[101];
   LoadStringResource(IDS_APP_TITLE, title, sizeof title);
   auto window = os::Window::Create(title, gWindowWidth, gWindowHeight);
   if (!window) return StartupFailed("no window can be opened (is there a display?)");
+  if (!os::DisplayReached(&noDisplay)) return NoDisplay(noDisplay);
   gHWnd = window.get();
   os::SetEventObserver(input::ProcessEvent);
 
   if (!CreateRenderEngine() || !gTRenderEngine->Open(gHWnd->NativeHandle()))
     return StartupFailed("the graphics kit cannot open on the window");
   if (!ChooseVideoMode()) return StartupFailed("the video mode cannot be set");
-  if (gFullScreen) {
-    gHWnd->SetPopup(true);
-  } else {
-    gHWnd->MoveAndResize(0, 0, gWindowWidth, gWindowHeight);
-    gHWnd->Show();
-  }
+  PlaceWindow();
   if (!gTRenderEngine->Start()) return StartupFailed("the graphics kit cannot start");
   if (!InitGame()) return StartupFailed("the game's objects cannot be made");
   if (gFullScreen) os::ShowCursor(false);
 
   const int code = MessageLoop();
+  RememberWindow();
   os::SetEventObserver(nullptr);
   gHWnd = nullptr;
   return code;

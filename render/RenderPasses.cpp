@@ -1,6 +1,6 @@
 #include "render/RenderPasses.h"
 
-#include "core/AppState.h"
+#include "core/VideoSettings.h"
 #include "gfx/CameraRender.h"
 #include "render/TRenderEngine.h"
 
@@ -8,4 +8,4 @@ gfx::Camera* KitCamera(const TCamera* camera) {
   return camera && gRenderCallbacks.GetKitCamera ? gRenderCallbacks.GetKitCamera(camera) : nullptr;
 }
 
-void ShowPicture(gfx::Camera* camera) { gfx::CameraShowRaster(camera, gFullScreen != 0); }
+void ShowPicture(gfx::Camera* camera) { gfx::CameraShowRaster(camera, gVideoSettings.vsync != 0); }

@@ -10,6 +10,6 @@ class Camera;
 // The kit camera of a game camera; null when there is none.
 gfx::Camera* KitCamera(const TCamera* camera);
 
-// Shows the camera's picture on the game window, waiting for the vertical retrace in full screen
-// only.
+// Shows the camera's picture on the game window, waiting for the vertical retrace when the player
+// has it on (the default), in a window as in full screen.
 void ShowPicture(gfx::Camera* camera);

@@ -40,6 +40,7 @@ void AttachScriptFncTrackEvents();
 void AttachScriptFncTriggers();
 void AttachScriptFncTrackEventsPhysics();
 void AttachScriptFncVideo();
+void AttachScriptFncDisplay();
 
 void AttachScriptBodies() {
   AttachScriptFncAvailability();
@@ -81,4 +82,5 @@ void AttachScriptBodies() {
   AttachScriptFncTriggers();
   AttachScriptFncTrackEventsPhysics();
   AttachScriptFncVideo();
+  AttachScriptFncDisplay();
 }

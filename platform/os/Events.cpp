@@ -37,6 +37,7 @@ Message Translate(const SDL_Event& event) {
       case SDL_WINDOWEVENT_CLOSE: return {MessageKind::kDestroyed, 0};
       case SDL_WINDOWEVENT_FOCUS_GAINED: return {MessageKind::kFocusGained, 0};
       case SDL_WINDOWEVENT_FOCUS_LOST: return {MessageKind::kFocusLost, 0};
+      case SDL_WINDOWEVENT_SIZE_CHANGED: return {MessageKind::kResized, 0};
       default: return {MessageKind::kOther, 0};
     }
   }
@@ -46,6 +47,16 @@ Message Translate(const SDL_Event& event) {
     return {MessageKind::kWakeUp, 0};
   }
   return {MessageKind::kOther, 0};
+}
+
+// F11, or Enter with Alt held, switches full screen: the menus never see such an Enter. Held down,
+// it switches once.
+bool IsFullScreenKey(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
+  const SDL_Keysym& key = event.key.keysym;
+  if (key.scancode == SDL_SCANCODE_F11) return event.type == SDL_KEYDOWN;
+  const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+  return enter && (key.mod & KMOD_ALT) && event.type == SDL_KEYDOWN;
 }
 
 void PushWindowEvent(Uint8 which) {
@@ -62,12 +73,17 @@ void StopEvents() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
 bool PeekMessage(Message& message) {
   SDL_Event event;
   if (!SDL_PollEvent(&event)) return false;
+  if (IsFullScreenKey(event)) {
+    message = {event.key.repeat ? MessageKind::kOther : MessageKind::kToggleFullScreen, 0};
+    return true;
+  }
   if (EventObserver observer = gObserver.load()) observer(event);
   message = Translate(event);
   return true;
 }
 
 void WaitMessage() { SDL_WaitEvent(nullptr); }
+void WaitMessageFor(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
 
 void PostQuitMessage(int code) { PushUser(kQuitCode, code); }
 void PostWakeUp() { PushUser(kWakeUpCode, 0); }

@@ -6,7 +6,9 @@ namespace os {
 
 // What the game's message loop sees of the window's events. Everything the loop does not act
 // on (keys, mouse, joysticks) arrives as kOther and has already gone to the event observer.
-enum class MessageKind { kQuit, kDestroyed, kFocusGained, kFocusLost, kWakeUp, kOther };
+// kToggleFullScreen is the player's F11 or Alt+Enter, which no key observer sees; kResized tells
+// that the window's size changed (by the player, a maximise or full screen).
+enum class MessageKind { kQuit, kDestroyed, kFocusGained, kFocusLost, kWakeUp, kToggleFullScreen, kResized, kOther };
 
 struct Message {
   MessageKind kind;
@@ -21,6 +23,8 @@ void StopEvents();
 bool PeekMessage(Message& message);
 // Waits until a message is waiting, without taking it.
 void WaitMessage();
+// The same for at most that many milliseconds.
+void WaitMessageFor(int milliseconds);
 
 // Queue a message from any thread: the quit message with its exit code, and an empty message
 // that only wakes a waiting loop.

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace os {
@@ -20,8 +21,19 @@ class Window {
   // A pop-up has no frame (full-screen modes); otherwise it has a caption and a system menu.
   void SetPopup(bool popup);
   void MoveAndResize(int x, int y, int clientWidth, int clientHeight);
+  // Sizes the window and puts it in the middle of its display.
+  void ResizeCentred(int clientWidth, int clientHeight);
   void GetClientSize(int* width, int* height) const;
+  // The pixels the picture is shown on, which a high-density display may make more than the
+  // client size.
+  void GetDrawableSize(int* width, int* height) const;
   void Show();
+  // A borderless window over the whole display, without changing the display's mode.
+  void SetDesktopFullScreen(bool on);
+  bool IsFullScreen() const;
+  // The size and refresh rate (0 when the display does not say) of the display the window is on.
+  void GetDisplaySize(int* width, int* height) const;
+  int DisplayRefreshRate() const;
 
  private:
   explicit Window(void* window) : window_(window) {}
@@ -29,6 +41,17 @@ class Window {
 };
 
 void ShowCursor(bool show);
+
+// Whether a window can be shown to someone: false, with why in `reason` (one line), when neither
+// DISPLAY nor WAYLAND_DISPLAY names a display and no driver that shows nothing was asked for
+// (SDL_VIDEODRIVER=offscreen or dummy, or AskForUnseenDriver). Once SDL's video is up, false as well when SDL fell back
+// on such a driver by itself.
+bool DisplayNamed(std::string* reason);
+bool DisplayReached(std::string* reason);
+// Asks for SDL's offscreen driver, for a run that nobody needs to see.
+void AskForUnseenDriver();
+// A driver that shows nothing (offscreen, dummy) runs the window, as asked for.
+bool DrawsUnseen();
 
 // An SDL window for OpenGL (an SDL_Window*, null when none) whose pixels are laid out as a
 // camera's frame buffer and depth are: 8-bit red, green, blue and alpha, 24-bit depth and 8-bit

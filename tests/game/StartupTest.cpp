@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/AppState.h"
+#include "core/VideoSettings.h"
 #include "game/ConfigIni.h"
 #include "render/CosTable.h"
 #include "core/DataPaths.h"
@@ -95,6 +97,58 @@ TEST(ReadConfigIni, ThePlayersOwnFileStandsForTheShippedOne) {
   gVideoModeSelected = 0;
 }
 
+// The VIDEO screen's choices outlive the program in the player's own config.ini, every value in
+// its range whatever a hand-edited file holds.
+TEST(ReadConfigIni, VideoSettingsRoundTripThroughThePlayersFile) {
+  TempDir data, config;
+  data.Write("config.ini", "DeviceSelected 0\nVideoModeSelected 0\n");
+  ScopedCurrentDir cd(data.Path());
+  gPlayerConfigIni = (config.Path() / "skyvolta3/config.ini").string();
+  gDeviceSelected = 0;
+  gVideoModeSelected = 3;
+  gVideoSettings.display = TVideoSettings::kExclusiveFullScreen;
+  gVideoSettings.modeWidth = 1024;
+  gVideoSettings.modeHeight = 768;
+  gVideoSettings.windowWidth = 1500;
+  gVideoSettings.windowHeight = 900;
+  gVideoSettings.vsync = 0;
+  gVideoSettings.frameCap = 75;
+  gRenderScale = 60;
+  const TVideoSettings chosen = gVideoSettings;
+  ASSERT_EQ(WriteConfigIni(), 1);
+  EXPECT_FALSE(std::filesystem::exists(gPlayerConfigIni + ".tmp"));
+  ResetVideoSettings();
+  gVideoModeSelected = 0;
+  ASSERT_EQ(ReadConfigIni(), 1);
+  EXPECT_EQ(gVideoModeSelected, 3);
+  EXPECT_EQ(std::memcmp(&gVideoSettings, &chosen, sizeof chosen), 0);
+  EXPECT_EQ(gRenderScale, 60);
+
+  struct Case {
+    const char* content;
+    int32_t display, vsync, frameCap, renderScale, windowWidth;
+  };
+  const Case cases[] = {
+      {"RenderScale 30\nFrameCap 5\nDisplay 7\n", 0, 1, 20, 50, 0},
+      {"RenderScale 250\nFrameCap 100000\nVSync 9\nDisplay 1\n", 1, 1, 500, 100, 0},
+      {"FrameCap 0\nVSync 0\nWindowWidth -4\nWindowHeight 600\n", 0, 0, 0, 100, 0},
+      // An unknown word voids the file: its settings are the defaults, not what came before it.
+      {"RenderScale 70\nVSync 0\nFullscreen 1\n", 0, 1, 0, 100, 0},
+  };
+  for (const Case& c : cases) {
+    config.Write("skyvolta3/config.ini", c.content);
+    ReadConfigIni();
+    EXPECT_EQ(gVideoSettings.display, c.display) << c.content;
+    EXPECT_EQ(gVideoSettings.vsync, c.vsync) << c.content;
+    EXPECT_EQ(gVideoSettings.frameCap, c.frameCap) << c.content;
+    EXPECT_EQ(gRenderScale, c.renderScale) << c.content;
+    EXPECT_EQ(gVideoSettings.windowWidth, c.windowWidth) << c.content;
+  }
+  gPlayerConfigIni.clear();
+  ResetVideoSettings();
+  gVideoModeSelected = 0;
+}
+
 class DataPaths : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -144,8 +198,8 @@ TEST_F(DataPaths, WithoutALocalArchiveTheDiscServesIt) {
 
 TEST(Resources, StringsOfTheWindow) {
   char text[101];
-  EXPECT_EQ(LoadStringResource(IDS_APP_TITLE, text, sizeof text), 9);
-  EXPECT_STREQ(text, "skyvolta3");
+  EXPECT_EQ(LoadStringResource(IDS_APP_TITLE, text, sizeof text), 10);
+  EXPECT_STREQ(text, "Skyvolta 3");
   EXPECT_EQ(LoadStringResource(IDC_SKYVOLTA3, text, 4), 3);
   EXPECT_STREQ(text, "SKY");
   EXPECT_EQ(LoadStringResource(1, text, sizeof text), 0);

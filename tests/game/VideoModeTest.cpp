@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/AppState.h"
+#include "core/VideoSettings.h"
 #include "game/VideoModeSelect.h"
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
@@ -33,6 +34,7 @@ class VideoModes : public ::testing::Test {
     gfx::EngineClose();
     gfx::EngineTerm();
     gfx::SetVideoModeTable({});
+    ResetVideoSettings();
     gFullScreen = 0;
     gWindowWidth = 640;
     gWindowHeight = 480;
@@ -41,55 +43,67 @@ class VideoModes : public ::testing::Test {
   ScopedCurrentDir cd{dir.Path()};
 };
 
-TEST_F(VideoModes, WithoutConfigTheDeepestFullScreen640x480Wins) {
-  Open({{"Display", {{1024, 768, 32, 0}, {640, 480, 16, kFull}, {640, 480, 32, kFull}, {800, 600, 32, kFull},
-                     {640, 480, 32, kFull}}}});
-  ASSERT_EQ(ChooseVideoMode(), 1);
-  EXPECT_EQ(gVideoModeSelected, 2);
-  EXPECT_EQ(gfx::EngineGetCurrentVideoMode(), 2);
-  EXPECT_EQ(gFullScreen, 1);
-  EXPECT_EQ(gWindowWidth, 640);
-  EXPECT_EQ(gWindowHeight, 480);
-}
-
-TEST_F(VideoModes, WithoutAFullScreen640x480TheCurrentModeStaysWindowed) {
-  Open({{"Display", {{1024, 768, 32, 0}, {800, 600, 32, kFull}, {640, 480, 32, 0}}}});
-  ASSERT_EQ(SelectDefaultVideoMode(), 1);
-  EXPECT_EQ(gVideoModeSelected, 0);
-  EXPECT_EQ(gFullScreen, 0);
-  EXPECT_EQ(gWindowWidth, 640);
-}
-
-TEST_F(VideoModes, AnUnknownTokenInConfigGivesTheDefaultMode) {
-  dir.Write("config.ini", "DeviceSelected 0 VideoModeSelected 0 Fullscreen 1\n");
-  Open({{"Display", {{1024, 768, 32, 0}, {640, 480, 32, kFull}}}});
-  ASSERT_EQ(ChooseVideoMode(), 1);
-  EXPECT_EQ(gVideoModeSelected, 1);
-  EXPECT_EQ(gFullScreen, 1);
-}
-
-TEST_F(VideoModes, ConfigChoosesDeviceAndModeAndAModeThatIsGoneGivesTheDefault) {
-  dir.Write("config.ini", "DeviceSelected 1\nVideoModeSelected 1\n");
-  Open({{"First", {{1024, 768, 32, 0}}}, {"Second", {{800, 600, 32, 0}, {1280, 1024, 32, kFull}}}});
-  ASSERT_EQ(ChooseVideoMode(), 1);
-  EXPECT_EQ(gfx::EngineGetCurrentSubSystem(), 1);
-  EXPECT_EQ(gFullScreen, 1);
-  EXPECT_EQ(gWindowWidth, 1280);
-  EXPECT_EQ(gWindowHeight, 1024);
-  gfx::EngineClose();
-  gfx::EngineTerm();
-
-  // Saved with a monitor that had more modes (or devices) than this one.
-  for (const char* config : {"DeviceSelected 0\nVideoModeSelected 5\n", "DeviceSelected 3\nVideoModeSelected 0\n"}) {
-    dir.Write("config.ini", config);
-    Open({{"First", {{1024, 768, 32, 0}, {640, 480, 32, kFull}}}});
-    testsupport::LogCapture log;
-    EXPECT_EQ(ChooseVideoMode(), 1) << config;
-    EXPECT_EQ(gfx::EngineGetCurrentVideoMode(), 1) << config;
-    EXPECT_EQ(gFullScreen, 1) << config;
-    EXPECT_TRUE(log.Contains("of config.ini cannot be set, the default mode is taken")) << config;
+// Nobody chose an exclusive mode: the display keeps its own, and the game opens in a window.
+TEST_F(VideoModes, WithoutAChoiceTheGameOpensInAWindowWhateverModesTheDisplayHas) {
+  struct Case {
+    const char* config;  // null: no file
+    std::vector<gfx::SubSystem> table;
+  };
+  const Case cases[] = {
+      {nullptr, {{"Display", {{1024, 768, 32, 0}, {640, 480, 16, kFull}, {640, 480, 32, kFull}}}}},
+      {nullptr, {{"Display", {{1024, 768, 32, 0}, {800, 600, 32, kFull}}}}},
+      {"DeviceSelected 0 VideoModeSelected 1 Fullscreen 1\n", {{"Display", {{1024, 768, 32, 0}, {640, 480, 32, kFull}}}}},
+      {"DeviceSelected 0\nVideoModeSelected 0\n", {{"Display", {{1024, 768, 32, 0}, {640, 480, 32, kFull}}}}},
+  };
+  for (const Case& c : cases) {
+    if (c.config) dir.Write("config.ini", c.config);
+    Open(c.table);
+    ASSERT_EQ(ChooseVideoMode(), 1) << (c.config ? c.config : "(none)");
+    EXPECT_EQ(gfx::EngineGetCurrentVideoMode(), 0) << (c.config ? c.config : "(none)");
+    EXPECT_EQ(gFullScreen, 0) << (c.config ? c.config : "(none)");
+    EXPECT_EQ(gWindowWidth, 640) << (c.config ? c.config : "(none)");
     gfx::EngineClose();
     gfx::EngineTerm();
+  }
+}
+
+TEST_F(VideoModes, TheChosenExclusiveModeIsSetAndOneTheDisplayNoLongerHasGivesAWindow) {
+  const std::vector<gfx::SubSystem> table = {
+      {"First", {{1024, 768, 32, 0}}},
+      {"Second", {{800, 600, 32, 0}, {1280, 1024, 16, kFull}, {1280, 1024, 32, kFull}, {1024, 768, 32, kFull}}}};
+  struct Case {
+    const char* config;
+    int device, mode;  // the mode in force; -1 for the window
+  };
+  const Case cases[] = {
+      {"DeviceSelected 1\nVideoModeSelected 2\n", 1, 2},
+      {"DeviceSelected 1\nDisplay 2\nModeWidth 1280\nModeHeight 1024\n", 1, 2},
+      {"DeviceSelected 1\nDisplay 2\nModeWidth 1024\nModeHeight 768\n", 1, 3},
+      // Saved with a monitor that had more modes (or devices) than this one.
+      {"DeviceSelected 1\nVideoModeSelected 9\n", 1, -1},
+      {"DeviceSelected 1\nDisplay 2\nModeWidth 1920\nModeHeight 1080\n", 1, -1},
+      {"DeviceSelected 3\nDisplay 2\nModeWidth 1280\nModeHeight 1024\n", 0, -1},
+  };
+  for (const Case& c : cases) {
+    dir.Write("config.ini", c.config);
+    Open(table);
+    testsupport::LogCapture log;
+    ASSERT_EQ(ChooseVideoMode(), 1) << c.config;
+    EXPECT_EQ(gfx::EngineGetCurrentSubSystem(), c.device) << c.config;
+    EXPECT_EQ(gfx::EngineGetCurrentVideoMode(), c.mode < 0 ? 0 : c.mode) << c.config;
+    EXPECT_EQ(gFullScreen, c.mode < 0 ? 0 : 1) << c.config;
+    gfx::VideoMode mode;
+    gfx::EngineGetVideoModeInfo(&mode, gfx::EngineGetCurrentVideoMode());
+    EXPECT_EQ(gWindowWidth, c.mode < 0 ? 640 : mode.width) << c.config;
+    EXPECT_EQ(gWindowHeight, c.mode < 0 ? 480 : mode.height) << c.config;
+    // The window it fell back on is what the player gets next time too.
+    EXPECT_NE(gVideoSettings.display, c.mode < 0 ? TVideoSettings::kExclusiveFullScreen : -1) << c.config;
+    EXPECT_EQ(log.Contains("the game starts in a window"), c.mode < 0) << c.config;
+    gfx::EngineClose();
+    gfx::EngineTerm();
+    gFullScreen = 0;
+    gWindowWidth = 640;
+    gWindowHeight = 480;
   }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -131,6 +133,25 @@ class WholeGame : public ::testing::Test {
     gShown.captureAt = captureAt;
     gShown.closeAt = closeAt;
     return WinMain(0);
+  }
+
+  // Runs the program in the data folder, what it writes on standard error going to that file; its
+  // exit code.
+  int RunWritingErrorsTo(const std::filesystem::path& errors) {
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, 2);
+    int status;
+    {
+      testsupport::ScopedCurrentDir cd(dir.Path());
+      status = WinMain(0);
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    return status;
   }
 
   // The program's end leaves no object, no window and no graphics kit behind.

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(ScriptApiTable, HoldsEveryFunctionOnceWithItsTypeCounts) {
-  ASSERT_EQ(kScriptApiCount, 731);
+  ASSERT_EQ(kScriptApiCount, 737);
   std::set<std::string> names;
   std::map<TScriptType, int> results;
   std::map<TScriptType, int> params;
@@ -20,15 +20,15 @@ TEST(ScriptApiTable, HoldsEveryFunctionOnceWithItsTypeCounts) {
     for (int i = 0; i < row.paramCount; ++i) ++params[row.params[i]];
     mostParams = std::max(mostParams, static_cast<int>(row.paramCount));
   }
-  EXPECT_EQ(names.size(), 731u);
+  EXPECT_EQ(names.size(), 737u);
   EXPECT_EQ(results[TScriptType::Void], 206);
-  EXPECT_EQ(results[TScriptType::Byte], 296);
-  EXPECT_EQ(results[TScriptType::Int], 124);
+  EXPECT_EQ(results[TScriptType::Byte], 298);
+  EXPECT_EQ(results[TScriptType::Int], 128);
   EXPECT_EQ(results[TScriptType::Float], 39);
   EXPECT_EQ(results[TScriptType::String], 66);
-  EXPECT_EQ(params[TScriptType::String], 516);
+  EXPECT_EQ(params[TScriptType::String], 518);
   EXPECT_EQ(params[TScriptType::Userdata], 1);
-  EXPECT_EQ(params[TScriptType::Int], 421);
+  EXPECT_EQ(params[TScriptType::Int], 424);
   EXPECT_EQ(params[TScriptType::Float], 168);
   EXPECT_EQ(mostParams, 17);
 }

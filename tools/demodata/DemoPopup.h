@@ -18,6 +18,7 @@ inline constexpr DemoMenuScreen kDemoMenuScreens[] = {{"menu_intro", "MainMenu"}
                                                       {"menu_track", "TrackMenu"},
                                                       {"menu_options", "OptionsMenu"},
                                                       {"menu_controls", "ControlsMenu"},
+                                                      {"menu_video", "VideoMenu"},
                                                       {"menu_results", "ResultsMenu"},
                                                       {"Menu_Multi", "MultiMenu"},
                                                       {"Menu_MultiHost", "MultiHostMenu"},

@@ -8,10 +8,10 @@ function OptionsMenu.Init(self)
     {text = "", what = "sound"},
     {text = "", what = "music"},
     {text = "", what = "voice"},
+    {text = "VIDEO", what = "none", go = "menu_video"},
     {text = "CONTROLS", what = "controls"},
     {text = "BACK", what = "back"},
   })
-  self.sideArmed = 0
 end
 
 function OptionsMenu.Update(self)
@@ -20,13 +20,9 @@ function OptionsMenu.Update(self)
   lines[2].text = "MUSIC VOLUME  " .. GetVolumeMusique()
   if IsVoiceOn() == 1 then lines[3].text = "VOICE  ON" else lines[3].text = "VOICE  OFF" end
   Menu.Draw(self.menu, 160, 400)
-  local left, right = PushLeft() == 1, PushRight() == 1
-  if not (left or right) then
-    self.sideArmed = 1
-  elseif self.sideArmed == 1 then
-    self.sideArmed = 0
-    local step = 10
-    if left then step = -10 end
+  local side = Menu.Side(self.menu)
+  if side then
+    local step = 10 * side
     local what = lines[self.menu.chosen].what
     if what == "sound" then VolumeSon(math.max(0, math.min(100, GetVolumeSon() + step))) end
     if what == "music" then VolumeMusique(math.max(0, math.min(100, GetVolumeMusique() + step))) end
@@ -38,6 +34,9 @@ function OptionsMenu.Update(self)
   if key == "back" or (line ~= nil and key == "enter" and line.what == "back") then
     SaveGameData()
     LoadInterface("menu_intro")
+  elseif line ~= nil and key == "enter" and line.go then
+    SaveGameData()
+    LoadInterface(line.go)
   end
 end
 

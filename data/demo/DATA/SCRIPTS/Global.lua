@@ -114,6 +114,19 @@ function Menu.Asking(owner, x, y)
   return true
 end
 
+-- Left or Right on the chosen line, once per press: -1, 1, or nil.
+function Menu.Side(menu)
+  local left, right = PushLeft() == 1, PushRight() == 1
+  if not (left or right) then
+    menu.sideArmed = 1
+    return nil
+  end
+  if menu.sideArmed ~= 1 then return nil end
+  menu.sideArmed = 0
+  if left then return -1 end
+  return 1
+end
+
 -- The saved data are read once per run, before the first screen shows.
 function LoadSavedDataOnce()
   if GetGlobalVariable("SavedDataRead") ~= 1 then
