@@ -68,6 +68,8 @@ void UpdateFinishZones(TEntityPod* pod) {
     if (pod->laps == 0) pod->notify(kMsgLap, 0, 0);
     // The lap's race event may have deleted the pod (a script making it again).
     if (pod->deleted) return;
+    // Its race time is the time it took, not the time until the race ends for every pod.
+    pod->PauseChronos();
     gTrack->NotifyRaceEvent(0, {pod->name.c_str(), pod->raceClock.Elapsed() / 1000});
     return;
   }
@@ -102,10 +104,16 @@ void UpdatePodPath(TEntityPod* pod) {
   if (!gTrack || !gTrack->startNode || !pod->nearestPathNode) return;
   if (InStartArea(pod->nearestPathNode, gTrack->startNode)) {
     const int32_t count = gTrack->checkpoints.count;
-    if (count > 0 && pod->nextCheckpoint == count + 1) {
+    // A pod that has finished races no more laps: its times and race events stay those of its race.
+    if (count > 0 && pod->nextCheckpoint == count + 1 && !pod->finished) {
       pod->notify(kMsgLap, 0, 0);
       if (pod->deleted) return;
-      if (pod->laps == gTrack->lapCount) pod->finished = 1;
+      // Finished at this crossing: its clocks stop here, so that its race time is its laps' and
+      // not the time until the race ends for every pod.
+      if (pod->laps == gTrack->lapCount) {
+        pod->finished = 1;
+        pod->PauseChronos();
+      }
     }
     pod->nextCheckpoint = 1;
   }

@@ -21,6 +21,7 @@
 #include "gfx/Toolkit2d.h"
 #include "input/TInputPC.h"
 #include "physics/TPhyWorld.h"
+#include "race/TEntity.h"
 #include "race/TEntityManager.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
@@ -67,6 +68,18 @@ TInterfaceMenu::~TInterfaceMenu() {
 void TInterfaceMenu::ClearPlayerSetups() {
   for (auto* node = players.head; node; node = node->next) std::free(node->value);
   players.Clear();
+}
+
+void TInterfaceMenu::ClearComputerSetups() {
+  for (auto* node = players.head; node;) {
+    TPlayerSetup* setup = node->value;
+    if (setup->flags & (kEntityPlayer1 | kEntityPlayerLocal2)) {
+      node = node->next;
+      continue;
+    }
+    node = players.Remove(node->key);
+    std::free(setup);
+  }
 }
 
 // The interface world is made again with the kit after a change of video mode; the light joins

@@ -101,6 +101,8 @@ class TInterfaceMenu {
   void AddDefaultPlayer(int16_t aiDriving);
   // Frees every competitor record.
   void ClearPlayerSetups();
+  // Frees the records of the computer opponents, keeping the local players'.
+  void ClearComputerSetups();
   // Remembers the interface set that the next update loads.
   void SetInterface(const char* name);
   // One menu frame: tears down a race that has ended, then changes to a requested interface set.

@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 #include "core/DebugLog.h"
 #include "core/GameState.h"
+#include "frontend/TInterfaceMenu.h"
 #include "race/TGameMode.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptFncGameFlow.h"
@@ -9,8 +10,10 @@ namespace {
 
 void QuitGame() { gQuitRequested = 1; }
 
-// The new mode is published before its script's Init runs: that Init may start the race.
+// The new mode is published before its script's Init runs: that Init may start the race. The
+// computer opponents are the ones its Init records: those an earlier mode recorded are not raced.
 void StartMode(int8_t code) {
+  if (gTInterfaceMenu) gTInterfaceMenu->ClearComputerSetups();
   delete gTGameMode;
   gTGameMode = new TGameMode(code);
   gTGameMode->CallScriptInit();

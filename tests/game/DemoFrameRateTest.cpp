@@ -1,7 +1,8 @@
 // The demo's Arcade race run to its end at the frame rates of slow machines, every pod driven by
-// the computer: at 20 ms a frame, and at 50 and 100 ms, each pod runs its three laps in about a
-// minute, through the mill, the rocks, the jump, the sliding block and the gate, and none turns
-// against the track for more than a few seconds on its way.
+// the computer: at 20 ms a frame, and at 50 and 100 ms, the player's pod runs its three laps in
+// about a minute through the mill, the rocks, the jump, the sliding block and the gate, and the race
+// ends as it finishes; the others finish theirs or are on their last lap, and none turns against
+// the track for more than a few seconds on its way.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +11,6 @@
 
 #include "game/DemoRaceFixture.h"
 #include "race/TEntityPod.h"
-#include "support/LuaResult.h"
 
 namespace {
 
@@ -25,27 +25,27 @@ constexpr int kLongestAgainstTheTrackMs = 5000;
 
 class DemoFrameRate : public gametest::DemoRace, public ::testing::WithParamInterface<int> {};
 
-TEST_P(DemoFrameRate, EveryPodRunsItsThreeLapsInAboutAMinute) {
+TEST_P(DemoFrameRate, EveryPodRacesItsLapsInAboutAMinuteAndThePlayersFinishEndsTheRace) {
   const int ms = GetParam();
   StartDemoRace();
-  // The player's pod races as the computer's do, and the race goes on once it is through.
+  // The player's pod races as the computer's do; the game's own scripts end the race.
   auto* player = static_cast<TEntityPod*>(gTEntityManager->player1);
   player->flags |= kEntityComputer;
   player->aiDriving = 0;
-  testsupport::LuaResult("function Arcade.Update(self) end");
   Go();
   std::array<TEntityPod*, kPodCount> pods{};
   for (int i = 0; i < kPodCount; ++i) pods[i] = static_cast<TEntityPod*>(gTEntityManager->GetPod(kPods[i]));
-  std::array<int, kPodCount> finish{}, againstSince{}, longestAgainst{};
-  std::array<gfx::V3d, kPodCount> longestAgainstAt{};
-  int through = 0;
-  for (int elapsed = ms; elapsed <= kRaceLimitMs && through < kPodCount; elapsed += ms) {
+  std::array<int, kPodCount> finish{}, laps{}, againstSince{}, longestAgainst{};
+  std::array<gfx::V3d, kPodCount> longestAgainstAt{}, last{};
+  int elapsed = 0;
+  // The race's pods are gone with the frame that ends it.
+  for (elapsed = ms; elapsed <= kRaceLimitMs && gTrack; elapsed += ms) {
     Frames(1, ms);
+    if (!gTrack) break;
     for (int i = 0; i < kPodCount; ++i) {
-      if (pods[i]->finished && !finish[i]) {
-        finish[i] = elapsed;
-        ++through;
-      }
+      laps[i] = pods[i]->laps;
+      last[i] = Position(pods[i]);
+      if (pods[i]->finished && !finish[i]) finish[i] = elapsed;
       // Facing more than a right angle away from the track's way, until the finish.
       if (finish[i] || std::fabs(pods[i]->pathAngle) <= 90) {
         againstSince[i] = 0;
@@ -53,15 +53,22 @@ TEST_P(DemoFrameRate, EveryPodRunsItsThreeLapsInAboutAMinute) {
         againstSince[i] = elapsed;
       } else if (elapsed - againstSince[i] > longestAgainst[i]) {
         longestAgainst[i] = elapsed - againstSince[i];
-        longestAgainstAt[i] = Position(pods[i]);
+        longestAgainstAt[i] = last[i];
       }
     }
   }
+  ASSERT_EQ(gTrack, nullptr) << "the race did not end";
+  EXPECT_EQ(gGameState, 1);
+  // The race ended in the frame after the player's finish.
+  EXPECT_NE(finish[0], 0);
+  EXPECT_EQ(elapsed, finish[0] + ms);
   for (int i = 0; i < kPodCount; ++i) {
     SCOPED_TRACE(kPods[i]);
-    EXPECT_NE(finish[i], 0) << "after " << pods[i]->laps << " laps, at " << Position(pods[i]).x << " "
-                            << Position(pods[i]).z;
-    EXPECT_EQ(pods[i]->laps, 3);
+    if (finish[i]) {
+      EXPECT_EQ(laps[i], 3);
+    } else {
+      EXPECT_EQ(laps[i], 2) << "at " << last[i].x << " " << last[i].z;
+    }
     EXPECT_LT(longestAgainst[i], kLongestAgainstTheTrackMs)
         << "against the track at " << longestAgainstAt[i].x << " " << longestAgainstAt[i].z;
   }

@@ -1,6 +1,8 @@
 #pragma once
-// The demo's Arcade race on the null back end at a fake clock: the demo's own scripts, pod
-// properties and behaviour files, the countdown texts and the demo track.
+// The demo's Arcade race on the null back end at a fake clock: the demo's own scripts (every one the
+// game loads for the race: the global ones, the mode's and the track's), pod properties and
+// behaviour files, the countdown texts and the demo track. An error in one of its scripts fails the
+// test, where the game only logs it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "race/TTrack.h"
 #include "render/NullEngineFixture.h"
 #include "render/TRenderEngine.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace gametest {
@@ -58,12 +62,19 @@ inline void StartNullEngineWithDemoData(const std::string& folder,
   ASSERT_TRUE(CopyDemoData(folder));
 }
 
+// An error raised in a script file of the game's data: its chunk names the file ("lua error:
+// SCRIPTS\Arcade.lua:26: ..."), where Lua that a test runs itself has no such name.
+inline bool IsScriptFileError(std::string_view line) {
+  return line.find("lua error:") != std::string_view::npos && line.find(".lua:") != std::string_view::npos;
+}
+
 class DemoRace : public Game {
  protected:
   void TearDown() override {
     Game::TearDown();
     delete gTGameMode;
     gTGameMode = nullptr;
+    for (const std::string& error : scriptErrors.Lines()) ADD_FAILURE() << error;
   }
 
   // extra: more files, or other contents for the files above; gameIni: more Game.ini lines.
@@ -73,8 +84,9 @@ class DemoRace : public Game {
         {"TEXTES\\Textes.txt", "400\tONE\n401\tTWO\n402\tTHREE\n403\tGO\n"},
         {"CIRCUITS\\Demo\\Track.ini", "HauteurStart 1.0\n"},
     };
-    for (const char* file : {"SCRIPTS/Arcade.lua", "CIRCUITS/Demo/Demolua.lua", "PODS/Pod.ini", "IA/script.txt",
-                             "IA/IA_Neutre.txt", "IA/Moden.txt"}) {
+    for (const char* file : {"SCRIPTS/Global.lua", "SCRIPTS/Arcade.lua", "CIRCUITS/GlobalTracks.lua",
+                             "CIRCUITS/Demo/Demolua.lua", "PODS/Pod.ini", "IA/script.txt", "IA/IA_Neutre.txt",
+                             "IA/Moden.txt"}) {
       std::string path = file;
       std::replace(path.begin(), path.end(), '/', '\\');
       files.emplace_back(path, DemoFile(file));
@@ -131,6 +143,8 @@ class DemoRace : public Game {
     gTInput->controls[control].value = 0;
   }
 
+  // The first errors of the game's scripts (one failing every frame says so once a frame).
+  testsupport::LogCapture scriptErrors{IsScriptFileError, 10};
   // The back end the race draws on: the null one, or one that watches it.
   gfx::DeviceFactory deviceFactory = gfx::null::CreateNullDevice;
   // The sounds that played to their end on a device that renders on demand.

@@ -73,21 +73,33 @@ TEST_F(DemoScreens, ATrackRacedByNobodyHasNoBestRace) {
   EXPECT_TRUE(Has(printed, "BEST RACE: -"));
 }
 
-// The race's statistics as the race left them: a pod's race time is never 0, even for a race that
-// was quit; only a race run to its end shows it.
-TEST_F(DemoScreens, TheResultScreenShowsARaceTimeOnlyForARaceRunToItsEnd) {
+// The race as the race control left it for the menus: won only in first place, and a race time
+// only for a race run to its end, whatever its clock read when it was quit.
+TEST_F(DemoScreens, TheResultScreenSaysWonOnlyInFirstPlaceAndTimesOnlyAFinishedRace) {
   gTInterfaceMenu->raceStats[0].key = TNameKey::From(NameHash64("Player1"));
-  gTInterfaceMenu->raceStats[0].stats.raceTime = 1;
-  gTInterfaceMenu->raceStatCount[0] = 1;
+  gTInterfaceMenu->raceStats[0].stats.raceTime = 65432;
+  gTInterfaceMenu->raceStats[1].key = TNameKey::From(NameHash64("Player2"));
+  gTInterfaceMenu->raceStatCount[0] = 2;
+  gTInterfaceMenu->finishOrder[0] = {0, "Player1"};
+  gTInterfaceMenu->finishOrder[1] = {0, "Player2"};
+  gTInterfaceMenu->raceStatCount[1] = 2;
   RunLua("SetGlobalVariable('RaceMode', 2)");
   const struct {
-    int won;
-    const char* raceTime;
-  } cases[] = {{0, "RACE TIME  -"}, {1, "RACE TIME  0:00:00.001"}};
+    int rank, finished, won;
+    const char *title, *raceTime;
+  } cases[] = {{1, 1, 1, "RACE WON", "RACE TIME  0:01:05.432"},
+               {2, 1, 0, "RACE OVER", "RACE TIME  0:01:05.432"},
+               {1, 0, 0, "RACE OVER", "RACE TIME  -"}};
   for (const auto& c : cases) {
-    RunLua("SetGlobalVariable('RaceWon', " + std::to_string(c.won) + ")");
+    SCOPED_TRACE(c.title + std::string(" in place ") + std::to_string(c.rank));
+    gTInterfaceMenu->finishOrder[0].rank = static_cast<uint8_t>(c.rank);
+    gTInterfaceMenu->finishOrder[1].rank = static_cast<uint8_t>(3 - c.rank);
+    gTInterfaceMenu->lastRaceWon = c.won;
+    RunLua("SetGlobalVariable('RaceFinished', " + std::to_string(c.finished) + ")");
     const auto printed = Show("menu_results");
-    EXPECT_TRUE(Has(printed, c.raceTime)) << "won " << c.won;
+    EXPECT_TRUE(Has(printed, c.title));
+    EXPECT_TRUE(Has(printed, "RANK       " + std::to_string(c.rank) + "/2"));
+    EXPECT_TRUE(Has(printed, c.raceTime));
   }
 }
 

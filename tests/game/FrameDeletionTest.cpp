@@ -70,11 +70,14 @@ class FrameDeletions : public gametest::DemoRace {
 TEST_F(FrameDeletions, TheFrameGoesOnOverEntitiesThatItsScriptsDelete) {
   // The attack module fills the race's pool of rockets. Every pod's script makes it again when it
   // touches something while named by remakeOnContact; a death makes the dead pod again while
-  // remakeDead is set; a post's death deletes the gate's event, whose twin it made.
+  // remakeDead is set (once: the death's data come before each track script's Notify, the track's
+  // and the global one's); a post's death deletes the gate's event, whose twin it made.
   StartDemoRace(
       {{"PODS\\MODULES\\Module01.lua", DemoFile("PODS/MODULES/Module01.lua")},
        {"SCRIPTS\\Global.lua", DemoFile("SCRIPTS/Global.lua") + kRemake +
-                                   "function InitEntityMort(name) if remakeDead then Remake(name) end end\n"},
+                                   "function InitEntityMort(name)\n"
+                                   "  if remakeDead and remakeDead ~= name then remakeDead = name Remake(name) end\n"
+                                   "end\n"},
        {"PODS\\vul\\vul.lua",
         "vul = {}\n"
         "function vul.Notify(self, code)\n"

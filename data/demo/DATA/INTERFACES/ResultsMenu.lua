@@ -1,10 +1,26 @@
--- After a race: the finish, the player's times and the track's best race time in the mode,
--- kept on disk at once; Enter or Escape goes back to the main menu.
+-- After a race: won or not, the player's place, times and the track's best race time in the
+-- mode, kept on disk at once; Enter or Escape goes back to the main menu.
 ResultsMenu = {}
+
+-- The pod's place in the last race's finish order, and how many pods raced.
+local function FinishPlace(name)
+  local place, pods = nil, 0
+  for rank = 1, 8 do
+    local pod = GetPodAtRank(rank)
+    if pod ~= nil then
+      pods = pods + 1
+      if pod == name then place = rank end
+    end
+  end
+  return place, pods
+end
 
 function ResultsMenu.Init(self)
   self.mode = GetGlobalVariable("RaceMode")
-  self.won = GetGlobalVariable("RaceWon") == 1
+  -- Won only in first place; a race run to its end has a race time, one quit has none.
+  self.won = PlayerWin() == 1
+  self.finished = GetGlobalVariable("RaceFinished") == 1
+  self.place, self.pods = FinishPlace("Player1")
   SaveGameData()
   local save = GetLastGameName()
   if save ~= nil and save ~= "" then
@@ -21,9 +37,12 @@ function ResultsMenu.Update(self)
   else
     PrintStringAt(160, 330, "RACE OVER", "AB16", 24, 255, 255, 70, 255, 255, 255, 70, 255)
   end
-  -- A race quit before its end has no race time.
+  if self.place ~= nil then
+    PrintStringAt(160, 310, "RANK       " .. self.place .. "/" .. self.pods, "AB16", 16, white, white, white, 255,
+                  white, white, white, 255)
+  end
   local raceTime = "-"
-  if self.won then raceTime = GetPodStat("Player1", 10) or "-" end
+  if self.finished then raceTime = GetPodStat("Player1", 10) or "-" end
   PrintStringAt(160, 290, "RACE TIME  " .. raceTime, "AB16", 16, white, white, white, 255,
                 white, white, white, 255)
   PrintStringAt(160, 266, "BEST LAP   " .. (GetPodStat("Player1", 1) or "-"), "AB16", 16, white, white, white, 255,

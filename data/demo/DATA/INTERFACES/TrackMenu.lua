@@ -1,5 +1,5 @@
 -- The race to run on the demo track: Arcade against three computer pods or alone, with the
--- track's best race time in that mode.
+-- track's best race time and best lap in that mode.
 TrackMenu = {}
 
 function TrackMenu.Init(self)
@@ -13,13 +13,10 @@ end
 function TrackMenu.Update(self)
   local line = self.menu.lines[self.menu.chosen]
   if line.mode > 0 then
-    -- A track raced by nobody yet has no best race: its record is named by nobody.
-    local holder = GetTrackBestName(1, line.mode, "Demo")
-    local best = "-"
-    if holder ~= nil and holder ~= "" then
-      best = (GetTrackBestValue(1, line.mode, "Demo") or "-") .. "  " .. holder
-    end
-    PrintStringAt(40, 60, "BEST RACE: " .. best, "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
+    PrintStringAt(40, 60, "BEST RACE: " .. TrackMenu.Best(1, line.mode), "AB16", 16, 185, 200, 215, 255,
+                  185, 200, 215, 255)
+    PrintStringAt(40, 40, "BEST LAP:  " .. TrackMenu.Best(0, line.mode), "AB16", 16, 185, 200, 215, 255,
+                  185, 200, 215, 255)
   end
   Controls.Panel(40, 250)
   Menu.Draw(self.menu, 160, 380)
@@ -35,6 +32,14 @@ function TrackMenu.Update(self)
     SetGlobalVariable("RaceAlone", chosen.alone)
     StartModeArcade()
   end
+end
+
+-- A best time of the track with its holder; "-" while nobody holds it (a track raced by nobody
+-- yet, or a lap time before any race was run to its end).
+function TrackMenu.Best(slot, mode)
+  local holder = GetTrackBestName(slot, mode, "Demo")
+  if holder == nil or holder == "" then return "-" end
+  return (GetTrackBestValue(slot, mode, "Demo") or "-") .. "  " .. holder
 end
 
 function TrackMenu.End(self)

@@ -4,7 +4,7 @@ Arcade = {}
 
 function Arcade.Init(self)
   SetGlobalVariable("RaceMode", 2)
-  SetGlobalVariable("RaceWon", 0)
+  SetGlobalVariable("RaceFinished", 0)
   SetGlobalVariable("QuitRace", 0)
   if GetGlobalVariable("RaceAlone") ~= 1 then
     CreatePodIa("Player2", "vul.dff", "vul", 1, "Module01", "Module02", "Module03", "IA_Neutre", "Moden", 0)
@@ -16,18 +16,31 @@ function Arcade.Init(self)
   StartRace("Demo")
 end
 
--- The race ends as won once the player's pod has run the track's laps, or as lost when the pause
--- menu asked to quit; the result screen follows.
+-- The race ends once the player's pod has run the track's laps: the engine has then marked it
+-- finished at that crossing of the line and stopped its clocks, and this is the next frame. It is
+-- won in first place and lost in any other; the pods still racing keep the ranks they hold. A race
+-- that the pause menu asked to quit ends as lost, unfinished. The result screen follows.
 function Arcade.Update(self)
   if GetGlobalVariable("QuitRace") == 1 then
     SetGlobalVariable("QuitRace", 0)
     LoadInterface("menu_results")
     LooseRace()
-  elseif GetGlobalVariable("RaceWon") == 0 and (PodLaps["Player1"] or 0) >= 3 then
-    SetGlobalVariable("RaceWon", 1)
+  elseif GetGlobalVariable("RaceFinished") == 0 and Arcade.LapsRun() then
+    SetGlobalVariable("RaceFinished", 1)
+    StopRace()
     LoadInterface("menu_results")
-    WinRace()
+    if GetPodRank("Player1") == 1 then
+      WinRace()
+    else
+      LooseRace()
+    end
   end
+end
+
+-- Whether the player's pod has run the laps that the track set (none set: the race runs on).
+function Arcade.LapsRun()
+  local laps = GetGlobalVariable("RaceLaps")
+  return laps > 0 and GetPodCurrentLap("Player1") >= laps
 end
 
 function Arcade.End(self)

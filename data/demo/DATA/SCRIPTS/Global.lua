@@ -1,12 +1,12 @@
--- Started with every interpreter: the race events' names, the lap count of each pod, and the
--- small list that every menu screen of the demo draws and walks with the arrow keys.
+-- Started with every interpreter: the race events' names, and the small list that every menu
+-- screen of the demo draws and walks with the arrow keys.
 TS_POD_NEWLAP = 1
 TS_ENTITY_MORT = 2
 
-PodLaps = {}
-
+-- The engine calls this before each track script's Notify of a lap, the track's and the global
+-- one's: a count kept here would count every lap twice. The pods' laps are the engine's
+-- (GetPodCurrentLap).
 function InitPodNewLap(name, seconds)
-  PodLaps[name] = (PodLaps[name] or 0) + 1
 end
 
 -- The pod that died last: the death's event data, which the tracks' scripts read as they hear of it.

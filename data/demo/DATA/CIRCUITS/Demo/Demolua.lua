@@ -5,7 +5,9 @@ Demolua = {}
 -- pod's back looking ahead, 1 close behind and above, 2 further back; every camera event uses
 -- the same places, and the speed module stretches the chase.
 function Demolua.Init(self)
+  -- The modes end the race on the laps that the track sets.
   SetNbLap(3)
+  SetGlobalVariable("RaceLaps", 3)
   setCameraPositionInMode(0, 0.4, 0.9, 0)
   setCameraTargetInMode(0, -5, 0.3, 0)
   setCameraPositionInMode(0, 5, 2, 1)
