@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <strings.h>
 #include <vector>
 
@@ -122,8 +124,12 @@ struct Line {
   V2d at;
 };
 
+Font2dDrawnTextWatch gDrawnTextWatch;
+
 bool DrawLines(const Font2d& font, const std::vector<Line>& lines, float height, const Brush2d& brush) {
   if (!CurrentCamera()) return false;
+  if (gDrawnTextWatch)
+    for (const Line& line : lines) gDrawnTextWatch(std::string_view(line.text, line.length), line.at, height);
   const float advance = height * static_cast<float>(font.cellWidth) / static_cast<float>(font.cellHeight);
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;
@@ -194,6 +200,8 @@ void Font2dDestroy(Font2d* font) {
   RasterDestroy(font->picture);
   delete font;
 }
+
+void Font2dSetDrawnTextWatch(Font2dDrawnTextWatch watch) { gDrawnTextWatch = std::move(watch); }
 
 float Font2dStringWidth(const Font2d* font, const char* text, float height) {
   if (!font || !text) return 0;

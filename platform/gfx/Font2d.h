@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <string_view>
+
 #include "gfx/Toolkit2d.h"
 #include "gfx/Vector.h"
 
@@ -24,6 +27,10 @@ float Font2dStringWidth(const Font2d* font, const char* text, float height);
 // Draws the string inside a camera update with its cells' bottom left at the anchor, coloured by
 // the brush's corner colours over each glyph, and moves the anchor to the string's end.
 bool Font2dShow(const Font2d* font, const char* text, float height, V2d* anchor, const Brush2d* brush);
+// Called with each line of text as it is drawn (its bottom left and cell height in device units),
+// for a test that reads what the screen says; an empty function stops it.
+using Font2dDrawnTextWatch = std::function<void(std::string_view text, V2d at, float height)>;
+void Font2dSetDrawnTextWatch(Font2dDrawnTextWatch watch);
 // Flows the string in the box {x, y (bottom), width, height}: words wrap at blanks onto lines
 // `height` apart from the box's top down; justification 0 left, 1 centre, 2 right.
 bool Font2dFlowString(const Font2d* font, const char* text, float height, const float box[4], int justification,

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "gfx/Engine.h"
 #include "input/TInputPC.h"
 #include "game/GameFixture.h"
+#include "game/ScriptFileErrors.h"
 #include "physics/TPhyObject.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
@@ -60,12 +60,6 @@ inline void StartNullEngineWithDemoData(const std::string& folder,
   ASSERT_EQ(gTRenderEngine->Open(nullptr), 1);
   ASSERT_EQ(gTRenderEngine->Start(), 1);
   ASSERT_TRUE(CopyDemoData(folder));
-}
-
-// An error raised in a script file of the game's data: its chunk names the file ("lua error:
-// SCRIPTS\Arcade.lua:26: ..."), where Lua that a test runs itself has no such name.
-inline bool IsScriptFileError(std::string_view line) {
-  return line.find("lua error:") != std::string_view::npos && line.find(".lua:") != std::string_view::npos;
 }
 
 class DemoRace : public Game {

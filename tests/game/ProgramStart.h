@@ -7,6 +7,7 @@
 #include "frontend/video/VideoPlayback.h"
 #include "game/GameFrame.h"
 #include "input/InputEvents.h"
+#include "script/ScriptGlobalVariables.h"
 
 namespace gametest {
 
@@ -29,6 +30,8 @@ inline void ResetProgramStart() {
   gRenderScale = 100;
   // A key an earlier run's injected events left down would drive this run's pod.
   input::ReleaseAllKeys();
+  // The scripts' variables live as long as the program: a new run starts without them.
+  gScriptGlobalVariables.clear();
 }
 
 }  // namespace gametest

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/AppState.h"
@@ -81,10 +82,10 @@ inline float Player1Z() {
   return at.z;
 }
 
-// The GL back end as the game gets it, with an eye on each picture it shows.
-class WatchedGlDevice : public gametest::ForwardingDevice {
+// A back end as the game gets it, with an eye on each picture it shows.
+class WatchedDevice : public gametest::ForwardingDevice {
  public:
-  WatchedGlDevice() : ForwardingDevice(gfx::gl::CreateGlDevice()) {}
+  explicit WatchedDevice(std::unique_ptr<gfx::Device> inner) : ForwardingDevice(std::move(inner)) {}
   bool ShowRaster(const gfx::Raster& raster, bool waitVSync) override {
     if (++gShown.shown == gShown.captureAt || gShown.captureEach) {
       gShown.picture = Inner().ReadRaster(raster);
@@ -112,7 +113,9 @@ class WatchedGlDevice : public gametest::ForwardingDevice {
   }
 };
 
-inline std::unique_ptr<gfx::Device> CreateWatchedGlDevice() { return std::make_unique<WatchedGlDevice>(); }
+inline std::unique_ptr<gfx::Device> CreateWatchedGlDevice() {
+  return std::make_unique<WatchedDevice>(gfx::gl::CreateGlDevice());
+}
 
 class WholeGame : public ::testing::Test {
  protected:
