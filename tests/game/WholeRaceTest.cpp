@@ -157,7 +157,12 @@ class WholeRace : public WholeGame {
     gfx::SetDeviceFactory(
         []() -> std::unique_ptr<gfx::Device> { return std::make_unique<WatchedDevice>(gfx::null::CreateNullDevice()); });
     gfx::Font2dSetDrawnTextWatch(
-        [this](std::string_view text, gfx::V2d at, float) { drawing.push_back({std::string(text), at.x, at.y}); });
+        [this](std::string_view text, gfx::V2d at, float) {
+          // The display draws each text over a dark copy of itself, a little below and to the right,
+          // just before it: the copy is not what the player reads.
+          if (!drawing.empty() && drawing.back().text == text && drawing.back().x > at.x) drawing.pop_back();
+          drawing.push_back({std::string(text), at.x, at.y});
+        });
     // The sound library's search for a device would speak on standard error: its silent one.
     setenv("ALSOFT_DRIVERS", "null", 1);
   }
@@ -258,7 +263,9 @@ TEST_F(WholeRace, APlayerRacesThreeLapsWithOpponentsThenAloneAndTheBestTimesOutl
               if (screen == "menu_intro" && raced < 2) {
                 keys.Tap(SDL_SCANCODE_RETURN);  // PLAY: the profile screen first while there is no profile
               } else if (screen == "menu_profile") {
-                keys.Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE
+                keys.Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE: its name is typed
+                keys.Type("ACE");
+                keys.Tap(SDL_SCANCODE_RETURN);
               } else if (screen == "menu_track" && raced < 2) {
                 if (raced == 1) keys.Tap(SDL_SCANCODE_DOWN);  // ARCADE ALONE, after ARCADE
                 keys.Tap(SDL_SCANCODE_RETURN);
@@ -313,8 +320,8 @@ TEST_F(WholeRace, APlayerRacesThreeLapsWithOpponentsThenAloneAndTheBestTimesOutl
   const auto best = [](const std::string& a, const std::string& b) {
     return Milliseconds(a) < Milliseconds(b) ? a : b;
   };
-  EXPECT_EQ(bestRace, best(After(races[0].results, "RACE TIME  "), After(races[1].results, "RACE TIME  ")) + "  PILOT 1");
-  EXPECT_EQ(bestLap, best(After(races[0].results, "BEST LAP   "), After(races[1].results, "BEST LAP   ")) + "  PILOT 1");
+  EXPECT_EQ(bestRace, best(After(races[0].results, "RACE TIME  "), After(races[1].results, "RACE TIME  ")) + "  ACE");
+  EXPECT_EQ(bestLap, best(After(races[0].results, "BEST LAP   "), After(races[1].results, "BEST LAP   ")) + "  ACE");
 }
 
 }  // namespace
