@@ -6,7 +6,6 @@ int32_t gWindowHeight = 480;
 int32_t gRenderScale = 100;
 int32_t gDrawableWidth = 640;
 int32_t gDrawableHeight = 480;
-void (*gDrawableResized)() = nullptr;
 int32_t gFullScreen = 0;
 int32_t gDeviceSelected = 0;
 int32_t gVideoModeSelected = 0;

@@ -11,10 +11,9 @@ extern os::Window* gHWnd;
 extern int32_t gWindowWidth;
 extern int32_t gWindowHeight;
 // The pixels the window shows the picture on, kept up to date as the player resizes the window or
-// switches full screen; gDrawableResized (when set) hears of each change on the window thread.
+// switches full screen.
 extern int32_t gDrawableWidth;
 extern int32_t gDrawableHeight;
-extern void (*gDrawableResized)();
 extern int32_t gFullScreen;
 extern int32_t gDeviceSelected;
 extern int32_t gVideoModeSelected;

@@ -79,7 +79,6 @@ void TakeDrawableSize() {
   if (width <= 0 || height <= 0 || (width == gDrawableWidth && height == gDrawableHeight)) return;
   gDrawableWidth = width;
   gDrawableHeight = height;
-  if (gDrawableResized) gDrawableResized();
 }
 
 void RememberWindow() {

@@ -14,6 +14,7 @@
 #include "core/GameState.h"
 #include "render/TSortedAtomics.h"
 #include "core/Timer.h"
+#include "core/VideoSettings.h"
 #include "frontend/TInterfaceGame.h"
 #include "frontend/TInterfaceMenu.h"
 #include "gfx/Atomic.h"
@@ -182,7 +183,7 @@ TEST_F(RenderFrames, RaceWithoutBackgroundClearsToTheFogColourAndComposesItsPass
                                    "begin objects", "draw 6", "draw 8", "draw 7", "end",  // sorted far to near
                                    "begin interface", "draw 3", "end",         // in-game display
                                    "begin race", "end",                        // text
-                                   "show race 0"));
+                                   "show race 1"));
   const gfx::null::Call clear = Calls(Kind::kClear).at(0);
   EXPECT_EQ(clear.color, (gfx::Rgba{10, 20, 30, 1}));
   const std::vector<gfx::null::Call> begins = Calls(Kind::kBeginUpdate);
@@ -252,7 +253,7 @@ TEST_F(RenderFrames, RaceBackgroundCoversThePictureFromBeyondTheClipDistance) {
                                    "begin race", "draw 5", "end",                  // track world
                                    "begin objects", "end",                         // no interface objects:
                                    "begin interface", "end",                       // nothing drawn over
-                                   "begin race", "end", "show race 0"));
+                                   "begin race", "end", "show race 1"));
   const std::vector<gfx::null::Call> begins = Calls(Kind::kBeginUpdate);
   EXPECT_FLOAT_EQ(begins[0].farClip, 100000);
   EXPECT_FLOAT_EQ(begins[2].farClip, 90);
@@ -263,20 +264,25 @@ TEST_F(RenderFrames, RaceBackgroundCoversThePictureFromBeyondTheClipDistance) {
   EXPECT_EQ(states.value[gfx::kRenderStateZWriteEnable], 1u);
 }
 
-TEST_F(RenderFrames, PictureShownOnceWithVerticalRetraceOnlyInFullScreenAndTheSkippedFlipOnlyOnce) {
+TEST_F(RenderFrames, PictureShownOnceWithVerticalRetraceAsThePlayerChoseAndTheSkippedFlipOnlyOnce) {
+  // The retrace follows the player's choice in a window as in full screen: a window that never
+  // waited for it drew its menus as fast as the processor went.
   struct Case {
     bool race;
     int32_t fullScreen;
+    int32_t vsync;
     int32_t skip;
     std::vector<int> shows;  // vsync flag of each picture shown by two renders
   };
   const Case cases[] = {
-      {true, 0, 0, {0, 0}}, {true, 1, 0, {1, 1}}, {true, 1, 1, {1}}, {true, 0, 1, {0}},
-      {false, 0, 0, {0, 0}}, {false, 1, 0, {1, 1}},
+      {true, 0, 1, 0, {1, 1}}, {true, 1, 1, 0, {1, 1}}, {true, 0, 0, 0, {0, 0}}, {true, 1, 0, 0, {0, 0}},
+      {true, 1, 1, 1, {1}},    {true, 0, 0, 1, {0}},    {false, 0, 1, 0, {1, 1}}, {false, 1, 0, 0, {0, 0}},
   };
+  const int32_t vsyncBefore = gVideoSettings.vsync;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.race << c.fullScreen << c.skip);
+    SCOPED_TRACE(testing::Message() << c.race << c.fullScreen << c.vsync << c.skip);
     gGameState = c.race ? 2 : 1;
+    gVideoSettings.vsync = c.vsync;
     gFullScreen = c.fullScreen;
     gSkipNextFlip = c.skip;
     device->keepWholeRecord = true;  // both renders' shows
@@ -291,6 +297,7 @@ TEST_F(RenderFrames, PictureShownOnceWithVerticalRetraceOnlyInFullScreenAndTheSk
     EXPECT_EQ(gSkipNextFlip, 0);
     EXPECT_EQ(gRenderShowRasterStopwatch.stopped, 1) << "the skipped flip stops its phase too";
   }
+  gVideoSettings.vsync = vsyncBefore;
 }
 
 TEST_F(RenderFrames, MenuWithPopupDrawsTheMenuWithoutThePopupThenThePopupOverIt) {
@@ -312,7 +319,7 @@ TEST_F(RenderFrames, MenuWithPopupDrawsTheMenuWithoutThePopupThenThePopupOverIt)
                                    "begin interface", "text", "end",              // debug texts, texts
                                    "begin interface", "draw 7", "draw 5", "end",  // the popup, menu entries again
                                    "begin interface", "end",                      // popup texts
-                                   "show interface 0"));
+                                   "show interface 1"));
   EXPECT_FLOAT_EQ(Calls(Kind::kBeginUpdate).at(0).farClip, 5000);
   EXPECT_EQ(menu->visible, 1);
   EXPECT_EQ(popup->visible, 1);
@@ -327,7 +334,7 @@ TEST_F(RenderFrames, MenuWithoutPopupDrawsEveryEntityOnce) {
   device->calls.clear();
   engine->RenderMenu();
   EXPECT_THAT(Trace(), ElementsAre("clear interface 3", "begin interface", "draw 5", "end", "begin interface", "end",
-                                   "begin interface", "end", "show interface 0"));
+                                   "begin interface", "end", "show interface 1"));
 }
 
 TEST_F(RenderFrames, RacePopupPassHidesTheMenuEntitiesAndRestoresThem) {
