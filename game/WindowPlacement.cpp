@@ -63,8 +63,17 @@ void ToggleFullScreen() {
     ChooseWindowSize(displayWidth, displayHeight, gVideoSettings.windowWidth, gVideoSettings.windowHeight, &width,
                      &height);
     gHWnd->ResizeCentred(width, height);
+  } else if (toWindow) {
+    // The window manager restores its own idea of the window's size as full screen ends, at its own
+    // pace: the size the player had asks again after it, so the window comes back as it was.
+    gHWnd->SetDesktopFullScreen(false);
+    if (gVideoSettings.windowWidth > 0 && gVideoSettings.windowHeight > 0)
+      gHWnd->ResizeCentred(gVideoSettings.windowWidth, gVideoSettings.windowHeight);
   } else {
-    gHWnd->SetDesktopFullScreen(!toWindow);
+    // The window's size is kept as full screen starts, so that a game left in full screen opens
+    // its next window at the size the player gave it.
+    gHWnd->GetClientSize(&gVideoSettings.windowWidth, &gVideoSettings.windowHeight);
+    gHWnd->SetDesktopFullScreen(true);
   }
   gVideoSettings.display = toWindow ? TVideoSettings::kWindow : TVideoSettings::kDesktopFullScreen;
   DebugPrintf("ToggleFullScreen(): %s", toWindow ? "window" : "full screen");

@@ -84,6 +84,7 @@ TEST_F(WholeGameWindow, TheWindowResizesAndSwitchesFullScreenWithF11AndAltEnterW
   };
   size_t step = 0;
   bool acted = false;
+  std::chrono::steady_clock::time_point actedAt;
   std::vector<std::string> screens, failures;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int settledPictures = 0;
@@ -91,7 +92,11 @@ TEST_F(WholeGameWindow, TheWindowResizesAndSwitchesFullScreenWithF11AndAltEnterW
     const std::string screen = gVideoPlaying ? "video" : gGameState == 1 ? Screen() : "race";
     if (screens.empty() || screens.back() != screen) screens.push_back(screen);
     if (std::chrono::steady_clock::now() > deadline) {
-      failures.push_back(step < steps.size() ? steps[step].what : "the menu after the last step");
+      const ClientSize at = WindowNow();
+      failures.push_back(std::string(step < steps.size() ? steps[step].what : "the menu after the last step") +
+                         " (the window at " + std::to_string(at.width) + "x" + std::to_string(at.height) +
+                         (at.fullScreen ? ", full screen" : "") + ", drawing " + std::to_string(gDrawableWidth) + "x" +
+                         std::to_string(gDrawableHeight) + ")");
       os::PostWindowClose();
       return;
     }
@@ -102,7 +107,13 @@ TEST_F(WholeGameWindow, TheWindowResizesAndSwitchesFullScreenWithF11AndAltEnterW
       return;
     }
     const WindowStep& s = steps[step];
+    // A key typed by xdotool just after the window manager took the window in or out of full screen
+    // now and then has no effect (about one run in four on a loaded machine; whether the X server,
+    // the window manager or the game drops it is not yet found): a step whose window has not
+    // followed within five seconds is typed again.
+    if (acted && std::chrono::steady_clock::now() - actedAt > std::chrono::seconds(5)) acted = false;
     if (!acted && !s.command.empty()) x.Start(s.command);
+    if (!acted) actedAt = std::chrono::steady_clock::now();
     acted = true;
     const ClientSize now = WindowNow();
     if (now.width == s.width && now.height == s.height && now.fullScreen == s.fullScreen &&
