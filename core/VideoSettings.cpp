@@ -29,7 +29,10 @@ void ClampVideoSettings() {
   TVideoSettings& v = gVideoSettings;
   if (v.display < TVideoSettings::kWindow || v.display > TVideoSettings::kExclusiveFullScreen)
     v.display = TVideoSettings::kWindow;
-  if (v.modeWidth <= 0 || v.modeHeight <= 0) v.modeWidth = v.modeHeight = 0;
+  // Each of the mode's sides on its own: the VIDEO screen sets them one after the other, and a
+  // size with a side of 0 matches no mode of the display.
+  v.modeWidth = std::max(v.modeWidth, 0);
+  v.modeHeight = std::max(v.modeHeight, 0);
   if (v.windowWidth <= 0 || v.windowHeight <= 0) v.windowWidth = v.windowHeight = 0;
   v.vsync = v.vsync != 0 ? 1 : 0;
   if (v.frameCap != 0) v.frameCap = std::clamp(v.frameCap, TVideoSettings::kFrameCapMin, TVideoSettings::kFrameCapMax);

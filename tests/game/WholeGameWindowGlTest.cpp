@@ -234,12 +234,18 @@ TEST_F(WholeGameWindow, WithoutADisplayTheGameSaysSoInOneLineAndEndsBeforeAnyWin
 // The VIDEO screen, reached from the options with the keys: each choice is kept in the player's
 // config.ini at once, and the next start takes them.
 TEST_F(WholeGameWindow, TheVideoScreensChoicesAreKeptInThePlayersConfigForTheNextStart) {
+  // A display with modes of its own to choose from, and a window manager for the full screen that
+  // the next start opens in.
+  XServer x(1280, 720, true);
+  if (!x.Running()) GTEST_SKIP() << XServer::kMissing;
+  UseX(x);
   CopyDemoGame();
   testsupport::TempDir home;
   gametest::PlayersFolders players(home.Path());
   gametest::KeyPlayer keys;
   std::vector<std::string> screens;
-  bool chosen = false;
+  bool exclusive = false, chosen = false;
+  std::string exclusiveConfig;
   gShown.onShown = [&] {
     keys.OnPicture();
     if (gShown.shown == 3000) os::PostWindowClose();
@@ -252,9 +258,14 @@ TEST_F(WholeGameWindow, TheVideoScreensChoicesAreKeptInThePlayersConfigForTheNex
     } else if (screen == "menu_options" && !chosen) {
       for (int i = 0; i < 3; ++i) keys.Tap(SDL_SCANCODE_DOWN);
       keys.Tap(SDL_SCANCODE_RETURN);  // VIDEO
+    } else if (screen == "menu_video" && !exclusive) {
+      exclusive = true;
+      keys.Tap(SDL_SCANCODE_RIGHT);  // DISPLAY: FULL SCREEN
+      keys.Tap(SDL_SCANCODE_RIGHT);  // DISPLAY: FULL SCREEN in the display's first own mode
     } else if (screen == "menu_video" && !chosen) {
       chosen = true;
-      keys.Tap(SDL_SCANCODE_RIGHT);  // DISPLAY: FULL SCREEN
+      exclusiveConfig = ConfigIni(home.Path());
+      keys.Tap(SDL_SCANCODE_LEFT);  // DISPLAY: FULL SCREEN
       keys.Tap(SDL_SCANCODE_DOWN);
       keys.Tap(SDL_SCANCODE_RIGHT);  // VSYNC: OFF
       keys.Tap(SDL_SCANCODE_DOWN);
@@ -272,6 +283,10 @@ TEST_F(WholeGameWindow, TheVideoScreensChoicesAreKeptInThePlayersConfigForTheNex
   }
   gShown.onShown = nullptr;
   EXPECT_EQ(screens, (std::vector<std::string>{"video", "menu_intro", "menu_options", "menu_video"}));
+  // The display's own mode was kept with its size, both sides of it.
+  EXPECT_NE(exclusiveConfig.find("Display 2\n"), std::string::npos) << exclusiveConfig;
+  for (const char* side : {"ModeWidth 0\n", "ModeHeight 0\n"})
+    EXPECT_EQ(exclusiveConfig.find(side), std::string::npos) << side << " in\n" << exclusiveConfig;
   const std::string config = ConfigIni(home.Path());
   for (const char* line : {"Display 1\n", "VSync 0\n", "FrameCap 30\n", "RenderScale 80\n"})
     EXPECT_NE(config.find(line), std::string::npos) << line << " in\n" << config;

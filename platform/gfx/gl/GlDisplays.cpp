@@ -17,7 +17,8 @@ std::vector<SubSystem> QuerySdlDisplays() {
     const int modes = SDL_GetNumDisplayModes(d);
     for (int m = 0; m < modes; ++m) {
       SDL_DisplayMode mode{};
-      if (SDL_GetDisplayMode(d, m, &mode) != 0) continue;
+      // A driver with no modes of its own (SDL's offscreen one) reports a mode of no size: none to offer.
+      if (SDL_GetDisplayMode(d, m, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
       VideoMode vm{mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)), kVideoModeExclusive};
       // Refresh rates are not told apart: one entry per size and depth.
       if (std::find(sub.modes.begin(), sub.modes.end(), vm) == sub.modes.end()) sub.modes.push_back(vm);
