@@ -73,7 +73,15 @@ int ChooseVideoMode() {
   const int exclusive = read ? ChosenExclusiveMode() : -1;
   if (exclusive >= 0 && gfx::EngineSetVideoMode(exclusive)) {
     gDeviceSelected = gfx::EngineGetCurrentSubSystem();
-    gVideoModeSelected = exclusive;
+    // The mode is kept by its size, as the VIDEO screen chooses it, and the index an older
+    // config.ini named is dropped: left there, it would bring the full screen back at the next start
+    // after the player had chosen a window.
+    gfx::VideoMode mode;
+    gfx::EngineGetVideoModeInfo(&mode, exclusive);
+    gVideoSettings.display = TVideoSettings::kExclusiveFullScreen;
+    gVideoSettings.modeWidth = mode.width;
+    gVideoSettings.modeHeight = mode.height;
+    gVideoModeSelected = 0;
     TakeModeSize(exclusive);
     return 1;
   }

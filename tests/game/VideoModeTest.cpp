@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "core/VideoSettings.h"
+#include "game/ConfigIni.h"
 #include "game/VideoModeSelect.h"
 #include "gfx/Engine.h"
 #include "gfx/null/NullDevice.h"
@@ -105,6 +106,32 @@ TEST_F(VideoModes, TheChosenExclusiveModeIsSetAndOneTheDisplayNoLongerHasGivesAW
     gWindowWidth = 640;
     gWindowHeight = 480;
   }
+}
+
+// However the full screen was chosen, by an older config.ini's mode index or by its size, the
+// player who chooses a window on the VIDEO screen gets a window at the next start.
+TEST_F(VideoModes, AWindowChosenAfterAFullScreenModeIsAWindowAtTheNextStart) {
+  const std::vector<gfx::SubSystem> table = {{"Display", {{1024, 768, 32, 0}, {800, 600, 32, kFull}}}};
+  TempDir config;
+  gPlayerConfigIni = (config.Path() / "skyvolta3/config.ini").string();
+  for (const char* chosen : {"DeviceSelected 0\nVideoModeSelected 1\n", "Display 2\nModeWidth 800\nModeHeight 600\n"}) {
+    config.Write("skyvolta3/config.ini", chosen);
+    Open(table);
+    ASSERT_EQ(ChooseVideoMode(), 1) << chosen;
+    EXPECT_EQ(gFullScreen, 1) << chosen;
+    gVideoSettings.display = TVideoSettings::kWindow;  // the VIDEO screen's WINDOW
+    ASSERT_EQ(WriteConfigIni(), 1);
+    gfx::EngineClose();
+    gfx::EngineTerm();
+    ResetVideoSettings();
+    Open(table);
+    ASSERT_EQ(ChooseVideoMode(), 1) << chosen;
+    EXPECT_EQ(gfx::EngineGetCurrentVideoMode(), 0) << chosen;
+    EXPECT_EQ(gFullScreen, 0) << chosen;
+    gfx::EngineClose();
+    gfx::EngineTerm();
+  }
+  gPlayerConfigIni.clear();
 }
 
 }  // namespace
