@@ -28,8 +28,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Decodes UTF-8 leniently: a byte that does not start a valid sequence stands for itself.
-std::u32string DecodeUtf8(std::string_view s) {
+// Decodes UTF-8. A byte that does not start a valid sequence (a stray continuation byte, a cut or
+// overlong sequence, a surrogate, a code point beyond Unicode) stands for itself when
+// `keepBadBytes`, as in names on disk written in an 8-bit encoding, and is dropped otherwise.
+std::u32string DecodeUtf8(std::string_view s, bool keepBadBytes) {
+  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};  // by length: shorter forms are overlong
   std::u32string out;
   for (size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
@@ -41,8 +44,9 @@ std::u32string DecodeUtf8(std::string_view s) {
       ok = (c & 0xC0) == 0x80;
       cp = (cp << 6) | (c & 0x3F);
     }
+    ok = ok && cp >= kLeast[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
     if (!ok) {
-      out += b;
+      if (keepBadBytes) out += b;
       i += 1;
     } else {
       out += cp;
@@ -77,10 +81,10 @@ bool Exists(const std::string& path) {
 std::string FindEntry(const std::string& dir, const std::string& name) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return {};
-  const std::u32string wanted = DecodeUtf8(name);
+  const std::u32string wanted = DecodeUtf8(name, true);
   std::string found;
   while (dirent* e = readdir(d)) {
-    if (SameName(DecodeUtf8(e->d_name), wanted)) {
+    if (SameName(DecodeUtf8(e->d_name, true), wanted)) {
       found = e->d_name;
       break;
     }
@@ -106,7 +110,7 @@ std::string Cp1252ToUtf8(std::string_view text) {
 std::string Utf8ToCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t cp : DecodeUtf8(text)) {
+  for (char32_t cp : DecodeUtf8(text, true)) {
     char byte = '?';
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
       byte = static_cast<char>(cp);
@@ -116,6 +120,14 @@ std::string Utf8ToCp1252(std::string_view text) {
     }
     out += byte;
   }
+  return out;
+}
+
+std::string Utf8ToLatin1(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : DecodeUtf8(text, false))
+    if (cp <= 0xFF) out += static_cast<char>(cp);
   return out;
 }
 

@@ -16,6 +16,7 @@
 #include "race/TEntityPod.h"
 #include "render/GlFixture.h"
 #include "sfx/TCamera.h"
+#include "support/GlyphReader.h"
 
 namespace {
 
@@ -56,6 +57,20 @@ class TextPlacement : public CameraGlFixture {
       }
   }
 
+  // The picture drawn so far, read as the kit's glyphs: `cells` cells of 6 x 8 pixels from (x, y)
+  // pixels from the top left, one pixel a glyph pixel.
+  std::string ReadKitGlyphs(int x, int y, int cells) {
+    gfx::CameraEndUpdate(camera->camera);
+    const std::vector<uint8_t> pixels = gfx::EngineDevice()->ReadRaster(*frame);
+    if (pixels.size() != static_cast<size_t>(kWidth * kHeight * 4)) return "(no picture)";
+    return testsupport::ReadGlyphs(
+        [&](int px, int py) {
+          const uint8_t* p = &pixels[(static_cast<size_t>(py) * kWidth + px) * 4];
+          return p[0] + p[1] + p[2] > 3 * 127;
+        },
+        static_cast<float>(x), static_cast<float>(y), 1, 6, cells);
+  }
+
   FontData data;
   TText text;
 };
@@ -82,6 +97,15 @@ TEST_F(TextPlacement, CentredFadeTextSitsInTheMiddle) {
   ASSERT_EQ(display.SetFadeText(403, 80, "BOX", 0, 600, 1000, -1, -1, 0), 1);
   display.Display();
   ExpectBoxAt(24, 20, 2);  // the speed and time texts have no glyph in this font
+}
+
+// The default font, the kit's own glyphs, draws the Latin-1 letters of a name as themselves: text 80
+// high on this camera has one pixel a glyph pixel.
+TEST_F(TextPlacement, TheDefaultFontDrawsLatin1LettersWithTheirGlyphs) {
+  const char* const name = "Zo\xE9 \xDF\xF1\xC7\xFF\xBF";  // "Zoé ßñÇÿ¿"
+  ASSERT_EQ(text.PrintString(name, "AB16", 80, 0, {255, 255, 255, 255}, {255, 255, 255, 255}, {20, 100}, nullptr), 1);
+  ASSERT_EQ(text.PrintTextOnCamera(camera.get()), 1);
+  EXPECT_EQ(ReadKitGlyphs(2, 30, 9), name);  // the bottom edge 10 pixels up
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "race/TEntityManager.h"
 #include "race/TGameMode.h"
 #include "race/TTrack.h"
+#include "support/GlyphReader.h"
 #include "support/TempDir.h"
 
 // What the test asks of the shown pictures: the picture shown as number captureAt is kept
@@ -176,22 +177,14 @@ class WholeGame : public ::testing::Test {
   }
 
   // Reads the debug character set's text back from the kept picture: each 8 x 8 cell from
-  // (x, y) on is matched against the font's glyphs, lit where the picture is not black.
+  // (x, y) on, its glyph one pixel in from the left, lit where the picture is not black.
   static std::string ReadDebugText(int x, int y, int cells) {
-    std::string text;
-    for (int cell = 0; cell < cells; ++cell) {
-      char found = '?';
-      for (int c = gfx::kCharsetFirst; c <= gfx::kCharsetLast && found == '?'; ++c) {
-        bool same = true;
-        for (int row = 0; row < gfx::kCharsetCellHeight && same; ++row)
-          for (int column = -1; column < gfx::kCharsetCellWidth - 1 && same; ++column) {
-            const std::vector<int> p = Pixel(x + cell * gfx::kCharsetCellWidth + 1 + column, y + row);
-            same = (p[0] + p[1] + p[2] > 150) == gfx::CharsetGlyphPixel(c, column, row);
-          }
-        if (same) found = static_cast<char>(c);
-      }
-      text += found;
-    }
+    const std::string text = testsupport::ReadGlyphs(
+        [](int px, int py) {
+          const std::vector<int> p = Pixel(px, py);
+          return p[0] + p[1] + p[2] > 150;
+        },
+        static_cast<float>(x + 1), static_cast<float>(y), 1, gfx::kCharsetCellWidth, cells);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 

@@ -1,16 +1,20 @@
 // The demo game from its intro and main menu, played with the keyboard as a player would: a new
 // profile under a typed name, the race after its clip, its pause over the race darkened, the result
 // screen with the track's best time, back to the main menu and out; the best time is in the game
-// file afterwards under the typed name.
+// file afterwards under the typed name, which the screen drew with its letters as typed.
 #include <algorithm>
 #include <deque>
+#include <string_view>
 #include <string>
+#include <vector>
 
 #include "frontend/SaveFileLayout.h"
 #include "frontend/TBackupPC.h"
 #include "frontend/TInterfaceMenu.h"
 #include "game/MenuKeys.h"
 #include "game/WholeGameFixture.h"
+#include "gfx/Font2d.h"
+#include "support/GlyphReader.h"
 #include "support/TypedText.h"
 
 namespace {
@@ -18,9 +22,40 @@ using gametest::Screen;
 
 class WholeGameMenus : public WholeGame {
  protected:
+  void SetUp() override {
+    WholeGame::SetUp();
+    gfx::Font2dSetDrawnTextWatch([this](std::string_view text, gfx::V2d at, float height) {
+      drawing.push_back({std::string(text), at, height});
+    });
+  }
+  void TearDown() override {
+    gfx::Font2dSetDrawnTextWatch({});
+    WholeGame::TearDown();
+  }
+
+  // A line of text drawn in the picture: its bottom left and cell height in pixels, y up.
+  struct TDrawn {
+    std::string text;
+    gfx::V2d at;
+    float height;
+  };
+  // The line drawn in the second kept picture read back as the kit's glyphs, lit where the picture
+  // is bright.
+  static std::string ReadLine(const TDrawn& line) {
+    const float glyphPixel = line.height / 8;
+    return testsupport::ReadGlyphs(
+        [](int x, int y) {
+          const uint8_t* p = &gShown.pictureAlso[(static_cast<size_t>(y) * gShown.width + x) * 4];
+          return p[0] + p[1] + p[2] > 3 * 120;
+        },
+        line.at.x, static_cast<float>(gShown.height) - line.at.y - line.height, glyphPixel, 6 * glyphPixel,
+        static_cast<int>(line.text.size()));
+  }
+
   // What the player did and saw, screen by screen.
   std::vector<std::string> screens;
   int resultPictures = 0;
+  std::vector<TDrawn> drawing;  // the texts of the picture being drawn
 };
 
 // Every file below a folder with its size and time, to show that nothing in it changed.
@@ -44,8 +79,20 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   // The race as it was driven, and paused.
   int raceAt = 0, pauseAt = 0;
   std::vector<uint8_t> racePicture, pausePicture;
+  // The name as typed, on the profile screen.
+  const std::string typedLine = "> NAME: Zo\xE9_";
+  TDrawn typed{"", {}, 0};
   gShown.onShown = [&] {
     keys.OnPicture();
+    const bool typedShown =
+        std::any_of(drawing.begin(), drawing.end(), [&](const TDrawn& d) { return d.text == typedLine; });
+    if (gShown.shown == gShown.captureAlsoAt) {
+      for (const TDrawn& d : drawing)
+        if (d.text == typedLine) typed = d;
+    } else if (typedShown && gShown.captureAlsoAt == 0) {
+      gShown.captureAlsoAt = gShown.shown + 1;
+    }
+    drawing.clear();
     if (gShown.shown == raceAt) racePicture = gShown.picture;
     if (gShown.shown == pauseAt) pausePicture = gShown.picture;
     if (gShown.shown == 3000) os::PostWindowClose();  // a game that lost its way ends all the same
@@ -120,6 +167,11 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   EXPECT_LT(light(pausePicture), 0.7 * light(racePicture));
 
   // The profile and the track's best race time are on disk for the next run, in the player's folder.
+  // The typed name was drawn with its letters, the accented one too.
+  ASSERT_EQ(typed.text, typedLine) << "the name typed was not seen";
+  ASSERT_EQ(gShown.pictureAlso.size(), gShown.picture.size());
+  EXPECT_EQ(ReadLine(typed), typedLine);
+
   EXPECT_EQ(Listing(dir.Path()), data);
   EXPECT_TRUE(std::filesystem::is_regular_file(home.Path() / "skyvolta3/SAVE/1.sav"));
   testsupport::ScopedCurrentDir cd(dir.Path());

@@ -1,7 +1,8 @@
 // The demo game played whole by a player at the keyboard, as the build packs it but for its
 // clips: a new profile, an Arcade race against the computer's three pods driven over its three
 // laps with the arrow keys, its result screen, then an Arcade race alone, driven the same way;
-// started again on the same saves, the game shows the better race's best times in its race menu.
+// started again on the same saves, the game shows the better race's best times in its race menu
+// under the profile's name as it was typed.
 // What the test checks is what the screen says: the texts the game draws, read as it draws them.
 // The game runs on the null graphics back end at a fixed step of its clock, so that the two whole
 // races cost seconds.
@@ -264,7 +265,7 @@ TEST_F(WholeRace, APlayerRacesThreeLapsWithOpponentsThenAloneAndTheBestTimesOutl
                 keys.Tap(SDL_SCANCODE_RETURN);  // PLAY: the profile screen first while there is no profile
               } else if (screen == "menu_profile") {
                 keys.Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE: its name is typed
-                keys.Type("ACE");
+                keys.Type("Zo\xC3\xA9");  // "Zoé": the name keeps its accented letter
                 keys.Tap(SDL_SCANCODE_RETURN);
               } else if (screen == "menu_track" && raced < 2) {
                 if (raced == 1) keys.Tap(SDL_SCANCODE_DOWN);  // ARCADE ALONE, after ARCADE
@@ -320,8 +321,9 @@ TEST_F(WholeRace, APlayerRacesThreeLapsWithOpponentsThenAloneAndTheBestTimesOutl
   const auto best = [](const std::string& a, const std::string& b) {
     return Milliseconds(a) < Milliseconds(b) ? a : b;
   };
-  EXPECT_EQ(bestRace, best(After(races[0].results, "RACE TIME  "), After(races[1].results, "RACE TIME  ")) + "  ACE");
-  EXPECT_EQ(bestLap, best(After(races[0].results, "BEST LAP   "), After(races[1].results, "BEST LAP   ")) + "  ACE");
+  EXPECT_EQ(bestRace,
+            best(After(races[0].results, "RACE TIME  "), After(races[1].results, "RACE TIME  ")) + "  Zo\xE9");
+  EXPECT_EQ(bestLap, best(After(races[0].results, "BEST LAP   "), After(races[1].results, "BEST LAP   ")) + "  Zo\xE9");
 }
 
 }  // namespace

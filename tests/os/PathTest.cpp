@@ -19,6 +19,29 @@ TEST(Utf8ToCp1252, ConvertsBackAndMarksWhatHasNoByte) {
   EXPECT_EQ(os::Utf8ToCp1252("\xE2\x82\xAC"), "\x80");
   EXPECT_EQ(os::Utf8ToCp1252("\xE2\x86\x92"), "?");  // an arrow: no Windows-1252 byte
   EXPECT_EQ(os::Utf8ToCp1252(os::Cp1252ToUtf8("plain \xC0\xFF")), "plain \xC0\xFF");
+  // A name on disk in an 8-bit encoding keeps its bytes; an overlong slash is no separator.
+  EXPECT_EQ(os::Utf8ToCp1252("sc\xE9nario"), "sc\xE9nario");
+  EXPECT_EQ(os::Utf8ToCp1252("a\xC0\xAF" "b"), "a\xC0\xAF" "b");
+}
+
+TEST(Utf8ToLatin1, KeepsTheFirst256CodePointsAndLeavesOutAllElse) {
+  struct Case {
+    const char* utf8;
+    const char* latin1;
+  } const cases[] = {
+      {"Plain ASCII ~", "Plain ASCII ~"},
+      {"Zo\xC3\xA9", "Zo\xE9"},                                  // é
+      {"\xC3\x80\xC3\xBF\xC2\xA0\xC2\xBF", "\xC0\xFF\xA0\xBF"},  // À ÿ, no-break space, ¿
+      {"\xE2\x82\xAC" "5", "5"},                                // the euro sign is not Latin-1
+      {"a\xD0\x96" "b\xE2\x86\x92" "c\xF0\x9F\x8F\x81" "d", "abcd"},  // Cyrillic, an arrow, an emoji
+      {"\xE9t\xE9", "t"},                                         // Latin-1 bytes are not UTF-8
+      {"a\xC3" "b", "ab"},                                         // a sequence cut short
+      {"a\xA9" "b", "ab"},                                         // a continuation byte alone
+      {"x\xE2\x82", "x"},                                         // cut at the end
+      {"\xC0\xAF\xC1\xA9\xE0\x83\xA9", ""},                       // overlong '/', 'i' and é
+      {"\xED\xA0\x80\xF4\x90\x80\x80\xF8\x88\x80\x80\x80", ""},  // a surrogate, beyond Unicode, 5 bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(os::Utf8ToLatin1(c.utf8), c.latin1) << c.utf8;
 }
 
 TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
