@@ -48,8 +48,14 @@ void ResetNetResults();
 // sent to the others ("#").
 void ReportLocalResults(int32_t raceTime, int32_t flagTime, int32_t frags);
 // The result screens read the table again, no longer the rows that the last race's end kept
-// (sendLocalResults): the next race starts.
+// (sendLocalResults).
 void ForgetNetRaceRows();
+// On the window thread, as the next race starts: the last race is ranked with all of its results
+// heard so far, as its result screens would rank it (also where none did since they came: a player
+// who quit and went on first), and its players keep the totals of that ranking, its penalties in
+// them, for the rest of the game: this station's player says them in its next results. Then the
+// kept rows are forgotten.
+void SettleNetRaceRows();
 // Under gNetTablesLock: a station's results of a race gone, heard after this station's results
 // wait. Those of the race whose rows are kept join the station's row of that race (found by the
 // race's own stations), which this gives to write before the lock is let go, and the result screens

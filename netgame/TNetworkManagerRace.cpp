@@ -214,7 +214,7 @@ void TNetworkManager::gameInit() {
   gNetFlagProtection = 0;
   gNetTotalRanked = 0;
   gNetRaceCompleted = 0;
-  ForgetNetRaceRows();
+  SettleNetRaceRows();
   if (gNetLocalPlayer >= 1 && gNetLocalPlayer <= kNetMaxPlayers) {
     std::lock_guard lock(gNetTablesLock);
     gNetPlayers[gNetLocalPlayer - 1].team = gNetLocalTeam;

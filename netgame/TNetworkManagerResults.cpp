@@ -211,6 +211,36 @@ void TNetworkManager::sendLocalResults(int32_t raceTime) {
   if (gNetSessionHandler) gNetSessionHandler->takeHeld();
 }
 
+namespace {
+
+// Under gNetTablesLock: the totals of the race's rows, as its result screens had them (its penalties
+// and the results heard late in them), are those of their stations' players from now on, whatever
+// numbers the next deal gave them.
+void KeepRaceTotals() {
+  for (uint32_t i = 0; i < static_cast<uint32_t>(kNetMaxPlayers); ++i) {
+    if (!RankedRow(i) || gRaceRows.stations[i] == 0) continue;
+    const TNetPlayerRecord& row = gRaceRows.players[i];
+    for (int j = 0; j < kNetMaxPlayers; ++j) {
+      if (gNetStations[j] != gRaceRows.stations[i]) continue;
+      gNetPlayers[j].totalRaceTime = row.totalRaceTime;
+      gNetPlayers[j].totalFlagTime = row.totalFlagTime;
+      gNetPlayers[j].totalFrags = row.totalFrags;
+    }
+  }
+}
+
+}  // namespace
+
+void SettleNetRaceRows() {
+  std::lock_guard lock(gNetTablesLock);
+  if (gRaceRows.kept) {
+    TakeLateResults();
+    RankRace();
+    KeepRaceTotals();
+  }
+  ForgetNetRaceRows();
+}
+
 void TNetworkManager::computeRaceRanking() {
   if (!gNetRaceCompleted) DebugPrintf("pas de classement à calculer");
   std::lock_guard lock(gNetTablesLock);

@@ -408,4 +408,48 @@ TEST_F(NetResults, APlayerWhoQuitsTakesThePenaltyTheOthersGiveItIntoItsOwnTotal)
   EXPECT_EQ(gNetLocalResults.totalRaceTime, 60000);
 }
 
+// Host 1, clients 2 and 3, seen from station 2: the host quits the first race and pays the slowest
+// finisher's time into its total. The players go on: in the next race the host's results never
+// come, and the game's screen ranks it from the totals it had, the penalty of the first race still
+// in them (without it, the quitter led the game), with the second race's.
+TEST_F(NetResults, AQuittersPenaltyStaysInItsTotalOnTheOtherStationsWhenThePlayersGoOn) {
+  StartTheRaceOfThree();
+  Receive(1, "#0 0 0 0 0 0");
+  Receive(3, "#90000 0 0 90000 0 0");
+  Finish(70000, false);
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 70000", "Third 90000", "Host 0"}));
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 70000", "Third 90000", "Host 90000"}));
+
+  HearTheDealOfThree();
+  Receive(3, ">");
+  TNetworkManager::gameInit();
+  Receive(3, "#60000 0 0 150000 0 0");
+  Finish(65000, true);
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"Third 60000", "Client 65000", "Host 0"}));
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 135000", "Third 150000", "Host 155000"}));
+}
+
+// Station 2's player quits and its result screen ranks the race before any finisher's results came.
+// They come once the player has left that screen; it goes on to the next race all the same, and the
+// total its next results say, which every other station takes for its own, holds the penalty that
+// the others gave it.
+TEST_F(NetResults, AQuitterWhoGoesOnBeforeTheFinishersResultsComeSaysItsTotalWithThePenalty) {
+  StartTheRaceOfThree();
+  gNetRaceCompleted = 0;
+  TNetworkManager::endGame();
+  TNetworkManager::sendLocalResults(61000);
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 0"}));
+  Receive(1, "#50000 0 0 50000 0 0");
+  Receive(3, "#60000 0 0 60000 0 0");
+
+  HearTheDealOfThree();
+  Receive(3, ">");
+  TNetworkManager::gameInit();
+  Receive(1, "#55000 0 0 105000 0 0");
+  Receive(3, "#58000 0 0 118000 0 0");
+  Finish(70000, false);
+  EXPECT_EQ(gResultsLink->broadcasts.back(), std::string("#70000 0 0 130000 0 0", 22));
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Host 105000", "Third 118000", "Client 130000"}));
+}
+
 }  // namespace
