@@ -16,10 +16,15 @@
 // password under the host screen's own name (again while that screen refuses it: every copy here
 // speaks on the one port, which the first game holds until it ends), and is done once its room
 // lists two players; "join open" scans the list (REFRESH) until that game shows, joins it and is
-// done once its room lists two players, or once the join is refused. With a word "name=<NAME>" the
-// player has a profile of that name, saved before the game showed its first screen, and chooses it
-// on the profile screen; else it makes a new one there. Arguments: the middleware's port and the
-// role. It reports, one line each:
+// done once its room lists two players, or once the join is refused. The joiner of "join leaves
+// room hosts" leaves the room by Escape and YES on the question it asks. With a word "name=<NAME>"
+// the player has a profile of that name, saved before the game showed its first screen, and chooses
+// it on the profile screen; else it makes a new one there. With the word "pad" the player has a pad
+// and works the game's name, the password and the chat line with it: A chooses the line and keeps
+// the text, and a first text typed on each (the joiner's wrong password excepted) is dropped with B.
+// With the word "asks" the player, as it comes into the room, presses Escape and answers the
+// question the room asks with Escape again. Arguments: the middleware's port and the role. It
+// reports, one line each:
 //   READY                       at start
 //   PROFILE <1>                 the profile of the name given was saved
 //   SCREEN <name>               each menu screen shown ("race" in a race)
@@ -29,6 +34,9 @@
 //   LOG <line>                  the network game's log lines of hosting, joining and pods
 //   ROOM <player>;<player>...   the room's players as listed, when they change
 //   CHAT <line>                 each chat line the room shows
+//   QUESTION <title>            the question the room asked at Escape ("asks")
+//   STAYED                      the player is still in the room, no question asked, after Escape
+//                               on the question ("asks")
 //   RACING <local pod>          the race's "go"
 //   RESULT <name> <time>        the result screen's rows
 //   NOTICE <text>               the multiplayer screen's notice when it comes back there
@@ -55,6 +63,7 @@
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "script/TScriptObject.h"
+#include "support/VirtualPad.h"
 
 namespace {
 
@@ -100,6 +109,8 @@ struct Role {
         alone(Has(words, "alone")),
         hosts(Has(words, "hosts")),
         open(Has(words, "open")),
+        pad(Has(words, "pad")),
+        asks(Has(words, "asks")),
         name(Word(words, "name=")) {}
   static bool Has(const std::string& words, const char* word) { return words.find(word) != std::string::npos; }
   // The rest of the word that starts so, or "".
@@ -109,7 +120,7 @@ struct Role {
     const size_t from = at + std::char_traits<char>::length(start);
     return words.substr(from, words.find(' ', from) - from);
   }
-  bool host, leaves, stays, leavesRoom, closes, arcade, alone, hosts, open;
+  bool host, leaves, stays, leavesRoom, closes, arcade, alone, hosts, open, pad, asks;
   std::string name;
 };
 
@@ -119,8 +130,17 @@ bool Interesting(const std::string& line) {
   return false;
 }
 
-int Play(const Role& role) {
-  Keys keys;
+int Play(const Role& role, SDL_Joystick* pad) {
+  Keys keys(pad);
+  // Enter, or the pad's A: a line chosen, a typed text kept.
+  const auto enter = [&] { role.pad ? keys.Press(SDL_CONTROLLER_BUTTON_A) : keys.Tap(SDL_SCANCODE_RETURN); };
+  // The pad player types a text on the chosen entry line and drops it with B.
+  const auto typeAndDrop = [&](const std::string& text) {
+    if (!role.pad) return;
+    enter();
+    keys.Type(text);
+    keys.Press(SDL_CONTROLLER_BUTTON_B);
+  };
   std::set<std::string> done;  // the screens whose keys were given
   std::string shown, room;
   bool host = role.host;
@@ -195,13 +215,15 @@ int Play(const Role& role) {
       }
       if (first || Lua(gametest::MenuScreenObject() + ".notice") != "nil") keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "Menu_MultiHost" && first) {
-      keys.Tap(SDL_SCANCODE_RETURN);  // GAME NAME
+      typeAndDrop("JUNK");  // GAME NAME
+      enter();
       keys.Type("NETRACE");
-      keys.Tap(SDL_SCANCODE_RETURN);
+      enter();
       keys.Tap(SDL_SCANCODE_DOWN);  // PASSWORD
-      keys.Tap(SDL_SCANCODE_RETURN);
+      typeAndDrop("PW1");
+      enter();
       keys.Type("PW7");
-      keys.Tap(SDL_SCANCODE_RETURN);
+      enter();
       keys.Tap(SDL_SCANCODE_DOWN);  // CREATE THE GAME
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "Menu_MultiJoin" && role.open) {
@@ -239,25 +261,45 @@ int Play(const Role& role) {
       const bool right = refused || role.hosts;
       const bool listed = Lua("string.sub(" + object + ".menu.lines[1].text, 1, 7) == 'NETRACE' and 1 or 0") == "1";
       if (listed && Lua(object + ".editing == nil and 1 or 0") == "1" && done.insert(right ? "right" : "wrong").second) {
-        keys.Tap(SDL_SCANCODE_RETURN);
+        if (!right) typeAndDrop("PW9");
+        enter();
         keys.Type(right ? "PW7" : "PW8");
-        keys.Tap(SDL_SCANCODE_RETURN);
+        enter();
+      }
+    } else if (screen == "Menu_MultiRoom" && role.asks && !done.count("stayed")) {
+      // Escape, then Escape again on the question the room asks.
+      const std::string asking = gametest::MenuScreenObject() + ".asking";
+      const std::string question = Lua(asking + " and " + asking + ".title or ''");
+      if (done.insert("escape").second) {
+        keys.Tap(SDL_SCANCODE_ESCAPE);
+      } else if (!question.empty() && done.insert("asked").second) {
+        Report("QUESTION " + question);
+        keys.Tap(SDL_SCANCODE_ESCAPE);
+      } else if (question.empty() && done.count("asked")) {
+        done.insert("stayed");
+        Report("STAYED");
       }
     } else if (screen == "Menu_MultiRoom" && role.alone) {
       // LEAVE THE GAME, below START THE RACE and SAY, once the joiner who came in has left.
       visited = visited || Listed(room) == 2;
       if (visited && Listed(room) == 1 && done.insert("alone").second) Choose(keys, 1, 3);
     } else if (screen == "Menu_MultiRoom" && !host && role.leavesRoom) {
-      if (Listed(room) == 2 && done.insert("leave").second) Choose(keys, 1, 2);  // LEAVE THE GAME, below SAY
+      // Escape, then YES on the question the room asks (NO is chosen first).
+      if (Listed(room) == 2 && done.insert("leave").second) {
+        keys.Tap(SDL_SCANCODE_ESCAPE);
+        keys.Tap(SDL_SCANCODE_DOWN);
+        keys.Tap(SDL_SCANCODE_RETURN);
+      }
     } else if (screen == "Menu_MultiRoom" && (role.hosts || role.open)) {
       if (Listed(room) == 2) {
         Report("DONE");
         return 0;
       }
-    } else if (screen == "Menu_MultiRoom" && !host && first) {
-      keys.Tap(SDL_SCANCODE_RETURN);  // SAY
+    } else if (screen == "Menu_MultiRoom" && !host && done.insert("say").second) {
+      typeAndDrop("NO");  // SAY
+      enter();
       keys.Type("HI");
-      keys.Tap(SDL_SCANCODE_RETURN);
+      enter();
     } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && Listed(room) == 2 &&
                Lua(gametest::MenuScreenObject() + ".menu.lines[1].text") == "START THE RACE" && done.insert("start").second) {
       if (role.closes) {
@@ -297,8 +339,11 @@ int main(int argc, char** argv) {
   if (!lannode::WriteGame(dir.Path(), "StartInterface 1\nNoVideo 1\nDisplayInfo 0\nCompteARebourd 1\n") ||
       !lannode::StartGame(dir.Path(), true))
     return 2;
+  // The pad, plugged in once the game runs, joins its devices at the next frame.
+  testsupport::VirtualPad pad;
+  if (role.pad && (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0 || !pad.Plug("Menu Pad", 6, 15, 0))) return 2;
   Report("READY");
-  const int result = Play(role);
+  const int result = Play(role, pad.handle);
   if (result != 0) Report("FAILED " + std::to_string(result) + " on " + Screen());
   for (std::string line; std::getline(std::cin, line) && line != "leave";) {
   }

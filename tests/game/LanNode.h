@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -70,9 +71,14 @@ inline void PushKey(Uint32 type, SDL_Scancode scancode) {
 
 // Keys given to the game one frame after another: each goes down for one frame, then up, with a
 // few frames between keys. A typed character's key goes down with the text the system makes of it.
+// The buttons of a pad (SDL's virtual joystick, in the standard pad mapping) go down and up alike,
+// in turn with the keys.
 class Keys {
  public:
+  Keys() = default;
+  explicit Keys(SDL_Joystick* pad) : pad_(pad) {}
   void Tap(SDL_Scancode key) { steps_.push_back({key, '\0'}); }
+  void Press(SDL_GameControllerButton button) { steps_.push_back({SDL_SCANCODE_UNKNOWN, '\0', button}); }
   void Type(const std::string& text) {
     for (char c : text) {
       if (c >= 'A' && c <= 'Z') steps_.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')), c});
@@ -84,32 +90,39 @@ class Keys {
   // Before each frame.
   void Step() {
     if (held_) {
-      PushKey(SDL_KEYUP, heldKey_);
-      held_ = false;
+      Give(held_.value(), false);
+      held_.reset();
       gap_ = 4;
     } else if (gap_ > 0) {
       --gap_;
     } else if (!steps_.empty()) {
-      heldKey_ = steps_.front().key;
-      PushKey(SDL_KEYDOWN, heldKey_);
-      if (steps_.front().text) {
-        const char text[2] = {steps_.front().text, '\0'};
-        SDL_Event e = testsupport::TypedTextEvent(text);
-        SDL_PushEvent(&e);
-      }
+      held_ = steps_.front();
       steps_.pop_front();
-      held_ = true;
+      Give(held_.value(), true);
     }
   }
 
  private:
-  struct Press {
+  struct Input {
     SDL_Scancode key;
     char text;
+    SDL_GameControllerButton button = SDL_CONTROLLER_BUTTON_INVALID;
   };
-  std::deque<Press> steps_;
-  bool held_ = false;
-  SDL_Scancode heldKey_ = SDL_SCANCODE_UNKNOWN;
+  void Give(const Input& input, bool down) {
+    if (input.button != SDL_CONTROLLER_BUTTON_INVALID) {
+      if (pad_) SDL_JoystickSetVirtualButton(pad_, input.button, down ? SDL_PRESSED : SDL_RELEASED);
+      return;
+    }
+    PushKey(down ? SDL_KEYDOWN : SDL_KEYUP, input.key);
+    if (down && input.text) {
+      const char text[2] = {input.text, '\0'};
+      SDL_Event e = testsupport::TypedTextEvent(text);
+      SDL_PushEvent(&e);
+    }
+  }
+  SDL_Joystick* pad_ = nullptr;
+  std::deque<Input> steps_;
+  std::optional<Input> held_;
   int gap_ = 10;
 };
 

@@ -154,15 +154,20 @@ void ExpectToldTheHostLeft(const NodeProcess& joiner, const std::string& from) {
 }
 
 // The same two stations played from the demo's menus by key presses, each player with a profile of
-// a name of their own: one hosts a game with a password, the other finds it in the list of LAN
-// games, is refused with a wrong password and joins with the right one; both see both players in
-// the room by their profiles' names and the joiner's chat line under its name, and the host has the
-// joiner's pod; the host starts; both race, quit from the pause menu, see the result screen, their
-// own row without a place or race time, and leave for the multiplayer screen; from there each goes
-// back to the main menu and plays an Arcade race, with its own pod.
+// a name of their own and a pad for the texts typed: one hosts a game with a password, the other
+// finds it in the list of LAN games, is refused with a wrong password and joins with the right one,
+// each text kept with the pad's A and a first one typed dropped with its B; both see both players in
+// the room by their profiles' names and the joiner's chat line under its name (not the one it
+// dropped), and the host has the joiner's pod; in the room, Escape asks each player whether to leave
+// the game, and Escape on the question keeps them there; the host starts; both race, quit from the
+// pause menu, see the result screen, their own row without a place or race time, and leave for the
+// multiplayer screen; from there each goes back to the main menu and plays an Arcade race, with its
+// own pod.
 TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
-  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host arcade name=ANN", lanreport::kGameStart);
-  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join arcade name=BOB", lanreport::kGameStart);
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host arcade name=ANN pad asks",
+                   lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join arcade name=BOB pad asks",
+                     lanreport::kGameStart);
   ASSERT_NE(host.WaitFor("SCREEN Menu_MultiRoom", std::chrono::seconds(30)), "");
   EXPECT_NE(joiner.WaitFor("JOIN REFUSED: WRONG PASSWORD", std::chrono::seconds(30)), "");
   ASSERT_NE(joiner.WaitFor("SCREEN Menu_MultiRoom", std::chrono::seconds(30)), "");
@@ -173,7 +178,11 @@ TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
   // Every station listed both players in its room, itself first, and showed the joiner's line.
   EXPECT_FALSE(Lines(host, "ROOM ANN;BOB").empty());
   EXPECT_FALSE(Lines(joiner, "ROOM BOB;ANN").empty());
-  for (NodeProcess* node : {&host, &joiner}) EXPECT_EQ(Lines(*node, "CHAT"), std::vector<std::string>{"CHAT BOB> HI"});
+  for (NodeProcess* node : {&host, &joiner}) {
+    EXPECT_EQ(Lines(*node, "CHAT"), std::vector<std::string>{"CHAT BOB> HI"});
+    EXPECT_EQ(Lines(*node, "QUESTION"), std::vector<std::string>{"QUESTION LEAVE THE GAME?"});
+    EXPECT_EQ(Lines(*node, "STAYED"), std::vector<std::string>{"STAYED"});
+  }
   // A player who quits a race sees its own row only, the race not run to its end: no race time.
   EXPECT_EQ(Lines(host, "RESULT"), std::vector<std::string>{"RESULT ANN -"});
   EXPECT_EQ(Lines(joiner, "RESULT"), std::vector<std::string>{"RESULT BOB -"});
@@ -208,8 +217,8 @@ TEST_F(LanRace, AClientWhoseHostLeavesTheRoomIsBackOnTheMultiplayerScreen) {
   EXPECT_EQ(Lines(host, "NOTICE"), std::vector<std::string>{"NOTICE nil"});
 }
 
-// A copy joins a game and leaves it from the room, the game's host leaves it once alone, and the
-// copy hosts the next game, without a password: a third copy finds that game in the list with its
+// A copy joins a game and leaves it from the room (Escape, then YES), the game's host leaves it once
+// alone, and the copy hosts the next game, without a password: a third copy finds that game in the list with its
 // one player and joins it at once, and both rooms list both players.
 TEST_F(LanRace, ACopyThatJoinedAGameAndLeftItHostsTheNextAndIsJoined) {
   NodeProcess first(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host alone", lanreport::kGameStart);

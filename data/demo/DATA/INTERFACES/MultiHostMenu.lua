@@ -20,8 +20,7 @@ function MultiHostMenu.Update(self)
   PrintStringAt(40, 108, "ENTER: TYPE, ENTER AGAIN: KEEP, ESC: DROP", "AB16", 16, 185, 200, 215, 255,
                 185, 200, 215, 255)
   ShowNotice(self.notice)
-  Menu.Draw(self.menu, 160, 380)
-  if self.editing then return end
+  if Menu.Show(self, 160, 380) then return end
   local line, key = Menu.Step(self.menu)
   if key == "back" then
     LoadInterface("Menu_Multi")

@@ -59,8 +59,7 @@ function MultiJoinMenu.Update(self)
     if self.frames >= 300 then MultiJoinMenu.Scan(self) end
   end
   ShowNotice(self.notice)
-  Menu.Draw(self.menu, 120, 400)
-  if self.editing then return end
+  if Menu.Show(self, 120, 400) then return end
   local line, key = Menu.Step(self.menu)
   if key == "back" then
     LoadInterface("Menu_Multi")

@@ -1,9 +1,10 @@
 -- A network game's room: the players of every station with their state, the chat, and the way
--- out (Escape too). The host starts the race once every other station is ready; a client is ready
--- as soon as it comes in, and starts its race when the host's start reaches it. A client whose host leaves
--- the room goes back to the multiplayer screen, told so. The screen is one column, top down: the
--- game's title and its lines, the players (eight at most), the chat's five lines; a long game
--- name or line runs to the right, into nothing.
+-- out (Escape, or a pad's B, asks first: LEAVE THE GAME?, NO chosen). The host starts the race once
+-- every other station is ready; a client is ready as soon as it comes in, and starts its race when
+-- the host's start reaches it. A client whose host leaves the room goes back to the multiplayer
+-- screen, told so. The screen is one column, top down: the game's title and its lines (or the
+-- question), the players (eight at most), the chat's five lines; a long game name or line runs to
+-- the right, into nothing.
 MultiRoomMenu = {}
 
 local kStates = {[0] = "JOINED", [1] = "READY", [2] = "HOST"}
@@ -55,6 +56,12 @@ function MultiRoomMenu.DrawChat(self)
   end
 end
 
+-- Out of the game, for the multiplayer screen.
+function MultiRoomMenu.Leave()
+  LeaveNetwork()
+  LoadInterface("Menu_Multi")
+end
+
 function MultiRoomMenu.Update(self)
   if not self.host and mustLeaveNetGame() == 1 then
     LeaveNetwork()
@@ -78,21 +85,23 @@ function MultiRoomMenu.Update(self)
   MultiRoomMenu.DrawPlayers(self)
   MultiRoomMenu.DrawChat(self)
   ShowNotice(self.notice)
-  Menu.Draw(self.menu, 40, 430)
+  -- The host's start reaches a client whatever it is doing here, a question asked included.
   if not self.host and masterReadyToRegister() == 1 then
     MultiRoomMenu.Start(self)
     return
   end
-  if self.editing then return end
+  if Menu.Show(self, 40, 430) then return end
   local line, key = Menu.Step(self.menu)
-  if key == "back" then line = self.menu.lines[#self.menu.lines] end
-  if line == nil or (key ~= "enter" and key ~= "back") then return end
+  if key == "back" then
+    Menu.Ask(self, "LEAVE THE GAME?", MultiRoomMenu.Leave)
+    return
+  end
+  if line == nil or key ~= "enter" then return end
   if line.entry then
     line.entry.value = ""
     Entry.Start(self, line.entry, 60)
   elseif line.act == "leave" then
-    LeaveNetwork()
-    LoadInterface("Menu_Multi")
+    MultiRoomMenu.Leave()
   elseif players >= 2 and ready then
     MultiRoomMenu.Start(self)
   end

@@ -72,12 +72,7 @@ function ProfileMenu.Update(self)
                   185, 200, 215, 255)
   end
   self.menu.lines[1].text = Entry.Text(self, self.name)
-  if Menu.Asking(self, 180, 400) then return end
-  Menu.Draw(self.menu, 180, 400)
-  if self.editing then
-    Entry.Step(self)
-    return
-  end
+  if Menu.Show(self, 180, 400) then return end
   local line, key = Menu.Step(self.menu)
   if line == nil then return end
   if key == "back" or (line.act == "back" and key == "enter") then

@@ -114,6 +114,17 @@ function Menu.Asking(owner, x, y)
   return true
 end
 
+-- The screen's menu this frame: the question asked over it (Menu.Asking), else the menu drawn and,
+-- while one of its lines is typed, the typing's step (Entry.Step). True when either took the
+-- frame's keys, so that the screen's own step waits.
+function Menu.Show(owner, x, y)
+  if Menu.Asking(owner, x, y) then return true end
+  Menu.Draw(owner.menu, x, y)
+  if owner.editing == nil then return false end
+  Entry.Step(owner)
+  return true
+end
+
 -- Left or Right on the chosen line, once per press: -1, 1, or nil.
 function Menu.Side(menu)
   local left, right = PushLeft() == 1, PushRight() == 1
