@@ -74,7 +74,8 @@ TEST_F(DemoScreens, ATrackRacedByNobodyHasNoBestRace) {
 }
 
 // The race as the race control left it for the menus: won only in first place, and a race time
-// only for a race run to its end, whatever its clock read when it was quit.
+// only for a race run to its end, whatever its clock read when it was quit; a best lap only for a
+// lap run to its end.
 TEST_F(DemoScreens, TheResultScreenSaysWonOnlyInFirstPlaceAndTimesOnlyAFinishedRace) {
   gTInterfaceMenu->raceStats[0].key = TNameKey::From(NameHash64("Player1"));
   gTInterfaceMenu->raceStats[0].stats.raceTime = 65432;
@@ -100,6 +101,8 @@ TEST_F(DemoScreens, TheResultScreenSaysWonOnlyInFirstPlaceAndTimesOnlyAFinishedR
     EXPECT_TRUE(Has(printed, c.title));
     EXPECT_TRUE(Has(printed, "RANK       " + std::to_string(c.rank) + "/2"));
     EXPECT_TRUE(Has(printed, c.raceTime));
+    EXPECT_TRUE(Has(printed, "BEST LAP   -")) << "no lap was run to its end";
+    EXPECT_FALSE(Has(printed, "RESULTS")) << "a second title below the results";
   }
 }
 

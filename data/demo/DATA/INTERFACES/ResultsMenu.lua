@@ -27,7 +27,8 @@ function ResultsMenu.Init(self)
     SetSaveMode()
     SavePlayerGame(save)
   end
-  self.menu = Menu.New("RESULTS", {{text = "MAIN MENU"}})
+  -- The won or over heading stands for the screen's title: the menu's line alone sits below the results.
+  self.menu = Menu.New("", {{text = "MAIN MENU"}})
 end
 
 function ResultsMenu.Update(self)
@@ -45,8 +46,10 @@ function ResultsMenu.Update(self)
   if self.finished then raceTime = GetPodStat("Player1", 10) or "-" end
   PrintStringAt(160, 290, "RACE TIME  " .. raceTime, "AB16", 16, white, white, white, 255,
                 white, white, white, 255)
-  PrintStringAt(160, 266, "BEST LAP   " .. (GetPodStat("Player1", 1) or "-"), "AB16", 16, white, white, white, 255,
-                white, white, white, 255)
+  -- No lap run to its end: "-", as for the race time.
+  local bestLap = GetPodStat("Player1", 1)
+  if bestLap == nil or string.sub(bestLap, 1, 1) == "-" then bestLap = "-" end
+  PrintStringAt(160, 266, "BEST LAP   " .. bestLap, "AB16", 16, white, white, white, 255, white, white, white, 255)
   -- The track's best race time once a race was finished there, else its best final rank.
   local slot, label = 1, "TRACK BEST "
   local holder = GetTrackBestName(1, self.mode, "Demo")
