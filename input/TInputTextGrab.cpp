@@ -127,12 +127,10 @@ void TInputPC::HandleGrabbedKey(int32_t code) {
   if (code == grabKeys_.del || code == grabKeys_.sup) RemoveGrabbedChar(grabbedLength - 1);
 }
 
-// The game's texts are Latin-1 bytes, which its fonts draw: a character typed beyond them is not
-// entered, as nothing could show it. Control characters type nothing either (the Enter and Tab
-// keys end or pass through the entry as keys).
+// The game's texts are Windows-1252 bytes, which its fonts draw: a character typed beyond the code
+// page is not entered, as nothing could show it. Control characters type nothing either (the Enter
+// and Tab keys end or pass through the entry as keys); the C1 controls have no byte in the code page.
 void TInputPC::AddTypedText() {
-  for (const char c : os::Utf8ToLatin1(input::TakeTypedText())) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 0x20 && byte < 0x7F) || byte >= 0xA0) AddGrabbedChar(c);
-  }
+  for (const char c : os::TypedUtf8ToCp1252(input::TakeTypedText()))
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) AddGrabbedChar(c);
 }

@@ -9,7 +9,7 @@ struct Charset;
 Charset* CharsetCreate(Rgba foreground, Rgba background);
 void CharsetDestroy(Charset* charset);
 // Prints inside a camera update at (x, y) pixels from the top left of the camera's frame buffer,
-// one cell per Latin-1 byte; control bytes leave their cell blank.
+// one cell per Windows-1252 byte; control and unassigned bytes leave their cell blank.
 bool CharsetPrint(const Charset* charset, const char* text, int x, int y);
 
 }  // namespace gfx

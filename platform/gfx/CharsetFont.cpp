@@ -5,6 +5,7 @@ namespace {
 
 // Seven rows of five pixels per glyph, top row first.
 constexpr int kAsciiLast = 126;
+constexpr int kWindowsFirst = 0x80;
 constexpr int kLatin1First = 0xA0;
 const char* const kAscii[kAsciiLast - kCharsetFirst + 1] = {
     "..... ..... ..... ..... ..... ..... .....",  // space
@@ -102,6 +103,44 @@ const char* const kAscii[kAsciiLast - kCharsetFirst + 1] = {
     "..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ..#..",  // |
     ".#... ..#.. ..#.. ...#. ..#.. ..#.. .#...",  // }
     "..... ..... .#... #.#.# ...#. ..... .....",  // ~
+};
+
+// Windows-1252's letters and signs between DEL and the Latin-1 half, drawn in the same style: the
+// carons over Š, Ž, š and ž take the top two rows as the accents do. The five bytes the code page
+// leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) have no glyph.
+const char* const kWindows[kLatin1First - kWindowsFirst] = {
+    "..### .#... ####. .#... ####. .#... ..###",  // euro sign
+    nullptr,
+    "..... ..... ..... ..... ..#.. ..#.. .#...",  // single low quotation mark
+    "...## ..#.. .###. ..#.. ..#.. ..#.. ##...",  // florin
+    "..... ..... ..... ..... ##.## .#..# #..#.",  // double low quotation mark
+    "..... ..... ..... ..... ..... ..... #.#.#",  // ellipsis
+    "..#.. ..#.. ##### ..#.. ..#.. ..#.. ..#..",  // dagger
+    "..#.. ##### ..#.. ..#.. ..#.. ##### ..#..",  // double dagger
+    "..#.. .#.#. ..... ..... ..... ..... .....",  // circumflex modifier
+    "#...# ...#. ..#.. .#... #.... ..... #.#.#",  // per mille
+    ".#.#. ..#.. .#### #.... .###. ....# ####.",  // S caron
+    "..... ...#. ..#.. .#... ..#.. ...#. .....",  // single left angle quotation mark
+    ".#### #.#.. #.#.. #.### #.#.. #.#.. .####",  // OE
+    nullptr,
+    ".#.#. ..#.. ##### ...#. ..#.. .#... #####",  // Z caron
+    nullptr,
+    nullptr,
+    "..#.. .#... .##.. ..... ..... ..... .....",  // left single quotation mark
+    ".##.. ..#.. .#... ..... ..... ..... .....",  // right single quotation mark
+    ".#..# #..#. ##.## ..... ..... ..... .....",  // left double quotation mark
+    "##.## .#..# #..#. ..... ..... ..... .....",  // right double quotation mark
+    "..... ..... .###. .###. .###. ..... .....",  // bullet
+    "..... ..... ..... ..... ##### ..... .....",  // en dash
+    "..... ..... ..... ##### ##### ..... .....",  // em dash
+    ".##.# #..#. ..... ..... ..... ..... .....",  // small tilde
+    "###.# .#### .##.# ..... ..... ..... .....",  // trade mark
+    ".#.#. ..#.. .###. #.... .###. ....# ####.",  // s caron
+    "..... .#... ..#.. ...#. ..#.. .#... .....",  // single right angle quotation mark
+    "..... ..... .#.#. #.#.# #.### #.#.. .#.##",  // oe
+    nullptr,
+    ".#.#. ..#.. ..... ##### ..##. .#... #####",  // z caron
+    ".#.#. ..... #...# .#.#. ..#.. ..#.. ..#..",  // Y diaeresis
 };
 
 // The Latin-1 half. Accents take the top two rows over letters five rows high, so that an accented
@@ -210,6 +249,7 @@ const char* const kLatin1[kCharsetLast - kLatin1First + 1] = {
 bool CharsetGlyphPixel(int character, int column, int row) {
   if (column < 0 || column > 4 || row < 0 || row > 6) return false;
   const char* glyph = character >= kCharsetFirst && character <= kAsciiLast     ? kAscii[character - kCharsetFirst]
+                      : character >= kWindowsFirst && character < kLatin1First  ? kWindows[character - kWindowsFirst]
                       : character >= kLatin1First && character <= kCharsetLast ? kLatin1[character - kLatin1First]
                                                                                 : nullptr;
   return glyph && glyph[row * 6 + column] == '#';

@@ -10,7 +10,7 @@ namespace gfx {
 // A 2D font of the toolkit: a picture of glyph cells and its metrics. A font is read from the
 // font folder as "<name>.met", a text file of "key value" lines ("#" starts a comment):
 //   image   the glyph picture in the same folder, or "builtin" for the kit's own 5 x 7 glyphs of
-//           the Latin-1 bytes
+//           the Windows-1252 bytes
 //   cell    width and height of one glyph cell in the picture, pixels
 //   first   the character of the picture's first cell
 //   columns cells per row of the picture

@@ -56,6 +56,14 @@ std::u32string DecodeUtf8(std::string_view s, bool keepBadBytes) {
   return out;
 }
 
+// The Windows-1252 byte of code point `cp`, or -1 when the code page has none.
+int Cp1252Byte(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (int i = 0; i < 32; ++i)
+    if (kCp1252High[i] == cp) return 0x80 + i;
+  return -1;
+}
+
 // Case folding for ASCII and the Latin letters that Windows-1252 holds.
 char32_t Fold(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
@@ -111,23 +119,17 @@ std::string Utf8ToCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char32_t cp : DecodeUtf8(text, true)) {
-    char byte = '?';
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-      byte = static_cast<char>(cp);
-    } else {
-      for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == cp) byte = static_cast<char>(0x80 + i);
-    }
-    out += byte;
+    const int byte = Cp1252Byte(cp);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
   }
   return out;
 }
 
-std::string Utf8ToLatin1(std::string_view text) {
+std::string TypedUtf8ToCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char32_t cp : DecodeUtf8(text, false))
-    if (cp <= 0xFF) out += static_cast<char>(cp);
+    if (const int byte = Cp1252Byte(cp); byte >= 0) out += static_cast<char>(byte);
   return out;
 }
 

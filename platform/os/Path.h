@@ -10,9 +10,9 @@ std::string Cp1252ToUtf8(std::string_view text);
 // UTF-8 (names on disk) back to Windows-1252 bytes; a character that has no byte becomes '?'.
 std::string Utf8ToCp1252(std::string_view text);
 
-// UTF-8 (typed text) to Latin-1 bytes, the first 256 code points: a character beyond them, and
-// bytes that are not UTF-8, are left out rather than stood in for.
-std::string Utf8ToLatin1(std::string_view text);
+// UTF-8 (typed text) to Windows-1252 bytes as Utf8ToCp1252 converts it, except that a character
+// the code page has no byte for, and bytes that are not UTF-8, are left out rather than stood in for.
+std::string TypedUtf8ToCp1252(std::string_view text);
 
 // Maps a game path onto the file system: '\' becomes '/', a leading ".\" is dropped, and each
 // component is matched against the folder's entries without regard to case, the game's

@@ -99,13 +99,13 @@ TEST_F(TextPlacement, CentredFadeTextSitsInTheMiddle) {
   ExpectBoxAt(24, 20, 2);  // the speed and time texts have no glyph in this font
 }
 
-// The default font, the kit's own glyphs, draws the Latin-1 letters of a name as themselves: text 80
-// high on this camera has one pixel a glyph pixel.
-TEST_F(TextPlacement, TheDefaultFontDrawsLatin1LettersWithTheirGlyphs) {
-  const char* const name = "Zo\xE9 \xDF\xF1\xC7\xFF\xBF";  // "Zoé ßñÇÿ¿"
+// The default font, the kit's own glyphs, draws the Windows-1252 letters and signs of a name as
+// themselves: text 80 high on this camera has one pixel a glyph pixel.
+TEST_F(TextPlacement, TheDefaultFontDrawsWindows1252LettersWithTheirGlyphs) {
+  const char* const name = "Zo\xE9\x80\xDF\xF1\xC7\xFF\xBF\x9C";  // "Zoé€ßñÇÿ¿œ", as many as the picture holds
   ASSERT_EQ(text.PrintString(name, "AB16", 80, 0, {255, 255, 255, 255}, {255, 255, 255, 255}, {20, 100}, nullptr), 1);
   ASSERT_EQ(text.PrintTextOnCamera(camera.get()), 1);
-  EXPECT_EQ(ReadKitGlyphs(2, 30, 9), name);  // the bottom edge 10 pixels up
+  EXPECT_EQ(ReadKitGlyphs(2, 30, 10), name);  // the bottom edge 10 pixels up
 }
 
 }  // namespace

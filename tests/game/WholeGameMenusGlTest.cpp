@@ -80,7 +80,7 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   int raceAt = 0, pauseAt = 0;
   std::vector<uint8_t> racePicture, pausePicture;
   // The name as typed, on the profile screen.
-  const std::string typedLine = "> NAME: Zo\xE9_";
+  const std::string typedLine = "> NAME: Zo\xE9\x80_";
   TDrawn typed{"", {}, 0};
   gShown.onShown = [&] {
     keys.OnPicture();
@@ -105,7 +105,7 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
       keys.Tap(SDL_SCANCODE_RETURN);  // PLAY: no profile yet, so the profile screen
     } else if (screen == "menu_profile") {
       keys.Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE: its name is typed
-      keys.Type("Zo\xC3\xA9");          // "Zoé"
+      keys.Type("Zo\xC3\xA9\xE2\x82\xAC\xD0\x96");  // "Zoé€Ж": the code page has no Cyrillic letter
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "menu_track") {
       keys.Tap(SDL_SCANCODE_DOWN);    // ARCADE ALONE
@@ -167,7 +167,7 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   EXPECT_LT(light(pausePicture), 0.7 * light(racePicture));
 
   // The profile and the track's best race time are on disk for the next run, in the player's folder.
-  // The typed name was drawn with its letters, the accented one too.
+  // The typed name was drawn with its letters, the accented one and the euro sign too.
   ASSERT_EQ(typed.text, typedLine) << "the name typed was not seen";
   ASSERT_EQ(gShown.pictureAlso.size(), gShown.picture.size());
   EXPECT_EQ(ReadLine(typed), typedLine);
@@ -180,11 +180,11 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   EXPECT_STREQ(next.lastGame, "1");
   EXPECT_STREQ(next.bestArcade[0].trackName, "Demo");
   // The race was left from the pause menu: its rank counts, but it has no race time to keep.
-  EXPECT_STREQ(next.bestArcade[0].slots[kBestRank].playerName, "Zo\xE9");
+  EXPECT_STREQ(next.bestArcade[0].slots[kBestRank].playerName, "Zo\xE9\x80");
   EXPECT_EQ(next.bestArcade[0].slots[kBestRank].value, 1);
   EXPECT_STREQ(next.bestArcade[0].slots[kBestRaceTime].playerName, "");
   ASSERT_EQ(next.LoadPlayerSave("1"), 1);
-  EXPECT_STREQ(next.playerInfo.playerName, "Zo\xE9");
+  EXPECT_STREQ(next.playerInfo.playerName, "Zo\xE9\x80");
 }
 
 }  // namespace

@@ -15,14 +15,16 @@ std::string GlyphOf(int character) {
   return pixels;
 }
 
-// Every printable Latin-1 character, the accented letters and the signs as well as ASCII, shows,
-// and shows as itself: a name typed with them is neither blank nor read as another.
-TEST(CharsetFont, EveryPrintableLatin1CharacterHasAGlyphOfItsOwn) {
+// Every printable Windows-1252 character, the accented letters and the signs (the euro sign, the
+// curly quotes, Œ, Š, Ž, Ÿ) as well as ASCII, shows, and shows as itself: a name typed with them
+// is neither blank nor read as another.
+TEST(CharsetFont, EveryPrintableWindows1252CharacterHasAGlyphOfItsOwn) {
   const std::string blank(35, '.');
   std::map<std::string, int> owners;
   for (int c = gfx::kCharsetFirst; c <= gfx::kCharsetLast; ++c) {
     const std::string glyph = GlyphOf(c);
-    const bool printable = (c > ' ' && c < 0x7F) || c > 0xA0;
+    const bool unassigned = c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+    const bool printable = (c > ' ' && c < 0x7F) || (c >= 0x80 && c != 0xA0 && !unassigned);
     EXPECT_EQ(glyph != blank, printable) << "character 0x" << std::hex << c;
     if (!printable) continue;
     const auto [owner, added] = owners.emplace(glyph, c);

@@ -85,19 +85,20 @@ TEST_F(TextGrabTest, TypesUpToTheMaximum) {
   EXPECT_EQ(in.grabbedMaximum, 3);
 }
 
-// The game's texts are Latin-1, which its fonts draw: a character beyond it has no byte and is not
-// entered, nor are bytes that are not UTF-8 or control characters; and what was typed before the
-// entry began is not the entry's.
-TEST_F(TextGrabTest, TypedLettersBecomeLatin1AndWhatItCannotHoldIsNotEntered) {
+// The game's texts are Windows-1252, which its fonts draw: a character beyond the code page has no
+// byte and is not entered, nor are bytes that are not UTF-8 or control characters; and what was
+// typed before the entry began is not the entry's.
+TEST_F(TextGrabTest, TypedLettersBecomeWindows1252AndWhatItCannotHoldIsNotEntered) {
   Type("lost");
   Start(20);
   Type("Zo\xC3\xA9");  // "Zoé"
-  Type("\xE2\x82\xAC\xD0\x96!\xC3\xB1");  // the euro sign and a Cyrillic letter, then "!ñ"
+  Type("\xE2\x82\xAC\xD0\x96!\xC3\xB1");  // the euro sign, a Cyrillic letter, then "!ñ"
   Type("\xC3\x9F\xFF\xC2\x85\x7F\xC3\xA7");  // "ß", a byte that is no UTF-8, two controls, "ç"
-  EXPECT_EQ(Text(), "Zo\xE9!\xF1\xDF\xE7");
-  EXPECT_EQ(rig_.manager->grabbedLength, 7);
+  Type("\xF0\x9F\x8F\x81\xC5\x93");  // an emoji, "œ"
+  EXPECT_EQ(Text(), "Zo\xE9\x80!\xF1\xDF\xE7\x9C");
+  EXPECT_EQ(rig_.manager->grabbedLength, 9);
   Tap(kEnter);
-  EXPECT_EQ(Text(), "Zo\xE9!\xF1\xDF\xE7");
+  EXPECT_EQ(Text(), "Zo\xE9\x80!\xF1\xDF\xE7\x9C");
   Type("after");
   Start(20);
   EXPECT_EQ(Text(), "") << "nothing typed between two entries is kept";

@@ -24,16 +24,19 @@ TEST(Utf8ToCp1252, ConvertsBackAndMarksWhatHasNoByte) {
   EXPECT_EQ(os::Utf8ToCp1252("a\xC0\xAF" "b"), "a\xC0\xAF" "b");
 }
 
-TEST(Utf8ToLatin1, KeepsTheFirst256CodePointsAndLeavesOutAllElse) {
+TEST(TypedUtf8ToCp1252, KeepsWhatTheCodePageHoldsAndLeavesOutAllElse) {
   struct Case {
     const char* utf8;
-    const char* latin1;
+    const char* cp1252;
   } const cases[] = {
       {"Plain ASCII ~", "Plain ASCII ~"},
       {"Zo\xC3\xA9", "Zo\xE9"},                                  // é
       {"\xC3\x80\xC3\xBF\xC2\xA0\xC2\xBF", "\xC0\xFF\xA0\xBF"},  // À ÿ, no-break space, ¿
-      {"\xE2\x82\xAC" "5", "5"},                                // the euro sign is not Latin-1
+      {"\xE2\x82\xAC" "5", "\x80" "5"},                         // the euro sign
+      {"\xC5\x92uvre \xE2\x80\x9Chi\xE2\x80\x9D \xE2\x80\x94 \xC5\xBD\xC5\xA1\xC5\xB8\xE2\x84\xA2",  // Œuvre “hi” — ŽšŸ™
+       "\x8Cuvre \x93hi\x94 \x97 \x8E\x9A\x9F\x99"},
       {"a\xD0\x96" "b\xE2\x86\x92" "c\xF0\x9F\x8F\x81" "d", "abcd"},  // Cyrillic, an arrow, an emoji
+      {"a\xC2\x80" "b\xC2\x81" "c\xC2\x9F" "d", "abcd"},        // C1 controls: the code page has other signs there
       {"\xE9t\xE9", "t"},                                         // Latin-1 bytes are not UTF-8
       {"a\xC3" "b", "ab"},                                         // a sequence cut short
       {"a\xA9" "b", "ab"},                                         // a continuation byte alone
@@ -41,7 +44,7 @@ TEST(Utf8ToLatin1, KeepsTheFirst256CodePointsAndLeavesOutAllElse) {
       {"\xC0\xAF\xC1\xA9\xE0\x83\xA9", ""},                       // overlong '/', 'i' and é
       {"\xED\xA0\x80\xF4\x90\x80\x80\xF8\x88\x80\x80\x80", ""},  // a surrogate, beyond Unicode, 5 bytes
   };
-  for (const Case& c : cases) EXPECT_EQ(os::Utf8ToLatin1(c.utf8), c.latin1) << c.utf8;
+  for (const Case& c : cases) EXPECT_EQ(os::TypedUtf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
 }
 
 TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
