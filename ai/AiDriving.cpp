@@ -42,7 +42,8 @@ constexpr int32_t kStartBoostMs = 6000;
 constexpr int32_t kStartBoostSpeed = 500;
 // A pod crawling below this speed (km/h) for longer than a gate that opens in turn keeps it
 // waiting (seconds) is held by what it pushes against; it then lets go of the thrust a while.
-constexpr float kCrawlSpeed = 5;
+// A pod pushing nose-on into a wall still slides along it at some 15 km/h.
+constexpr float kCrawlSpeed = 20;
 constexpr float kCrawlSeconds = 3;
 constexpr float kLetGoSeconds = 1;
 // Player 1 takes over a computer-driven pod with any of these controls.
@@ -430,8 +431,12 @@ void IaDrive(TEntityPod* pod) {
   PrintDebugTexts(pod, wanted, code);
   if (PlayerOverrides(pod, body)) return;
 
+  const bool lettingGo = LetGoToTurn(pod, body, wanted);
   V3d direction = steer;
-  if (pod->nearestPathNode && AimDirection(pod, code == 1 || code == 2, &direction) && body->noTurnCount <= 0) {
+  // A pod held for seconds turns toward its way on: the probes' turn away from the wall has not
+  // freed it, and along a wall met nose-on it may point back down the track.
+  const bool probeSteers = (code == 1 || code == 2) && !lettingGo;
+  if (pod->nearestPathNode && AimDirection(pod, probeSteers, &direction) && body->noTurnCount <= 0) {
     const float dir[3] = {direction.x, direction.y, direction.z};
     TPhyPod::RotateTowards(pod, dir, TurnRate(body, code) * gFrameTime);
   }
@@ -439,7 +444,7 @@ void IaDrive(TEntityPod* pod) {
   // brake inputs, which would undo the throttle's air brake.
   ReleaseSteering(body);
   Throttle(body, wanted);
-  if (LetGoToTurn(pod, body, wanted)) {
+  if (lettingGo) {
     body->ApplyCommand(kCommandAccelerate, 0, 0);
     body->ApplyCommand(kCommandAirBrake, 0, 0);
   }

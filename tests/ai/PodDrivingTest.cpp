@@ -217,7 +217,8 @@ TEST_F(PodDriving, TheThrottleFollowsTheWantedSpeed) {
 
 // A pod crawling while it wants speed is held by what it pushes against: held up for less than
 // three seconds (a gate shut in its way) it keeps pushing; held longer it lets go of the thrust
-// for a second, so that its steering can turn it away, then pushes again.
+// for a second, so that its steering can turn it away, then pushes again. Sliding along a wall
+// that it faces, at some 15 km/h, it is held as much as standing.
 TEST_F(PodDriving, APodHeldUpForSecondsLetsGoOfTheThrustForASecond) {
   TEntityPod* pod = ComputerPod(0, 0);
   TPhyPod* body = pod->GetPhyPod();
@@ -236,11 +237,15 @@ TEST_F(PodDriving, APodHeldUpForSecondsLetsGoOfTheThrustForASecond) {
     return pushing;
   };
   EXPECT_EQ(thrustFor(2, 11), 11) << "2.75 s held up";
-  EXPECT_EQ(thrustFor(20, 1), 1) << "moving again";
+  EXPECT_EQ(thrustFor(25, 1), 1) << "moving again";
   EXPECT_EQ(thrustFor(2, 11), 11) << "the count starts again";
   EXPECT_EQ(thrustFor(2, 1), 0) << "3 s: it lets go";
   EXPECT_EQ(thrustFor(60, 3), 0) << "for a second, whatever its speed";
   EXPECT_EQ(thrustFor(2, 1), 1);
+  EXPECT_EQ(thrustFor(25, 1), 1);
+  EXPECT_EQ(thrustFor(15, 11), 11) << "sliding along a wall";
+  EXPECT_EQ(thrustFor(15, 1), 0) << "3 s: it lets go";
+  EXPECT_EQ(thrustFor(60, 3), 0);
   EXPECT_EQ(thrustFor(2, 20, 1), 20) << "in the air it is not held";
   EXPECT_EQ(thrustFor(2, 11), 11);
   pod->crashStage = kCrashRespawned;

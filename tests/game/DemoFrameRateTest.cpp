@@ -2,13 +2,19 @@
 // the computer: at 20 ms a frame, and at 50 and 100 ms, the player's pod runs its three laps in
 // about a minute through the mill, the rocks, the jump, the sliding block and the gate, and the race
 // ends as it finishes; the others finish theirs or are on their last lap, and none turns against
-// the track for more than a few seconds on its way.
+// the track for more than a few seconds on its way. A race run after others in the same session
+// starts with the brain turn they left (which pod thinks in which frame), and races as well: with
+// the turns below, a pod pushing on into the outer wall climbed over it and raced on outside
+// until the start arch's pillar held it, and a pod that the probes turned to face back down the
+// track along the wall it met nose-on stayed turned against the track for more than 5 s.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <string>
 
+#include "ai/AiDriving.h"
 #include "game/DemoRaceFixture.h"
 #include "race/TEntityPod.h"
 
@@ -23,10 +29,18 @@ constexpr int kRaceLimitMs = 100000;
 // against the gate the wrong way did so for 13 to 19 s, and still finished in time.
 constexpr int kLongestAgainstTheTrackMs = 5000;
 
-class DemoFrameRate : public gametest::DemoRace, public ::testing::WithParamInterface<int> {};
+struct SessionRace {
+  int ms;           // a frame
+  TBrainTurn turn;  // as the races before left it; {} at the program's start
+  const char* name;
+};
+void PrintTo(const SessionRace& race, std::ostream* out) { *out << race.name; }
+
+class DemoFrameRate : public gametest::DemoRace, public ::testing::WithParamInterface<SessionRace> {};
 
 TEST_P(DemoFrameRate, EveryPodRacesItsLapsInAboutAMinuteAndThePlayersFinishEndsTheRace) {
-  const int ms = GetParam();
+  const int ms = GetParam().ms;
+  gBrainTurn = GetParam().turn;
   StartDemoRace();
   // The player's pod races as the computer's do; the game's own scripts end the race.
   auto* player = static_cast<TEntityPod*>(gTEntityManager->player1);
@@ -74,7 +88,13 @@ TEST_P(DemoFrameRate, EveryPodRacesItsLapsInAboutAMinuteAndThePlayersFinishEndsT
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, DemoFrameRate, ::testing::Values(20, 50, 100),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(Demo, DemoFrameRate,
+                         ::testing::Values(SessionRace{20, {}, "20ms"}, SessionRace{50, {}, "50ms"},
+                                           SessionRace{100, {}, "100ms"},
+                                           SessionRace{20, {2, 4}, "20msAfterOtherRaces"},
+                                           SessionRace{50, {4, 1}, "50msAfterOtherRaces"}),
+                         [](const ::testing::TestParamInfo<SessionRace>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // What a test or a benchmark resets so that each run of the program starts as a fresh process.
+#include "ai/AiDriving.h"
 #include "core/AppState.h"
 #include "core/FrameTime.h"
 #include "core/GameState.h"
@@ -32,6 +33,9 @@ inline void ResetProgramStart() {
   input::ReleaseAllKeys();
   // The scripts' variables live as long as the program: a new run starts without them.
   gScriptGlobalVariables.clear();
+  // So does the brain turn, which carries over from one race to the next: which pod thinks in a
+  // race's first frame depends on the races run before it.
+  gBrainTurn = {};
 }
 
 }  // namespace gametest
