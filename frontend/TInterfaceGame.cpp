@@ -119,16 +119,41 @@ float TInterfaceGame::TextWidth(const char* text, float size) const {
   return gfx::Font2dStringWidth(font, text, Size(size));
 }
 
-// Each text over a dark copy of itself a little below and to the right, so that its figures read
+namespace {
+
+// Each text over a dark copy of itself a little below and to the right, so that its letters read
 // on a pale sky as on a dark road; the copy fades with the text.
+float ShadowOffset(float height) { return std::max(1.0f, height / 12); }
+
+void Paint(gfx::Brush2d& brush, gfx::Rgba colour) {
+  brush.texture = nullptr;
+  for (gfx::Rgba& corner : brush.colors) corner = colour;
+}
+
+}  // namespace
+
 void TInterfaceGame::Show(const char* text, float size, gfx::Rgba colour, gfx::V2d* anchor) {
-  brush->texture = nullptr;
-  const float offset = std::max(1.0f, Size(size) / 12);
+  ShowShadowed(font, text, Size(size), colour, anchor);
+}
+
+void TInterfaceGame::ShowShadowed(const gfx::Font2d* textFont, const char* text, float height, gfx::Rgba colour,
+                                  gfx::V2d* anchor) {
+  const float offset = ShadowOffset(height);
   gfx::V2d shadow{anchor->x + offset, anchor->y - offset};
-  for (gfx::Rgba& corner : brush->colors) corner = {0, 0, 0, colour.alpha};
-  gfx::Font2dShow(font, text, Size(size), &shadow, brush);
-  for (gfx::Rgba& corner : brush->colors) corner = colour;
-  gfx::Font2dShow(font, text, Size(size), anchor, brush);
+  Paint(*brush, {0, 0, 0, colour.alpha});
+  gfx::Font2dShow(textFont, text, height, &shadow, brush);
+  Paint(*brush, colour);
+  gfx::Font2dShow(textFont, text, height, anchor, brush);
+}
+
+void TInterfaceGame::FlowShadowed(const gfx::Font2d* textFont, const char* text, float height, const float box[4],
+                                  gfx::Rgba colour) {
+  const float offset = ShadowOffset(height);
+  const float shadow[4] = {box[0] + offset, box[1] - offset, box[2], box[3]};
+  Paint(*brush, {0, 0, 0, colour.alpha});
+  gfx::Font2dFlowString(textFont, text, height, shadow, 1, brush);
+  Paint(*brush, colour);
+  gfx::Font2dFlowString(textFont, text, height, box, 1, brush);
 }
 
 int TInterfaceGame::Display() {

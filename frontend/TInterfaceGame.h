@@ -249,6 +249,12 @@ class TInterfaceGame {
   float Size(float size) const { return Screen().Size(size); }
   // Shows the text at a device place in size s of the virtual screen; moves the anchor to its end.
   void Show(const char* text, float size, gfx::Rgba colour, gfx::V2d* anchor);
+  // The same in the font and device height given: every text of the display, the fading ones
+  // too, is drawn over a dark copy of itself; the brush keeps the text's colour.
+  void ShowShadowed(const gfx::Font2d* textFont, const char* text, float height, gfx::Rgba colour, gfx::V2d* anchor);
+  // A text flowed in a box {x, y (bottom), width, height}, centred, over its dark copy.
+  void FlowShadowed(const gfx::Font2d* textFont, const char* text, float height, const float box[4],
+                    gfx::Rgba colour);
   float TextWidth(const char* text, float size) const;
 
   void UpdatePulses(TEntityPod& followed);

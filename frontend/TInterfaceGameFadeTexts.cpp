@@ -127,8 +127,6 @@ void TInterfaceGame::DrawFadeText(TFadeText& fade, float share) {
   if (!text) return;
   gfx::Rgba colour = fade.colour;
   colour.alpha = static_cast<uint8_t>(std::clamp(share, 0.0f, 1.0f) * static_cast<float>(fade.colour.alpha));
-  for (gfx::Rgba& corner : brush->colors) corner = colour;
-  brush->texture = nullptr;
   const float height = Size(fade.size);
   const float w = clipBox[2], h = clipBox[3];
   if (fade.boxed) {
@@ -137,11 +135,11 @@ void TInterfaceGame::DrawFadeText(TFadeText& fade, float share) {
                     Size(fade.width), Size(fade.height)};
     if (fade.x < 0) box[0] = (w - box[2]) / 2;
     if (fade.y < 0) box[1] = (h - box[3]) / 2;
-    gfx::Font2dFlowString(fontNode->value, text, height, box, 1, brush);
+    FlowShadowed(fontNode->value, text, height, box, colour);
     return;
   }
   gfx::V2d anchor{AtX(fade.x), AtY(fade.y)};
   if (fade.x < 0) anchor.x = (w - gfx::Font2dStringWidth(fontNode->value, text, height)) / 2;
   if (fade.y < 0) anchor.y = (h - height) / 2;
-  gfx::Font2dShow(fontNode->value, text, height, &anchor, brush);
+  ShowShadowed(fontNode->value, text, height, colour, &anchor);
 }

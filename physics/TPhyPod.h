@@ -119,6 +119,8 @@ class TPhyPod : public TPhyObject {
   gfx::V3d* GetVelocity(gfx::V3d* out) override;
   // Keeps 1 - fraction of the velocity of all three bodies; 0 outside [0, 1].
   int Slow(float fraction) override;
+  // Stops every motion of the hull, the hover body and the ball, their turning as their travel.
+  void Rest();
   int IsPod() override { return 1; }
   // The hover body follows flag; the ball too for player and network pods; the rest is off.
   void EnableCollisions(int32_t flag) override;

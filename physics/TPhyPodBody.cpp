@@ -67,6 +67,13 @@ gfx::V3d* TPhyPod::GetVelocity(gfx::V3d* out) {
   return out;
 }
 
+void TPhyPod::Rest() {
+  ForEachBody([](phys::Body& b) {
+    b.SetLinearVelocity({});
+    b.SetAngularVelocity({});
+  });
+}
+
 int TPhyPod::Slow(float fraction) {
   if (fraction < 0 || fraction > 1) return 0;
   ForEachBody([fraction](phys::Body& b) { b.SetLinearVelocity(b.LinearVelocity() * (1 - fraction)); });

@@ -106,6 +106,10 @@ void TEntityPod::EnterRespawn(const gfx::Matrix* respawn) {
 void TEntityPod::PlaceAtRespawn(const gfx::Matrix* respawn) {
   gfx::Matrix m;
   TPathNode* node = nullptr;
+  // How far the place stands above its node: the pod's up axis aims as far above the node before,
+  // so that the pod lies along the path, where aiming at the bare node would rear it up by the
+  // slope of that height over the stretch and drop it onto its tail.
+  gfx::V3d raise{};
   if (respawn) {
     DebugPrintf("GROS CRASH !, %s redemarre sur la box trigger", name.c_str());
     m = *respawn;
@@ -115,13 +119,18 @@ void TEntityPod::PlaceAtRespawn(const gfx::Matrix* respawn) {
     if (TPhyPod* pod = GetPhyPod()) pod->GetRespawnMatrix(&m);
     node = respawnNode ? respawnNode : FindNearestPathNode(m.pos);
     if (node) {
-      const gfx::V3d offset{node->offset[0], node->offset[1], node->offset[2]};
-      m.pos = node->Position() + offset;
-      MatrixLookAt(&m, m.pos + offset);
+      raise = node->Offset();
+      m.pos = node->Position() + raise;
+      MatrixLookAt(&m, m.pos + raise);
     }
   }
-  if (node && node->predecessors.head) MatrixPointUpAt(&m, node->predecessors.head->value->Position());
-  if (phyObject) phyObject->SetMatrix(m);
+  if (node && node->predecessors.head) MatrixPointUpAt(&m, node->predecessors.head->value->Position() + raise);
+  if (!phyObject) return;
+  phyObject->SetMatrix(m);
+  // The pod starts again from rest. Nothing steers or brakes a wreck: it still slides and spins
+  // as the blast, its last thrust or its last bounce sent it, and would carry the new pod off the
+  // road, over the wall, before its driver has it back.
+  if (TPhyPod* pod = GetPhyPod()) pod->Rest();
 }
 
 void TEntityPod::Brake() {

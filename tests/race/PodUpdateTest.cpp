@@ -7,6 +7,8 @@
 #include "ai/TPathNode.h"
 #include "core/GameState.h"
 #include "netgame/TNetworkManager.h"
+#include "phys/Body.h"
+#include "phys/Math.h"
 #include "support/NetworkOn.h"
 #include "sound/TSoundManager.h"
 
@@ -68,7 +70,8 @@ TEST_F(PodCrash, StagesFollowTheCrashClock) {
 }
 
 // Without a place the pod respawns on the path: at its node plus the offset, looking along it,
-// its up axis turned toward the node before it.
+// its up axis turned toward the node before it as high above that node, so that it lies along the
+// path; and at rest, however the wreck moved.
 TEST_F(PodCrash, WithoutAPlaceThePodRespawnsOnThePath) {
   TEntityPod* pod = Pod("Pod1");
   TPhyPod* phy = Physics(pod);
@@ -85,16 +88,24 @@ TEST_F(PodCrash, WithoutAPlaceThePodRespawnsOnThePath) {
   clock_.Advance(2000);
   LogCapture log;
   pod->notify(kMsgCrash, 0, 0);
+  for (phys::Body* body : phy->parts) {
+    body->SetLinearVelocity({30, 5, -20});
+    body->SetAngularVelocity({0, 8, 2});
+  }
   clock_.Advance(1001);
   pod->Update();
   EXPECT_TRUE(log.Contains("GROS CRASH !, Pod1 redemarre sur la spline"));
+  for (phys::Body* body : phy->parts) {
+    EXPECT_EQ(phys::Length(body->LinearVelocity()), 0) << "at rest";
+    EXPECT_EQ(phys::Length(body->AngularVelocity()), 0) << "not turning";
+  }
   gfx::Matrix m;
   phy->GetMatrix(&m);
   EXPECT_NEAR(m.pos.x, 10, 1e-4);
   EXPECT_NEAR(m.pos.y, 2, 1e-4);
   EXPECT_NEAR(m.at.y, 1, 2e-3) << "looking along the offset";
   EXPECT_NEAR(m.up.z, 1, 2e-3) << "up toward the node before";
-  EXPECT_LT(m.up.y, 0) << "tilted toward it";
+  EXPECT_NEAR(m.up.y, 0, 1e-4) << "level with the path, not reared up toward the bare node";
   EXPECT_EQ(pod->nearestPathNode, nullptr);
   EXPECT_EQ(pod->pathList.count, 0);
 }

@@ -36,7 +36,9 @@ function GlobalTracks.Explode(name)
   if Explosions[name] ~= nil then startSFX(Explosions[name]) end
   JoueSon3D("Explosion", name, 0, -1)
   if name == GetNamePlayer1() then
-    SetFadeTextIndexIG(405, 40, 255, 90, 40, 255, 200, 1600, 600, -1, 200)
+    -- At once, for two seconds, then fading out over one (the display counts whole seconds):
+    -- amber, which reads over the sky, the road and the grass, above the pod.
+    SetFadeTextIndexIG(405, 40, 255, 200, 40, 255, 0, 2, 1, -1, 300)
   end
 end
 
