@@ -23,7 +23,8 @@ function GlobalTracks.Notify(self, event, param)
   DeadPods.last = DeadPods.last + 1
   DeadPods[DeadPods.last] = name
   GlobalTracks.Explode(name)
-  -- The wreck brakes, and the camera that follows it holds still, until the pod is back.
+  -- The crash chooses where on the track's path the pod comes back; the wreck itself drifts on
+  -- unbraked until then (nothing brakes a dead pod).
   SignalCrash(name)
   StartClockTrackGlobal(RESPAWN_PAUSE, 1)
 end
