@@ -153,7 +153,9 @@ struct FixedSeed {
 // seeds, at its row if not at its watch.
 // In seed 728 a script makes a computer pod under the player's name. In seed 3300115 the mill is
 // hinged again touching the ground, its blade left lower and off upright by an earlier deletion:
-// the ground must not tip it off its hinge's axis, about which its motor turns it.
+// the ground must not tip it off its hinge's axis, about which its motor turns it. In seed 9100169
+// the player's pod, made again by a script, dies too soon after for a crash and is lined up in the
+// air with the refused crash's landing still to take.
 const FixedSeed kFixedSeeds[] = {
     {17,
      {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
@@ -171,6 +173,10 @@ const FixedSeed kFixedSeeds[] = {
      {"FzJump", "Rocks", "Slider"}},
     {728, {"Init", "Update", "Fnc1", "ReInit", "Clock", "Notify", "lap", "death", "effect"}, {"FzJump", "Gate"}},
     {3300115, {"Init", "Update", "Take", "Fnc1", "ReInit", "Clock", "Notify", "lap", "death", "effect"}, {"Jump", "Mill"}},
+    {9100169,
+     {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
+      "effect"},
+     {"Gate", "Jump", "Rocks", "Wind"}},
 };
 
 std::vector<uint32_t> Seeds() {
@@ -839,6 +845,12 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
           body->SetLinearVelocity({0, 0, 0});
           body->SetAngularVelocity({0, 0, 0});
         }
+        // Its time in the air counts from here, as from a jumper's release. A pod that died too
+        // soon after its making or its last crash, its crash signal refused, still has that
+        // signal's landing to take, on a step that records no take-off: taken there in the air,
+        // it would count from its last take-off before the line-up, crash on the grid and come
+        // back on the path.
+        if (TPhyPod* phyPod = pod->GetPhyPod()) phyPod->takeOffTime = phyPod->clock;
       }
     };
     // A pod taken there from the air would take its first step as in the air: lined up once, the
