@@ -1116,4 +1116,31 @@ TEST_F(RaceWatch, AJumperStoppedAndResetGoesOnBeingWatched) {
   ExpectSeenActing(watched, "Jump");
 }
 
+// A pod that a jumper of its own hands to the track's jumper is watched as taken by it, unless the
+// track's jumper carried it already: taken again just before its way's end, the pod is let go in
+// the same frame, as a carrying run to its end, and no new taking is watched.
+TEST_F(RaceWatch, AJumperTakesAPodAgainOnlyWhenItDoesNotCarryItAlready) {
+  const auto* jump = static_cast<const TEventJumper*>(FindEvent("Jump", kEventJumper));
+  ASSERT_NE(jump, nullptr);
+  const auto carried = [&](const char* pod) {
+    return std::ranges::find(jump->carried, gTEntityManager->GetEntity(pod), &TEventJumper::Carried::entity);
+  };
+  RunLua("JumperInsertEntity('Jump', 'Player2')");
+  ASSERT_NE(carried("Player2"), jump->carried.end());
+  // Within a frame of its way's end.
+  while (carried("Player2")->stopwatch.Elapsed() + 20 < jump->params[0]) Frames(1);
+  for (const char* pod : {"Player2", "Player1"}) {
+    SCOPED_TRACE(pod);
+    const std::string made = gametest::EvalText(std::string("FuzzMoveToJumper('") + pod + "') or ''");
+    const bool taken = std::string(pod) == "Player1";
+    EXPECT_EQ(made, taken ? std::string("Jump:") + pod : "");
+    remadeThatActed.clear();
+    Watched watched;
+    Watch(made.c_str(), pod, -1, "", watched);
+    if (taken) ExpectSeenActing(watched, "Jump");
+    else EXPECT_EQ(watched.failures.size(), 0);
+    EXPECT_EQ(carried(pod) != jump->carried.end(), taken) << "carried after the frame";
+  }
+}
+
 }  // namespace
