@@ -1,5 +1,6 @@
-// What the demo's menu screens print: a record that does not exist reads "-", and the network
-// game's room and results stay readable with a long game name, eight players and a full chat.
+// What the demo's menu screens print: a record that does not exist reads "-", the network game's
+// room and results stay readable with a long game name, eight players and a full chat, and the
+// list of controls keeps its columns apart with a pad's names beside the keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "game/DemoRaceFixture.h"
 #include "game/MenuScreen.h"
 #include "game/ScriptEval.h"
+#include "platform/gfx/Font2d.h"
 
 namespace gametest {
 namespace {
@@ -144,6 +146,33 @@ TEST_F(DemoScreens, TheNetworkResultsShowEightPlayersWithoutTheLinesMeeting) {
   EXPECT_TRUE(Has(printed, "THE HOST HAS LEFT THE GAME"));
   ASSERT_EQ(printed.size(), 11u);  // title, the way out, eight rows, the notice
   ExpectLinesApart(printed);
+}
+
+// With a pad plugged in, every control reads "key / button" on the track's menu: the panel's two
+// columns stay apart and on the screen, still readable, even when every key and button bears a
+// long name.
+TEST_F(DemoScreens, TheControlsPanelKeepsItsColumnsApartWithAPad) {
+  RunLua("GetPlayerConfigIndex = function() return 99 end\n"
+           "GetPlayerDefaultConfigIndex = function() return 98 end\n"
+           "GetConfigControl = function(config) return config == 99 and 'D-PAD RIGHT' or 'RIGHT SHIFT' end");
+  const auto printed = Show("menu_track");
+  const gfx::Font2d* font = gTText->GetFont("AB16");
+  ASSERT_NE(font, nullptr);
+  std::vector<TPrinted> rows;
+  for (const TPrinted& p : printed)
+    if (p.text.find(" / ") != std::string::npos) rows.push_back(p);
+  ASSERT_GE(rows.size(), 10u);
+  const auto named = [](const TPrinted& p) { return p.text.find(": RIGHT SHIFT / D-PAD RIGHT") != std::string::npos; };
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), named) + 1, static_cast<long>(rows.size()));  // all but PAUSE
+  float secondColumn = 1e9f;
+  for (const TPrinted& p : rows)
+    if (p.x > rows[0].x) secondColumn = std::min(secondColumn, p.x);
+  ASSERT_LT(secondColumn, 1e9f) << "the panel has one column";
+  for (const TPrinted& p : rows) {
+    const float end = p.x + gfx::Font2dStringWidth(font, p.text.c_str(), static_cast<float>(p.size));
+    EXPECT_LE(end, p.x < secondColumn ? secondColumn - 8 : 640) << p.text;
+    EXPECT_GE(p.size, 9) << p.text << " is too small to read";
+  }
 }
 
 }  // namespace

@@ -52,10 +52,16 @@ function Controls.Panel(x, y)
   local pause = "ESC"
   if pad ~= nil then pause = "ESC / START" end
   rows[#rows + 1] = "PAUSE: " .. pause
+  -- Each column is 280 wide with a gap of 10 before the next: a line too long for it (a pad's
+  -- names beside the keys, or keys bound to long names) makes the whole panel's letters smaller.
+  -- AB16's letters are three quarters as wide as they are high.
+  local longest = 0
+  for _, text in ipairs(rows) do longest = math.max(longest, string.len(text)) end
+  local size = math.min(12, math.floor(280 / (0.75 * longest)))
   local half = math.ceil(#rows / 2)
   for i, text in ipairs(rows) do
     local column, line = 0, i
     if i > half then column, line = 1, i - half end
-    PrintStringAt(x + 290 * column, y - 18 * line, text, "AB16", 12, 185, 200, 215, 255, 185, 200, 215, 255)
+    PrintStringAt(x + 290 * column, y - 18 * line, text, "AB16", size, 185, 200, 215, 255, 185, 200, 215, 255)
   end
 end
