@@ -88,6 +88,9 @@ void TRenderEngine::DrawSceneOnPicture() {
   // What is drawn over the scene meets a depth of its own, not the scene's.
   gfx::CameraClear(camera, {0, 0, 0, 255}, gfx::kClearZ);
   if (!gfx::CameraBeginUpdate(camera)) return;
+  // The scene is laid down opaque; what is drawn over it after (the pause's dimming among them)
+  // blends as it did before, so the states it changes are given back.
+  const uint32_t vertexAlpha = gfx::GetRenderState(gfx::kRenderStateVertexAlphaEnable);
   ::SetRenderState(gfx::kRenderStateVertexAlphaEnable, 0);
   ::SetRenderState(gfx::kRenderStateFogEnable, 0);
   SetDepthStates(0, 0);
@@ -101,5 +104,6 @@ void TRenderEngine::DrawSceneOnPicture() {
   gfx::Path2dRect(&path, 0, 0, static_cast<float>(cameraRaster->width), static_cast<float>(cameraRaster->height));
   gfx::Path2dFill(&path, &brush);
   ::SetRenderState(gfx::kRenderStateAlphaTestRef, alphaRef);
+  ::SetRenderState(gfx::kRenderStateVertexAlphaEnable, vertexAlpha);
   gfx::CameraEndUpdate(camera);
 }

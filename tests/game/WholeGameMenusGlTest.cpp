@@ -156,7 +156,7 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
     for (int x = 160; x < 600; ++x) bestPixels += Near(Pixel(x, y), {185, 200, 215});
   EXPECT_GT(bestPixels, 50);
 
-  // The pause darkens the race behind its texts.
+  // The pause darkens the race behind its texts, and the race is still seen.
   ASSERT_EQ(racePicture.size(), gShown.picture.size()) << "the race was not seen";
   ASSERT_EQ(pausePicture.size(), gShown.picture.size()) << "the pause was not seen";
   const auto light = [](const std::vector<uint8_t>& picture) {
@@ -165,6 +165,7 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
     return sum / static_cast<double>(picture.size() / 4);
   };
   EXPECT_LT(light(pausePicture), 0.7 * light(racePicture));
+  EXPECT_GT(light(pausePicture), 0.3 * light(racePicture)) << "the race is not seen behind the pause";
 
   // The profile and the track's best race time are on disk for the next run, in the player's folder.
   // The typed name was drawn with its letters, the accented one and the euro sign too.

@@ -225,4 +225,35 @@ TEST_F(WholeGamePicture, AtHalfTheRenderScaleTheDisplayIsStillDrawnAtTheWindowsS
   }
 }
 
+// The pause over the race darkens the race, and the race is still seen behind it, at any render
+// scale: at half the scale the stretched scene lies under the pause as the full one does.
+TEST_F(WholeGamePicture, ThePauseShowsTheRaceDarkenedBehindItAtAnyRenderScale) {
+  CopyDemoRace();
+  std::string config;
+  {
+    std::ifstream in(dir.Path() / "config.ini");
+    config.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const auto light = [](const std::vector<uint8_t>& picture) {
+    double sum = 0;
+    for (size_t i = 0; i < picture.size(); i += 4) sum += picture[i] + picture[i + 1] + picture[i + 2];
+    return sum / static_cast<double>(picture.size() / 4);
+  };
+  for (int scale : {100, 50}) {
+    SCOPED_TRACE(scale);
+    std::ofstream(dir.Path() / "config.ini") << config << "RenderScale " << scale << "\n";
+    // The race kept at picture 90, Escape pressed at 100: picture 120 is the pause.
+    RunRace(640, 480, [] {
+      if (gShown.shown == 1) gShown.captureAlsoAt = 90;
+      if (gShown.shown == 100) PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+      if (gShown.shown == 102) PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(gShown.pictureAlso.size(), gShown.picture.size()) << "the race was not kept";
+    const double race = light(gShown.pictureAlso), pause = light(gShown.picture);
+    EXPECT_LT(pause, 0.7 * race) << "the race is not darkened";
+    EXPECT_GT(pause, 0.3 * race) << "the race is not seen behind the pause";
+  }
+}
+
 }  // namespace
