@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -73,8 +74,9 @@ bool gHostDealing = false;
 // yet; the stations its last deal dealt.
 bool gHostStarting = false;
 std::vector<uint32_t> gDealtStations;
-// Under gNetTablesLock, on the host: joins admitted at their authentication whose join has not come.
-uint32_t gAdmissions = 0;
+// Under gNetTablesLock, on the host: the joins admitted at their authentication whose join has not
+// come, by the session's time of their admission, oldest first.
+std::deque<uint64_t> gAdmissions;
 // Under gNetTablesLock, on a client: the deals taken that dealt this station in and whose race it has
 // not started, each with the number it gave this station, oldest first.
 std::vector<std::pair<uint32_t, int32_t>> gUnstartedDeals;
@@ -222,7 +224,7 @@ void NetResetPlayers() {
   gDealsTaken = gMarksRace = gDealStartedEarly = 0;
   gHostDealing = gHostStarting = false;
   gDealtStations.clear();
-  gAdmissions = 0;
+  gAdmissions.clear();
   gUnstartedDeals.clear();
   gSenders.clear();
   NetClearRaceMarks();
@@ -233,24 +235,35 @@ bool NetStationHasLeft(uint32_t station) {
   return std::find(gLeftStations.begin(), gLeftStations.end(), station) != gLeftStations.end();
 }
 
-void NetJoinStation(uint32_t station) {
+TNetJoin NetJoinStation(uint32_t station) {
   std::lock_guard lock(gNetTablesLock);
+  // Its leave came first, and took its admission with it.
+  if (NetStationHasLeft(station)) return kNetJoinGone;
+  // The joins come in the order let in, as a rule: the oldest admission is this one's.
+  const TNetJoin join = gAdmissions.empty() ? kNetJoinUnannounced : kNetJoinAdmitted;
+  if (!gAdmissions.empty()) gAdmissions.pop_front();
   // One heard during a race is none of its players (its stops and results are not waited for, and
   // its leave loses nobody): it takes its entry once the race has ended, for the next deal.
   if (gRaceHeld) {
     if (std::find(gLateJoiners.begin(), gLateJoiners.end(), station) == gLateJoiners.end())
       gLateJoiners.push_back(station);
-    return;
+    return join;
   }
   TakeFreeEntry(station);
+  return join;
 }
 
-void NetLeaveStation(uint32_t station) {
+bool NetLeaveStation(uint32_t station) {
   std::lock_guard lock(gNetTablesLock);
   if (!NetStationHasLeft(station)) gLeftStations.push_back(station);
   int index = -1;
   for (int i = 0; i < kNetMaxPlayers; ++i)
     if (gNetStations[i] == station) index = i;
+  // A station that leaves before its join came takes the admission that announced it, unless its
+  // time ran out first.
+  const bool joined = index >= 0 || std::find(gLateJoiners.begin(), gLateJoiners.end(), station) != gLateJoiners.end();
+  const bool heldPlace = joined || !gAdmissions.empty();
+  if (!joined && !gAdmissions.empty()) gAdmissions.pop_front();
   // Once dealt, the players keep their numbers, which their pods, their objects, their results and
   // the events they sent carry: the leaver's record stays, out of the race, and its entry stays
   // empty until the next deal.
@@ -267,6 +280,7 @@ void NetLeaveStation(uint32_t station) {
   gNetPlayerList.remove_if([station](const TNetPlayerNode& node) { return node.station == station; });
   // Its stop, if it had stopped, counts no more: only the stations still in the race do.
   LookAtStops();
+  return heldPlace;
 }
 
 uint16_t NetTakeLostPlayers() {
@@ -314,23 +328,31 @@ bool NetStartUnderWay(uint32_t localStation) {
 bool NetAdmitJoin(uint32_t localStation) {
   std::lock_guard lock(gNetTablesLock);
   if (NetStartUnderWay(localStation)) return false;
-  ++gAdmissions;
+  gAdmissions.push_back(NetClusterTime());
   return true;
-}
-
-void NetAdmissionJoined() {
-  std::lock_guard lock(gNetTablesLock);
-  if (gAdmissions) --gAdmissions;
 }
 
 bool NetAdmissionsPending() {
   std::lock_guard lock(gNetTablesLock);
-  return gAdmissions != 0;
+  return !gAdmissions.empty();
+}
+
+int64_t NetAdmissionMsLeft() {
+  std::lock_guard lock(gNetTablesLock);
+  if (gAdmissions.empty()) return -1;
+  const uint64_t now = NetClusterTime();
+  const uint64_t age = now > gAdmissions.front() ? now - gAdmissions.front() : 0;
+  return age >= kNetJoinWaitMs ? 0 : static_cast<int64_t>(kNetJoinWaitMs - age);
 }
 
 uint32_t NetDropAdmissions() {
   std::lock_guard lock(gNetTablesLock);
-  return std::exchange(gAdmissions, 0u);
+  uint32_t dropped = 0;
+  while (NetAdmissionMsLeft() == 0) {
+    gAdmissions.pop_front();
+    ++dropped;
+  }
+  return dropped;
 }
 
 void NetDealHeard() {
@@ -471,7 +493,7 @@ void NetCloseGaps() {
 int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
   std::lock_guard lock(gNetTablesLock);
   // A joiner let in is a peer, or about to be, that would hear a deal it is not dealt into.
-  if (gAdmissions) return -1;
+  if (!gAdmissions.empty()) return -1;
   // Closed here, under the lock, the gaps are those of every station lost until now: one lost while
   // the race start waited for the stations to be ready as well.
   NetCloseGaps();

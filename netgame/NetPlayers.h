@@ -97,8 +97,9 @@ struct TNetDealtPlayer {
 //     host has heard them all: it was not there to hear them. ">" stays a broadcast. A join let in
 //     counts for the host's deal from its authentication on, the two one step under the tables'
 //     lock: the session makes the joiner a peer before its join reaches the game, so the deal waits
-//     for that join and deals it, or drops the admission if the session refused the joiner after all
-//     (NetAdmitJoin).
+//     for that join and deals it, its join taking the admission and its entry in one step
+//     (NetJoinStation), or drops the admission once its time has run out, the session having refused
+//     the joiner after all (NetAdmitJoin, kNetJoinWaitMs).
 // - When it counts (NetMarkTime): what belongs to the race whose marks are open counts once this
 //   station holds that race's whole deal (up to its "!"), with the numbers that deal gave; what
 //   belongs to a later race waits, in the order heard, and counts when that race's marks open and its
@@ -145,18 +146,25 @@ struct TNetDealtPlayer {
 
 // A new session: no station in the table, none has left, no number dealt, and no race run.
 void NetResetPlayers();
-// A station joins: it takes the first free entry; nothing when all eight are taken, or when it
-// has an entry already (the host's deal named it first). During this station's race, from its deal
-// to its results, it takes it only once the race is over: it is none of the race's players.
-void NetJoinStation(uint32_t station);
+// What a station's join came to: it had left already (nothing changes), it came as the admission
+// that announced it said (its place was counted then), or no admission was waiting for it (on the
+// host: its admission's time ran out before it came, and its place counts now).
+enum TNetJoin { kNetJoinGone, kNetJoinAdmitted, kNetJoinUnannounced };
+// A station joins, in one step with the admission that announced it, which it takes: it takes the
+// first free entry; nothing when all eight are taken, or when it has an entry already (the host's
+// deal named it first). During this station's race, from its deal to its results, it takes it only
+// once the race is over: it is none of the race's players.
+TNetJoin NetJoinStation(uint32_t station);
 // The station has left or failed in this session. Station IDs are never used again: it is in the
 // game nowhere from then on, whatever is heard of it later.
 bool NetStationHasLeft(uint32_t station);
 // A station left or failed, for good. Before the deal the last player takes its entry, with its
 // record; from the deal on its entry becomes a gap and its player is out of the race and lost
 // (NetTakeLostPlayers). Its node goes: it is no longer in the game's room. Its stop and its results
-// go too, and the leave is looked at as a stop is (NetStationStops).
-void NetLeaveStation(uint32_t station);
+// go too, and the leave is looked at as a stop is (NetStationStops). True when it held a place in
+// the game: it had joined, or it leaves before its join came and takes the admission that announced
+// it (false once that admission's time has run out: its place was given back then).
+bool NetLeaveStation(uint32_t station);
 // The players whose stations left or failed since the deal and since the last call, bit n for
 // player n.
 uint16_t NetTakeLostPlayers();
@@ -177,16 +185,19 @@ struct TNetOwedStarts {
 TNetOwedStarts NetTakeOwedStarts();
 // The host's own setPlayer of the race it dealt has gone out.
 void NetHostStartSent();
+// On the host, the time a join let in has to come from its admission, on the session's clock
+// (NetClusterTime): one race-start wait. A joiner that the session refused after all, or that has
+// gone, never comes, and nothing tells the host so.
+constexpr uint64_t kNetJoinWaitMs = 15000;
 // On the host: a joiner's authentication is accepted unless its race start is under way
 // (NetStartUnderWay), in one step with the deal, which it takes from then on: the deal waits for
 // the join that the admission announces, and is made only while none is pending (NetDealPlayers).
 // False, and nothing admitted, while the start is under way.
 bool NetAdmitJoin(uint32_t localStation);
-// A station's join has come: the admission that announced it is no longer pending.
-void NetAdmissionJoined();
 bool NetAdmissionsPending();
-// The admissions whose join has not come, the host's deal having waited for them in vain (the session
-// refused the joiner after all), are dropped: their count.
+// The ms until the oldest admission's time runs out (0: it has); -1 with none pending.
+int64_t NetAdmissionMsLeft();
+// The admissions whose join has not come within their time are dropped: their count.
 uint32_t NetDropAdmissions();
 // On the host: its race start is under way, from its deal until its own setPlayer has gone out and
 // each station that deal dealt, but this one, has said ">" of that race or left. A join is refused

@@ -108,13 +108,15 @@ void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
   switch (kind) {
     case kStationJoined: {
       DebugPrintf("station %u joined", station);
-      NetAdmissionJoined();
+      // It takes its admission and its entry in one step: no deal is made between the two.
+      const TNetJoin join = NetJoinStation(station);
       // Its leave came first: it is gone.
-      if (NetStationHasLeft(station)) return;
+      if (join == kNetJoinGone) return;
+      // Its admission's time ran out before it came, its place given back then: it takes one now.
+      if (join == kNetJoinUnannounced) CountPlayers(+1);
       ++stationCount;
       TNetworkManager::refreshAttributes();
       sendUpdateNotice();
-      NetJoinStation(station);
       return;
     }
     case kStationLeft:
@@ -152,14 +154,18 @@ void TNetSessionHandler::RemoveStation(uint32_t station) {
   // A station leaves once: its failure heard after its leave, or the other way round, changes
   // nothing more.
   if (NetStationHasLeft(station)) return;
-  NetLeaveStation(station);
+  const bool heldPlace = NetLeaveStation(station);
   if (stationCount > 0) --stationCount;
   sendUpdateNotice();
+  if (heldPlace) CountPlayers(-1);
+}
+
+void TNetSessionHandler::CountPlayers(int change) {
   std::lock_guard lock(gNetTablesLock);
-  if (link->IsPrimary() && gNetHasCurrentGame && hosting) {
-    if (gNetCurrentGame.players > 0) --gNetCurrentGame.players;
-    RepublishCurrentGame(link);
-  }
+  if (!link->IsPrimary() || !gNetHasCurrentGame || !hosting || change == 0) return;
+  const int players = std::max(0, gNetCurrentGame.players + change);
+  gNetCurrentGame.players = static_cast<uint8_t>(std::min(players, 255));
+  RepublishCurrentGame(link);
 }
 
 bool TNetSessionHandler::Authenticate(uint32_t localType, uint32_t remoteType, const uint8_t* remote,
@@ -192,6 +198,8 @@ bool TNetSessionHandler::Authenticate(uint32_t localType, uint32_t remoteType, c
     }
   }
   const uint32_t self = link->GetStationID();
+  // A place whose join never came within its time is free again.
+  dropAdmissions();
   {
     // The game record is also read and published by the window thread; and the admission is one
     // step with the host's deal, which takes the lock to deal.
@@ -216,9 +224,9 @@ void TNetSessionHandler::dropAdmissions() {
   const uint32_t dropped = NetDropAdmissions();
   if (!dropped) return;
   DebugPrintf("%u joins let in never came", dropped);
-  if (!gNetHasCurrentGame) return;
-  gNetCurrentGame.players = static_cast<uint8_t>(gNetCurrentGame.players > dropped ? gNetCurrentGame.players - dropped : 0);
-  RepublishCurrentGame(link);
+  CountPlayers(-static_cast<int>(dropped));
+  // The host's race start may be waiting for them.
+  NetWaitWake();
 }
 
 void TNetSessionHandler::DealHeard() {

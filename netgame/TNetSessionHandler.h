@@ -92,8 +92,9 @@ class TNetSessionHandler {
   // the order heard; then what the stations sent for the race whose marks are open now, in the order
   // heard. What was sent for a race gone goes. Under gNetTablesLock.
   void takeHeld();
-  // On the host: the admissions whose join never came are dropped, their places in the published
-  // game given back.
+  // On the host: the admissions whose join has not come within their time (kNetJoinWaitMs) are
+  // dropped, their places in the published game given back. The frame and the race start's waits
+  // look at them, and every authentication.
   void dropAdmissions();
 
   // The games list.
@@ -118,6 +119,8 @@ class TNetSessionHandler {
 
  private:
   void RemoveStation(uint32_t station);
+  // The hosted game's player count, as published, changes by that much.
+  void CountPlayers(int change);
   // A message of the host's deal reaches this station.
   void DealHeard();
   // A message of the host's deal ("*", "=", ":", "!"), from the host (sender), of that length, is

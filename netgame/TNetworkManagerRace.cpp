@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <cstring>
 #include <mutex>
 
@@ -41,15 +44,39 @@ bool OthersAt(int32_t status) {
   return true;
 }
 
+// The host waits for done, at most ms, and meanwhile for the joins it has let in, each at most until
+// its admission's time runs out, when it gives that place back: a joiner gone after its acceptance
+// says nothing more.
+bool WaitWithAdmissions(const std::function<bool()>& done, int32_t ms) {
+  // Each look gives back the places whose time has run out.
+  const auto look = [&done] {
+    gNetSessionHandler->dropAdmissions();
+    return done();
+  };
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const auto left = static_cast<int32_t>(
+        std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()));
+    gNetSessionHandler->dropAdmissions();
+    const int64_t admission = NetAdmissionMsLeft();
+    if (admission < 0 || admission >= left) return NetWaitFor(look, left);
+    // It looks again as the oldest admission's time runs out.
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(admission);
+    if (NetWaitFor(look, static_cast<int32_t>(admission))) return true;
+    // Ended before that time, the wait was made to run out (NetWaitRunOut).
+    if (Clock::now() < until) return false;
+  }
+}
+
 // The host's deal: each player hears its number, grid place and design; everybody hears every
 // player's design and infos.
 void DealStartPositions() {
   TNetDealtPlayer dealt[kNetMaxPlayers];
   int count = 0;
-  // A join let in meanwhile is dealt too, once it has come; one that never comes (the session
-  // refused the joiner after all) is dropped.
-  while ((count = NetDealPlayers(dealt)) < 0)
-    if (!NetWaitFor([] { return !NetAdmissionsPending(); }, kWaitMs)) gNetSessionHandler->dropAdmissions();
+  // A join let in meanwhile is dealt too, once it has come; one that has not come within its time
+  // (the session refused the joiner after all) gives its place back.
+  while ((count = NetDealPlayers(dealt)) < 0) WaitWithAdmissions([] { return !NetAdmissionsPending(); }, kWaitMs);
   TNetLink* link = gNetSessionHandler->link;
   for (int d = 0; d < count; ++d) {
     const int32_t k = dealt[d].player;
@@ -167,6 +194,8 @@ void TNetworkManager::update() {
     outgoingNext = 0;
     return;
   }
+  // A join let in that has not come within its time gives its place back, whatever the host does.
+  if (isGameMaster()) gNetSessionHandler->dropAdmissions();
   if (gNetSessionHandler->emergencyQuit && gNetRacing) {
     gNetRacing = 0;
     if (gNetRaceHooks.serverDropped) gNetRaceHooks.serverDropped();
@@ -227,7 +256,7 @@ void TNetworkManager::gameInit() {
     DebugPrintf("Waiting other players to be connected ...");
     // A join let in at its authentication is one of the deal's stations from then on: the deal
     // waits for it to come, as for the stations to be ready.
-    NetWaitFor([] { return playersReady() && !NetAdmissionsPending(); }, kWaitMs);
+    WaitWithAdmissions([] { return playersReady() && !NetAdmissionsPending(); }, kWaitMs);
     {
       std::lock_guard lock(gNetTablesLock);
       if (TNetPlayerNode* node = FindNetPlayerNode(link->GetStationID())) node->record.team = gNetLocalTeam;

@@ -25,6 +25,7 @@ class TFakeNetLink : public TNetLink {
     if (leaveOnQuit && *static_cast<const char*>(data) == '$') stations = 1;
     return true;
   }
+  uint64_t ClusterTime() override { return clock; }
   void PublishGameRecord(const uint8_t* record, uint32_t size) override {
     ++publications;
     published.assign(record, record + size);
@@ -34,6 +35,8 @@ class TFakeNetLink : public TNetLink {
     return ipJoin;
   }
 
+  // The session's clock in ms; 0: none, the wall clock serves.
+  std::atomic<uint64_t> clock{0};
   bool valid = true;
   uint32_t station = 1, master = 1;
   // A test's thread may change it as the station waits on it, as the session's own threads do.

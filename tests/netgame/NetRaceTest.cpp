@@ -22,6 +22,7 @@
 #include "core/FrameTime.h"
 #include "core/GameState.h"
 #include "netgame/NetDupLink.h"
+#include "netgame/NetGameRecord.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
@@ -39,7 +40,20 @@ namespace {
 // their ">" at once, as clients that start their race on hearing the deal.
 class TClockedLink : public TFakeNetLink {
  public:
-  uint64_t ClusterTime() override { return now; }
+  // Running, the clock goes on from now as the wall clock does.
+  uint64_t ClusterTime() override {
+    if (!running) return now;
+    using namespace std::chrono;
+    return now + static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - runningSince).count());
+  }
+  void Run() {
+    runningSince = std::chrono::steady_clock::now();
+    running = true;
+  }
+  uint32_t NbStations() override {
+    ++looks;
+    return TFakeNetLink::NbStations();
+  }
   bool BroadcastUserMessage(const void* data, uint32_t size) override {
     const bool sent = TFakeNetLink::BroadcastUserMessage(data, size);
     if (othersStart && *static_cast<const char*>(data) == '!') SendFromOthers(">");
@@ -52,7 +66,12 @@ class TClockedLink : public TFakeNetLink {
         gNetSessionHandler->ReceiveMessages(other, static_cast<uint32_t>(std::strlen(message) + 1),
                                             reinterpret_cast<const uint8_t*>(message));
   }
-  uint64_t now = 1000;
+  std::atomic<uint64_t> now{1000};
+  std::atomic<bool> running{false};
+  std::chrono::steady_clock::time_point runningSince;
+  // How often this station has asked how many stations the session has, as its waits do each time
+  // they look.
+  std::atomic<int> looks{0};
   bool othersStart = false;
   // Hears each message this station broadcasts, without its zero.
   std::function<void(const std::string&)> said;
@@ -1332,29 +1351,95 @@ TEST_F(NetRace, TheHostRefusesAJoinUntilItsRaceStartIsOver) {
   gNetHasCurrentGame = false;
 }
 
-// Station 2 is let in as the host's race start begins, station 3 ready, and its join comes as the
-// host waits for the stations: the deal waits for that join, and deals station 2 too, so that no
-// station of the session hears a deal it was not dealt into.
+// Station 2 is let in as the host's race start begins, station 3 ready; its design and readiness come
+// before its join (the session makes it a peer first), and its join comes as the host waits for the
+// stations: the deal waits for that join, and deals station 2 too, so that no station of the session
+// hears a deal it was not dealt into. The join takes its admission and its entry in one step: the
+// host, woken as the joiner says it is there ("@"), and dealing at once, deals it.
 TEST_F(NetRace, AJoinLetInBeforeTheDealIsDealtOnceItComes) {
   ASSERT_NO_FATAL_FAILURE(Restart(1, 2));
   HostWithStation3Ready();
   gClockedLink->othersStart = true;
   char name[42] = "Two";
   ASSERT_TRUE(gNetSessionHandler->Authenticate(0, 0, reinterpret_cast<const uint8_t*>(name), sizeof name));
+  gClockedLink->stations = 3;
+  Hear(2, "~m2~s~a~b~c~");
+  Hear(2, "&\x03");
+  static std::atomic<bool> dealing{false};
+  static std::thread::id joinerThread;
+  dealing = false;
+  gClockedLink->said = [](const std::string& message) {
+    if (message[0] == ':') dealing = true;
+    if (message != "@" || std::this_thread::get_id() != joinerThread) return;
+    // The joiner says it is there: the host, woken now, deals with what its tables say.
+    NetWaitWake();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!dealing && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  };
   std::thread joiner([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    gClockedLink->stations = 3;
+    // Once the host looks at the stations for its deal (the race start asked their number first).
+    while (gClockedLink->looks < 2) std::this_thread::yield();
     gNetSessionHandler->StationEvent(2, kStationJoined);
-    Hear(2, "~m2~s~a~b~c~");
-    Hear(2, "&\x03");
   });
+  joinerThread = joiner.get_id();
   TNetworkManager::gameInit();
   joiner.join();
+  gClockedLink->said = nullptr;
   std::vector<uint32_t> dealt;
   for (const auto& [to, message] : gClockedLink->sent)
     if (message[0] == ':') dealt.push_back(static_cast<uint8_t>(message[2]));
   EXPECT_EQ(dealt, (std::vector<uint32_t>{1, 3, 2}));
   EXPECT_EQ(gNetCurrentGame.players, 3);
+  gNetHasCurrentGame = false;
+}
+
+// A join let in whose join never comes (the session refused the joiner after all, or it has gone,
+// and nothing tells the host so) gives its place in the published game back within one race-start
+// wait of its admission: as the host sits in its room, at its first frame once that time has run out;
+// as its race start waits for the join, when that time runs out, the deal dealing the stations there.
+// A join that comes after its place was given back takes one again.
+TEST_F(NetRace, AJoinLetInThatNeverComesGivesItsPlaceBackWithinItsTime) {
+  ASSERT_NO_FATAL_FAILURE(Restart(1, 2));
+  HostWithStation3Ready();
+  gNetSessionHandler->hosting = true;
+  gClockedLink->othersStart = true;
+  const auto letIn = [] {
+    char name[42] = "Two";
+    return gNetSessionHandler->Authenticate(0, 0, reinterpret_cast<const uint8_t*>(name), sizeof name);
+  };
+  const auto published = [] {
+    TNetGameRecord record;
+    const std::vector<uint8_t>& bytes = gClockedLink->published;
+    return ReadNetGameRecord(bytes.data(), static_cast<uint32_t>(bytes.size()), &record) ? record.players : -1;
+  };
+  ASSERT_TRUE(letIn());
+  EXPECT_EQ(published(), 3);
+  gClockedLink->now += kNetJoinWaitMs - 1;
+  TNetworkManager::update();
+  EXPECT_EQ(published(), 3) << "given back before its time";
+  gClockedLink->now += 1;
+  TNetworkManager::update();
+  EXPECT_EQ(gNetCurrentGame.players, 2);
+  EXPECT_EQ(published(), 2) << "in the room";
+
+  // Let in 14.8 s before the race start, on a clock that runs on.
+  ASSERT_TRUE(letIn());
+  gClockedLink->now += kNetJoinWaitMs - 200;
+  gClockedLink->Run();
+  const auto start = std::chrono::steady_clock::now();
+  TNetworkManager::gameInit();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(5)) << "the race start waited past the join's time";
+  std::vector<uint32_t> dealt;
+  for (const auto& [to, message] : gClockedLink->sent)
+    if (message[0] == ':') dealt.push_back(static_cast<uint8_t>(message[2]));
+  EXPECT_EQ(dealt, (std::vector<uint32_t>{1, 3}));
+  EXPECT_EQ(published(), 2) << "in the race start";
+
+  gNetSessionHandler->StationEvent(2, kStationJoined);
+  EXPECT_EQ(published(), 3) << "its join came after all";
+  gNetSessionHandler->StationEvent(2, kStationLeft);
+  EXPECT_EQ(published(), 2);
   gNetHasCurrentGame = false;
 }
 

@@ -92,7 +92,10 @@ constexpr uint32_t kHost = 1;
 //           the stations to be ready, which it deals then as they are)
 //   K       on the host, a station asks to join while the host's race start is under way: refused
 //   N       on the host, a station asks to join and is let in (its authentication accepted); its join
-//           (J) comes later, and the host's deal waits for it
+//           (J) comes later, and the host's deal waits for it; or it never comes (the session refused
+//           the joiner after all), and then
+//   X       on the host, the time a join let in has to come runs out for every one let in: the host's
+//           frames run, or its race start's wait for the stations looks again
 //   Q       the sequence ends with this station still there
 // (Z, a client's race start once it has heard the deal, is the world's own and reaches no run.)
 // Inside a wait, a step comes once afterSent messages of the call have gone out. What a station says
@@ -184,6 +187,7 @@ constexpr const char* kHeldPastTheBuffer = "a death held past the event buffer's
 constexpr const char* kResultsAfterTheWait = "a \"#\" heard after the station's results wait ran out";
 constexpr const char* kJoinBeforeTheDeal = "a join let in heard in the host's race start, which waits for it to deal";
 constexpr const char* kStartRanOut = "a client's race start ran out waiting for the deal that had not told its number";
+constexpr const char* kNeverCame = "a join let in that never came gave its place back ";
 
 // The host's messages of each of its race starts, to whom (0 for all).
 using Deals = std::vector<std::vector<std::pair<uint32_t, std::string>>>;
@@ -427,6 +431,7 @@ class World {
       return;
     }
     if (step.kind == 'K') return Asks(step.station);
+    if (step.kind == 'X') return JoinTimeRunsOut();
     if ((step.kind == 'M' || step.kind == 'A' || step.kind == 'V' || step.kind == 'Y' || step.kind == 'U') &&
         v.left.count(step.station))
       return;
@@ -783,6 +788,15 @@ class World {
     }
     gOrders[std::string("a join let in ") + when]++;
     ++next_;
+    // (Drawn apart, as the join's delay.)
+    if (std::uniform_int_distribution<int>(1, 100)(joinRng_) <= 8) {
+      // The session refuses it after all: its join never comes, its place held until its time runs out.
+      Add(kHost, {'N', s});
+      admitting_.insert(s);
+      neverComing_.insert(s);
+      Event(kHost, {'X'}, std::uniform_int_distribution<int>(1, 40)(joinRng_));
+      return Progress(kHost);
+    }
     views_[s].phase = kRoom;
     // Let in, it is one of the host's next deal: its join comes a little later, which that deal
     // waits for.
@@ -795,6 +809,25 @@ class World {
     present_.insert(s);
     SendAll(s, {'A', s, "0"});
     Send(s, kHost, {'M', s, "~m" + std::to_string(s) + "~s~a~b~c~"});
+    Progress(kHost);
+  }
+  // The time of the joins let in runs out on the host, once none of them is still on its way to it
+  // and the host is in its room, its race, or its race start's wait for the stations.
+  void JoinTimeRunsOut() {
+    View& host = views_[kHost];
+    bool coming = false;
+    for (uint32_t s : admitting_) coming |= !neverComing_.count(s);
+    if (coming || (host.inCall && !(host.phase == kStarting && !host.dealt))) {
+      if (now_ < 4000) Event(kHost, {'X'}, 1);
+      return;
+    }
+    if (admitting_.empty()) return;
+    gOrders[kNeverCame + std::string(host.phase == kStarting ? "as the host's race start waited for it"
+                                     : Racing(host)          ? "in the host's race"
+                                                             : "in the host's room")]++;
+    Add(kHost, {'X'});
+    admitting_.clear();
+    neverComing_.clear();
     Progress(kHost);
   }
   void RaceStart() {
@@ -822,7 +855,8 @@ class World {
   // next_: the next station to join; asking_: the station asking to join now, 0 for none; admitting_:
   // the stations let in whose join the host has not heard yet.
   uint32_t next_ = 2, asking_ = 0;
-  std::set<uint32_t> admitting_;
+  // neverComing_: those of them whose join never comes.
+  std::set<uint32_t> admitting_, neverComing_;
   Phase phase_ = kRoom;
   std::map<uint32_t, View> views_;
   // oldRacers_: the clients still racing when the host dealt; lingers_: until when each races on.
@@ -887,8 +921,10 @@ class StationRun {
   uint32_t seed_;
   std::string failure_;
   int applied_ = 0;  // the steps taken so far, counted from 1
-  // admitted_: on the host, the joins let in that have not come yet.
+  // admitted_: on the host, the joins let in that have not come yet; expiring_: how many of them had
+  // their time run out in a call, whose wait gives their places back as it looks next.
   std::set<uint32_t> joined_, left_, admitted_;
+  size_t expiring_ = 0;
   // The race this station runs, or ran last, or is dealt (the number of the host's deal), and by
   // race, whenever heard: the stations that stopped it and sent their results of it, each player's
   // deaths and respawns there, and the frags counted to this station in it.
@@ -975,6 +1011,7 @@ class TModelLink : public TFakeNetLink {
 uint32_t gLinkStation = 0;
 TNetLink* MakeModelLink() {
   auto* link = new TModelLink;
+  link->clock = 1;
   link->station = gLinkStation;
   link->master = kHost;
   return link;
@@ -1251,6 +1288,13 @@ void StationRun::Apply(const Step& step) {
       ranOut_ = true;
       NetWaitRunOut();
       break;
+    case 'X':
+      static_cast<TModelLink*>(gNetSessionHandler->link)->clock += kNetJoinWaitMs;
+      expiring_ = admitted_.size();
+      admitted_.clear();
+      // Its frames run meanwhile, when it is in none of its calls.
+      if (!inCall_) TNetworkManager::update();
+      break;
     default:
       break;
   }
@@ -1268,6 +1312,8 @@ void StationRun::Blocking(size_t& index, void (*call)()) {
   inCall_ = true;
   const auto start = std::chrono::steady_clock::now();
   call();
+  Check();
+  if (expiring_) Fail("a join let in that never came kept its place past its time");
   // The waits give up after 15 s; each one's answers are all in its steps, and it ends with the last.
   if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) Fail("a wait ran out");
   if (innerNext_ < inner_.size()) Fail("a wait ended before it heard " + Describe(inner_[innerNext_]));
@@ -1346,10 +1392,13 @@ void StationRun::Check() {
     }
     for (const TNetPlayerNode& node : gNetPlayerList)
       if (left_.count(node.station)) Fail("station " + std::to_string(node.station) + " has left but has a node");
-    // (A join let in holds its place from then on.)
-    if (self_ == kHost && gNetCurrentGame.players != present.size() + admitted_.size())
+    // (A join let in holds its place from then on, until its time runs out: at once in the host's
+    // room, at the next look of the wait it runs out in.)
+    const size_t expected = present.size() + admitted_.size();
+    if (self_ == kHost && gNetCurrentGame.players == expected) expiring_ = 0;
+    if (self_ == kHost && gNetCurrentGame.players != expected + expiring_)
       Fail("the game published " + std::to_string(8 - gNetCurrentGame.players) + " free places for " +
-           std::to_string(present.size() + admitted_.size()) + " players");
+           std::to_string(expected) + " players");
   }
   // The race ends for its stations still there when each of them has stopped, and only then.
   size_t stopped = 0;
@@ -1525,6 +1574,7 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
         kHeldPastTheBuffer + std::string("in the wait at \"go\""),
         kHeldPastTheBuffer + std::string("while racing the race before"), std::string(kResultsAfterTheWait),
         std::string(kStartRanOut), std::string(kSatOut) + "its race start running out", kJoinBeforeTheDeal,
+        kNeverCame + std::string("in the host's room"), kNeverCame + std::string("as the host's race start waited for it"),
         "a join refused before the host's deal", "a join refused in the host's room"})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
 }

@@ -445,6 +445,51 @@ TEST_F(SessionMessages, AuthenticationChecksVersionPasswordAndRoom) {
   gNetHasCurrentGame = false;
 }
 
+// The host's published game counts a place for itself, each station joined and not gone, and each
+// join let in whose join has not come within its time, in every order of admission ('N'), join
+// ('J'), leave ('L') and time passing ('t': one ms short of a join's time, 'T': a whole one), the
+// host looking at its admissions after each step as its frames do.
+TEST_F(SessionMessages, TheHostsPublishedPlacesStayRightInEveryOrderOfJoinsLetInAndTheirTime) {
+  const struct {
+    const char* steps;
+    int players;
+  } cases[] = {
+      {"N", 2},      {"N J", 2},   {"N J L", 1},   {"N t", 2},     {"N T", 1},     {"N T J", 2},
+      {"N T J L", 1}, {"N L J", 1}, {"N T L J", 1}, {"N N T J", 2}, {"N t N t J", 2}, {"N J N T", 2},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    link.station = kHost;
+    link.clock = 1000;
+    handler->hosting = true;
+    gNetHasCurrentGame = true;
+    gNetCurrentGame.players = 1;
+    gNetCurrentGame.maxPlayers = 8;
+    {
+      std::lock_guard lock(gNetTablesLock);
+      std::memset(gNetStations, 0, sizeof gNetStations);
+      gNetStations[0] = kHost;
+    }
+    constexpr uint32_t kJoiner = 5;  // the joiner whose join or leave comes
+    for (const char* step = c.steps; *step; ++step) {
+      if (*step == 'N') {
+        const std::string joiner = Joiner("Zoe", "");
+        ASSERT_TRUE(handler->Authenticate(0, 0, reinterpret_cast<const uint8_t*>(joiner.data()), 42)) << c.steps;
+      }
+      if (*step == 'J') handler->StationEvent(kJoiner, kStationJoined);
+      if (*step == 'L') handler->StationEvent(kJoiner, kStationLeft);
+      if (*step == 't') link.clock += kNetJoinWaitMs - 1;
+      if (*step == 'T') link.clock += kNetJoinWaitMs;
+      handler->dropAdmissions();
+    }
+    TNetGameRecord scanned;
+    ASSERT_TRUE(ReadNetGameRecord(link.published.data(), static_cast<uint32_t>(link.published.size()), &scanned));
+    EXPECT_EQ(scanned.players, c.players) << c.steps;
+  }
+  gNetHasCurrentGame = false;
+}
+
 // Each respawn heard comes back once, at the frame, on the window thread: a pod's second respawn
 // waits for the buffer after the one that brought it back.
 TEST_F(SessionMessages, ARespawnWaitsForTheFrameAndComesOnceForEachHeard) {
