@@ -60,7 +60,7 @@ class TPhyRaceLink {
   // as it does when it lands on the track in the air: 1. Otherwise 0 and nothing changes.
   virtual int ReenterJump(TEntity* pod) = 0;
   // The entity's falling-objects track event notes that the entity touched something: 1 when it
-  // hangs on one.
+  // is one of the event's falling objects, 0 for any other entity.
   virtual int TouchFallingObject(TEntity* entity) = 0;
 };
 

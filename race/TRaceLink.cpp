@@ -95,8 +95,8 @@ int TRaceLink::ReenterJump(TEntity* entity) {
 
 int TRaceLink::TouchFallingObject(TEntity* entity) {
   if (!entity || !entity->event || entity->event->kind != kEventFallingObjects) return 0;
-  static_cast<TEventFallingObjects*>(entity->event)->OnContact(entity);
-  return 1;
+  // The event also holds the entity its objects are made from, which falls as none of them.
+  return static_cast<TEventFallingObjects*>(entity->event)->OnContact(entity);
 }
 
 void InstallRaceLink() {

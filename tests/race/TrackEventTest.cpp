@@ -22,6 +22,8 @@
 #include "gfx/Stream.h"
 #include "race/TEventTranslation.h"
 #include "phys/Body.h"
+#include "physics/TCollisionListener.h"
+#include "physics/TPhyWorld.h"
 #include "race/TEventJump.h"
 #include "script/EntityNames.h"
 #include "script/TScriptManager.h"
@@ -397,6 +399,28 @@ TEST_F(TrackEvents, FallingObjectsLaunchAtTheirRateTouchTheFloorParkAsTriggersAn
   Lua("DeleteEvent('Rain')");
   manager_.DestroyDeleted();  // the frame's end
   EXPECT_EQ(manager_.GetEntity("RockFallingObjects_0"), nullptr) << "the copies go with the event";
+}
+
+// A falling object that meets the entity its event was made from (held by the event, but not one
+// of its falling objects) has touched something, whichever of the two the contact names first.
+TEST_F(TrackEvents, AFallingObjectTouchingItsEventsTemplateHasTouchedWhicheverPartyComesFirst) {
+  Trigger("Sky", {0, 20, 0}, {8, 2, 8});
+  TEntity* templ = Object("Rock", "rock.dff", {100, 0, 0}, 0.5f);
+  ASSERT_EQ(Lua("result = CreateEventFallingObjects('Rain', 'Sky', 'Rock', 'NoMarker', 1)"), "1");
+  auto* rain = static_cast<TEventFallingObjects*>(FindEvent("Rain"));
+  ASSERT_EQ(templ->event, rain);
+  TEntity* rock0 = manager_.GetEntity("RockFallingObjects_0");
+  ASSERT_NE(rock0, nullptr);
+  for (const bool templateFirst : {true, false}) {
+    SCOPED_TRACE(templateFirst);
+    rain->records[0].state = kFallingFalling;
+    phys::Contact contact;
+    contact.normal = {0, 1, 0};
+    contact.a = BodyOf(templateFirst ? templ : rock0);
+    contact.b = BodyOf(templateFirst ? rock0 : templ);
+    gTPhyWorld->collisionListener->OnCollision(contact);
+    EXPECT_EQ(rain->records[0].state, kFallingTouched);
+  }
 }
 
 // A script's launch rate beyond the integers lets every ready object go at once, and one below
