@@ -401,25 +401,28 @@ TEST_F(TrackEvents, FallingObjectsLaunchAtTheirRateTouchTheFloorParkAsTriggersAn
   EXPECT_EQ(manager_.GetEntity("RockFallingObjects_0"), nullptr) << "the copies go with the event";
 }
 
-// A falling object that meets the entity its event was made from (held by the event, but not one
-// of its falling objects) has touched something, whichever of the two the contact names first.
-TEST_F(TrackEvents, AFallingObjectTouchingItsEventsTemplateHasTouchedWhicheverPartyComesFirst) {
-  Trigger("Sky", {0, 20, 0}, {8, 2, 8});
+// A falling object that meets another entity its event holds without its falling (the area it
+// falls from, the template it is made from) has touched something, whichever of the two the
+// contact names first.
+TEST_F(TrackEvents, AFallingObjectTouchingItsEventsAreaOrTemplateHasTouchedWhicheverPartyComesFirst) {
+  TEntity* area = Object("Sky", "rock.dff", {0, 20, 0}, 0.5f);
   TEntity* templ = Object("Rock", "rock.dff", {100, 0, 0}, 0.5f);
   ASSERT_EQ(Lua("result = CreateEventFallingObjects('Rain', 'Sky', 'Rock', 'NoMarker', 1)"), "1");
   auto* rain = static_cast<TEventFallingObjects*>(FindEvent("Rain"));
-  ASSERT_EQ(templ->event, rain);
   TEntity* rock0 = manager_.GetEntity("RockFallingObjects_0");
   ASSERT_NE(rock0, nullptr);
-  for (const bool templateFirst : {true, false}) {
-    SCOPED_TRACE(templateFirst);
-    rain->records[0].state = kFallingFalling;
-    phys::Contact contact;
-    contact.normal = {0, 1, 0};
-    contact.a = BodyOf(templateFirst ? templ : rock0);
-    contact.b = BodyOf(templateFirst ? rock0 : templ);
-    gTPhyWorld->collisionListener->OnCollision(contact);
-    EXPECT_EQ(rain->records[0].state, kFallingTouched);
+  for (TEntity* held : {area, templ}) {
+    ASSERT_EQ(held->event, rain) << held->name;
+    for (const bool heldFirst : {true, false}) {
+      SCOPED_TRACE(held->name + (heldFirst ? " first" : " second"));
+      rain->records[0].state = kFallingFalling;
+      phys::Contact contact;
+      contact.normal = {0, 1, 0};
+      contact.a = BodyOf(heldFirst ? held : rock0);
+      contact.b = BodyOf(heldFirst ? rock0 : held);
+      gTPhyWorld->collisionListener->OnCollision(contact);
+      EXPECT_EQ(rain->records[0].state, kFallingTouched);
+    }
   }
 }
 
