@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <iterator>
 #include <list>
 #include <map>
 #include <mutex>
@@ -11,8 +12,9 @@
 
 namespace {
 
-// An event or a respawn heard for a race, with the order it was heard in.
+// An event or a respawn heard for a race from a station, with the order it was heard in.
 struct TOwed {
+  uint32_t station = 0;
   uint32_t race = 0;
   uint64_t heard = 0;
   bool respawn = false;  // a respawn of event.player's pod, else the event itself
@@ -23,15 +25,47 @@ struct TOwed {
 // the station was doing as it came.
 std::list<TOwed> gOwed;
 uint64_t gHeard = 0;
+// Under gNetTablesLock: how many of them each station's are, and how many of those are neither a
+// death nor a respawn.
+struct TOwedCount {
+  size_t all = 0, moments = 0;
+};
+std::map<uint32_t, TOwedCount> gOwedBy;
 // Under gNetTablesLock: the race whose marks are open runs here: its "go" wait has ended, or a frame of
 // it has run.
 bool gRuns = false;
 
-// A peer that sends without end fills no more than this many entries (sixteen event buffers), however
-// long no frame runs.
-constexpr size_t kOwedMax = 16 * kGameEventRingSize;
+// A station that sends without end fills no more than kNetOwedPerStation entries, however long no
+// frame runs, whatever the others send.
+static_assert(kNetOwedPerStation == 16 * kGameEventRingSize);
 
 bool Death(const TOwed& owed) { return !owed.respawn && owed.event.kind == kGameEventDead; }
+// A death or a respawn: what a pod is, which the race must hear in the order it came.
+bool Life(const TOwed& owed) { return owed.respawn || Death(owed); }
+
+// Under gNetTablesLock: the queue takes an entry, and gives one up.
+void Push(const TOwed& owed) {
+  gOwed.push_back(owed);
+  TOwedCount& count = gOwedBy[owed.station];
+  ++count.all;
+  if (!Life(owed)) ++count.moments;
+}
+std::list<TOwed>::iterator Erase(std::list<TOwed>::iterator it) {
+  TOwedCount& count = gOwedBy[it->station];
+  --count.all;
+  if (!Life(*it)) --count.moments;
+  return gOwed.erase(it);
+}
+template <typename Pred>
+void EraseIf(Pred pred) {
+  for (auto it = gOwed.begin(); it != gOwed.end();) it = pred(*it) ? Erase(it) : std::next(it);
+}
+void Drop(std::list<TOwed>::iterator it) {
+  DebugPrintf("NetEvents: %zu entries of station %u wait: %s %d of player %d, race %u, dropped",
+              gOwedBy[it->station].all, it->station, it->respawn ? "respawn" : "event", it->event.kind,
+              it->event.player, it->race);
+  Erase(it);
+}
 
 void Split(int64_t value, int32_t* low, int32_t* high) {
   const auto bits = static_cast<uint64_t>(value);
@@ -39,24 +73,30 @@ void Split(int64_t value, int32_t* low, int32_t* high) {
   *high = static_cast<int32_t>(static_cast<uint32_t>(bits >> 32));
 }
 
-// Under gNetTablesLock: the queue is full; the entry that goes is the oldest that is not a death, else
-// the oldest death of a pod that dies again later in its race (only deaths wait, so no respawn comes
-// between: the pod is dead once either way). A death still owed never goes: false when every death
-// waiting is owed, and the entry heard goes instead.
-bool MakeRoom() {
-  auto drop = gOwed.begin();
-  while (drop != gOwed.end() && Death(*drop)) ++drop;
-  if (drop == gOwed.end()) {
-    std::map<std::pair<uint32_t, uint8_t>, int> deaths;
-    for (const TOwed& owed : gOwed) ++deaths[{owed.race, owed.event.player}];
-    drop = gOwed.begin();
-    while (drop != gOwed.end() && deaths[{drop->race, drop->event.player}] < 2) ++drop;
-    if (drop == gOwed.end()) return false;
+// Under gNetTablesLock: the station's entries fill its bound; one of its own goes, never another
+// station's. The oldest that is neither a death nor a respawn; else, of the pod whose deaths and
+// respawns wait first twice, the older of its first two when both are deaths or both respawns (it is
+// dead, or back, either way), both when one is a death and the other a respawn (it dies and comes
+// back, or comes back and dies, as it was): so a respawn never goes while its death stays, and what
+// the pod ends as stays. False when nothing of its can go, and the entry heard goes instead.
+bool MakeRoom(uint32_t station) {
+  const TOwedCount& count = gOwedBy[station];
+  std::map<std::pair<uint32_t, uint8_t>, std::list<TOwed>::iterator> first;
+  for (auto it = gOwed.begin(); it != gOwed.end(); ++it) {
+    if (it->station != station) continue;
+    if (!Life(*it)) {
+      if (!count.moments) continue;
+      Drop(it);
+      return true;
+    }
+    if (count.moments) continue;
+    const auto [seen, fresh] = first.try_emplace({it->race, it->event.player}, it);
+    if (fresh) continue;
+    if (seen->second->respawn != it->respawn) Drop(it);
+    Drop(seen->second);
+    return true;
   }
-  DebugPrintf("NetEvents: %zu events wait: %s %d of player %d, race %u, dropped", gOwed.size(),
-              drop->respawn ? "respawn" : "event", drop->event.kind, drop->event.player, drop->race);
-  gOwed.erase(drop);
-  return true;
+  return false;
 }
 
 // Under gNetTablesLock: the entry joins its race's queue. Until its race runs here, the queue keeps what
@@ -64,7 +104,7 @@ bool MakeRoom() {
 // last of each player's standing for those before it; the moments (a module started or fired, a bonus
 // taken or used, a missile's end, a mine laid) were over on their station before this one raced, and
 // go.
-void Owe(uint32_t race, bool respawn, const TGameEvent& e) {
+void Owe(uint32_t station, uint32_t race, bool respawn, const TGameEvent& e) {
   if (!respawn && (NetMarkTime(race) != kNetMarkNow || !gRuns)) {
     switch (e.kind) {
       case kGameEventDead:
@@ -72,20 +112,21 @@ void Owe(uint32_t race, bool respawn, const TGameEvent& e) {
         break;
       case kGameEventModuleChange:
       case kGameEventDamageLevel:
-        gOwed.remove_if([&](const TOwed& owed) {
-          return owed.race == race && !owed.respawn && owed.event.player == e.player && owed.event.kind == e.kind;
+        EraseIf([&](const TOwed& owed) {
+          return owed.station == station && owed.race == race && !owed.respawn && owed.event.player == e.player &&
+                 owed.event.kind == e.kind;
         });
         break;
       default:
         return;
     }
   }
-  if (gOwed.size() >= kOwedMax && !MakeRoom()) {
-    DebugPrintf("NetEvents: %zu deaths wait: event %d of player %d, race %u, dropped", gOwed.size(), e.kind, e.player,
-                race);
+  if (gOwedBy[station].all >= kNetOwedPerStation && !MakeRoom(station)) {
+    DebugPrintf("NetEvents: %zu entries of station %u wait: %s %d of player %d, race %u, dropped",
+                gOwedBy[station].all, station, respawn ? "respawn" : "event", e.kind, e.player, race);
     return;
   }
-  gOwed.push_back({race, gHeard++, respawn, e});
+  Push({station, race, gHeard++, respawn, e});
 }
 
 }  // namespace
@@ -103,15 +144,15 @@ void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t fir
   Split(second, &e.values[2], &e.values[3]);
   std::lock_guard tables(gNetTablesLock);
   const uint32_t race = NetSenderRace(station, kNetObjectChannel);
-  if (NetMarkTime(race) != kNetMarkGone) Owe(race, false, e);
+  if (NetMarkTime(race) != kNetMarkGone) Owe(station, race, false, e);
 }
 
-void NetReceiveRespawn(uint32_t race, uint8_t player) {
+void NetReceiveRespawn(uint32_t station, uint32_t race, uint8_t player) {
   std::lock_guard tables(gNetTablesLock);
   if (!ValidNetPlayer(player) || NetMarkTime(race) == kNetMarkGone) return;
   TGameEvent e;
   e.player = player;
-  Owe(race, true, e);
+  Owe(station, race, true, e);
 }
 
 uint64_t NetEventsHeard() {
@@ -139,7 +180,7 @@ int32_t NetTakeEvents(uint64_t heardBefore, TGameEvent* events, uint16_t* respaw
       if (it->respawn) *respawns |= pod;
       else events[count++] = it->event;
     }
-    it = gOwed.erase(it);
+    it = Erase(it);
   }
   return count;
 }
@@ -152,16 +193,17 @@ void NetEventsRaceRuns() {
 void NetOpenEvents() {
   std::lock_guard tables(gNetTablesLock);
   gRuns = false;
-  gOwed.remove_if([](const TOwed& owed) { return NetMarkTime(owed.race) == kNetMarkGone; });
+  EraseIf([](const TOwed& owed) { return NetMarkTime(owed.race) == kNetMarkGone; });
 }
 
 void NetClearEvents() {
   std::lock_guard tables(gNetTablesLock);
-  gOwed.remove_if([](const TOwed& owed) { return NetMarkTime(owed.race) != kNetMarkLater; });
+  EraseIf([](const TOwed& owed) { return NetMarkTime(owed.race) != kNetMarkLater; });
 }
 
 void NetForgetEvents() {
   std::lock_guard tables(gNetTablesLock);
   gOwed.clear();
+  gOwedBy.clear();
   gRuns = false;
 }

@@ -68,8 +68,10 @@ bool gAllStopped = false, gAllStoppedUntold = false;
 // Under gNetTablesLock: the deals this station has taken, the last one's number (0: none yet), and
 // the race whose marks are open (a deal's number; 0 before any).
 uint32_t gDealsTaken = 0, gMarksRace = 0;
-// Under gNetTablesLock: the host's deal is being heard, its "!" to come.
+// Under gNetTablesLock: the host's deal is being heard, its "!" to come; the host's deals heard, taken
+// or held.
 bool gHostDealing = false;
+uint32_t gDealsHeard = 0;
 // Under gNetTablesLock, on the host: its race start has dealt and its own setPlayer has not gone out
 // yet; the stations its last deal dealt.
 bool gHostStarting = false;
@@ -223,6 +225,7 @@ void NetResetPlayers() {
   gRaceRunning = gRaceOn = gRaceHeld = false;
   gDealsTaken = gMarksRace = gDealStartedEarly = 0;
   gHostDealing = gHostStarting = false;
+  gDealsHeard = 0;
   gDealtStations.clear();
   gAdmissions.clear();
   gUnstartedDeals.clear();
@@ -446,14 +449,22 @@ void NetSenderStarts(uint32_t station, TNetChannel channel) {
   TSenderOrder& order = Sender(station).orders[channel];
   // The first race it was dealt into and has not started here; else one it has not been heard dealt
   // into yet: the deal this station is hearing, or else the next.
-  if (!order.dealt.empty()) order.race = order.dealt.front();
-  else order.race = std::max(order.race + 1, gDealOpen ? gDealsTaken : gDealsTaken + 1);
+  const uint32_t race =
+      !order.dealt.empty() ? order.dealt.front() : std::max(order.race + 1, gDealOpen ? gDealsTaken : gDealsTaken + 1);
+  // No station starts a race two deals ahead of the deals heard here, each one needing the end of the
+  // race before, where every station dealt into it stopped: what a station sends on from there counts
+  // in the race after the last deal heard, not in races that no deal has made.
+  if (race > std::max(gDealsTaken, gDealsHeard) + 1) {
+    DebugPrintf("station %u starts a race past the next deal: it stays in race %u", station, order.race);
+    return;
+  }
+  order.race = race;
   std::erase_if(order.dealt, [&](uint32_t deal) { return deal <= order.race; });
 }
 
 void NetHostDealMessage(uint32_t host, bool ends) {
   std::lock_guard lock(gNetTablesLock);
-  if (!std::exchange(gHostDealing, !ends)) ++Sender(host).orders[kNetSessionChannel].race;
+  if (!std::exchange(gHostDealing, !ends)) gDealsHeard = ++Sender(host).orders[kNetSessionChannel].race;
 }
 
 void NetStationStops(uint32_t station) {

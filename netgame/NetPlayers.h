@@ -132,10 +132,13 @@ struct TNetDealtPlayer {
 //   deaths heard before it. Until that race runs here (its "go" wait ended, or a frame of it ran),
 //   the queue keeps what the race is: every death, respawn and flag taken, and each pod's last module
 //   change and damage level; the moments (modules started or fired, bonuses, missiles' ends, mines),
-//   over on their station before this one raced, go. At most 4096 entries wait, however long no frame runs: past
-//   that the oldest that is not a death goes, else the oldest death of a pod that dies again later in
-//   its race (only deaths wait then, so it is dead once either way); never a death still owed, and
-//   each drop is logged (NetReceiveEvent).
+//   over on their station before this one raced, go. At most 4096 entries of one station wait, however
+//   long no frame runs, whatever the others send: past that one of its own goes, the oldest that is
+//   neither a death nor a respawn, else the older of a pod's first two deaths or respawns, both when
+//   one is a death and the other a respawn (what the pod ends as stays, and no respawn goes ahead of
+//   its death); each drop is logged (NetReceiveEvent). A station runs at most one race ahead of the
+//   deals heard here (NetSenderStarts), and the messages held for a later race are bounded per
+//   station too (TNetSessionHandler::held).
 // - A station that has stopped the race is in none of its waits; nor is one that joined during it.
 // - The deal numbers afresh: a lost mark set before it is gone after it, and a player lost after
 //   it is marked under the number it gave.
@@ -239,6 +242,8 @@ enum TNetChannel { kNetSessionChannel, kNetObjectChannel, kNetChannels };
 // The race what a station sends on the channel belongs to now; 0 for none this station has heard of.
 uint32_t NetSenderRace(uint32_t station, TNetChannel channel);
 // A station starts a race on the channel: its ">" is heard, or its Player object's setPlayer.
+// It runs at most one race ahead of the deals heard here (taken or held): a start past that is no
+// start (logged), what it sends on counting in the race after the last deal heard.
 void NetSenderStarts(uint32_t station, TNetChannel channel);
 // A message of the host's deal is heard from it ("!" ends the deal), whether taken now or held.
 void NetHostDealMessage(uint32_t host, bool ends);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // What a network race keeps between its start and its result screens.
@@ -71,12 +72,17 @@ struct TNetPlayerRecord* NetLateResultsRow(uint32_t station, uint32_t race);
 // menus, in its race start's and "go" waits, racing the race before), it joins its race's queue in the
 // order heard, and the race's next frame applies all it is owed, in that order. Until its race runs
 // here (its "go" wait ended, or a frame of it ran), the queue keeps what the race is: every death,
-// respawn and flag taken, and each pod's last module change and damage level; the moments go. At most 4096 entries wait: past that the
-// oldest that is not a death goes (else the oldest death of a pod that dies again later in its race),
-// never a death still owed, and each drop is logged.
+// respawn and flag taken, and each pod's last module change and damage level; the moments go. At most
+// 4096 entries of one station wait, whatever the others send: past that one of its own goes, the oldest
+// that is neither a death nor a respawn, else the older of a pod's first two deaths or respawns, or
+// both when one is a death and the other a respawn, so that what the pod ends as stays and no respawn
+// goes ahead of its death; each drop is logged.
 void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t first, int64_t second);
-// A respawn ("+") of that player's pod, of that race (its sender's, by its messages' order).
-void NetReceiveRespawn(uint32_t race, uint8_t player);
+// The entries of one station that may wait (sixteen event buffers).
+constexpr size_t kNetOwedPerStation = 4096;
+// A respawn ("+") from a station of that player's pod, of that race (its sender's, by its messages'
+// order).
+void NetReceiveRespawn(uint32_t station, uint32_t race, uint8_t player);
 // How many entries the queue has taken so far: a frame applies those heard before it began.
 uint64_t NetEventsHeard();
 // The frame takes, in the order heard, what the race whose marks are open is owed of the first

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/DebugLog.h"
@@ -318,6 +319,33 @@ void TNetSessionHandler::takeHeld() {
   }
 }
 
+void TNetSessionHandler::Hold(THeldMessage message) {
+  const uint32_t sender = message.sender;
+  const size_t mine =
+      static_cast<size_t>(std::count_if(held.begin(), held.end(), [&](const THeldMessage& m) { return m.sender == sender; }));
+  if (mine >= kHeldPerStation) {
+    // The oldest of its race's messages that a later one of the same race and kind repeats: a
+    // readiness, stop, results or flag said again says what the first said.
+    const auto key = [](const THeldMessage& m) { return std::make_pair(m.race, static_cast<uint8_t>(m.bytes[0])); };
+    std::vector<std::pair<uint32_t, uint8_t>> later;
+    if (!message.deal) later.push_back(key(message));
+    auto drop = held.end();
+    for (auto it = held.end(); it != held.begin();) {
+      --it;
+      if (it->sender != sender || it->deal) continue;
+      if (std::find(later.begin(), later.end(), key(*it)) != later.end()) drop = it;
+      else later.push_back(key(*it));
+    }
+    if (drop == held.end()) {
+      DebugPrintf("station %u: %zu messages held: \"%c\" dropped", sender, mine, message.bytes[0]);
+      return;
+    }
+    DebugPrintf("station %u: %zu messages held: \"%c\" of race %u dropped", sender, mine, drop->bytes[0], drop->race);
+    held.erase(drop);
+  }
+  held.push_back(std::move(message));
+}
+
 bool TNetSessionHandler::HoldsDeal() const {
   return std::any_of(held.begin(), held.end(), [](const THeldMessage& m) { return m.deal; });
 }
@@ -404,7 +432,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       char entity[16];
       NetPodName(data[1], entity);
       DebugPrintf("Player %s hidden before respawn", entity);
-      NetReceiveRespawn(race, data[1]);
+      NetReceiveRespawn(sender, race, data[1]);
       return;
     }
     switch (NetMarkTime(race)) {
@@ -416,7 +444,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
         }
         return;
       case kNetMarkLater:
-        held.push_back({sender, std::string(text, static_cast<size_t>(length)), race, false});
+        Hold({sender, std::string(text, static_cast<size_t>(length)), race, false});
         return;
       case kNetMarkNow:
         TakeRaceMessage(sender, data, length);
@@ -432,7 +460,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       NetHostDealMessage(sender, op == '!');
       // A client still racing ends that race with its own numbers: the next deal waits for its end.
       if (!link->IsPrimary() && (NetRaceOn() || HoldsDeal())) {
-        held.push_back({sender, std::string(text, static_cast<size_t>(length)), 0, true});
+        Hold({sender, std::string(text, static_cast<size_t>(length)), 0, true});
         return;
       }
       TakeDealMessage(sender, data, length);

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -107,6 +108,9 @@ class TNetSessionHandler {
   const TNetGameRecord* getGame(uint32_t index);
   int joinSelectedGame(uint32_t index, const char* name, const char* password);
 
+  // The messages one station may have held for a race to come (Hold).
+  static constexpr size_t kHeldPerStation = 1024;
+
   TNetLink* link;
   std::atomic<int32_t> gameState{255};
   std::atomic<int32_t> needUpdate{1};
@@ -141,6 +145,10 @@ class TNetSessionHandler {
   };
   // The held messages hold a deal.
   bool HoldsDeal() const;
+  // Under gNetTablesLock: a message is held. A station that sends without end holds at most
+  // kHeldPerStation, whatever the others send: past that the oldest of its race messages that a later
+  // one of the same race and kind repeats goes, or else the one heard; each drop is logged.
+  void Hold(THeldMessage message);
   // Under gNetTablesLock: what waits, in the order heard: on a client, the host's deal heard while
   // this station's race was on; on any station, what the stations sent for a race whose marks are not
   // open yet, or whose deal is not whole yet.

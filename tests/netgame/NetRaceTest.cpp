@@ -1074,6 +1074,43 @@ TEST_F(NetRace, EventsWaitingForAFrameAreBoundedAndNoDeathStillOwedGoes) {
   gNetResurrectHook = nullptr;
 }
 
+// Bounds per station: a station that floods this one with starts and deaths (a setPlayer and a
+// death, again and again) runs at most one race ahead of the deals heard here, and fills no more
+// than its own bound, dropping only its own entries: the host's death of the race still reaches it.
+// A station's death and respawn stay past its own flood of flags: the flags go, its pod comes back.
+TEST_F(NetRace, AStationsFloodDropsOnlyItsOwnEntriesAndNoRespawnAheadOfItsDeath) {
+  static std::vector<int> deaths;
+  static std::vector<std::string> revived;
+  deaths.clear(), revived.clear();
+  gNetRaceHooks.applyEvent = [](const TGameEvent& e) {
+    if (e.kind == kGameEventDead) deaths.push_back(e.player);
+  };
+  gNetResurrectHook = [](const char* entity) { revived.emplace_back(entity); };
+  HearTheHostsDeal();
+  TheHostSetsItsPlayer();
+  gGameState = 1;  // in the menus: no frame runs
+  for (int i = 0; i < 5000; ++i) {
+    NetSenderStarts(3, kNetObjectChannel);
+    NetReceiveEvent(3, 3, kGameEventDead, 3, 0);
+  }
+  EXPECT_EQ(NetSenderRace(3, kNetObjectChannel), 2u) << "one race ahead of the deal heard";
+  NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
+  gGameState = 7;
+  TNetworkManager::update();
+  EXPECT_EQ(deaths, std::vector<int>{1}) << "the host's death, of this race";
+
+  gGameState = 1;
+  deaths.clear();
+  NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
+  Hear(1, "+\x01");
+  for (int64_t i = 0; i < 5000; ++i) NetReceiveEvent(1, 1, kGameEventGetFlag, 1, i);
+  gGameState = 7;
+  TNetworkManager::update();
+  EXPECT_EQ(deaths, std::vector<int>{1});
+  EXPECT_EQ(revived, std::vector<std::string>{"POD_NET1"}) << "the respawn went, its death stayed";
+  gNetResurrectHook = nullptr;
+}
+
 // Station 3's events travel on its Player object, apart from its messages and in no order with
 // them. Its start of the next race fails while this station still races the race before: its
 // setPlayer and its death under the next deal's number (this station's own in the race still on)

@@ -188,6 +188,7 @@ constexpr const char* kResultsAfterTheWait = "a \"#\" heard after the station's 
 constexpr const char* kJoinBeforeTheDeal = "a join let in heard in the host's race start, which waits for it to deal";
 constexpr const char* kStartRanOut = "a client's race start ran out waiting for the deal that had not told its number";
 constexpr const char* kNeverCame = "a join let in that never came gave its place back ";
+constexpr const char* kFlood = "a station's flags taken past the bound of its entries that wait";
 
 // The host's messages of each of its race starts, to whom (0 for all).
 using Deals = std::vector<std::vector<std::pair<uint32_t, std::string>>>;
@@ -230,7 +231,7 @@ bool NameSender(const Deals& deals, Step& step) {
 // start says.
 class World {
  public:
-  explicit World(uint32_t seed) : rng_(seed), joinRng_(seed) {}
+  explicit World(uint32_t seed) : rng_(seed), joinRng_(seed), floodRng_(seed) {}
 
   std::map<uint32_t, std::vector<Step>> Generate() {
     views_[kHost].phase = kRoom;
@@ -407,6 +408,7 @@ class World {
                       (step.race > v.race || (step.race == v.race && (v.phase == kDealt || v.phase == kStarting ||
                                                                       v.phase == kGoing)));
     if (held && op == 'U') v.heldEvents[step.race] += std::atoi(step.bytes.c_str());
+    if (op == 'U' && static_cast<size_t>(std::atoi(step.bytes.c_str())) > kNetOwedPerStation) gOrders[kFlood]++;
     if (held && op == 'V' && v.heldEvents[step.race] >= kGameEventRingSize) {
       const char* where = Racing(v) && step.race > v.race                 ? "while racing the race before"
                           : v.phase == kStarting || v.phase == kAwaitingDeal ? "in the race start"
@@ -735,8 +737,13 @@ class World {
         Send(who, killers[Pick(0, static_cast<int>(killers.size()) - 1)], Said(who, "\xB2"));
       for (int lives = Chance(20) ? Pick(2, 3) : 1; lives > 0; --lives) {
         for (uint32_t to : Others(who))
-          if (Chance(Waits(to, v.race) ? 40 : 2))
-            Send(who, to, {'U', who, std::to_string(Pick(kGameEventRingSize / 2, kGameEventRingSize + 60)), 0, v.race});
+          if (Chance(Waits(to, v.race) ? 40 : 2)) {
+            // (Now and then a flood past the bound of a station's entries that wait; drawn apart, as the
+            // joins' delays.)
+            const int flags = Pick(kGameEventRingSize / 2, kGameEventRingSize + 60);
+            const bool flood = std::uniform_int_distribution<int>(1, 100)(floodRng_) <= 3;
+            Send(who, to, {'U', who, std::to_string(flood ? static_cast<int>(kNetOwedPerStation) + flags : flags), 0, v.race});
+          }
         SendAll(who, Death(who));
         SendAll(who, Said(who, "+"));
       }
@@ -850,7 +857,7 @@ class World {
     Progress(kHost);
   }
 
-  std::mt19937 rng_, joinRng_;
+  std::mt19937 rng_, joinRng_, floodRng_;
   int now_ = 0, seq_ = 0, races_ = 0;
   // next_: the next station to join; asking_: the station asking to join now, 0 for none; admitting_:
   // the stations let in whose join the host has not heard yet.
@@ -965,8 +972,15 @@ class StationRun {
   // A wait of the call ran out.
   bool ranOut_ = false;
   std::map<uint32_t, TNetPlayerAttributes> attributes_;
-  // The other game events heard for each race (its flags taken, every one kept) and applied in it.
-  std::map<int, int> eventsHeard_, eventsApplied_;
+  // By race and player: the other game events heard (its flags taken, each one kept but past the bound
+  // of its station's entries that wait) and applied; the station of that player, and by station and
+  // race, its entries heard (its flags, deaths and respawns).
+  std::map<std::pair<int, int32_t>, int> flagsHeard_, flagsApplied_;
+  std::map<std::pair<int, int32_t>, uint32_t> playerStation_;
+  std::map<uint32_t, std::map<int, size_t>> entriesHeard_;
+  // The flags of a race that may have gone: as many as its player's station's entries that may have
+  // waited at once exceed their bound.
+  int FlagsMayGo(int race, int32_t player);
   // On a client: the deals taken that dealt it in, and the starts it said (">"), one for each; what
   // it says in its race start, recording while it starts.
   // On a client: the numbers the deals taken gave it, oldest first, for the races it has not yet said
@@ -1072,10 +1086,20 @@ void StationRun::Lost(uint8_t player) {
 void StationRun::EventApplied(const TGameEvent& event) {
   const uint8_t player = event.player;
   if (event.kind != kGameEventDead) {
-    if (++eventsApplied_[race_] > eventsHeard_[race_]) Fail("a game event reached a race it was not heard for");
+    if (++flagsApplied_[{race_, player}] > flagsHeard_[{race_, player}])
+      Fail("a game event reached a race it was not heard for");
     return;
   }
   LifeApplied(player, true);
+}
+
+int StationRun::FlagsMayGo(int race, int32_t player) {
+  // (The entries of races gone have gone before: those of the race before, this one and the later
+  // ones may wait at once.)
+  size_t waited = 0;
+  for (const auto& [r, entries] : entriesHeard_[playerStation_[{race, player}]])
+    if (r >= race - 1) waited += entries;
+  return waited > kNetOwedPerStation ? static_cast<int>(waited - kNetOwedPerStation) : 0;
 }
 
 void StationRun::LifeApplied(int32_t player, bool death) {
@@ -1172,6 +1196,7 @@ void StationRun::Heard(const Step& step) {
   if (step.bytes == "[") stopped_[step.race].insert(s);
   if (b[0] == '#') results_[step.race].insert(s);
   if (b[0] == '+' && ValidNetPlayer(k)) {
+    ++entriesHeard_[s][step.race];
     Lives& lives = lives_[step.race][k];
     lives.respawns.push_back(lives.deathsHeard);
     ++lives.respawnsHeard;
@@ -1248,7 +1273,9 @@ void StationRun::Apply(const Step& step) {
       if (!NameSender(deals, named)) break;
       const int count = std::atoi(named.bytes.c_str());
       const int32_t player = std::atoi(named.bytes.c_str() + named.bytes.find(':') + 1);
-      eventsHeard_[step.race] += count;
+      flagsHeard_[{step.race, player}] += count;
+      playerStation_[{step.race, player}] = s;
+      entriesHeard_[s][step.race] += static_cast<size_t>(count);
       for (int i = 0; i < count; ++i) NetReceiveEvent(s, static_cast<uint8_t>(player), kGameEventGetFlag, player, i);
       break;
     }
@@ -1266,6 +1293,7 @@ void StationRun::Apply(const Step& step) {
       if (!NameSender(deals, named)) break;
       const int32_t player = std::atoi(named.bytes.c_str());
       NetReceiveEvent(s, static_cast<uint8_t>(player), kGameEventDead, player, 0);
+      ++entriesHeard_[s][step.race];
       Lives& lives = lives_[step.race][player];
       lives.deaths.push_back(lives.respawnsHeard);
       ++lives.deathsHeard;
@@ -1480,8 +1508,10 @@ std::string StationRun::Go() {
           if (!lives.deaths.empty()) Fail("a player's death heard for the race never reached it");
           if (!lives.respawns.empty()) Fail("a player's respawn heard for the race never reached it");
         }
-      if (!unsaid_ && eventsApplied_[race_] < eventsHeard_[race_])
-        Fail("a flag taken heard for the race never reached it");
+      if (!unsaid_)
+        for (const auto& [key, heard] : flagsHeard_)
+          if (key.first == race_ && flagsApplied_[key] < heard - FlagsMayGo(key.first, key.second))
+            Fail("a flag taken heard for the race never reached it");
     }
     Check();
   }
@@ -1575,6 +1605,7 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
         kHeldPastTheBuffer + std::string("while racing the race before"), std::string(kResultsAfterTheWait),
         std::string(kStartRanOut), std::string(kSatOut) + "its race start running out", kJoinBeforeTheDeal,
         kNeverCame + std::string("in the host's room"), kNeverCame + std::string("as the host's race start waited for it"),
+        kFlood,
         "a join refused before the host's deal", "a join refused in the host's room"})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
 }

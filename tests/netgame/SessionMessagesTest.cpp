@@ -445,6 +445,22 @@ TEST_F(SessionMessages, AuthenticationChecksVersionPasswordAndRoom) {
   gNetHasCurrentGame = false;
 }
 
+// A station that floods this one with messages of a race to come holds at most its own bound of
+// them: past it, its oldest repeated one goes (a readiness said again), each drop logged; its start
+// and its stop stay, and count once the race's deal is whole.
+TEST_F(SessionMessages, AStationHoldsABoundedNumberOfMessagesForARaceToComeKeepingItsStartAndStop) {
+  testsupport::LogCapture log([](std::string_view line) { return line.find("held") != line.npos; });
+  Receive(kOther, ">");
+  for (int i = 0; i < 5000; ++i) Receive(kOther, "?");
+  Receive(kOther, "[");
+  EXPECT_EQ(log.Lines().size(), 5002u - TNetSessionHandler::kHeldPerStation);
+  EXPECT_FALSE(NetStationStopped(kOther));
+  HearTheDeal();
+  EXPECT_TRUE(NetStationStopped(kOther));
+  EXPECT_EQ(gNetPlayers[2].status, 6) << "its start and a readiness counted";
+  EXPECT_EQ(handler->readyToStart, 1);
+}
+
 // The host's published game counts a place for itself, each station joined and not gone, and each
 // join let in whose join has not come within its time, in every order of admission ('N'), join
 // ('J'), leave ('L') and time passing ('t': one ms short of a join's time, 'T': a whole one), the

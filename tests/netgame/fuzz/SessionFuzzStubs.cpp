@@ -20,7 +20,7 @@ TNetLink* CreateNetDupLink() { return nullptr; }
 void ResetNetRaceState() {}
 // The race's buffers are not in the fuzzer; the player table's marks are.
 void NetDropRaceMarks() { NetClearRaceMarks(); }
-void NetReceiveRespawn(uint32_t, uint8_t) {}
+void NetReceiveRespawn(uint32_t, uint32_t, uint8_t) {}
 // Late results are read into a row of their own.
 TNetPlayerRecord* NetLateResultsRow(uint32_t, uint32_t) {
   static TNetPlayerRecord row;
