@@ -83,7 +83,7 @@ std::string LaunchHelp() {
          "\n"
          "  --data DIR          read the game's data from DIR, the folder that holds BIGFILES/DATA.BFZ;\n"
          "                      by default the program's own folder when it holds that, else\n"
-         "                      ../share/skyvolta3 from the program's folder (an installed game)\n"
+         "                      " SV_DATA_FROM_PROGRAM " from the program's folder (an installed game)\n"
          "  --demo-race FRAMES  start straight in the demo race and quit after FRAMES frames, to check\n"
          "                      an installation (without a display: SDL_VIDEODRIVER=offscreen)\n"
          "  --help              show this text and quit\n"

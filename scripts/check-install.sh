@@ -19,8 +19,8 @@ fail() {
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/skyvolta3 share/skyvolta3/BIGFILES/DATA.BFZ share/skyvolta3/BIGFILES/LOC.BFZ \
-  share/skyvolta3/config.ini share/applications/skyvolta3.desktop share/icons/hicolor/scalable/apps/skyvolta3.svg; do
+for file in games/skyvolta3 share/games/skyvolta3/BIGFILES/DATA.BFZ share/games/skyvolta3/BIGFILES/LOC.BFZ \
+  share/games/skyvolta3/config.ini share/applications/skyvolta3.desktop share/icons/hicolor/scalable/apps/skyvolta3.svg; do
   [ -f "$prefix/$file" ] || fail "the install lacks $file"
 done
 desktop-file-validate "$prefix/share/applications/skyvolta3.desktop" || fail "the desktop entry is not valid"
@@ -30,12 +30,12 @@ chmod -R a-w "$prefix"
 listing() { (cd "$prefix" && find . -printf '%p %s %T@ %m\n' | sort); }
 before=$(listing)
 
-game=$prefix/bin/skyvolta3
+game=$prefix/games/skyvolta3
 mkdir "$work/elsewhere" "$work/data" "$work/config"
 cd "$work/elsewhere"
 "$game" --help | grep -q -- '--data DIR' || fail "--help does not say how to give the data folder"
 version=$("$game" --version)
-[[ $version =~ ^skyvolta3\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
+[[ $version =~ ^skyvolta3\ [0-9]+\.[0-9]+\.[0-9]+(\+git[0-9]+\.[0-9a-f]+)?$ ]] || fail "--version printed '$version'"
 expect_refusal() {  # expect_refusal CODE MESSAGE ARGS...: a non-zero code, one message, no output
   local code=$1 message=$2 out status=0
   shift 2
@@ -107,7 +107,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
 debs=("$work/package/"skyvolta3_*_"$(dpkg --print-architecture)".deb)
 [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single package: ${debs[*]}"
 contents=$(dpkg-deb -c "${debs[0]}" | awk '{ print $NF }')
-for file in ./usr/bin/skyvolta3 ./usr/share/skyvolta3/BIGFILES/DATA.BFZ ./usr/share/skyvolta3/config.ini \
+for file in ./usr/games/skyvolta3 ./usr/share/games/skyvolta3/BIGFILES/DATA.BFZ ./usr/share/games/skyvolta3/config.ini \
   ./usr/share/applications/skyvolta3.desktop ./usr/share/icons/hicolor/scalable/apps/skyvolta3.svg; do
   grep -qx -- "$file" <<<"$contents" || fail "the package lacks $file"
 done

@@ -72,13 +72,14 @@ TEST(LaunchOptions, HelpNamesEveryOptionAndThePlayersFolders) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
-// A build's game folder holds its data beside the program; an install keeps it in its share
-// folder; a folder given on the command line wins over both.
-TEST(DataFolder, BesideTheProgramElseTheInstallsShareFolderUnlessGiven) {
+// A build's game folder holds its data beside the program; an install keeps it in its games'
+// share folder, apart from the player's own share/skyvolta3; a folder given on the command line
+// wins over both.
+TEST(DataFolder, BesideTheProgramElseTheInstallsGamesShareFolderUnlessGiven) {
   testsupport::TempDir build, prefix;
   build.Write("BIGFILES/DATA.BFZ", "archive");
   EXPECT_EQ(FindDataFolder("", build.Path()), build.Path());
-  EXPECT_EQ(FindDataFolder("", prefix.Path() / "bin"), prefix.Path() / "share/skyvolta3");
+  EXPECT_EQ(FindDataFolder("", prefix.Path() / "games"), prefix.Path() / "share/games/skyvolta3");
   EXPECT_EQ(FindDataFolder("/elsewhere", build.Path()), "/elsewhere");
 }
 
