@@ -5,8 +5,8 @@
 # offscreen driver with the player's folders (XDG_DATA_HOME, XDG_CONFIG_HOME) temporary too, runs
 # the demo race for some frames and quits cleanly; then, on an X server of its own (Xvfb) with keys
 # typed by xdotool, it makes a new profile through its menus. What it writes lands in the player's
-# folder and nothing under the prefix changes. Then the Debian package of the build is made and its
-# contents and dependencies are read back. Usage: check-install.sh BUILD_FOLDER
+# folder and nothing under the prefix changes. The build's Debian package has a check of its own
+# (check-package.sh). Usage: check-install.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "${1:?usage: check-install.sh BUILD_FOLDER}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/sv3-install-XXXXXX")
@@ -102,18 +102,3 @@ kill "$watchdog" 2>/dev/null || true
 [ -z "$(ls -A "$work/elsewhere")" ] || fail "the game wrote into the folder it was started from"
 [ "$(listing)" = "$before" ] || fail "the game changed the install: $(diff <(echo "$before") <(listing))"
 echo "check-install: the installed game ran the demo race and made a profile; its files: $(cd "$work/data" && find . -mindepth 1 | tr '\n' ' ')"
-
-cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
-debs=("$work/package/"skyvolta3_*_"$(dpkg --print-architecture)".deb)
-[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single package: ${debs[*]}"
-contents=$(dpkg-deb -c "${debs[0]}" | awk '{ print $NF }')
-for file in ./usr/games/skyvolta3 ./usr/share/games/skyvolta3/BIGFILES/DATA.BFZ ./usr/share/games/skyvolta3/config.ini \
-  ./usr/share/applications/skyvolta3.desktop ./usr/share/icons/hicolor/scalable/apps/skyvolta3.svg; do
-  grep -qx -- "$file" <<<"$contents" || fail "the package lacks $file"
-done
-depends=$(dpkg-deb -f "${debs[0]}" Depends)
-# The libraries the program links, as dpkg-shlibdeps found them.
-for library in libc6 libstdc++6 libsdl2-2.0-0 libepoxy0 libopenal1 libbullet libavcodec liblua5.2-0 libpng16-16 zlib1g; do
-  grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
-done
-echo "check-install: ${debs[0]##*/} depends on: $depends"

@@ -138,9 +138,10 @@ rel="$root/build/play"
 cmake --build "$rel" -j "$jobs"
 
 # The play build installed into a temporary prefix and started from another folder as a player's
-# machine runs it, and its Debian package made and read back.
+# machine runs it, and its Debian package made and checked as a distribution takes one.
 stage "install and package check"
 "$root/scripts/check-install.sh" "$rel"
+"$root/scripts/check-package.sh" "$rel"
 
 # Every test counts at its first run, but for the tests named here, each run again up to twice
 # when it fails, for the reason beside it. A test that fails now and then has a cause to find:
