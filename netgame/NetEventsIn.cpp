@@ -129,6 +129,20 @@ void Owe(uint32_t station, uint32_t race, bool respawn, const TGameEvent& e) {
   Push({station, race, gHeard++, respawn, e});
 }
 
+// Under gNetTablesLock: a death of a race that has ended here, which no frame of it applies: its
+// player is out of the rows that rank that race all the same, as on the stations whose frames applied
+// it, the kept rows of the race whose results wait is over, or the table still waiting for the
+// race's results. True when the death was of such a race.
+bool DeathAfterTheRace(uint32_t station, uint32_t race, TNetMarkTime time) {
+  if (time == kNetMarkGone) {
+    if (TNetPlayerRecord* row = NetLateResultsRow(station, race)) row->out = 1;
+    return true;
+  }
+  if (time != kNetMarkNow || !NetRaceEndedHere()) return false;
+  NetMarkOut(station);
+  return true;
+}
+
 }  // namespace
 
 void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t first, int64_t second) {
@@ -144,7 +158,9 @@ void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t fir
   Split(second, &e.values[2], &e.values[3]);
   std::lock_guard tables(gNetTablesLock);
   const uint32_t race = NetSenderRace(station, kNetObjectChannel);
-  if (NetMarkTime(race) != kNetMarkGone) Owe(station, race, false, e);
+  const TNetMarkTime time = NetMarkTime(race);
+  if (kind == kGameEventDead && DeathAfterTheRace(station, race, time)) return;
+  if (time != kNetMarkGone) Owe(station, race, false, e);
 }
 
 void NetReceiveRespawn(uint32_t station, uint32_t race, uint8_t player) {
@@ -155,19 +171,21 @@ void NetReceiveRespawn(uint32_t station, uint32_t race, uint8_t player) {
   Owe(station, race, true, e);
 }
 
-uint64_t NetEventsHeard() {
+TNetFrameEvents NetFrameEvents() {
   std::lock_guard tables(gNetTablesLock);
-  return gHeard;
+  return {NetMarksRace(), gHeard};
 }
 
-int32_t NetTakeEvents(uint64_t heardBefore, TGameEvent* events, uint16_t* respawns) {
+int32_t NetTakeEvents(const TNetFrameEvents& frame, TGameEvent* events, uint16_t* respawns) {
   std::lock_guard tables(gNetTablesLock);
   gRuns = true;
   *respawns = 0;
   int32_t count = 0;
-  for (auto it = gOwed.begin(); it != gOwed.end() && it->heard < heardBefore;) {
+  for (auto it = gOwed.begin(); it != gOwed.end() && it->heard < frame.heard;) {
     const TNetMarkTime time = NetMarkTime(it->race);
-    if (time == kNetMarkLater) {
+    // A race ended by what the frame applied has taken the next race's marks with it: what is owed
+    // to that race waits for that race's frames.
+    if (time == kNetMarkLater || (time == kNetMarkNow && it->race != frame.race)) {
       ++it;
       continue;
     }
@@ -198,7 +216,13 @@ void NetOpenEvents() {
 
 void NetClearEvents() {
   std::lock_guard tables(gNetTablesLock);
-  EraseIf([](const TOwed& owed) { return NetMarkTime(owed.race) != kNetMarkLater; });
+  EraseIf([](const TOwed& owed) {
+    const TNetMarkTime time = NetMarkTime(owed.race);
+    // A death the race's frames never applied (heard after the frame that saw every stop) still puts
+    // its player out of the race's ranking.
+    if (time == kNetMarkNow && Death(owed)) gNetPlayers[owed.event.player - 1].out = 1;
+    return time != kNetMarkLater;
+  });
 }
 
 void NetForgetEvents() {

@@ -415,6 +415,22 @@ bool NetRaceOn() {
   return gRaceOn;
 }
 
+bool NetRaceEndedHere() {
+  std::lock_guard lock(gNetTablesLock);
+  return gRaceOn && !gRaceRunning;
+}
+
+uint32_t NetMarksRace() {
+  std::lock_guard lock(gNetTablesLock);
+  return gMarksRace;
+}
+
+void NetMarkOut(uint32_t station) {
+  std::lock_guard lock(gNetTablesLock);
+  for (int i = 0; i < kNetMaxPlayers; ++i)
+    if (gNetStations[i] == station) gNetPlayers[i].out = 1;
+}
+
 uint32_t NetRaceOver() {
   std::lock_guard lock(gNetTablesLock);
   gRaceOn = false;
@@ -540,7 +556,9 @@ int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
     CopyNetText(player.design, kNetDesignMax, node->record.design);
     player.team = node->record.team;
     player.startPos = node->record.startPos;
-    player.out = player.rank = 0;
+    // Its results of the last race count for nothing in this one either, as on the clients (":"): a
+    // player whose results miss this race's results wait ranks out, not with its last race's time.
+    player.out = player.rank = player.frags = player.raceTime = player.flagTime = 0;
     dealt[count++] = {static_cast<int32_t>(k), gNetStations[k - 1], node->record};
   }
   return count;

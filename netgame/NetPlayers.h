@@ -226,6 +226,13 @@ void NetRaceStarts();
 void NetRaceEnds();
 // This station's race is on: from its race start (gameInit) to the end of its results wait.
 bool NetRaceOn();
+// This station's race has ended (endGame) and its results wait is not over yet.
+bool NetRaceEndedHere();
+// The race whose marks are open (a deal's number; 0 before any).
+uint32_t NetMarksRace();
+// The station's player of the race whose marks are open is out of it, its death heard after that
+// race's end here: it ranks as the stations that applied the death rank it.
+void NetMarkOut(uint32_t station);
 // This station's race is over, its results wait done (sendLocalResults): the next race's marks open,
 // and the stations that joined during it take their entries for the next deal. The race over.
 uint32_t NetRaceOver();

@@ -57,11 +57,11 @@ void ForgetNetRaceRows();
 // them, for the rest of the game: this station's player says them in its next results. Then the
 // kept rows are forgotten.
 void SettleNetRaceRows();
-// Under gNetTablesLock: a station's results of a race gone, heard after this station's results
-// wait. Those of the race whose rows are kept join the station's row of that race (found by the
-// race's own stations), which this gives to write before the lock is let go, and the result screens
-// rank the race again with them; they count in no later race. Null for another race, or a station
-// that was none of its players.
+// Under gNetTablesLock: a station's results, or its player's death, of a race gone, heard after this
+// station's results wait. Those of the race whose rows are kept join the station's row of that race
+// (found by the race's own stations), which this gives to write before the lock is let go, and the
+// result screens rank the race again with them; they count in no later race. Null for another race,
+// or a station that was none of its players.
 struct TNetPlayerRecord* NetLateResultsRow(uint32_t station, uint32_t race);
 
 // Received game events and respawns: one queue, filled on the middleware's threads and emptied by the
@@ -83,14 +83,20 @@ constexpr size_t kNetOwedPerStation = 4096;
 // A respawn ("+") from a station of that player's pod, of that race (its sender's, by its messages'
 // order).
 void NetReceiveRespawn(uint32_t station, uint32_t race, uint8_t player);
-// How many entries the queue has taken so far: a frame applies those heard before it began.
-uint64_t NetEventsHeard();
-// The frame takes, in the order heard, what the race whose marks are open is owed of the first
-// heardBefore entries: up to kGameEventRingSize events into events, and the respawns among them, bit n
-// for player n, which act after those events; a respawned pod's next death or respawn waits for the
-// next call. The events' count; 0 with no respawn once nothing is owed. What was heard for a race gone
-// goes.
-int32_t NetTakeEvents(uint64_t heardBefore, struct TGameEvent* events, uint16_t* respawns);
+// What a frame applies: what the race whose marks are open as it begins is owed of the entries heard
+// before it began.
+struct TNetFrameEvents {
+  uint32_t race = 0;
+  uint64_t heard = 0;
+};
+TNetFrameEvents NetFrameEvents();
+// The frame takes, in the order heard, what its race is owed of its entries while that race's marks
+// are open: up to kGameEventRingSize events into events, and the respawns among them, bit n for player
+// n, which act after those events; a respawned pod's next death or respawn waits for the next call. The
+// events' count; 0 with no respawn once nothing is owed, or once the race has ended (a script ending
+// it as the frame applies a death): what the next race is owed waits for its frames. What was heard
+// for a race gone goes.
+int32_t NetTakeEvents(const TNetFrameEvents& frame, struct TGameEvent* events, uint16_t* respawns);
 // This station's race runs: its "go" wait has ended. What is heard for it from now on is kept whole.
 void NetEventsRaceRuns();
 // A race's marks open: what was heard for races gone goes, and that race does not run here yet.

@@ -149,25 +149,30 @@ void SendMissileState(uint64_t key, const float state[kNetStateValues]) {
   NetObjects::SendMissileMotion(key, wire);
 }
 
-void ApplyEvents() {
+// False when what it applied ended the race (a script answering a death with WinRace or LooseRace):
+// the rest goes unapplied, the race's players renumbered by the next deal taken as it ended.
+bool ApplyEvents() {
   // All the race is owed as the frame begins, in the order heard, one event buffer at a time, each
   // buffer's respawns after its events: a death acts before the respawn heard after it.
-  const uint64_t heard = NetEventsHeard();
+  const TNetFrameEvents frame = NetFrameEvents();
+  const auto on = [&frame] { return NetMarkTime(frame.race) != kNetMarkGone; };
   TGameEvent events[kGameEventRingSize];
   uint16_t respawns = 0;
-  for (int32_t count; (count = NetTakeEvents(heard, events, &respawns)) > 0 || respawns;) {
+  for (int32_t count; (count = NetTakeEvents(frame, events, &respawns)) > 0 || respawns;) {
     if (gNetRaceHooks.applyEvent) {
       // Newest first, as the stations always did: two changes in one buffer leave the older one.
-      for (int32_t i = count - 1; i >= 0; --i)
+      for (int32_t i = count - 1; i >= 0 && on(); --i)
         if (events[i].kind != kGameEventMissileEnded) gNetRaceHooks.applyEvent(events[i]);
       // A missile's end after every launch of the buffer, in the order they came: a missile that hit
       // soon after its launch ends in the same frame as it starts on a station whose frames are long,
       // and its end applied first found no missile, so its hit was lost.
-      for (int32_t i = 0; i < count; ++i)
+      for (int32_t i = 0; i < count && on(); ++i)
         if (events[i].kind == kGameEventMissileEnded) gNetRaceHooks.applyEvent(events[i]);
     }
+    if (!on()) return false;
     gNetSessionHandler->applyResurrections(respawns);
   }
+  return on();
 }
 
 }  // namespace
@@ -216,7 +221,8 @@ void TNetworkManager::update() {
     NetDiscardMotion();
     return;
   }
-  ApplyEvents();
+  // Ended, the race has nothing more to move or send.
+  if (!ApplyEvents()) return;
   NetApplyMotion(gNetRaceHooks.applyMotion);
   float state[kNetStateValues];
   if (!gNetRaceHooks.localPodState || !gNetRaceHooks.localPodState(state)) return;

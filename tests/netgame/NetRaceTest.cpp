@@ -885,6 +885,70 @@ TEST_F(NetRace, TheNextRacesDeathAndRespawnHeardDuringTheRaceWaitForTheNextRaces
   gNetResurrectHook = nullptr;
 }
 
+// A client races race 1, in which the host takes the flag and dies, and hears the host deal race 2,
+// then the host's death of race 2 and a flag it takes there. The frame applies race 1's death first
+// (newest first), to which a script answers by ending the race (WinRace or LooseRace in answer to race
+// event 1): race 2's marks open as the race ends, its deal taken with them. Race 1's flag, due after
+// the death, goes unapplied, the table renumbered by race 2's deal, and what race 2 is owed waits for
+// race 2's frames, whole.
+TEST_F(NetRace, ARaceEndedByAScriptInsideItsFramesEventsLeavesTheNextRacesEventsToThatRace) {
+  static std::vector<std::string> done;
+  done.clear();
+  gNetRaceHooks.applyEvent = [](const TGameEvent& e) {
+    done.push_back((e.kind == kGameEventDead ? "dead " : "flag ") + std::to_string(e.values[2]));
+    if (done.size() > 1) return;
+    // The track's script ends the race on the death, as the race world ends a network race.
+    TNetworkManager::endGame();
+    TNetworkManager::sendLocalResults(0);
+  };
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});  // this station's own calls stay here
+  HearTheHostsDeal();
+  TheHostSetsItsPlayer();
+  TNetworkManager::gameInit();
+  NetReceiveEvent(1, 1, kGameEventGetFlag, 1, 1);  // of race 1, applied after the death: newest first
+  NetReceiveEvent(1, 1, kGameEventDead, 1, 1);
+  HearTheHostsDeal();  // race 2's, held while race 1 is on
+  TheHostSetsItsPlayer();
+  NetReceiveEvent(1, 1, kGameEventDead, 1, 2);
+  NetReceiveEvent(1, 1, kGameEventGetFlag, 1, 2);
+  TNetworkManager::update();
+  EXPECT_EQ(done, (std::vector<std::string>{"dead 1"})) << "race 2's events applied to race 1, just ended";
+  TNetworkManager::update();  // race 2's first frame
+  EXPECT_EQ(done, (std::vector<std::string>{"dead 1", "flag 2", "dead 2"}));
+}
+
+// The host and station 2 race twice; in the second race station 2's results miss the host's results
+// wait. The host ranks it without a race time, out of the race, as every client ranks it (their ":"
+// cleared its results of the race before), not first with its time of the first race.
+TEST_F(NetRace, TheHostsDealClearsEachPlayersResultsOfTheRaceBefore) {
+  TearDown();
+  ASSERT_NO_FATAL_FAILURE(StartReadyStations(2));
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});
+  gNetGameType = 1;
+  gNetLocalPlayer = 1;
+  const auto race = [](bool resultsCome) {
+    TNetworkManager::gameInit();
+    if (resultsCome) Hear(2, "#50000 700 3 50000 700 3");
+    gNetRaceCompleted = 1;
+    TNetworkManager::endGame();
+    if (!resultsCome) NetWaitRunOut();
+    TNetworkManager::sendLocalResults(60000);
+  };
+  race(true);
+  {
+    // Both back in the room, ready for the next race.
+    std::lock_guard lock(gNetTablesLock);
+    for (TNetPlayerNode& node : gNetPlayerList) NetNodeAttributes(node, 0, 0), NetNodeAttributes(node, 1, 0);
+  }
+  race(false);
+  TNetworkManager::computeRaceRanking();
+  std::vector<std::string> rows;
+  for (uint32_t row = 0; TNetworkManager::getResult(row); ++row)
+    rows.push_back(std::to_string(TNetworkManager::_nRanks[row] + 1) + " " + std::to_string(gNetResult.raceTime) + " " +
+                   std::to_string(gNetResult.frags) + " " + std::to_string(gNetResult.flagTime));
+  EXPECT_EQ(rows, (std::vector<std::string>{"1 60000 0 0", "2 0 0 0"}));
+}
+
 // A client still racing keeps what the host sends for the next race, however much: every death and
 // every flag taken reach the next race's frames, in the order sent, over as many frames as the
 // event buffer takes; of a pod's module and damage level, the last stands; the moments of that

@@ -378,6 +378,41 @@ TEST_F(NetResults, AStationWhoseStartFailedIsNotRankedAFinisherWhateverItsDeath)
   EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 70000", "Host 90000", "Third 0"}));
 }
 
+// Host 1, clients 2 and 3, seen from station 2, in a SOLO game. The host quits: it says "[", its
+// results (a time of 30000 ms, which it says as results of a race whose death it sent), and its
+// death, which travels on the objects' connection and reaches station 2 after its frames stopped
+// applying the race's events: after the frame that saw every stop but before the race's end, as the
+// race ends and its results wait runs, or after the results wait. Every other station ranks the host
+// out, behind the finishers with the slowest finisher's time added to its total, and so does station 2.
+TEST_F(NetResults, ADeathHeardAfterTheRacesFramesRanksThePlayerOutWithItsPenalty) {
+  enum TWhen { kBeforeTheRaceEnd, kInTheResultsWait, kAfterTheResultsWait };
+  for (TWhen when : {kBeforeTheRaceEnd, kInTheResultsWait, kAfterTheResultsWait}) {
+    SCOPED_TRACE(when == kBeforeTheRaceEnd   ? "before the race's end"
+                 : when == kInTheResultsWait ? "in the results wait"
+                                             : "after the results wait");
+    TearDown();
+    SetUp();
+    gResultsLink->stations = 3;
+    gNetGameType = 1;
+    gNetLocalPlayer = 2;
+    HearTheDealOfThree();
+    NetSenderStarts(1, kNetObjectChannel);  // the host's setPlayer of the race
+    Receive(3, ">");
+    TNetworkManager::gameInit();
+    Receive(1, "#30000 0 0 30000 0 0");
+    Receive(3, "#80000 0 0 80000 0 0");
+    const auto hostDies = [] { NetReceiveEvent(1, 1, kGameEventDead, 1, 0); };
+    if (when == kBeforeTheRaceEnd) hostDies();
+    gNetRaceCompleted = 1;
+    TNetworkManager::endGame();
+    if (when == kInTheResultsWait) hostDies();
+    TNetworkManager::sendLocalResults(70000);
+    if (when == kAfterTheResultsWait) hostDies();
+    EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 70000", "Third 80000", "Host 30000"}));
+    EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 70000", "Third 80000", "Host 110000"}));
+  }
+}
+
 // Station 2's player quits the race before its end (LooseRace): its results say no race time, which
 // every other station ranks out of the race, whether or not its death has come, and its own screen
 // shows its row without one. The time it had raced ranked it first.

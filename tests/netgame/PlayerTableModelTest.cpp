@@ -81,6 +81,9 @@ constexpr uint32_t kHost = 1;
 //   P       this station stops racing (stopRace)
 //   E W     its race ends (endGame, then sendLocalResults); W: its player finished, and it waits
 //           for the others' results, the steps up to D coming while it waits
+//   X       right after a "go" wait: the race's first frame, where a script quits the race (StopRace,
+//           then LooseRace: its race ends unfinished) in answer to the first death the frame applies
+//           (race event 1), or after the frame when it applies none
 //   V       a station's player is dead: the game event, under the number (bytes) the race's deal gave
 //           its sender, as every event of a station carries its own player's number
 //   U       a station's burst of other game events (its pod taking the flag), as many as bytes says
@@ -189,6 +192,9 @@ constexpr const char* kJoinBeforeTheDeal = "a join let in heard in the host's ra
 constexpr const char* kStartRanOut = "a client's race start ran out waiting for the deal that had not told its number";
 constexpr const char* kNeverCame = "a join let in that never came gave its place back ";
 constexpr const char* kFlood = "a station's flags taken past the bound of its entries that wait";
+constexpr const char* kEndedInItsFrame =
+    "a race ended by a script inside its frame's events, the next race's deal and events waiting";
+constexpr const char* kDeathAfterTheWait = "a death heard after the station's results wait, its results screen showing";
 
 // The host's messages of each of its race starts, to whom (0 for all).
 using Deals = std::vector<std::vector<std::pair<uint32_t, std::string>>>;
@@ -231,7 +237,7 @@ bool NameSender(const Deals& deals, Step& step) {
 // start says.
 class World {
  public:
-  explicit World(uint32_t seed) : rng_(seed), joinRng_(seed), floodRng_(seed) {}
+  explicit World(uint32_t seed) : rng_(seed), joinRng_(seed), floodRng_(seed), quitRng_(seed) {}
 
   std::map<uint32_t, std::vector<Step>> Generate() {
     views_[kHost].phase = kRoom;
@@ -534,6 +540,13 @@ class World {
     Add(station, {'D'});
     v.inCall = false;
     v.phase = kRacing;
+    // (A client may quit in the race's first frame, its script ending the race as the frame applies
+    // the deaths heard in the "go" wait: more often with the next race's deal held.)
+    // (Drawn apart, so that a sequence's other draws stay those of a client that races on.)
+    if (station == kHost || std::uniform_int_distribution<int>(1, 100)(quitRng_) > (v.nextRaces.empty() ? 3 : 100)) return;
+    v.stopped[v.race].insert(station);
+    SendAll(station, Said(station, "["));
+    End(station, false, 'X');
   }
   // The wait the station is in runs out, a station slow or absent.
   void RunOut(uint32_t station) {
@@ -622,9 +635,9 @@ class World {
   }
   // The race ends: a player that did not finish is dead for the others, every station is back in
   // the room and sends its results; a finisher waits for the others'.
-  void End(uint32_t station, bool finished) {
+  void End(uint32_t station, bool finished, char kind = 0) {
     View& v = views_[station];
-    Add(station, {finished ? 'W' : 'E'});
+    Add(station, {kind ? kind : finished ? 'W' : 'E'});
     if (v.race == v.unsaid) {
       SendAll(station, {'A', station, Status(station)});
       return RaceOver(station);
@@ -857,7 +870,7 @@ class World {
     Progress(kHost);
   }
 
-  std::mt19937 rng_, joinRng_, floodRng_;
+  std::mt19937 rng_, joinRng_, floodRng_, quitRng_;
   int now_ = 0, seq_ = 0, races_ = 0;
   // next_: the next station to join; asking_: the station asking to join now, 0 for none; admitting_:
   // the stations let in whose join the host has not heard yet.
@@ -921,6 +934,9 @@ class StationRun {
   void CheckDeal();
   void CheckClientTable();
   void CheckResultsScreen(uint32_t sender, const std::string& results);
+  void CheckDeadRankedOut();
+  // The race this frame applies the events of ends in it, at its first death (X).
+  void EndInFrame(bool atDeath);
   void Check();
 
   uint32_t self_;
@@ -996,6 +1012,8 @@ class StationRun {
   // next race start (0 for none), and that race's deal: station -> number.
   int screenRace_ = 0;
   std::map<uint32_t, int32_t> screenDeal_;
+  // The next frame's first death ends the race (X).
+  bool endAtDeath_ = false;
 };
 
 class TModelLink : public TFakeNetLink {
@@ -1084,6 +1102,7 @@ void StationRun::Lost(uint8_t player) {
 // A death or a respawn reaches the race it was sent for, under the number its sender had there; the
 // flags taken too.
 void StationRun::EventApplied(const TGameEvent& event) {
+  if (!loaded) return Fail("a game event applied after its race ended in the frame applying it");
   const uint8_t player = event.player;
   if (event.kind != kGameEventDead) {
     if (++flagsApplied_[{race_, player}] > flagsHeard_[{race_, player}])
@@ -1091,6 +1110,12 @@ void StationRun::EventApplied(const TGameEvent& event) {
     return;
   }
   LifeApplied(player, true);
+  {
+    // As the race world applies a death: the player is out of the race.
+    std::lock_guard lock(gNetTablesLock);
+    gNetPlayers[player - 1].out = 1;
+  }
+  if (std::exchange(endAtDeath_, false)) EndInFrame(true);
 }
 
 int StationRun::FlagsMayGo(int race, int32_t player) {
@@ -1125,7 +1150,24 @@ void StationRun::Called(uint32_t classID, const char* method, Message& arguments
 }
 
 // Each respawn heard acts once.
-void StationRun::Respawned(int32_t player) { LifeApplied(player, false); }
+void StationRun::Respawned(int32_t player) {
+  if (!loaded) return Fail("a respawn applied after its race ended in the frame applying it");
+  LifeApplied(player, false);
+}
+
+void StationRun::EndInFrame(bool atDeath) {
+  // What the next race is owed as this one ends, its deal held, the frame must leave to that race.
+  bool nextOwed = false;
+  for (const auto& [race, players] : lives_)
+    for (const auto& [player, lives] : players) nextOwed |= race > race_ && !lives.deaths.empty();
+  for (const auto& [key, heard] : flagsHeard_) nextOwed |= key.first > race_ && heard > flagsApplied_[key];
+  const bool dealHeld = std::any_of(heldDeal_.begin(), heldDeal_.end(), [](const Step& m) { return m.bytes[0] == '!'; });
+  if (atDeath && nextOwed && dealHeld) gOrders[kEndedInItsFrame]++;
+  stopped_[race_].insert(self_);
+  TNetworkManager::stopRace();
+  size_t unused = 0;
+  EndRace(unused, false);
+}
 
 void StationRun::CheckDeal() {
   // The players dealt are the stations there, numbered from 1, on distinct grid places; a station let
@@ -1163,6 +1205,28 @@ void StationRun::CheckResultsScreen(uint32_t sender, const std::string& results)
       return;
     }
   Fail(who + "'s results heard after the results wait have no row on the results screen");
+}
+
+// On a race's results screen a player whose death was heard in that race ranks behind every player
+// that finished it, however late the death came: as on every station whose frames applied it.
+void StationRun::CheckDeadRankedOut() {
+  if (!screenRace_) return;
+  TNetworkManager::computeRaceRanking();
+  int dead = 0;
+  for (uint32_t row = 0; TNetworkManager::getResult(row); ++row) {
+    const int32_t player = static_cast<int32_t>(TNetworkManager::_nRanks[row]) + 1;
+    uint32_t station = 0;
+    for (const auto& [s, number] : screenDeal_)
+      if (number == player) station = s;
+    const auto lives = lives_[screenRace_].find(player);
+    if (lives != lives_[screenRace_].end() && lives->second.deathsHeard > 0) {
+      dead = player;
+    } else if (dead && station && !left_.count(station) && results_[screenRace_].count(station) &&
+               gNetResult.raceTime > 0) {
+      return Fail("player " + std::to_string(dead) + ", dead in race " + std::to_string(screenRace_) +
+                  ", ranks ahead of player " + std::to_string(player) + ", who finished it");
+    }
+  }
 }
 
 void StationRun::CheckClientTable() {
@@ -1297,6 +1361,10 @@ void StationRun::Apply(const Step& step) {
       Lives& lives = lives_[step.race][player];
       lives.deaths.push_back(lives.respawnsHeard);
       ++lives.deathsHeard;
+      if (step.race == screenRace_) {
+        gOrders[kDeathAfterTheWait]++;
+        CheckDeadRankedOut();
+      }
       break;
     }
     case 'Y':
@@ -1387,6 +1455,7 @@ void StationRun::EndRace(size_t& index, bool finished) {
         Fail("the results wait ended without station " + std::to_string(station) + "'s results");
     screenRace_ = race_;
     screenDeal_ = dealOf_;
+    CheckDeadRankedOut();
   } else {
     end();
   }
@@ -1496,6 +1565,13 @@ std::string StationRun::Go() {
       loaded = true;
     } else if (step.kind == 'G') {
       Blocking(index, [] { TNetworkManager::readyToPlay(0); });
+      if (index == steps_.size()) break;  // it left while it waited
+      // (Its first frame may end it.)
+      if (index + 1 < steps_.size() && steps_[index + 1].kind == 'X') {
+        ++index;
+        ++applied_;
+        endAtDeath_ = true;
+      }
     } else if (step.kind == 'E' || step.kind == 'W') {
       EndRace(index, step.kind == 'W');
     } else {
@@ -1503,12 +1579,14 @@ std::string StationRun::Go() {
     }
     if (loaded) {
       TNetworkManager::update();
-      if (!unsaid_)
+      if (std::exchange(endAtDeath_, false)) EndInFrame(false);
+      // (Its race ended in the frame: what it still owed goes with it.)
+      if (loaded && !unsaid_)
         for (const auto& [player, lives] : lives_[race_]) {
           if (!lives.deaths.empty()) Fail("a player's death heard for the race never reached it");
           if (!lives.respawns.empty()) Fail("a player's respawn heard for the race never reached it");
         }
-      if (!unsaid_)
+      if (loaded && !unsaid_)
         for (const auto& [key, heard] : flagsHeard_)
           if (key.first == race_ && flagsApplied_[key] < heard - FlagsMayGo(key.first, key.second))
             Fail("a flag taken heard for the race never reached it");
@@ -1605,7 +1683,7 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
         kHeldPastTheBuffer + std::string("while racing the race before"), std::string(kResultsAfterTheWait),
         std::string(kStartRanOut), std::string(kSatOut) + "its race start running out", kJoinBeforeTheDeal,
         kNeverCame + std::string("in the host's room"), kNeverCame + std::string("as the host's race start waited for it"),
-        kFlood,
+        kFlood, kEndedInItsFrame, kDeathAfterTheWait,
         "a join refused before the host's deal", "a join refused in the host's room"})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
 }

@@ -520,9 +520,9 @@ TEST_F(SessionMessages, ARespawnWaitsForTheFrameAndComesOnceForEachHeard) {
   EXPECT_TRUE(revived.empty());
   TGameEvent events[kGameEventRingSize];
   uint16_t respawns = 0;
-  const uint64_t heard = NetEventsHeard();
+  const TNetFrameEvents frame = NetFrameEvents();
   std::vector<uint16_t> buffers;
-  while (NetTakeEvents(heard, events, &respawns) > 0 || respawns) {
+  while (NetTakeEvents(frame, events, &respawns) > 0 || respawns) {
     buffers.push_back(respawns);
     handler->applyResurrections(respawns);
   }
