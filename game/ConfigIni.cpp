@@ -11,6 +11,7 @@
 #include "core/DebugLog.h"
 #include "core/VideoSettings.h"
 #include "os/Path.h"
+#include "os/PlayerFolders.h"
 #include "os/SaveFiles.h"
 
 std::string gPlayerConfigIni;
@@ -68,8 +69,7 @@ int ReadConfigIni() {
 int WriteConfigIni() {
   if (gPlayerConfigIni.empty()) return 0;
   const std::filesystem::path path(gPlayerConfigIni);
-  std::error_code failed;
-  std::filesystem::create_directories(path.parent_path(), failed);
+  os::MakePrivateFolders(path.parent_path());
   const std::string written = gPlayerConfigIni + ".tmp";
   {
     std::ofstream out(written, std::ios::trunc);

@@ -1,6 +1,5 @@
 #include "game/GameMain.h"
 
-#include <filesystem>
 #include <new>
 
 #include "netgame/TNetworkManager.h"
@@ -23,6 +22,7 @@
 #include "netgame/TNetworkManager.h"
 #include "os/Window.h"
 #include "os/Path.h"
+#include "os/PlayerFolders.h"
 #include "os/ProgramInstance.h"
 #include "physics/TPhyWorld.h"
 #include "race/TEntityManager.h"
@@ -55,10 +55,9 @@ int InitGame() {
   gFileInterface = gfx::GetFileFunctions();
   if (!(gTScriptManager = new (std::nothrow) TScriptManager)) return 0;
   if (!(gTPhyWorld = new (std::nothrow) TPhyWorld)) return 0;
-  std::error_code ignored;
   // The data root's save folder is made as "Save" (the game's paths find it whatever its case).
   // The player's own one is a path on disk, whose folders above it may be missing too.
-  std::filesystem::create_directories(gSaveFolder == "SAVE" ? os::ResolvePath("Save") : gSaveFolder, ignored);
+  os::MakePrivateFolders(gSaveFolder == "SAVE" ? os::ResolvePath("Save") : gSaveFolder);
   if (!gTInput &&
       !(gTInput = new (std::nothrow) TInputPC(os::ProgramInstance(), gHWnd ? gHWnd->NativeHandle() : nullptr)))
     return 0;

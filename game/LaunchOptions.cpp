@@ -97,7 +97,9 @@ std::string LaunchHelp() {
          "                        the data folder's config.ini is read\n"
          "  pad mappings          gamecontrollerdb.txt in the same folder, beside SDL's own list\n"
          "                        and SDL_GAMECONTROLLERCONFIG\n"
-         "  single-copy lock      $XDG_RUNTIME_DIR, else the folder that holds the saves' folder\n";
+         "  single-copy lock      skyvolta3.lock beside the saves' folder\n"
+         "Saves an earlier run kept in the data folder's SAVE are copied to the player's folder\n"
+         "once, when it does not exist yet.\n";
 }
 
 const char* LaunchVersion() { return SV_VERSION; }
@@ -110,6 +112,13 @@ std::filesystem::path FindDataFolder(const std::string& given, const std::filesy
 
 bool EnterDataFolder(const std::filesystem::path& folder, std::string* error) {
   DIR* listing = opendir(folder.c_str());
+  // A folder without the game's data would run a game of nothing: a black window for ever.
+  if (listing && !HoldsMainArchive(folder)) {
+    closedir(listing);
+    *error = "the data folder '" + folder.string() + "' holds no game data (no readable BIGFILES/DATA.BFZ); " +
+             "give the folder of the game's data with --data DIR";
+    return false;
+  }
   if (!listing || chdir(folder.c_str()) != 0) {
     *error = "the data folder '" + folder.string() + "' cannot be read (" + std::strerror(errno) +
              "); give the folder of the game's data with --data DIR";
@@ -125,17 +134,4 @@ void UsePlayerFolders() {
   gSaveFolder = saves.string();
   gPlayerConfigIni = (os::PlayerConfigFolder(kProgram) / "config.ini").string();
   input::SetPadMappingFile((os::PlayerConfigFolder(kProgram) / "gamecontrollerdb.txt").string());
-  // The game used to keep its saves in the data folder (a build's game folder): the player's
-  // folder starts as a copy of them, so that no profile or best time is lost. The copy is made
-  // beside it and renamed into place whole; one cut short is made again at the next start.
-  std::error_code ignored, failed;
-  const std::string old = os::ResolvePath("SAVE");
-  if (std::filesystem::exists(saves, ignored) || !std::filesystem::is_directory(old, ignored)) return;
-  std::filesystem::path copy = saves;
-  copy += ".copying";
-  std::filesystem::remove_all(copy, ignored);
-  std::filesystem::create_directories(copy, failed);
-  if (!failed) std::filesystem::copy(old, copy, std::filesystem::copy_options::recursive, failed);
-  if (!failed) std::filesystem::rename(copy, saves, failed);
-  if (failed) std::filesystem::remove_all(copy, ignored);
 }

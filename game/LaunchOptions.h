@@ -29,9 +29,9 @@ const char* LaunchVersion();
 std::filesystem::path FindDataFolder(const std::string& given, const std::filesystem::path& programFolder);
 
 // Makes the data folder the current directory, which the game's paths are relative to. False,
-// with the reason in `error`, when it cannot be read.
+// with the reason in `error`, when it cannot be read or holds no main archive (BIGFILES\DATA.BFZ).
 bool EnterDataFolder(const std::filesystem::path& folder, std::string* error);
 
 // Points the saves and config.ini at the player's own folders, out of the data folder (the
-// current directory), whose own saves an earlier run kept there become the player's first ones.
+// current directory). TakePlayersFiles brings over the saves an earlier run kept there.
 void UsePlayerFolders();

@@ -1,5 +1,6 @@
 #include "render/AtomicRenderModes.h"
 #include "render/RenderPasses.h"
+#include "game/NoticeLine.h"
 #include "game/RenderWorldWithout.h"
 #include "render/SortedPass.h"
 #include "render/TRenderEngine.h"
@@ -56,6 +57,7 @@ int TRenderEngine::RenderMenu() {
   }
   if (gfx::CameraBeginUpdate(camera)) {
     DrawTexts();
+    QueueNoticeLine();
     if (gTText) gTText->PrintTextOnCamera(interfaceCamera);
     gfx::CameraEndUpdate(camera);
   }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "game/LaunchOptions.h"
+#include "game/PlayersSaves.h"
 #include "game/WinMain.h"
-#include "os/InstanceLock.h"
 #include "os/PlayerFolders.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +26,5 @@ int main(int argc, char** argv) {
   }
   UsePlayerFolders();
   gDemoRaceFrames = options.demoRaceFrames;
-  const bool alone = os::AcquireInstanceLock("skyvolta3");
-  return WinMain(alone ? 0 : 1);
+  return WinMain(TakePlayersFiles() ? 0 : 1);
 }

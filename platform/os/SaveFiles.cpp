@@ -23,14 +23,6 @@ bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
   return true;
 }
 
-bool SyncPath(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags);
-  if (fd < 0) return false;
-  const bool ok = fsync(fd) == 0;
-  close(fd);
-  return ok;
-}
-
 }  // namespace
 
 std::vector<std::string> ListFolderFiles(std::string_view gameFolder, std::string_view suffix) {
@@ -49,13 +41,21 @@ std::vector<std::string> ListFolderFiles(std::string_view gameFolder, std::strin
   return names;
 }
 
+bool FlushToDisk(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
 bool ReplaceFile(std::string_view writtenGamePath, std::string_view gamePath) {
   const std::string from = ResolvePath(writtenGamePath);
   const std::string to = ResolvePath(gamePath);
-  if (!SyncPath(from, O_RDONLY) || std::rename(from.c_str(), to.c_str()) != 0) return false;
+  if (!FlushToDisk(from) || std::rename(from.c_str(), to.c_str()) != 0) return false;
   // The folder holds the rename: flush it too, or a crash could bring the old entry back.
   const std::string folder = std::filesystem::path(to).parent_path().string();
-  SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+  FlushToDisk(folder.empty() ? "." : folder);
   return true;
 }
 

@@ -14,6 +14,10 @@ std::vector<std::string> ListFolderFiles(std::string_view gameFolder, std::strin
 // the disk, then it is renamed over the old one, so that a crash leaves either file whole.
 bool ReplaceFile(std::string_view writtenGamePath, std::string_view gamePath);
 
+// Flushes a file's data, or a folder's names, to the disk; false when it cannot be opened or
+// flushed. Takes a path on disk.
+bool FlushToDisk(const std::string& path);
+
 bool RemoveFile(std::string_view gamePath);
 bool FileExists(std::string_view gamePath);
 

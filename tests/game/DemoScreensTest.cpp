@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "core/NameHash.h"
+#include "core/PlayerNotices.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
 #include "game/DemoGame.h"
 #include "game/DemoRaceFixture.h"
 #include "game/MenuScreen.h"
+#include "game/NoticeLine.h"
 #include "game/ScriptEval.h"
 #include "platform/gfx/Font2d.h"
 
@@ -173,6 +175,33 @@ TEST_F(DemoScreens, TheControlsPanelKeepsItsColumnsApartWithAPad) {
     EXPECT_LE(end, p.x < secondColumn ? secondColumn - 8 : 640) << p.text;
     EXPECT_GE(p.size, 9) << p.text << " is too small to read";
   }
+}
+
+// What the player was told (a save that could not be copied) stands at the foot of the menus,
+// within the screen, for a few seconds from its first picture, and then goes.
+TEST_F(DemoScreens, WhatThePlayerIsToldStandsAtTheFootOfTheMenusForAFewSecondsThenGoes) {
+  testing::internal::CaptureStderr();
+  TellPlayer("the saves were not copied: '/old/SAVE/2.sav' could not be read");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "skyvolta3: the saves were not copied: '/old/SAVE/2.sav' could not be read\n");
+  auto shown = [] {
+    gTText->ClearTexts();
+    QueueNoticeLine();
+    std::vector<TPrinted> printed;
+    for (auto* n = gTText->queue.head; n; n = n->next)
+      printed.push_back({n->value.text ? n->value.text : "", n->value.x, n->value.y, n->value.size});
+    gTText->ClearTexts();
+    return printed;
+  };
+  for (int second = 0; second < 8; ++second) {
+    const std::vector<TPrinted> printed = shown();
+    ASSERT_EQ(printed.size(), 1u) << second;
+    EXPECT_NE(printed[0].text.find("2.sav' could not be read"), std::string::npos);
+    ExpectLinesApart(printed);
+    clock.Advance(1000);
+  }
+  EXPECT_TRUE(shown().empty());
+  EXPECT_TRUE(PendingNotices().empty());
 }
 
 }  // namespace

@@ -4,13 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "frontend/TBackupPC.h"
-#include "game/ConfigIni.h"
 #include "game/LaunchOptions.h"
 #include "support/TempDir.h"
 
@@ -68,7 +64,7 @@ TEST(LaunchOptions, HelpNamesEveryOptionAndThePlayersFolders) {
   unsetenv("XDG_DATA_HOME");
   unsetenv("XDG_CONFIG_HOME");
   for (const char* part : {"--data DIR", "--demo-race FRAMES", "--help", "--version", "/data/home/skyvolta3/SAVE",
-                           "/config/home/skyvolta3/config.ini", "XDG_RUNTIME_DIR"})
+                           "/config/home/skyvolta3/config.ini", "skyvolta3.lock"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
@@ -83,8 +79,8 @@ TEST(DataFolder, BesideTheProgramElseTheInstallsGamesShareFolderUnlessGiven) {
   EXPECT_EQ(FindDataFolder("/elsewhere", build.Path()), "/elsewhere");
 }
 
-TEST(DataFolder, OnlyAFolderThatCanBeReadIsEntered) {
-  testsupport::TempDir dir;
+TEST(DataFolder, OnlyAFolderThatCanBeReadAndHoldsTheMainArchiveIsEntered) {
+  testsupport::TempDir dir, empty;
   const std::filesystem::path before = std::filesystem::current_path();
   const std::filesystem::path file = dir.Write("not-a-folder", "x");
   for (const std::filesystem::path& bad : {dir.Path() / "missing", file}) {
@@ -95,36 +91,13 @@ TEST(DataFolder, OnlyAFolderThatCanBeReadIsEntered) {
     EXPECT_EQ(std::filesystem::current_path(), before);
   }
   std::string error;
+  EXPECT_FALSE(EnterDataFolder(empty.Path(), &error));
+  EXPECT_NE(error.find("'" + empty.Path().string() + "' holds no game data"), std::string::npos) << error;
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  dir.Write("bigfiles/data.bfz", "archive");  // found whatever its case, as every game path
   EXPECT_TRUE(EnterDataFolder(dir.Path(), &error)) << error;
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.Path()));
   std::filesystem::current_path(before);
-}
-
-// Saves an earlier run kept in the data folder become the player's first ones, copied whole once:
-// a copy cut short is made again, and the player's own folder, once there, is never overwritten.
-TEST(PlayerFolders, TheDataFoldersSavesBecomeThePlayersFirstOnes) {
-  testsupport::TempDir data, home;
-  data.Write("Save/1.sav", "profile");
-  data.Write("Save/game.dat", "best times");
-  const std::filesystem::path saves = home.Path() / "skyvolta3/SAVE";
-  home.Write("skyvolta3/SAVE.copying/game.dat", "half");  // a copy cut short by a crash
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(data.Path());
-  setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
-  UsePlayerFolders();
-  data.Write("Save/1.sav", "changed since");
-  UsePlayerFolders();
-  unsetenv("XDG_DATA_HOME");
-  std::filesystem::current_path(before);
-  gSaveFolder = "SAVE";
-  gPlayerConfigIni.clear();
-  auto read = [](const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  EXPECT_EQ(read(saves / "1.sav"), "profile");
-  EXPECT_EQ(read(saves / "game.dat"), "best times");
-  EXPECT_FALSE(std::filesystem::exists(home.Path() / "skyvolta3/SAVE.copying"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +21,7 @@ namespace {
 
 TEST(InstanceLock, ASecondCopyFindsTheLockTaken) {
   testsupport::TempDir dir;
-  setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+  setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
   ASSERT_TRUE(os::AcquireInstanceLock("sv3-test"));
   EXPECT_TRUE(os::AcquireInstanceLock("sv3-test"));  // this copy holds it already
   const pid_t child = fork();
@@ -35,32 +37,43 @@ TEST(InstanceLock, ASecondCopyFindsTheLockTaken) {
   if (after == 0) _exit(os::AcquireInstanceLock("sv3-test") ? 1 : 0);
   waitpid(after, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 1) << "released: the next copy runs";
-  unsetenv("XDG_RUNTIME_DIR");
+  unsetenv("XDG_DATA_HOME");
 }
 
-// Without a runtime folder (no login session) the lock lives in the player's data folder, made on
-// first use: not in the shared temporary folder, where another account could take it first.
-TEST(InstanceLock, WithoutARuntimeFolderTheLockIsInThePlayersDataFolder) {
-  testsupport::TempDir data;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string savedRuntime = runtime ? runtime : "";
+// One lock per player, beside the saves it guards in the player's data folder (made on first use,
+// the player's alone): a copy started from a desktop session, which has a runtime folder, and one
+// from a bare terminal, which has none, take the same lock, and a runtime folder that others can
+// write (/tmp) holds none.
+TEST(InstanceLock, TheSameLockWhateverTheRuntimeFolder) {
+  testsupport::TempDir data, runtime;
+  const char* kept = std::getenv("XDG_RUNTIME_DIR");
+  const std::string keptRuntime = kept ? kept : "";
   unsetenv("XDG_RUNTIME_DIR");
   setenv("XDG_DATA_HOME", (data.Path() / "share").c_str(), 1);
   const std::string path = os::InstanceLockPath("sv3-test");
   EXPECT_EQ(path, (data.Path() / "share/sv3-test/sv3-test.lock").string());
+  for (const char* folder : {runtime.Path().c_str(), "/tmp"}) {
+    setenv("XDG_RUNTIME_DIR", folder, 1);
+    EXPECT_EQ(os::InstanceLockPath("sv3-test"), path) << folder;
+  }
+  unsetenv("XDG_RUNTIME_DIR");
   ASSERT_TRUE(os::AcquireInstanceLock("sv3-test"));
   EXPECT_TRUE(std::filesystem::exists(path));
+  struct stat st{};
+  ASSERT_EQ(stat((data.Path() / "share/sv3-test").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
   const pid_t child = fork();
   if (child == 0) {
     os::ReleaseInstanceLock();
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     _exit(os::AcquireInstanceLock("sv3-test") ? 1 : 0);
   }
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the second copy must be refused";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy with a runtime folder must be refused";
   os::ReleaseInstanceLock();
   unsetenv("XDG_DATA_HOME");
-  if (runtime) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  if (kept) setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
 }
 
 TEST(PlayerFolders, TheXdgFoldersWhenSetAndAbsoluteElseTheHomesOwn) {
@@ -87,6 +100,13 @@ TEST(PlayerFolders, TheXdgFoldersWhenSetAndAbsoluteElseTheHomesOwn) {
   }
   unsetenv("XDG_DATA_HOME");
   unsetenv("XDG_CONFIG_HOME");
+  // A relative HOME would put the player's files below the folder the game runs in (its data):
+  // the account's own folder is taken instead.
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  setenv("HOME", "relative/home", 1);
+  EXPECT_EQ(os::PlayerDataFolder("skyvolta3"), std::filesystem::path(account->pw_dir) / ".local/share/skyvolta3");
+  EXPECT_EQ(os::PlayerConfigFolder("skyvolta3"), std::filesystem::path(account->pw_dir) / ".config/skyvolta3");
   home ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
 }
 
