@@ -20,6 +20,8 @@ build="$root/build/play"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_TESTS=ON -DSV_BENCH=ON -DSV_WERROR=ON \
   -DSV_LINE_TABLES=ON -DSV_GAME_DIR="$root/build/game" >/dev/null
 $configure_only && exit 0
-cmake --build "$build" -j "${SV_JOBS:-$(nproc)}" --target skyvolta3
+# The files that installing the build copies beside the program (icons, manual page) are made
+# too, so that the README's install line works on this build as it stands.
+cmake --build "$build" -j "${SV_JOBS:-$(nproc)}" --target skyvolta3 sv_install_files
 cd "$root/build/game"
 exec ./skyvolta3
