@@ -31,7 +31,7 @@ constexpr bool Counted() {
 static_assert(Counted<TGameTopCalls, 5>());
 static_assert(Counted<TRenderCallbacks, 6>());
 static_assert(Counted<TSoundHooks, 6>());
-static_assert(Counted<TNetRaceHooks, 11>());
+static_assert(Counted<TNetRaceHooks, 12>());
 
 struct Check {
   const char* name;
@@ -78,6 +78,7 @@ int CheckServiceHooks() {
       {"gNetRaceHooks.playerLost", gNetRaceHooks.playerLost != nullptr},
       {"gNetRaceHooks.raceStopped", gNetRaceHooks.raceStopped != nullptr},
       {"gNetRaceHooks.serverDropped", gNetRaceHooks.serverDropped != nullptr},
+      {"gNetRaceHooks.raceNotStarted", gNetRaceHooks.raceNotStarted != nullptr},
       {"gNetRaceHooks.modeState", gNetRaceHooks.modeState != nullptr},
       {"gNetRaceHooks.stopTextGrab", gNetRaceHooks.stopTextGrab != nullptr},
       {"gNetRaceHooks.resetChat", gNetRaceHooks.resetChat != nullptr},

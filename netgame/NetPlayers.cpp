@@ -312,6 +312,17 @@ TNetOwedStarts NetTakeOwedStarts() {
   return owed;
 }
 
+int32_t NetTakeUnsaidStart() {
+  std::lock_guard lock(gNetTablesLock);
+  if (gRaceOn || !gDealStartedEarly) return 0;
+  const auto owed = std::find_if(gUnstartedDeals.begin(), gUnstartedDeals.end(),
+                                 [](const auto& deal) { return deal.first == gDealStartedEarly; });
+  if (owed == gUnstartedDeals.end()) return 0;
+  const int32_t player = owed->second;
+  gUnstartedDeals.erase(owed);
+  return player;
+}
+
 void NetHostStartSent() {
   std::lock_guard lock(gNetTablesLock);
   gHostStarting = false;

@@ -87,9 +87,10 @@ struct TNetDealtPlayer {
 //     starts the race of the last deal (NetDealtHere, NetTakeOwedStarts). A race start that comes
 //     while a deal is being heard waits for that deal's "!", and starts its race; should that wait
 //     run out before the deal has given the station its number, it says no start of that race (nor
-//     anything of it: its stop, death, results), owes it as a failed start under the number once
-//     heard, and the deal's "!", heard after that race has run, starts it no second time
-//     (NetDealEnds).
+//     anything of it: its stop, death, results, events, motion) and does not race it, its first frame
+//     ending it as lost; it owes it as a failed start under the number, said as soon as the number is
+//     heard (NetTakeUnsaidStart), and the deal's "!", heard after that race has run, starts it no
+//     second time (NetDealEnds).
 //   - No station hears the start of a race it was not dealt into: the host refuses a join from its
 //     deal until its own setPlayer has gone out and every station it dealt into that race has said
 //     ">" or left (a stop comes after a ">"; NetStartUnderWay). A station sends its ">" and its
@@ -179,13 +180,17 @@ void NetDealtHere(int32_t player);
 // number each deal gave it (one start per dealt race): a failed start of each race of a deal taken
 // before it and never started, oldest first, and the start of this race, unless the race start's
 // wait for the deal being heard ran out before the deal gave this station its number ("*"): it then
-// says no start of this race now, and the deal's number, once heard, owes a failed start of it at
-// the next race start. None is owed afterwards.
+// says no start of this race now, and the deal's number, once heard, owes a failed start of it
+// (NetTakeUnsaidStart, or else the next race start). None is owed afterwards.
 struct TNetOwedStarts {
   std::vector<int32_t> skipped;
   bool numbered = true;
 };
 TNetOwedStarts NetTakeOwedStarts();
+// The number of the race this station started without saying so, its race start's wait having run out
+// before the deal gave it its number, once that number is heard and the race is over here: its failed
+// start is owed now, not at the next race start, and taken (0 while none is owed).
+int32_t NetTakeUnsaidStart();
 // The host's own setPlayer of the race it dealt has gone out.
 void NetHostStartSent();
 // On the host, the time a join let in has to come from its admission, on the session's clock

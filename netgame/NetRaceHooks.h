@@ -24,6 +24,9 @@ struct TNetRaceHooks {
   void (*raceStopped)() = nullptr;
   // The host left during the race: this station's race ends.
   void (*serverDropped)() = nullptr;
+  // This station's race start said no start of its race (its wait for the deal ran out before the
+  // deal gave it its number): it races nothing the others know of, and its race ends as lost.
+  void (*raceNotStarted)() = nullptr;
   // The game mode's state counter, which the host sends with "!".
   int32_t (*modeState)() = nullptr;
   // The input's text entry and chat, ended at the race start and end.

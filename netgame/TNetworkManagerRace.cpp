@@ -206,9 +206,20 @@ void TNetworkManager::update() {
     if (gNetRaceHooks.serverDropped) gNetRaceHooks.serverDropped();
     return;
   }
+  // A race started without a number says its failed start as soon as the number is heard, in the
+  // menus too: the others, who count this station one of that race's, end their race with its stop.
+  if (const int32_t player = NetTakeUnsaidStart()) SayStartFailed(player);
   // Respawns, as events, wait for the race's entities: one heard from the deal on, before this
   // station's race is loaded, is that race's.
   if (!gNetRaceHooks.raceLoaded || !gNetRaceHooks.raceLoaded()) return;
+  // A race this station never said it started is none of the others': it sends nothing of it (its
+  // events and motion would count, under its last race's number, in a race still on elsewhere) and
+  // does not race it.
+  if (!gNetRaceSaid) {
+    outgoingNext = 0;
+    if (NetRaceOn() && gNetRaceHooks.raceNotStarted) gNetRaceHooks.raceNotStarted();
+    return;
+  }
   gNetSessionHandler->applyLostPlayers();
   if (NetTakeRaceStopped()) {
     if (!gNetFlagStopwatch.stopped) gNetFlagStopwatch.Stop();

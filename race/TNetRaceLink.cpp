@@ -289,6 +289,14 @@ void ServerDropped() {
   if (gTInterfaceMenu) gTInterfaceMenu->SetInterface("Menu_Multi");
 }
 
+// This station's race start ran out before the deal gave it its number: the others race without
+// it, so it does not race. Its race ends as lost and the player is back in the game's room, where
+// the host's next race start reaches it.
+void RaceNotStarted() {
+  if (gTrack) gTrack->EndRace();
+  if (gTInterfaceMenu) gTInterfaceMenu->SetInterface("Menu_MultiRoom");
+}
+
 int32_t ModeState() { return gTGameMode ? gTGameMode->state : 0; }
 
 // A name or chat line being typed as the race starts is ended, without telling the menu's scripts.
@@ -312,6 +320,7 @@ void InstallNetRaceLink() {
   gNetRaceHooks.playerLost = PlayerLost;
   gNetRaceHooks.raceStopped = RaceStopped;
   gNetRaceHooks.serverDropped = ServerDropped;
+  gNetRaceHooks.raceNotStarted = RaceNotStarted;
   gNetRaceHooks.modeState = ModeState;
   gNetRaceHooks.stopTextGrab = StopTextGrab;
   gNetRaceHooks.resetChat = ResetChat;

@@ -21,6 +21,7 @@
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetWait.h"
 #include "netgame/TNetObjectClasses.h"
 #include "netgame/TNetObjects.h"
 #include "netgame/TNetSessionHandler.h"
@@ -759,6 +760,25 @@ TEST_F(NetRaceStation, AClientWhoseHostLeftEndsItsRaceAndGoesBackToTheNetworkMen
   EXPECT_EQ(TNetworkManager::isInitialized(), 0);
   EXPECT_EQ(gGameState, 1);
   EXPECT_EQ(EvalNumber("GetGlobalVariable('ServerDropped')"), 1);
+}
+
+// Station 2 starts its race as the host's next deal begins, and its wait for the rest of that deal
+// runs out before the deal gives it its number: the others race without it, so its first frame ends
+// its race as lost and brings the player back to the game's room, its pod sending nothing.
+TEST_F(NetRaceStation, AClientWhoseRaceStartRanOutBeforeItsNumberGoesBackToTheRoom) {
+  beforeStart = [] {
+    Receive(1, ":\x01\x01\x03\x01Host");  // the next deal's first infos
+    NetWaitRunOut();
+  };
+  StartNetworkRace(false);
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(gNetRaceSaid);
+  ASSERT_EQ(gGameState, 7);
+  const size_t sent = gPeer->sent.size();
+  Frames(2);
+  EXPECT_EQ(gGameState, 1);
+  EXPECT_STREQ(gTInterfaceMenu->currentInterface, "Menu_MultiRoom");
+  EXPECT_EQ(gPeer->sent.size(), sent) << "said something of a race it never said it started";
 }
 
 TEST_F(NetRaceStation, OnceEveryStationStoppedTheTrackHearsIt) {

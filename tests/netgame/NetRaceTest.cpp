@@ -990,8 +990,8 @@ TEST_F(NetRace, WhatIsHeldForTheNextRaceKeepsEveryDeathAndFlagWhateverItsNumber)
 }
 
 // The host's pod takes the flag 300 times, dies and comes back, while no frame of its race runs on
-// station 2: in its menus after the race before, in its wait at "go", or still racing the race
-// before. The race's next frame applies them all, the death before the respawn.
+// station 2: in its menus after the race before, in its race's first wait once loaded, or still
+// racing the race before. The race's next frame applies them all, the death before the respawn.
 TEST_F(NetRace, ADeathBehindMoreEventsThanTheBufferTakesActsInTheRacesFirstFrameBeforeItsRespawn) {
   // The deaths and respawns in the order they act, and the flags taken.
   static std::vector<std::string> done;
@@ -1025,19 +1025,19 @@ TEST_F(NetRace, ADeathBehindMoreEventsThanTheBufferTakesActsInTheRacesFirstFrame
          gGameState = 7;
          TNetworkManager::gameInit();
        }},
-      {"in the wait at go",
+      {"in the wait once its race is loaded, before the race's first frame",
        [&] {
          raceOneThenDealTwo();
          gGameState = 7;
          TNetworkManager::gameInit();
-         TNetworkManager::update();
+         // The burst comes as the wait has said its "?": no frame of race 2 has run.
          gClockedLink->said = [](const std::string& message) {
            if (message != "?") return;
            gClockedLink->said = nullptr;
            hostDiesBehindFlags();
            Hear(1, "?");
          };
-         TNetworkManager::readyToPlay(0);
+         TNetworkManager::readyToPlay(1);
          EXPECT_FALSE(gClockedLink->said) << "the wait said no \"?\"";
        }},
       {"racing the race before",
@@ -1392,6 +1392,53 @@ TEST_F(NetRace, ARaceStartInTheMiddleOfADealWaitsForItsEnd) {
   EXPECT_STREQ(gNetLocalPodName, "Player3");
   EXPECT_EQ(Describe(said), (std::vector<std::string>{"setPlayer 2", ">", "[", "<\x02", "event 0 2", "#0 0 0 0 0 0",
                                                       "setPlayer 3", ">"}));
+}
+
+// Station 2 (this one), dealt race 1 as player 2, sits it out and starts late, as the host's deal of
+// race 2 begins; its wait for the rest of that deal runs out before the deal gives it its number. It
+// says race 1's failed start and nothing of race 2, which it does not race: its first frame ends it as
+// lost, sending neither its pod's motion nor its events. The rest of the deal, heard then, makes it
+// player 3, and its next frame, in the menus, says race 2's failed start under that number at once,
+// so that the others, who count it one of race 2's players, end their race with its stop; the deal's
+// "!" does not start race 2 again.
+TEST_F(NetRace, ARaceStartedBeforeItsNumberCameIsNotRacedAndItsFailedStartIsSaidOnceTheNumberComes) {
+  ASSERT_NO_FATAL_FAILURE(Restart(2, 3));
+  static int notStarted = 0;
+  notStarted = 0;
+  gNetRaceHooks.raceNotStarted = [] {
+    ++notStarted;
+    // As the race world ends a race as lost.
+    TNetworkManager::endGame();
+    TNetworkManager::sendLocalResults(0);
+  };
+  HearTheDealOfThreeAs(2);
+  Hear(1, ":\x01\x01\x01\x01Host");  // race 2's deal begins
+  std::vector<TWord> said;
+  RecordWords(said);
+  NetWaitRunOut();
+  TNetworkManager::gameInit();
+  EXPECT_EQ(Describe(said), (std::vector<std::string>{"setPlayer 2", ">", "[", "<\x02", "event 0 2", "#0 0 0 0 0 0"}));
+  said.clear();
+  static std::vector<std::string> sent;
+  sent.clear();
+  NetObjects::SetCallHook([](uint32_t classID, const char* method, Message&) {
+    if (classID != kNetPlayerAttributesClassID) sent.emplace_back(method);  // its attributes: back in the room
+  });
+  TNetworkManager::addEvent({0, kGameEventModuleStart, {}});
+  TNetworkManager::update();
+  EXPECT_EQ(notStarted, 1) << "raced";
+  EXPECT_TRUE(sent.empty()) << "sent its motion or events of a race it never said it started";
+  EXPECT_TRUE(Describe(said).empty());
+
+  for (const char* message : {"*\x03\x03~d~", ":\x02\x03\x01\x02Three", ":\x03\x02\x01\x03Two", "!0"}) Hear(1, message);
+  RecordWords(said);
+  gGameState = 1;
+  TNetworkManager::update();
+  EXPECT_EQ(Describe(said), (std::vector<std::string>{"setPlayer 3", ">", "[", "<\x03", "event 0 3", "#0 0 0 0 0 0"}));
+  EXPECT_EQ(gNetSessionHandler->gameStateReceived, 0) << "race 2 started again";
+  said.clear();
+  TNetworkManager::update();
+  EXPECT_TRUE(Describe(said).empty()) << "said twice";
 }
 
 // Station 2 asks to join as the host's race start goes out: the host refuses it until its own

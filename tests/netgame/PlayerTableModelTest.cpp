@@ -606,10 +606,10 @@ class World {
     }
     if (v.race == v.unsaid) {
       // No number of its race's deal yet: it says no start of it and owes one, said as a failed start
-      // at its next race start; it says nothing of the race, which it quits.
+      // at its next race start; it says nothing of the race, which its first frame ends, as the game
+      // does (no step: the run's race world ends it).
       v.satOut.push_back(v.race);
-      Add(station, {'P'});
-      return End(station, false);
+      return End(station, false, '-');
     }
     SendAll(station, SetsPlayer(station));
     SendAll(station, Said(station, ">"));
@@ -637,7 +637,7 @@ class World {
   // the room and sends its results; a finisher waits for the others'.
   void End(uint32_t station, bool finished, char kind = 0) {
     View& v = views_[station];
-    Add(station, {kind ? kind : finished ? 'W' : 'E'});
+    if (kind != '-') Add(station, {kind ? kind : finished ? 'W' : 'E'});
     if (v.race == v.unsaid) {
       SendAll(station, {'A', station, Status(station)});
       return RaceOver(station);
@@ -1521,6 +1521,11 @@ std::string StationRun::Go() {
   gNetRaceHooks.playerLost = [](uint8_t player) { gRun->Lost(player); };
   gNetRaceHooks.stopTextGrab = [] { gRun->Seam(false); };
   gNetRaceHooks.raceStopped = [] { gRun->Stopped(); };
+  // As the race world ends a race this station never said it started, as lost.
+  gNetRaceHooks.raceNotStarted = [] {
+    size_t unused = 0;
+    gRun->EndRace(unused, false);
+  };
   gNetRaceHooks.applyEvent = [](const TGameEvent& event) { gRun->EventApplied(event); };
   gNetResurrectHook = [](const char* pod) { gRun->Respawned(NetPodPlayer(pod)); };
   std::snprintf(gNetLocalName, sizeof gNetLocalName, "S%u", self_);
@@ -1822,10 +1827,11 @@ TEST(PlayerTableModel, KeptSequencesKeepEveryStationsTableAndRaceWhole) {
            "M1:!0^2 Y1^2 U1:300:1^2 V1:1^2 P E S G M1:?^2 D P M1:[^2 E Q"},
       // Station 2 sits out race 1 (player 2) and starts late, as the deal of race 2 begins; its wait for
       // the rest of that deal, which makes it player 3, runs out. Its race start says race 1's failed
-      // start as player 2 and no start of race 2, whose deal, heard whole after that race, starts
-      // nothing; its race 3 start says race 2's failed start as player 3, then its start as player 2.
+      // start as player 2 and no start of race 2, which its first frame ends unraced; that deal, heard
+      // whole after that race, starts nothing; its race 3 start says race 2's failed start as player
+      // 3, then its start as player 2.
       {"a client's race start whose wait for the deal runs out", 2,
-       deal + "M1:!0^1 Y1^1 M1:?^1 Y3^1 M3:>^1 M3:?^1 M1:[^1 M3:[^1 M1:=\\x01 B T D P E "
+       deal + "M1:!0^1 Y1^1 M1:?^1 Y3^1 M3:>^1 M3:?^1 M1:[^1 M3:[^1 M1:=\\x01 B T D "
               "M1::\\x01\\x01\\x03\\x01S1 M1:=\\x02~m3~s~a~b~c~ M1::\\x02\\x03\\x03\\x02S3 "
               "M1:*\\x03\\x03~m2~s~a~b~c~ M1:=\\x03~m2~s~a~b~c~ M1::\\x03\\x02\\x03\\x03S2 M1:!0^2 "
               "Y1^2 M1:?^2 Y3^2 M3:>^2 M3:?^2 M1:[^2 M3:[^2 " +
