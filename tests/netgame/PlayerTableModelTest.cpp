@@ -994,8 +994,8 @@ class StationRun {
   std::map<std::pair<int, int32_t>, int> flagsHeard_, flagsApplied_;
   std::map<std::pair<int, int32_t>, uint32_t> playerStation_;
   std::map<uint32_t, std::map<int, size_t>> entriesHeard_;
-  // The flags of a race that may have gone: as many as its player's station's entries that may have
-  // waited at once exceed their bound.
+  // The flags of a race that may have gone: as many as its player's station's entries heard exceed
+  // their bound.
   int FlagsMayGo(int race, int32_t player);
   // On a client: the deals taken that dealt it in, and the starts it said (">"), one for each; what
   // it says in its race start, recording while it starts.
@@ -1119,11 +1119,10 @@ void StationRun::EventApplied(const TGameEvent& event) {
 }
 
 int StationRun::FlagsMayGo(int race, int32_t player) {
-  // (The entries of races gone have gone before: those of the race before, this one and the later
-  // ones may wait at once.)
+  // (Any of them, of a race gone too, may still wait as the flags come: the queue lets a race's
+  // entries go as a frame or its marks walk past them.)
   size_t waited = 0;
-  for (const auto& [r, entries] : entriesHeard_[playerStation_[{race, player}]])
-    if (r >= race - 1) waited += entries;
+  for (const auto& [r, entries] : entriesHeard_[playerStation_[{race, player}]]) waited += entries;
   return waited > kNetOwedPerStation ? static_cast<int>(waited - kNetOwedPerStation) : 0;
 }
 
