@@ -1,11 +1,13 @@
 #include "game/MessageLoop.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "core/AppState.h"
 #include "core/GameState.h"
 #include "core/VideoSettings.h"
+#include "game/DemoRaceSummary.h"
 #include "game/FramePacer.h"
 #include "game/GameFrame.h"
 #include "game/GameMain.h"
@@ -104,7 +106,12 @@ int MessageLoop() {
       }
       pacer.FrameBegun(TFramePacer::Clock::now());
       GameFrame();
-      if (gDemoRaceFrames > 0 && ++framesRun >= gDemoRaceFrames) gQuitRequested = 1;
+      if (gDemoRaceFrames > 0 && ++framesRun >= gDemoRaceFrames) {
+        // Said before the race is torn down with the game.
+        std::printf("%s\n", DemoRaceSummary(framesRun).c_str());
+        std::fflush(stdout);
+        gQuitRequested = 1;
+      }
     }
     if (gQuitRequested) {
       ExitGame();

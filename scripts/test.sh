@@ -138,8 +138,11 @@ rel="$root/build/play"
 cmake --build "$rel" -j "$jobs"
 
 # The play build installed into a temporary prefix and started from another folder as a player's
-# machine runs it, and its Debian package made and checked as a distribution takes one.
+# machine runs it, and its Debian package made and checked as a distribution takes one; first, the
+# install check shows on stand-ins of the game that it fails within its bounds, a stopped game
+# included.
 stage "install and package check"
+"$root/scripts/check-install.sh" --self-check
 "$root/scripts/check-install.sh" "$rel"
 "$root/scripts/check-package.sh" "$rel"
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "core/AppState.h"
@@ -223,7 +224,9 @@ TEST_F(Game, TheDemoRaceOptionEndsTheLoopAfterItsFrames) {
   });
   gQuitRequested = 0;
   gDemoRaceFrames = 3;
+  testing::internal::CaptureStdout();
   const int code = MessageLoop();
+  const std::string out = testing::internal::GetCapturedStdout();
   gDemoRaceFrames = 0;
   {
     std::lock_guard lock(mutex);
@@ -234,6 +237,8 @@ TEST_F(Game, TheDemoRaceOptionEndsTheLoopAfterItsFrames) {
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(closed) << "the loop ran on past its frames";
   EXPECT_EQ(gTInterfaceMenu, nullptr);
+  // Without an Arcade script no race began, which its last line says.
+  EXPECT_EQ(out, "skyvolta3: demo race: 3 frames, no race\n");
 }
 
 }  // namespace
