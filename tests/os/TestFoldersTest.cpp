@@ -6,53 +6,88 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "support/TempDir.h"
 
 namespace {
 
-TEST(TestFolders, TheOwnerIsReadOnlyFromATestFoldersName) {
-  struct Case {
-    const char* name;
-    pid_t owner;
-  };
-  const Case cases[] = {{"sv3-test-4242-a1B2c3", 4242}, {"sv3-test-a1B2c3", 0}, {"sv3-test-123456", 0},
-                        {"sv3-test--x", 0},              {"other-4242-a1B2c3", 0}};
-  for (const Case& c : cases) EXPECT_EQ(testsupport::TestFolderOwner(c.name), c.owner) << c.name;
-  testsupport::TempDir mine;
-  EXPECT_EQ(testsupport::TestFolderOwner(mine.Path().filename().string()), getpid());
+// A process that makes a folder (the path makeFolder returns; empty: none) and waits to be killed,
+// its path in *path once it is there.
+pid_t StartFolderOwner(const std::function<std::string()>& makeFolder, std::string* path) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  const pid_t owner = fork();
+  if (owner == 0) {
+    const std::string made = makeFolder() + "\n";
+    if (made.size() == 1 || write(pipeEnds[1], made.data(), made.size()) < 0) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  char c;
+  while (owner > 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n') *path += c;
+  close(pipeEnds[0]);
+  return owner;
+}
+
+void KillAndCollect(pid_t owner) {
+  kill(owner, SIGKILL);
+  int status = 0;
+  waitpid(owner, &status, 0);
 }
 
 // A node killed by its parent runs no destructor: its folder goes once the parent sweeps, and the
 // folders of processes still running stay.
 TEST(TestFolders, AKilledProcesssFolderGoesAndARunningOnesStays) {
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto* dir = new testsupport::TempDir;  // never destroyed, as in a killed process
-    const std::string path = dir->Path().string() + "\n";
-    if (write(pipeEnds[1], path.data(), path.size()) < 0) _exit(1);
-    pause();
-    _exit(0);
-  }
-  close(pipeEnds[1]);
   std::string path;
-  char c;
-  while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') path += c;
-  close(pipeEnds[0]);
+  const pid_t child = StartFolderOwner(
+      [] {
+        auto* dir = new testsupport::TempDir;  // never destroyed, as in a killed process
+        return dir->Path().string();
+      },
+      &path);
+  ASSERT_GT(child, 0);
   ASSERT_TRUE(std::filesystem::is_directory(path));
   testsupport::TempDir mine;
   testsupport::RemoveFoldersOfEndedProcesses();
   EXPECT_TRUE(std::filesystem::is_directory(path)) << "its process still runs";
-  kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
+  KillAndCollect(child);
   testsupport::RemoveFoldersOfEndedProcesses();
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_TRUE(std::filesystem::is_directory(mine.Path()));
+}
+
+// A program in another process namespace that shares the temporary folder (a container) has a
+// process number that names no process here, or another one: its folder stays while it runs, and
+// goes once it has ended. The stand-in makes its folder under a process number that cannot exist
+// here and holds it as test folders are held.
+TEST(TestFolders, AFolderStaysWhileItsOwnerHoldsItWhateverProcessNumberItsNameGives) {
+  std::ifstream pidMax("/proc/sys/kernel/pid_max");
+  long highest = 0;
+  ASSERT_TRUE(pidMax >> highest);
+  std::string path;
+  const pid_t owner = StartFolderOwner(
+      [highest] {
+        std::string made = (std::filesystem::temp_directory_path() /
+                            (std::string(testsupport::kTestFolderPrefix) + std::to_string(highest + 1) + "-XXXXXX"))
+                               .string();
+        if (!mkdtemp(made.data()) || testsupport::LockTestFolder(made) < 0) return std::string();
+        return made;
+      },
+      &path);
+  ASSERT_GT(owner, 0);
+  ASSERT_TRUE(std::filesystem::is_directory(path));
+  testsupport::RemoveFoldersOfEndedProcesses();
+  const bool kept = std::filesystem::is_directory(path);
+  KillAndCollect(owner);
+  EXPECT_TRUE(kept) << "its owner still ran";
+  testsupport::RemoveFoldersOfEndedProcesses();
+  EXPECT_FALSE(std::filesystem::exists(path)) << "its owner had ended";
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
-#include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,47 +12,71 @@
 
 namespace testsupport {
 
-inline constexpr std::string_view kTestFolderPrefix = "sv3-test-";
+// Test folders are named "sv3-tests-<process>-XXXXXX"; the process number is only for people to
+// read. (Earlier test programs made "sv3-test-..." folders that they judge by that number: a
+// folder of theirs, which holds no lock, is never taken for an abandoned one of ours.)
+inline constexpr std::string_view kTestFolderPrefix = "sv3-tests-";
 
-// The process that made a test folder, read from its name ("sv3-test-<process>-XXXXXX"); 0 for
-// any other name.
-inline pid_t TestFolderOwner(std::string_view name) {
-  if (!name.starts_with(kTestFolderPrefix)) return 0;
-  name.remove_prefix(kTestFolderPrefix.size());
-  pid_t owner = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), owner);
-  if (error != std::errc() || end == name.data() + name.size() || *end != '-') return 0;
-  return owner;
+// The lock that marks a test folder as in use: an exclusive flock on the folder itself, taken
+// through a descriptor that a program it starts does not inherit. The kernel lets it go when the
+// holder ends, however it ends, and it means the same in every process namespace that shares the
+// folder. -1 when another descriptor holds it or the folder cannot be opened (another account's).
+inline int LockTestFolder(const std::filesystem::path& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int why = errno;
+    close(fd);
+    errno = why;
+    return -1;
+  }
+  return fd;
 }
 
-// Removes the test folders whose process has ended. A process that ends without its destructors
-// (a node killed by its parent, or ended by _exit, a crash) cannot remove its own folders: every
-// test program removes them as it starts and as it ends (TestFolderSweep.cpp), so that those of a
-// program's nodes go with the program. Folders of running processes, and of other accounts'
-// (whose processes cannot be asked), stay.
+// Removes the test folders whose owner has ended: those whose lock it can take. A process that
+// ends without its destructors (a node killed by its parent, or ended by _exit, a crash) cannot
+// remove its own folders: every test program removes them as it starts and as it ends
+// (TestFolderSweep.cpp), so that those of a program's nodes go with the program. Folders that a
+// running process holds stay, whether or not this process can see it (a program in another
+// namespace sharing the temporary folder), and so do other accounts'.
 inline void RemoveFoldersOfEndedProcesses() {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), error)) {
-    const pid_t owner = TestFolderOwner(entry.path().filename().string());
-    if (owner <= 0 || owner == getpid()) continue;
-    if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+    if (!entry.path().filename().string().starts_with(kTestFolderPrefix)) continue;
+    const int lock = LockTestFolder(entry.path());
+    if (lock < 0) continue;
     std::error_code ignored;
     std::filesystem::remove_all(entry.path(), ignored);
+    close(lock);
   }
 }
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, held by this process (LockTestFolder) and
+// removed with everything in it.
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() /
-                           (std::string(kTestFolderPrefix) + std::to_string(getpid()) + "-XXXXXX"))
-                              .string();
-    path_ = mkdtemp(pattern.data());
+    // A sweep may take a folder between its making and its lock, and remove it: another is made.
+    // A file system that keeps no such locks leaves the folder unheld.
+    for (;;) {
+      std::string pattern = (std::filesystem::temp_directory_path() /
+                             (std::string(kTestFolderPrefix) + std::to_string(getpid()) + "-XXXXXX"))
+                                .string();
+      if (!mkdtemp(pattern.data())) return;
+      lock_ = LockTestFolder(pattern);
+      const bool swept = lock_ < 0 ? errno == EWOULDBLOCK || errno == ENOENT : !IsFolderAt(lock_, pattern);
+      if (!swept) {
+        path_ = pattern;
+        return;
+      }
+      if (lock_ >= 0) close(lock_);
+      lock_ = -1;
+    }
   }
   ~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+    if (lock_ >= 0) close(lock_);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -67,7 +92,15 @@ class TempDir {
   }
 
  private:
+  // Whether the folder open as fd is still the one at path (not removed by a sweep).
+  static bool IsFolderAt(int fd, const std::string& path) {
+    struct stat held {}, named {};
+    return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+  }
+
   std::filesystem::path path_;
+  int lock_ = -1;
 };
 
 // Runs a test body with the current directory moved into a folder (the game's data root).
