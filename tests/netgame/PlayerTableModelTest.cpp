@@ -754,7 +754,7 @@ class World {
             // (Now and then a flood past the bound of a station's entries that wait; drawn apart, as the
             // joins' delays.)
             const int flags = Pick(kGameEventRingSize / 2, kGameEventRingSize + 60);
-            const bool flood = std::uniform_int_distribution<int>(1, 100)(floodRng_) <= 3;
+            const bool flood = std::uniform_int_distribution<int>(1, 100)(floodRng_) <= 8;
             Send(who, to, {'U', who, std::to_string(flood ? static_cast<int>(kNetOwedPerStation) + flags : flags), 0, v.race});
           }
         SendAll(who, Death(who));
