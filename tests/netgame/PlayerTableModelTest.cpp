@@ -81,7 +81,7 @@ constexpr uint32_t kHost = 1;
 //   P       this station stops racing (stopRace)
 //   E W     its race ends (endGame, then sendLocalResults); W: its player finished, and it waits
 //           for the others' results, the steps up to D coming while it waits
-//   X       right after a "go" wait: the race's first frame, where a script quits the race (StopRace,
+//   O       right after a "go" wait: the race's first frame, where a script quits the race (StopRace,
 //           then LooseRace: its race ends unfinished) in answer to the first death the frame applies
 //           (race event 1), or after the frame when it applies none
 //   V       a station's player is dead: the game event, under the number (bytes) the race's deal gave
@@ -546,7 +546,7 @@ class World {
     if (station == kHost || std::uniform_int_distribution<int>(1, 100)(quitRng_) > (v.nextRaces.empty() ? 3 : 100)) return;
     v.stopped[v.race].insert(station);
     SendAll(station, Said(station, "["));
-    End(station, false, 'X');
+    End(station, false, 'O');
   }
   // The wait the station is in runs out, a station slow or absent.
   void RunOut(uint32_t station) {
@@ -935,7 +935,7 @@ class StationRun {
   void CheckClientTable();
   void CheckResultsScreen(uint32_t sender, const std::string& results);
   void CheckDeadRankedOut();
-  // The race this frame applies the events of ends in it, at its first death (X).
+  // The race this frame applies the events of ends in it, at its first death (O).
   void EndInFrame(bool atDeath);
   void Check();
 
@@ -1012,7 +1012,7 @@ class StationRun {
   // next race start (0 for none), and that race's deal: station -> number.
   int screenRace_ = 0;
   std::map<uint32_t, int32_t> screenDeal_;
-  // The next frame's first death ends the race (X).
+  // The next frame's first death ends the race (O).
   bool endAtDeath_ = false;
 };
 
@@ -1571,7 +1571,7 @@ std::string StationRun::Go() {
       Blocking(index, [] { TNetworkManager::readyToPlay(0); });
       if (index == steps_.size()) break;  // it left while it waited
       // (Its first frame may end it.)
-      if (index + 1 < steps_.size() && steps_[index + 1].kind == 'X') {
+      if (index + 1 < steps_.size() && steps_[index + 1].kind == 'O') {
         ++index;
         ++applied_;
         endAtDeath_ = true;
