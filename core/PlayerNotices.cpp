@@ -1,5 +1,6 @@
 #include "core/PlayerNotices.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -8,7 +9,8 @@ std::vector<std::string> gNotices;
 
 void TellPlayer(const std::string& line) {
   std::fprintf(stderr, "skyvolta3: %s\n", line.c_str());
-  gNotices.push_back(line);
+  // A save that fails each time an option changes would otherwise fill the screen's line for minutes.
+  if (std::find(gNotices.begin(), gNotices.end(), line) == gNotices.end()) gNotices.push_back(line);
 }
 
 const std::vector<std::string>& PendingNotices() { return gNotices; }

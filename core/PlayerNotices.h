@@ -4,7 +4,8 @@
 
 // What the player is told of something that went wrong while the game goes on (a file that could
 // not be read or written): one line on standard error at once, and the same line on screen once,
-// for as long as the menus show it. Texts are UTF-8.
+// for as long as the menus show it; a line still waiting to be shown is not queued again. Texts
+// are UTF-8.
 void TellPlayer(const std::string& line);
 
 // The lines told and not yet shown on screen, oldest first.

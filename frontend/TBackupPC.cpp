@@ -1,6 +1,7 @@
 #include "frontend/TBackupPC.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,9 +9,11 @@
 
 #include "core/DebugLog.h"
 #include "core/FileInterface.h"
+#include "core/PlayerNotices.h"
 #include "core/PlainName.h"
 #include "frontend/SaveFileLayout.h"
 #include "input/TInputPC.h"
+#include "os/Path.h"
 #include "os/SaveFiles.h"
 
 namespace {
@@ -25,16 +28,23 @@ std::string PlayerSavePath(const char* name) { return gSaveFolder + "\\" + name 
 enum class TFileStep { kDone, kOpenFailed, kCloseFailed, kBadContent };
 
 // Writes the bytes beside the file and puts them in its place once all are on disk, so that the
-// old file stays whole until the new one is.
-TFileStep WriteWhole(const std::string& path, const std::string& bytes) {
+// old file stays whole until the new one is. A write that fails is told to the player, `what` and
+// then which file and why: the game goes on without it.
+TFileStep WriteWhole(const std::string& path, const std::string& bytes, const char* what) {
   const std::string written = path + ".tmp";
-  void* file = gFileInterface->open(written.c_str(), "wb");
-  if (!file) return TFileStep::kOpenFailed;
-  const bool complete = gFileInterface->write(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = gFileInterface->close(file) == 0;
-  if (closed && complete && os::ReplaceFile(written, path)) return TFileStep::kDone;
-  os::RemoveFile(written);
-  return TFileStep::kCloseFailed;
+  TFileStep step = TFileStep::kOpenFailed;
+  errno = 0;
+  if (void* file = gFileInterface->open(written.c_str(), "wb")) {
+    const bool complete = gFileInterface->write(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = gFileInterface->close(file) == 0;
+    if (closed && complete && os::ReplaceFile(written, path)) return TFileStep::kDone;
+    step = TFileStep::kCloseFailed;
+  }
+  const int error = errno;
+  if (step == TFileStep::kCloseFailed) os::RemoveFile(written);
+  TellPlayer(std::string(what) + ": cannot write '" + os::ResolvePath(path) + "' (" +
+             (error ? std::strerror(error) : "the file functions refused it") + ")");
+  return step;
 }
 
 // Reads a file of at most `maximum` bytes into `bytes`; a longer file is bad content.
@@ -95,7 +105,7 @@ int TBackupPC::Init() { return 1; }
 int TBackupPC::WriteGameSave() {
   GetOptionsFromGame();
   const std::string path = GameFilePath();
-  switch (WriteWhole(path, EncodeGameFile(*this))) {
+  switch (WriteWhole(path, EncodeGameFile(*this), "the options and best times could not be saved")) {
     case TFileStep::kDone: return WriteControls();
     case TFileStep::kOpenFailed:
       DebugPrintf("BACKUP_PC ERROR in TBackupPC::WriteGameSave(): Cannot open the file '%s' in write mode !",
@@ -110,7 +120,8 @@ int TBackupPC::WriteGameSave() {
 int TBackupPC::WriteControls() {
   if (!gTInput) return 1;
   const std::string path = ControlsFilePath();
-  if (WriteWhole(path, EncodeControlsFile(gTInput->SavedConfigs())) == TFileStep::kDone) return 1;
+  const std::string bytes = EncodeControlsFile(gTInput->SavedConfigs());
+  if (WriteWhole(path, bytes, "the controls could not be saved") == TFileStep::kDone) return 1;
   DebugPrintf("BACKUP_PC ERROR in TBackupPC::WriteControls(): Cannot write the file '%s' !", path.c_str());
   return -1;
 }
@@ -162,7 +173,7 @@ int TBackupPC::WritePlayerSave(const char* name) {
   if (!NameUsable(name, "WritePlayerSave")) return -1;
   ComputePlayerInfo();
   const std::string path = PlayerSavePath(name);
-  switch (WriteWhole(path, EncodePlayerSave(*this))) {
+  switch (WriteWhole(path, EncodePlayerSave(*this), "the profile could not be saved")) {
     case TFileStep::kDone: break;
     case TFileStep::kOpenFailed:
       DebugPrintf("BACKUP_PC ERROR in TBackupPC::WritePlayerSave(): Cannot open the file '%s' in write mode !",

@@ -1,6 +1,8 @@
 #include "game/ConfigIni.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -9,6 +11,7 @@
 
 #include "core/AppState.h"
 #include "core/DebugLog.h"
+#include "core/PlayerNotices.h"
 #include "core/VideoSettings.h"
 #include "os/Path.h"
 #include "os/PlayerFolders.h"
@@ -71,16 +74,24 @@ int WriteConfigIni() {
   const std::filesystem::path path(gPlayerConfigIni);
   os::MakePrivateFolders(path.parent_path());
   const std::string written = gPlayerConfigIni + ".tmp";
+  errno = 0;
+  bool made = false;
   {
     std::ofstream out(written, std::ios::trunc);
+    made = out.is_open();
     out << "# The game's display settings, written by its VIDEO screen.\n"
            "# Display: 0 a window, 1 full screen on the desktop, 2 full screen in the mode ModeWidth x ModeHeight.\n"
            "# FrameCap 0 caps at the display's refresh rate; RenderScale is a percentage, 50 to 100.\n";
     for (const TConfigKey& key : ConfigKeys()) out << key.name << ' ' << *key.value << '\n';
-    out.flush();
+    out.close();
     if (out && os::ReplaceFile(written, gPlayerConfigIni)) return 1;
   }
+  const int error = errno;
   DebugPrintf("ERROR in WriteConfigIni(): cannot write '%s'", gPlayerConfigIni.c_str());
-  os::RemoveFile(written);
+  // Only a file this write made goes: whatever else stands in its way is not ours to remove.
+  if (made) os::RemoveFile(written);
+  // The settings stay in force for this run; the player is told that the next start will not have them.
+  TellPlayer("the video settings could not be saved: cannot write '" + gPlayerConfigIni + "' (" +
+             (error ? std::strerror(error) : "unknown error") + ")");
   return 0;
 }

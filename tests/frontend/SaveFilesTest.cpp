@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -15,8 +16,10 @@
 #include <string>
 
 #include "core/FileInterface.h"
+#include "core/PlayerNotices.h"
 #include "frontend/SaveFileLayout.h"
 #include "frontend/TBackupPC.h"
+#include "os/Path.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -314,6 +317,42 @@ TEST_F(SaveFiles, AProgramKilledWhileWritingLeavesThePreviousSaveWhole) {
   EXPECT_STREQ(reader.bestArcade[0].trackName, "Old");
   ASSERT_EQ(reader.LoadPlayerSave("1"), 1);
   EXPECT_STREQ(reader.playerInfo.playerName, "Ann");
+}
+
+// Writes half of what it is given and fails as a disk that fills up part-way does.
+size_t WriteHalfOnAFullDisk(const void* data, size_t itemSize, size_t itemCount, void* handle) {
+  const size_t written = std::fwrite(data, itemSize, itemCount / 2, static_cast<FILE*>(handle));
+  errno = ENOSPC;
+  return written;
+}
+
+TEST_F(SaveFiles, ASaveTheDiskCannotHoldFailsIsSaidAndLeavesThePreviousFilesWhole) {
+  PlayerSave("1", "Ann");
+  const std::string oldGame = File("game.dat");
+  const std::string oldSave = File("1.sav");
+  const auto write = gFileInterface->write;
+  gFileInterface->write = WriteHalfOnAFullDisk;
+  SetBackupName(backup.playerInfo.playerName, "Bob");
+  testing::internal::CaptureStderr();
+  const int player = backup.WritePlayerSave("1");
+  const int game = backup.WriteGameSave();
+  const std::string said = testing::internal::GetCapturedStderr();
+  gFileInterface->write = write;
+  // The notices are the menus' to show: none is left for the tests that follow.
+  while (!PendingNotices().empty()) DropOldestNotice();
+  EXPECT_EQ(player, -1);
+  EXPECT_EQ(game, -1);
+  EXPECT_EQ(File("game.dat"), oldGame);
+  EXPECT_EQ(File("1.sav"), oldSave);
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "Save")) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"1.sav", "game.dat"})) << "nothing half-written is left beside them";
+  for (const auto& [told, file] : {std::pair{"the profile could not be saved", "SAVE\\1.sav"},
+                                   std::pair{"the options and best times could not be saved", "SAVE\\game.dat"}})
+    EXPECT_NE(said.find(std::string("skyvolta3: ") + told + ": cannot write '" + os::ResolvePath(file) + "' (" +
+                        std::strerror(ENOSPC) + ")"),
+              std::string::npos)
+        << said;
 }
 
 // An installed game's saves live in the player's folder on disk (whose name may be outside ASCII):

@@ -5,19 +5,27 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/AppState.h"
+#include "core/PlayerNotices.h"
 #include "frontend/TBackupPC.h"
 #include "frontend/TInterfaceMenu.h"
+#include "game/ConfigIni.h"
 #include "game/DemoGame.h"
 #include "game/DemoRaceFixture.h"
 #include "game/ScriptEval.h"
 #include "input/InputEvents.h"
 #include "os/Events.h"
+#include "os/Path.h"
 #include "os/Window.h"
+#include "gfx/Font2d.h"
 #include "support/TypedText.h"
 
 namespace gametest {
@@ -105,6 +113,14 @@ class DemoMenus : public Game {
     Frames(3);
   }
 
+  // What the game has to tell the player has its time on screen, and goes.
+  void ShowEveryNotice() {
+    for (int i = 0; i < 4 && !PendingNotices().empty(); ++i) {
+      clock.Advance(8000);
+      Frames(1);
+    }
+    ASSERT_TRUE(PendingNotices().empty());
+  }
   static std::string Screen() { return gTInterfaceMenu ? gTInterfaceMenu->currentInterface : ""; }
   // The texts the screen printed in the last frame, in order.
   static std::vector<std::string> Shown() {
@@ -281,6 +297,97 @@ TEST_F(DemoMenus, TheMousePointsAtALineAndAClickActsOnIt) {
   EXPECT_EQ(Screen(), "menu_options");
   Mouse(10, 10, true);
   EXPECT_EQ(Screen(), "menu_options") << "a click beside the lines does nothing";
+}
+
+// The bytes of a file on disk; empty when there is none.
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A data home that takes no new file: a folder stands where each file is written before it
+// replaces the old one, which stops a write whoever runs the test, root included.
+TEST_F(DemoMenus, ASaveThatCannotBeWrittenIsSaidOnScreenAndOnStandardErrorAndTheGameGoesOn) {
+  MakeProfile("Keep");
+  const std::filesystem::path save = os::ResolvePath("SAVE\\1.sav"), game = os::ResolvePath("SAVE\\game.dat");
+  const std::filesystem::path config = dir.Path() / "home" / "config.ini";
+  std::filesystem::create_directories(config.parent_path());
+  std::ofstream(config) << "VSync 1\n";
+  gPlayerConfigIni = config.string();
+  const std::vector<std::filesystem::path> kept = {save, game, config};
+  std::vector<std::string> keptBytes;
+  for (const auto& file : kept) keptBytes.push_back(FileBytes(file));
+  ASSERT_FALSE(keptBytes[0].empty());
+  ASSERT_FALSE(keptBytes[1].empty());
+  const std::filesystem::path newSave = save.parent_path() / "2.sav";
+  for (const auto& file : {newSave, game, config}) std::filesystem::create_directory(file.string() + ".tmp");
+  // The texts the picture draws, frame by frame.
+  static std::vector<std::string> drawn;
+  gfx::Font2dSetDrawnTextWatch([](std::string_view text, gfx::V2d, float) { drawn.emplace_back(text); });
+
+  const struct {
+    const char* what;
+    std::function<void()> walk;  // from the main menu to the screen after the failed save
+    const char* screen;
+    std::filesystem::path file;
+    const char* told;
+  } cases[] = {
+      {"a new profile",
+       [&] {
+         for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
+         Tap(SDL_SCANCODE_RETURN);
+         for (int i = 0; i < 3; ++i) Tap(SDL_SCANCODE_UP);
+         Tap(SDL_SCANCODE_RETURN);
+         Type("Lost");
+         Tap(SDL_SCANCODE_RETURN);
+       },
+       "menu_track", newSave, "the profile could not be saved"},
+      {"an option",
+       [&] {
+         for (int i = 0; i < 3; ++i) Tap(SDL_SCANCODE_DOWN);
+         Tap(SDL_SCANCODE_RETURN);
+         Tap(SDL_SCANCODE_LEFT);
+       },
+       "menu_options", game, "the options and best times could not be saved"},
+      {"a video setting",
+       [&] {
+         for (int i = 0; i < 3; ++i) Tap(SDL_SCANCODE_DOWN);
+         Tap(SDL_SCANCODE_RETURN);
+         for (int i = 0; i < 3; ++i) Tap(SDL_SCANCODE_DOWN);
+         Tap(SDL_SCANCODE_RETURN);  // VIDEO
+         Tap(SDL_SCANCODE_DOWN);
+         Tap(SDL_SCANCODE_RIGHT);  // VSYNC
+       },
+       "menu_video", config, "the video settings could not be saved"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowEveryNotice();
+    testing::internal::CaptureStderr();
+    c.walk();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Screen(), c.screen) << "the game goes on";
+    const std::string line = std::string(c.told) + ": cannot write '" + c.file.string() + "'";
+    EXPECT_NE(said.find("skyvolta3: " + line), std::string::npos) << said;
+    // On the screen in its turn: a line told before it stands there first for its few seconds.
+    bool shown = false;
+    for (int i = 0; i < 3 && !shown; ++i) {
+      if (i > 0) clock.Advance(8000);
+      drawn.clear();
+      Frames(1);
+      for (const std::string& text : drawn) shown = shown || text.find(line) != std::string::npos;
+    }
+    EXPECT_TRUE(shown) << "on the screen";
+    for (int i = 0; i < 3 && Screen() != "menu_intro"; ++i) Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_EQ(Screen(), "menu_intro");
+  }
+  gfx::Font2dSetDrawnTextWatch({});
+  gPlayerConfigIni.clear();
+  for (const auto& file : {newSave, game, config}) std::filesystem::remove(file.string() + ".tmp");
+  ShowEveryNotice();
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(FileBytes(kept[i]), keptBytes[i]) << kept[i] << " stays whole";
+  EXPECT_FALSE(std::filesystem::exists(newSave));
+  EXPECT_EQ(SavedName("1"), "Keep");
 }
 
 }  // namespace
