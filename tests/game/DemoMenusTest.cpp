@@ -369,13 +369,20 @@ TEST_F(DemoMenus, ASaveThatCannotBeWrittenIsSaidOnScreenAndOnStandardErrorAndThe
     EXPECT_EQ(Screen(), c.screen) << "the game goes on";
     const std::string line = std::string(c.told) + ": cannot write '" + c.file.string() + "'";
     EXPECT_NE(said.find("skyvolta3: " + line), std::string::npos) << said;
-    // On the screen in its turn: a line told before it stands there first for its few seconds.
+    // On the screen in its turn: a line told before it stands there first for its few seconds. A
+    // notice wider than the screen is drawn in several lines, broken at blanks.
+    const auto withoutBlanks = [](std::string text) {
+      std::erase(text, ' ');
+      return text;
+    };
     bool shown = false;
     for (int i = 0; i < 3 && !shown; ++i) {
       if (i > 0) clock.Advance(8000);
       drawn.clear();
       Frames(1);
-      for (const std::string& text : drawn) shown = shown || text.find(line) != std::string::npos;
+      std::string picture;
+      for (const std::string& text : drawn) picture += text;
+      shown = withoutBlanks(picture).find(withoutBlanks(line)) != std::string::npos;
     }
     EXPECT_TRUE(shown) << "on the screen";
     for (int i = 0; i < 3 && Screen() != "menu_intro"; ++i) Tap(SDL_SCANCODE_ESCAPE);

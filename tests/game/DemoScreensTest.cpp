@@ -49,11 +49,21 @@ class DemoScreens : public Game {
     gTText->ClearTexts();
     const std::string object = MenuScreenObject();
     RunLua(object + ":Update()");
+    return TakeQueued();
+  }
+  // The texts queued for the picture, which are then dropped.
+  static std::vector<TPrinted> TakeQueued() {
     std::vector<TPrinted> printed;
     for (auto* n = gTText->queue.head; n; n = n->next)
       printed.push_back({n->value.text ? n->value.text : "", n->value.x, n->value.y, n->value.size});
     gTText->ClearTexts();
     return printed;
+  }
+  // What the menus' notice line queues for one picture.
+  static std::vector<TPrinted> NoticeShown() {
+    gTText->ClearTexts();
+    QueueNoticeLine();
+    return TakeQueued();
   }
   static bool Has(const std::vector<TPrinted>& printed, const std::string& text) {
     return std::any_of(printed.begin(), printed.end(), [&](const TPrinted& p) { return p.text == text; });
@@ -184,24 +194,45 @@ TEST_F(DemoScreens, WhatThePlayerIsToldStandsAtTheFootOfTheMenusForAFewSecondsTh
   TellPlayer("the saves were not copied: '/old/SAVE/2.sav' could not be read");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "skyvolta3: the saves were not copied: '/old/SAVE/2.sav' could not be read\n");
-  auto shown = [] {
-    gTText->ClearTexts();
-    QueueNoticeLine();
-    std::vector<TPrinted> printed;
-    for (auto* n = gTText->queue.head; n; n = n->next)
-      printed.push_back({n->value.text ? n->value.text : "", n->value.x, n->value.y, n->value.size});
-    gTText->ClearTexts();
-    return printed;
-  };
   for (int second = 0; second < 8; ++second) {
-    const std::vector<TPrinted> printed = shown();
+    const std::vector<TPrinted> printed = NoticeShown();
     ASSERT_EQ(printed.size(), 1u) << second;
     EXPECT_NE(printed[0].text.find("2.sav' could not be read"), std::string::npos);
     ExpectLinesApart(printed);
     clock.Advance(1000);
   }
-  EXPECT_TRUE(shown().empty());
+  EXPECT_TRUE(NoticeShown().empty());
   EXPECT_TRUE(PendingNotices().empty());
+}
+
+// A notice longer than the screen is wide (a full disk under a long home folder) is broken into
+// lines that each end inside the screen, and none of it is lost.
+TEST_F(DemoScreens, ANoticeLongerThanTheScreenIsWideIsReadToItsEnd) {
+  const std::string path = "/home/" + std::string(90, 'p') + "/.local/share/skyvolta3/SAVE/game.dat";
+  const std::string notice =
+      "the options and best times could not be saved: cannot write '" + path + "' (No space left on device)";
+  testing::internal::CaptureStderr();
+  TellPlayer(notice);
+  testing::internal::GetCapturedStderr();
+  std::vector<TPrinted> printed = NoticeShown();
+  const gfx::Font2d* font = gTText->GetFont("AB16");
+  ASSERT_NE(font, nullptr);
+  ASSERT_GE(printed.size(), 3u);
+  ExpectLinesApart(printed);
+  // Read top down: y grows up the screen.
+  std::sort(printed.begin(), printed.end(), [](const TPrinted& a, const TPrinted& b) { return a.y > b.y; });
+  std::string read;
+  for (const TPrinted& line : printed) {
+    EXPECT_LE(line.x + gfx::Font2dStringWidth(font, line.text.c_str(), static_cast<float>(line.size)), 640)
+        << line.text;
+    read += line.text;
+  }
+  const auto withoutBlanks = [](std::string text) {
+    std::erase(text, ' ');
+    return text;
+  };
+  EXPECT_EQ(withoutBlanks(read), withoutBlanks(notice));
+  DropOldestNotice();
 }
 
 }  // namespace
