@@ -185,7 +185,11 @@ expect_refusal() {  # expect_refusal CODE MESSAGE ARGS...: a non-zero code, one 
 expect_refusal 2 "unknown option '--bogus'" --bogus
 expect_refusal 1 "the data folder '$work/missing' cannot be read" --data "$work/missing"
 
-# The race starts after its countdown, some seconds after the game's; frames run at most 60 a second.
+# The race starts after its countdown, some seconds after the game's. Drawn unseen, the game runs
+# as many frames a second as the machine allows, so that on a fast one 900 frames end before the
+# start: the player's display settings cap them at 60 a second, which makes 900 frames 15 s.
+mkdir -p "$work/config/skyvolta3"
+echo "FrameCap 60" >"$work/config/skyvolta3/config.ini"
 fault=$(demo_race_fault "$game" 900)
 [ -z "$fault" ] || fail "the demo race did not run: $fault"
 race=$(tail -n 1 "$work/race.out")
