@@ -90,7 +90,7 @@ bool MakeRoom(uint32_t station) {
       return true;
     }
     if (count.moments) continue;
-    const auto [seen, fresh] = first.try_emplace({it->race, it->event.player}, it);
+    const auto [seen, fresh] = first.try_emplace({NetNumberedRace(it->race), it->event.player}, it);
     if (fresh) continue;
     if (seen->second->respawn != it->respawn) Drop(it);
     Drop(seen->second);
@@ -113,8 +113,8 @@ void Owe(uint32_t station, uint32_t race, bool respawn, const TGameEvent& e) {
       case kGameEventModuleChange:
       case kGameEventDamageLevel:
         EraseIf([&](const TOwed& owed) {
-          return owed.station == station && owed.race == race && !owed.respawn && owed.event.player == e.player &&
-                 owed.event.kind == e.kind;
+          return owed.station == station && NetNumberedRace(owed.race) == NetNumberedRace(race) && !owed.respawn &&
+                 owed.event.player == e.player && owed.event.kind == e.kind;
         });
         break;
       default:
@@ -185,7 +185,7 @@ int32_t NetTakeEvents(const TNetFrameEvents& frame, TGameEvent* events, uint16_t
     const TNetMarkTime time = NetMarkTime(it->race);
     // A race ended by what the frame applied has taken the next race's marks with it: what is owed
     // to that race waits for that race's frames.
-    if (time == kNetMarkLater || (time == kNetMarkNow && it->race != frame.race)) {
+    if (time == kNetMarkLater || (time == kNetMarkNow && NetNumberedRace(it->race) != frame.race)) {
       ++it;
       continue;
     }

@@ -82,17 +82,30 @@ std::deque<uint64_t> gAdmissions;
 // Under gNetTablesLock, on a client: the deals taken that dealt this station in and whose race it has
 // not started, each with the number it gave this station, oldest first.
 std::vector<std::pair<uint32_t, int32_t>> gUnstartedDeals;
-// Under gNetTablesLock: each station heard and, for each of its channels, the race what it sends
-// there belongs to (a deal's number; 0: none) and the later deals it was dealt into, oldest first.
+// Under gNetTablesLock: each station heard and, for each of its channels, the race of its last start
+// numbered (a deal's number; 0: none), the later deals it was dealt into, oldest first, its starts
+// heard before the deals that make their races and waiting for them (tags, oldest first), and what it
+// sends there belongs to now: the last start's race, or its tag while that start waits.
 struct TSenderOrder {
   uint32_t race = 0;
   std::vector<uint32_t> dealt;
+  std::deque<uint32_t> waiting;
+  uint32_t current = 0;
 };
 struct TSender {
   uint32_t station = 0;
   TSenderOrder orders[kNetChannels];
 };
 std::vector<TSender> gSenders;
+// Under gNetTablesLock: the race each waiting start's tag stands for, by the tag's index; 0 while it
+// waits.
+std::vector<uint32_t> gTaggedRaces;
+
+uint32_t TaggedRace(uint32_t race) {
+  if (!(race & kNetRaceTag)) return race;
+  const uint32_t index = race & ~kNetRaceTag;
+  return index < gTaggedRaces.size() ? gTaggedRaces[index] : 0;
+}
 
 TSender& Sender(uint32_t station) {
   for (TSender& sender : gSenders)
@@ -108,6 +121,35 @@ void DealtInto(uint32_t station) {
       order.dealt.push_back(gDealsTaken);
 }
 
+// Under gNetTablesLock: the sender's next start on the channel takes its race, unless that race would
+// lie more than one past the deals heard here (taken or held). The first race it was dealt into and
+// has not started here; else one it has not been heard dealt into yet: the deal this station is
+// hearing, or else the next. No station starts a race two deals ahead of the deals heard, each one
+// needing the end of the race before, where every station dealt into it stopped; but a station that
+// sat that race out here can hear the host's deals after a faster station's starts, which then wait
+// for the deals that number them.
+bool NumberStart(TSenderOrder& order) {
+  const uint32_t race =
+      !order.dealt.empty() ? order.dealt.front() : std::max(order.race + 1, gDealOpen ? gDealsTaken : gDealsTaken + 1);
+  if (race > std::max(gDealsTaken, gDealsHeard) + 1) return false;
+  order.race = race;
+  std::erase_if(order.dealt, [&](uint32_t deal) { return deal <= order.race; });
+  return true;
+}
+
+// Under gNetTablesLock: the deals heard have moved on: the starts that waited for them take their races,
+// in the order each station sent them.
+void NumberWaitingStarts() {
+  for (TSender& sender : gSenders)
+    for (TSenderOrder& order : sender.orders) {
+      while (!order.waiting.empty() && NumberStart(order)) {
+        gTaggedRaces[order.waiting.front() & ~kNetRaceTag] = order.race;
+        order.waiting.pop_front();
+      }
+      if (order.waiting.empty()) order.current = order.race;
+    }
+}
+
 // Under gNetTablesLock: the marks open for that race, empty of any other's.
 void OpenMarks(uint32_t race) {
   if (race == gMarksRace) return;
@@ -120,6 +162,7 @@ void OpenMarks(uint32_t race) {
 void CountDeal() {
   ++gDealsTaken;
   if (!gRaceOn) OpenMarks(gDealsTaken);
+  NumberWaitingStarts();
 }
 
 // Entry to of the player table takes entry from's station and record; from becomes free.
@@ -230,6 +273,7 @@ void NetResetPlayers() {
   gAdmissions.clear();
   gUnstartedDeals.clear();
   gSenders.clear();
+  gTaggedRaces.clear();
   NetClearRaceMarks();
 }
 
@@ -461,37 +505,51 @@ bool NetRaceOnBefore(uint32_t race) {
 
 TNetMarkTime NetMarkTime(uint32_t race) {
   std::lock_guard lock(gNetTablesLock);
+  // A start still waiting for its deal: its race is to come.
+  if (race & kNetRaceTag && (race = TaggedRace(race)) == 0) return kNetMarkLater;
   if (race < gMarksRace) return kNetMarkGone;
   // Its numbers are those of its deal, whole once its "!" is taken.
   return race == gMarksRace && race == gDealsTaken && !gDealOpen ? kNetMarkNow : kNetMarkLater;
 }
 
+uint32_t NetNumberedRace(uint32_t race) {
+  std::lock_guard lock(gNetTablesLock);
+  const uint32_t numbered = TaggedRace(race);
+  return numbered ? numbered : race;
+}
+
 uint32_t NetSenderRace(uint32_t station, TNetChannel channel) {
   std::lock_guard lock(gNetTablesLock);
-  return Sender(station).orders[channel].race;
+  return Sender(station).orders[channel].current;
 }
 
 void NetSenderStarts(uint32_t station, TNetChannel channel) {
   std::lock_guard lock(gNetTablesLock);
   TSenderOrder& order = Sender(station).orders[channel];
-  // The first race it was dealt into and has not started here; else one it has not been heard dealt
-  // into yet: the deal this station is hearing, or else the next.
-  const uint32_t race =
-      !order.dealt.empty() ? order.dealt.front() : std::max(order.race + 1, gDealOpen ? gDealsTaken : gDealsTaken + 1);
-  // No station starts a race two deals ahead of the deals heard here, each one needing the end of the
-  // race before, where every station dealt into it stopped: what a station sends on from there counts
-  // in the race after the last deal heard, not in races that no deal has made.
-  if (race > std::max(gDealsTaken, gDealsHeard) + 1) {
-    DebugPrintf("station %u starts a race past the next deal: it stays in race %u", station, order.race);
+  if (order.waiting.empty() && NumberStart(order)) {
+    order.current = order.race;
     return;
   }
-  order.race = race;
-  std::erase_if(order.dealt, [&](uint32_t deal) { return deal <= order.race; });
+  if (order.waiting.size() >= kNetWaitingStartsMax) {
+    DebugPrintf("station %u starts a race %zu deals past those heard: no start", station, order.waiting.size() + 1);
+    return;
+  }
+  DebugPrintf("station %u starts a race past the next deal: what it sends waits for the deals", station);
+  order.current = kNetRaceTag | static_cast<uint32_t>(gTaggedRaces.size());
+  gTaggedRaces.push_back(0);
+  order.waiting.push_back(order.current);
 }
 
 void NetHostDealMessage(uint32_t host, bool ends) {
   std::lock_guard lock(gNetTablesLock);
-  if (!std::exchange(gHostDealing, !ends)) gDealsHeard = ++Sender(host).orders[kNetSessionChannel].race;
+  if (std::exchange(gHostDealing, !ends)) return;
+  // The host's deal opens its next race: what it sent before belongs to the race before, a start of
+  // its own that waited for its deal too.
+  TSenderOrder& order = Sender(host).orders[kNetSessionChannel];
+  for (uint32_t tag : order.waiting) gTaggedRaces[tag & ~kNetRaceTag] = order.race;
+  order.waiting.clear();
+  gDealsHeard = order.current = ++order.race;
+  NumberWaitingStarts();
 }
 
 void NetStationStops(uint32_t station) {
@@ -541,6 +599,7 @@ int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
   // The numbers are dealt afresh: a player lost until now was lost under the last race's.
   gLostPlayers = 0;
   OpenMarks(++gDealsTaken);
+  NumberWaitingStarts();
   gHostStarting = true;
   gDealtStations.clear();
   bool taken[kNetMaxPlayers] = {};

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <mutex>
@@ -137,9 +138,9 @@ struct TNetDealtPlayer {
 //   long no frame runs, whatever the others send: past that one of its own goes, the oldest that is
 //   neither a death nor a respawn, else the older of a pod's first two deaths or respawns, both when
 //   one is a death and the other a respawn (what the pod ends as stays, and no respawn goes ahead of
-//   its death); each drop is logged (NetReceiveEvent). A station runs at most one race ahead of the
-//   deals heard here (NetSenderStarts), and the messages held for a later race are bounded per
-//   station too (TNetSessionHandler::held).
+//   its death); each drop is logged (NetReceiveEvent). A station's start counts at most one race ahead
+//   of the deals heard here, a later one waiting for the deals (NetSenderStarts), and the messages
+//   held for a later race are bounded per station too (TNetSessionHandler::held).
 // - A station that has stopped the race is in none of its waits; nor is one that joined during it.
 // - The deal numbers afresh: a lost mark set before it is gone after it, and a player lost after
 //   it is marked under the number it gave.
@@ -251,11 +252,22 @@ TNetMarkTime NetMarkTime(uint32_t race);
 // other: its session messages, and the calls on its duplicated objects (its Player object's
 // setPlayer and events).
 enum TNetChannel { kNetSessionChannel, kNetObjectChannel, kNetChannels };
-// The race what a station sends on the channel belongs to now; 0 for none this station has heard of.
+// The race what a station sends on the channel belongs to now; 0 for none this station has heard of;
+// a tag (kNetRaceTag set) while its start waits for the deals that number it (NetSenderStarts).
 uint32_t NetSenderRace(uint32_t station, TNetChannel channel);
+// The starts of a station that may wait for the deals on one channel: a station running further
+// ahead of the deals heard here than that sends without end.
+constexpr size_t kNetWaitingStartsMax = 8;
+// A race tag stands for a start heard before the deals that make its race: NetMarkTime takes it as a
+// race to come until those deals are heard, then as the race they gave it, which NetNumberedRace says.
+constexpr uint32_t kNetRaceTag = 0x80000000u;
+// The race of a tag once its start is numbered, else the tag; a race number as it is.
+uint32_t NetNumberedRace(uint32_t race);
 // A station starts a race on the channel: its ">" is heard, or its Player object's setPlayer.
-// It runs at most one race ahead of the deals heard here (taken or held): a start past that is no
-// start (logged), what it sends on counting in the race after the last deal heard.
+// Its start counts at most one race ahead of the deals heard here (taken or held): one past that
+// waits, with what the station sends on after it, for the deals to come (a station that sat a race
+// out hears them late), and takes its race as they are heard. At most kNetWaitingStartsMax wait on a
+// channel; a further start is none (logged), what follows counting with the start before.
 void NetSenderStarts(uint32_t station, TNetChannel channel);
 // A message of the host's deal is heard from it ("!" ends the deal), whether taken now or held.
 void NetHostDealMessage(uint32_t host, bool ends);

@@ -326,7 +326,9 @@ void TNetSessionHandler::Hold(THeldMessage message) {
   if (mine >= kHeldPerStation) {
     // The oldest of its race's messages that a later one of the same race and kind repeats: a
     // readiness, stop, results or flag said again says what the first said.
-    const auto key = [](const THeldMessage& m) { return std::make_pair(m.race, static_cast<uint8_t>(m.bytes[0])); };
+    const auto key = [](const THeldMessage& m) {
+      return std::make_pair(NetNumberedRace(m.race), static_cast<uint8_t>(m.bytes[0]));
+    };
     std::vector<std::pair<uint32_t, uint8_t>> later;
     if (!message.deal) later.push_back(key(message));
     auto drop = held.end();

@@ -1139,8 +1139,9 @@ TEST_F(NetRace, EventsWaitingForAFrameAreBoundedAndNoDeathStillOwedGoes) {
 }
 
 // Bounds per station: a station that floods this one with starts and deaths (a setPlayer and a
-// death, again and again) runs at most one race ahead of the deals heard here, and fills no more
-// than its own bound, dropping only its own entries: the host's death of the race still reaches it.
+// death, again and again) counts at most one race ahead of the deals heard here, its further starts
+// waiting for the deals, and fills no more than its own bound, dropping only its own entries: the
+// host's death of the race still reaches it.
 // A station's death and respawn stay past its own flood of flags: the flags go, its pod comes back.
 TEST_F(NetRace, AStationsFloodDropsOnlyItsOwnEntriesAndNoRespawnAheadOfItsDeath) {
   static std::vector<int> deaths;
@@ -1157,7 +1158,8 @@ TEST_F(NetRace, AStationsFloodDropsOnlyItsOwnEntriesAndNoRespawnAheadOfItsDeath)
     NetSenderStarts(3, kNetObjectChannel);
     NetReceiveEvent(3, 3, kGameEventDead, 3, 0);
   }
-  EXPECT_EQ(NetSenderRace(3, kNetObjectChannel), 2u) << "one race ahead of the deal heard";
+  EXPECT_EQ(NetMarkTime(NetSenderRace(3, kNetObjectChannel)), kNetMarkLater) << "its starts past the next deal wait";
+  EXPECT_NE(NetNumberedRace(NetSenderRace(3, kNetObjectChannel)) & kNetRaceTag, 0u) << "no deal has numbered them";
   NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
   gGameState = 7;
   TNetworkManager::update();
@@ -1203,6 +1205,36 @@ TEST_F(NetRace, ADeathHeardBeforeItsStationsStartCountsInTheNextRaceItWasSentFor
   TNetworkManager::gameInit();
   TNetworkManager::update();
   EXPECT_EQ(done, (std::vector<std::string>{"dead 2"}));
+}
+
+// Station 3 races on while this one, in its menus, hears the host's deals late: station 3's starts of
+// races 1, 2 and 3, and its death in race 3, come before the deals of races 2 and 3. Its third start
+// waits for the deals that number it, and the death reaches race 3's frames, not race 2's.
+TEST_F(NetRace, AStartHeardBeforeTheDealsOfItsRaceCountsInThatRace) {
+  static std::vector<std::string> done;
+  done.clear();
+  gNetRaceHooks.applyEvent = [](const TGameEvent& e) { done.push_back("dead " + std::to_string(e.values[0])); };
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});
+  HearTheDealOfThree(false);
+  Hear(1, "!0");
+  for (int race = 1; race <= 3; ++race) Station3SetsItsPlayer(3);
+  Station3Dies(3);
+  EXPECT_EQ(NetMarkTime(NetSenderRace(3, kNetObjectChannel)), kNetMarkLater);
+  HearTheDealOfThree(false);
+  Hear(1, "!0");
+  EXPECT_EQ(NetNumberedRace(NetSenderRace(3, kNetObjectChannel)), 3u) << "numbered once race 2's deal was heard";
+  TNetworkManager::gameInit();
+  TNetworkManager::update();
+  EXPECT_TRUE(done.empty()) << "race 3's death applied in race 2";
+  Hear(1, "[");
+  Hear(3, "[");
+  TNetworkManager::endGame();
+  TNetworkManager::sendLocalResults(0);
+  HearTheDealOfThree(false);
+  Hear(1, "!0");
+  TNetworkManager::gameInit();
+  TNetworkManager::update();
+  EXPECT_EQ(done, (std::vector<std::string>{"dead 3"}));
 }
 
 // The same failed start of station 3, whose setPlayer and death reach this station ahead of its ">"
