@@ -155,7 +155,8 @@ struct FixedSeed {
 // hinged again touching the ground, its blade left lower and off upright by an earlier deletion:
 // the ground must not tip it off its hinge's axis, about which its motor turns it. In seed 9100169
 // the player's pod, made again by a script, dies too soon after for a crash and is lined up in the
-// air with the refused crash's landing still to take.
+// air with the refused crash's landing still to take. In seed 9201935 a script deletes the first
+// rock that the falling rocks made again launch, in its fall.
 const FixedSeed kFixedSeeds[] = {
     {17,
      {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
@@ -177,6 +178,9 @@ const FixedSeed kFixedSeeds[] = {
      {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
       "effect"},
      {"Gate", "Jump", "Rocks", "Wind"}},
+    {9201935,
+     {"Init", "Update", "Take", "Fnc1", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
+     {"Jump", "Mill", "Rocks"}},
 };
 
 std::vector<uint32_t> Seeds() {
@@ -462,15 +466,24 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
   // from the slider's event; one that another event's jumper carries goes where the jumper's
   // follower draws it, whether or not the jumper is updated, and a pod that two jumpers carry
   // goes toward the path of the one that took it or was updated last; a falling-objects event
-  // launches only as the track's script updates it, its clock then moving on; a pod made under
+  // launches only as the track's script updates it, its clock then moving on, and drops nothing
+  // while the copy it launched is one that a script deleted in its fall; a pod made under
   // the name of the track's rock, slab or blade keeps its own hover against pushes meant for them.
   static bool CanAct(const TEvent& event, const TEntity& entity, Remade& r) {
     const auto heldElsewhere = [&](bool carried) { return !OtherMovers(event, entity, carried).empty(); };
     switch (event.kind) {
       case kEventForceField: return entity.phyObject->parts.front()->IsSimulated();
       case kEventFallingObjects: {
-        const float clock = std::exchange(r.clock, static_cast<const TEventFallingObjects&>(event).time);
-        return entity.kind != kEntityPod && r.clock > clock;
+        const auto& e = static_cast<const TEventFallingObjects&>(event);
+        const float clock = std::exchange(r.clock, e.time);
+        // A copy that a script deleted in its fall falls no more; the event has nothing to drop
+        // until it launches the next at its rate.
+        const auto falling = [&](bool deleted) {
+          return std::any_of(e.records.begin(), e.records.end(), [&](const auto& record) {
+            return record.state == kFallingFalling && !record.object == deleted;
+          });
+        };
+        return entity.kind != kEntityPod && r.clock > clock && (falling(false) || !falling(true));
       }
       case kEventAlternateCollision: return !heldElsewhere(false);
       case kEventTranslation:
