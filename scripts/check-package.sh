@@ -14,7 +14,11 @@ fail() {
   exit 1
 }
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 || fail "cpack failed: $(cat "$work/cpack.log")"
+# Each tool is ended after a bound (TERM, then KILL): a check fails rather than hangs.
+bound=${SV_CHECK_PACKAGE_BOUND:-600}
+bounded() { timeout -k 10 "$bound" "$@"; }
+bounded cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+  fail "cpack failed or did not end within $bound s: $(cat "$work/cpack.log")"
 debs=("$work/package/"skyvolta3_*_"$(dpkg --print-architecture)".deb)
 [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single package: ${debs[*]}"
 deb=${debs[0]}
@@ -37,18 +41,18 @@ root=$work/root/usr
 # The package's version is the build's (the program's own, as its source gave it) in its first
 # package revision.
 version=$(dpkg-deb -f "$deb" Version)
-program=$("$root/games/skyvolta3" --version)
+program=$(bounded "$root/games/skyvolta3" --version)
 [ "$version" = "${program#skyvolta3 }-1" ] || fail "the package's version $version is not that of '$program'"
 for size in 48 64 128 256; do
   file -b "$root/share/icons/hicolor/${size}x$size/apps/skyvolta3.png" | grep -q "^PNG image data, $size x $size," ||
     fail "the ${size}x$size icon is not a PNG of that size"
 done
-desktop-file-validate "$root/share/applications/skyvolta3.desktop" || fail "the desktop entry is not valid"
+bounded desktop-file-validate "$root/share/applications/skyvolta3.desktop" || fail "the desktop entry is not valid"
 grep -qx "Exec=/usr/games/skyvolta3" "$root/share/applications/skyvolta3.desktop" ||
   fail "the desktop entry does not start /usr/games/skyvolta3"
 metainfo=("$root/share/metainfo/"*.metainfo.xml)
 [ "${#metainfo[@]}" -eq 1 ] && [ -f "${metainfo[0]}" ] || fail "no single AppStream metadata file: ${metainfo[*]}"
-appstreamcli validate --no-net "${metainfo[0]}" || fail "appstreamcli does not accept ${metainfo[0]##*/}"
+bounded appstreamcli validate --no-net "${metainfo[0]}" || fail "appstreamcli does not accept ${metainfo[0]##*/}"
 
-lintian --allow-root --display-info --fail-on error,warning "$deb" || fail "lintian reports an error or a warning"
+bounded lintian --allow-root --display-info --fail-on error,warning "$deb" || fail "lintian reports an error or a warning"
 echo "check-package: ${deb##*/} ($version) passes lintian, desktop-file-validate and appstreamcli; it depends on: $depends"
