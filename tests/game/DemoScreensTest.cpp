@@ -141,7 +141,7 @@ TEST_F(DemoScreens, TheRoomIsOneColumnOfLinesThatNeverMeet) {
 }
 
 // The network race's results of the game's eight players, the last of whom did not finish, on a
-// client whose host has left: the way out, the rows and the notice each on lines of their own.
+// client whose host has left: the ways on, the rows and the notice each on lines of their own.
 TEST_F(DemoScreens, TheNetworkResultsShowEightPlayersWithoutTheLinesMeeting) {
   RunLua("local row = 0\n"
            "getFirstResult = function() row = 1 return 1 end\n"
@@ -154,9 +154,10 @@ TEST_F(DemoScreens, TheNetworkResultsShowEightPlayersWithoutTheLinesMeeting) {
   EXPECT_TRUE(Has(printed, "1.  PLAYERNAME1   0:01:21.00"));
   EXPECT_TRUE(Has(printed, "7.  PLAYERNAME7   0:01:27.00"));
   EXPECT_TRUE(Has(printed, "-  PLAYERNAME8   -"));  // no place for a player out of the race
-  EXPECT_TRUE(Has(printed, "  LEAVE THE GAME") || Has(printed, "> LEAVE THE GAME"));
+  EXPECT_TRUE(Has(printed, "> BACK TO THE ROOM"));
+  EXPECT_TRUE(Has(printed, "  LEAVE THE GAME"));
   EXPECT_TRUE(Has(printed, "THE HOST HAS LEFT THE GAME"));
-  ASSERT_EQ(printed.size(), 11u);  // title, the way out, eight rows, the notice
+  ASSERT_EQ(printed.size(), 12u);  // title, the two ways on, eight rows, the notice
   ExpectLinesApart(printed);
 }
 

@@ -3,8 +3,8 @@
 // password ("host"), or to the list of LAN games, a wrong password, then the right one ("join").
 // In the game's room the joiner says "HI" and the host starts the race once it sees the joiner
 // listed by name, ready, and its line; in the race each player quits from the pause menu (the host first), sees
-// the result table and leaves the game for the multiplayer screen (the joiner first, so that the
-// host's leaving does not drop it from the table). With the roles "host leaves" and "join stays"
+// the result table and leaves the game for the multiplayer screen with LEAVE THE GAME, below BACK
+// TO THE ROOM (the joiner first, so that the host's leaving does not drop it from the table). With the roles "host leaves" and "join stays"
 // the host leaves the game from its result screen at once while the joiner races on, which
 // takes the joiner back to the multiplayer screen, told that its host left; with "host leaves
 // room" the host leaves the game from the room instead of starting, and with "host closes" it
@@ -23,7 +23,9 @@
 // and works the game's name, the password and the chat line with it: A chooses the line and keeps
 // the text, and a first text typed on each (the joiner's wrong password excepted) is dropped with B.
 // With the word "asks" the player, as it comes into the room, presses Escape and answers the
-// question the room asks with Escape again. Arguments: the middleware's port and the role. It
+// question the room asks with Escape again. With the word "again" the player goes from its first
+// result screen back to the room (BACK TO THE ROOM), where the host starts a second race once the
+// joiner is ready; both race it as the first and leave from its result screen. Arguments: the middleware's port and the role. It
 // reports, one line each:
 //   READY                       at start
 //   PROFILE <1>                 the profile of the name given was saved
@@ -111,6 +113,7 @@ struct Role {
         open(Has(words, "open")),
         pad(Has(words, "pad")),
         asks(Has(words, "asks")),
+        again(Has(words, "again")),
         name(Word(words, "name=")) {}
   static bool Has(const std::string& words, const char* word) { return words.find(word) != std::string::npos; }
   // The rest of the word that starts so, or "".
@@ -120,7 +123,7 @@ struct Role {
     const size_t from = at + std::char_traits<char>::length(start);
     return words.substr(from, words.find(' ', from) - from);
   }
-  bool host, leaves, stays, leavesRoom, closes, arcade, alone, hosts, open, pad, asks;
+  bool host, leaves, stays, leavesRoom, closes, arcade, alone, hosts, open, pad, asks, again;
   std::string name;
 };
 
@@ -146,6 +149,7 @@ int Play(const Role& role, SDL_Joystick* pad) {
   bool host = role.host;
   int chatLines = 0;
   bool racing = false, refused = false, resultsShown = false, visited = false;
+  int results = 0;  // result screens left
   const Clock::time_point end = Clock::now() + std::chrono::seconds(150);
   while (Clock::now() < end) {
     keys.Step();
@@ -154,6 +158,8 @@ int Play(const Role& role, SDL_Joystick* pad) {
     if (screen != shown) {
       shown = screen;
       Report("SCREEN " + screen);
+      // Each race has its start, its "go", its quit and its result screen.
+      if (screen == "Menu_MultiResults") racing = resultsShown = false;
     }
     if (screen == "Menu_MultiRoom") {
       const std::string players = RoomPlayers();
@@ -301,7 +307,8 @@ int Play(const Role& role, SDL_Joystick* pad) {
       keys.Type("HI");
       enter();
     } else if (screen == "Menu_MultiRoom" && host && chatLines > 0 && Listed(room) == 2 &&
-               Lua(gametest::MenuScreenObject() + ".menu.lines[1].text") == "START THE RACE" && done.insert("start").second) {
+               Lua(gametest::MenuScreenObject() + ".menu.lines[1].text") == "START THE RACE" &&
+               done.insert("start" + std::to_string(results)).second) {
       if (role.closes) {
         ExitGame();
         Report("DONE");
@@ -313,18 +320,20 @@ int Play(const Role& role, SDL_Joystick* pad) {
       }
       keys.Tap(SDL_SCANCODE_RETURN);  // START THE RACE, offered once the joiner is ready
     } else if (screen == "race" && racing && !role.stays &&
-               (host || NetStationStopped(1)) && done.insert("quit").second) {
+               (host || NetStationStopped(1)) && done.insert("quit" + std::to_string(results)).second) {
       // The host quits first; the joiner once the host has stopped racing.
       keys.Tap(SDL_SCANCODE_ESCAPE);  // the pause menu
       keys.Tap(SDL_SCANCODE_DOWN);    // QUIT RACE
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "Menu_MultiResults" && !resultsShown &&
-               (!host || role.leaves || Lua("getNetNbConnectedPlayers()") == "1")) {
-      // The table as the screen shows it, then LEAVE: the joiner first, the host once alone.
+               (!host || role.leaves || (role.again && results == 0) || Lua("getNetNbConnectedPlayers()") == "1")) {
+      // The table as the screen shows it, then BACK TO THE ROOM after a first race ("again"), else
+      // LEAVE THE GAME below it: the joiner first, the host once alone.
       resultsShown = true;
       for (bool found = Lua("getFirstResult()") == "1"; found; found = Lua("getNextResult()") == "1")
         Report("RESULT " + Lua("getResultPlayerName()") + " " + Lua("getResultTime()"));
-      keys.Tap(SDL_SCANCODE_RETURN);
+      Choose(keys, 1, role.again && results == 0 ? 1 : 2);
+      ++results;
     }
   }
   return 3;

@@ -144,6 +144,28 @@ TEST_F(LanRace, AJoinerLostMidRaceLeavesTheHostRacingAndRankedLast) {
   EXPECT_EQ(rows[1].rfind("RESULT 1 Bob ", 0), 0u) << rows[1];
 }
 
+// Two stations race, and from the result screen go back to the game's room: the host starts a
+// second race once the joiner is ready again, both race it, and leave from its result screen for
+// the multiplayer screen. Each player quit both races: its own row, without a time, each time.
+TEST_F(LanRace, TwoStationsRaceAgainFromTheResultScreen) {
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host again", lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join again", lanreport::kGameStart);
+  ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(120)), "");
+  ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(60)), "");
+  const std::vector<std::string> race = {"SCREEN Menu_MultiRoom", "SCREEN race", "SCREEN Menu_MultiResults"};
+  for (NodeProcess* node : {&host, &joiner}) {
+    std::vector<std::string> screens = Lines(*node, "SCREEN");
+    ASSERT_GE(screens.size(), 4u);
+    screens.erase(screens.begin(), screens.begin() + 4);  // the intro, profile, multiplayer and host or join screens
+    std::vector<std::string> expected = race;
+    expected.insert(expected.end(), race.begin(), race.end());
+    expected.push_back("SCREEN Menu_Multi");
+    EXPECT_EQ(screens, expected);
+    EXPECT_EQ(Lines(*node, "RACING").size(), 2u);
+    EXPECT_EQ(Lines(*node, "RESULT"), (std::vector<std::string>{"RESULT PILOT 1 -", "RESULT PILOT 1 -"}));
+  }
+}
+
 // The client went from that screen back to the multiplayer screen, told that its host left.
 void ExpectToldTheHostLeft(const NodeProcess& joiner, const std::string& from) {
   const auto screens = Lines(joiner, "SCREEN");
