@@ -140,6 +140,13 @@ class TNetDupLink : public TNetLink {
 
   DuplicatedObjectStore* GetStore() override { return facade->IsValid() ? facade->GetStore() : nullptr; }
 
+  // The cluster's own failure of a node: marked failed here and told to every other node, each of
+  // which cleans it up as it does a node that stopped answering, its objects recovered.
+  void DropStation(uint32_t station) override {
+    Node* node = facade->IsValid() ? facade->GetNode() : nullptr;
+    if (node && node->GetCluster()) node->GetCluster()->GetDispatcher().GetFaultRecovery().OnNodeFailed(station);
+  }
+
   uint64_t ClusterTime() override {
     Node* node = facade->IsValid() ? facade->GetNode() : nullptr;
     if (!node || !node->GetCluster()) return 0;

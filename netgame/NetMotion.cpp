@@ -41,7 +41,6 @@ TPending gPending[kMotionMax];
 int32_t gCount = 0;
 bool gBusy = false;
 std::map<TTarget, TArrival> gArrivals;
-uint64_t gLastHeard[kNetMaxPlayers] = {};
 
 }  // namespace
 
@@ -74,7 +73,6 @@ uint64_t NetReceiveMotion(uint8_t player, uint64_t missileKey, const float wire[
     }
   const int32_t gameNow = GetTimeMs();
   std::lock_guard hold(gMotionLock);
-  if (missileKey == 0) gLastHeard[player - 1] = now;
   auto [arrival, first] = gArrivals.try_emplace({player, missileKey}, TArrival{now, gameNow});
   const uint64_t since = first ? now : now - arrival->second.clusterMs;
   const int32_t frame = first ? -1 : TimeDiff(gameNow, arrival->second.gameMs);
@@ -133,9 +131,4 @@ void NetClearMotion() {
   std::lock_guard hold(gMotionLock);
   gCount = 0;
   gArrivals.clear();
-}
-
-uint64_t NetLastHeard(uint8_t player) {
-  std::lock_guard hold(gMotionLock);
-  return player >= 1 && player <= kNetMaxPlayers ? gLastHeard[player - 1] : 0;
 }

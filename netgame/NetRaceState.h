@@ -123,8 +123,6 @@ void NetClearMotion();
 // The wire order (position, o4, o1 to o3, velocity) and back.
 void NetStateToWire(const float state[kNetStateValues], float wire[kNetStateValues]);
 void NetStateFromWire(const float wire[kNetStateValues], float state[kNetStateValues]);
-// Cluster time of the last pod state from each player.
-uint64_t NetLastHeard(uint8_t player);
 
 // The session-wide clock in ms, never 0.
 uint64_t NetClusterTime();

@@ -18,6 +18,7 @@
 #include "core/DebugLog.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetSilence.h"
 #include "netgame/NetWait.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
@@ -78,6 +79,8 @@ class TNetClass : public DOClass {
   bool DispatchMethodCall(DuplicatedObject* object, uint32_t methodID, Message& m) const override {
     const int index = FindMethod(methodID);
     if (index < 0) return false;
+    // A call, its pod's motion among them, is word from the object's station.
+    NetStationHeard(object->GetMasterStation());
     bool handled = false;
     GuardUserCallback("DuplicatedObject", methodNames[static_cast<size_t>(index)], true,
                       [&] { handled = Run(*T::From(object), index, m); });

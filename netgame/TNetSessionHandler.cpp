@@ -12,6 +12,7 @@
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetSilence.h"
 #include "netgame/NetWait.h"
 #include "netgame/TNetworkManager.h"
 
@@ -49,6 +50,7 @@ void RepublishCurrentGame(TNetLink* link) {
 TNetSessionHandler::TNetSessionHandler(TNetLink* l) : link(l) {
   link->handler = this;
   NetResetPlayers();
+  NetForgetHeard();
   std::lock_guard lock(gNetTablesLock);
   gNetCurrentGame = {};
   gNetHasCurrentGame = false;
@@ -124,19 +126,11 @@ void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
       DebugPrintf("station %u left", station);
       RemoveStation(station);
       return;
-    case kStationFailed: {
-      uint8_t player = 0;
-      {
-        std::lock_guard lock(gNetTablesLock);
-        for (int i = 0; i < kNetMaxPlayers && !player; ++i)
-          if (gNetStations[i] == station) player = static_cast<uint8_t>(i + 1);
-      }
-      const uint64_t heard = player ? NetLastHeard(player) : 0;
+    case kStationFailed:
       DebugPrintf("station %u failed after %llu ms of silence", station,
-                  static_cast<unsigned long long>(NetClusterTime() - heard));
+                  static_cast<unsigned long long>(NetClusterTime() - NetStationLastHeard(station)));
       RemoveStation(station);
       return;
-    }
     case kStationPromoted:
       DebugPrintf("station %u received a promotion", station);
       return;
@@ -419,6 +413,13 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     DebugPrintf("station %u: malformed message dropped", sender);
     return;
   }
+  // A station taken as failed while still connected (silent in a race) is in the game nowhere: what
+  // it says once it wakes changes nothing.
+  if (NetStationHasLeft(sender)) {
+    DebugPrintf("station %u has left: message \"%c\" ignored", sender, data[0]);
+    return;
+  }
+  NetStationHeard(sender);
   const auto* text = reinterpret_cast<const char*>(data);
   const uint8_t op = data[0];
   // The waits for the other stations test what the message changed once the tables are unlocked.

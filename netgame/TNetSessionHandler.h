@@ -28,6 +28,9 @@ class TNetLink {
   virtual bool BroadcastUserMessage(const void* data, uint32_t size) = 0;
   // The session-wide clock in ms; 0 where there is none.
   virtual uint64_t ClusterTime() { return 0; }
+  // Takes a station still connected out of the session as failed, for every station of it: the
+  // others hear it fail, and it hears nothing more of the session (a next deal included).
+  virtual void DropStation(uint32_t /*station*/) {}
   // Publishes the hosted game's record again as the signature's user data.
   virtual void PublishGameRecord(const uint8_t*, uint32_t) {}
   // Hosting and joining LAN games. A session that cannot host or scan answers false.

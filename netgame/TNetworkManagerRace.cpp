@@ -11,6 +11,7 @@
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetSilence.h"
 #include "netgame/NetWait.h"
 #include "netgame/TNetObjects.h"
 #include "netgame/TNetSessionHandler.h"
@@ -175,6 +176,22 @@ bool ApplyEvents() {
   return on();
 }
 
+// A station still in the race that has said nothing past the bound, its connection still up (a
+// stalled program, a link that carries only the session's keep-alives), is taken as failed, as a
+// lost one is: its player is lost and its stop and results go, so that the race ends for the others
+// once the rest have stopped. The host also takes it out of the session, so that it hears no next
+// deal as a peer.
+void TakeSilentStationsAsFailed() {
+  TNetLink* link = gNetSessionHandler->link;
+  for (const TNetSilentStation& silent : NetSilentStations(link->GetStationID())) {
+    DebugPrintf("station %u silent for %llu ms: taken as failed", silent.station,
+                static_cast<unsigned long long>(silent.silentMs));
+    // Its failure here first: the session's own report of it, on its threads, then changes nothing.
+    gNetSessionHandler->StationEvent(silent.station, kStationFailed);
+    if (link->IsPrimary()) link->DropStation(silent.station);
+  }
+}
+
 }  // namespace
 
 void NetDropRaceMarks() {
@@ -220,6 +237,7 @@ void TNetworkManager::update() {
     if (NetRaceOn() && gNetRaceHooks.raceNotStarted) gNetRaceHooks.raceNotStarted();
     return;
   }
+  if (gNetRacing) TakeSilentStationsAsFailed();
   gNetSessionHandler->applyLostPlayers();
   if (NetTakeRaceStopped()) {
     if (!gNetFlagStopwatch.stopped) gNetFlagStopwatch.Stop();
@@ -321,6 +339,7 @@ void TNetworkManager::readyToPlay(int32_t extra) {
   }
   gNetRacing = 1;
   NetEventsRaceRuns();
+  NetSilenceWatchFrom();
   gNetResultPlayers = NetPlayersInGame();
   gNetSessionHandler->emergencyQuit = 0;
 }

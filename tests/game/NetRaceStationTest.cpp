@@ -15,12 +15,14 @@
 #include "DemoRaceFixture.h"
 #include "ScriptEval.h"
 #include "core/NameHash.h"
+#include "core/Timer.h"
 #include "frontend/TInterfaceMenu.h"
 #include "input/TInputPC.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetSilence.h"
 #include "netgame/NetWait.h"
 #include "netgame/TNetObjectClasses.h"
 #include "netgame/TNetObjects.h"
@@ -66,8 +68,13 @@ class TPeerLink : public TNetLink {
     if (text[0] == '$') left = true;
     return true;
   }
+  // The session's clock is the game's, which the test moves on.
+  uint64_t ClusterTime() override { return static_cast<uint64_t>(GetTimeMs()) + 1; }
+  void DropStation(uint32_t station) override { dropped.push_back(station); }
   bool primary;
   bool left = false;
+  // The stations this one took out of the session.
+  std::vector<uint32_t> dropped;
   // The other station, and any that join or that race with no answer to give.
   uint32_t stations = 2;
   std::vector<std::string> sent;
@@ -779,6 +786,56 @@ TEST_F(NetRaceStation, AClientWhoseRaceStartRanOutBeforeItsNumberGoesBackToTheRo
   EXPECT_EQ(gGameState, 1);
   EXPECT_STREQ(gTInterfaceMenu->currentInterface, "Menu_MultiRoom");
   EXPECT_EQ(gPeer->sent.size(), sent) << "said something of a race it never said it started";
+}
+
+// A station that stays connected but says nothing during the race (a stalled program, a link that
+// carries only the session's keep-alives) is taken as failed once it has been silent for the bound:
+// its player is out, the host takes it out of the session, and the race ends for the others as soon
+// as the rest have stopped. A station that speaks stays in the race past the bound, and what the
+// silent one says once it wakes changes nothing.
+TEST_F(NetRaceStation, AStationSilentInTheRaceIsTakenAsFailedAndTheRaceEndsOnceTheRestHaveStopped) {
+  StartRaceOfThree();
+  if (HasFatalFailure()) return;
+  testsupport::LogCapture log;
+  // Station 2 was last heard at "go" (its readiness); the host finishes at once; station 3 races on
+  // for 20 s, saying something every second, then stops.
+  const int32_t heard = GetTimeMs() - 20;
+  FinishLastLap();
+  constexpr int kFrameMs = 200;
+  int32_t lost = -1;
+  for (int frame = 1; gGameState != 1 && frame <= 3 * static_cast<int>(kNetSilenceMs) / kFrameMs; ++frame) {
+    if (frame % 5 == 0 && frame <= 100) Receive(3, "@");
+    if (frame == 100) {
+      EXPECT_NE(gGameState, 1) << "the race ended while station 3 raced";
+      Receive(3, "#90000 0 0 90000 0 0");
+      Receive(3, "[");
+    }
+    Frames(1, kFrameMs);
+    if (lost >= 0 || !gNetPlayers[1].out) continue;
+    lost = GetTimeMs() - heard;
+    // It wakes: the pod it brings back stays out of the race.
+    Receive(2, "+\x02");
+    Frames(1, kFrameMs);
+    const TEntityPod* pod = Pod("POD_NET2");
+    ASSERT_NE(pod, nullptr);
+    EXPECT_FALSE(pod->visible) << "a station taken as failed brought its pod back";
+  }
+  ASSERT_EQ(gGameState, 1) << "the race never ended";
+  EXPECT_GE(lost, static_cast<int32_t>(kNetSilenceMs));
+  EXPECT_LT(lost, static_cast<int32_t>(kNetSilenceMs) + kFrameMs);
+  EXPECT_TRUE(log.Contains("station 2 silent for"));
+  EXPECT_FALSE(log.Contains("station 3 silent for"));
+  EXPECT_EQ(gPeer->dropped, std::vector<uint32_t>{2});
+  // Station 2 ranks last, out of the race.
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"Host", ""}, {"Third", "0:01:30.00"}, {"Client", "-"}};
+  for (size_t row = 0; row < rows.size(); ++row) {
+    ASSERT_EQ(EvalNumber(row ? "getNextResult()" : "getFirstResult()"), 1);
+    EXPECT_EQ(EvalText("getResultPlayerName()"), rows[row].first);
+    if (row) {
+      EXPECT_EQ(EvalText("getResultTime()"), rows[row].second);
+    }
+  }
 }
 
 TEST_F(NetRaceStation, OnceEveryStationStoppedTheTrackHearsIt) {

@@ -26,6 +26,7 @@
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetSilence.h"
 #include "netgame/NetWait.h"
 #include "netgame/TNetObjectClasses.h"
 #include "netgame/TNetObjects.h"
@@ -370,6 +371,45 @@ TEST_F(NetRace, AFrameAppliesEveryEventOwedAndEventsOfNoKnownPlayerAreDropped) {
   EXPECT_FALSE(Call(kNetPodClassID, "update", [](Message& m) { m.AddFloat(1); }));
 }
 
+// In a race of three, station 3 is heard only through its pod's motion, and the host only through its
+// messages: neither is silent however long the race runs. Once station 3's pod stops moving, the bound
+// later it is taken as failed, its player lost.
+TEST_F(NetRace, AStationHeardOnlyThroughItsPodsMotionIsNeverSilentUntilItStops) {
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});  // this station's own calls stay here
+  static std::vector<uint8_t> lost;
+  lost.clear();
+  gNetRaceHooks.playerLost = [](uint8_t player) { lost.push_back(player); };
+  gStations = 3;
+  gClockedLink->now = 1000;
+  HearTheDealOfThree(false);
+  Hear(1, "!0");
+  Station3SetsItsPlayer(3);
+  Hear(3, ">");
+  TNetworkManager::gameInit();
+  Hear(1, "?");
+  Hear(3, "?");
+  TNetworkManager::readyToPlay(0);
+  Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
+  duplicas[kNetPodClassID]->SetMasterStation(3);
+  const float wire[10] = {1, 2, 3, 0.9f, 0.1f, 0.2f, 0.3f, 4, 5, 6};
+  const uint64_t start = gClockedLink->now;
+  for (uint64_t t = start + 500; t < start + 2 * kNetSilenceMs; t += 500) {
+    ReceiveState(wire, t);
+    Hear(1, "@");
+    TNetworkManager::update();
+  }
+  EXPECT_TRUE(lost.empty()) << "a station heard all along taken as failed";
+  const uint64_t quiet = gClockedLink->now;
+  for (gClockedLink->now = quiet + 500; gClockedLink->now < quiet + kNetSilenceMs; gClockedLink->now += 500) {
+    Hear(1, "@");
+    TNetworkManager::update();
+  }
+  EXPECT_TRUE(lost.empty()) << "taken as failed before the bound";
+  Hear(1, "@");
+  TNetworkManager::update();
+  EXPECT_EQ(lost, std::vector<uint8_t>{3});
+}
+
 TEST_F(NetRace, OnlyTheLongestWaitedStateOfEachPodAppliesOnce) {
   gHasLocalPod = false;
   Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
@@ -382,7 +422,6 @@ TEST_F(NetRace, OnlyTheLongestWaitedStateOfEachPodAppliesOnce) {
   EXPECT_EQ(gMotionApplied[0].state, (std::vector<float>{1, 2, 3, 4, 5, 6, 0.1f, 0.2f, 0.3f, 0.9f}));
   EXPECT_EQ(gMotionApplied[0].player, 3);
   EXPECT_EQ(Duplica<TNetPod>(kNetPodClassID).lastMotion, 10000u);
-  EXPECT_EQ(NetLastHeard(3), 10000u);
 
   gMotionApplied.clear();
   for (uint64_t at : {10020u, 10070u, 10100u}) {

@@ -46,6 +46,7 @@
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetSilence.h"
 #include "netgame/NetWait.h"
 #include "netgame/TNetObjectClasses.h"
 #include "netgame/TNetObjects.h"
@@ -99,6 +100,13 @@ constexpr uint32_t kHost = 1;
 //           the joiner after all), and then
 //   X       on the host, the time a join let in has to come runs out for every one let in: the host's
 //           frames run, or its race start's wait for the stations looks again
+//   I       a client falls silent, its connection still up (its program stalled; the session carries
+//           its keep-alives, so nobody hears it fail): nothing more comes from it. The station knows
+//           it from now on as the world does (each step says what the station under test would say)
+//   C       the session's clock moves on by the bound of a station's silence in a race, the others
+//           sending their pods' motion meanwhile: its frames run. X moves it on too, by as much. A
+//           station whose race runs takes every silent station still in it (not stopped) as failed;
+//           the host takes it out of the session too, and every other station hears it fail
 //   Q       the sequence ends with this station still there
 // (Z, a client's race start once it has heard the deal, is the world's own and reaches no run.)
 // Inside a wait, a step comes once afterSent messages of the call have gone out. What a station says
@@ -117,7 +125,7 @@ struct Step {
 
 bool About(char kind) {
   return kind == 'J' || kind == 'L' || kind == 'F' || kind == 'M' || kind == 'A' || kind == 'H' || kind == 'V' ||
-         kind == 'Y' || kind == 'U' || kind == 'K' || kind == 'N';
+         kind == 'Y' || kind == 'U' || kind == 'K' || kind == 'N' || kind == 'I';
 }
 
 std::string Describe(const Step& s) {
@@ -195,6 +203,7 @@ constexpr const char* kFlood = "a station's flags taken past the bound of its en
 constexpr const char* kEndedInItsFrame =
     "a race ended by a script inside its frame's events, the next race's deal and events waiting";
 constexpr const char* kDeathAfterTheWait = "a death heard after the station's results wait, its results screen showing";
+constexpr const char* kSilentTakenAsFailed = "a station silent in the race taken as failed ";
 
 // The host's messages of each of its race starts, to whom (0 for all).
 using Deals = std::vector<std::vector<std::pair<uint32_t, std::string>>>;
@@ -237,7 +246,7 @@ bool NameSender(const Deals& deals, Step& step) {
 // start says.
 class World {
  public:
-  explicit World(uint32_t seed) : rng_(seed), joinRng_(seed), floodRng_(seed), quitRng_(seed) {}
+  explicit World(uint32_t seed) : rng_(seed), joinRng_(seed), floodRng_(seed), quitRng_(seed), silenceRng_(seed) {}
 
   std::map<uint32_t, std::vector<Step>> Generate() {
     views_[kHost].phase = kRoom;
@@ -279,7 +288,8 @@ class World {
     // On the host, nodeReady: stations ready for the next race; racingNodes: dealt, and not yet
     // back in the room (their status 0); designs: stations whose design has come, which makes their
     // node.
-    std::set<uint32_t> joined, left, nodeReady, racingNodes, designs;
+    // silent: the stations it knows to have fallen silent.
+    std::set<uint32_t> joined, left, nodeReady, racingNodes, designs, silent;
     // The messages of each race's deal heard; what the stations said of each race, whenever it came;
     // the other game events of each race heard since a frame of it last ran there.
     std::map<int, int> dealHeard, heldEvents;
@@ -450,6 +460,7 @@ class World {
     const uint32_t s = step.station;
     if (step.kind == 'J' && !v.left.count(s)) v.joined.insert(s);
     if (step.kind == 'L' || step.kind == 'F') v.left.insert(s);
+    if (step.kind == 'I') v.silent.insert(s);
     if (step.kind == 'A' && step.bytes == "0") v.racingNodes.erase(s);
     if (step.kind == 'A' && step.bytes != "1") v.nodeReady.erase(s);
     const bool ready = step.kind == 'A' ? step.bytes == "1" : step.kind == 'M' && step.bytes[0] == '&';
@@ -679,10 +690,46 @@ class World {
     }
   }
 
+  // A client falls silent, its connection up: it does nothing more, and the others hear nothing more
+  // from it but what it sent before.
+  void FallSilent(uint32_t station) {
+    present_.erase(station);
+    views_[station].alive = false;
+    silent_ = station;
+    for (uint32_t to : present_) Event(to, {'I', station}, 0);
+  }
+  // The session's clock moves on past the bound of silence at a station whose race runs: it takes
+  // each silent station still in its race as failed, and the host takes it out of the session.
+  void TimePasses(uint32_t station) {
+    View& v = views_[station];
+    for (uint32_t s : v.silent) {
+      if (!InRace(station, s) || v.stopped[v.race].count(s)) continue;
+      v.left.insert(s);
+      if (station == kHost)
+        for (uint32_t to : Others(kHost)) Event(to, {'F', s}, Delay());
+    }
+    Progress(station);
+  }
+
   void Act(bool hurry) {
     std::vector<uint32_t> clients = Others(kHost);
     const uint32_t client = clients.empty() ? 0 : clients[Pick(0, static_cast<int>(clients.size()) - 1)];
     const int roll = Pick(0, 99);
+    // (Drawn apart, so that a sequence's other draws stay those of a world where nobody falls silent.)
+    const int silence = std::uniform_int_distribution<int>(1, 1000)(silenceRng_);
+    if (client && !silent_ && views_[client].phase == kRacing && silence <= 3) return FallSilent(client);
+    // A station whose race runs lets time pass: often once a station is silent, now and then
+    // whoever is there. (Not the host while a join let in is on its way: its time would run out, which
+    // X is for.)
+    std::vector<uint32_t> passing;
+    for (uint32_t s : present_)
+      if (views_[s].phase == kRacing && silence <= (silent_ ? 300 : 5) && (s != kHost || admitting_.empty()))
+        passing.push_back(s);
+    if (!passing.empty()) {
+      const uint32_t s = passing[std::uniform_int_distribution<size_t>(0, passing.size() - 1)(silenceRng_)];
+      Add(s, {'C'});
+      return TimePasses(s);
+    }
     if (client && roll < 4 && present_.size() > 1) return Depart(client);
     // A wait runs out; in a hurry, every one does.
     for (uint32_t s : present_) {
@@ -826,6 +873,8 @@ class World {
     const int joinDelay = std::uniform_int_distribution<int>(0, 3)(joinRng_);
     for (uint32_t to : present_) Event(to, {'J', s}, to == kHost ? joinDelay : Delay());
     for (uint32_t other : present_) Event(s, {'J', other}, Delay());
+    // (And of the silent one, which the host may deal it with.)
+    if (silent_) Event(s, {'I', silent_}, 0);
     present_.insert(s);
     SendAll(s, {'A', s, "0"});
     Send(s, kHost, {'M', s, "~m" + std::to_string(s) + "~s~a~b~c~"});
@@ -848,6 +897,7 @@ class World {
     Add(kHost, {'X'});
     admitting_.clear();
     neverComing_.clear();
+    if (host.phase == kRacing) return TimePasses(kHost);
     Progress(kHost);
   }
   void RaceStart() {
@@ -870,7 +920,9 @@ class World {
     Progress(kHost);
   }
 
-  std::mt19937 rng_, joinRng_, floodRng_, quitRng_;
+  std::mt19937 rng_, joinRng_, floodRng_, quitRng_, silenceRng_;
+  // The client that has fallen silent (0: none; one a sequence at most).
+  uint32_t silent_ = 0;
   int now_ = 0, seq_ = 0, races_ = 0;
   // next_: the next station to join; asking_: the station asking to join now, 0 for none; admitting_:
   // the stations let in whose join the host has not heard yet.
@@ -937,6 +989,10 @@ class StationRun {
   void CheckDeadRankedOut();
   // The race this frame applies the events of ends in it, at its first death (O).
   void EndInFrame(bool atDeath);
+  // The session's clock moves on by ms, the stations there sending their pods' motion meanwhile, but
+  // the silent ones; its frames run, when it is in none of its calls: a race running here takes each
+  // silent station still in it as failed.
+  void TimePasses(uint64_t ms);
   void Check();
 
   uint32_t self_;
@@ -1014,6 +1070,10 @@ class StationRun {
   std::map<uint32_t, int32_t> screenDeal_;
   // The next frame's first death ends the race (O).
   bool endAtDeath_ = false;
+  // The race runs here: its "go" wait has ended, and not yet the race.
+  bool running_ = false;
+  // The stations fallen silent; on the host, those it took out of the session.
+  std::set<uint32_t> silent_, dropped_;
 };
 
 class TModelLink : public TFakeNetLink {
@@ -1037,7 +1097,9 @@ class TModelLink : public TFakeNetLink {
     gRun->Sent(0, std::string(static_cast<const char*>(data), size ? size - 1 : 0));
     return true;
   }
+  void DropStation(uint32_t station) override { dropped.insert(station); }
   bool quit = false;
+  std::set<uint32_t> dropped;
 };
 
 uint32_t gLinkStation = 0;
@@ -1166,6 +1228,36 @@ void StationRun::EndInFrame(bool atDeath) {
   TNetworkManager::stopRace();
   size_t unused = 0;
   EndRace(unused, false);
+}
+
+void StationRun::TimePasses(uint64_t ms) {
+  auto* link = static_cast<TModelLink*>(gNetSessionHandler->link);
+  link->clock += ms;
+  // (The stations there: those it has heard join and not leave, and those its race's deal named.)
+  std::set<uint32_t> present = Present();
+  for (const auto& [s, player] : dealOf_) present.insert(s);
+  for (uint32_t s : present)
+    if (s != self_ && !silent_.count(s)) NetStationHeard(s);
+  if (inCall_) return;
+  // The silent stations still in the race running here: taken as failed, as lost ones are.
+  std::set<uint32_t> failed;
+  if (running_)
+    for (const auto& [s, player] : dealOf_)
+      if (silent_.count(s) && !stopped_[race_].count(s)) failed.insert(s);
+  for (uint32_t s : failed) {
+    gOrders[kSilentTakenAsFailed + std::string(self_ == kHost ? "by the host" : "by a client")]++;
+    lostExpected_.insert(dealOf_[s]);
+    left_.insert(s);
+    dealOf_.erase(s);
+  }
+  TNetworkManager::update();
+  for (uint32_t s : present)
+    if (s != self_ && NetStationHasLeft(s) != (failed.count(s) > 0))
+      Fail("station " + std::to_string(s) + (failed.count(s) ? ", silent in the race, was not taken as failed"
+                                                                 : " was taken as failed, not silent in the race"));
+  if (self_ == kHost) dropped_.insert(failed.begin(), failed.end());
+  if (link->dropped != (self_ == kHost ? dropped_ : std::set<uint32_t>{}))
+    Fail("the session dropped other stations than the silent ones the host took as failed");
 }
 
 void StationRun::CheckDeal() {
@@ -1384,11 +1476,15 @@ void StationRun::Apply(const Step& step) {
       NetWaitRunOut();
       break;
     case 'X':
-      static_cast<TModelLink*>(gNetSessionHandler->link)->clock += kNetJoinWaitMs;
       expiring_ = admitted_.size();
       admitted_.clear();
-      // Its frames run meanwhile, when it is in none of its calls.
-      if (!inCall_) TNetworkManager::update();
+      TimePasses(kNetJoinWaitMs);
+      break;
+    case 'C':
+      TimePasses(kNetSilenceMs);
+      break;
+    case 'I':
+      silent_.insert(s);
       break;
     default:
       break;
@@ -1439,7 +1535,7 @@ void StationRun::ClientStart() {
 
 void StationRun::EndRace(size_t& index, bool finished) {
   if (lostSeen_ != lostExpected_) Fail("a player lost since the deal was not taken out of the race");
-  racing_ = loaded = false;
+  racing_ = loaded = running_ = false;
   // As the race world ends a network race; a player that finished waits for the others' results.
   const auto end = [] {
     TNetworkManager::endGame();
@@ -1570,6 +1666,7 @@ std::string StationRun::Go() {
     } else if (step.kind == 'G') {
       Blocking(index, [] { TNetworkManager::readyToPlay(0); });
       if (index == steps_.size()) break;  // it left while it waited
+      running_ = true;
       // (Its first frame may end it.)
       if (index + 1 < steps_.size() && steps_[index + 1].kind == 'O') {
         ++index;
@@ -1687,7 +1784,8 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
         kHeldPastTheBuffer + std::string("while racing the race before"), std::string(kResultsAfterTheWait),
         std::string(kStartRanOut), std::string(kSatOut) + "its race start running out", kJoinBeforeTheDeal,
         kNeverCame + std::string("in the host's room"), kNeverCame + std::string("as the host's race start waited for it"),
-        kFlood, kEndedInItsFrame, kDeathAfterTheWait,
+        kFlood, kEndedInItsFrame, kDeathAfterTheWait, kSilentTakenAsFailed + std::string("by the host"),
+        kSilentTakenAsFailed + std::string("by a client"),
         "a join refused before the host's deal", "a join refused in the host's room"})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
 }

@@ -26,7 +26,6 @@ TNetPlayerRecord* NetLateResultsRow(uint32_t, uint32_t) {
   static TNetPlayerRecord row;
   return &row;
 }
-uint64_t NetLastHeard(uint8_t) { return 0; }
 uint64_t NetClusterTime() { return 1; }
 namespace NetObjects {
 void CreateAttributesObject() {}
