@@ -156,7 +156,8 @@ struct FixedSeed {
 // the ground must not tip it off its hinge's axis, about which its motor turns it. In seed 9100169
 // the player's pod, made again by a script, dies too soon after for a crash and is lined up in the
 // air with the refused crash's landing still to take. In seed 9201935 a script deletes the first
-// rock that the falling rocks made again launch, in its fall.
+// rock that the falling rocks made again launch, in its fall. In seed 9300806 a script kills the
+// gate just after the track's clock has switched the gate made again.
 const FixedSeed kFixedSeeds[] = {
     {17,
      {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
@@ -181,6 +182,9 @@ const FixedSeed kFixedSeeds[] = {
     {9201935,
      {"Init", "Update", "Take", "Fnc1", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
      {"Jump", "Mill", "Rocks"}},
+    {9300806,
+     {"Init", "Update", "Take", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
+     {"Gate", "Jump", "Rocks"}},
 };
 
 std::vector<uint32_t> Seeds() {
@@ -461,7 +465,8 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
   }
 
   // Whether the event can act on the entity in this frame: a pod pushed by a field is in the
-  // simulation (a dead one is not), a slab or blade that a script killed has left it; an entity
+  // simulation (a dead one is not), a slab or blade that a script killed has left it, and a gate
+  // that a script killed has its collisions off whatever the event switches; an entity
   // held by another event's slider or hinge as well moves as both let it, and takes its collisions
   // from the slider's event; one that another event's jumper carries goes where the jumper's
   // follower draws it, whether or not the jumper is updated, and a pod that two jumpers carry
@@ -485,7 +490,7 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
         };
         return entity.kind != kEntityPod && r.clock > clock && (falling(false) || !falling(true));
       }
-      case kEventAlternateCollision: return !heldElsewhere(false);
+      case kEventAlternateCollision: return !entity.dead && !heldElsewhere(false);
       case kEventTranslation:
       case kEventRotativeObject: return entity.kind != kEntityPod && !entity.dead && !heldElsewhere(true);
       case kEventJumper: return !heldElsewhere(true);
