@@ -149,6 +149,17 @@ void TNetSessionHandler::RemoveStation(uint32_t station) {
   // A station leaves once: its failure heard after its leave, or the other way round, changes
   // nothing more.
   if (NetStationHasLeft(station)) return;
+  // A host gone without saying so (its program killed, its machine or link down, or silent past a
+  // race's bounds) ends the game here as its "$" does: no deal can come any more, and the session
+  // may well make this station the primary of a game of its own, which nobody hosts.
+  if (station != link->GetStationID()) {
+    std::lock_guard lock(gNetTablesLock);
+    const TNetPlayerNode* node = FindNetPlayerNode(station);
+    if (station == link->GetMasterStationID() || (node && node->record.status == 2)) {
+      DebugPrintf("station %u, the host, has gone", station);
+      emergencyQuit = 1;
+    }
+  }
   const bool heldPlace = NetLeaveStation(station);
   if (stationCount > 0) --stationCount;
   sendUpdateNotice();

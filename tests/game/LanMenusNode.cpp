@@ -7,8 +7,10 @@
 // TO THE ROOM (the joiner first, so that the host's leaving does not drop it from the table). With the roles "host leaves" and "join stays"
 // the host leaves the game from its result screen at once while the joiner races on, which
 // takes the joiner back to the multiplayer screen, told that its host left; with "host leaves
-// room" the host leaves the game from the room instead of starting, and with "host closes" it
-// ends the program there (as when its window is closed). With the word "arcade" in the role,
+// room" the host leaves the game from the room instead of starting, with "host closes" it
+// ends the program there (as when its window is closed), and with "host dies" it is done there,
+// for the test to kill it (SIGKILL: as a crash or a machine switched off, nothing said to the
+// others). With the word "arcade" in the role,
 // the player goes on from the multiplayer screen back to the main menu and plays an Arcade race
 // of the demo track. Three roles play only the menus: "host alone" leaves the game from its room
 // once a joiner came in and left again; "join leaves room hosts" joins with the right password at
@@ -107,6 +109,7 @@ struct Role {
         stays(Has(words, "stays")),
         leavesRoom(Has(words, "room")),
         closes(Has(words, "closes")),
+        dies(Has(words, "dies")),
         arcade(Has(words, "arcade")),
         alone(Has(words, "alone")),
         hosts(Has(words, "hosts")),
@@ -123,7 +126,7 @@ struct Role {
     const size_t from = at + std::char_traits<char>::length(start);
     return words.substr(from, words.find(' ', from) - from);
   }
-  bool host, leaves, stays, leavesRoom, closes, arcade, alone, hosts, open, pad, asks, again;
+  bool host, leaves, stays, leavesRoom, closes, dies, arcade, alone, hosts, open, pad, asks, again;
   std::string name;
 };
 
@@ -312,6 +315,10 @@ int Play(const Role& role, SDL_Joystick* pad) {
       if (role.closes) {
         ExitGame();
         Report("DONE");
+        return 0;
+      }
+      if (role.dies) {
+        Report("DONE");  // and the test kills it
         return 0;
       }
       if (role.leavesRoom) {

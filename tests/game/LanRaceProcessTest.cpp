@@ -269,6 +269,18 @@ TEST_F(LanRace, AClientWhoseHostsProgramEndsIsBackOnTheMultiplayerScreen) {
   ExpectToldTheHostLeft(joiner, "SCREEN Menu_MultiRoom");
 }
 
+// The host's program is killed while both are in the room (a crash, or its machine switched off):
+// it says nothing, and once the network's silence limit has passed the joiner is back on the
+// multiplayer screen, told that its host left, not alone in a room nobody hosts.
+TEST_F(LanRace, AClientWhoseHostIsKilledIsBackOnTheMultiplayerScreen) {
+  NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host dies", lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join", lanreport::kGameStart);
+  ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(60)), "");
+  host.Kill();
+  ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(60)), "");
+  ExpectToldTheHostLeft(joiner, "SCREEN Menu_MultiRoom");
+}
+
 // The host quits the race and leaves the game while the joiner races on: the joiner's race ends
 // and it is back on the multiplayer screen, told that its host left.
 TEST_F(LanRace, AClientWhoseHostLeavesMidRaceIsBackOnTheMultiplayerScreen) {
