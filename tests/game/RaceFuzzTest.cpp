@@ -157,7 +157,8 @@ struct FixedSeed {
 // the player's pod, made again by a script, dies too soon after for a crash and is lined up in the
 // air with the refused crash's landing still to take. In seed 9201935 a script deletes the first
 // rock that the falling rocks made again launch, in its fall. In seed 9300806 a script kills the
-// gate just after the track's clock has switched the gate made again.
+// gate just after the track's clock has switched the gate made again. In seed 9302001 a script
+// kills, in its fall, the first rock that the falling rocks made again launch.
 const FixedSeed kFixedSeeds[] = {
     {17,
      {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
@@ -185,6 +186,9 @@ const FixedSeed kFixedSeeds[] = {
     {9300806,
      {"Init", "Update", "Take", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
      {"Gate", "Jump", "Rocks"}},
+    {9302001,
+     {"Init", "Update", "Take", "Fnc1", "Fnc3", "ReInit", "Clock", "Notify", "lap", "death", "effect"},
+     {"Rocks"}},
 };
 
 std::vector<uint32_t> Seeds() {
@@ -472,7 +476,7 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
   // follower draws it, whether or not the jumper is updated, and a pod that two jumpers carry
   // goes toward the path of the one that took it or was updated last; a falling-objects event
   // launches only as the track's script updates it, its clock then moving on, and drops nothing
-  // while the copy it launched is one that a script deleted in its fall; a pod made under
+  // while the copy it launched is one that a script deleted or killed in its fall; a pod made under
   // the name of the track's rock, slab or blade keeps its own hover against pushes meant for them.
   static bool CanAct(const TEvent& event, const TEntity& entity, Remade& r) {
     const auto heldElsewhere = [&](bool carried) { return !OtherMovers(event, entity, carried).empty(); };
@@ -481,11 +485,13 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
       case kEventFallingObjects: {
         const auto& e = static_cast<const TEventFallingObjects&>(event);
         const float clock = std::exchange(r.clock, e.time);
-        // A copy that a script deleted in its fall falls no more; the event has nothing to drop
-        // until it launches the next at its rate.
-        const auto falling = [&](bool deleted) {
+        // A copy that a script deleted or killed in its fall falls no more; the event has nothing
+        // to drop until it launches the next at its rate.
+        const auto falling = [&](bool stopped) {
           return std::any_of(e.records.begin(), e.records.end(), [&](const auto& record) {
-            return record.state == kFallingFalling && !record.object == deleted;
+            const TEntity* copy = record.object;
+            const bool lost = !copy || copy->dead || !copy->phyObject || !copy->phyObject->parts.front()->IsSimulated();
+            return record.state == kFallingFalling && lost == stopped;
           });
         };
         return entity.kind != kEntityPod && r.clock > clock && (falling(false) || !falling(true));
