@@ -157,6 +157,23 @@ int Refuse(const char* reason, const char** why) {
   return 0;
 }
 
+// Every field of a player save into the given records; 0 with the reason when the file is not one
+// the game wrote. The game writes the summary's counts from the save's own unlocks, so counts that
+// disagree with them tell bytes that are no save (or a save overwritten in part).
+int ReadPlayerSave(const uint8_t* bytes, size_t size, TPlayerInfo& info, TBackupControlConfig& config,
+                   TPlayerGame& game, int32_t& csFlag, int32_t& csMode, const char** why) {
+  if (size != kPlayerSaveSize)
+    return Refuse(size < kPlayerSaveSize ? "the file is too short" : "the file is too long", why);
+  TSaveReader r(bytes, size);
+  PlayerSaveFields(r, info, config, game);
+  PlayerSaveTail(r, game, csFlag, csMode);
+  TPlayerInfo counted = info;
+  ComputePlayerCounts(game, counted);
+  if (std::memcmp(&counted, &info, sizeof info) != 0) r.Fail("its counts of pods and modules are not its unlocks'");
+  if (r.Failure()) return Refuse(r.Failure(), why);
+  return 1;
+}
+
 }  // namespace
 
 std::string EncodeGameFile(const TBackup& b) {
@@ -216,16 +233,11 @@ std::string EncodePlayerSave(const TBackup& b) {
 }
 
 int DecodePlayerSave(const uint8_t* bytes, size_t size, TBackup& b, const char** why) {
-  if (size != kPlayerSaveSize)
-    return Refuse(size < kPlayerSaveSize ? "the file is too short" : "the file is too long", why);
-  TSaveReader r(bytes, size);
   TPlayerInfo info = b.playerInfo;
   TBackupControlConfig config = b.controlConfig;
   TPlayerGame game = b.game;
   int32_t csFlag = 0, csMode = 0;
-  PlayerSaveFields(r, info, config, game);
-  PlayerSaveTail(r, game, csFlag, csMode);
-  if (r.Failure()) return Refuse(r.Failure(), why);
+  if (!ReadPlayerSave(bytes, size, info, config, game, csFlag, csMode, why)) return 0;
   b.playerInfo = info;
   b.controlConfig = config;
   b.game = game;
@@ -235,16 +247,11 @@ int DecodePlayerSave(const uint8_t* bytes, size_t size, TBackup& b, const char**
 }
 
 int DecodePlayerSaveSummary(const uint8_t* bytes, size_t size, TPlayerSaveInfo& out, const char** why) {
-  if (size != kPlayerSaveSize)
-    return Refuse(size < kPlayerSaveSize ? "the file is too short" : "the file is too long", why);
-  TSaveReader r(bytes, size);
-  TPlayerInfo info;
-  r.Name(info.playerName);
-  info.podsAvailable = r.I32();
-  info.attackModulesAvailable = r.I32();
-  info.speedModulesAvailable = r.I32();
-  info.defenceModulesAvailable = r.I32();
-  if (r.Failure()) return Refuse(r.Failure(), why);
+  TPlayerInfo info{};
+  TBackupControlConfig config{};
+  TPlayerGame game{};
+  int32_t csFlag = 0, csMode = 0;
+  if (!ReadPlayerSave(bytes, size, info, config, game, csFlag, csMode, why)) return 0;
   out.info = info;
   out.notLoadable = 0;
   return 1;

@@ -79,11 +79,15 @@ int32_t CountSet(const int32_t (&flags)[4]) {
 }
 }  // namespace
 
+void ComputePlayerCounts(const TPlayerGame& game, TPlayerInfo& info) {
+  info.podsAvailable = 8 + CountSet(game.podUnlocks);
+  info.attackModulesAvailable = 3 + CountSet(game.attackUnlocks);
+  info.defenceModulesAvailable = 3 + CountSet(game.defenceUnlocks);
+  info.speedModulesAvailable = 3 + CountSet(game.speedUnlocks);
+}
+
 int TBackup::ComputePlayerInfo() {
-  playerInfo.podsAvailable = 8 + CountSet(game.podUnlocks);
-  playerInfo.attackModulesAvailable = 3 + CountSet(game.attackUnlocks);
-  playerInfo.defenceModulesAvailable = 3 + CountSet(game.defenceUnlocks);
-  playerInfo.speedModulesAvailable = 3 + CountSet(game.speedUnlocks);
+  ComputePlayerCounts(game, playerInfo);
   return 1;
 }
 

@@ -85,6 +85,10 @@ struct TPlayerSaveInfo {
 // what is stored is the same whatever the field held before.
 void SetBackupName(char (&field)[kBackupNameSize], const char* text);
 
+// The four counts of a player's summary as its unlocks make them: 8 pods and 3 modules of each
+// kind, and one more for each unlocked. Every player save is written with them.
+void ComputePlayerCounts(const TPlayerGame& game, TPlayerInfo& info);
+
 // The saved data in memory: what the game keeps from one run to the next. Storage lies behind
 // virtual operations that each kind of storage implements; each gives 1 on success, -1 on failure.
 class TBackup {

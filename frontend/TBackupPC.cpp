@@ -14,6 +14,7 @@
 #include "frontend/SaveFileLayout.h"
 #include "input/TInputPC.h"
 #include "os/Path.h"
+#include "os/PlayerFolders.h"
 #include "os/SaveFiles.h"
 
 namespace {
@@ -34,7 +35,18 @@ TFileStep WriteWhole(const std::string& path, const std::string& bytes, const ch
   const std::string written = path + ".tmp";
   TFileStep step = TFileStep::kOpenFailed;
   errno = 0;
-  if (void* file = gFileInterface->open(written.c_str(), "wb")) {
+  void* file = gFileInterface->open(written.c_str(), "wb");
+  // The save folder is made at start-up; one that is gone, or that could not be made, is made again
+  // here, and what stops that is the cause the player is told (a read-only or full home), not the
+  // missing folder.
+  if (!file && errno == ENOENT) {
+    const std::string folder = os::ResolvePath(gSaveFolder);
+    if (os::MakePrivateFolders(folder.empty() ? "." : folder)) {
+      errno = 0;
+      file = gFileInterface->open(written.c_str(), "wb");
+    }
+  }
+  if (file) {
     const bool complete = gFileInterface->write(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = gFileInterface->close(file) == 0;
     if (closed && complete && os::ReplaceFile(written, path)) return TFileStep::kDone;
@@ -74,6 +86,21 @@ TFileStep ReadWhole(const std::string& path, size_t expected, std::vector<uint8_
     return TFileStep::kBadContent;
   }
   return step;
+}
+
+// A file whose bytes are none the game writes is moved beside itself, to the first free name of
+// "<file>.damaged", "<file>.damaged-2", ..., so that it is neither read again nor written over, and
+// the player is told, `what` first: whatever it held stays theirs to look at or mend.
+void SetAside(const std::string& path, const char* what, const char* why) {
+  std::string aside = path + ".damaged";
+  bool moved = false;
+  for (int n = 2; n <= 100 && !(moved = os::RenameToFreeName(path, aside)) && errno == EEXIST; ++n)
+    aside = path + ".damaged-" + std::to_string(n);
+  const int error = errno;
+  std::string told = std::string(what) + " '" + os::ResolvePath(path) + "' is damaged (" + why + ")";
+  told += moved ? ": set aside as '" + os::ResolvePath(aside) + "'"
+                : ": it could not be set aside (" + std::string(std::strerror(error)) + ")";
+  TellPlayer(told);
 }
 
 bool NameUsable(const char* name, const char* method) {
@@ -144,6 +171,7 @@ void TBackupPC::ReadControls() {
     return;
   }
   DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadControls(): The file '%s' is damaged (%s) !", path.c_str(), why);
+  SetAside(path, "the controls file", why);
 }
 
 int TBackupPC::ReadGameSave() {
@@ -166,6 +194,7 @@ int TBackupPC::ReadGameSave() {
     return 1;
   }
   DebugPrintf("BACKUP_PC ERROR in TBackupPC::ReadGameSave(): The file '%s' is damaged (%s) !", path.c_str(), why);
+  SetAside(path, "the options and best times file", why);
   return -1;
 }
 
@@ -204,6 +233,7 @@ int TBackupPC::LoadPlayerSave(const char* name) {
   }
   if (why || !DecodePlayerSave(bytes.data(), bytes.size(), *this, &why)) {
     DebugPrintf("BACKUP_PC ERROR in TBackupPC::LoadPlayerSave(): The file '%s' is damaged (%s) !", path.c_str(), why);
+    SetAside(path, "the profile", why);
     return -1;
   }
   SetBackupName(lastGame, name);
@@ -246,6 +276,7 @@ int TBackupPC::LoadPlayerSaveInfo(const char* name, TPlayerSaveInfo* info) {
   if (why || !DecodePlayerSaveSummary(bytes.data(), bytes.size(), *info, &why)) {
     DebugPrintf("BACKUP_PC ERROR in TBackupPC::LoadPlayerSaveInfo(): The file '%s' is damaged (%s) !", path.c_str(),
                 why);
+    SetAside(path, "the profile", why);
     return 0;
   }
   SetBackupName(info->saveName, name);

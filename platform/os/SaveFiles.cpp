@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -57,6 +58,17 @@ bool ReplaceFile(std::string_view writtenGamePath, std::string_view gamePath) {
   const std::string folder = std::filesystem::path(to).parent_path().string();
   FlushToDisk(folder.empty() ? "." : folder);
   return true;
+}
+
+bool RenameToFreeName(std::string_view fromGamePath, std::string_view toGamePath) {
+  const std::string from = ResolvePath(fromGamePath);
+  const std::string to = ResolvePath(toGamePath);
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system that cannot refuse to replace in the rename itself: a second name, then the first
+  // one dropped, which fails as well when the name is taken.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  return unlink(from.c_str()) == 0;
 }
 
 bool RemoveFile(std::string_view gamePath) { return std::remove(ResolvePath(gamePath).c_str()) == 0; }

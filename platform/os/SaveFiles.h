@@ -18,6 +18,10 @@ bool ReplaceFile(std::string_view writtenGamePath, std::string_view gamePath);
 // flushed. Takes a path on disk.
 bool FlushToDisk(const std::string& path);
 
+// Renames a file to a name that no file holds yet; false, with errno set, when one does (EEXIST)
+// or the rename fails.
+bool RenameToFreeName(std::string_view fromGamePath, std::string_view toGamePath);
+
 bool RemoveFile(std::string_view gamePath);
 bool FileExists(std::string_view gamePath);
 

@@ -35,6 +35,10 @@ uint32_t U32At(const std::string& bytes, size_t at) {
 class SaveFiles : public ::testing::Test {
  protected:
   SaveFiles() : cwd(dir.Path()) { std::filesystem::create_directory(dir.Path() / "Save"); }
+  // The notices are the menus' to show: none is left for the tests that follow.
+  ~SaveFiles() override {
+    while (!PendingNotices().empty()) DropOldestNotice();
+  }
   std::string File(const std::string& name) {
     std::ifstream in(dir.Path() / "Save" / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -170,6 +174,16 @@ TEST_F(SaveFiles, ADamagedGameFileIsRefusedAndChangesNothing) {
     EXPECT_TRUE(log.Contains(c.reason)) << c.what;
     EXPECT_STREQ(reader.bestArcade[0].trackName, "Kept") << c.what;
     EXPECT_FLOAT_EQ(reader.clippingRatio, 0.5f) << c.what;
+    // Set aside beside itself, each under a name of its own, for the next write not to replace it.
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Save/game.dat")) << c.what;
+    const std::string aside = &c == cases ? "game.dat.damaged" : "game.dat.damaged-" + std::to_string(&c - cases + 1);
+    EXPECT_EQ(File(aside), c.bytes) << c.what;
+    const std::string told = PendingNotices().empty() ? "" : PendingNotices().back();
+    EXPECT_TRUE(told.starts_with("the options and best times file '" + os::ResolvePath("SAVE\\game.dat") +
+                                 "' is damaged (") &&
+                told.ends_with("): set aside as '" + os::ResolvePath("SAVE\\" + aside) + "'") &&
+                told.find(c.reason) != std::string::npos)
+        << told;
   }
 }
 
@@ -178,7 +192,10 @@ TEST_F(SaveFiles, ADamagedPlayerSaveIsRefusedAndThePlayerKeepsTheGameInHand) {
   const std::string good = File("2.sav");
   SetBackupName(backup.playerInfo.playerName, "Bob");
   backup.game.trackState[1] = 3;
-  for (const std::string& bad : {good.substr(0, 4000), good + "xx", std::string(64, 'x') + good.substr(64)}) {
+  // Counts of pods and modules other than its unlocks make: bytes of no save, or a save written over.
+  std::string miscounted = good;
+  miscounted[64] = 99;
+  for (const std::string& bad : {good.substr(0, 4000), good + "xx", std::string(64, 'x') + good.substr(64), miscounted}) {
     Put("2.sav", bad);
     testsupport::LogCapture log;
     EXPECT_EQ(backup.LoadPlayerSave("2"), -1);

@@ -19,6 +19,8 @@ void Fill(TBackup& backup) {
   SetBackupName(backup.bestArcade[1].trackName, "Ring");
   backup.bestArcade[1].slots[kBestLap].value = 61000;
   SetBackupName(backup.playerInfo.playerName, "Ann");
+  backup.game.podUnlocks[2] = 1;
+  backup.ComputePlayerInfo();
 }
 
 // Decodes the input into a filled save object. Refused, nothing may have changed; taken in,

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,13 +48,33 @@ class DemoMenus : public Game {
     ASSERT_TRUE(PackStage(SV_DEMO_DATA, dir.Path(), "StartInterface 1\nNoVideo 1\nDisplayInfo 0\n"));
     StartNullEngineWithDemoData(dir.Path().string());
     if (HasFatalFailure()) return;
+    Start();
+  }
+  void Start() {
     ASSERT_EQ(InitGame(), 1);
     Frames(3);
-    // What the screens print, frame by frame.
+    // What the screens print, frame by frame, and where.
     RunLua("Printed = {}\n"
+           "PrintedY = {}\n"
            "local print = PrintStringAt\n"
-           "PrintStringAt = function(x, y, text, ...) Printed[#Printed + 1] = text return print(x, y, text, ...) end");
+           "PrintStringAt = function(x, y, text, ...)\n"
+           "  Printed[#Printed + 1] = text\n"
+           "  PrintedY[#Printed] = y\n"
+           "  return print(x, y, text, ...)\n"
+           "end");
     ASSERT_EQ(Screen(), "menu_intro");
+  }
+  // The game ended and started again, as a player quits and comes back: only the files stay.
+  void Restart() {
+    ExitGame();
+    gfx::ResetFileFunctions();
+    gFileInterface = gfx::GetFileFunctions();
+    delete gBfzFileSystem;
+    gBfzFileSystem = nullptr;
+    ResetProgramStart();
+    StartNullEngineWithDemoData(dir.Path().string());
+    if (HasFatalFailure()) return;
+    Start();
   }
   void TearDown() override {
     Game::TearDown();
@@ -65,7 +88,7 @@ class DemoMenus : public Game {
     for (int i = 0; i < count; ++i) {
       for (os::Message message{}; os::PeekMessage(message);) {
       }
-      if (gTScriptManager) RunLua("Printed = {}");
+      if (gTScriptManager) RunLua("Printed = {} PrintedY = {}");
       clock.Advance(20);
       GameFrame();
     }
@@ -134,14 +157,38 @@ class DemoMenus : public Game {
       if (shown == text) return true;
     return false;
   }
-  // The names on the saved profiles' lines of the profile screen, top down.
-  static std::vector<std::string> ProfileLines() {
+  // The height the text was printed at in the last frame (the virtual 480-line screen, y up), or
+  // nothing when it was not printed.
+  static std::optional<float> ShownAt(const std::string& text) {
+    const std::vector<std::string> shown = Shown();
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i] == text) return EvalNumber("PrintedY[" + std::to_string(i + 1) + "]");
+    return std::nullopt;
+  }
+  // The menu lines on screen now, top down, without their cursor mark.
+  static std::vector<std::string> ShownLines() {
     std::vector<std::string> lines;
-    for (const std::string& shown : Shown()) {
-      const size_t pods = shown.find("  (");
-      if (pods != std::string::npos && shown.find("pods)") != std::string::npos) lines.push_back(shown.substr(2, pods - 2));
-    }
+    for (const std::string& shown : Shown())
+      if (shown.starts_with("> ") || shown.starts_with("  ")) lines.push_back(shown.substr(2));
     return lines;
+  }
+  // The line the cursor is on, without its mark.
+  static std::string Chosen() {
+    for (const std::string& shown : Shown())
+      if (shown.starts_with("> ")) return shown.substr(2);
+    return "";
+  }
+  // The names of the saved profiles on the profile screen, top down: the cursor walked from NEW
+  // PROFILE down to BACK, as far as the list goes, and put back where it was.
+  std::vector<std::string> ProfileLines() {
+    int above = 0;
+    for (; !Chosen().starts_with("NEW PROFILE") && above < 40; ++above) Tap(SDL_SCANCODE_UP);
+    std::vector<std::string> names;
+    for (Tap(SDL_SCANCODE_DOWN); Chosen() != "BACK" && names.size() < 40; Tap(SDL_SCANCODE_DOWN))
+      names.push_back(Chosen());
+    for (size_t i = 0; i < names.size() + 1; ++i) Tap(SDL_SCANCODE_UP);
+    for (int i = 0; i < above; ++i) Tap(SDL_SCANCODE_DOWN);
+    return names;
   }
   // A profile made by keys and typed text from the main menu; the screen that follows is left
   // with Escape.
@@ -149,9 +196,8 @@ class DemoMenus : public Game {
     for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
     Tap(SDL_SCANCODE_RETURN);  // PROFILE
     ASSERT_EQ(Screen(), "menu_profile");
-    Tap(SDL_SCANCODE_UP);
-    Tap(SDL_SCANCODE_UP);
-    Tap(SDL_SCANCODE_UP);
+    // The screen opens on the profile in play.
+    for (int i = 0; i < 30 && !Chosen().starts_with("NEW PROFILE"); ++i) Tap(SDL_SCANCODE_UP);
     Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE: the name is typed
     Type(utf8Name);
     Tap(SDL_SCANCODE_RETURN);
@@ -228,6 +274,7 @@ TEST_F(DemoMenus, AProfileTakesTheTypedNameAndTheListKeepsTheOrderTheyWereMadeIn
   EXPECT_EQ(ProfileLines(), expected);
 
   // Escape while typing drops the name: no profile is made.
+  for (int i = 0; i < 30 && !Chosen().starts_with("NEW PROFILE"); ++i) Tap(SDL_SCANCODE_UP);
   Tap(SDL_SCANCODE_RETURN);
   Type("Gone");
   EXPECT_TRUE(Shows("> NAME: Gone_"));
@@ -267,6 +314,154 @@ TEST_F(DemoMenus, DeletingAProfileAsksAndOnlyYesDeletes) {
   Tap(SDL_SCANCODE_TAB);  // BACK
   EXPECT_FALSE(Shows("DELETE BACK?"));
   EXPECT_TRUE(Saved("1"));
+}
+
+// Bytes of no save, as long as a save, whose name field ends within it: the list once took them for
+// a profile with a garbage name.
+std::string NoSave(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t x = 20261218;
+  for (char& c : bytes) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  bytes[20] = '\0';
+  return bytes;
+}
+
+std::string FileBytes(const std::filesystem::path& path);
+
+// A save of random bytes and one cut in half are moved beside themselves, never over a file set
+// aside before, said on standard error and on screen, and left out of the list.
+TEST_F(DemoMenus, DamagedSavesAreSetAsideAndSaidAndNeverListed) {
+  MakeProfile("Ann");
+  MakeProfile("Bob");
+  const auto save = [](const std::string& name) { return std::filesystem::path(os::ResolvePath("SAVE\\" + name)); };
+  const std::string whole = FileBytes(save("2.sav"));
+  const std::string noise = NoSave(whole.size()), cut = whole.substr(0, whole.size() / 2);
+  std::ofstream(save("3.sav"), std::ios::binary) << noise;
+  std::ofstream(save("2.sav"), std::ios::binary | std::ios::trunc) << cut;
+  std::ofstream(save("2.sav.damaged"), std::ios::binary) << "set aside before";
+  static std::vector<std::string> drawn;
+  gfx::Font2dSetDrawnTextWatch([](std::string_view text, gfx::V2d, float) { drawn.emplace_back(text); });
+
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);  // PROFILE
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(Screen(), "menu_profile");
+  EXPECT_EQ(ProfileLines(), std::vector<std::string>{"Ann"});
+  EXPECT_EQ(FileBytes(save("3.sav.damaged")), noise);
+  EXPECT_EQ(FileBytes(save("2.sav.damaged-2")), cut);
+  EXPECT_EQ(FileBytes(save("2.sav.damaged")), "set aside before");
+  EXPECT_FALSE(std::filesystem::exists(save("2.sav")));
+  EXPECT_FALSE(std::filesystem::exists(save("3.sav")));
+  const struct {
+    const char* file;
+    const char* why;
+    const char* aside;
+  } told[] = {{"2.sav", "the file is too short", "2.sav.damaged-2"}, {"3.sav", "", "3.sav.damaged"}};
+  // Each notice has its few seconds on screen in turn.
+  std::string pictures;
+  for (int i = 0; i < 3; ++i) {
+    drawn.clear();
+    Frames(1);
+    for (const std::string& text : drawn) pictures += text;
+    clock.Advance(8000);
+  }
+  std::erase(pictures, ' ');
+  for (const auto& t : told) {
+    // The reason of the noise is whichever of its fields fails first.
+    const std::string start = "the profile '" + save(t.file).string() + "' is damaged (" + t.why;
+    const std::string end = "): set aside as '" + save(t.aside).string() + "'";
+    const size_t at = said.find("skyvolta3: " + start);
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string line = said.substr(at + 11, said.find('\n', at) - at - 11);
+    EXPECT_TRUE(line.ends_with(end)) << line;
+    std::string withoutBlanks = line;
+    std::erase(withoutBlanks, ' ');
+    EXPECT_NE(pictures.find(withoutBlanks), std::string::npos) << line << " on the screen";
+  }
+  gfx::Font2dSetDrawnTextWatch({});
+
+  // A save damaged after the list was made is set aside as it is loaded, and leaves the list.
+  std::ofstream(save("1.sav"), std::ios::binary | std::ios::trunc) << whole.substr(0, 80);
+  Tap(SDL_SCANCODE_DOWN);
+  ASSERT_EQ(Chosen(), "Ann");
+  Tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(Screen(), "menu_profile");
+  EXPECT_EQ(FileBytes(save("1.sav.damaged")), whole.substr(0, 80));
+  EXPECT_EQ(ProfileLines(), std::vector<std::string>{});
+  ShowEveryNotice();
+}
+
+// The profile last made or loaded is in play at the next start: PLAY goes on with it and the
+// profile screen opens on it. One whose save is gone leaves no profile in play.
+TEST_F(DemoMenus, TheLastProfileIsInPlayAtTheNextStartAndTheProfileScreenOpensOnIt) {
+  MakeProfile("Ann");
+  MakeProfile("Bob");
+  MakeProfile("Cid");
+  for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);  // PROFILE
+  for (int i = 0; i < 5 && Chosen() != "Bob"; ++i) Tap(SDL_SCANCODE_UP);
+  ASSERT_EQ(Chosen(), "Bob");
+  Tap(SDL_SCANCODE_RETURN);
+  ASSERT_EQ(Screen(), "menu_track");
+
+  Restart();
+  ASSERT_EQ(Screen(), "menu_intro");
+  Frames(1);
+  EXPECT_TRUE(Shows("PILOT: Bob"));
+  Tap(SDL_SCANCODE_RETURN);  // PLAY
+  EXPECT_EQ(Screen(), "menu_track");
+  Tap(SDL_SCANCODE_ESCAPE);
+  for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);  // PROFILE
+  EXPECT_EQ(Chosen(), "Bob");
+
+  std::filesystem::remove(os::ResolvePath("SAVE\\2.sav"));
+  Restart();
+  Frames(1);
+  EXPECT_FALSE(Shows("PILOT: Bob"));
+  Tap(SDL_SCANCODE_RETURN);  // PLAY
+  EXPECT_EQ(Screen(), "menu_profile");
+  EXPECT_TRUE(Chosen().starts_with("NEW PROFILE"));
+}
+
+// 21 profiles and more lines than the screen holds: the list scrolls with the cursor, every line
+// reached stands above the screen's foot, and the mouse points at the lines where they are drawn.
+TEST_F(DemoMenus, ALongProfileListScrollsWithTheCursorAndTheMouse) {
+  for (int i = 1; i <= 21; ++i) {
+    TBackupPC other;
+    SetBackupName(other.playerInfo.playerName, ("P" + std::to_string(i)).c_str());
+    ASSERT_EQ(other.WritePlayerSave(std::to_string(i).c_str()), 1);
+  }
+  for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);  // PROFILE
+  ASSERT_EQ(Screen(), "menu_profile");
+  // The foot of the screen holds its keys' hint (at 60) and the notices (at 84).
+  const auto onScreen = [](const std::string& line) {
+    const std::optional<float> y = ShownAt(line);
+    return y && *y >= 100.0f && *y < 400.0f;
+  };
+  EXPECT_TRUE(onScreen("> NEW PROFILE"));
+  for (int i = 1; i <= 21; ++i) {
+    Tap(SDL_SCANCODE_DOWN);
+    EXPECT_TRUE(onScreen("> P" + std::to_string(i))) << i;
+  }
+  Tap(SDL_SCANCODE_DOWN);
+  EXPECT_TRUE(onScreen("> BACK"));
+  EXPECT_FALSE(ShownAt("  NEW PROFILE")) << "scrolled off the top";
+  for (const std::string& line : ShownLines()) EXPECT_TRUE(onScreen("  " + line) || onScreen("> " + line)) << line;
+
+  // The first line drawn is P12 or later; the mouse on it chooses it and a click loads that profile.
+  const std::string first = ShownLines().front();
+  const int top = 480 - static_cast<int>(*ShownAt("  " + first)) - 8;
+  Mouse(300, top, false);
+  EXPECT_EQ(Chosen(), first);
+  Mouse(300, top, true);
+  EXPECT_EQ(Screen(), "menu_track");
+  EXPECT_EQ(EvalText("GetPlayerName()"), first);
 }
 
 TEST_F(DemoMenus, AnOptionChangedAndLeftWithEscapeIsKept) {
@@ -395,6 +590,32 @@ TEST_F(DemoMenus, ASaveThatCannotBeWrittenIsSaidOnScreenAndOnStandardErrorAndThe
   for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(FileBytes(kept[i]), keptBytes[i]) << kept[i] << " stays whole";
   EXPECT_FALSE(std::filesystem::exists(newSave));
   EXPECT_EQ(SavedName("1"), "Keep");
+}
+
+// A data home where no folder can be made (sysfs takes none, whoever runs the test, root included):
+// a profile saved there is told with what stopped its folder, not as a file that is missing.
+TEST_F(DemoMenus, ASaveWhoseFolderCannotBeMadeIsToldWithTheCause) {
+  const std::filesystem::path home = "/sys/skyvolta3-test-home";
+  if (!std::filesystem::is_directory("/sys/kernel") || mkdir(home.c_str(), 0700) == 0) GTEST_SKIP() << "no sysfs";
+  const int cause = errno;
+  ASSERT_NE(cause, ENOENT);
+  const std::string kept = gSaveFolder;
+  gSaveFolder = (home / "SAVE").string();
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);  // PROFILE
+  Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE
+  Type("Lost");
+  Tap(SDL_SCANCODE_RETURN);
+  const std::string said = testing::internal::GetCapturedStderr();
+  gSaveFolder = kept;
+  EXPECT_EQ(Screen(), "menu_track") << "the game goes on";
+  EXPECT_NE(said.find("the profile could not be saved: cannot write '" + (home / "SAVE/1.sav").string() + "' (" +
+                      std::strerror(cause) + ")"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find(std::strerror(ENOENT)), std::string::npos) << said;
+  ShowEveryNotice();
 }
 
 }  // namespace

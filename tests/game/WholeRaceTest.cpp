@@ -302,10 +302,7 @@ TEST_F(WholeRace, APlayerRacesThreeLapsWithOpponentsThenAloneAndTheBestTimesOutl
               }
               if (!keys.Idle()) return;
               if (screen == "menu_intro" && !chose) {
-                keys.Tap(SDL_SCANCODE_RETURN);  // PLAY: the profile screen, no player chosen yet
-              } else if (screen == "menu_profile") {
-                keys.Tap(SDL_SCANCODE_DOWN);  // the profile made in the first run
-                keys.Tap(SDL_SCANCODE_RETURN);
+                keys.Tap(SDL_SCANCODE_RETURN);  // PLAY, with the profile made in the first run in play
               } else if (screen == "menu_track") {
                 chose = true;
                 keys.Tap(SDL_SCANCODE_DOWN);

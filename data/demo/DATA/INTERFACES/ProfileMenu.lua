@@ -1,7 +1,8 @@
 -- Player profiles: a new one, named as the player types it and saved at once under the next free
 -- number, the saved ones in the order they were made, to load (Enter) or delete (Tab, after a
--- question), and the way back (Escape too). A chosen profile goes on to the race screen, or to the
--- multiplayer screen when the main menu came here for it.
+-- question), and the way back (Escape too). The screen opens on the profile in play. A chosen
+-- profile goes on to the race screen, or to the multiplayer screen when the main menu came here for
+-- it. A save that proves damaged is set aside by the game, which says so, and leaves the list.
 ProfileMenu = {}
 
 function ProfileMenu.Next()
@@ -21,7 +22,7 @@ function ProfileMenu.Build(self)
   local count = BuildPlayerSaveList(0)
   for i = 0, count - 1 do
     GoToPlayerSaveAt(i)
-    saves[#saves + 1] = {name = GetPlayerNamePSI() or "", pods = GetPodNumPSI(), save = GetPlayerSaveNamePSI()}
+    saves[#saves + 1] = {name = GetPlayerNamePSI() or "", save = GetPlayerSaveNamePSI()}
   end
   -- The folder lists the saves in no order; their numbers are given as they are made. (The
   -- scripts have no table library: a few saves are sorted by insertion.)
@@ -35,12 +36,17 @@ function ProfileMenu.Build(self)
   end
   local lines = {{text = "", entry = self.name, act = "new"}}
   for _, save in ipairs(saves) do
-    lines[#lines + 1] = {text = save.name .. "  (" .. save.pods .. " pods)", act = "load", save = save.save,
-                         name = save.name}
+    lines[#lines + 1] = {text = save.name, act = "load", save = save.save, name = save.name}
   end
   lines[#lines + 1] = {text = "BACK", act = "back"}
   local chosen = 1
-  if self.menu then chosen = math.min(self.menu.chosen, #lines) end
+  if self.menu then
+    chosen = math.min(self.menu.chosen, #lines)
+  elseif (GetPlayerName() or "") ~= "" then
+    for i, line in ipairs(lines) do
+      if line.save ~= nil and line.save == GetLastGameName() then chosen = i end
+    end
+  end
   self.menu = Menu.New("PROFILES", lines)
   self.menu.chosen = chosen
 end
@@ -92,7 +98,13 @@ function ProfileMenu.Update(self)
     end)
   elseif key == "enter" then
     SetLoadMode()
-    if LoadPlayerGame(line.save) == 1 then LoadInterface(ProfileMenu.Next()) end
+    if LoadPlayerGame(line.save) == 1 then
+      -- The game file names the profile in play for the next start.
+      SaveGameData()
+      LoadInterface(ProfileMenu.Next())
+    else
+      ProfileMenu.Build(self)
+    end
   end
 end
 

@@ -25,21 +25,46 @@ function Menu.New(title, lines)
   return {title = title, lines = lines, chosen = 1, armed = 0}
 end
 
--- The bottom of line i of a menu drawn at (x, y).
+-- The bottom of row i of a menu drawn at (x, y).
 local function LineBottom(menu, i)
   return menu.y - 30 - kLineHeight * i
+end
+
+-- A menu shows as many lines as fit above the screen's foot (its hints and notices); a longer one
+-- scrolls so that the chosen line is always among them.
+local kLowestLine = 100
+
+local function Rows(menu)
+  return math.max(1, math.floor((menu.y - 30 - kLowestLine) / kLineHeight))
+end
+
+local function Scroll(menu)
+  local rows = Rows(menu)
+  local top = menu.top or 1
+  if menu.chosen < top then top = menu.chosen end
+  if menu.chosen > top + rows - 1 then top = menu.chosen - rows + 1 end
+  menu.top = math.max(1, math.min(top, #menu.lines - rows + 1))
+  return rows
 end
 
 function Menu.Draw(menu, x, y)
   menu.x, menu.y = x, y
   PrintStringAt(x, y, menu.title, "AB16", 32, 255, 255, 70, 255, 255, 255, 70, 255)
-  for i, line in ipairs(menu.lines) do
+  local rows = Scroll(menu)
+  local last = math.min(#menu.lines, menu.top + rows - 1)
+  for i = menu.top, last do
+    local line = menu.lines[i]
     local shade = 150
     if i == menu.chosen then shade = 255 end
     local mark = "  "
     if i == menu.chosen then mark = "> " end
-    PrintStringAt(x, LineBottom(menu, i), mark .. line.text, "AB16", 20, shade, shade, shade, 255, shade, shade, shade,
-                  255)
+    local bottom = LineBottom(menu, i - menu.top + 1)
+    PrintStringAt(x, bottom, mark .. line.text, "AB16", 20, shade, shade, shade, 255, shade, shade, shade, 255)
+    -- Lines above or below the shown ones are marked at the edge they lie beyond.
+    local more = nil
+    if i == menu.top and i > 1 then more = "MORE ^" end
+    if i == last and last < #menu.lines then more = "MORE v" end
+    if more then PrintStringAt(x + kLineWidth, bottom, more, "AB16", 16, 150, 150, 150, 255, 150, 150, 150, 255) end
   end
 end
 
@@ -57,8 +82,9 @@ local function Pointed(menu)
   local moved = menu.pointerX ~= nil and (x ~= menu.pointerX or y ~= menu.pointerY)
   menu.pointerX, menu.pointerY = x, y
   if x < menu.x or x >= menu.x + kLineWidth then return nil end
-  for i = 1, #menu.lines do
-    local bottom = LineBottom(menu, i) - 2
+  local top = menu.top or 1
+  for i = top, math.min(#menu.lines, top + Rows(menu) - 1) do
+    local bottom = LineBottom(menu, i - top + 1) - 2
     if y >= bottom and y < bottom + kLineHeight then
       if moved then menu.chosen = i end
       return i
@@ -138,12 +164,16 @@ function Menu.Side(menu)
   return 1
 end
 
--- The saved data are read once per run, before the first screen shows.
+-- The saved data are read once per run, before the first screen shows, with the profile the player
+-- last made or loaded, so that PLAY goes straight on with it.
 function LoadSavedDataOnce()
-  if GetGlobalVariable("SavedDataRead") ~= 1 then
-    LoadGameData()
-    SetGlobalVariable("SavedDataRead", 1)
-  end
+  if GetGlobalVariable("SavedDataRead") == 1 then return end
+  SetGlobalVariable("SavedDataRead", 1)
+  LoadGameData()
+  local last = GetLastGameName()
+  if last == nil or last == "" then return end
+  SetLoadMode()
+  if LoadPlayerGame(last) ~= 1 then ResetLastGameName() end
 end
 
 -- A menu line whose value the player types: {label, value, secret}. Enter on the line starts the
