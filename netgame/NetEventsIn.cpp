@@ -67,6 +67,12 @@ void Drop(std::list<TOwed>::iterator it) {
   Erase(it);
 }
 
+// Under gNetTablesLock, its race's deal whole: the entry is of the pod of its station's own player.
+// One that names another player, an event or a respawn, changes nothing of that player's pod.
+bool Own(const TOwed& owed) {
+  return NetSpeaksFor(owed.station, owed.event.player, owed.respawn ? "respawn" : "event");
+}
+
 void Split(int64_t value, int32_t* low, int32_t* high) {
   const auto bits = static_cast<uint64_t>(value);
   *low = static_cast<int32_t>(static_cast<uint32_t>(bits));
@@ -133,13 +139,13 @@ void Owe(uint32_t station, uint32_t race, bool respawn, const TGameEvent& e) {
 // player is out of the rows that rank that race all the same, as on the stations whose frames applied
 // it, the kept rows of the race whose results wait is over, or the table still waiting for the
 // race's results. True when the death was of such a race.
-bool DeathAfterTheRace(uint32_t station, uint32_t race, TNetMarkTime time) {
+bool DeathAfterTheRace(uint32_t station, uint8_t player, uint32_t race, TNetMarkTime time) {
   if (time == kNetMarkGone) {
     if (TNetPlayerRecord* row = NetLateResultsRow(station, race)) row->out = 1;
     return true;
   }
   if (time != kNetMarkNow || !NetRaceEndedHere()) return false;
-  NetMarkOut(station);
+  if (NetSpeaksFor(station, player, "death")) NetMarkOut(station);
   return true;
 }
 
@@ -159,7 +165,7 @@ void NetReceiveEvent(uint32_t station, uint8_t player, uint8_t kind, int64_t fir
   std::lock_guard tables(gNetTablesLock);
   const uint32_t race = NetSenderRace(station, kNetObjectChannel);
   const TNetMarkTime time = NetMarkTime(race);
-  if (kind == kGameEventDead && DeathAfterTheRace(station, race, time)) return;
+  if (kind == kGameEventDead && DeathAfterTheRace(station, player, race, time)) return;
   if (time != kNetMarkGone) Owe(station, race, false, e);
 }
 
@@ -187,6 +193,10 @@ int32_t NetTakeEvents(const TNetFrameEvents& frame, TGameEvent* events, uint16_t
     // to that race waits for that race's frames.
     if (time == kNetMarkLater || (time == kNetMarkNow && NetNumberedRace(it->race) != frame.race)) {
       ++it;
+      continue;
+    }
+    if (time == kNetMarkNow && !Own(*it)) {
+      it = Erase(it);
       continue;
     }
     if (time == kNetMarkNow) {
@@ -220,7 +230,7 @@ void NetClearEvents() {
     const TNetMarkTime time = NetMarkTime(owed.race);
     // A death the race's frames never applied (heard after the frame that saw every stop) still puts
     // its player out of the race's ranking.
-    if (time == kNetMarkNow && Death(owed)) gNetPlayers[owed.event.player - 1].out = 1;
+    if (time == kNetMarkNow && Death(owed) && Own(owed)) gNetPlayers[owed.event.player - 1].out = 1;
     return time != kNetMarkLater;
   });
 }

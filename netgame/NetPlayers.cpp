@@ -24,6 +24,9 @@ namespace {
 bool gNumbersDealt = false;
 // Under gNetTablesLock: bit n, player n's station left or failed since the deal.
 uint16_t gLostPlayers = 0;
+// Under gNetTablesLock: entry n-1, the station that the deal gave player n and that has left since
+// (0 for none): what it said before it left still speaks for that player alone.
+uint32_t gLostStations[kNetMaxPlayers] = {};
 // Under gNetTablesLock: the stations that have left the session. A station's ID is never used again.
 std::vector<uint32_t> gLeftStations;
 // Under gNetTablesLock, on a client: the host's deal has begun and its "!" has not come yet; bit n,
@@ -232,6 +235,15 @@ uint32_t NetPlayersInGame() {
   return players;
 }
 
+bool NetSpeaksFor(uint32_t station, int32_t player, const char* what) {
+  std::lock_guard lock(gNetTablesLock);
+  if (station && ValidNetPlayer(player) &&
+      (gNetStations[player - 1] == station || gLostStations[player - 1] == station))
+    return true;
+  DebugPrintf("station %u: %s for player %d, not its own, dropped", station, what, player);
+  return false;
+}
+
 TNetPlayerNode* FindNetPlayerNode(uint32_t station, int32_t kind) {
   for (TNetPlayerNode& node : gNetPlayerList)
     if (node.station == station && node.kind == kind) return &node;
@@ -261,6 +273,7 @@ void NetResetPlayers() {
   std::memset(gNetStations, 0, sizeof gNetStations);
   gNumbersDealt = false;
   gLostPlayers = 0;
+  std::memset(gLostStations, 0, sizeof gLostStations);
   gNamedPlayers = 0;
   gLeftStations.clear();
   gDealOpen = false;
@@ -317,6 +330,7 @@ bool NetLeaveStation(uint32_t station) {
   if (index >= 0 && gNumbersDealt) {
     gNetPlayers[index].out = 1;
     gNetStations[index] = 0;
+    gLostStations[index] = station;
     // While a client hears the deal, a station that it has not named yet still holds the last
     // numbering's entry: it is in none of this race's numbers, and the player the deal gives that
     // number is not lost.
@@ -417,6 +431,7 @@ void NetDealHeard() {
   std::lock_guard lock(gNetTablesLock);
   if (std::exchange(gDealOpen, true)) return;
   gLostPlayers = 0;
+  std::memset(gLostStations, 0, sizeof gLostStations);
   gNamedPlayers = 0;
   gRaceHeld = true;
   CountDeal();
@@ -598,6 +613,7 @@ int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
   gNumbersDealt = gRaceHeld = true;
   // The numbers are dealt afresh: a player lost until now was lost under the last race's.
   gLostPlayers = 0;
+  std::memset(gLostStations, 0, sizeof gLostStations);
   OpenMarks(++gDealsTaken);
   NumberWaitingStarts();
   gHostStarting = true;
@@ -636,8 +652,12 @@ int NetDealPlayers(TNetDealtPlayer (&dealt)[kNetMaxPlayers]) {
 
 bool NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t startPos, const char* name) {
   std::lock_guard lock(gNetTablesLock);
-  // The host dealt a station whose departure has reached this one first: it is in the race nowhere.
-  if (NetStationHasLeft(station)) return false;
+  // The host dealt a station whose departure has reached this one first: it is in the race nowhere,
+  // but what it said before it left still speaks for the number dealt to it.
+  if (NetStationHasLeft(station)) {
+    gLostStations[player - 1] = station;
+    return false;
+  }
   gNamedPlayers |= static_cast<uint16_t>(1u << player);
   gNumbersDealt = true;
   DealtInto(station);

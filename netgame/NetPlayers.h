@@ -316,6 +316,10 @@ inline bool ValidNetPlayer(int32_t player) { return player >= 1 && player <= kNe
 inline bool NetPlayerInGame(int32_t player) { return ValidNetPlayer(player) && gNetStations[player - 1] != 0; }
 // The players in the game, bit n-1 for player n.
 uint32_t NetPlayersInGame();
+// The deal of the race whose marks are open gave the station that player (it may have left since):
+// what a station sends (events, respawns, its pod's motion) counts for its own player alone, whatever
+// number its objects or its messages carry. Otherwise false, and the drop of what it said is logged.
+bool NetSpeaksFor(uint32_t station, int32_t player, const char* what);
 // The race's name of a player's pod on this station: the local player's is "Player%d", the
 // others' "POD_NET%d".
 void NetPodName(int32_t player, char (&name)[16]);

@@ -134,7 +134,10 @@ class TNetPodClass : public TNetClass<TNetPod> {
         // The state is of the race its station's last setPlayer started, as its events are, and its
         // player's number is that race's: of another race than the one whose marks are open here
         // (a station racing on, or already racing the next), it moves nothing.
-        if (NetMarkTime(NetSenderRace(pod.base.GetMasterStation(), kNetObjectChannel)) != kNetMarkNow) return true;
+        const uint32_t station = pod.base.GetMasterStation();
+        if (NetMarkTime(NetSenderRace(station, kNetObjectChannel)) != kNetMarkNow) return true;
+        // A station moves its own player's pod and missiles alone, whatever number its object says.
+        if (!NetSpeaksFor(station, pod.player, missile ? "missile motion" : "pod motion")) return true;
         pod.lastMotion = NetReceiveMotion(pod.player, missile, wire);
         return true;
       }

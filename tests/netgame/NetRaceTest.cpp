@@ -302,6 +302,12 @@ class NetRace : public ::testing::Test {
     }
     return text;
   }
+  // Station 3 holds player 3, as the host dealt it, and its objects' calls reach this station.
+  void Station3IsPlayer3() {
+    for (uint32_t id : {kNetPodClassID, kNetPlayerClassID}) duplicas[id]->SetMasterStation(3);
+    std::lock_guard lock(gNetTablesLock);
+    gNetStations[2] = 3;
+  }
   void ReceiveState(const float wire[10], uint64_t at) {
     gClockedLink->now = at;
     Call(kNetPodClassID, "update", [wire](Message& m) { m.AddFloatArray(wire, 10); });
@@ -316,7 +322,7 @@ class NetRace : public ::testing::Test {
 // same frame (on a station whose frames are long, a missile that hit soon after its launch).
 TEST_F(NetRace, EventsReachTheOtherStationWithTheSendersNumberAndApplyNewestFirstMissileEndsLast) {
   HearTheHostsDeal();
-  duplicas[kNetPlayerClassID]->SetMasterStation(1);
+  duplicas[kNetPlayerClassID]->SetMasterStation(2);
   NetObjects::SetPlayer(2);
   EXPECT_EQ(Duplica<TNetPlayer>(kNetPlayerClassID).player, 2);
   EXPECT_EQ(Duplica<TNetPod>(kNetPodClassID).player, 2);
@@ -346,7 +352,7 @@ TEST_F(NetRace, AFrameAppliesEveryEventOwedAndEventsOfNoKnownPlayerAreDropped) {
   for (int i = 0; i < 256; ++i) EXPECT_EQ(TNetworkManager::addEvent({0, kGameEventModuleStart, {2, 0, i, 0}}), 1);
   EXPECT_EQ(TNetworkManager::addEvent({0, kGameEventModuleStart, {}}), 0);
   HearTheHostsDeal();
-  duplicas[kNetPlayerClassID]->SetMasterStation(1);
+  duplicas[kNetPlayerClassID]->SetMasterStation(2);
   NetObjects::SetPlayer(2);
   calls.clear();
   TNetworkManager::update();
@@ -412,6 +418,7 @@ TEST_F(NetRace, AStationHeardOnlyThroughItsPodsMotionIsNeverSilentUntilItStops) 
 
 TEST_F(NetRace, OnlyTheLongestWaitedStateOfEachPodAppliesOnce) {
   gHasLocalPod = false;
+  Station3IsPlayer3();
   Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
   float wire[10] = {1, 2, 3, 0.9f, 0.1f, 0.2f, 0.3f, 4, 5, 6};
   ReceiveState(wire, 10000);  // the first after the race start waits the cluster time
@@ -440,6 +447,7 @@ TEST_F(NetRace, OnlyTheLongestWaitedStateOfEachPodAppliesOnce) {
 TEST_F(NetRace, AStateIsAsOldAsItsWaitSinceArrivalAndItsSendersFrame) {
   gHasLocalPod = false;
   gFrameTime = 0.016f;
+  Station3IsPlayer3();
   Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
   const float wire[10] = {1, 2, 3, 1, 0, 0, 0, 4, 5, 6};
   struct TCase {
@@ -505,6 +513,7 @@ TEST_F(NetRace, APodsStateOfTheNextRaceMovesNothingOfTheRaceStillOn) {
 
 TEST_F(NetRace, StatesThatAreNoNumbersAreDroppedAndMissileStatesGoToTheirMissile) {
   gHasLocalPod = false;  // nothing of this station's comes back
+  Station3IsPlayer3();
   Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
   float wire[10] = {1, 2, 3, 1, 0, 0, 0, 4, 5, 6};
   for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -534,10 +543,10 @@ TEST_F(NetRace, TheLocalPodAndMissilesAreSentInWireOrderAndNothingWithoutAPod) {
     const float state[10] = {7, 8, 9, 0, 0, 0, 0, 0, 0, 1};
     send(77, state);
   };
-  // The calls come back as the host's, which starts the race it dealt.
+  // The calls come back through this station's own objects, which start the race it was dealt.
   HearTheHostsDeal();
-  duplicas[kNetPodClassID]->SetMasterStation(1);
-  duplicas[kNetPlayerClassID]->SetMasterStation(1);
+  duplicas[kNetPodClassID]->SetMasterStation(2);
+  duplicas[kNetPlayerClassID]->SetMasterStation(2);
   NetObjects::SetPlayer(2);
   calls.clear();
   TNetworkManager::update();
@@ -558,6 +567,7 @@ TEST_F(NetRace, TheLocalPodAndMissilesAreSentInWireOrderAndNothingWithoutAPod) {
 
 TEST_F(NetRace, StatesArrivingInTheMenusAreDroppedUntilTheNextRaceFrame) {
   gHasLocalPod = false;
+  Station3IsPlayer3();
   Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
   const float wire[10] = {1, 2, 3, 1, 0, 0, 0, 4, 5, 6};
   ReceiveState(wire, 1000);
@@ -843,6 +853,7 @@ TEST_F(NetRace, TheRaceEndTellsALoserDeadAndClearsTheRacesBuffers) {
   EXPECT_EQ(stopped, 1);
   EXPECT_TRUE(gNetFlagStopwatch.stopped) << "the flag time ends with the race";
 
+  Station3IsPlayer3();
   Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
   const float wire[10] = {1, 2, 3, 1, 0, 0, 0, 4, 5, 6};
   ReceiveState(wire, 5000);
@@ -1150,29 +1161,30 @@ TEST_F(NetRace, EventsWaitingForAFrameAreBoundedAndNoDeathStillOwedGoes) {
     const std::vector<std::string> lines = log.Lines();
     return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("dropped") != l.npos; });
   };
-  NetReceiveEvent(1, 2, kGameEventDead, 2, 0);
+  NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
   for (int64_t i = 0; i < 5000; ++i) NetReceiveEvent(1, 1, kGameEventGetFlag, 1, i);
   NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
   EXPECT_EQ(drops(), 5002 - 4096);
   gGameState = 7;
   TNetworkManager::update();
-  EXPECT_EQ(deaths, (std::vector<int>{2, 1}));
+  EXPECT_EQ(deaths, (std::vector<int>{1, 1}));
   std::sort(flags.begin(), flags.end());
   ASSERT_EQ(flags.size(), 4094u);
   EXPECT_EQ(flags.front(), 906) << "the oldest flags went";
   EXPECT_EQ(flags.back(), 4999);
 
-  // Deaths without end: a pod dead many times over is dead once; the other pod's death and the
-  // respawn after them stay.
+  // Deaths without end: a pod dead many times over is dead once; another station's pod's death and
+  // the respawn after them stay.
   log.Clear();
   deaths.clear();
   for (int i = 0; i < 5000; ++i) NetReceiveEvent(1, 1, kGameEventDead, 1, 0);
-  NetReceiveEvent(1, 2, kGameEventDead, 2, 0);
+  NetSenderStarts(2, kNetObjectChannel);  // station 2's setPlayer, then its death
+  NetReceiveEvent(2, 2, kGameEventDead, 2, 0);
   Hear(1, "+\x01");
-  EXPECT_EQ(drops(), 5002 - 4096);
+  EXPECT_EQ(drops(), 5001 - 4096);
   TNetworkManager::update();
   EXPECT_EQ(std::count(deaths.begin(), deaths.end(), 2), 1);
-  EXPECT_EQ(deaths.size(), 4095u);
+  EXPECT_EQ(deaths.size(), 4096u);
   EXPECT_EQ(revived, (std::vector<std::string>{"POD_NET1"}));
   gNetResurrectHook = nullptr;
 }
@@ -1706,6 +1718,87 @@ TEST_F(NetRace, AStationThatJoinsAfterTheRaceStartCountsNothingOfThatRaceInItsFi
   EXPECT_EQ(gNetPlayers[2].raceTime, 0) << "station 3's time of race 1";
   Hear(3, "#70000 0 0 130000 0 0");
   EXPECT_EQ(gNetPlayers[2].raceTime, 70000);
+}
+
+// Station 3, dealt player 3, says it is player 2: its Player and Pod objects' setPlayer(2), a death,
+// "+2" and its pod's motion under 2, during the race and after its end here. Nothing of it changes
+// player 2's pod or record here: no event, respawn or motion for it, player 2 not out, ranked by its
+// time with no penalty. Station 2's own words for player 2 still count.
+TEST_F(NetRace, AStationThatSaysItIsAnotherPlayerChangesNothingOfThatPlayer) {
+  ASSERT_NO_FATAL_FAILURE(Restart(4, 4));
+  static std::vector<std::string> respawned;
+  respawned.clear();
+  gNetResurrectHook = [](const char* entity) { respawned.emplace_back(entity); };
+  gNetRaceHooks.applyMotion = [](uint8_t player, uint64_t missile, const float state[10], float delay, float age) {
+    gMotionApplied.push_back({player, missile, std::vector<float>(state, state + 10), delay, age});
+  };
+  gMotionApplied.clear();
+  gNetGameType = 1;
+  gNetLocalPlayer = 4;
+  Hear(1, "*\x04\x04~d~");
+  for (const char* infos : {":\x01\x01\x01\x01Host", ":\x02\x02\x01\x02Two", ":\x03\x03\x01\x03Three",
+                            ":\x04\x04\x01\x04" "Four"})
+    Hear(1, infos);
+  Hear(1, "!0");
+  // Station 3's objects, and station 2's Player object, as their calls reach this station.
+  std::map<uint32_t, DuplicatedObject*> liar;
+  for (uint32_t id : {kNetPodClassID, kNetPlayerClassID}) {
+    liar[id] = DOClassesTable::Get(id)->CreateInstance();
+    liar[id]->SetMasterStation(3);
+  }
+  duplicas[kNetPlayerClassID]->SetMasterStation(2);
+  const auto liarCall = [&](uint32_t id, const char* method, const std::function<void(Message&)>& fill) {
+    Message m;
+    fill(m);
+    m.Rewind();
+    DOClassesTable::Get(id)->DispatchMethodCall(liar[id], MethodIDFactory::GetInstance().GetMethodID(method), m);
+  };
+  const auto dies = [](Message& m) { m.AddInt64(2).AddUChar(kGameEventDead).AddInt64(0); };
+  TheHostSetsItsPlayer();
+  Call(kNetPlayerClassID, "setPlayer", [](Message& m) { m.AddULong(2); });
+  for (uint32_t id : {kNetPodClassID, kNetPlayerClassID})
+    liarCall(id, "setPlayer", [](Message& m) { m.AddULong(2); });
+  for (uint32_t station : {2u, 3u}) Hear(station, ">");
+  TNetworkManager::gameInit();
+  for (uint32_t station : {1u, 2u, 3u}) Hear(station, "?");
+  TNetworkManager::readyToPlay(0);
+
+  const float wire[10] = {1, 2, 3, 0.9f, 0.1f, 0.2f, 0.3f, 4, 5, 6};
+  liarCall(kNetPlayerClassID, "update", dies);
+  Hear(3, "+\x02");
+  liarCall(kNetPodClassID, "update", [&](Message& m) { m.AddFloatArray(wire, 10); });
+  liarCall(kNetPodClassID, "setMissile", [](Message& m) { m.AddUInt64(77); });
+  liarCall(kNetPodClassID, "update", [&](Message& m) { m.AddFloatArray(wire, 10); });
+  // Station 2's own module change, for its own player.
+  Call(kNetPlayerClassID, "update", [](Message& m) { m.AddInt64(2).AddUChar(kGameEventModuleChange).AddInt64(1); });
+  TNetworkManager::update();
+  TNetworkManager::update();
+  std::vector<int> kinds;
+  for (const TGameEvent& e : gEventsApplied) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, std::vector<int>{kGameEventModuleChange}) << "station 3's death for player 2 applied";
+  EXPECT_EQ(respawned, std::vector<std::string>{}) << "station 3 respawned player 2";
+  EXPECT_TRUE(gMotionApplied.empty()) << "station 3 moved player 2's pod or missile";
+  EXPECT_EQ(gNetPlayers[1].out, 0);
+
+  // Every station finishes; station 3 says player 2 died once the race has ended here.
+  TNetworkManager::stopRace();
+  for (uint32_t station : {1u, 2u, 3u}) Hear(station, "[");
+  TNetworkManager::update();
+  Hear(1, "#60000 0 0 60000 0 0");
+  Hear(2, "#50000 0 0 50000 0 0");
+  Hear(3, "#70000 0 0 70000 0 0");
+  gNetRaceCompleted = 1;
+  TNetworkManager::endGame();
+  liarCall(kNetPlayerClassID, "update", dies);
+  EXPECT_EQ(gNetPlayers[1].out, 0) << "player 2 out by station 3's word";
+  TNetworkManager::sendLocalResults(80000);
+  TNetworkManager::computeRaceRanking();
+  std::vector<std::string> rows;
+  for (uint32_t row = 0; TNetworkManager::getResult(row); ++row)
+    rows.push_back(std::to_string(TNetworkManager::_nRanks[row] + 1) + " " + std::to_string(gNetResult.totalRaceTime));
+  EXPECT_EQ(rows, (std::vector<std::string>{"2 50000", "1 60000", "3 70000", "4 80000"}));
+  for (auto& [id, object] : liar) DOClassesTable::Get(id)->DeleteInstance(object);
+  gNetResurrectHook = nullptr;
 }
 
 }  // namespace

@@ -514,7 +514,7 @@ TEST_F(SessionMessages, ARespawnWaitsForTheFrameAndComesOnceForEachHeard) {
   gNetResurrectHook = [](const char* entity) { revived.emplace_back(entity); };
   NetForgetEvents();
   Receive(kOther, "+\x03");
-  Receive(kHost, "+\x02");
+  Receive(kClient, "+\x02");  // this station's own, should the session bring it back
   Receive(kHost, "+\x09");  // no such player
   Receive(kOther, "+\x03");
   EXPECT_TRUE(revived.empty());
