@@ -298,6 +298,8 @@ void TNetworkManager::gameInit() {
     }
     DebugPrintf("All connected players are ready to play");
     DealStartPositions();
+    // From its deal on the game takes nobody until the room is back: the list says a race is on.
+    gNetSessionHandler->publishGameState(0);
     char state[16];
     std::snprintf(state, sizeof state, "!%d", gNetRaceHooks.modeState ? gNetRaceHooks.modeState() : 0);
     Broadcast(state);
@@ -316,10 +318,7 @@ void TNetworkManager::gameInit() {
     gNetRaceSaid = owed.numbered;
   }
   if (gNetRaceSaid) SayStarted(gNetLocalPlayer);
-  if (isGameMaster()) {
-    NetHostStartSent();
-    gNetSessionHandler->publishGameState(0);
-  }
+  if (isGameMaster()) NetHostStartSent();
   gNetRaceState = gGameState;
   gNetResultPlayers = NetPlayersInGame();
 }

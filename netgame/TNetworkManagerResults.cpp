@@ -208,7 +208,10 @@ void TNetworkManager::sendLocalResults(int32_t raceTime) {
   gRaceRows.late = false;
   gRaceRows.kept = true;
   gRaceRows.race = NetRaceOver();
-  if (gNetSessionHandler) gNetSessionHandler->takeHeld();
+  if (!gNetSessionHandler) return;
+  gNetSessionHandler->takeHeld();
+  // Back in the room, the host's game takes players again until its next deal.
+  if (isGameMaster()) gNetSessionHandler->publishGameState(1);
 }
 
 namespace {

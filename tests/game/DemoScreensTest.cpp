@@ -161,6 +161,40 @@ TEST_F(DemoScreens, TheNetworkResultsShowEightPlayersWithoutTheLinesMeeting) {
   ExpectLinesApart(printed);
 }
 
+// The list of LAN games says which take players: a game in its room is open, one racing says so, as
+// does a full one. A refused join names its cause, as the list finds the game again: a race on, the
+// game full, a wrong password for a game that asks one, or the game gone.
+TEST_F(DemoScreens, TheLanListSaysWhichGamesTakePlayersAndARefusalNamesItsCause) {
+  RunLua("Games = {{'ROOM', 1, 8, false, '1'}, {'RACING', 2, 8, false, '0'}, {'PACKED', 8, 8, false, '1'},\n"
+           "         {'LOCKED', 2, 8, true, '1'}}\n"
+           "local at = 0\n"
+           "getFirstGame = function() at = 1 return Games[1] and 1 or 0 end\n"
+           "getNextGame = function() at = at + 1 return Games[at] and 1 or 0 end\n"
+           "getNetGameTitle = function() return Games[at][1] end\n"
+           "getNetNbPlayers = function() return tostring(Games[at][2]) end\n"
+           "getNetNbMaxPlayers = function() return tostring(Games[at][3]) end\n"
+           "isPasswordGame = function() return Games[at][4] and 1 or 0 end\n"
+           "getNetGameStatus = function() return Games[at][5] end\n"
+           "joinGame = function() return 0 end");
+  const auto printed = Show("Menu_MultiJoin");
+  for (const char* line : {"> ROOM  1/8", "  RACING  2/8  RACE ON", "  PACKED  8/8  FULL", "  LOCKED  2/8  PASSWORD"})
+    EXPECT_TRUE(Has(printed, line)) << line;
+  const std::string object = MenuScreenObject();
+  // The game refused, as the list finds it again; a game gone is listed no more.
+  const auto refusal = [&](int line, bool gone) {
+    RunLua("local s = " + object + "\nlocal line = s.menu.lines[" + std::to_string(line) + "]\n" +
+           (gone ? "Games[" + std::to_string(line) + "] = {'ANOTHER', 1, 8, false, '1'}\n" : "") + "MultiJoinMenu.Join(s, line, 'WRONG')");
+    const std::string notice = EvalText(object + ".notice");
+    RunLua("Games = {{'ROOM', 1, 8, false, '1'}, {'RACING', 2, 8, false, '0'}, {'PACKED', 8, 8, false, '1'},\n"
+           "         {'LOCKED', 2, 8, true, '1'}}\n" + object + ":Scan()");
+    return notice;
+  };
+  EXPECT_EQ(refusal(2, false), "REFUSED: A RACE IS ON, JOIN WHEN IT IS OVER");
+  EXPECT_EQ(refusal(3, false), "REFUSED: THE GAME IS FULL");
+  EXPECT_EQ(refusal(4, false), "REFUSED: WRONG PASSWORD");
+  EXPECT_EQ(refusal(1, true), "REFUSED: THE GAME IS GONE");
+}
+
 // With a pad plugged in, every control reads "key / button" on the track's menu: the panel's two
 // columns stay apart and on the screen, still readable, even when every key and button bears a
 // long name.

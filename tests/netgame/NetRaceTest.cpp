@@ -1801,4 +1801,65 @@ TEST_F(NetRace, AStationThatSaysItIsAnotherPlayerChangesNothingOfThatPlayer) {
   gNetResurrectHook = nullptr;
 }
 
+// The host's game, as a LAN scan reads its published record: open in the room, a race on from the
+// deal to the end of its results wait, open again once the room is back, so that a player who comes
+// between races is let in and dealt into the next race.
+TEST_F(NetRace, TheRoomTakesAPlayerBetweenRacesAndTheListShowsTheGameOpen) {
+  ASSERT_NO_FATAL_FAILURE(Restart(1, 2));
+  HostWithStation3Ready();
+  gNetSessionHandler->hosting = true;
+  gNetSessionHandler->publishGameState(1);  // as hosting the game published it
+  gClockedLink->othersStart = true;
+  static const auto listed = [] {
+    TNetGameRecord record;
+    const std::vector<uint8_t>& bytes = gClockedLink->published;
+    EXPECT_TRUE(ReadNetGameRecord(bytes.data(), static_cast<uint32_t>(bytes.size()), &record));
+    return static_cast<int>(record.state);
+  };
+  static std::vector<int> atDeal;
+  atDeal.clear();
+  gClockedLink->said = [](const std::string& message) {
+    if (message[0] == '!') atDeal.push_back(listed());
+  };
+  const auto race = [](int32_t raceTime) {
+    TNetworkManager::gameInit();
+    TNetworkManager::stopRace();
+    for (const uint32_t station : gNetStations) {
+      if (station == 0 || station == 1) continue;
+      Hear(station, "[");
+      Hear(station, "#90000 0 0 90000 0 0");
+    }
+    gNetRaceCompleted = 1;
+    TNetworkManager::endGame();
+    EXPECT_EQ(listed(), 0) << "open before the results wait is over";
+    TNetworkManager::sendLocalResults(raceTime);
+  };
+  EXPECT_EQ(listed(), 1);
+  race(60000);
+  EXPECT_EQ(atDeal, std::vector<int>{0}) << "open as the deal went out";
+  EXPECT_EQ(listed(), 1) << "the room is back: the game takes players";
+
+  // Station 2 asks to join between races, and comes with its pod; it is let in and dealt in.
+  char name[42] = "Two";
+  ASSERT_TRUE(gNetSessionHandler->Authenticate(0, 0, reinterpret_cast<const uint8_t*>(name), sizeof name));
+  gClockedLink->stations = 3;
+  gNetSessionHandler->StationEvent(2, kStationJoined);
+  Hear(2, "~m2~s~a~b~c~");
+  Hear(2, "&\x03");
+  {
+    std::lock_guard lock(gNetTablesLock);
+    for (const int32_t status : {0, 1}) NetNodeAttributes(*FindNetPlayerNode(3), status, 0);
+  }
+  EXPECT_EQ(gNetCurrentGame.players, 3);
+  gClockedLink->sent.clear();
+  race(70000);
+  std::vector<uint32_t> dealt;
+  for (const auto& [to, message] : gClockedLink->sent)
+    if (message[0] == ':') dealt.push_back(static_cast<uint8_t>(message[2]));
+  EXPECT_EQ(dealt, (std::vector<uint32_t>{1, 3, 2}));
+  EXPECT_EQ(listed(), 1);
+  gClockedLink->said = nullptr;
+  gNetHasCurrentGame = false;
+}
+
 }  // namespace

@@ -14,8 +14,18 @@ function MultiJoinMenu.Scan(self)
     local text = title .. "  " .. getNetNbPlayers() .. "/" .. getNetNbMaxPlayers()
     local password = isPasswordGame() == 1
     if password then text = text .. "  PASSWORD" end
-    if getNetGameStatus() ~= "1" then text = text .. "  CLOSED" end
-    lines[#lines + 1] = {text = text, game = index, title = title, password = password}
+    -- A game takes players in its room (status 1); from its race start to the room's return a race
+    -- is on (0); any other status is a game its host has closed.
+    local status = getNetGameStatus()
+    local full = (tonumber(getNetNbPlayers()) or 0) >= (tonumber(getNetNbMaxPlayers()) or 0)
+    if status == "0" then
+      text = text .. "  RACE ON"
+    elseif status ~= "1" then
+      text = text .. "  CLOSED"
+    elseif full then
+      text = text .. "  FULL"
+    end
+    lines[#lines + 1] = {text = text, game = index, title = title, password = password, status = status, full = full}
     index = index + 1
     found = getNextGame("ALL", "ALL")
   end
@@ -40,13 +50,24 @@ function MultiJoinMenu.Join(self, line, password)
     LoadInterface("Menu_MultiRoom")
     return
   end
-  if line.password then
-    self.notice = "REFUSED: WRONG PASSWORD, OR THE GAME IS FULL"
-  else
-    self.notice = "REFUSED: THE GAME IS FULL OR GONE"
-  end
   -- A refused join starts the network again, which forgets the games found.
   MultiJoinMenu.Scan(self)
+  self.notice = MultiJoinMenu.Refusal(self, line.title, line.password)
+end
+
+-- Why a join was refused, from the game as the list found it again: a race on, the game full, or
+-- else the password typed for a game that asks one; a game no longer listed has ended.
+function MultiJoinMenu.Refusal(self, title, password)
+  for _, found in ipairs(self.menu.lines) do
+    if found.title == title then
+      if found.status == "0" then return "REFUSED: A RACE IS ON, JOIN WHEN IT IS OVER" end
+      if found.status ~= "1" then return "REFUSED: THE GAME IS CLOSED" end
+      if found.full then return "REFUSED: THE GAME IS FULL" end
+      if password then return "REFUSED: WRONG PASSWORD" end
+      return "REFUSED BY THE HOST"
+    end
+  end
+  return "REFUSED: THE GAME IS GONE"
 end
 
 function MultiJoinMenu.Update(self)
