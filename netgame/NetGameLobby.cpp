@@ -4,6 +4,7 @@
 #include "core/DebugLog.h"
 #include "netgame/NetLobbyListeners.h"
 #include "netgame/NetPlayers.h"
+#include "netgame/NetRaceHooks.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetObjects.h"
 #include "netgame/TNetworkManager.h"
@@ -128,6 +129,8 @@ bool TNetworkManager::terminateGame() {
   const bool host = isGameMaster() && gNetSessionHandler->hosting;
   if (host) gNetSessionHandler->publishGameState(0);
   if (gNetLocalPodDeathHook) gNetLocalPodDeathHook();
+  // The room's chat is this game's: the next game's room starts without it.
+  if (gNetRaceHooks.resetChat) gNetRaceHooks.resetChat();
   gameDeinit();
   gNetSessionHandler->sendUpdateNotice();
   return host ? gNetSessionHandler->link->TerminateApplication() : true;

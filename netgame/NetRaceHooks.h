@@ -29,7 +29,8 @@ struct TNetRaceHooks {
   void (*raceNotStarted)() = nullptr;
   // The game mode's state counter, which the host sends with "!".
   int32_t (*modeState)() = nullptr;
-  // The input's text entry and chat, ended at the race start and end.
+  // The input's text entry, ended at the race start; its chat, which the game's room keeps through
+  // its races, ended with the game.
   void (*stopTextGrab)() = nullptr;
   void (*resetChat)() = nullptr;
 };

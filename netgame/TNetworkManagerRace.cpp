@@ -357,7 +357,6 @@ void TNetworkManager::endGame() {
   NetRaceEnds();
   gNetRacing = 0;
   if (!gNetRaceCompleted && gNetRaceSaid) SayDead(gNetLocalPlayer);
-  if (gNetRaceHooks.resetChat) gNetRaceHooks.resetChat();
   NetClearMotion();
   NetClearEvents();
   outgoingNext = 0;

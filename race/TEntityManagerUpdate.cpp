@@ -23,7 +23,7 @@ void TEntityManager::StepPlacedEntity(TEntity* entity) {
 }
 
 void TEntityManager::StepPod(TEntityPod* pod, TRankingList& ranking) {
-  AddPodToRanking(pod, ranking);
+  if (!pod->leftRace) AddPodToRanking(pod, ranking);
   if (!pod->finished) pod->UpdateStatPerFrame();
   pod->Update();
   if (!Holds(pod)) return;
@@ -52,7 +52,7 @@ int TEntityManager::Update(float) {
     current = pod;
     if (pod->dead) {
       // A dead pod keeps its place in the ranking.
-      ranking.InsertUnique(TNameKey::From(static_cast<uint64_t>(pod->rankingKey)), pod);
+      if (!pod->leftRace) ranking.InsertUnique(TNameKey::From(static_cast<uint64_t>(pod->rankingKey)), pod);
       continue;
     }
     StepPod(pod, ranking);

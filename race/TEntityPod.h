@@ -190,6 +190,7 @@ class TEntityPod : public TEntity {
   int32_t wrongWay = 0;  // facing against the path for more than 2 s
   TStopwatch wrongWayClock;
   int32_t finished = 0;   // freezes the rank and the statistics
+  int32_t leftRace = 0;   // its player's station left the network race: it ranks no more
   int32_t invisible = 0;  // missiles do not aim at it
   TPodAI* brain = nullptr;           // owned: the computer pod's behaviour network
   TPathNode* respawnNode = nullptr;  // when set, respawns use it instead of the nearest node

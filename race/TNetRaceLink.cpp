@@ -269,13 +269,16 @@ void ApplyMotion(uint8_t player, uint64_t missileKey, const float state[10], flo
 }
 
 // A player whose station is gone: its pod, which nothing moves any more, would stand in the road
-// where it was last heard of. It leaves the race: unseen, and no longer in anybody's way.
+// where it was last heard of. It leaves the race: unseen, no longer in anybody's way, out of the
+// ranking and of the count of pods that the display shows beside the rank.
 void PlayerLost(uint8_t player) {
   TEntityPod* pod = RemotePod(player);
-  if (!pod) return;
+  if (!pod || pod->leftRace) return;
   DebugPrintf("NetPlayer %d left the race.", player);
   pod->SetVisible(0);
   if (pod->phyObject) pod->phyObject->EnableCollisions(0);
+  pod->leftRace = 1;
+  if (gTrack && gTrack->podCount > 0) --gTrack->podCount;
 }
 
 // The host left during the race: the race ends here, and the player goes back to the lobby's

@@ -3,6 +3,7 @@
 // network game's receivers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -671,10 +672,32 @@ TEST_F(NetRaceStation, AShotOfTheOtherStationLogsTheMissileItStartsHereOrItsUnkn
     EXPECT_TRUE(log.Contains(line)) << line;
 }
 
-// A name or chat line being typed in the room ends as the race starts, and the race's chat goes
-// with its end.
-TEST_F(NetRaceStation, TheRaceStartEndsTheTextEntryAndTheRaceEndClearsTheChat) {
+// The host races station 2 and station 3, which leaves during the race: the count of pods that the
+// display shows beside the rank is of the players still racing, and the pod of the player gone ranks
+// no more, the two left ranked first and second.
+TEST_F(NetRaceStation, APlayerWhoLeavesTheRaceIsNeitherCountedNorRanked) {
+  StartRaceOfThree();
+  if (HasFatalFailure()) return;
+  ASSERT_NE(gTrack, nullptr);
+  ASSERT_EQ(gTrack->podCount, 3);
+  Trio()->Lose(3);
+  Frames(2);
+  EXPECT_EQ(gTrack->podCount, 2) << "the display counts the player gone";
+  std::vector<int> ranks;
+  for (const char* name : {"Player1", "POD_NET2"}) {
+    const TEntityPod* pod = Pod(name);
+    ASSERT_NE(pod, nullptr) << name;
+    ranks.push_back(pod->rank);
+  }
+  std::sort(ranks.begin(), ranks.end());
+  EXPECT_EQ(ranks, (std::vector<int>{1, 2}));
+}
+
+// A name or chat line being typed in the room ends as the race starts. The room's chat, and what
+// was said during the race, are there in the room after it; the game's chat goes with the game.
+TEST_F(NetRaceStation, TheRaceStartEndsTheTextEntryAndTheRoomKeepsItsChatThroughTheRace) {
   beforeStart = [] {
+    gTInput->AddChatLine("Host> ready?", 1);
     const int32_t keyboard = 0;
     ASSERT_EQ(gTInput->StartTextGrab(&keyboard, 20, 0), 1);
   };
@@ -685,9 +708,12 @@ TEST_F(NetRaceStation, TheRaceStartEndsTheTextEntryAndTheRaceEndClearsTheChat) {
   Go();
   gTInput->AddChatLine("Client> good luck", 0);
   Frames(2);
-  ASSERT_EQ(gTInput->GetLastChatLine(), 0);
   WinRace();
-  EXPECT_EQ(gTInput->GetLastChatLine(), -1);
+  ASSERT_EQ(gTInput->GetLastChatLine(), 1) << "the room's chat gone with the race";
+  EXPECT_EQ(gTInput->GetChatLineAt(0), "Host> ready?");
+  EXPECT_EQ(gTInput->GetChatLineAt(1), "Client> good luck");
+  TNetworkManager::terminateGame();
+  EXPECT_EQ(gTInput->GetLastChatLine(), -1) << "the game's chat outlived the game";
 }
 
 TEST_F(NetRaceStation, TheOtherStationsMotionMovesItsPodAndBadStatesAreDropped) {
