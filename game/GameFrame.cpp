@@ -37,9 +37,12 @@ namespace {
 
 bool PopupOpen() { return gTInterfaceMenu && gTInterfaceMenu->HasPopup(); }
 
-// A popup holds a race still while it is open, but for a network race, which the other stations
-// race on: there it only takes the keys.
+}  // namespace
+
+// In a network race the popup only takes the keys.
 bool RaceHeldByPopup() { return PopupOpen() && !TNetworkManager::isInitialized(); }
+
+namespace {
 
 // Prologue of every frame: the frame's interval becomes a sample of the frame time. While a
 // popup holds a race still the sample is 0 and the interval goes on counting.

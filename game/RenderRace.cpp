@@ -2,6 +2,7 @@
 #include "core/GameState.h"
 #include "render/AtomicRenderModes.h"
 #include "render/RenderPasses.h"
+#include "game/GameFrame.h"
 #include "game/RenderWorldWithout.h"
 #include "render/SortedPass.h"
 #include "render/TRenderEngine.h"
@@ -50,6 +51,63 @@ bool MenuHoldsEntities() {
 
 int TRenderEngine::RenderRace() {
   FitTargets();
+  // A race that stands still under a popup shows the same picture under it: drawn once with its
+  // dimming and kept, so that the popup left alone costs its own drawing only.
+  const bool still = RaceHeldByPopup();
+  const bool popup = interfaceWorld && gTInterfaceMenu && gTInterfaceMenu->HasPopup();
+  gfx::Camera* interface = KitCamera(interfaceCamera);
+  if (!still) DropKeptPicture();
+  if (!keptPictureDrawn) {
+    const bool keep = still && AimAtKeptPicture();
+    DrawRaceAndDisplay();
+    // The dimming is kept with the picture it dims.
+    if (popup && gfx::CameraBeginUpdate(interface)) {
+      SetFog(0);
+      SetDepthStates(0, 0);
+      gTInterfaceMenu->DimBehindPopup(interfaceCamera);
+      gfx::CameraEndUpdate(interface);
+    }
+    if (keep) {
+      AimAtWindowPicture();
+      keptPictureDrawn = true;
+    }
+  }
+  if (keptPictureDrawn) DrawKeptPicture();
+
+  if (popup && gfx::CameraBeginUpdate(interface)) {
+    SetFog(0);
+    SetDepthStates(1, 1);
+    SetAlphaBlending();
+    RenderWorldWithout(interfaceWorld, gTInterfaceMenu->interfaceManager);
+    if (gTText) gTText->PrintPopupTextOnCamera(interfaceCamera);
+    gfx::CameraEndUpdate(interface);
+  }
+  // Texts this picture did not draw are not kept: each frame queues its own again. Nor are the
+  // menus' progress bars, which no race picture draws.
+  ClearTexts();
+  if (gTInterfaceMenu) gTInterfaceMenu->progressBars.Clear();
+
+  {
+    Phase phase(gRenderTextStopwatch);
+    gfx::Camera* race = KitCamera(raceCamera);
+    if (gfx::CameraBeginUpdate(race)) {
+      SetFog(0);
+      SetDepthStates(0, 0);
+      SetAlphaBlending();
+      gfx::CameraEndUpdate(race);
+    }
+  }
+
+  Phase phase(gRenderShowRasterStopwatch);
+  if (gSkipNextFlip) {
+    gSkipNextFlip = 0;
+    return 1;
+  }
+  ShowPicture(sceneRaster && interface ? interface : KitCamera(raceCamera));
+  return 1;
+}
+
+void TRenderEngine::DrawRaceAndDisplay() {
   gfx::Camera* race = KitCamera(raceCamera);
   gfx::Camera* interface = KitCamera(interfaceCamera);
   gfx::Frame* raceFrame = raceCamera ? raceCamera->GetFrame() : nullptr;
@@ -173,39 +231,4 @@ int TRenderEngine::RenderRace() {
       gfx::CameraEndUpdate(interface);
     }
   }
-
-  if (interfaceWorld && gTInterfaceMenu && gTInterfaceMenu->HasPopup()) {
-    if (gfx::CameraBeginUpdate(interface)) {
-      SetFog(0);
-      SetDepthStates(0, 0);
-      gTInterfaceMenu->DimBehindPopup(interfaceCamera);
-      SetDepthStates(1, 1);
-      SetAlphaBlending();
-      RenderWorldWithout(interfaceWorld, gTInterfaceMenu->interfaceManager);
-      if (gTText) gTText->PrintPopupTextOnCamera(interfaceCamera);
-      gfx::CameraEndUpdate(interface);
-    }
-  }
-  // Texts this picture did not draw are not kept: each frame queues its own again. Nor are the
-  // menus' progress bars, which no race picture draws.
-  ClearTexts();
-  if (gTInterfaceMenu) gTInterfaceMenu->progressBars.Clear();
-
-  {
-    Phase phase(gRenderTextStopwatch);
-    if (gfx::CameraBeginUpdate(race)) {
-      SetFog(0);
-      SetDepthStates(0, 0);
-      SetAlphaBlending();
-      gfx::CameraEndUpdate(race);
-    }
-  }
-
-  Phase phase(gRenderShowRasterStopwatch);
-  if (gSkipNextFlip) {
-    gSkipNextFlip = 0;
-    return 1;
-  }
-  ShowPicture(sceneRaster && interface ? interface : race);
-  return 1;
 }

@@ -71,4 +71,5 @@ void TRenderEngine::DestroyWorlds() {
     gfx::RasterDestroy(*raster);
     *raster = nullptr;
   }
+  DropKeptPicture();
 }

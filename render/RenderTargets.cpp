@@ -49,6 +49,7 @@ void TRenderEngine::FitTargets() {
       return;
     }
     Retarget(KitCamera(interfaceCamera), colour, depth);
+    DropKeptPicture();
     // The 2D toolkit draws on the window's picture, now this one.
     gfx::Open2d(colour);
     DestroyRaster(cameraRaster);
@@ -82,28 +83,68 @@ void TRenderEngine::AimRaceCameras() {
   Retarget(objectsCamera, colour, depth);
 }
 
-void TRenderEngine::DrawSceneOnPicture() {
-  gfx::Camera* camera = KitCamera(interfaceCamera);
-  if (!sceneRaster || !camera) return;
-  // What is drawn over the scene meets a depth of its own, not the scene's.
+namespace {
+
+// The picture laid over the camera's whole picture, stretched to its size.
+void LayOver(gfx::Camera* camera, gfx::Raster* picture) {
+  // What is drawn over it meets a depth of its own, not the one the picture was drawn with.
   gfx::CameraClear(camera, {0, 0, 0, 255}, gfx::kClearZ);
   if (!gfx::CameraBeginUpdate(camera)) return;
-  // The scene is laid down opaque; what is drawn over it after (the pause's dimming among them)
+  // The picture is laid down opaque; what is drawn over it after (the pause's dimming among them)
   // blends as it did before, so the states it changes are given back.
   const uint32_t vertexAlpha = gfx::GetRenderState(gfx::kRenderStateVertexAlphaEnable);
   ::SetRenderState(gfx::kRenderStateVertexAlphaEnable, 0);
   ::SetRenderState(gfx::kRenderStateFogEnable, 0);
   SetDepthStates(0, 0);
-  // The scene's alpha is what its clear colour left, not coverage: nothing of it may be dropped.
+  // The picture's alpha is what its clear colour left, not coverage: nothing of it may be dropped.
   const uint32_t alphaRef = gfx::GetRenderState(gfx::kRenderStateAlphaTestRef);
   ::SetRenderState(gfx::kRenderStateAlphaTestRef, 0);
-  gfx::Set2dCamera(cameraRaster);
+  gfx::Raster* target = camera->raster;
+  gfx::Set2dCamera(target);
   gfx::Brush2d brush;
-  brush.texture = sceneRaster;
+  brush.texture = picture;
   gfx::Path2d path;
-  gfx::Path2dRect(&path, 0, 0, static_cast<float>(cameraRaster->width), static_cast<float>(cameraRaster->height));
+  gfx::Path2dRect(&path, 0, 0, static_cast<float>(target->width), static_cast<float>(target->height));
   gfx::Path2dFill(&path, &brush);
   ::SetRenderState(gfx::kRenderStateAlphaTestRef, alphaRef);
   ::SetRenderState(gfx::kRenderStateVertexAlphaEnable, vertexAlpha);
   gfx::CameraEndUpdate(camera);
+}
+
+}  // namespace
+
+void TRenderEngine::DrawSceneOnPicture() {
+  gfx::Camera* camera = KitCamera(interfaceCamera);
+  if (sceneRaster && camera && camera->raster) LayOver(camera, sceneRaster);
+}
+
+bool TRenderEngine::AimAtKeptPicture() {
+  gfx::Camera* interface = KitCamera(interfaceCamera);
+  if (!cameraRaster || !interface) return false;
+  if (!keptPicture) {
+    keptPicture = gfx::RasterCreate(cameraRaster->width, cameraRaster->height, 0, gfx::RasterType::kCameraTexture);
+    if (!keptPicture) return false;
+  }
+  Retarget(interface, keptPicture, depthRaster);
+  if (!sceneRaster) {
+    Retarget(KitCamera(raceCamera), keptPicture, depthRaster);
+    Retarget(objectsCamera, keptPicture, depthRaster);
+  }
+  return true;
+}
+
+void TRenderEngine::AimAtWindowPicture() {
+  Retarget(KitCamera(interfaceCamera), cameraRaster, depthRaster);
+  AimRaceCameras();
+  gfx::Set2dCamera(cameraRaster);
+}
+
+void TRenderEngine::DrawKeptPicture() {
+  gfx::Camera* camera = KitCamera(interfaceCamera);
+  if (keptPicture && camera && camera->raster) LayOver(camera, keptPicture);
+}
+
+void TRenderEngine::DropKeptPicture() {
+  DestroyRaster(keptPicture);
+  keptPictureDrawn = false;
 }

@@ -50,11 +50,22 @@ class TRenderEngine {
   void AimRaceCameras();
   // The scene drawn below full scale, stretched over the window's picture.
   void DrawSceneOnPicture();
+  // The kept picture made at the window's size when there is none, and every race camera aimed
+  // at it, so that the race and its display are drawn into it; false when it cannot be made.
+  bool AimAtKeptPicture();
+  // The cameras back on the window's picture.
+  void AimAtWindowPicture();
+  // The kept picture laid over the window's picture, as it was drawn.
+  void DrawKeptPicture();
+  // The kept picture goes: the race moves again, or the window changed.
+  void DropKeptPicture();
 
   // One menu picture and one race picture; both always 1. They draw what the subsystems hold,
   // so they are built with the game's top (game/RenderMenu.cpp, game/RenderRace.cpp).
   int RenderMenu();
   int RenderRace();
+  // The race picture's scene and in-game display, up to the popup.
+  void DrawRaceAndDisplay();
 
   int PrintText(const char* text, int32_t x, int32_t y, int32_t charset);
   // Draws the queued texts inside the camera update in progress and empties the queue; 1.
@@ -74,6 +85,10 @@ class TRenderEngine {
   // before the display; null at 100 %, when the race draws straight into the window's picture.
   gfx::Raster* sceneRaster = nullptr;
   gfx::Raster* sceneDepthRaster = nullptr;
+  // While a popup holds the race still, its last picture with the display and the dimming: drawn
+  // once, then laid under the popup at each picture. Null while the race moves.
+  gfx::Raster* keptPicture = nullptr;
+  bool keptPictureDrawn = false;
   gfx::World* trackWorld = nullptr;      // set by the track's load
   gfx::World* interfaceWorld = nullptr;  // the menus' world
   gfx::World* objectsWorld = nullptr;    // the track's placed objects, set by the track

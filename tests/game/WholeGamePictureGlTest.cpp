@@ -256,4 +256,56 @@ TEST_F(WholeGamePicture, ThePauseShowsTheRaceDarkenedBehindItAtAnyRenderScale) {
   }
 }
 
+// The triangles drawn for each shown picture, in the order shown.
+std::vector<long> gTrianglesShown;
+
+class TriangleCountingDevice : public WatchedDevice {
+ public:
+  TriangleCountingDevice() : WatchedDevice(gfx::gl::CreateGlDevice()) {}
+  void Draw(const gfx::DrawBatch& batch) override {
+    if (batch.primitive == gfx::Primitive::kTriList)
+      triangles_ += (batch.indices ? batch.indexCount : batch.vertexCount) / 3;
+    WatchedDevice::Draw(batch);
+  }
+  bool ShowRaster(const gfx::Raster& raster, bool waitVSync) override {
+    gTrianglesShown.push_back(triangles_);
+    triangles_ = 0;
+    return WatchedDevice::ShowRaster(raster, waitVSync);
+  }
+
+ private:
+  long triangles_ = 0;
+};
+
+// The race that stands still under the pause is drawn once: each later picture of the pause
+// lays that picture under the dimming and the popup and draws no more of the race, at any render
+// scale. The pause left alone then costs about what a menu costs.
+TEST_F(WholeGamePicture, UnderThePauseTheRaceIsDrawnOnceAndItsPictureKept) {
+  CopyDemoRace();
+  std::string config;
+  {
+    std::ifstream in(dir.Path() / "config.ini");
+    config.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  gfx::SetDeviceFactory([]() -> std::unique_ptr<gfx::Device> { return std::make_unique<TriangleCountingDevice>(); });
+  for (int scale : {100, 50}) {
+    SCOPED_TRACE(scale);
+    std::ofstream(dir.Path() / "config.ini") << config << "RenderScale " << scale << "\n";
+    gTrianglesShown.clear();
+    // Escape pressed at 100: from about picture 103 on the pause stands.
+    RunRace(640, 480, [] {
+      if (gShown.shown == 100) PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+      if (gShown.shown == 102) PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+      if (gShown.shown == 110) gShown.captureAlsoAt = 111;
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(gTrianglesShown.size(), 121u);
+    const long race = gTrianglesShown[90];
+    ASSERT_GT(race, 0);
+    for (size_t shown = 110; shown <= 120; ++shown)
+      EXPECT_LT(gTrianglesShown[shown - 1], race / 4) << "picture " << shown << " of " << race << " of the race's";
+    EXPECT_EQ(gShown.picture, gShown.pictureAlso) << "the pause's pictures differ";
+  }
+}
+
 }  // namespace
