@@ -120,25 +120,10 @@ void TRenderEngine::DrawRaceAndDisplay() {
     if (gTSFXManager) gTSFXManager->Update();
   }
 
-  {
-    Phase phase(gRenderWarpStopwatch);
-    const gfx::Rgba fog{fogColour[0], fogColour[1], fogColour[2], fogColour[3]};
-    TEntity* background = gTrack ? gTrack->background : nullptr;
-    if (background) {
-      // The background covers the whole picture, far beyond the track's clip distance.
-      gfx::CameraClear(race, fog, gfx::kClearZ);
-      if (race) race->farPlane = 100000;
-      if (gfx::CameraBeginUpdate(race)) {
-        SetRenderState(gfx::kRenderStateShadeMode, gfx::kShadeGouraud);
-        SetDepthStates(1, 1);
-        SetFog(0);
-        if (background->clump) background->clump->Render();
-        gfx::CameraEndUpdate(race);
-      }
-    } else {
-      gfx::CameraClear(race, fog, gfx::kClearImage | gfx::kClearZ);
-    }
-  }
+  const gfx::Rgba fog{fogColour[0], fogColour[1], fogColour[2], fogColour[3]};
+  TEntity* background = gTrack ? gTrack->background : nullptr;
+  // The background covers the whole picture: only the depth is cleared.
+  gfx::CameraClear(race, fog, background ? gfx::kClearZ : gfx::kClearImage | gfx::kClearZ);
 
   if (race) race->farPlane = clipDistance;
   if (objectsCamera) objectsCamera->farPlane = clipDistance;
@@ -181,6 +166,23 @@ void TRenderEngine::DrawRaceAndDisplay() {
       }
       gfx::CameraEndUpdate(race);
     }
+  }
+
+  // The background lies far beyond the track's clip distance, behind the track: drawn after it
+  // at the far depth, it fills only what the track left, each pixel once.
+  if (background && background->clump && race) {
+    Phase phase(gRenderWarpStopwatch);
+    race->farPlane = 100000;
+    race->behindAll = true;
+    if (gfx::CameraBeginUpdate(race)) {
+      SetRenderState(gfx::kRenderStateShadeMode, gfx::kShadeGouraud);
+      SetDepthStates(1, 1);
+      SetFog(0);
+      background->clump->Render();
+      gfx::CameraEndUpdate(race);
+    }
+    race->behindAll = false;
+    race->farPlane = clipDistance;
   }
 
   {

@@ -44,6 +44,9 @@ class Camera : public FrameObject, public Extensible {
   float nearPlane = 0.05f;
   float farPlane = 10;
   float fogPlane = 5;
+  // What it draws lies behind everything drawn before: at the depth buffer's far end, it shows
+  // only where nothing was drawn, and what was drawn costs it no pixel.
+  bool behindAll = false;
   Raster* raster = nullptr;
   Raster* zRaster = nullptr;
   std::unique_ptr<CameraDeviceData> device;

@@ -23,6 +23,7 @@ CameraView CameraViewOf(Camera* camera) {
   view.nearClip = camera->nearPlane;
   view.farClip = camera->farPlane;
   view.fogDistance = camera->fogPlane;
+  view.behindAll = camera->behindAll;
   return view;
 }
 

@@ -64,6 +64,7 @@ struct CameraView {
   float nearClip = 0.05f;
   float farClip = 10.0f;
   float fogDistance = 5.0f;  // linear fog runs from here to the far clip plane
+  bool behindAll = false;    // every fragment at the far depth
 };
 
 enum CameraClearFlags : int { kClearImage = 1, kClearZ = 2 };

@@ -125,6 +125,28 @@ TEST_F(GlDevice, BlendsBySourceAlphaOverWhatIsBehind) {
   EXPECT_THAT(Pixel(kWidth - 2, kHeight / 2), NearRgba(255, 255, 0, 255));
 }
 
+// A camera that draws behind everything draws only where nothing was drawn, however near its
+// geometry: the track's far background drawn after the track fills only what the track left.
+TEST_F(GlDevice, ACameraBehindAllDrawsOnlyWhereNothingWasDrawn) {
+  view = Perspective(view, 50.0f, 100.0f);
+  gfx::ClearCamera(view, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);
+  ASSERT_TRUE(gfx::BeginCameraUpdate(view));
+  DrawQuad(Quad(10.0f, 1.0f, {255, 0, 0, 255}));
+  gfx::EndCameraUpdate();
+  gfx::CameraView behind = view;
+  behind.behindAll = true;
+  ASSERT_TRUE(gfx::BeginCameraUpdate(behind));
+  DrawQuad(Quad(5.0f, 10.0f, {0, 255, 0, 255}));
+  gfx::EndCameraUpdate();
+  EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(255, 0, 0, 255));
+  EXPECT_THAT(Pixel(2, 2), NearRgba(0, 255, 0, 255));
+  // The next camera draws at its own depth again.
+  ASSERT_TRUE(gfx::BeginCameraUpdate(view));
+  DrawQuad(Quad(5.0f, 1.0f, {0, 0, 255, 255}));
+  gfx::EndCameraUpdate();
+  EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(0, 0, 255, 255));
+}
+
 TEST_F(GlDevice, AlphaTestKeepsTransparentTexelsOutOfTheDepthBuffer) {
   view = Perspective(view, 50.0f, 100.0f);
   gfx::Raster* clear = SolidTexture(2, 2, {255, 255, 255, 0});

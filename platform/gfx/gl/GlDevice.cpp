@@ -155,6 +155,7 @@ class GlDevice : public Device {
     if (!program_ || inUpdate_ || !BindTarget(camera)) return false;
     camera_ = camera;
     inUpdate_ = true;
+    glDepthRange(camera.behindAll ? 1.0 : 0.0, 1.0);
     return true;
   }
 
@@ -163,6 +164,7 @@ class GlDevice : public Device {
     // No flush: on a software rasteriser each flush ends the scene being binned, and every scene
     // costs a pass of the rasteriser's threads over the picture's tiles and a wait between them.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDepthRange(0.0, 1.0);
     inUpdate_ = false;
   }
 
