@@ -73,7 +73,7 @@ std::vector<Sample> CentreLine() {
 
 namespace {
 
-// Pre-lit faces seen from both sides, gathered into a world description, and the same faces
+// Pre-lit faces, gathered into a world description, and the same faces
 // as collision surfaces relative to the world's origin: the ground the pods hover on, and the
 // walls and buildings they bump into.
 struct Builder {
@@ -92,8 +92,9 @@ struct Builder {
     }
     const auto count = static_cast<uint32_t>(corners.size());
     for (uint32_t i = 1; i + 1 < count; ++i) {
+      // One winding: the track is drawn without culling, so a face shows from both sides, and a
+      // second winding would draw each of its pixels twice.
       spec.triangles.push_back({{first, first + i, first + i + 1}, 0});
-      spec.triangles.push_back({{first, first + i + 1, first + i}, 0});
       collision->indices.insert(collision->indices.end(), {firstSolid, firstSolid + i, firstSolid + i + 1});
     }
   }
