@@ -61,13 +61,14 @@ struct Window {
 RaceRun RunDemoRace(gfx::DeviceFactory backEnd, RaceRun run, const StageEdit& edit = {}, Window window = {}) {
   DemoRaceFolder folder(edit);
   if (!folder.ready) return run;
+  // The program reads its render scale from its settings, as a player sets it.
+  std::ofstream(folder.dir.Path() / "config.ini", std::ios::app) << "\nRenderScale " << window.renderScale << "\n";
   racebench::gRaceRun = &run;
   racebench::SetInnerDevice(backEnd);
   gfx::SetDeviceFactory(racebench::CreateCountingDevice);
   gametest::ResetProgramStart();
   gWindowWidth = window.width;
   gWindowHeight = window.height;
-  gRenderScale = window.renderScale;
   {
     testsupport::ScopedCurrentDir cd(folder.dir.Path());
     racebench::StartRunClock(run);
@@ -143,18 +144,20 @@ void BM_RaceOnGlAgainstAMinimalGlProgram(benchmark::State& state) {
 BENCHMARK(BM_RaceOnGlAgainstAMinimalGlProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The whole race frame on GL in a window of width x height pixels, the race's scene drawn at the
-// render scale (percent), the in-game display at the window's size: frames per second and the
-// milliseconds of a frame.
+// render scale (percent), the in-game display at the window's size: frames per second, the
+// milliseconds of a frame and the samples that passed the depth test per pixel of the window.
 void BM_RaceOnGlAtTheWindowsSize(benchmark::State& state) {
   const Window window{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                       static_cast<int>(state.range(2))};
   for (auto _ : state) {
-    const RaceRun run = RunDemoRace(gfx::gl::CreateGlDevice, Frames(60, 400), {}, window);
-    if (!Measured(state, run)) return;
+    const RaceRun run = RunDemoRace(gfx::gl::CreateGlDevice, Frames(60, 400, 20), {}, window);
+    if (!Measured(state, run) || run.sampled == 0) return;
     state.SetIterationTime(run.seconds);
     state.counters["fps"] = run.measured / run.seconds;
     state.counters["ms_per_frame"] = run.seconds / run.measured * 1e3;
     state.counters["cpu_ms_per_frame"] = run.cpuSeconds / run.measured * 1e3;
+    // Each pixel drawn about once: what passed the depth test, over the window's pixels.
+    state.counters["samples_per_pixel"] = double(run.samples) / run.sampled / (double(window.width) * window.height);
   }
 }
 BENCHMARK(BM_RaceOnGlAtTheWindowsSize)
