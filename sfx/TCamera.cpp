@@ -57,7 +57,10 @@ float TargetPitch(const TEntity* entity) {
 
 }  // namespace
 
+int32_t gPlayerCameraView = 1;
+
 TCamera::TCamera(gfx::World* inWorld, gfx::Raster* raster, gfx::Raster* zRaster) : world(inWorld) {
+  view = gPlayerCameraView;
   // The render engine frees the cameras it keeps through the calls that come with them.
   InstallSfxRenderCallbacks();
   camera = gfx::Camera::Create();
@@ -122,6 +125,7 @@ void TCamera::ForgetEntity(const TEntity& gone) {
 
 void TCamera::SwitchView() {
   view = (view + 1) % 3;
+  gPlayerCameraView = view;
   CopyRecord();
 }
 

@@ -31,6 +31,10 @@ enum TCameraEffect { kCamFxBonus, kCamFxFlash, kCamFxBlind, kCamFxAcid, kCamFxRa
 // the target or keeps the world's vertical, shakes on impacts, stretches while the speed module
 // runs, and carries the camera effects in front of its lens. The render engine keeps two (race
 // and interface); the track makes a new race camera at each load.
+// The player's view (0, 1 or 2) chosen last with the view key: each race's new camera starts in
+// it, so that the choice holds from race to race for the whole run.
+extern int32_t gPlayerCameraView;
+
 class TCamera {
  public:
   static constexpr int kViews = 4;
@@ -53,7 +57,8 @@ class TCamera {
   void ForgetEntity(const TEntity& gone);
   // One step after the target; once per race frame.
   void Update();
-  // Cycles the three player views 0, 1, 2 and takes the new view's configuration.
+  // Cycles the three player views 0, 1, 2, takes the new view's configuration and keeps the view
+  // for the next race's camera.
   void SwitchView();
   // Switches to the configuration of a camera event. Code 7 latches the speed-module zoom until
   // code 8, which alone is taken meanwhile.

@@ -28,6 +28,9 @@
 #include "os/Events.h"
 #include "os/Path.h"
 #include "os/Window.h"
+#include "render/TRenderEngine.h"
+#include "race/TTrack.h"
+#include "sfx/TCamera.h"
 #include "gfx/Font2d.h"
 #include "support/TypedText.h"
 
@@ -53,15 +56,6 @@ class DemoMenus : public Game {
   void Start() {
     ASSERT_EQ(InitGame(), 1);
     Frames(3);
-    // What the screens print, frame by frame, and where.
-    RunLua("Printed = {}\n"
-           "PrintedY = {}\n"
-           "local print = PrintStringAt\n"
-           "PrintStringAt = function(x, y, text, ...)\n"
-           "  Printed[#Printed + 1] = text\n"
-           "  PrintedY[#Printed] = y\n"
-           "  return print(x, y, text, ...)\n"
-           "end");
     ASSERT_EQ(Screen(), "menu_intro");
   }
   // The game ended and started again, as a player quits and comes back: only the files stay.
@@ -88,7 +82,19 @@ class DemoMenus : public Game {
     for (int i = 0; i < count; ++i) {
       for (os::Message message{}; os::PeekMessage(message);) {
       }
-      if (gTScriptManager) RunLua("Printed = {} PrintedY = {}");
+      // What the screens print, frame by frame, and where; in each interpreter, as a race's end
+      // opens a new one.
+      if (gTScriptManager)
+        RunLua("Printed = {} PrintedY = {}\n"
+               "if not PrintHooked then\n"
+               "  PrintHooked = true\n"
+               "  local print = PrintStringAt\n"
+               "  PrintStringAt = function(x, y, text, ...)\n"
+               "    Printed[#Printed + 1] = text\n"
+               "    PrintedY[#Printed] = y\n"
+               "    return print(x, y, text, ...)\n"
+               "  end\n"
+               "end");
       clock.Advance(20);
       GameFrame();
     }
@@ -178,6 +184,18 @@ class DemoMenus : public Game {
       if (shown.starts_with("> ")) return shown.substr(2);
     return "";
   }
+  // Walks the cursor down to the menu line of that text, from the screen's first line, and chooses
+  // it with Enter: where the cursor was left is the screen's own business.
+  void Choose(const std::string& line) {
+    for (int i = 0; i < 30; ++i) {
+      const std::string before = Chosen();
+      Tap(SDL_SCANCODE_UP);
+      if (Chosen() == before) break;
+    }
+    for (int i = 0; i < 30 && Chosen() != line; ++i) Tap(SDL_SCANCODE_DOWN);
+    ASSERT_EQ(Chosen(), line);
+    Tap(SDL_SCANCODE_RETURN);
+  }
   // The names of the saved profiles on the profile screen, top down: the cursor walked from NEW
   // PROFILE down to BACK, as far as the list goes, and put back where it was.
   std::vector<std::string> ProfileLines() {
@@ -193,8 +211,7 @@ class DemoMenus : public Game {
   // A profile made by keys and typed text from the main menu; the screen that follows is left
   // with Escape.
   void MakeProfile(const char* utf8Name) {
-    for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
-    Tap(SDL_SCANCODE_RETURN);  // PROFILE
+    Choose("PROFILE");
     ASSERT_EQ(Screen(), "menu_profile");
     // The screen opens on the profile in play.
     for (int i = 0; i < 30 && !Chosen().starts_with("NEW PROFILE"); ++i) Tap(SDL_SCANCODE_UP);
@@ -265,8 +282,7 @@ TEST_F(DemoMenus, AProfileTakesTheTypedNameAndTheListKeepsTheOrderTheyWereMadeIn
   EXPECT_EQ(SavedName("10"), "P10");
   EXPECT_EQ(SavedName("11"), "PILOT 11") << "no name typed, the number names it";
 
-  for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);
+  Choose("PROFILE");
   ASSERT_EQ(Screen(), "menu_profile");
   std::vector<std::string> expected = {"Zo\xE9"};
   for (int i = 2; i <= 10; ++i) expected.push_back("P" + std::to_string(i));
@@ -286,8 +302,7 @@ TEST_F(DemoMenus, AProfileTakesTheTypedNameAndTheListKeepsTheOrderTheyWereMadeIn
 TEST_F(DemoMenus, DeletingAProfileAsksAndOnlyYesDeletes) {
   MakeProfile("Keep");
   MakeProfile("Drop");
-  for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);
+  Choose("PROFILE");
   Tap(SDL_SCANCODE_UP);
   Tap(SDL_SCANCODE_UP);
   Tap(SDL_SCANCODE_UP);
@@ -346,8 +361,7 @@ TEST_F(DemoMenus, DamagedSavesAreSetAsideAndSaidAndNeverListed) {
   gfx::Font2dSetDrawnTextWatch([](std::string_view text, gfx::V2d, float) { drawn.emplace_back(text); });
 
   testing::internal::CaptureStderr();
-  for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);  // PROFILE
+  Choose("PROFILE");
   const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_EQ(Screen(), "menu_profile");
   EXPECT_EQ(ProfileLines(), std::vector<std::string>{"Ann"});
@@ -401,8 +415,7 @@ TEST_F(DemoMenus, TheLastProfileIsInPlayAtTheNextStartAndTheProfileScreenOpensOn
   MakeProfile("Ann");
   MakeProfile("Bob");
   MakeProfile("Cid");
-  for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);  // PROFILE
+  Choose("PROFILE");
   for (int i = 0; i < 5 && Chosen() != "Bob"; ++i) Tap(SDL_SCANCODE_UP);
   ASSERT_EQ(Chosen(), "Bob");
   Tap(SDL_SCANCODE_RETURN);
@@ -415,8 +428,7 @@ TEST_F(DemoMenus, TheLastProfileIsInPlayAtTheNextStartAndTheProfileScreenOpensOn
   Tap(SDL_SCANCODE_RETURN);  // PLAY
   EXPECT_EQ(Screen(), "menu_track");
   Tap(SDL_SCANCODE_ESCAPE);
-  for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);  // PROFILE
+  Choose("PROFILE");
   EXPECT_EQ(Chosen(), "Bob");
 
   std::filesystem::remove(os::ResolvePath("SAVE\\2.sav"));
@@ -436,8 +448,7 @@ TEST_F(DemoMenus, ALongProfileListScrollsWithTheCursorAndTheMouse) {
     SetBackupName(other.playerInfo.playerName, ("P" + std::to_string(i)).c_str());
     ASSERT_EQ(other.WritePlayerSave(std::to_string(i).c_str()), 1);
   }
-  for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);  // PROFILE
+  Choose("PROFILE");
   ASSERT_EQ(Screen(), "menu_profile");
   // The foot of the screen holds its keys' hint (at 60) and the notices (at 84).
   const auto onScreen = [](const std::string& line) {
@@ -464,9 +475,78 @@ TEST_F(DemoMenus, ALongProfileListScrollsWithTheCursorAndTheMouse) {
   EXPECT_EQ(EvalText("GetPlayerName()"), first);
 }
 
-TEST_F(DemoMenus, AnOptionChangedAndLeftWithEscapeIsKept) {
-  for (int i = 0; i < 3; ++i) Tap(SDL_SCANCODE_DOWN);
+// Back on a screen, by Escape, by its BACK line or from a race, the cursor is where the player left
+// it there; a question still opens on NO.
+TEST_F(DemoMenus, EveryWayBackFindsTheCursorWhereThePlayerLeftTheScreen) {
+  Choose("OPTIONS");
+  Choose("VIDEO");
+  ASSERT_EQ(Screen(), "menu_video");
+  Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(Chosen(), "VIDEO");
+  Tap(SDL_SCANCODE_ESCAPE);
+  ASSERT_EQ(Screen(), "menu_intro");
+  EXPECT_EQ(Chosen(), "OPTIONS");
+  Choose("PROFILE");
+  Choose("BACK");
+  ASSERT_EQ(Screen(), "menu_intro");
+  EXPECT_EQ(Chosen(), "PROFILE");
+  Choose("OPTIONS");
+  Choose("CONTROLS");
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_DOWN);
+  const std::string controlsLine = Chosen();
+  Tap(SDL_SCANCODE_ESCAPE);
+  Choose("CONTROLS");
+  EXPECT_EQ(Chosen(), controlsLine);
+
+  for (int i = 0; i < 3 && Screen() != "menu_intro"; ++i) Tap(SDL_SCANCODE_ESCAPE);
+  Tap(SDL_SCANCODE_ESCAPE);
+  Tap(SDL_SCANCODE_DOWN);
+  EXPECT_TRUE(Shows("> YES"));
+  Tap(SDL_SCANCODE_ESCAPE);  // answers NO
+  Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_TRUE(Shows("QUIT THE GAME?"));
+  EXPECT_TRUE(Shows("> NO"));
+  Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(gQuitRequested, 0);
+}
+
+// The race's view chosen with the view key (F1) is the view of the next race; the race screen and
+// the main menu find their cursors where the player left them before the race.
+TEST_F(DemoMenus, TheViewChosenInARaceIsTheNextRacesView) {
+  MakeProfile("Ann");
+  const auto race = [this] {
+    for (int i = 0; i < 200 && !(gGameState != 1 && gTrack && gTRenderEngine->raceCamera); ++i) Frames(1);
+    ASSERT_NE(gTrack, nullptr);
+    Frames(5);
+  };
+  Choose("PLAY");
+  Choose("ARCADE ALONE - DEMO TRACK");
+  race();
+  if (HasFatalFailure()) return;
+  const int32_t before = gTRenderEngine->raceCamera->view;
+  Tap(SDL_SCANCODE_F1);
+  const int32_t chosen = gTRenderEngine->raceCamera->view;
+  ASSERT_NE(chosen, before);
+  Tap(SDL_SCANCODE_ESCAPE);  // the pause menu
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);  // QUIT RACE
+  for (int i = 0; i < 100 && Screen() != "menu_results"; ++i) Frames(1);
+  ASSERT_EQ(Screen(), "menu_results");
+  Tap(SDL_SCANCODE_RETURN);  // MAIN MENU
+  ASSERT_EQ(Screen(), "menu_intro");
+  EXPECT_EQ(Chosen(), "PLAY");
   Tap(SDL_SCANCODE_RETURN);
+  ASSERT_EQ(Screen(), "menu_track");
+  EXPECT_EQ(Chosen(), "ARCADE ALONE - DEMO TRACK");
+  Tap(SDL_SCANCODE_RETURN);
+  race();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(gTRenderEngine->raceCamera->view, chosen);
+}
+
+TEST_F(DemoMenus, AnOptionChangedAndLeftWithEscapeIsKept) {
+  Choose("OPTIONS");
   ASSERT_EQ(Screen(), "menu_options");
   const int before = static_cast<int>(EvalNumber("GetVolumeSon()"));
   Tap(SDL_SCANCODE_LEFT);
@@ -529,8 +609,7 @@ TEST_F(DemoMenus, ASaveThatCannotBeWrittenIsSaidOnScreenAndOnStandardErrorAndThe
   } cases[] = {
       {"a new profile",
        [&] {
-         for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
-         Tap(SDL_SCANCODE_RETURN);
+         Choose("PROFILE");
          for (int i = 0; i < 3; ++i) Tap(SDL_SCANCODE_UP);
          Tap(SDL_SCANCODE_RETURN);
          Type("Lost");
@@ -539,17 +618,14 @@ TEST_F(DemoMenus, ASaveThatCannotBeWrittenIsSaidOnScreenAndOnStandardErrorAndThe
        "menu_track", newSave, "the profile could not be saved"},
       {"an option",
        [&] {
-         for (int i = 0; i < 3; ++i) Tap(SDL_SCANCODE_DOWN);
-         Tap(SDL_SCANCODE_RETURN);
+         Choose("OPTIONS");
          Tap(SDL_SCANCODE_LEFT);
        },
        "menu_options", game, "the options and best times could not be saved"},
       {"a video setting",
        [&] {
-         for (int i = 0; i < 3; ++i) Tap(SDL_SCANCODE_DOWN);
-         Tap(SDL_SCANCODE_RETURN);
-         for (int i = 0; i < 3; ++i) Tap(SDL_SCANCODE_DOWN);
-         Tap(SDL_SCANCODE_RETURN);  // VIDEO
+         Choose("OPTIONS");
+         Choose("VIDEO");
          Tap(SDL_SCANCODE_DOWN);
          Tap(SDL_SCANCODE_RIGHT);  // VSYNC
        },
@@ -602,8 +678,7 @@ TEST_F(DemoMenus, ASaveWhoseFolderCannotBeMadeIsToldWithTheCause) {
   const std::string kept = gSaveFolder;
   gSaveFolder = (home / "SAVE").string();
   testing::internal::CaptureStderr();
-  for (int i = 0; i < 2; ++i) Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_RETURN);  // PROFILE
+  Choose("PROFILE");
   Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE
   Type("Lost");
   Tap(SDL_SCANCODE_RETURN);

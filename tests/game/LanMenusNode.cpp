@@ -198,7 +198,8 @@ int Play(const Role& role, SDL_Joystick* pad) {
       keys.Tap(SDL_SCANCODE_RETURN);           // or HOST A LAN GAME
     } else if (screen == "Menu_Multi" && role.hosts && !host && done.count("Menu_MultiRoom")) {
       host = true;
-      keys.Tap(SDL_SCANCODE_RETURN);  // HOST A LAN GAME, the next one
+      keys.Tap(SDL_SCANCODE_UP);      // HOST A LAN GAME, above JOIN where the cursor was left
+      keys.Tap(SDL_SCANCODE_RETURN);  // the next game
     } else if (screen == "Menu_Multi" && done.count("Menu_MultiRoom") && done.insert("back").second) {
       Report("NOTICE " + Lua(gametest::MenuScreenObject() + ".notice"));
       if (!role.arcade) {
@@ -209,7 +210,8 @@ int Play(const Role& role, SDL_Joystick* pad) {
       keys.Tap(SDL_SCANCODE_DOWN);
       keys.Tap(SDL_SCANCODE_RETURN);
     } else if (screen == "menu_intro" && done.count("back") && done.insert("play").second) {
-      keys.Tap(SDL_SCANCODE_RETURN);  // PLAY: the profile is chosen, so the race screen
+      keys.Tap(SDL_SCANCODE_UP);      // PLAY, above MULTIPLAYER where the cursor was left
+      keys.Tap(SDL_SCANCODE_RETURN);  // the profile is chosen, so the race screen
     } else if (screen == "menu_track" && first) {
       keys.Tap(SDL_SCANCODE_RETURN);  // ARCADE - DEMO TRACK
     } else if (screen == "race" && done.count("play") && gTEntityManager && gTEntityManager->player1) {

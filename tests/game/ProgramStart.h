@@ -9,6 +9,7 @@
 #include "game/GameFrame.h"
 #include "input/InputEvents.h"
 #include "script/ScriptGlobalVariables.h"
+#include "sfx/TCamera.h"
 
 namespace gametest {
 
@@ -36,6 +37,8 @@ inline void ResetProgramStart() {
   // So does the brain turn, which carries over from one race to the next: which pod thinks in a
   // race's first frame depends on the races run before it.
   gBrainTurn = {};
+  // The view the player chose lasts as long as the program.
+  gPlayerCameraView = 1;
 }
 
 }  // namespace gametest

@@ -28,6 +28,7 @@ class CameraTest : public SfxFixture {
     gGameState = 2;
     gFrameTime = 0.02f;
     TCamera::previousDistance = TCamera::distanceBefore = 0;
+    gPlayerCameraView = 1;
     pod = std::make_unique<TEntity>(kEntityPod, "Player1", nullptr, nullptr, 0);
     pod->clump = ClumpAt({0, 0, 0});
     camera = std::make_unique<TCamera>(world, raster, zRaster);

@@ -24,6 +24,7 @@ end
 
 function ControlsMenu.Draw(self)
   local menu, pad = self.menu, Controls.Pad()
+  Menu.Keep(menu)
   PrintStringAt(60, 440, menu.title, "AB16", 32, 255, 255, 70, 255, 255, 255, 70, 255)
   PrintStringAt(300, 410, "KEYBOARD", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
   PrintStringAt(470, 410, pad ~= nil and "PAD" or "NO PAD", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)

@@ -39,16 +39,15 @@ function ProfileMenu.Build(self)
     lines[#lines + 1] = {text = save.name, act = "load", save = save.save, name = save.name}
   end
   lines[#lines + 1] = {text = "BACK", act = "back"}
-  local chosen = 1
+  local menu = Menu.New("PROFILES", lines)
   if self.menu then
-    chosen = math.min(self.menu.chosen, #lines)
+    menu.chosen = math.min(self.menu.chosen, #lines)
   elseif (GetPlayerName() or "") ~= "" then
     for i, line in ipairs(lines) do
-      if line.save ~= nil and line.save == GetLastGameName() then chosen = i end
+      if line.save ~= nil and line.save == GetLastGameName() then menu.chosen = i end
     end
   end
-  self.menu = Menu.New("PROFILES", lines)
-  self.menu.chosen = chosen
+  self.menu = menu
 end
 
 function ProfileMenu.Init(self)

@@ -21,8 +21,13 @@ Menu = {}
 local kLineHeight = 24
 local kLineWidth = 420
 
+-- A screen's menu opens with the cursor where the player left it on that screen (kept by the
+-- menu's title for the whole run, races included), on the first line the first time.
 function Menu.New(title, lines)
-  return {title = title, lines = lines, chosen = 1, armed = 0}
+  local key = "MenuCursor " .. title
+  local chosen = GetGlobalVariable(key)
+  if chosen < 1 or chosen > #lines then chosen = 1 end
+  return {title = title, lines = lines, chosen = chosen, armed = 0, key = key}
 end
 
 -- The bottom of row i of a menu drawn at (x, y).
@@ -47,8 +52,14 @@ local function Scroll(menu)
   return rows
 end
 
+-- Notes where the cursor is, for the screen's next opening; each drawing of a menu does.
+function Menu.Keep(menu)
+  if menu.key ~= nil then SetGlobalVariable(menu.key, menu.chosen) end
+end
+
 function Menu.Draw(menu, x, y)
   menu.x, menu.y = x, y
+  Menu.Keep(menu)
   PrintStringAt(x, y, menu.title, "AB16", 32, 255, 255, 70, 255, 255, 255, 70, 255)
   local rows = Scroll(menu)
   local last = math.min(#menu.lines, menu.top + rows - 1)
@@ -119,9 +130,10 @@ function Menu.Step(menu)
   return nil
 end
 
--- A question over the screen, answered NO or YES (NO first, Escape answers NO); onYes runs on YES.
+-- A question over the screen, answered NO or YES (NO first, each time it is asked; Escape answers
+-- NO); onYes runs on YES.
 function Menu.Ask(owner, question, onYes)
-  owner.asking = Menu.New(question, {{text = "NO"}, {text = "YES", yes = true}})
+  owner.asking = {title = question, lines = {{text = "NO"}, {text = "YES", yes = true}}, chosen = 1, armed = 0}
   owner.onYes = onYes
 end
 
