@@ -1,5 +1,8 @@
 #include "core/TBfzArchive.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -33,25 +36,30 @@ TBfzArchive::~TBfzArchive() {
   if (stream) std::fclose(stream);
 }
 
+int TBfzArchive::Fail(const char* method, std::string why) {
+  failure = std::move(why);
+  DebugPrintf("ERROR in TBfzArchive::%s(%s): %s", method, mountPath.c_str(), failure.c_str());
+  return 0;
+}
+
 int TBfzArchive::Load(const char* path) {
   mountPath = path;
   stream = std::fopen(os::ResolvePath(path).c_str(), "rb");
-  if (!stream) return 0;
+  if (!stream) return Fail("Load", std::strerror(errno));
+  struct stat st{};
+  if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return Fail("Load", "it is not a file");
+  fileSize = static_cast<uint64_t>(st.st_size);
+  if (fileSize == 0) return Fail("Load", "it is empty");
   uint8_t countBytes[4];
-  const bool sized = std::fseek(stream, 0, SEEK_END) == 0;
-  const long end = sized ? std::ftell(stream) : -1;
-  fileSize = end > 0 ? static_cast<uint64_t>(end) : 0;
-  if (end < 0 || std::fseek(stream, 0, SEEK_SET) != 0 || std::fread(countBytes, 4, 1, stream) != 1 ||
-      4 + kBfzEntrySize * ReadU32(countBytes) > fileSize) {
-    DebugPrintf("ERROR in TBfzArchive::Load(%s): the index does not fit the file", path);
-    return 0;
-  }
+  if (std::fread(countBytes, 4, 1, stream) != 1)
+    return Fail("Load", "its " + std::to_string(fileSize) + " bytes hold no table of its files");
   const uint32_t count = ReadU32(countBytes);
+  if (4 + kBfzEntrySize * count > fileSize)
+    return Fail("Load", "the index does not fit the file: a table of " + std::to_string(count) +
+                            " files in " + std::to_string(fileSize) + " bytes (not an archive, or cut short)");
   std::vector<uint8_t> raw(kBfzEntrySize * count);
-  if (!raw.empty() && std::fread(raw.data(), raw.size(), 1, stream) != 1) {
-    DebugPrintf("ERROR in TBfzArchive::Load(%s): short read of the index", path);
-    return 0;
-  }
+  if (!raw.empty() && std::fread(raw.data(), raw.size(), 1, stream) != 1)
+    return Fail("Load", "short read of the index");
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* e = raw.data() + kBfzEntrySize * i;
     const uint64_t key = (uint64_t{ReadU32(e + 16)} << 32) | ReadU32(e + 12);
@@ -63,46 +71,50 @@ int TBfzArchive::Load(const char* path) {
   return 1;
 }
 
+std::string TBfzArchive::TableFault() {
+  if (index.empty()) return "it holds no files";
+  size_t damaged = 0;
+  std::string first;
+  for (const auto& [key, entry] : index) {
+    if (CheckEntry(entry)) continue;
+    if (damaged++ == 0) first = failure;
+  }
+  if (damaged == 0) return "";
+  return std::to_string(damaged) + " of its " + std::to_string(index.size()) + " files are damaged (" + first +
+         "): it is cut short or not whole";
+}
+
 const TBfzEntry* TBfzArchive::Find(uint64_t key) const {
   const auto it = index.find(key);
   return it == index.end() ? nullptr : &it->second;
 }
 
-int TBfzArchive::CheckEntry(const TBfzEntry& entry) const {
-  const char* path = mountPath.c_str();
-  if (uint64_t{entry.offset} + entry.storedLength > fileSize) {
-    DebugPrintf("ERROR in TBfzArchive::ReadEntry(%s): member at %u (%u bytes) lies outside the file", path,
-                entry.offset, entry.storedLength);
-    return 0;
-  }
-  if (entry.storedLength != entry.unpackedLength && entry.unpackedLength > entry.storedLength * kMaxInflateRatio) {
-    DebugPrintf("ERROR in TBfzArchive::ReadEntry(%s): the member at %u cannot inflate from %u to %u bytes", path,
-                entry.offset, entry.storedLength, entry.unpackedLength);
-    return 0;
-  }
+int TBfzArchive::CheckEntry(const TBfzEntry& entry) {
+  if (uint64_t{entry.offset} + entry.storedLength > fileSize)
+    return Fail("ReadEntry", "the file at byte " + std::to_string(entry.offset) + " (" +
+                                 std::to_string(entry.storedLength) + " bytes) lies outside the file of " +
+                                 std::to_string(fileSize) + " bytes");
+  if (entry.storedLength != entry.unpackedLength && entry.unpackedLength > entry.storedLength * kMaxInflateRatio)
+    return Fail("ReadEntry", "the file at byte " + std::to_string(entry.offset) + " cannot inflate from " +
+                                 std::to_string(entry.storedLength) + " to " + std::to_string(entry.unpackedLength) +
+                                 " bytes");
   return 1;
 }
 
 int TBfzArchive::ReadEntry(const TBfzEntry& entry, void* buffer) {
-  const char* path = mountPath.c_str();
   if (!CheckEntry(entry)) return 0;
-  if (std::fseek(stream, entry.offset, SEEK_SET) != 0) {
-    DebugPrintf("ERROR in TBfzArchive::ReadEntry(%s): cannot seek to the member at %u", path, entry.offset);
-    return 0;
-  }
+  const std::string at = std::to_string(entry.offset);
+  if (std::fseek(stream, entry.offset, SEEK_SET) != 0) return Fail("ReadEntry", "cannot seek to the file at byte " + at);
   const bool stored = entry.storedLength == entry.unpackedLength;
   // The packed bytes are read whole and inflated at once; no need to clear them first.
   std::unique_ptr<uint8_t[]> packed(stored ? nullptr : new (std::nothrow) uint8_t[entry.storedLength]);
-  if (!stored && !packed) return 0;
+  if (!stored && !packed) return Fail("ReadEntry", "no memory for the file at byte " + at);
   void* target = stored ? buffer : packed.get();
-  if (entry.storedLength > 0 && std::fread(target, entry.storedLength, 1, stream) != 1) {
-    DebugPrintf("ERROR in TBfzArchive::ReadEntry(%s): short read of the member at %u", path, entry.offset);
-    return 0;
-  }
-  if (!stored && !os::Uncompress(packed.get(), entry.storedLength, buffer, entry.unpackedLength)) {
-    DebugPrintf("ERROR in TBfzArchive::ReadEntry(%s): the member at %u does not inflate to %u bytes", path,
-                entry.offset, entry.unpackedLength);
-    return 0;
-  }
+  if (entry.storedLength > 0 && std::fread(target, entry.storedLength, 1, stream) != 1)
+    return Fail("ReadEntry", "short read of the file at byte " + at + " (" +
+                                 (std::ferror(stream) ? std::strerror(errno) : "the archive ends before it") + ")");
+  if (!stored && !os::Uncompress(packed.get(), entry.storedLength, buffer, entry.unpackedLength))
+    return Fail("ReadEntry", "the file at byte " + at + " does not inflate to " +
+                                 std::to_string(entry.unpackedLength) + " bytes");
   return 1;
 }

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/LineCut.h"
 #include "core/Memory.h"
+#include "core/PlayerNotices.h"
 #include "core/TBfzArchive.h"
 #include "gfx/FileFunctions.h"
 
@@ -70,23 +72,29 @@ TBfzFile* TBfzFileSystem::Open(const char* path, const char* mode) {
   if (BfzPathKey(path, &key)) {
     for (int bank = kBanks - 1; bank >= 0; --bank)
       for (TBfzArchive* archive : banks[bank])
-        if (archive && archive->Find(key)) return OpenMember(*archive, key);
+        if (archive && archive->Find(key)) return OpenMember(*archive, key, path);
   }
   void* stream = gfx::DefaultFileFunctions().open(path, mode);
   if (!stream) return nullptr;
   return new TBfzFile{0, 0, nullptr, stream};
 }
 
-TBfzFile* TBfzFileSystem::OpenMember(TBfzArchive& archive, uint64_t key) {
+TBfzFile* TBfzFileSystem::OpenMember(TBfzArchive& archive, uint64_t key, const char* path) {
   const TBfzEntry& entry = *archive.Find(key);
-  if (!archive.CheckEntry(entry)) return nullptr;
+  // A file the game asks for and cannot have leaves a hole in what the player sees or hears:
+  // the player is told which and why, never left to guess.
+  const auto unreadable = [&](const std::string& why) {
+    TellPlayer("the file " + std::string(path) + " of " + archive.MountPath() + " cannot be read: " + why);
+    return nullptr;
+  };
+  if (!archive.CheckEntry(entry)) return unreadable(archive.Failure());
   // Always room for a terminating byte past the content, in whole 2048-byte steps.
   const size_t capacity = (size_t{entry.unpackedLength} / kBufferStep + 1) * kBufferStep;
   char* buffer = static_cast<char*>(MemAlloc(capacity));
-  if (!buffer) return nullptr;
+  if (!buffer) return unreadable("no memory for its " + std::to_string(entry.unpackedLength) + " bytes");
   if (!archive.ReadEntry(entry, buffer)) {
     MemFree(buffer);
-    return nullptr;
+    return unreadable(archive.Failure());
   }
   ++openMembers;
   return new TBfzFile{0, entry.unpackedLength, buffer, nullptr};

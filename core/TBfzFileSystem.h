@@ -46,7 +46,7 @@ class TBfzFileSystem {
   int OpenMemberCount() const { return openMembers; }
 
  private:
-  TBfzFile* OpenMember(TBfzArchive& archive, uint64_t key);
+  TBfzFile* OpenMember(TBfzArchive& archive, uint64_t key, const char* path);
 
   TBfzArchive* banks[kBanks][kSlots]{};
   int openMembers = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/TBfzArchive.h"
 #include "frontend/TBackupPC.h"
 #include "game/ConfigIni.h"
 #include "input/InputSystem.h"
@@ -27,8 +28,19 @@ TLaunchOptions Failed(std::string why) {
   return options;
 }
 
-bool HoldsMainArchive(const std::filesystem::path& folder) {
-  return access(os::ResolvePath((folder / "BIGFILES\\DATA.BFZ").string()).c_str(), R_OK) == 0;
+std::string MainArchivePath(const std::filesystem::path& folder) {
+  return os::ResolvePath((folder / "BIGFILES\\DATA.BFZ").string());
+}
+
+bool HoldsMainArchive(const std::filesystem::path& folder) { return access(MainArchivePath(folder).c_str(), R_OK) == 0; }
+
+// What is wrong with the folder's main archive, read as the game reads it, its header and its
+// table; empty when nothing is. An interrupted copy leaves it empty or cut short, and a game
+// started on that showed a black window or a track of holes.
+std::string MainArchiveFault(const std::filesystem::path& folder) {
+  TBfzArchive archive;
+  if (!archive.Load(MainArchivePath(folder).c_str())) return archive.Failure();
+  return archive.TableFault();
 }
 
 }  // namespace
@@ -118,6 +130,13 @@ bool EnterDataFolder(const std::filesystem::path& folder, std::string* error) {
     closedir(listing);
     *error = "the data folder '" + folder.string() + "' holds no game data (no readable BIGFILES/DATA.BFZ); " +
              "give the folder of the game's data with --data DIR";
+    return false;
+  }
+  const std::string fault = listing ? MainArchiveFault(folder) : "";
+  if (!fault.empty()) {
+    closedir(listing);
+    *error = "the game's main archive '" + MainArchivePath(folder) + "' cannot be used: " + fault +
+             "; copy the game's data again, or give its folder with --data DIR";
     return false;
   }
   if (!listing || chdir(folder.c_str()) != 0) {

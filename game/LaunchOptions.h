@@ -29,7 +29,8 @@ const char* LaunchVersion();
 std::filesystem::path FindDataFolder(const std::string& given, const std::filesystem::path& programFolder);
 
 // Makes the data folder the current directory, which the game's paths are relative to. False,
-// with the reason in `error`, when it cannot be read or holds no main archive (BIGFILES\DATA.BFZ).
+// with the reason in `error`, when it cannot be read or holds no main archive (BIGFILES\DATA.BFZ),
+// or one that is damaged (its header and table are read as the game reads them).
 bool EnterDataFolder(const std::filesystem::path& folder, std::string* error);
 
 // Points the saves and config.ini at the player's own folders, out of the data folder (the

@@ -10,6 +10,7 @@
 #include "core/Crc32String.h"
 #include "core/DataPaths.h"
 #include "core/FileInterface.h"
+#include "core/PlayerNotices.h"
 #include "core/TBfzArchive.h"
 #include "core/TBfzFileSystem.h"
 #include "bfzpack/BfzWriter.h"
@@ -302,7 +303,7 @@ TEST_F(Archives, DamagedArchivesAreNotMounted) {
   }
 }
 
-TEST_F(Archives, DamagedMembersDoNotOpen) {
+TEST_F(Archives, DamagedMembersDoNotOpenAndThePlayerIsToldWhichAndWhy) {
   const std::string packed = os::Compress("twelve bytes");
   bfz::BfzWriter data;
   data.Add("GOOD.TXT", "good");
@@ -322,6 +323,19 @@ TEST_F(Archives, DamagedMembersDoNotOpen) {
   EXPECT_TRUE(log.Contains("cannot inflate from 1 to 4294967280 bytes"));
   EXPECT_TRUE(log.Contains("outside the file"));
   EXPECT_EQ(gBfzFileSystem->OpenMemberCount(), 0);
+  // Never passed over in silence: the player is told each file and why, on standard error and on
+  // screen.
+  const std::vector<std::string> told = PendingNotices();
+  while (!PendingNotices().empty()) DropOldestNotice();
+  const std::vector<std::string> expected = {
+      "the file GARBAGE.TXT of BIGFILES\\DATA.BFZ cannot be read: the file at byte 128 does not inflate to 40 bytes",
+      "the file LONGER.TXT of BIGFILES\\DATA.BFZ cannot be read: the file at byte 145 does not inflate to 30 bytes",
+      "the file SHORTER.TXT of BIGFILES\\DATA.BFZ cannot be read: the file at byte 165 does not inflate to 5 bytes",
+      "the file CUT.TXT of BIGFILES\\DATA.BFZ cannot be read: the file at byte 186 (45 bytes) lies outside the file "
+      "of 221 bytes",
+      "the file HUGE.TXT of BIGFILES\\DATA.BFZ cannot be read: the file at byte 185 cannot inflate from 1 to "
+      "4294967280 bytes"};
+  EXPECT_EQ(told, expected);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bfzpack/BfzWriter.h"
 #include "game/LaunchOptions.h"
 #include "support/TempDir.h"
 
@@ -94,7 +95,9 @@ TEST(DataFolder, OnlyAFolderThatCanBeReadAndHoldsTheMainArchiveIsEntered) {
   EXPECT_FALSE(EnterDataFolder(empty.Path(), &error));
   EXPECT_NE(error.find("'" + empty.Path().string() + "' holds no game data"), std::string::npos) << error;
   EXPECT_EQ(std::filesystem::current_path(), before);
-  dir.Write("bigfiles/data.bfz", "archive");  // found whatever its case, as every game path
+  bfz::BfzWriter archive;
+  archive.Add("CONFIG.INI", "[Game]\n");
+  dir.Write("bigfiles/data.bfz", archive.Bytes());  // found whatever its case, as every game path
   EXPECT_TRUE(EnterDataFolder(dir.Path(), &error)) << error;
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.Path()));
   std::filesystem::current_path(before);
