@@ -29,8 +29,12 @@ void BringOverOldSaves() {
 
 }  // namespace
 
-bool TakePlayersFiles() {
-  if (!os::AcquireInstanceLock("skyvolta3")) return false;
-  BringOverOldSaves();
-  return true;
+os::InstanceLockResult TakePlayersFiles(std::string* why) {
+  std::string lockFailure;
+  const os::InstanceLockResult lock = os::AcquireInstanceLock("skyvolta3", &lockFailure);
+  if (lock == os::InstanceLockResult::kTaken) BringOverOldSaves();
+  if (lock == os::InstanceLockResult::kUnavailable)
+    *why = "the lock that keeps a second copy of the game off the player's saves cannot be taken (" + lockFailure +
+           "), so the game does not start: remove that file, or make it yours";
+  return lock;
 }

@@ -6,7 +6,9 @@
 #include "game/LaunchOptions.h"
 #include "game/PlayersSaves.h"
 #include "game/WinMain.h"
+#include "os/MessageBox.h"
 #include "os/PlayerFolders.h"
+#include "os/Window.h"
 
 int main(int argc, char** argv) {
   const TLaunchOptions options = ParseLaunchOptions(argc, argv);
@@ -26,5 +28,13 @@ int main(int argc, char** argv) {
   }
   UsePlayerFolders();
   gDemoRaceFrames = options.demoRaceFrames;
-  return WinMain(TakePlayersFiles() ? 0 : 1);
+  const os::InstanceLockResult lock = TakePlayersFiles(&error);
+  if (lock == os::InstanceLockResult::kUnavailable) {
+    std::fprintf(stderr, "skyvolta3: %s\n", error.c_str());
+    // A player who started the game from the desktop's menu sees no terminal.
+    std::string noDisplay;
+    if (os::DisplayNamed(&noDisplay)) os::ShowMessageBox("error", error, os::MessageBoxKind::Error);
+    return 1;
+  }
+  return WinMain(lock == os::InstanceLockResult::kHeldByAnother ? 1 : 0);
 }

@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "os/PlayerFolders.h"
@@ -19,19 +21,23 @@ std::string InstanceLockPath(std::string_view name) {
   return (PlayerDataFolder(name) / (std::string(name) + ".lock")).string();
 }
 
-bool AcquireInstanceLock(std::string_view name) {
-  if (gLockFd >= 0) return true;
+InstanceLockResult AcquireInstanceLock(std::string_view name, std::string* why) {
+  if (gLockFd >= 0) return InstanceLockResult::kTaken;
   const std::filesystem::path path = InstanceLockPath(name);
   MakePrivateFolders(path.parent_path());
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  // A lock file that cannot be made decides nothing: the program runs.
-  if (fd < 0) return true;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return false;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // flock needs no more than a descriptor open for reading: a lock file this account may not
+  // write (root's, left by a `sudo -E` run) or a folder at its name still locks.
+  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    gLockFd = fd;
+    return InstanceLockResult::kTaken;
   }
-  gLockFd = fd;
-  return true;
+  const int error = errno;
+  if (fd >= 0) close(fd);
+  if (error == EWOULDBLOCK) return InstanceLockResult::kHeldByAnother;
+  if (why) *why = path.string() + ": " + std::strerror(error);
+  return InstanceLockResult::kUnavailable;
 }
 
 void ReleaseInstanceLock() {

@@ -19,22 +19,24 @@
 
 namespace {
 
+bool Taken() { return os::AcquireInstanceLock("sv3-test") == os::InstanceLockResult::kTaken; }
+
 TEST(InstanceLock, ASecondCopyFindsTheLockTaken) {
   testsupport::TempDir dir;
   setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
-  ASSERT_TRUE(os::AcquireInstanceLock("sv3-test"));
-  EXPECT_TRUE(os::AcquireInstanceLock("sv3-test"));  // this copy holds it already
+  ASSERT_TRUE(Taken());
+  EXPECT_TRUE(Taken());  // this copy holds it already
   const pid_t child = fork();
   if (child == 0) {
     os::ReleaseInstanceLock();  // the child starts as a fresh copy would, without the lock
-    _exit(os::AcquireInstanceLock("sv3-test") ? 1 : 0);
+    _exit(Taken() ? 1 : 0);
   }
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the second copy must be refused";
   os::ReleaseInstanceLock();
   const pid_t after = fork();
-  if (after == 0) _exit(os::AcquireInstanceLock("sv3-test") ? 1 : 0);
+  if (after == 0) _exit(Taken() ? 1 : 0);
   waitpid(after, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 1) << "released: the next copy runs";
   unsetenv("XDG_DATA_HOME");
@@ -57,7 +59,7 @@ TEST(InstanceLock, TheSameLockWhateverTheRuntimeFolder) {
     EXPECT_EQ(os::InstanceLockPath("sv3-test"), path) << folder;
   }
   unsetenv("XDG_RUNTIME_DIR");
-  ASSERT_TRUE(os::AcquireInstanceLock("sv3-test"));
+  ASSERT_TRUE(Taken());
   EXPECT_TRUE(std::filesystem::exists(path));
   struct stat st{};
   ASSERT_EQ(stat((data.Path() / "share/sv3-test").c_str(), &st), 0);
@@ -66,7 +68,7 @@ TEST(InstanceLock, TheSameLockWhateverTheRuntimeFolder) {
   if (child == 0) {
     os::ReleaseInstanceLock();
     setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-    _exit(os::AcquireInstanceLock("sv3-test") ? 1 : 0);
+    _exit(Taken() ? 1 : 0);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -74,6 +76,34 @@ TEST(InstanceLock, TheSameLockWhateverTheRuntimeFolder) {
   os::ReleaseInstanceLock();
   unsetenv("XDG_DATA_HOME");
   if (kept) setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
+}
+
+// A lock file that cannot be opened for writing (root's, left by a `sudo -E` run, or a folder at
+// its name) still keeps a second copy out; one that cannot be opened at all is said, with its path,
+// and never taken for a lock held.
+TEST(InstanceLock, ALockFileThatCannotBeWrittenStillLocksAndOneThatCannotBeOpenedIsSaid) {
+  testsupport::TempDir data;
+  setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+  const std::filesystem::path path = os::InstanceLockPath("sv3-test");
+  std::filesystem::create_directories(path);  // a folder: open for writing fails with EISDIR
+  ASSERT_TRUE(Taken());
+  const pid_t child = fork();
+  if (child == 0) {
+    os::ReleaseInstanceLock();
+    _exit(os::AcquireInstanceLock("sv3-test") == os::InstanceLockResult::kHeldByAnother ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the second copy must be refused";
+  os::ReleaseInstanceLock();
+
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink(data.Path() / "gone/sv3-test.lock", path);  // neither made nor opened
+  std::string why;
+  EXPECT_EQ(os::AcquireInstanceLock("sv3-test", &why), os::InstanceLockResult::kUnavailable);
+  EXPECT_EQ(why, path.string() + ": No such file or directory");
+  os::ReleaseInstanceLock();
+  unsetenv("XDG_DATA_HOME");
 }
 
 TEST(PlayerFolders, TheXdgFoldersWhenSetAndAbsoluteElseTheHomesOwn) {
