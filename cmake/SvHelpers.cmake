@@ -25,10 +25,13 @@ function(sv_library name)
   endif()
 endfunction()
 
-# sv_test(name SOURCES ... DEPS ...): one GoogleTest program, discovered by CTest.
+# sv_test(name [REALTIME] SOURCES ... DEPS ...): one GoogleTest program, discovered by CTest.
 # Tests run from the build's tests folder; fixtures they write go under their own temporary folders.
+# REALTIME labels its tests `realtime`: they wait on the clock (processes on loopback, timeouts,
+# emulated latency) for most of their time, so the test command runs them beside the others at a
+# parallel level of their own.
 function(sv_test name)
-  cmake_parse_arguments(SV "" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(SV "REALTIME" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${SV_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestFolderSweep.cpp)
   # Its files are compiled sixteen at a time, as one file each: most of a test file's compile time is
   # the headers it shares with the others (GoogleTest's, the game's), read once for the sixteen. A
@@ -53,11 +56,15 @@ function(sv_test name)
   endif()
   # The list of a program's tests is asked for as CTest starts it: a sanitizer build's program on a
   # loaded machine takes longer to list them than the module's 5 s.
+  set(labels "")
+  if(SV_REALTIME)
+    set(labels LABELS realtime)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT ${SV_TIMEOUT})
+    PROPERTIES TIMEOUT ${SV_TIMEOUT} ${labels})
 endfunction()
 
 # sv_bench(name SOURCES ... DEPS ...): one Google Benchmark program under bench/.

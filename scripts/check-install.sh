@@ -126,7 +126,9 @@ self_check() {
   while IFS='|' read -r body expected; do
     stand_in "$body"
     fault=$(demo_race_fault "$standin" 900)
-    [[ $fault == "$expected"* ]] || fail "self-check: '$body' gave '$fault', not '$expected'"
+    # A race that ran gives no fault at all; the others start with theirs.
+    if [ -z "$expected" ]; then [ -z "$fault" ]; else [[ $fault == "$expected"* ]]; fi ||
+      fail "self-check: '$body' gave '$fault', not '$expected'"
   done <<'CASES'
 exit 0|it did not say how far the race got
 echo 'skyvolta3: demo race: 900 frames, no race'|it did not race its 900 frames
@@ -155,8 +157,17 @@ if [ "${1:-}" = --self-check ]; then
   exit 0
 fi
 build=$(cd "${1:?usage: check-install.sh BUILD_FOLDER | --self-check}" && pwd)
-prefix=$work/prefix
-bounded 300 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "the install failed"
+# Installed as a player's account installs, under a desktop account's umask (002), the prefix given
+# relative to the folder the install runs in: every folder 0755, every file 0644 but the program's
+# 0755, the menu entry's program by its absolute path, and no lintian override (the package's alone).
+prefix=$(cd "$work" && pwd -P)/prefix
+(umask 002 && cd "$work" && bounded 300 cmake --install "$build" --prefix prefix >/dev/null) || fail "the install failed"
+modes=$(cd "$prefix" && find . \( \( -type d ! -perm 755 \) -o \( -type f ! -path ./games/skyvolta3 ! -perm 644 \) -o \
+  \( -path ./games/skyvolta3 ! -perm 755 \) \) -printf '%m %p\n')
+[ -z "$modes" ] || fail "the install's modes are not 0755 for folders and the program, 0644 for files: $modes"
+grep -qx "Exec=$prefix/games/skyvolta3" "$prefix/share/applications/skyvolta3.desktop" ||
+  fail "the desktop entry does not start $prefix/games/skyvolta3: $(grep Exec= "$prefix/share/applications/skyvolta3.desktop")"
+[ ! -e "$prefix/share/lintian" ] || fail "the install holds lintian's override, which is the package's alone"
 for file in games/skyvolta3 share/games/skyvolta3/BIGFILES/DATA.BFZ share/games/skyvolta3/BIGFILES/LOC.BFZ \
   share/games/skyvolta3/config.ini share/applications/skyvolta3.desktop share/icons/hicolor/scalable/apps/skyvolta3.svg; do
   [ -f "$prefix/$file" ] || fail "the install lacks $file"
@@ -173,7 +184,7 @@ mkdir "$work/elsewhere" "$work/data" "$work/config"
 cd "$work/elsewhere"
 bounded 60 "$game" --help | grep -q -- '--data DIR' || fail "--help does not say how to give the data folder"
 version=$(bounded 60 "$game" --version) || fail "--version failed"
-[[ $version =~ ^skyvolta3\ [0-9]+\.[0-9]+\.[0-9]+(\+git[0-9]+\.[0-9a-f]+)?$ ]] || fail "--version printed '$version'"
+[[ $version =~ ^skyvolta3\ [0-9]+\.[0-9]+\.[0-9]+(~git[0-9]{14}\.[0-9a-f]+)?$ ]] || fail "--version printed '$version'"
 expect_refusal() {  # expect_refusal CODE MESSAGE ARGS...: a non-zero code, one message, no output
   local code=$1 message=$2 out status=0
   shift 2
@@ -211,7 +222,11 @@ echo "check-install: on an empty data folder, the demo race fails as it should: 
 # answers; each Enter goes one step further until the profile is on disk. A key is held 0.1 s,
 # past a frame but short of the menus' 0.2 s repeat; the script waits on what the game writes,
 # never on fixed times alone, and the bounds are wide for a loaded machine.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# Only clients with the server's cookie reach it (its authority file: one MIT-MAGIC-COOKIE-1 of
+# random bytes for any display), not any local account, which could read its pictures and type.
+(umask 077 && { printf '\377\377\0\0\0\0\0\022MIT-MAGIC-COOKIE-1\0\020' && head -c 16 /dev/urandom; } >"$work/xauthority")
+export XAUTHORITY=$work/xauthority
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth "$XAUTHORITY" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 deadline=$((SECONDS + 60))
 until [ -s "$work/display" ]; do

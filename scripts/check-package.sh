@@ -4,9 +4,21 @@
 # desktop entry, icons, AppStream metadata, manual page, copyright and changelog), depends on the
 # libraries the program links, carries the version the program reports, and lintian finds no error
 # and no warning in it; its desktop entry passes desktop-file-validate and its AppStream metadata
-# appstreamcli validate. Usage: check-package.sh BUILD_FOLDER
+# appstreamcli validate; every file in it is 0644 (the program 0755) and every folder 0755.
+# Usage: check-package.sh [--shallow-clone] BUILD_FOLDER
+# With --shallow-clone the package is made as a packager on a desktop account makes it: from a
+# shallow clone (depth 1) of the commit that the build's source has checked out, under umask 002,
+# configured as the play command configures (scripts/play.sh --configure in the clone). The clone
+# compiles nothing: its program and packed data are the build's own, compiled from the same commit
+# (the compiler cache cannot serve one checkout's units to another, whose sources they name by
+# path); the clone gives everything else, from its version to its desktop entry, its install
+# files and the modes its umask gives. The program must report the clone's version. (A change not
+# yet committed is not in the clone.)
 set -euo pipefail
-build=$(cd "${1:?usage: check-package.sh BUILD_FOLDER}" && pwd)
+usage="usage: check-package.sh [--shallow-clone] BUILD_FOLDER"
+clone=false
+[ "${1:-}" = --shallow-clone ] && { clone=true; shift; }
+build=$(cd "${1:?$usage}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/sv3-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -17,12 +29,27 @@ fail() {
 # Each tool is ended after a bound (TERM, then KILL): a check fails rather than hangs.
 bound=${SV_CHECK_PACKAGE_BOUND:-600}
 bounded() { timeout -k 10 "$bound" "$@"; }
+
+if $clone; then
+  game=$(sed -n 's/^SV_GAME_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+  source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:[A-Z]*=//p' "$build/CMakeCache.txt")
+  umask 002
+  bounded git clone -q --depth 1 "file://$source" "$work/source" >"$work/clone.log" 2>&1 ||
+    fail "the shallow clone of $source failed: $(cat "$work/clone.log")"
+  build=$work/source/build/play
+  { bounded "$work/source/scripts/play.sh" --configure && bounded cmake -DSV_GAME_DIR="$game" "$build"; } \
+    >"$work/configure.log" 2>&1 || fail "the clone did not configure: $(cat "$work/configure.log")"
+  bounded cmake --build "$build" --target sv_install_files >"$work/build.log" 2>&1 ||
+    fail "the clone's install files were not made: $(tail -40 "$work/build.log")"
+fi
 bounded cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
   fail "cpack failed or did not end within $bound s: $(cat "$work/cpack.log")"
 debs=("$work/package/"skyvolta3_*_"$(dpkg --print-architecture)".deb)
 [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single package: ${debs[*]}"
 deb=${debs[0]}
 contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
+modes=$(dpkg-deb -c "$deb" | awk '$1 != "drwxr-xr-x" && $1 != "-rw-r--r--" && !($1 == "-rwxr-xr-x" && $NF == "./usr/games/skyvolta3")')
+[ -z "$modes" ] || fail "files or folders of the package have other modes than 0644, 0755 and the program's 0755: $modes"
 for file in ./usr/games/skyvolta3 ./usr/share/games/skyvolta3/BIGFILES/DATA.BFZ \
   ./usr/share/games/skyvolta3/BIGFILES/LOC.BFZ ./usr/share/games/skyvolta3/config.ini \
   ./usr/share/applications/skyvolta3.desktop ./usr/share/icons/hicolor/scalable/apps/skyvolta3.svg \

@@ -137,14 +137,15 @@ rel="$root/build/play"
 "$root/scripts/play.sh" --configure
 cmake --build "$rel" -j "$jobs"
 
-# The play build installed into a temporary prefix and started from another folder as a player's
-# machine runs it, and its Debian package made and checked as a distribution takes one; first, the
-# install check shows on stand-ins of the game that it fails within its bounds, a stopped game
-# included.
+# The play build installed into a temporary prefix under a desktop account's umask and started
+# from another folder as a player's machine runs it, and the Debian package made as a packager on
+# such an account makes it, from a shallow clone of the commit under umask 002, and checked as a
+# distribution takes one (its version the play build's own); first, the install check shows on
+# stand-ins of the game that it fails within its bounds, a stopped game included.
 stage "install and package check"
 "$root/scripts/check-install.sh" --self-check
 "$root/scripts/check-install.sh" "$rel"
-"$root/scripts/check-package.sh" "$rel"
+"$root/scripts/check-package.sh" --shallow-clone "$rel"
 
 # Every test counts at its first run, but for the tests named here, each run again up to twice
 # when it fails, for the reason beside it. A test that fails now and then has a cause to find:
@@ -158,12 +159,26 @@ rerun_names=(
   'WholeGame\.' 'WholeGameHud\.' 'WholeGameMenus\.'
 )
 rerun=$(IFS='|'; echo "^(${rerun_names[*]})")
+# The tests labelled `realtime` (processes on loopback, emulated latency, timeouts) wait on the
+# clock for most of their time: they run beside the others, as many at once as there are cores
+# (SV_REALTIME_JOBS), where run among them they held the cores idle for half the suite's time.
+realtime_jobs=${SV_REALTIME_JOBS:-$jobs}
 # The suite of the build folder given, each part a stage of its own: every test but those, then
 # those; the summaries go to the folder's ctest.log.
 run_suite() {
-  local dir=$1 name=$2
+  local dir=$1 name=$2 status=0 realtime_status=0
   stage "$name"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 -E "$rerun" | tee "$dir/ctest.log"
+  # Each program's list of tests is made once, before two CTest runs read it side by side.
+  ctest --test-dir "$dir" -N >/dev/null
+  ctest --test-dir "$dir" --output-on-failure -j "$realtime_jobs" --timeout 300 -L realtime -E "$rerun" \
+    >"$dir/ctest-realtime.log" 2>&1 &
+  local realtime=$!
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 -LE realtime -E "$rerun" |
+    tee "$dir/ctest.log" || status=$?
+  wait "$realtime" || realtime_status=$?
+  echo "--- the real-time tests, run beside those:"
+  tee -a "$dir/ctest.log" <"$dir/ctest-realtime.log"
+  [ "$status" -eq 0 ] && [ "$realtime_status" -eq 0 ] || return 1
   stage "$name, GL (rerun)"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 -R "$rerun" --repeat until-pass:3 |
     tee -a "$dir/ctest.log"

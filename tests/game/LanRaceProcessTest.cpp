@@ -114,8 +114,8 @@ TEST_F(LanRace, TwoStationsRaceThreeLapsSeeEachOtherAndShowTheSameResults) {
 }
 
 TEST_F(LanRace, ThroughLossAndLatencyTheRaceStillEndsWithEqualResults) {
-  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host emulate", lanreport::kGameStart);
-  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join emulate", lanreport::kGameStart);
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host emulate laps=1", lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join emulate laps=1", lanreport::kGameStart);
   const Keep keep(host, joiner);
   RaceBoth(host, joiner);
   const auto hostRows = Lines(host, "RESULT");
@@ -129,8 +129,8 @@ TEST_F(LanRace, ThroughLossAndLatencyTheRaceStillEndsWithEqualResults) {
 }
 
 TEST_F(LanRace, AJoinerLostMidRaceLeavesTheHostRacingAndRankedLast) {
-  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host", lanreport::kGameStart);
-  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join", lanreport::kGameStart);
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host laps=1", lanreport::kGameStart);
+  NodeProcess joiner(GAME_LAN_RACE_NODE, std::to_string(port), false, "join laps=1", lanreport::kGameStart);
   ASSERT_NE(joiner.WaitFor("RACING", std::chrono::seconds(60)), "");
   // The host loads the race at its own pace: on a loaded machine it started 10 s and more after
   // the joiner (each waits 15 s at most for the other).

@@ -32,6 +32,7 @@ class WholeGameWindow : public WholeGame {
   // The game's SDL window on this X server.
   static void UseX(const XServer& x) {
     setenv("DISPLAY", x.Display().c_str(), 1);
+    setenv("XAUTHORITY", x.Authority().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("ALSOFT_DRIVERS", "null", 1);
@@ -311,6 +312,16 @@ TEST_F(WholeGameWindow, TheVideoScreensChoicesAreKeptInThePlayersConfigForTheNex
   EXPECT_EQ(atStart.vsync, 0);
   EXPECT_EQ(atStart.frameCap, 30);
   EXPECT_EQ(renderScaleAtStart, 80);
+}
+
+// The tests' X servers take only clients that hold their cookie: another local account, which
+// could otherwise read the game's pictures and type its keys, is refused.
+TEST(TestXServer, TakesOnlyClientsThatHoldItsAuthority) {
+  const XServer x(320, 240, false);
+  if (!x.Running()) GTEST_SKIP() << XServer::kMissing;
+  EXPECT_EQ(x.Run("xdotool getmouselocation"), 0);
+  const int status = std::system(("DISPLAY=" + x.Display() + " XAUTHORITY=/dev/null xdotool getmouselocation >/dev/null 2>&1").c_str());
+  EXPECT_NE(status, 0) << "a client without the cookie reached the server";
 }
 
 }  // namespace

@@ -90,4 +90,19 @@ TEST(TestFolders, AFolderStaysWhileItsOwnerHoldsItWhateverProcessNumberItsNameGi
   std::filesystem::remove_all(path, ignored);
 }
 
+// The sweep removes only this account's folders: one that another account made and left, unheld,
+// stays, even for root, who could remove it. (Only root can make a folder of another account's.)
+TEST(TestFolders, AnotherAccountsFolderStaysThoughNothingHoldsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a folder to another account";
+  std::string path = (std::filesystem::temp_directory_path() /
+                      (std::string(testsupport::kTestFolderPrefix) + "other-XXXXXX"))
+                         .string();
+  ASSERT_NE(mkdtemp(path.data()), nullptr);
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  testsupport::RemoveFoldersOfEndedProcesses();
+  EXPECT_TRUE(std::filesystem::is_directory(path)) << "another account's folder was removed";
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
 }  // namespace

@@ -38,11 +38,14 @@ inline int LockTestFolder(const std::filesystem::path& folder) {
 // remove its own folders: every test program removes them as it starts and as it ends
 // (TestFolderSweep.cpp), so that those of a program's nodes go with the program. Folders that a
 // running process holds stay, whether or not this process can see it (a program in another
-// namespace sharing the temporary folder), and so do other accounts'.
+// namespace sharing the temporary folder), and so do other accounts', which root could open,
+// lock and remove: only folders this account owns are looked at.
 inline void RemoveFoldersOfEndedProcesses() {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), error)) {
     if (!entry.path().filename().string().starts_with(kTestFolderPrefix)) continue;
+    struct stat st{};
+    if (lstat(entry.path().c_str(), &st) != 0 || st.st_uid != geteuid()) continue;
     const int lock = LockTestFolder(entry.path());
     if (lock < 0) continue;
     std::error_code ignored;

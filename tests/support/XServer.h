@@ -2,7 +2,8 @@
 // An X server of the test's own (Xvfb) on a display nobody else uses, with a small window manager
 // (evilwm) when the test needs what a desktop does with windows: sizes asked from outside, full
 // screen, decorations. Keys reach the focused window through the server (xdotool), as a player's
-// do. Without Xvfb the server is not running and the test skips, saying so.
+// do. Only clients given its authority file (XAUTHORITY) reach it. Without Xvfb the server is not
+// running and the test skips, saying so.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/TempDir.h"
+#include "support/XAuthority.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -24,7 +28,7 @@ namespace testsupport {
 class XServer {
  public:
   XServer(int width, int height, bool windowManager) {
-    if (!OnPath("Xvfb") || !OnPath("xdotool")) return;
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !WriteXAuthority(Authority())) return;
     // Displays from 100 up, away from the desktops' own and from a server another test of this
     // machine started at the same time: a display whose socket another process holds is skipped.
     for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
@@ -49,20 +53,24 @@ class XServer {
   static constexpr const char* kMissing = "Xvfb, evilwm or xdotool is not installed (scripts/packages.txt lists them)";
   bool Running() const { return !display_.empty() && (wm_ > 0 || !wmWanted_) && OnPath("xdotool"); }
   const std::string& Display() const { return display_; }
+  // The file whose cookie the server asks of its clients.
+  std::string Authority() const { return (folder_.Path() / "xauthority").string(); }
 
   // A shell command with DISPLAY on this server, left to run beside the test (keys held while the
   // game's frames go on).
   void Start(const std::string& command) const {
-    std::system(("(DISPLAY=" + display_ + " " + command + ") >/dev/null 2>&1 &").c_str());
+    std::system(("(" + Environment() + " " + command + ") >/dev/null 2>&1 &").c_str());
   }
 
   // A shell command with DISPLAY on this server; its exit status.
   int Run(const std::string& command) const {
-    const int status = std::system(("DISPLAY=" + display_ + " " + command + " >/dev/null 2>&1").c_str());
+    const int status = std::system((Environment() + " " + command + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
+  std::string Environment() const { return "DISPLAY=" + display_ + " XAUTHORITY=" + Authority(); }
+
   // Xvfb on that display, its screen of that size; true once it takes clients.
   bool StartServer(int number, int width, int height) {
     int ready[2];
@@ -71,7 +79,7 @@ class XServer {
     close(ready[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     xvfb_ = Spawn({"Xvfb", ":" + std::to_string(number), "-displayfd", std::to_string(written), "-screen", "0", screen,
-                   "-nolisten", "tcp"},
+                   "-nolisten", "tcp", "-auth", Authority()},
                   false);
     close(written);
     pollfd wait{ready[0], POLLIN, 0};
@@ -94,8 +102,11 @@ class XServer {
     argv.push_back(nullptr);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
-    if (onDisplay) env.push_back("DISPLAY=" + display_);
+      if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("XAUTHORITY=", 0) != 0) env.push_back(*e);
+    if (onDisplay) {
+      env.push_back("DISPLAY=" + display_);
+      env.push_back("XAUTHORITY=" + Authority());
+    }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -118,6 +129,7 @@ class XServer {
     }
   }
 
+  TempDir folder_;
   pid_t xvfb_ = -1, wm_ = -1;
   bool wmWanted_ = false;
   std::string display_;
