@@ -333,6 +333,60 @@ class NetRaceStation : public DemoRace {
     RunLua("StopRace() WinRace()");
   }
 
+  // Three races one after the other, the other station quitting each (its pod dies) and this one
+  // finishing each: every race ranks this station first with its time and the other last, out of the
+  // race, and the other's total carries each race's penalty (this station's time, the slowest
+  // finisher's), the second and third races as the first.
+  void RaceThreeTimesTheOtherQuittingEach(bool host) {
+    StartNetworkRace(host);
+    if (HasFatalFailure()) return;
+    const uint32_t other = host ? 2 : 1;
+    const std::string me = host ? "Host" : "Client", them = host ? "Client" : "Host";
+    int32_t total = 0, otherTotal = 0;
+    for (int race = 1; race <= 3; ++race) {
+      SCOPED_TRACE("race " + std::to_string(race));
+      if (race > 1) {
+        if (host) {
+          // The other station is back in the room, and ready.
+          std::lock_guard lock(gNetTablesLock);
+          for (const int32_t status : {0, 1}) NetNodeAttributes(*FindNetPlayerNode(2), status, 0);
+        } else {
+          HearTheDeal();
+        }
+        RunLua("StartModeNetASOLO()");
+        GameFrame();  // the network race start
+        ASSERT_NE(gTEntityManager, nullptr);
+      }
+      if (!host) NetSenderStarts(1, kNetObjectChannel);  // the host's setPlayer of this race
+      Go();
+      Frames(3);
+      NetReceiveEvent(other, static_cast<uint8_t>(other), kGameEventDead, other, 0);
+      Receive(other, "#0 0 0 " + std::to_string(otherTotal) + " 0 0");
+      Receive(other, "[");
+      Frames(2);
+      FinishLastLap();
+      Frames(2);
+      ASSERT_EQ(gGameState, 1) << "the race did not end";
+      const int32_t time = gNetLocalResults.raceTime;
+      ASSERT_TRUE(NetRaceTimeFinished(time));
+      total += time;
+      otherTotal += time;
+      const auto rows = [](const char* first, const char* next) {
+        std::vector<std::string> shown;
+        for (int more = static_cast<int>(EvalNumber(first)); more; more = static_cast<int>(EvalNumber(next)))
+          shown.push_back(EvalText("getResultPlayerName()") + " " + std::to_string(gNetResult.raceTime) + " " +
+                          std::to_string(gNetResult.totalRaceTime));
+        return shown;
+      };
+      const std::vector<std::string> expected = {me + " " + std::to_string(time) + " " + std::to_string(total),
+                                                 them + " 0 " + std::to_string(otherTotal)};
+      EXPECT_EQ(rows("getFirstResult()", "getNextResult()"), expected);
+      // The totals tie, the penalty being this station's time: the higher player number ranks first.
+      const std::vector<std::string> tied = host ? std::vector<std::string>{expected[1], expected[0]} : expected;
+      EXPECT_EQ(rows("getFirstTotalResult()", "getNextTotalResult()"), tied);
+    }
+  }
+
   // The host and station 2 have a third station with them, in the room and ready to load.
   bool thirdStation = false;
   // Runs in the menus, before the frame that starts the network race.
@@ -691,6 +745,14 @@ TEST_F(NetRaceStation, APlayerWhoLeavesTheRaceIsNeitherCountedNorRanked) {
   }
   std::sort(ranks.begin(), ranks.end());
   EXPECT_EQ(ranks, (std::vector<int>{1, 2}));
+}
+
+TEST_F(NetRaceStation, TheSecondAndThirdRacesRankAndCarryPenaltiesAsTheFirstOnTheHost) {
+  RaceThreeTimesTheOtherQuittingEach(true);
+}
+
+TEST_F(NetRaceStation, TheSecondAndThirdRacesRankAndCarryPenaltiesAsTheFirstOnAClient) {
+  RaceThreeTimesTheOtherQuittingEach(false);
 }
 
 // A name or chat line being typed in the room ends as the race starts. The room's chat, and what
