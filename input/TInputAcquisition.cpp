@@ -55,9 +55,12 @@ void TInputPC::EndAcquisition() {
 }
 
 void TInputPC::StoreAcquired(int32_t code) {
+  // An action that had the key takes the one it replaces: the two swap, and no action is left
+  // without a key.
+  int32_t& taken = acquisitionConfig->actions[acquisitionAction];
   for (int32_t& other : acquisitionConfig->actions)
-    if (other == code) other = -1;
-  acquisitionConfig->actions[acquisitionAction] = code;
+    if (other == code && &other != &taken) other = taken;
+  taken = code;
 }
 
 int32_t TInputPC::AcquisitionStep() {

@@ -545,6 +545,28 @@ TEST_F(DemoMenus, TheViewChosenInARaceIsTheNextRacesView) {
   EXPECT_EQ(gTRenderEngine->raceCamera->view, chosen);
 }
 
+// A key bound on the CONTROLS screen that another action had swaps with the chosen action's old
+// one, and the screen says so: no action is left without a key.
+TEST_F(DemoMenus, AKeyTakenFromAnotherActionSwapsWithItAndIsSaid) {
+  Choose("OPTIONS");
+  Choose("CONTROLS");
+  ASSERT_EQ(Screen(), "menu_controls");
+  const auto key = [](int action) {
+    return EvalText("GetConfigControl(GetPlayerDefaultConfigIndex(0), " + std::to_string(action) + ")");
+  };
+  constexpr int kAccelerate = 7, kCamera = 17;
+  ASSERT_EQ(key(kAccelerate), "UP");
+  ASSERT_EQ(key(kCamera), "F1");
+  Choose("ACCELERATE");
+  Tap(SDL_SCANCODE_F1);
+  EXPECT_EQ(key(kAccelerate), "F1");
+  EXPECT_EQ(key(kCamera), "UP");
+  EXPECT_TRUE(Shows("CAMERA TAKES UP, THE KEY ACCELERATE HAD"));
+  TBackupPC saved;
+  ASSERT_EQ(saved.ReadGameSave(), 1);
+  EXPECT_EQ(key(kCamera), "UP") << "read back from the saves";
+}
+
 TEST_F(DemoMenus, AnOptionChangedAndLeftWithEscapeIsKept) {
   Choose("OPTIONS");
   ASSERT_EQ(Screen(), "menu_options");

@@ -229,7 +229,7 @@ TEST_F(PadControls, KeysBoundOnTheControlsScreenDriveThePodAlsoAfterARestartUnti
   Frames(1);
   TapButton(SDL_CONTROLLER_BUTTON_Y);
   EXPECT_EQ(EvalText("GetConfigControl(" + pad + ", 7)"), "Y");
-  EXPECT_EQ(EvalText("GetConfigControl(" + pad + ", 13)"), "nil") << "Y left MODULE 2";
+  EXPECT_EQ(EvalText("GetConfigControl(" + pad + ", 13)"), "RT") << "MODULE 2 took ACCELERATE's RT for its Y";
   ASSERT_TRUE(os::FileExists("SAVE\\controls.dat")) << "kept at once";
 
   StartRaceAlone();

@@ -20,12 +20,13 @@ std::string Name(const char* text) { return text ? text : "(null)"; }
 
 }  // namespace
 
-TEST(TInputConfigTest, AcquiredKeyMovesFromTheActionThatHadIt) {
+TEST(TInputConfigTest, AcquiredKeySwapsWithTheActionThatHadIt) {
   testsupport::RigDevices d;
   testsupport::LogCapture log;
   InputManagerRig rig(d.All());
   TInputPC& in = *rig.manager;
   EXPECT_EQ(Name(in.GetConfigControl(kKeyboardConfig, 12)), "Q");
+  const std::string left = Name(in.GetConfigControl(kKeyboardConfig, 2));
   ASSERT_EQ(in.SetConfigControl(kKeyboardConfig, 2, 5000), 1);
   EXPECT_TRUE(in.acquisitionActive);
   rig.Frame();
@@ -34,7 +35,7 @@ TEST(TInputConfigTest, AcquiredKeyMovesFromTheActionThatHadIt) {
   rig.Frame();
   EXPECT_FALSE(in.acquisitionActive);
   EXPECT_EQ(Name(in.GetConfigControl(kKeyboardConfig, 2)), "Q");
-  EXPECT_EQ(Name(in.GetConfigControl(kKeyboardConfig, 12)), "(null)");
+  EXPECT_EQ(Name(in.GetConfigControl(kKeyboardConfig, 12)), left) << "the action that had Q takes the key it replaced";
   EXPECT_TRUE(log.Contains("Stop acquisition mode"));
   for (int32_t c = 0; c < kControlCount; ++c) EXPECT_EQ(rig.Control(c), 0) << "controls are reset";
   // The new key reaches the players' controls once they are bound again.

@@ -1,6 +1,7 @@
 -- Controls: each of the player's actions with its key and its pad button. Up and Down choose the
 -- action, Left and Right the keyboard or the pad, Enter waits for the new key or button (five
--- seconds; Escape keeps the old one). The choice is kept at once with the game's options.
+-- seconds; Escape keeps the old one). A key another action had swaps with the chosen action's,
+-- which the screen says. The choice is kept at once with the game's options.
 ControlsMenu = {}
 
 local kWait = 5000
@@ -70,6 +71,7 @@ function ControlsMenu.Update(self)
     if IsInAcqMode() == 1 then return end
     -- The new key is bound at once and kept with the options; the key that bound it must be let
     -- go before it acts on the menu.
+    ControlsMenu.SaySwap(self)
     self.waiting = nil
     AddPlayersControls()
     SaveGameData()
@@ -94,7 +96,21 @@ function ControlsMenu.Update(self)
   elseif Config(self.column) == nil then
     self.notice = "NO PAD IS PLUGGED IN"
   elseif SetConfigControl(Config(self.column), line.action, kWait) == 1 then
-    self.waiting = {line = line, column = self.column}
+    local keys = {}
+    for _, row in ipairs(Controls.rows) do keys[row.action] = Controls.Name(Config(self.column), row.action) end
+    self.waiting = {line = line, column = self.column, keys = keys}
+  end
+end
+
+-- The action whose key the new one was, and which now has the chosen action's old key, is said.
+function ControlsMenu.SaySwap(self)
+  local waiting = self.waiting
+  local config = Config(waiting.column)
+  for _, row in ipairs(Controls.rows) do
+    local now = Controls.Name(config, row.action)
+    if row.action ~= waiting.line.action and now ~= waiting.keys[row.action] then
+      self.notice = row.text .. " TAKES " .. now .. ", THE KEY " .. waiting.line.text .. " HAD"
+    end
   end
 end
 
