@@ -1,9 +1,11 @@
 #include "game/VideoModeSelect.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/AppState.h"
 #include "core/DebugLog.h"
+#include "core/PlayerNotices.h"
 #include "core/VideoSettings.h"
 #include "game/ConfigIni.h"
 #include "gfx/Engine.h"
@@ -85,11 +87,21 @@ int ChooseVideoMode() {
     TakeModeSize(exclusive);
     return 1;
   }
-  // A mode saved with another monitor or driver may be gone: the game starts in a window.
+  // A mode saved with another monitor or driver may be gone: the player asked for a full screen and
+  // gets the desktop's, is told so, and the choice is kept so, not asked for again at every start.
   if (wantsExclusive) {
-    DebugPrintf("ChooseVideoMode(): device %d, mode %d of config.ini cannot be set, the game starts in a window",
+    DebugPrintf("ChooseVideoMode(): device %d, mode %d of config.ini cannot be set, the game starts full screen on the "
+                "desktop",
                 gDeviceSelected, gVideoModeSelected);
-    if (gVideoSettings.display == TVideoSettings::kExclusiveFullScreen) gVideoSettings.display = TVideoSettings::kWindow;
+    const TVideoSettings& v = gVideoSettings;
+    const std::string mode = v.display == TVideoSettings::kExclusiveFullScreen
+                                 ? std::to_string(v.modeWidth) + "x" + std::to_string(v.modeHeight)
+                                 : "number " + std::to_string(gVideoModeSelected);
+    TellPlayer("the full-screen mode " + mode +
+               " is not one this display offers: the game runs full screen over the desktop instead");
+    gVideoSettings.display = TVideoSettings::kDesktopFullScreen;
+    gVideoModeSelected = 0;
+    WriteConfigIni();
   }
   return SelectDefaultVideoMode() ? 1 : CloseKit();
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/AppState.h"
+#include "core/PlayerNotices.h"
 #include "core/VideoSettings.h"
 #include "game/ConfigIni.h"
 #include "game/VideoModeSelect.h"
@@ -36,6 +37,7 @@ class VideoModes : public ::testing::Test {
     gfx::EngineTerm();
     gfx::SetVideoModeTable({});
     ResetVideoSettings();
+    gPlayerConfigIni.clear();
     gFullScreen = 0;
     gWindowWidth = 640;
     gWindowHeight = 480;
@@ -68,28 +70,35 @@ TEST_F(VideoModes, WithoutAChoiceTheGameOpensInAWindowWhateverModesTheDisplayHas
   }
 }
 
-TEST_F(VideoModes, TheChosenExclusiveModeIsSetAndOneTheDisplayNoLongerHasGivesAWindow) {
+// A full-screen mode the display no longer has gives the desktop's full screen, is said on standard
+// error and on the menus' foot, and the player's config.ini keeps the desktop's full screen, so that
+// the next start neither asks for the mode again nor says it again.
+TEST_F(VideoModes, TheChosenExclusiveModeIsSetAndOneTheDisplayNoLongerHasGivesTheDesktopsFullScreenSaid) {
   const std::vector<gfx::SubSystem> table = {
       {"First", {{1024, 768, 32, 0}}},
       {"Second", {{800, 600, 32, 0}, {1280, 1024, 16, kFull}, {1280, 1024, 32, kFull}, {1024, 768, 32, kFull}}}};
   struct Case {
     const char* config;
-    int device, mode;  // the mode in force; -1 for the window
+    int device, mode;  // the mode in force; -1 for none
+    const char* told;  // what the player is told of a mode that is gone
   };
   const Case cases[] = {
-      {"DeviceSelected 1\nVideoModeSelected 2\n", 1, 2},
-      {"DeviceSelected 1\nDisplay 2\nModeWidth 1280\nModeHeight 1024\n", 1, 2},
-      {"DeviceSelected 1\nDisplay 2\nModeWidth 1024\nModeHeight 768\n", 1, 3},
+      {"DeviceSelected 1\nVideoModeSelected 2\n", 1, 2, nullptr},
+      {"DeviceSelected 1\nDisplay 2\nModeWidth 1280\nModeHeight 1024\n", 1, 2, nullptr},
+      {"DeviceSelected 1\nDisplay 2\nModeWidth 1024\nModeHeight 768\n", 1, 3, nullptr},
       // Saved with a monitor that had more modes (or devices) than this one.
-      {"DeviceSelected 1\nVideoModeSelected 9\n", 1, -1},
-      {"DeviceSelected 1\nDisplay 2\nModeWidth 1920\nModeHeight 1080\n", 1, -1},
-      {"DeviceSelected 3\nDisplay 2\nModeWidth 1280\nModeHeight 1024\n", 0, -1},
+      {"DeviceSelected 1\nVideoModeSelected 9\n", 1, -1, "the full-screen mode number 9"},
+      {"DeviceSelected 1\nDisplay 2\nModeWidth 1920\nModeHeight 1080\n", 1, -1, "the full-screen mode 1920x1080"},
+      {"DeviceSelected 3\nDisplay 2\nModeWidth 1280\nModeHeight 1024\n", 0, -1, "the full-screen mode 1280x1024"},
   };
+  gPlayerConfigIni = (dir.Path() / "config.ini").string();
   for (const Case& c : cases) {
     dir.Write("config.ini", c.config);
     Open(table);
     testsupport::LogCapture log;
+    testing::internal::CaptureStderr();
     ASSERT_EQ(ChooseVideoMode(), 1) << c.config;
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(gfx::EngineGetCurrentSubSystem(), c.device) << c.config;
     EXPECT_EQ(gfx::EngineGetCurrentVideoMode(), c.mode < 0 ? 0 : c.mode) << c.config;
     EXPECT_EQ(gFullScreen, c.mode < 0 ? 0 : 1) << c.config;
@@ -97,9 +106,25 @@ TEST_F(VideoModes, TheChosenExclusiveModeIsSetAndOneTheDisplayNoLongerHasGivesAW
     gfx::EngineGetVideoModeInfo(&mode, gfx::EngineGetCurrentVideoMode());
     EXPECT_EQ(gWindowWidth, c.mode < 0 ? 640 : mode.width) << c.config;
     EXPECT_EQ(gWindowHeight, c.mode < 0 ? 480 : mode.height) << c.config;
-    // The window it fell back on is what the player gets next time too.
-    EXPECT_NE(gVideoSettings.display, c.mode < 0 ? TVideoSettings::kExclusiveFullScreen : -1) << c.config;
-    EXPECT_EQ(log.Contains("the game starts in a window"), c.mode < 0) << c.config;
+    EXPECT_EQ(gVideoSettings.display,
+              c.mode < 0 ? TVideoSettings::kDesktopFullScreen : TVideoSettings::kExclusiveFullScreen)
+        << c.config;
+    const std::string line = c.told ? std::string("skyvolta3: ") + c.told +
+                                          " is not one this display offers: the game runs full screen over the "
+                                          "desktop instead\n"
+                                    : "";
+    EXPECT_EQ(said, line) << c.config;
+    while (!PendingNotices().empty()) DropOldestNotice();
+    if (c.told) {
+      // The next start takes the desktop's full screen without a word.
+      gfx::EngineClose();
+      gfx::EngineTerm();
+      Open(table);
+      testing::internal::CaptureStderr();
+      ASSERT_EQ(ChooseVideoMode(), 1) << c.config;
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.config;
+      EXPECT_EQ(gVideoSettings.display, TVideoSettings::kDesktopFullScreen) << c.config;
+    }
     gfx::EngineClose();
     gfx::EngineTerm();
     gFullScreen = 0;

@@ -143,9 +143,9 @@ TEST_F(WholeGameWindow, TheWindowResizesAndSwitchesFullScreenWithF11AndAltEnterW
   EXPECT_NE(config.find("Display 0\n"), std::string::npos) << config;
 }
 
-// A full-screen mode the player chose is shown; one the display no longer has gives a window, shown
-// and of the usual size, never a full screen nobody chose.
-TEST_F(WholeGameWindow, AChosenFullScreenModeIsShownAndOneTheDisplayLacksGivesAShownWindow) {
+// A full-screen mode the player chose is shown; one the display no longer has gives the full screen
+// the player asked for, over the desktop, shown.
+TEST_F(WholeGameWindow, AChosenFullScreenModeIsShownAndOneTheDisplayLacksGivesTheDesktopsFullScreen) {
   XServer x(1280, 720, true);
   if (!x.Running()) GTEST_SKIP() << XServer::kMissing;
   UseX(x);
@@ -156,7 +156,7 @@ TEST_F(WholeGameWindow, AChosenFullScreenModeIsShownAndOneTheDisplayLacksGivesAS
   };
   const Case cases[] = {
       {"DeviceSelected 0\nVideoModeSelected 1\n", {1280, 720, true}},
-      {"DeviceSelected 0\nDisplay 2\nModeWidth 1920\nModeHeight 1200\n", {768, 576, false}},
+      {"DeviceSelected 0\nDisplay 2\nModeWidth 1920\nModeHeight 1200\n", {1280, 720, true}},
   };
   for (const Case& c : cases) {
     testsupport::TempDir home;
