@@ -40,8 +40,9 @@ int TInterfaceGame::DisplayRank() {
   return 1;
 }
 
-// Speed in km/h, the hundreds, the tens and units and the hundredths in falling sizes, so that
-// the figures keep their places; the unit after the widest number.
+// Speed in km/h: the whole km/h, then the hundredths smaller, so that the figures keep their
+// places; the unit after the widest number. The hundreds are as tall as the tens: taller, they stood
+// in the rank's line above, from 100 km/h on.
 int TInterfaceGame::DisplaySpeed() {
   TEntityPod* followed = Pod("DisplaySpeed");
   if (!followed || !CanDraw("DisplaySpeed")) return 0;
@@ -49,10 +50,10 @@ int TInterfaceGame::DisplaySpeed() {
   const float x = margin, y = 480 - margin - 50;
   gfx::V2d anchor{AtX(x), AtY(y)};
   const gfx::Rgba colour = colours[kColourSpeed];
-  Show(speed.hundreds, 35, colour, &anchor);
+  Show(speed.hundreds, 25, colour, &anchor);
   Show(speed.units, 25, colour, &anchor);
   Show(speed.decimals, 15, colour, &anchor);
-  anchor.x = AtX(x) + TextWidth("9", 35) + TextWidth("99.", 25) + TextWidth("99", 15);
+  anchor.x = AtX(x) + TextWidth("999.", 25) + TextWidth("99", 15);
   Show(" km/h", 15, colour, &anchor);
   return 1;
 }

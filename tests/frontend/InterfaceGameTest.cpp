@@ -22,6 +22,8 @@
 #include "gfx/Frame.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/TNetworkManager.h"
+#include "physics/TPhyObject.h"
+#include "physics/TPhyWorld.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TTrack.h"
@@ -132,7 +134,7 @@ TEST_F(InterfaceGameTest, LapRankTimeAndSpeedSitAtTheirPlaces) {
     float x, y, height;
   } const expected[] = {
       {"2", 32, 428, 35},       {"/8", 58.25f, 428, 25},                             // rank of 8, top left
-      {"0.", 32, 398, 25},      {"00", 69.5f, 398, 15},   {"km/h", 148.25f, 398, 15},  // speed, unit after "999.99"
+      {"0.", 32, 398, 25},      {"00", 69.5f, 398, 15},   {"km/h", 140.75f, 398, 15},  // speed, unit after "999.99"
       {"2", 544.25f, 428, 35},  {"/3", 570.5f, 428, 25},                             // lap of 3, ending at 608
       {"1", 476.75f, 398, 25},  {"'01", 495.5f, 398, 25}, {".23", 551.75f, 398, 25},  // race time
       {"0", 529.25f, 378, 15},  {"'59", 540.5f, 378, 15}, {".99", 574.25f, 378, 15},  // best lap below it
@@ -152,6 +154,43 @@ TEST_F(InterfaceGameTest, LapRankTimeAndSpeedSitAtTheirPlaces) {
     EXPECT_NEAR(drawn[i].shadowBelow, drawn[i].shadowRight, 0.01f) << expected[i].glyphs;
     EXPECT_EQ(drawn[i].shadowAlpha, drawn[i].alpha) << expected[i].glyphs;
   }
+}
+
+// A body that reports the speed it is given.
+class TSpeedOf : public TPhyObject {
+ public:
+  explicit TSpeedOf(TPhyWorld& world) : TPhyObject({}, "", &world, nullptr) {}
+  float GetSpeed() override { return kmh; }
+  float kmh = 0;
+};
+
+// At any speed, the speed's figures stand below the rank, the unit after the widest number keeps its
+// place, and nothing of the number runs under it.
+TEST_F(InterfaceGameTest, TheSpeedAndItsUnitStayInTheirFieldAtAnySpeed) {
+  TPhyWorld world;
+  auto* body = new TSpeedOf(world);
+  pod.phyObject = body;
+  float unitX = -1;
+  for (float kmh : {0.0f, 7.05f, 99.99f, 100.0f, 123.45f, 999.99f, 1234.0f}) {
+    SCOPED_TRACE(kmh);
+    body->kmh = kmh;
+    ASSERT_EQ(display->Display(), 1);
+    const std::vector<Drawn> drawn = TakeTexts();
+    ASSERT_GE(drawn.size(), 4u);
+    const float rankBottom = drawn[0].y;  // the rank, then "/8", then the speed up to its unit
+    size_t unit = 2;
+    while (unit < drawn.size() && drawn[unit].glyphs != "km/h") ++unit;
+    ASSERT_LT(unit, drawn.size());
+    if (unitX < 0) unitX = drawn[unit].x;
+    EXPECT_FLOAT_EQ(drawn[unit].x, unitX) << "the unit keeps its place";
+    for (size_t i = 2; i < unit; ++i) {
+      EXPECT_LE(drawn[i].y + drawn[i].height, rankBottom) << drawn[i].glyphs << " runs under the rank";
+      const float end = drawn[i].x + 0.75f * drawn[i].height * static_cast<float>(drawn[i].glyphs.size());
+      EXPECT_LE(end, drawn[unit].x + 0.01f) << drawn[i].glyphs << " runs under the unit";
+    }
+  }
+  delete body;
+  pod.phyObject = nullptr;
 }
 
 TEST_F(InterfaceGameTest, SwitchesAndLimitsChooseWhatIsDrawn) {
