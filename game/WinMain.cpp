@@ -36,7 +36,11 @@ int NoDisplay(const std::string& reason) {
 
 int WinMain(int previousInstance) {
   if (previousInstance) {
-    os::ShowMessageBox("error", "Skyvolta 3 is already running...", os::MessageBoxKind::Error);
+    // Said on the terminal as well: the box of a copy started from one may open out of sight.
+    constexpr const char* kAlreadyRunning = "Skyvolta 3 is already running...";
+    std::fprintf(stderr, "skyvolta3: %s\n", kAlreadyRunning);
+    std::string noDisplay;
+    if (os::DisplayNamed(&noDisplay)) os::ShowMessageBox("error", kAlreadyRunning, os::MessageBoxKind::Error);
     return 1;
   }
   std::string noDisplay;

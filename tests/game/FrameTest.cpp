@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/AppState.h"
 #include "core/FileInterface.h"
@@ -245,13 +248,28 @@ TEST_F(Game, TheDemoRaceOptionEndsTheLoopAfterItsFrames) {
 
 namespace {
 
+// A second copy says so on standard error, and in a box where there is a display to show one.
 TEST(WinMain, ASecondCopySaysSoAndStops) {
   std::string shown;
   auto previous = os::SetMessageBoxHandler([&](std::string_view c, std::string_view t) {
     shown = std::string(c) + "|" + std::string(t);
   });
-  EXPECT_EQ(WinMain(1), 1);
-  EXPECT_EQ(shown, "error|Skyvolta 3 is already running...");
+  std::vector<std::pair<const char*, std::string>> kept;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value) kept.emplace_back(name, value);
+    unsetenv(name);
+  }
+  for (const bool display : {false, true}) {
+    if (display) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    shown.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(1), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "skyvolta3: Skyvolta 3 is already running...\n") << display;
+    EXPECT_EQ(shown, display ? "error|Skyvolta 3 is already running..." : "") << display;
+  }
+  unsetenv("SDL_VIDEODRIVER");
+  for (const auto& [name, value] : kept) setenv(name, value.c_str(), 1);
   os::SetMessageBoxHandler(std::move(previous));
 }
 
