@@ -72,7 +72,9 @@ int ReadConfigIni() {
 int WriteConfigIni() {
   if (gPlayerConfigIni.empty()) return 0;
   const std::filesystem::path path(gPlayerConfigIni);
-  os::MakePrivateFolders(path.parent_path());
+  errno = 0;
+  // A folder that cannot be made (a read-only home) is the cause told, not the file it leaves missing.
+  const int folderError = os::MakePrivateFolders(path.parent_path()) ? 0 : errno;
   const std::string written = gPlayerConfigIni + ".tmp";
   errno = 0;
   bool made = false;
@@ -86,7 +88,7 @@ int WriteConfigIni() {
     out.close();
     if (out && os::ReplaceFile(written, gPlayerConfigIni)) return 1;
   }
-  const int error = errno;
+  const int error = folderError ? folderError : errno;
   DebugPrintf("ERROR in WriteConfigIni(): cannot write '%s'", gPlayerConfigIni.c_str());
   // Only a file this write made goes: whatever else stands in its way is not ours to remove.
   if (made) os::RemoveFile(written);

@@ -690,8 +690,9 @@ TEST_F(DemoMenus, ASaveThatCannotBeWrittenIsSaidOnScreenAndOnStandardErrorAndThe
   EXPECT_EQ(SavedName("1"), "Keep");
 }
 
-// A data home where no folder can be made (sysfs takes none, whoever runs the test, root included):
-// a profile saved there is told with what stopped its folder, not as a file that is missing.
+// A data home and a config home where no folder can be made (sysfs takes none, whoever runs the
+// test, root included): a profile and a video setting saved there are told with what stopped their
+// folders, not as files that are missing.
 TEST_F(DemoMenus, ASaveWhoseFolderCannotBeMadeIsToldWithTheCause) {
   const std::filesystem::path home = "/sys/skyvolta3-test-home";
   if (!std::filesystem::is_directory("/sys/kernel") || mkdir(home.c_str(), 0700) == 0) GTEST_SKIP() << "no sysfs";
@@ -699,18 +700,25 @@ TEST_F(DemoMenus, ASaveWhoseFolderCannotBeMadeIsToldWithTheCause) {
   ASSERT_NE(cause, ENOENT);
   const std::string kept = gSaveFolder;
   gSaveFolder = (home / "SAVE").string();
+  gPlayerConfigIni = (home / "config/config.ini").string();
   testing::internal::CaptureStderr();
   Choose("PROFILE");
   Tap(SDL_SCANCODE_RETURN);  // NEW PROFILE
   Type("Lost");
   Tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(Screen(), "menu_track") << "the game goes on";
+  Tap(SDL_SCANCODE_ESCAPE);
+  Choose("OPTIONS");
+  Choose("VIDEO");
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RIGHT);  // VSYNC
   const std::string said = testing::internal::GetCapturedStderr();
   gSaveFolder = kept;
-  EXPECT_EQ(Screen(), "menu_track") << "the game goes on";
-  EXPECT_NE(said.find("the profile could not be saved: cannot write '" + (home / "SAVE/1.sav").string() + "' (" +
-                      std::strerror(cause) + ")"),
-            std::string::npos)
-      << said;
+  gPlayerConfigIni.clear();
+  for (const std::string& line :
+       {"the profile could not be saved: cannot write '" + (home / "SAVE/1.sav").string() + "' (",
+        "the video settings could not be saved: cannot write '" + (home / "config/config.ini").string() + "' ("})
+    EXPECT_NE(said.find(line + std::strerror(cause) + ")"), std::string::npos) << line << " in\n" << said;
   EXPECT_EQ(said.find(std::strerror(ENOENT)), std::string::npos) << said;
   ShowEveryNotice();
 }
