@@ -673,6 +673,8 @@ bool NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t 
     std::memcpy(gNetPlayers[to].design, design, sizeof design);
   }
   gNetStations[to] = station;
+  // The number is this station's in the deal, whoever left under it while the deal was heard.
+  gLostStations[to] = 0;
   TNetPlayerRecord& record = gNetPlayers[to];
   CopyNetText(record.name, kNetNameMax, name);
   record.startPos = startPos;
