@@ -38,6 +38,8 @@ end
 -- A menu shows as many lines as fit above the screen's foot (its hints and notices); a longer one
 -- scrolls so that the chosen line is always among them.
 local kLowestLine = 100
+-- Where the marks of more lines stand: right of the lines' texts, within the screen for every menu.
+local kMoreAt = 340
 
 local function Rows(menu)
   return math.max(1, math.floor((menu.y - 30 - kLowestLine) / kLineHeight))
@@ -75,7 +77,7 @@ function Menu.Draw(menu, x, y)
     local more = nil
     if i == menu.top and i > 1 then more = "MORE ^" end
     if i == last and last < #menu.lines then more = "MORE v" end
-    if more then PrintStringAt(x + kLineWidth, bottom, more, "AB16", 16, 150, 150, 150, 255, 150, 150, 150, 255) end
+    if more then PrintStringAt(x + kMoreAt, bottom, more, "AB16", 16, 150, 150, 150, 255, 150, 150, 150, 255) end
   end
 end
 
