@@ -147,10 +147,13 @@ class TNetDupLink : public TNetLink {
     if (node && node->GetCluster()) node->GetCluster()->GetDispatcher().GetFaultRecovery().OnNodeFailed(station);
   }
 
+  // None until the primary has set the clock, or a joiner's first synchronisation has: read before,
+  // the clock would give this station's own time for the session's.
   uint64_t ClusterTime() override {
     Node* node = facade->IsValid() ? facade->GetNode() : nullptr;
     if (!node || !node->GetCluster()) return 0;
-    return node->GetCluster()->GetDispatcher().GetTimeSync().GetClock().GetTime().GetUInt64();
+    ClusterClock& clock = node->GetCluster()->GetDispatcher().GetTimeSync().GetClock();
+    return clock.IsSet() ? clock.GetTime().GetUInt64() : 0;
   }
 
  private:

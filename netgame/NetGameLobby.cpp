@@ -99,6 +99,7 @@ int TNetworkManager::joinGame(uint32_t index, const char* name, const char* pass
     init();
     return 0;
   }
+  gNetMembership.SetHost(gNetSessionHandler->link->GetMasterStationID());
   gNetLocalStatus = 0;
   gNetLocalTeam = 2;
   NetObjects::CreateAttributesObject();

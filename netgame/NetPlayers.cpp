@@ -10,6 +10,7 @@
 
 #include "core/DebugLog.h"
 #include "gfx/Random.h"
+#include "netgame/NetMembership.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/TNetworkManager.h"
 
@@ -28,7 +29,6 @@ uint16_t gLostPlayers = 0;
 // (0 for none): what it said before it left still speaks for that player alone.
 uint32_t gLostStations[kNetMaxPlayers] = {};
 // Under gNetTablesLock: the stations that have left the session. A station's ID is never used again.
-std::vector<uint32_t> gLeftStations;
 // Under gNetTablesLock, on a client: the host's deal has begun and its "!" has not come yet; bit n,
 // player n named by its infos (":").
 bool gDealOpen = false;
@@ -275,7 +275,6 @@ void NetResetPlayers() {
   gLostPlayers = 0;
   std::memset(gLostStations, 0, sizeof gLostStations);
   gNamedPlayers = 0;
-  gLeftStations.clear();
   gDealOpen = false;
   gLateJoiners.clear();
   gRaceRunning = gRaceOn = gRaceHeld = false;
@@ -290,15 +289,10 @@ void NetResetPlayers() {
   NetClearRaceMarks();
 }
 
-bool NetStationHasLeft(uint32_t station) {
-  std::lock_guard lock(gNetTablesLock);
-  return std::find(gLeftStations.begin(), gLeftStations.end(), station) != gLeftStations.end();
-}
-
 TNetJoin NetJoinStation(uint32_t station) {
   std::lock_guard lock(gNetTablesLock);
   // Its leave came first, and took its admission with it.
-  if (NetStationHasLeft(station)) return kNetJoinGone;
+  if (gNetMembership.HasLeft(station)) return kNetJoinGone;
   // The joins come in the order let in, as a rule: the oldest admission is this one's.
   const TNetJoin join = gAdmissions.empty() ? kNetJoinUnannounced : kNetJoinAdmitted;
   if (!gAdmissions.empty()) gAdmissions.pop_front();
@@ -315,7 +309,7 @@ TNetJoin NetJoinStation(uint32_t station) {
 
 bool NetLeaveStation(uint32_t station) {
   std::lock_guard lock(gNetTablesLock);
-  if (!NetStationHasLeft(station)) gLeftStations.push_back(station);
+  gNetMembership.Leave(station);
   int index = -1;
   for (int i = 0; i < kNetMaxPlayers; ++i)
     if (gNetStations[i] == station) index = i;
@@ -391,7 +385,7 @@ bool NetStartUnderWay(uint32_t localStation) {
   if (gHostStarting) return true;
   // Its ">" of this race heard, it has sent its setPlayer before; a stop comes after a ">".
   for (uint32_t station : gDealtStations)
-    if (station != localStation && !NetStationHasLeft(station) &&
+    if (station != localStation && !gNetMembership.HasLeft(station) &&
         Sender(station).orders[kNetSessionChannel].race < gDealsTaken)
       return true;
   return false;
@@ -506,7 +500,7 @@ uint32_t NetRaceOver() {
   gRaceOn = false;
   gRaceHeld = false;
   for (uint32_t station : gLateJoiners)
-    if (!NetStationHasLeft(station)) TakeFreeEntry(station);
+    if (!gNetMembership.HasLeft(station)) TakeFreeEntry(station);
   gLateJoiners.clear();
   const uint32_t over = gMarksRace;
   OpenMarks(over + 1);
@@ -654,7 +648,7 @@ bool NetTakePlayerInfos(int32_t player, uint32_t station, int32_t team, int32_t 
   std::lock_guard lock(gNetTablesLock);
   // The host dealt a station whose departure has reached this one first: it is in the race nowhere,
   // but what it said before it left still speaks for the number dealt to it.
-  if (NetStationHasLeft(station)) {
+  if (gNetMembership.HasLeft(station)) {
     gLostStations[player - 1] = station;
     return false;
   }

@@ -149,7 +149,7 @@ struct TNetDealtPlayer {
 //   looked at as a stop is, so the last station still racing that leaves ends the race for the
 //   others. The results that the race's end waits for are counted so too.
 
-// A new session: no station in the table, none has left, no number dealt, and no race run.
+// A new session: no station in the table, no number dealt, and no race run.
 void NetResetPlayers();
 // What a station's join came to: it had left already (nothing changes), it came as the admission
 // that announced it said (its place was counted then), or no admission was waiting for it (on the
@@ -160,9 +160,6 @@ enum TNetJoin { kNetJoinGone, kNetJoinAdmitted, kNetJoinUnannounced };
 // deal named it first). During this station's race, from its deal to its results, it takes it only
 // once the race is over: it is none of the race's players.
 TNetJoin NetJoinStation(uint32_t station);
-// The station has left or failed in this session. Station IDs are never used again: it is in the
-// game nowhere from then on, whatever is heard of it later.
-bool NetStationHasLeft(uint32_t station);
 // A station left or failed, for good. Before the deal the last player takes its entry, with its
 // record; from the deal on its entry becomes a gap and its player is out of the race and lost
 // (NetTakeLostPlayers). Its node goes: it is no longer in the game's room. Its stop and its results

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/DebugLog.h"
+#include "netgame/NetMembership.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
@@ -49,6 +50,7 @@ void RepublishCurrentGame(TNetLink* link) {
 
 TNetSessionHandler::TNetSessionHandler(TNetLink* l) : link(l) {
   link->handler = this;
+  gNetMembership.Reset();
   NetResetPlayers();
   NetForgetHeard();
   std::lock_guard lock(gNetTablesLock);
@@ -99,7 +101,6 @@ void TNetSessionHandler::applyResurrections(uint16_t players) {
 void TNetSessionHandler::resetRace() {
   needUpdate = 1;
   gameStateReceived = 0;
-  emergencyQuit = 0;
   readyToStart = readyToPlay = readyToLoad = stationsAtRaceStart = designsCount = 0;
   std::lock_guard lock(gNetTablesLock);
   for (TNetPlayerRecord& record : gNetPlayers) record.rank = 0;
@@ -124,12 +125,12 @@ void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
     }
     case kStationLeft:
       DebugPrintf("station %u left", station);
-      RemoveStation(station);
+      RemoveStation(station, TNetGameEnd::kHostLeft);
       return;
     case kStationFailed:
       DebugPrintf("station %u failed after %llu ms of silence", station,
                   static_cast<unsigned long long>(NetClusterTime() - NetStationLastHeard(station)));
-      RemoveStation(station);
+      RemoveStation(station, TNetGameEnd::kConnectionLost);
       return;
     case kStationPromoted:
       DebugPrintf("station %u received a promotion", station);
@@ -145,20 +146,25 @@ void TNetSessionHandler::applyLostPlayers() {
     if (players & 1u << player && gNetRaceHooks.playerLost) gNetRaceHooks.playerLost(static_cast<uint8_t>(player));
 }
 
-void TNetSessionHandler::RemoveStation(uint32_t station) {
+bool TNetSessionHandler::IsHost(uint32_t station) {
+  if (station == link->GetStationID()) return false;
+  if (const uint32_t host = gNetMembership.Host()) return station == host;
+  std::lock_guard lock(gNetTablesLock);
+  const TNetPlayerNode* node = FindNetPlayerNode(station);
+  return station == link->GetMasterStationID() || (node && node->record.status == 2);
+}
+
+void TNetSessionHandler::RemoveStation(uint32_t station, TNetGameEnd hostGone) {
   // A station leaves once: its failure heard after its leave, or the other way round, changes
   // nothing more.
-  if (NetStationHasLeft(station)) return;
-  // A host gone without saying so (its program killed, its machine or link down, or silent past a
-  // race's bounds) ends the game here as its "$" does: no deal can come any more, and the session
-  // may well make this station the primary of a game of its own, which nobody hosts.
-  if (station != link->GetStationID()) {
-    std::lock_guard lock(gNetTablesLock);
-    const TNetPlayerNode* node = FindNetPlayerNode(station);
-    if (station == link->GetMasterStationID() || (node && node->record.status == 2)) {
-      DebugPrintf("station %u, the host, has gone", station);
-      emergencyQuit = 1;
-    }
+  if (!gNetMembership.Leave(station)) return;
+  // The host gone ends the game here, for good: no deal can come any more, and the session may well
+  // make this station the primary of a game of its own, which nobody hosts. Gone without a word (its
+  // program killed, its machine or link down, silent past a race's bounds), it may as well be this
+  // station that was cut off: the connection is lost.
+  if (IsHost(station)) {
+    DebugPrintf("station %u, the host, has gone", station);
+    gNetMembership.End(hostGone);
   }
   const bool heldPlace = NetLeaveStation(station);
   if (stationCount > 0) --stationCount;
@@ -168,7 +174,7 @@ void TNetSessionHandler::RemoveStation(uint32_t station) {
 
 void TNetSessionHandler::CountPlayers(int change) {
   std::lock_guard lock(gNetTablesLock);
-  if (!link->IsPrimary() || !gNetHasCurrentGame || !hosting || change == 0) return;
+  if (!TNetworkManager::isGameMaster() || !gNetHasCurrentGame || !hosting || change == 0) return;
   const int players = std::max(0, gNetCurrentGame.players + change);
   gNetCurrentGame.players = static_cast<uint8_t>(std::min(players, 255));
   RepublishCurrentGame(link);
@@ -237,11 +243,16 @@ void TNetSessionHandler::dropAdmissions() {
 
 void TNetSessionHandler::DealHeard() {
   // The host's own deal numbers its table as it deals.
-  if (!link->IsPrimary()) NetDealHeard();
+  if (!TNetworkManager::isGameMaster()) NetDealHeard();
 }
 
 bool TNetSessionHandler::FromHost(uint32_t sender) {
-  if (sender == link->GetMasterStationID()) return true;
+  const uint32_t host = gNetMembership.Host();
+  if (host ? sender == host : sender == link->GetMasterStationID()) {
+    // A client's host is the one it first hears, whatever the session promotes later.
+    if (!host && sender != link->GetStationID()) gNetMembership.SetHost(sender);
+    return true;
+  }
   DebugPrintf("station %u: host message ignored", sender);
   return false;
 }
@@ -256,7 +267,7 @@ void TNetSessionHandler::TakeDealMessage(uint32_t sender, const uint8_t* data, i
       DebugPrintf("station %u: player config received", sender);
       DealHeard();
       NetHoldNumbers();
-      if (!link->IsPrimary()) NetDealtHere(data[1]);
+      if (!TNetworkManager::isGameMaster()) NetDealtHere(data[1]);
       gNetLocalPlayer = data[1];
       gNetLocalStartPos = data[2];
       CopyNetText(gNetLocalDesign, kNetDesignMax, text + 3);
@@ -288,7 +299,7 @@ void TNetSessionHandler::TakeDealMessage(uint32_t sender, const uint8_t* data, i
     case '!':
       gameState = static_cast<int32_t>(std::strtol(text + 1, nullptr, 10));
       // The room starts the race on it: not a second time a race this station has run already.
-      if (link->IsPrimary() || NetDealEnds()) gameStateReceived = 1;
+      if (TNetworkManager::isGameMaster() || NetDealEnds()) gameStateReceived = 1;
       return;
     default:
       return;
@@ -416,6 +427,22 @@ void TNetSessionHandler::TakeRaceMessage(uint32_t sender, const uint8_t* data, i
   }
 }
 
+void TNetSessionHandler::TakeEnd(const uint8_t* data, int length) {
+  if (data[0] == '$') {
+    DebugPrintf("Emergency quit requested");
+    gNetMembership.End(TNetGameEnd::kHostLeft);
+    return;
+  }
+  const uint8_t cause = length >= 2 ? data[1] : 0;
+  DebugPrintf("dropped by the host (cause %d)", cause);
+  gNetMembership.End(TNetGameEnd::kDropped, cause);
+}
+
+void TNetSessionHandler::sendDropNotice(uint32_t station, uint8_t cause) {
+  const char message[3] = {'%', static_cast<char>(cause), 0};
+  link->SendUserMessage(station, message, 3);
+}
+
 void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const uint8_t* data) {
   // Every message is a text with its zero; the longest is a player's configuration: its opcode,
   // player and start position before the longest design.
@@ -424,9 +451,15 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     DebugPrintf("station %u: malformed message dropped", sender);
     return;
   }
+  // The host's word on how the game ends here stands even after this station has taken the host for
+  // gone: it may have been this station that was cut off.
+  if ((data[0] == '$' || data[0] == '%') && FromHost(sender)) {
+    TakeEnd(data, length);
+    return;
+  }
   // A station taken as failed while still connected (silent in a race) is in the game nowhere: what
   // it says once it wakes changes nothing.
-  if (NetStationHasLeft(sender)) {
+  if (gNetMembership.HasLeft(sender)) {
     DebugPrintf("station %u has left: message \"%c\" ignored", sender, data[0]);
     return;
   }
@@ -473,18 +506,13 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
       if (!FromHost(sender)) return;
       NetHostDealMessage(sender, op == '!');
       // A client still racing ends that race with its own numbers: the next deal waits for its end.
-      if (!link->IsPrimary() && (NetRaceOn() || HoldsDeal())) {
+      if (!TNetworkManager::isGameMaster() && (NetRaceOn() || HoldsDeal())) {
         Hold({sender, std::string(text, static_cast<size_t>(length)), 0, true});
         return;
       }
       TakeDealMessage(sender, data, length);
       // Whole, the deal's race takes what was sent for it before.
       if (op == '!') takeHeld();
-      return;
-    case '$':
-      if (!FromHost(sender)) return;
-      DebugPrintf("Emergency quit requested");
-      emergencyQuit = 1;
       return;
     case '&':
     case '_': {
@@ -506,7 +534,7 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     case '~': {
       // Designs go to the host alone; a copy arriving elsewhere means nothing. A design cut to
       // its field would lose its closing modules.
-      if (!link->IsPrimary() || length > kNetDesignMax) return;
+      if (!TNetworkManager::isGameMaster() || length > kNetDesignMax) return;
       DebugPrintf("station %u: pod design received", sender);
       if (TNetPlayerNode* node = FindNetPlayerNode(sender)) {
         CopyNetText(node->record.design, kNetDesignMax, text);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "netgame/NetGameRecord.h"
+#include "netgame/NetMembership.h"
 
 class DuplicatedObjectStore;
 class TNetSessionHandler;
@@ -82,6 +83,8 @@ class TNetSessionHandler {
 
   void sendUpdateNotice();
   void sendEmergencyQuit();
+  // The host tells a station it drops why ("%" and the cause, kNetDropSilent or kNetDropLoading).
+  void sendDropNotice(uint32_t station, uint8_t cause);
   // "<" with that player number.
   void sendKillPod(int32_t player);
   uint8_t getStationPlayer(uint32_t station);
@@ -117,7 +120,6 @@ class TNetSessionHandler {
   TNetLink* link;
   std::atomic<int32_t> gameState{255};
   std::atomic<int32_t> needUpdate{1};
-  std::atomic<int32_t> emergencyQuit{0};
   std::atomic<int32_t> gameStateReceived{0};
   std::atomic<uint8_t> readyToStart{0}, readyToPlay{0}, readyToLoad{0};
   std::atomic<uint8_t> stationsAtRaceStart{0}, resultsCount{0}, designsCount{0};
@@ -125,7 +127,12 @@ class TNetSessionHandler {
   std::atomic<bool> hosting{false};  // a game record is published under the local signature
 
  private:
-  void RemoveStation(uint32_t station);
+  // A station left or failed; were it the host, the game ends here so.
+  void RemoveStation(uint32_t station, TNetGameEnd hostGone);
+  // The station hosts the game this station is in (never this station itself).
+  bool IsHost(uint32_t station);
+  // The host's "$" (it leaves) or "%" (it drops this station, and why), of that length.
+  void TakeEnd(const uint8_t* data, int length);
   // The hosted game's player count, as published, changes by that much.
   void CountPlayers(int change);
   // A message of the host's deal reaches this station.

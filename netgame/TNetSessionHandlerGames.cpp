@@ -20,6 +20,7 @@ int TNetSessionHandler::hostGame(TNetGameRecord& record) {
   gNetCurrentGame = record;
   gNetHasCurrentGame = true;
   hosting = true;
+  gNetMembership.SetHost(link->GetStationID());
   uint8_t bytes[kNetGameRecordSize];
   WriteNetGameRecord(record, bytes);
   link->PublishGameRecord(bytes, kNetGameRecordSize);

@@ -120,7 +120,11 @@ const char* NetGameTypeLetter() {
   return gNetGameType >= 1 && gNetGameType <= 4 ? kTypes[gNetGameType - 1] : "";
 }
 
-bool TNetworkManager::isGameMaster() { return !gNetSessionHandler || gNetSessionHandler->link->IsPrimary(); }
+bool TNetworkManager::isGameMaster() {
+  if (!gNetSessionHandler) return true;
+  TNetLink* link = gNetSessionHandler->link;
+  return gNetMembership.HostsHere(link->GetStationID(), link->IsPrimary());
+}
 
 uint8_t TNetworkManager::getNbStations() {
   return gNetSessionHandler ? static_cast<uint8_t>(gNetSessionHandler->link->NbStations()) : 1;

@@ -33,8 +33,9 @@ void Broadcast(const char* text) { Broadcast(text, static_cast<uint32_t>(std::st
 // (dealt) to 5 (">") to 6 ("?"): a station that is ready to play is ready to start too, though its
 // "?" came before the host had counted its ">". A station that has stopped the race (its start
 // failed, or it quit) has nothing left to answer, and one that joined during it is none of its
-// players.
+// players. Once the game has ended here nobody is waited for.
 bool OthersAt(int32_t status) {
+  if (gNetMembership.Ended() != TNetGameEnd::kNone) return true;
   const uint32_t self = gNetSessionHandler->link->GetStationID();
   std::lock_guard lock(gNetTablesLock);
   for (int32_t player = 1; player <= kNetMaxPlayers; ++player) {
@@ -176,19 +177,22 @@ bool ApplyEvents() {
   return on();
 }
 
-// A station still in the race that has said nothing past the bound, its connection still up (a
-// stalled program, a link that carries only the session's keep-alives), is taken as failed, as a
-// lost one is: its player is lost and its stop and results go, so that the race ends for the others
-// once the rest have stopped. The host also takes it out of the session, so that it hears no next
-// deal as a peer.
+// A station still in the race that has said nothing past its bound, its connection still up (a
+// stalled program, a link that carries only the session's keep-alives, a track that never loads),
+// is taken as failed, as a lost one is: its player is lost and its stop and results go, so that the
+// race ends for the others once the rest have stopped. Only the host decides so of a client: it tells
+// the station why and takes it out of the session, which every other station hears, so that every
+// table stays the same. A client judges only its host, and the game ends here as a connection lost.
 void TakeSilentStationsAsFailed() {
   TNetLink* link = gNetSessionHandler->link;
-  for (const TNetSilentStation& silent : NetSilentStations(link->GetStationID())) {
-    DebugPrintf("station %u silent for %llu ms: taken as failed", silent.station,
-                static_cast<unsigned long long>(silent.silentMs));
+  const bool host = TNetworkManager::isGameMaster();
+  for (const TNetSilentStation& silent : NetSilentStations(link->GetStationID(), host)) {
+    DebugPrintf("station %u silent for %llu ms%s: taken as failed", silent.station,
+                static_cast<unsigned long long>(silent.silentMs), silent.loading ? ", still loading" : "");
+    if (host) gNetSessionHandler->sendDropNotice(silent.station, silent.loading ? kNetDropLoading : kNetDropSilent);
     // Its failure here first: the session's own report of it, on its threads, then changes nothing.
     gNetSessionHandler->StationEvent(silent.station, kStationFailed);
-    if (link->IsPrimary()) link->DropStation(silent.station);
+    if (host) link->DropStation(silent.station);
   }
 }
 
@@ -218,7 +222,7 @@ void TNetworkManager::update() {
   }
   // A join let in that has not come within its time gives its place back, whatever the host does.
   if (isGameMaster()) gNetSessionHandler->dropAdmissions();
-  if (gNetSessionHandler->emergencyQuit && gNetRacing) {
+  if (gNetMembership.Ended() != TNetGameEnd::kNone && gNetRacing) {
     gNetRacing = 0;
     if (gNetRaceHooks.serverDropped) gNetRaceHooks.serverDropped();
     return;
@@ -272,7 +276,9 @@ void TNetworkManager::gameInit() {
   // A client starts the race of the last deal, whole: one begun while a deal is being heard (its room
   // menu started on the last deal's "!") waits for that deal's end, unless every other station has
   // gone, rather than race with its numbers half taken.
-  if (!isGameMaster()) NetWaitFor([] { return !NetDealBeingHeard() || getNbStations() <= 1; }, kWaitMs);
+  if (!isGameMaster())
+    NetWaitFor([] { return !NetDealBeingHeard() || getNbStations() <= 1 || gNetMembership.Ended() != TNetGameEnd::kNone; },
+               kWaitMs);
   std::snprintf(gNetLocalPodName, sizeof gNetLocalPodName, "Player%d", gNetLocalPlayer);
   gNetFlagStopwatch = TStopwatch{0, 0, 1};
   gNetFlagProtection = 0;
@@ -340,7 +346,6 @@ void TNetworkManager::readyToPlay(int32_t extra) {
   NetEventsRaceRuns();
   NetSilenceWatchFrom();
   gNetResultPlayers = NetPlayersInGame();
-  gNetSessionHandler->emergencyQuit = 0;
 }
 
 void TNetworkManager::stopRace() {

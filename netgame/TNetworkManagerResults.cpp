@@ -151,14 +151,6 @@ void TakeLateResults() {
   RankRace();
 }
 
-// Under gNetTablesLock: the player who did not finish sees its own row only, but its race is ranked
-// all the same from the results heard so far, so that its total takes the penalty that every other
-// station adds to it.
-void RankOwnRowOnly() {
-  RankRace();
-  TNetworkManager::_nRanks[0] = static_cast<uint32_t>(RowsLocalPlayer() - 1);
-}
-
 }  // namespace
 
 void ReportLocalResults(int32_t raceTime, int32_t flagTime, int32_t frags) {
@@ -195,7 +187,9 @@ void TNetworkManager::sendLocalResults(int32_t raceTime) {
   gNetFlagStopwatch = TStopwatch{0, 0, 1};
   gNetFrags = 0;
   if (gNetRaceCompleted && gNetRaceSaid && gNetSessionHandler)
-    NetWaitFor([] { return NetResultsIn(gNetSessionHandler->link->GetStationID()); }, 15000);
+    NetWaitFor([] {
+      return NetResultsIn(gNetSessionHandler->link->GetStationID()) || gNetMembership.Ended() != TNetGameEnd::kNone;
+    }, 15000);
   // The race is over and the next one's marks open, together with the deal heard meanwhile and what
   // was sent for that race: what arrives from now on counts for the next race. The race's rows stay
   // as they are for its result screens.
@@ -244,21 +238,17 @@ void SettleNetRaceRows() {
   ForgetNetRaceRows();
 }
 
+// A player who did not finish (quit) sees the race ranked as every other station ranks it, its own
+// row among the others, and the finishers' rows as their results come.
 void TNetworkManager::computeRaceRanking() {
-  if (!gNetRaceCompleted) DebugPrintf("pas de classement à calculer");
   std::lock_guard lock(gNetTablesLock);
   TakeLateResults();
-  if (gNetRaceCompleted) RankRace();
-  else RankOwnRowOnly();
+  RankRace();
 }
 
 void TNetworkManager::computeTotalRanking() {
   std::lock_guard lock(gNetTablesLock);
   TakeLateResults();
-  if (!gNetRaceCompleted) {
-    RankOwnRowOnly();
-    return;
-  }
   if (gNetTotalRanked) return;
   gNetTotalRanked = 1;
   ForEachRankedRecord([](TNetPlayerRecord& r) { r.rank = 0; });
@@ -280,7 +270,6 @@ void TNetworkManager::computeTotalRanking() {
 
 int TNetworkManager::getResult(uint32_t row) {
   if (row >= RankedRows()) return 0;
-  if (row > 0 && !gNetRaceCompleted) return 0;
   const uint32_t i = _nRanks[row];
   if (!RankedRow(i)) {
     DebugPrintf("erreur dans _nRanks[n]");

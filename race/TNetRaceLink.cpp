@@ -7,6 +7,7 @@
 #include "core/NameHash.h"
 #include "frontend/TInterfaceMenu.h"
 #include "input/TInputPC.h"
+#include "netgame/NetMembership.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
@@ -285,6 +286,7 @@ void PlayerLost(uint8_t player) {
 // menu, told why. The network goes first: ending the game kills the local pod, which would
 // leave the race over but never ended, and with the host gone no results can be shared.
 void ServerDropped() {
+  SetGlobalVariable("NetGameEnd", gNetMembership.EndCode());
   TNetworkManager::terminateGame();
   TNetworkManager::terminate();
   if (gTrack) gTrack->EndRace();

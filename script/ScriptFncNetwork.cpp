@@ -8,10 +8,12 @@
 #include "frontend/TBackup.h"
 #include "frontend/TInterfaceMenu.h"
 #include "netgame/NetGameRecord.h"
+#include "netgame/NetMembership.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
+#include "script/ScriptGlobalVariables.h"
 #include "race/TEntity.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
@@ -127,7 +129,13 @@ int32_t createGame(const char* title, const char* maxPlayers, const char* passwo
 
 int8_t isGameMaster() { return TNetworkManager::isGameMaster(); }
 void leaveNetGame() { TNetworkManager::leaveGame(); }
-int32_t mustLeaveNetGame() { return gNetSessionHandler ? gNetSessionHandler->emergencyQuit.load() : 1; }
+// The game ended here: the screens that leave it read why from the global NetGameEnd
+// (TNetMembership::EndCode), which stays for the multiplayer screen once the network has stopped.
+int32_t mustLeaveNetGame() {
+  const int32_t end = gNetMembership.EndCode();
+  if (end) SetGlobalVariable("NetGameEnd", end);
+  return !gNetSessionHandler || end != 0;
+}
 int32_t getNetState() { return gNetSessionHandler ? gNetSessionHandler->gameState & 0xFF : 0; }
 int32_t masterReadyToRegister() { return gNetSessionHandler ? gNetSessionHandler->gameStateReceived.load() : 1; }
 int32_t needUpdate() { return gNetSessionHandler ? gNetSessionHandler->needUpdate.load() : 0; }

@@ -148,7 +148,6 @@ TEST_F(DemoScreens, TheNetworkResultsShowEightPlayersWithoutTheLinesMeeting) {
            "getNextResult = function() row = row + 1 return row <= 8 and 1 or 0 end\n"
            "getResultPlayerName = function() return 'PLAYERNAME' .. row end\n"
            "getResultTime = function() return row == 8 and '-' or '0:01:2' .. row .. '.00' end\n"
-           "isGameMaster = function() return 0 end\n"
            "mustLeaveNetGame = function() return 1 end");
   const auto printed = Show("Menu_MultiResults");
   EXPECT_TRUE(Has(printed, "1.  PLAYERNAME1   0:01:21.00"));

@@ -33,7 +33,8 @@
 //                                     session's traffic and the frames run
 //   LOST <datagrams>                  at the race's end: what the emulated line lost so far (0
 //                                     without "emulate")
-//   RESULT <row> <name> <race time>   the result table at the end, then DONE
+//   RESULT <row> <name> <race time>   the result table at the end (a player who quit waits for the
+//                                     finishers' results first), then DONE
 //   SCREEN <name>                     the menu screen that follows the race
 // and then waits for "leave" (or the end of its input) to end.
 #include <time.h>
@@ -363,6 +364,15 @@ int Race(const TOptions& options) {
          std::to_string(sent - sentStart) + " " + std::to_string(received - receivedStart) + " " +
          std::to_string(frames));
   Report("LOST " + std::to_string(netduptest::LostSoFar()));
+  // A player who quit sees the ranking once the finishers' results are in: every row but its own
+  // with a race time.
+  const auto timed = [] {
+    int rows = 0, times = 0;
+    for (int row = 0; Lua(row == 0 ? "getFirstResult()" : "getNextResult()") == "1"; ++row, ++rows)
+      times += Lua("getResultTime()") != "-";
+    return rows > 0 && times >= rows - 1;
+  };
+  for (const int64_t until = RealMs() + 120000; quit && !timed() && RealMs() < until;) Frame();
   for (int row = 0; Lua(row == 0 ? "getFirstResult()" : "getNextResult()") == "1"; ++row)
     Report("RESULT " + std::to_string(row) + " " + Lua("getResultPlayerName()") + " " + Lua("getResultTime()"));
   Report("DONE");

@@ -146,7 +146,7 @@ TEST_F(LanRace, AJoinerLostMidRaceLeavesTheHostRacingAndRankedLast) {
 
 // Two stations race, and from the result screen go back to the game's room: the host starts a
 // second race once the joiner is ready again, both race it, and leave from its result screen for
-// the multiplayer screen. Each player quit both races: its own row, without a time, each time.
+// the multiplayer screen. Each player quit both races: both rows, without a time, each time.
 TEST_F(LanRace, TwoStationsRaceAgainFromTheResultScreen) {
   NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host again", lanreport::kGameStart);
   NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join again", lanreport::kGameStart);
@@ -162,17 +162,19 @@ TEST_F(LanRace, TwoStationsRaceAgainFromTheResultScreen) {
     expected.push_back("SCREEN Menu_Multi");
     EXPECT_EQ(screens, expected);
     EXPECT_EQ(Lines(*node, "RACING").size(), 2u);
-    EXPECT_EQ(Lines(*node, "RESULT"), (std::vector<std::string>{"RESULT PILOT 1 -", "RESULT PILOT 1 -"}));
+    EXPECT_EQ(Lines(*node, "RESULT"), std::vector<std::string>(4, "RESULT PILOT 1 -"));
   }
 }
 
-// The client went from that screen back to the multiplayer screen, told that its host left.
-void ExpectToldTheHostLeft(const NodeProcess& joiner, const std::string& from) {
+// The client went from that screen back to the multiplayer screen, told that its host left, or,
+// its host gone without a word, that its connection was lost.
+void ExpectToldTheHostLeft(const NodeProcess& joiner, const std::string& from,
+                           const std::string& notice = "THE HOST HAS LEFT THE GAME") {
   const auto screens = Lines(joiner, "SCREEN");
   ASSERT_GE(screens.size(), 2u);
   EXPECT_EQ(screens[screens.size() - 2], from);
   EXPECT_EQ(screens.back(), "SCREEN Menu_Multi");
-  EXPECT_EQ(Lines(joiner, "NOTICE"), std::vector<std::string>{"NOTICE THE HOST HAS LEFT THE GAME"});
+  EXPECT_EQ(Lines(joiner, "NOTICE"), std::vector<std::string>{"NOTICE " + notice});
 }
 
 // The same two stations played from the demo's menus by key presses, each player with a profile of
@@ -205,9 +207,9 @@ TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
     EXPECT_EQ(Lines(*node, "QUESTION"), std::vector<std::string>{"QUESTION LEAVE THE GAME?"});
     EXPECT_EQ(Lines(*node, "STAYED"), std::vector<std::string>{"STAYED"});
   }
-  // A player who quits a race sees its own row only, the race not run to its end: no race time.
-  EXPECT_EQ(Lines(host, "RESULT"), std::vector<std::string>{"RESULT ANN -"});
-  EXPECT_EQ(Lines(joiner, "RESULT"), std::vector<std::string>{"RESULT BOB -"});
+  // A player who quits a race sees every row, none run to its end: no race time.
+  for (NodeProcess* node : {&host, &joiner})
+    EXPECT_EQ(Lines(*node, "RESULT"), (std::vector<std::string>{"RESULT BOB -", "RESULT ANN -"}));
   // The joiner's pod, chosen as it came into the room, reached the host, which deals it.
   // (Its node on the host is made by the first of its attributes and its design to arrive.)
   const auto pods = Lines(host, "LOG pod");
@@ -271,14 +273,14 @@ TEST_F(LanRace, AClientWhoseHostsProgramEndsIsBackOnTheMultiplayerScreen) {
 
 // The host's program is killed while both are in the room (a crash, or its machine switched off):
 // it says nothing, and once the network's silence limit has passed the joiner is back on the
-// multiplayer screen, told that its host left, not alone in a room nobody hosts.
+// multiplayer screen, told that its connection was lost, not alone in a room nobody hosts.
 TEST_F(LanRace, AClientWhoseHostIsKilledIsBackOnTheMultiplayerScreen) {
   NodeProcess host(GAME_LAN_MENUS_NODE, std::to_string(port), false, "host dies", lanreport::kGameStart);
   NodeProcess joiner(GAME_LAN_MENUS_NODE, std::to_string(port), false, "join", lanreport::kGameStart);
   ASSERT_NE(host.WaitFor("DONE", std::chrono::seconds(60)), "");
   host.Kill();
   ASSERT_NE(joiner.WaitFor("DONE", std::chrono::seconds(60)), "");
-  ExpectToldTheHostLeft(joiner, "SCREEN Menu_MultiRoom");
+  ExpectToldTheHostLeft(joiner, "SCREEN Menu_MultiRoom", "CONNECTION LOST: THE HOST DOES NOT ANSWER");
 }
 
 // The host quits the race and leaves the game while the joiner races on: the joiner's race ends

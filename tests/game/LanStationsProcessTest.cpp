@@ -47,9 +47,9 @@ TEST(LanStations, FourStationsRaceALapSeeEachOtherAndShowTheSameResults) {
   ASSERT_EQ(std::sscanf(pause[0].c_str(), "PAUSE %lld %lld %lld", &open, &raced, &metres), 3);
   EXPECT_GE(raced, open) << pause[0];
   EXPECT_GT(metres, 10) << pause[0];
-  // Every station that raced to the end ranks the four players alike: the three who finished, each
-  // with a race time (Cid's race went on without the focus), and Dan, who quit, last, without one.
-  // Dan sees his own row only, without a time.
+  // Every station ranks the four players alike: the three who finished, each with a race time (Cid's
+  // race went on without the focus), and Dan, who quit, last, without one. Dan sees the same ranking
+  // once the finishers' results are in.
   const auto rows = lanreport::Lines(stations.nodes[0]->Lines(), "RESULT");
   ASSERT_EQ(rows.size(), static_cast<size_t>(kCount));
   for (int i = 0; i < kCount - 1; ++i) {
@@ -66,7 +66,7 @@ TEST(LanStations, FourStationsRaceALapSeeEachOtherAndShowTheSameResults) {
   EXPECT_EQ(rows.back(), "RESULT 3 Dan -");
   for (const std::string& row : rows) EXPECT_EQ(row.find("0:00:00.00"), std::string::npos) << row;
   for (int i = 1; i < kCount - 1; ++i) EXPECT_EQ(lanreport::Lines(stations.nodes[i]->Lines(), "RESULT"), rows);
-  EXPECT_EQ(lanreport::Lines(stations.nodes[3]->Lines(), "RESULT"), std::vector<std::string>{"RESULT 0 Dan -"});
+  EXPECT_EQ(lanreport::Lines(stations.nodes[3]->Lines(), "RESULT"), rows);
   // Dan's pod left the others' races as he quit: dead there, neither shown nor in anybody's way
   // (the three others' races went on to their end past it). His own last report is when he quit.
   const int dan = Player(*stations.nodes[3]);

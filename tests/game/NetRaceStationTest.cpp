@@ -850,7 +850,7 @@ TEST_F(NetRaceStation, AClientWhoseHostLeftEndsItsRaceAndGoesBackToTheNetworkMen
   Go();
   Frames(2);
   ASSERT_EQ(gGameState, 7);
-  gNetSessionHandler->emergencyQuit = 1;  // the host's "$" burst
+  gNetMembership.End(TNetGameEnd::kHostLeft);  // the host's "$" burst
   Frames(1);
   EXPECT_EQ(TNetworkManager::isInitialized(), 0);
   EXPECT_EQ(gGameState, 1);

@@ -26,6 +26,7 @@ class TFakeNetLink : public TNetLink {
     return true;
   }
   uint64_t ClusterTime() override { return clock; }
+  void DropStation(uint32_t dropped) override { drops.push_back(dropped); }
   void PublishGameRecord(const uint8_t* record, uint32_t size) override {
     ++publications;
     published.assign(record, record + size);
@@ -48,6 +49,7 @@ class TFakeNetLink : public TNetLink {
   TNetJoinResult ipJoin = kNetJoined;
   std::string ipJoined;  // the address of the last join by address
   std::vector<std::pair<uint32_t, std::string>> sent;  // station 0: broadcast
+  std::vector<uint32_t> drops;  // the stations taken out of the session
   // Every broadcast of every link, kept after the link goes.
   static inline std::vector<std::string> broadcasts;
 };

@@ -377,16 +377,102 @@ TEST_F(NetRace, AFrameAppliesEveryEventOwedAndEventsOfNoKnownPlayerAreDropped) {
   EXPECT_FALSE(Call(kNetPodClassID, "update", [](Message& m) { m.AddFloat(1); }));
 }
 
-// In a race of three, station 3 is heard only through its pod's motion, and the host only through its
-// messages: neither is silent however long the race runs. Once station 3's pod stops moving, the bound
-// later it is taken as failed, its player lost.
-TEST_F(NetRace, AStationHeardOnlyThroughItsPodsMotionIsNeverSilentUntilItStops) {
-  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});  // this station's own calls stay here
-  static std::vector<uint8_t> lost;
-  lost.clear();
-  gNetRaceHooks.playerLost = [](uint8_t player) { lost.push_back(player); };
-  gStations = 3;
+void StartReadyStations(uint32_t n);
+
+// The players each station has lost, bit n for player n, and whether its game ended here.
+uint16_t gLost = 0;
+int gServerDropped = 0;
+
+// The host of a race of three, each station the player of its number: stations 2 and 3 start as they
+// hear the deal and station 2 says its track is loaded; station 3 says so only if loaded. The race
+// runs on the session's clock from 1000 ms.
+void HostRacesThree(bool loaded) {
+  ASSERT_NO_FATAL_FAILURE(StartReadyStations(3));
+  gNetRaceHooks.raceLoaded = [] { return true; };
+  gNetRaceHooks.localPodState = [](float state[10]) {
+    std::memcpy(state, gLocalState, sizeof gLocalState);
+    return true;
+  };
+  gNetRaceHooks.playerLost = [](uint8_t player) { gLost |= static_cast<uint16_t>(1u << player); };
+  gNetRaceHooks.serverDropped = [] { ++gServerDropped; };
+  gLost = 0;
+  gServerDropped = 0;
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});
+  gGameState = 7;
+  gNetLocalPlayer = 1;
   gClockedLink->now = 1000;
+  TNetworkManager::gameInit();
+  gClockedLink->SendFromOthers("@");
+  gNetSessionHandler->ReceiveMessages(2, 2, reinterpret_cast<const uint8_t*>("?"));
+  if (loaded) gNetSessionHandler->ReceiveMessages(3, 2, reinterpret_cast<const uint8_t*>("?"));
+  else NetWaitRunOut();  // nobody waits long for a station still loading
+  TNetworkManager::readyToPlay(0);
+}
+
+// The race's frames, every 500 ms of the session's clock up to until, the stations in speaking
+// each frame (a message, or a call on one of their objects).
+void FramesUntil(uint64_t until, const std::vector<uint32_t>& speaking) {
+  while (gClockedLink->now < until) {
+    gClockedLink->now += 500;
+    for (uint32_t station : speaking) gNetSessionHandler->ReceiveMessages(station, 2, reinterpret_cast<const uint8_t*>("@"));
+    TNetworkManager::update();
+  }
+}
+
+// The host takes a station racing that says nothing past the bound as failed, and tells it why before
+// it takes it out of the session; a station that keeps speaking is never silent, however long the
+// race runs.
+TEST_F(NetRace, TheHostDropsAStationSilentInTheRaceAndTellsItWhy) {
+  TearDown();
+  ASSERT_NO_FATAL_FAILURE(HostRacesThree(true));
+  FramesUntil(1000 + 2 * kNetSilenceMs, {2, 3});
+  EXPECT_EQ(gLost, 0) << "a station heard all along taken as failed";
+  const uint64_t quiet = gClockedLink->now;
+  FramesUntil(quiet + kNetSilenceMs - 500, {2});
+  EXPECT_EQ(gLost, 0) << "taken as failed before the bound";
+  FramesUntil(quiet + kNetSilenceMs, {2});
+  EXPECT_EQ(gLost, 1u << 3);
+  EXPECT_EQ(gClockedLink->drops, std::vector<uint32_t>{3});
+  const std::pair<uint32_t, std::string> told{3, std::string("%\x01", 3)};
+  EXPECT_NE(std::find(gClockedLink->sent.begin(), gClockedLink->sent.end(), told), gClockedLink->sent.end());
+}
+
+// A station whose track loads late races from where the others are: it is waited for up to the
+// loading bound from the start of the host's race, not the silence bound, and once it says it is
+// loaded it is a racer like any other. One still loading past the bound is dropped, told so.
+TEST_F(NetRace, AStationLoadingLateRacesAndOnlyOneStillLoadingPastTheBoundIsDropped) {
+  TearDown();
+  ASSERT_NO_FATAL_FAILURE(HostRacesThree(false));
+  const uint64_t start = gClockedLink->now;
+  FramesUntil(start + 60000, {2});
+  EXPECT_EQ(gLost, 0) << "a station loading for a minute taken as failed";
+  gNetSessionHandler->ReceiveMessages(3, 2, reinterpret_cast<const uint8_t*>("?"));
+  FramesUntil(start + 60000 + kNetSilenceMs - 500, {2, 3});
+  EXPECT_EQ(gLost, 0);
+  EXPECT_TRUE(gClockedLink->drops.empty());
+
+  TearDown();
+  ASSERT_NO_FATAL_FAILURE(HostRacesThree(false));
+  FramesUntil(gClockedLink->now + kNetLoadingMs - 500, {2});
+  EXPECT_EQ(gLost, 0);
+  FramesUntil(gClockedLink->now + 500, {2});
+  EXPECT_EQ(gLost, 1u << 3);
+  EXPECT_EQ(gClockedLink->drops, std::vector<uint32_t>{3});
+  const std::pair<uint32_t, std::string> told{3, std::string("%\x02", 3)};
+  EXPECT_NE(std::find(gClockedLink->sent.begin(), gClockedLink->sent.end(), told), gClockedLink->sent.end());
+}
+
+// A client judges the silence of its host alone: another client silent, however long, is the host's
+// to drop, so that every station's table stays the same. Its host silent past the bound, the game
+// ends here as a connection lost, never as the host's leave.
+TEST_F(NetRace, AClientJudgesOnlyItsHostsSilence) {
+  NetObjects::SetCallHook([](uint32_t, const char*, Message&) {});
+  gNetRaceHooks.playerLost = [](uint8_t player) { gLost |= static_cast<uint16_t>(1u << player); };
+  gNetRaceHooks.serverDropped = [] { ++gServerDropped; };
+  gLost = 0;
+  gServerDropped = 0;
+  gStations = 3;
+  gClockedLink->stations = 3;
   HearTheDealOfThree(false);
   Hear(1, "!0");
   Station3SetsItsPlayer(3);
@@ -395,25 +481,59 @@ TEST_F(NetRace, AStationHeardOnlyThroughItsPodsMotionIsNeverSilentUntilItStops) 
   Hear(1, "?");
   Hear(3, "?");
   TNetworkManager::readyToPlay(0);
-  Call(kNetPodClassID, "setPlayer", [](Message& m) { m.AddULong(3); });
-  duplicas[kNetPodClassID]->SetMasterStation(3);
-  const float wire[10] = {1, 2, 3, 0.9f, 0.1f, 0.2f, 0.3f, 4, 5, 6};
-  const uint64_t start = gClockedLink->now;
-  for (uint64_t t = start + 500; t < start + 2 * kNetSilenceMs; t += 500) {
-    ReceiveState(wire, t);
-    Hear(1, "@");
-    TNetworkManager::update();
-  }
-  EXPECT_TRUE(lost.empty()) << "a station heard all along taken as failed";
-  const uint64_t quiet = gClockedLink->now;
-  for (gClockedLink->now = quiet + 500; gClockedLink->now < quiet + kNetSilenceMs; gClockedLink->now += 500) {
-    Hear(1, "@");
-    TNetworkManager::update();
-  }
-  EXPECT_TRUE(lost.empty()) << "taken as failed before the bound";
-  Hear(1, "@");
+  FramesUntil(gClockedLink->now + 3 * kNetSilenceMs, {1});
+  EXPECT_EQ(gLost, 0) << "a client took another client as failed";
+  EXPECT_TRUE(gClockedLink->drops.empty());
+  EXPECT_EQ(gNetMembership.Ended(), TNetGameEnd::kNone);
+  FramesUntil(gClockedLink->now + kNetSilenceMs, {});
+  EXPECT_EQ(gNetMembership.Ended(), TNetGameEnd::kConnectionLost);
+  EXPECT_EQ(gNetMembership.EndCode(), kNetEndConnectionLost);
+  EXPECT_TRUE(gClockedLink->drops.empty());
   TNetworkManager::update();
-  EXPECT_EQ(lost, std::vector<uint8_t>{3});
+  EXPECT_EQ(gServerDropped, 1);
+}
+
+// What ends the game on a client stays said, whatever the phase and whatever the session promotes:
+// the host failing as this station loads its track ends its waits at once and its race at its first
+// frame, station 3 still loading waited for no more; the race's end, its results and the next race's
+// start do not forget it; and the client,
+// made the session's primary, hosts nothing. The host's word on why (it left, or dropped this
+// station) stands over this station's own finding of a connection lost.
+TEST_F(NetRace, TheHostsDepartureStaysSaidThroughEveryPhase) {
+  gNetRaceHooks.serverDropped = [] { ++gServerDropped; };
+  gServerDropped = 0;
+  gClockedLink->stations = 3;
+  HearTheDealOfThree(false);
+  Hear(1, "!0");
+  TNetworkManager::gameInit();
+  gNetSessionHandler->StationEvent(1, kStationFailed);  // as this station loads its track; station 3 still loads
+  gClockedLink->master = 2;                               // the session's promotion
+  const auto start = std::chrono::steady_clock::now();
+  TNetworkManager::readyToPlay(1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "waited for a host gone";
+  TNetworkManager::update();
+  EXPECT_EQ(gServerDropped, 1);
+  TNetworkManager::endGame();
+  TNetworkManager::sendLocalResults(0);
+  EXPECT_EQ(gNetMembership.Ended(), TNetGameEnd::kConnectionLost);
+  EXPECT_FALSE(TNetworkManager::isGameMaster());
+  Hear(1, std::string("%\x01"));
+  EXPECT_EQ(gNetMembership.EndCode(), kNetEndNoAnswer);
+  Hear(1, "$");
+  EXPECT_EQ(gNetMembership.EndCode(), kNetEndNoAnswer) << "the host's first word stays";
+
+  // A host that says it leaves, in the room: its later failure changes nothing.
+  Restart(2, 2);
+  HearTheHostsDeal();
+  Hear(1, "$");
+  gNetSessionHandler->StationEvent(1, kStationFailed);
+  TNetworkManager::endGame();
+  EXPECT_EQ(gNetMembership.EndCode(), kNetEndHostLeft);
+  // Another client's leave is no end of the game.
+  Restart(2, 3);
+  HearTheDealOfThree(false);
+  gNetSessionHandler->StationEvent(3, kStationLeft);
+  EXPECT_EQ(gNetMembership.Ended(), TNetGameEnd::kNone);
 }
 
 TEST_F(NetRace, OnlyTheLongestWaitedStateOfEachPodAppliesOnce) {

@@ -13,7 +13,6 @@
 #include "netgame/NetWait.h"
 #include "netgame/TNetSessionHandler.h"
 #include "netgame/TNetworkManager.h"
-#include "support/LogCapture.h"
 
 namespace {
 
@@ -166,13 +165,12 @@ TEST_F(NetResults, ARaceIsRankedOnceUntilTheNextRaceEnd) {
   EXPECT_EQ(gNetPlayers[1].totalRaceTime, total);
 }
 
-TEST_F(NetResults, APlayerWhoDidNotFinishSeesOnlyHisOwnRow) {
+// A player who did not finish (quit from the pause menu) sees the ranking every other station sees.
+TEST_F(NetResults, APlayerWhoDidNotFinishSeesEveryRowRanked) {
   Race(1, {{70000, 0, 0}, {50000, 0, 0}, {60000, 0, 0}}, 3);
   gNetRaceCompleted = 0;
-  testsupport::LogCapture log;
-  EXPECT_EQ(RaceTable(), (Names{"P3"}));
-  EXPECT_TRUE(log.Contains("pas de classement à calculer"));
-  EXPECT_EQ(TotalTable(), (Names{"P3"}));
+  EXPECT_EQ(RaceTable(), (Names{"P2", "P3", "P1"}));
+  EXPECT_EQ(TotalTable(), (Names{"P2", "P3", "P1"}));
 }
 
 TEST_F(NetResults, TheTotalRankingSumsTheRacesAndRanksOncePerRace) {
@@ -204,10 +202,6 @@ TEST_F(NetResults, RowsAreCheckedBeforeUse) {
   EXPECT_EQ(TNetworkManager::getResult(8), 0);
   TNetworkManager::_nRanks[1] = 7;  // a rank entry beyond the race's players
   EXPECT_EQ(TNetworkManager::getResult(1), 0);
-  gNetRaceCompleted = 0;
-  gNetLocalPlayer = 0;  // no local player yet: no row
-  TNetworkManager::computeRaceRanking();
-  EXPECT_EQ(TNetworkManager::getResult(0), 0);
 }
 
 TEST_F(NetResults, LocalResultsAreBroadcastAndAddedToTheTotals) {
@@ -415,31 +409,33 @@ TEST_F(NetResults, ADeathHeardAfterTheRacesFramesRanksThePlayerOutWithItsPenalty
 
 // Station 2's player quits the race before its end (LooseRace): its results say no race time, which
 // every other station ranks out of the race, whether or not its death has come, and its own screen
-// shows its row without one. The time it had raced ranked it first.
+// shows its row without one among the others', none finished yet. The time it had raced ranked it
+// first.
 TEST_F(NetResults, APlayerWhoQuitsSaysResultsOfNoRaceTime) {
   StartTheRaceOfThree();
   gNetRaceCompleted = 0;
   TNetworkManager::endGame();
   TNetworkManager::sendLocalResults(61000);
   EXPECT_EQ(gResultsLink->broadcasts.back(), std::string("#0 0 0 0 0 0", 13));
-  EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 0"}));
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"Third 0", "Client 0", "Host 0"}));
 }
 
 // The player who quits pays into its own total what every other station makes it pay, the slowest
-// finisher's time, however late the finishers' results reach its result screens, and once only.
+// finisher's time, however late the finishers' results reach its result screens, and once only; its
+// screens rank the finishers as their results come, as every other station ranks them.
 TEST_F(NetResults, APlayerWhoQuitsTakesThePenaltyTheOthersGiveItIntoItsOwnTotal) {
   StartTheRaceOfThree();
   gNetRaceCompleted = 0;
   TNetworkManager::endGame();
   TNetworkManager::sendLocalResults(61000);
-  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 0"})) << "no finisher heard yet";
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Third 0", "Client 0", "Host 0"})) << "no finisher heard yet";
   Receive(1, "#50000 0 0 50000 0 0");
-  EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 0"}));
-  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 50000"}));
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"Host 50000", "Third 0", "Client 0"}));
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Third 50000", "Client 50000", "Host 50000"}));
   Receive(3, "#60000 0 0 60000 0 0");
-  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 60000"}));
-  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 60000"})) << "ranked once";
-  EXPECT_EQ(Screen(), (std::vector<std::string>{"Client 0"}));
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"Host 50000", "Third 60000", "Client 0"}));
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Host 50000", "Third 60000", "Client 60000"}));
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Host 50000", "Third 60000", "Client 60000"})) << "ranked once";
   EXPECT_EQ(gNetLocalResults.totalRaceTime, 60000);
 }
 
@@ -473,7 +469,7 @@ TEST_F(NetResults, AQuitterWhoGoesOnBeforeTheFinishersResultsComeSaysItsTotalWit
   gNetRaceCompleted = 0;
   TNetworkManager::endGame();
   TNetworkManager::sendLocalResults(61000);
-  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Client 0"}));
+  EXPECT_EQ(Screen(true), (std::vector<std::string>{"Third 0", "Client 0", "Host 0"}));
   Receive(1, "#50000 0 0 50000 0 0");
   Receive(3, "#60000 0 0 60000 0 0");
 

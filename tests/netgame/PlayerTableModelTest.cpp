@@ -100,13 +100,15 @@ constexpr uint32_t kHost = 1;
 //           the joiner after all), and then
 //   X       on the host, the time a join let in has to come runs out for every one let in: the host's
 //           frames run, or its race start's wait for the stations looks again
-//   I       a client falls silent, its connection still up (its program stalled; the session carries
-//           its keep-alives, so nobody hears it fail): nothing more comes from it. The station knows
-//           it from now on as the world does (each step says what the station under test would say)
+//   I       a client racing, its race loaded as the host has heard, falls silent, its connection still
+//           up (its program stalled; the session carries its keep-alives, so nobody hears it fail):
+//           nothing more comes from it. The station knows it from now on as the world does (each step
+//           says what the station under test would say)
 //   C       the session's clock moves on by the bound of a station's silence in a race, the others
-//           sending their pods' motion meanwhile: its frames run. X moves it on too, by as much. A
-//           station whose race runs takes every silent station still in it (not stopped) as failed;
-//           the host takes it out of the session too, and every other station hears it fail
+//           sending their pods' motion meanwhile: its frames run. X moves it on too, by as much. The
+//           host, its race running, takes every silent station still in it (not stopped) as failed and
+//           takes it out of the session, and every other station hears it fail; a client judges only
+//           the host, which never falls silent here
 //   Q       the sequence ends with this station still there
 // (Z, a client's race start once it has heard the deal, is the world's own and reaches no run.)
 // Inside a wait, a step comes once afterSent messages of the call have gone out. What a station says
@@ -203,7 +205,8 @@ constexpr const char* kFlood = "a station's flags taken past the bound of its en
 constexpr const char* kEndedInItsFrame =
     "a race ended by a script inside its frame's events, the next race's deal and events waiting";
 constexpr const char* kDeathAfterTheWait = "a death heard after the station's results wait, its results screen showing";
-constexpr const char* kSilentTakenAsFailed = "a station silent in the race taken as failed ";
+constexpr const char* kSilentTakenAsFailed = "a station silent in the race taken as failed by the host";
+constexpr const char* kStillLoadingTakenAsFailed = "a station still loading its track taken as failed by the host";
 
 // The host's messages of each of its race starts, to whom (0 for all).
 using Deals = std::vector<std::vector<std::pair<uint32_t, std::string>>>;
@@ -281,6 +284,8 @@ class World {
     // will not start, a later deal taken first; failedRace: the last race whose start failed here;
     // ranOut: the race whose results wait ran out here, until its next race start.
     int race = 0, failedRace = 0, ranOut = 0;
+    // The session's time that has passed since its race began to run here.
+    uint64_t runMs = 0;
     std::vector<int> nextRaces, satOut;
     // The deal being heard and the last of its messages heard (-1: none); the race started before
     // its deal's end, its wait having run out with no number of that deal (0: none).
@@ -551,6 +556,7 @@ class World {
     Add(station, {'D'});
     v.inCall = false;
     v.phase = kRacing;
+    v.runMs = 0;
     // (A client may quit in the race's first frame, its script ending the race as the frame applies
     // the deaths heard in the "go" wait: more often with the next race's deal held.)
     // (Drawn apart, so that a sequence's other draws stay those of a client that races on.)
@@ -698,15 +704,19 @@ class World {
     silent_ = station;
     for (uint32_t to : present_) Event(to, {'I', station}, 0);
   }
-  // The session's clock moves on past the bound of silence at a station whose race runs: it takes
-  // each silent station still in its race as failed, and the host takes it out of the session.
+  // The session's clock moves on past the bound of silence at a station whose race runs: the host
+  // takes each silent station still in its race as failed and takes it out of the session, which every
+  // other station hears; a client judges only the host, which never falls silent here.
+  // One whose race the host has not heard loaded ("?") is waited for up to the bound of a track's
+  // loading, from the start of the host's race.
   void TimePasses(uint32_t station) {
     View& v = views_[station];
+    v.runMs += kNetSilenceMs;
     for (uint32_t s : v.silent) {
-      if (!InRace(station, s) || v.stopped[v.race].count(s)) continue;
+      if (station != kHost || !InRace(station, s) || v.stopped[v.race].count(s)) continue;
+      if (!v.ready[v.race].count(s) && v.runMs < kNetLoadingMs) continue;
       v.left.insert(s);
-      if (station == kHost)
-        for (uint32_t to : Others(kHost)) Event(to, {'F', s}, Delay());
+      for (uint32_t to : Others(kHost)) Event(to, {'F', s}, Delay());
     }
     Progress(station);
   }
@@ -717,7 +727,12 @@ class World {
     const int roll = Pick(0, 99);
     // (Drawn apart, so that a sequence's other draws stay those of a world where nobody falls silent.)
     const int silence = std::uniform_int_distribution<int>(1, 1000)(silenceRng_);
-    if (client && !silent_ && views_[client].phase == kRacing && silence <= 3) return FallSilent(client);
+    // It falls silent racing, once the host has heard that its race is loaded ("?"): a station still
+    // loading has a bound of its own.
+    const View& hosting = views_[kHost];
+    if (client && !silent_ && views_[client].phase == kRacing && hosting.race == views_[client].race &&
+        hosting.ready.count(hosting.race) && hosting.ready.at(hosting.race).count(client) && silence <= 3)
+      return FallSilent(client);
     // A station whose race runs lets time pass: often once a station is silent, now and then
     // whoever is there. (Not the host while a join let in is on its way: its time would run out, which
     // X is for.)
@@ -1074,6 +1089,8 @@ class StationRun {
   bool running_ = false;
   // The stations fallen silent; on the host, those it took out of the session.
   std::set<uint32_t> silent_, dropped_;
+  // The session's time its race began to run.
+  uint64_t runFrom_ = 0;
 };
 
 class TModelLink : public TFakeNetLink {
@@ -1241,18 +1258,21 @@ void StationRun::TimePasses(uint64_t ms) {
   if (inCall_) return;
   // The silent stations still in the race running here: taken as failed, as lost ones are.
   std::set<uint32_t> failed;
-  if (running_)
+  if (running_ && self_ == kHost)
     for (const auto& [s, player] : dealOf_)
-      if (silent_.count(s) && !stopped_[race_].count(s)) failed.insert(s);
+      if (silent_.count(s) && !stopped_[race_].count(s) &&
+          (gNetPlayers[player - 1].status >= 6 || link->clock - runFrom_ >= kNetLoadingMs))
+        failed.insert(s);
   for (uint32_t s : failed) {
-    gOrders[kSilentTakenAsFailed + std::string(self_ == kHost ? "by the host" : "by a client")]++;
+    gOrders[kSilentTakenAsFailed]++;
+    if (gNetPlayers[dealOf_[s] - 1].status < 6) gOrders[kStillLoadingTakenAsFailed]++;
     lostExpected_.insert(dealOf_[s]);
     left_.insert(s);
     dealOf_.erase(s);
   }
   TNetworkManager::update();
   for (uint32_t s : present)
-    if (s != self_ && NetStationHasLeft(s) != (failed.count(s) > 0))
+    if (s != self_ && gNetMembership.HasLeft(s) != (failed.count(s) > 0))
       Fail("station " + std::to_string(s) + (failed.count(s) ? ", silent in the race, was not taken as failed"
                                                                  : " was taken as failed, not silent in the race"));
   if (self_ == kHost) dropped_.insert(failed.begin(), failed.end());
@@ -1667,6 +1687,7 @@ std::string StationRun::Go() {
       Blocking(index, [] { TNetworkManager::readyToPlay(0); });
       if (index == steps_.size()) break;  // it left while it waited
       running_ = true;
+      runFrom_ = static_cast<TModelLink*>(gNetSessionHandler->link)->clock;
       // (Its first frame may end it.)
       if (index + 1 < steps_.size() && steps_[index + 1].kind == 'O') {
         ++index;
@@ -1784,8 +1805,7 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
         kHeldPastTheBuffer + std::string("while racing the race before"), std::string(kResultsAfterTheWait),
         std::string(kStartRanOut), std::string(kSatOut) + "its race start running out", kJoinBeforeTheDeal,
         kNeverCame + std::string("in the host's room"), kNeverCame + std::string("as the host's race start waited for it"),
-        kFlood, kEndedInItsFrame, kDeathAfterTheWait, kSilentTakenAsFailed + std::string("by the host"),
-        kSilentTakenAsFailed + std::string("by a client"),
+        kFlood, kEndedInItsFrame, kDeathAfterTheWait, kSilentTakenAsFailed, kStillLoadingTakenAsFailed,
         "a join refused before the host's deal", "a join refused in the host's room"})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
 }

@@ -81,7 +81,7 @@ std::vector<MessageCase> MessageCases() {
          return gNetStations[4] == 7 && std::string(r.name) == "Zoe" && r.team == 1 && r.startPos == 6 && r.status == 1;
        }},
       {"game state", "!42", true, [](TNetSessionHandler& h) { return h.gameState == 42 && h.gameStateReceived == 1; }},
-      {"emergency quit", "$", true, [](TNetSessionHandler& h) { return h.emergencyQuit == 1; }},
+      {"emergency quit", "$", true, [](TNetSessionHandler&) { return gNetMembership.Ended() == TNetGameEnd::kHostLeft; }},
       {"ready to start", ">", false,
        [](TNetSessionHandler& h) { return h.readyToStart == 1 && gNetPlayers[2].status == 5; }, true},
       {"ready to play", "?", false,
@@ -171,7 +171,7 @@ TEST_F(SessionMessages, PeerBytesOutOfBoundsChangeNothing) {
   handler->ReceiveMessages(kHost, sizeof unterminated, unterminated);
   handler->ReceiveMessages(kHost, 0, unterminated);
   handler->ReceiveMessages(kHost, 5, nullptr);
-  EXPECT_EQ(handler->emergencyQuit, 0);
+  EXPECT_EQ(gNetMembership.Ended(), TNetGameEnd::kNone);
 }
 
 TEST_F(SessionMessages, DesignsReachTheHostOnlyAndNamesAreBounded) {

@@ -1,14 +1,16 @@
 -- The network game's first screen: host a LAN game or join one found on the LAN. The network
 -- starts when the screen first opens and stops when the player goes back to the main menu. A
--- client whose host left comes back here with ServerDropped set, and is told so.
+-- client whose game ended (its host left, it was dropped, or its connection was lost) comes back
+-- here with ServerDropped set, and is told why.
 MultiMenu = {}
 
 function MultiMenu.Init(self)
   if GetGlobalVariable("ServerDropped") == 1 then
-    -- The network was shut down when the host was lost.
+    -- The network was shut down when the game ended; why stays said until it starts again.
     SetGlobalVariable("ServerDropped", 0)
     SetGlobalVariable("NetworkOn", 0)
-    self.notice = "THE HOST HAS LEFT THE GAME"
+    self.notice = NetGameEndText(GetGlobalVariable("NetGameEnd"))
+    SetGlobalVariable("NetGameEnd", 0)
   end
   if GetGlobalVariable("NetworkOn") ~= 1 then
     initNetwork()

@@ -24,7 +24,7 @@ function MultiResultsMenu.Update(self)
     rank = rank + 1
     found = getNextResult()
   end
-  if isGameMaster() ~= 1 and mustLeaveNetGame() == 1 then ShowNotice("THE HOST HAS LEFT THE GAME") end
+  if mustLeaveNetGame() == 1 then ShowNotice(NetGameEndText(GetGlobalVariable("NetGameEnd"))) end
   Menu.Draw(self.menu, 120, 420)
   local line, key = Menu.Step(self.menu)
   if line ~= nil and key == "enter" and line.act == "room" and mustLeaveNetGame() ~= 1 then

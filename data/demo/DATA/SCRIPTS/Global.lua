@@ -234,6 +234,13 @@ function Entry.Text(owner, line)
   return line.label .. value
 end
 
+-- What a player whose network game ended is told, by the NetGameEnd the game set.
+local kNetGameEnds = {"THE HOST HAS LEFT THE GAME", "CONNECTION LOST: THE HOST DOES NOT ANSWER",
+                      "CONNECTION LOST: NO ANSWER FOR 15 S", "CONNECTION LOST: THE TRACK TOOK OVER 90 S TO LOAD"}
+function NetGameEndText(code)
+  return kNetGameEnds[code] or kNetGameEnds[1]
+end
+
 -- Leaves the network game and stops the network: the host ends its game for every station (its
 -- clients are told), a client leaves the host's session.
 function LeaveNetwork()
