@@ -1,4 +1,5 @@
 // The network script functions as the menus' scripts call them, before and after initNetwork.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,10 @@ TEST_F(NetworkScripts, TheNetworksRequestsReachTheRacesEntitiesOnTheWindowThread
   gNetLocalPlayer = 1;
   // The race is loaded: the frame applies what the network heard for it.
   gNetRaceHooks.raceLoaded = [] { return gTEntityManager != nullptr; };
+  {
+    std::lock_guard lock(gNetTablesLock);
+    gNetStations[2] = 2;  // station 2 races as player 3: it speaks for that pod
+  }
   gNetSessionHandler->ReceiveMessages(2, 3, reinterpret_cast<const uint8_t*>("+\x03"));
   EXPECT_EQ(pod->dead, 1) << "nothing changes on the network's thread";
   TNetworkManager::update();
