@@ -1,5 +1,8 @@
 #include "sfx/TSFX_Shadow.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/DebugLog.h"
 #include "core/PlainName.h"
 #include "gfx/Atomic.h"
@@ -65,6 +68,7 @@ TSFX_Shadow::TSFX_Shadow(const char* model, gfx::World* source, float, float, fl
     gShadowTexture = gColourRaster ? gfx::Texture::Create(gColourRaster) : nullptr;
     if (gShadowTexture) gShadowTexture->filter = gfx::TextureFilter::Linear;
   }
+  std::fill(std::begin(vertexCache), std::end(vertexCache), -1);
   if (!pod || !pod->clump || !pod->clump->GetFrame()) enabled = 0;
 }
 
@@ -143,18 +147,11 @@ void TSFX_Shadow::Project(gfx::Atomic* projection) {
   gfx::World* collision = gTrack && gTrack->collisionWorld ? gTrack->collisionWorld : sourceWorld;
   for (int i = 0; i < kVertices && collision; ++i) {
     const gfx::V3d end = light + (out[i] - light) * 5.0f;
-    float nearest = 2.0f;
-    gfx::V3d normal{};
-    collision->ForAllLineIntersections(light, end, [&](const gfx::WorldLineHit& hit) {
-      if (hit.fraction < nearest) {
-        nearest = hit.fraction;
-        normal = hit.triangle.normal;
-      }
-      return true;
-    });
-    if (nearest <= 1.0f) {
-      const gfx::V3d point = light + (end - light) * nearest;
-      normal = gfx::Normalize(normal);
+    gfx::WorldLineHit hit;
+    // Each vertex tries the triangle it met last first: the pod moves little in a frame.
+    if (collision->NearestLineIntersection(light, end, hit, &vertexCache[i])) {
+      const gfx::V3d point = light + (end - light) * hit.fraction;
+      gfx::V3d normal = gfx::Normalize(hit.triangle.normal);
       if (gfx::Dot(normal, light - point) < 0) normal = -normal;
       out[i] = point + normal * 0.1f;
       continue;

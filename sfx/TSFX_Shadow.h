@@ -41,6 +41,8 @@ class TSFX_Shadow : public TSFX {
   gfx::Light* ambient = nullptr;
   int32_t firstUpdate = 1;
   int32_t fullyProjected = 1;
+  // For each vertex, the track triangle it hit last (-1 for none), tried first at the next projection.
+  int32_t vertexCache[kVertices];
 
   // The texture every shadow draws into in turn, with its depth raster.
   static gfx::Texture* SharedTexture();

@@ -209,24 +209,37 @@ void World::Render() {
 
 void World::GeometryChanged() { collision_.reset(); }
 
+WorldLineHit World::LineHit(int32_t sector, int32_t triangle, float fraction) const {
+  WorldSector* s = sectors_[static_cast<size_t>(sector)];
+  const Triangle& t = s->triangles[static_cast<size_t>(triangle)];
+  WorldLineHit hit;
+  hit.sector = s;
+  hit.fraction = fraction;
+  for (int k = 0; k < 3; ++k) hit.triangle.vertices[k] = &s->vertices[t.vertex[k]];
+  hit.triangle.point = *hit.triangle.vertices[0];
+  hit.triangle.normal = Normalize(Cross(*hit.triangle.vertices[1] - *hit.triangle.vertices[0],
+                                        *hit.triangle.vertices[2] - *hit.triangle.vertices[0]));
+  hit.triangle.index = triangle;
+  hit.material = t.material < materials_.size() ? materials_[t.material] : nullptr;
+  return hit;
+}
+
 void World::ForAllLineIntersections(V3d start, V3d end, const std::function<bool(const WorldLineHit&)>& callback) {
   if (!collision_) collision_ = std::make_unique<WorldCollision>(*this);
-  std::vector<WorldCollision::Hit> hits;
+  // The list of hits is kept from query to query; a query made from the callback takes a new one.
+  std::vector<WorldCollision::Hit> hits = std::move(queryHits_);
   collision_->Query(start, end - start, hits);
-  for (const WorldCollision::Hit& h : hits) {
-    WorldSector* s = sectors_[static_cast<size_t>(h.sector)];
-    const Triangle& t = s->triangles[static_cast<size_t>(h.triangle)];
-    WorldLineHit hit;
-    hit.sector = s;
-    hit.fraction = h.fraction;
-    for (int k = 0; k < 3; ++k) hit.triangle.vertices[k] = &s->vertices[t.vertex[k]];
-    hit.triangle.point = *hit.triangle.vertices[0];
-    hit.triangle.normal = Normalize(Cross(*hit.triangle.vertices[1] - *hit.triangle.vertices[0],
-                                          *hit.triangle.vertices[2] - *hit.triangle.vertices[0]));
-    hit.triangle.index = h.triangle;
-    hit.material = t.material < materials_.size() ? materials_[t.material] : nullptr;
-    if (!callback(hit)) return;
-  }
+  for (const WorldCollision::Hit& h : hits)
+    if (!callback(LineHit(h.sector, h.triangle, h.fraction))) break;
+  queryHits_ = std::move(hits);
+}
+
+bool World::NearestLineIntersection(V3d start, V3d end, WorldLineHit& nearest, int32_t* hint) {
+  if (!collision_) collision_ = std::make_unique<WorldCollision>(*this);
+  WorldCollision::Hit h;
+  if (!collision_->Nearest(start, end - start, h, hint)) return false;
+  nearest = LineHit(h.sector, h.triangle, h.fraction);
+  return true;
 }
 
 }  // namespace gfx

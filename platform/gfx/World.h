@@ -15,6 +15,7 @@ class Clump;
 class Light;
 class Material;
 class WorldCollision;
+struct WorldCollisionHit;
 
 // One triangle met by a line query. The vertices point into the sector's (or geometry's)
 // vertex array; point is the first of them; index is the triangle's number in its sector.
@@ -104,6 +105,11 @@ class World : public Extensible {
   // meets (either face), nearest first, until the callback returns false. Uses a bounding-volume
   // tree built on the first query after the geometry changed.
   void ForAllLineIntersections(V3d start, V3d end, const std::function<bool(const WorldLineHit&)>& callback);
+  // The triangle of the static geometry that the line from start to end meets first (either
+  // face); false when it meets none. Cheaper than the walk above when only the nearest counts,
+  // and cheaper still with a hint: the number of the triangle met by a query before (-1 for none),
+  // tried first and given back as the one met now.
+  bool NearestLineIntersection(V3d start, V3d end, WorldLineHit& nearest, int32_t* hint = nullptr);
   // Drops the query tree, for callers that changed sector vertices.
   void GeometryChanged();
 
@@ -111,6 +117,7 @@ class World : public Extensible {
   World();
   ~World();
   void ClearSectors();
+  WorldLineHit LineHit(int32_t sector, int32_t triangle, float fraction) const;
 
   BBox box_;
   V3d origin_;
@@ -124,6 +131,7 @@ class World : public Extensible {
   const WorldSector* viewSector_ = nullptr;
   SectorRenderCallback sectorRender_ = DefaultSectorRenderCallback;
   std::unique_ptr<WorldCollision> collision_;
+  std::vector<WorldCollisionHit> queryHits_;  // kept from query to query
 };
 
 }  // namespace gfx

@@ -93,4 +93,84 @@ void WorldCollision::Query(V3d start, V3d delta, std::vector<Hit>& hits) const {
   std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.fraction < b.fraction; });
 }
 
+namespace {
+
+// A segment start + t * delta, 0 <= t <= reach, with what its box tests need ready.
+struct Segment {
+  Segment(V3d s, V3d d) : start(s), inverse{1 / d.x, 1 / d.y, 1 / d.z}, flat{d.x == 0, d.y == 0, d.z == 0} {}
+  V3d start, inverse;
+  bool flat[3];
+};
+
+// Where the segment enters the box before reach; false when it misses it there.
+bool EntersBox(const BBox& box, const Segment& segment, float reach, float& entry) {
+  float t0 = 0, t1 = reach;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float s = AxisValue(segment.start, axis);
+    const float lo = AxisValue(box.inf, axis), hi = AxisValue(box.sup, axis);
+    if (segment.flat[axis]) {
+      if (s < lo || s > hi) return false;
+      continue;
+    }
+    const float inverse = AxisValue(segment.inverse, axis);
+    float a = (lo - s) * inverse, b = (hi - s) * inverse;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  entry = t0;
+  return true;
+}
+
+}  // namespace
+
+bool WorldCollision::Closer(int32_t index, V3d start, V3d delta, Hit& nearest, int32_t& found) const {
+  const Tri& t = tris_[static_cast<size_t>(index)];
+  float f;
+  if (!IntersectLineTriangle(start, delta, t.c0, t.c1, t.c2, 1e-20f, f) || f < 0 || f > nearest.fraction) return false;
+  if (found >= 0 && f >= nearest.fraction) return false;
+  nearest = {f, t.sector, t.triangle};
+  found = index;
+  return true;
+}
+
+bool WorldCollision::Nearest(V3d start, V3d delta, Hit& nearest, int32_t* hint) const {
+  if (nodes_.empty() || IsZero(delta)) return false;
+  nearest.fraction = 1;  // the fraction of the segment still worth walking
+  int32_t found = -1;
+  // The triangle the caller met last time is most often met again: with its hit first, only
+  // what lies nearer is walked.
+  if (hint && *hint >= 0 && static_cast<size_t>(*hint) < tris_.size()) Closer(*hint, start, delta, nearest, found);
+  struct Pending {
+    int32_t node;
+    float entry;
+  };
+  Pending stack[128];
+  int depth = 0;
+  float entry = 0;
+  const Segment segment(start, delta);
+  if (EntersBox(nodes_[0].box, segment, nearest.fraction, entry)) stack[depth++] = {0, entry};
+  while (depth > 0) {
+    const Pending p = stack[--depth];
+    if (p.entry > nearest.fraction) continue;
+    const Node& n = nodes_[static_cast<size_t>(p.node)];
+    if (n.count > 0) {
+      for (int32_t i = n.first; i < n.first + n.count; ++i) Closer(i, start, delta, nearest, found);
+      continue;
+    }
+    // The nearer child is walked first, so that its hits cut the farther one short.
+    const int32_t children[2] = {p.node + 1, n.first};
+    Pending in[2];
+    int entered = 0;
+    for (int32_t child : children)
+      if (EntersBox(nodes_[static_cast<size_t>(child)].box, segment, nearest.fraction, entry))
+        in[entered++] = {child, entry};
+    if (entered == 2 && in[0].entry < in[1].entry) std::swap(in[0], in[1]);
+    for (int k = 0; k < entered; ++k) stack[depth++] = in[k];
+  }
+  if (hint) *hint = found;
+  return found >= 0;
+}
+
 }  // namespace gfx

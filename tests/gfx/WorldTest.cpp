@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "gfx/Atomic.h"
 #include "gfx/Camera.h"
@@ -116,6 +117,40 @@ TEST_F(Worlds, AWrittenWorldAnswersLineQueriesLikeItsTriangles) {
       for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], expected[k], 1e-5f);
     }
   }
+}
+
+// Lines asking for their first triangle, as a shadow's rays do frame after frame: right with no
+// hint, with the hint the query before gave back, and with a hint that names the farthest
+// triangle the line meets, which the query must see past.
+TEST_F(Worlds, NearestLineQueriesFindTheFirstTriangleWhateverTheirHints) {
+  KitPtr<World> w(modelwriter::BuildWorld(spec, 50));
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> across(-2, 22), height(-4, 4), spread(-6, 6);
+  int seenPast = 0;
+  for (int line = 0; line < 600; ++line) {
+    // Steep lines from above, as a shadow's; long, nearly level ones over the bumps, which meet
+    // several triangles.
+    const bool steep = line % 2;
+    const V3d start{across(random), across(random), steep ? 4.0f : height(random) / 2};
+    const V3d end = start + (steep ? V3d{spread(random), spread(random), -8 + spread(random)}
+                                   : V3d{3 * spread(random), 3 * spread(random), spread(random) / 3});
+    const std::vector<float> expected = Scan(spec, start, end);
+    gfx::WorldLineHit hit;
+    int32_t farthest = -1;
+    ASSERT_EQ(w->NearestLineIntersection(end, start, hit, &farthest), !expected.empty());
+    if (expected.size() > 1) ++seenPast;
+    int32_t hint = -1;  // none, then the one the first query gave back, then the farthest
+    for (int round = 0; round < 3; ++round) {
+      if (round == 2) hint = farthest;
+      SCOPED_TRACE(::testing::Message() << "line " << line << " round " << round << " hint " << hint);
+      ASSERT_EQ(w->NearestLineIntersection(start, end, hit, &hint), !expected.empty());
+      EXPECT_EQ(hint >= 0, !expected.empty());
+      if (!expected.empty()) {
+        EXPECT_NEAR(hit.fraction, expected.front(), 1e-5f);
+      }
+    }
+  }
+  EXPECT_GT(seenPast, 20);  // lines that meet the terrain more than once
 }
 
 TEST_F(Worlds, HitsCarryTheirTriangleSectorAndMaterial) {
