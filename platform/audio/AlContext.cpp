@@ -148,28 +148,48 @@ uint32_t Context::RenderOnDemand(uint32_t milliseconds) {
   return ended;
 }
 
+// The game places its listener every frame, most often where it was: only what changed goes to
+// the library, and the voices hear of a move or a new roll-off only then.
 void Context::SetListener(const ListenerParams& params) {
+  const bool all = !listenerSent_;
+  const ListenerParams sent = listener_;
   listener_ = params;
+  listenerSent_ = true;
   ALfloat v[3];
-  ToAl(params.position, v);
-  alListenerfv(AL_POSITION, v);
-  ToAl(params.velocity, v);
-  alListenerfv(AL_VELOCITY, v);
-  ALfloat orientation[6];
-  ToAl(params.front, orientation);
-  ToAl(params.top, orientation + 3);
-  alListenerfv(AL_ORIENTATION, orientation);
+  const bool moved = all || !SameVector(sent.position, params.position);
+  if (moved) {
+    ToAl(params.position, v);
+    alListenerfv(AL_POSITION, v);
+  }
+  if (all || !SameVector(sent.velocity, params.velocity)) {
+    ToAl(params.velocity, v);
+    alListenerfv(AL_VELOCITY, v);
+  }
+  if (all || !SameVector(sent.front, params.front) || !SameVector(sent.top, params.top)) {
+    ALfloat orientation[6];
+    ToAl(params.front, orientation);
+    ToAl(params.top, orientation + 3);
+    alListenerfv(AL_ORIENTATION, orientation);
+  }
   // The distance factor is metres per unit: it only changes how fast sound travels in units.
-  alSpeedOfSound(kSpeedOfSound / std::max(params.distanceFactor, 1e-6f));
-  alDopplerFactor(std::max(params.dopplerFactor, 0.0f));
-  for (VoiceBuffer* buffer : playing_) buffer->ApplyListener();
+  if (all || sent.distanceFactor != params.distanceFactor)
+    alSpeedOfSound(kSpeedOfSound / std::max(params.distanceFactor, 1e-6f));
+  if (all || sent.dopplerFactor != params.dopplerFactor) alDopplerFactor(std::max(params.dopplerFactor, 0.0f));
+  const bool rolloff = all || sent.rolloffFactor != params.rolloffFactor;
+  if (moved || rolloff)
+    for (VoiceBuffer* buffer : playing_) buffer->ApplyListener(rolloff);
 }
 
 void Context::SetListenerGain(float gain) { alListenerf(AL_GAIN, gain); }
 
+// The game commits its room with its listener every frame: the effect is built again only when
+// the room changed.
 void Context::SetReverb(const ReverbProperties& reverb) {
+  const bool same = reverbSent_ && reverb.environment == reverb_.environment && reverb.volume == reverb_.volume &&
+                    reverb.decayTime == reverb_.decayTime && reverb.damping == reverb_.damping;
   reverb_ = reverb;
-  if (!slot_) return;
+  if (!slot_ || same) return;
+  reverbSent_ = true;
   const EFXEAXREVERBPROPERTIES& p = kEnvironments[std::min(reverb.environment, kEnvironmentCount - 1)];
   alEffectf(effect_, AL_EAXREVERB_DENSITY, p.flDensity);
   alEffectf(effect_, AL_EAXREVERB_DIFFUSION, p.flDiffusion);

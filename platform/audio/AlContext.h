@@ -64,6 +64,7 @@ class Context {
   ALuint slot_ = 0, effect_ = 0;
   ListenerParams listener_;
   ReverbProperties reverb_;
+  bool listenerSent_ = false, reverbSent_ = false;  // the library holds listener_ and reverb_
   std::vector<VoiceBuffer*> playing_;
   std::vector<VoiceBuffer*> pass_;  // a buffer that finishes leaves playing_ while a pass walks it
   std::vector<float> mix_;  // what a render on demand mixes, dropped
@@ -74,6 +75,8 @@ class Context {
 
 // Gain of a level in hundredths of a decibel.
 float LevelToGain(int32_t hundredthsDb);
+
+inline bool SameVector(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // Converts a left-handed vector (z forward) to OpenAL's right-handed one.
 inline void ToAl(const Vector3& v, ALfloat out[3]) {

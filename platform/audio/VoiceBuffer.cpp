@@ -190,7 +190,7 @@ Result VoiceBuffer::Play(uint32_t flags) {
   }
   if (Is3D()) {
     if (context_->HasReverb()) alGenFilters(1, &filter_);
-    Apply3D();
+    Apply3D(nullptr);
     ApplySend();
   } else {
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -405,29 +405,47 @@ Result VoiceBuffer::SetNotificationPositions(uint32_t count, const uint32_t* off
 
 // --- 3D and reverb -----------------------------------------------------------------------------
 
-void VoiceBuffer::Apply3D() {
+// A moving voice changes its position and velocity frame after frame and little else: only what
+// changed goes to the library.
+void VoiceBuffer::Apply3D(const Buffer3DParams* sent) {
   if (!source_) return;
   const Buffer3DParams& p = params3D_;
   ALfloat v[3];
+  const bool all = !sent;
+  const bool mode = all || sent->mode != p.mode;
   const bool relative = p.mode != kMode3DNormal;
-  alSourcei(source_, AL_SOURCE_RELATIVE, relative ? AL_TRUE : AL_FALSE);
-  ToAl(p.mode == kMode3DDisabled ? Vector3{} : p.position, v);
-  alSourcefv(source_, AL_POSITION, v);
-  ToAl(p.mode == kMode3DDisabled ? Vector3{} : p.velocity, v);
-  alSourcefv(source_, AL_VELOCITY, v);
-  ToAl(p.coneOrientation, v);
-  alSourcefv(source_, AL_DIRECTION, v);
-  alSourcef(source_, AL_CONE_INNER_ANGLE, static_cast<float>(std::min<uint32_t>(p.insideConeAngle, 360)));
-  alSourcef(source_, AL_CONE_OUTER_ANGLE, static_cast<float>(std::min<uint32_t>(p.outsideConeAngle, 360)));
-  alSourcef(source_, AL_CONE_OUTER_GAIN, LevelToGain(p.coneOutsideVolume));
-  alSourcef(source_, AL_REFERENCE_DISTANCE, p.minDistance);
-  alSourcef(source_, AL_MAX_DISTANCE, p.maxDistance);
-  ApplyListener();
+  if (mode) alSourcei(source_, AL_SOURCE_RELATIVE, relative ? AL_TRUE : AL_FALSE);
+  if (mode || !SameVector(sent->position, p.position)) {
+    ToAl(p.mode == kMode3DDisabled ? Vector3{} : p.position, v);
+    alSourcefv(source_, AL_POSITION, v);
+  }
+  if (mode || !SameVector(sent->velocity, p.velocity)) {
+    ToAl(p.mode == kMode3DDisabled ? Vector3{} : p.velocity, v);
+    alSourcefv(source_, AL_VELOCITY, v);
+  }
+  if (all || !SameVector(sent->coneOrientation, p.coneOrientation)) {
+    ToAl(p.coneOrientation, v);
+    alSourcefv(source_, AL_DIRECTION, v);
+  }
+  if (all || sent->insideConeAngle != p.insideConeAngle)
+    alSourcef(source_, AL_CONE_INNER_ANGLE, static_cast<float>(std::min<uint32_t>(p.insideConeAngle, 360)));
+  if (all || sent->outsideConeAngle != p.outsideConeAngle)
+    alSourcef(source_, AL_CONE_OUTER_ANGLE, static_cast<float>(std::min<uint32_t>(p.outsideConeAngle, 360)));
+  if (all || sent->coneOutsideVolume != p.coneOutsideVolume)
+    alSourcef(source_, AL_CONE_OUTER_GAIN, LevelToGain(p.coneOutsideVolume));
+  if (all || sent->minDistance != p.minDistance) alSourcef(source_, AL_REFERENCE_DISTANCE, p.minDistance);
+  if (all || sent->maxDistance != p.maxDistance) alSourcef(source_, AL_MAX_DISTANCE, p.maxDistance);
+  // The gain mutes a voice beyond its maximum distance from the listener.
+  if (all) {
+    ApplyListener(true);
+  } else if (mode || !SameVector(sent->position, p.position) || sent->maxDistance != p.maxDistance) {
+    ApplyListener(false);
+  }
 }
 
-void VoiceBuffer::ApplyListener() {
+void VoiceBuffer::ApplyListener(bool rolloff) {
   if (!source_ || !Is3D()) return;
-  alSourcef(source_, AL_ROLLOFF_FACTOR, context_->GetListener().rolloffFactor);
+  if (rolloff) alSourcef(source_, AL_ROLLOFF_FACTOR, context_->GetListener().rolloffFactor);
   ApplyGain();
 }
 
@@ -444,8 +462,9 @@ Result VoiceBuffer::SetAllParameters(const Buffer3DParams& params) {
   if (params.minDistance <= 0 || params.maxDistance <= 0 || params.mode > kMode3DDisabled) return kErrInvalidParam;
   std::lock_guard lock(AlMutex());
   context_->MakeCurrent();
+  const Buffer3DParams sent = params3D_;
   params3D_ = params;
-  Apply3D();
+  Apply3D(&sent);
   return kOk;
 }
 

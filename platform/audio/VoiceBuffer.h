@@ -52,8 +52,9 @@ class VoiceBuffer final : public Buffer, public Buffer3D, public Notify, public 
   // Called by the feeder with AlMutex held and the context current; true when the buffer has just
   // played to its end.
   bool Pump();
-  // Re-applies listener-dependent settings (roll-off, muting beyond the maximum distance).
-  void ApplyListener();
+  // Re-applies listener-dependent settings: muting beyond the maximum distance, and the roll-off
+  // when it changed.
+  void ApplyListener(bool rolloff);
 
  private:
   struct Chunk {
@@ -63,7 +64,8 @@ class VoiceBuffer final : public Buffer, public Buffer3D, public Notify, public 
   bool Is3D() const { return (flags_ & kBufferCtrl3D) != 0; }
   uint32_t CursorLocked();
   void ApplyGain();
-  void Apply3D();
+  // Sends the 3D settings to the voice: all of them, or those that differ from what was sent.
+  void Apply3D(const Buffer3DParams* sent);
   void ApplySend();
   bool QueueChunk();
   void FillQueue();
