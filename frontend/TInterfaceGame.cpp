@@ -141,9 +141,9 @@ void TInterfaceGame::ShowShadowed(const gfx::Font2d* textFont, const char* text,
   const float offset = ShadowOffset(height);
   gfx::V2d shadow{anchor->x + offset, anchor->y - offset};
   Paint(*brush, {0, 0, 0, colour.alpha});
-  gfx::Font2dShow(textFont, text, height, &shadow, brush);
+  texts.Show(textFont, text, height, &shadow, brush);
   Paint(*brush, colour);
-  gfx::Font2dShow(textFont, text, height, anchor, brush);
+  texts.Show(textFont, text, height, anchor, brush);
 }
 
 void TInterfaceGame::FlowShadowed(const gfx::Font2d* textFont, const char* text, float height, const float box[4],
@@ -151,9 +151,9 @@ void TInterfaceGame::FlowShadowed(const gfx::Font2d* textFont, const char* text,
   const float offset = ShadowOffset(height);
   const float shadow[4] = {box[0] + offset, box[1] - offset, box[2], box[3]};
   Paint(*brush, {0, 0, 0, colour.alpha});
-  gfx::Font2dFlowString(textFont, text, height, shadow, 1, brush);
+  texts.FlowString(textFont, text, height, shadow, 1, brush);
   Paint(*brush, colour);
-  gfx::Font2dFlowString(textFont, text, height, box, 1, brush);
+  texts.FlowString(textFont, text, height, box, 1, brush);
 }
 
 int TInterfaceGame::Display() {
@@ -173,6 +173,7 @@ int TInterfaceGame::Display() {
   if (shownSlotCount > 0 && !DisplayNum()) ok = 0;
   if (drawPodName && !DisplayPodName()) ok = 0;
   DisplayRespawn();
+  texts.Flush();
   previousPod = pod;
   podChanged = 0;
   return ok;
@@ -217,6 +218,7 @@ int TInterfaceGame::DrawTextAt(const char* text, float size, gfx::Rgba colour, f
   // The debug texts keep their places from the top left corner, lines of a block together.
   gfx::V2d anchor{Size(x), clipBox[3] - Size(y)};
   Show(text, size, colour, &anchor);
+  texts.Flush();
   return 1;
 }
 

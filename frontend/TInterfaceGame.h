@@ -6,6 +6,7 @@
 #include "core/Timer.h"
 #include "frontend/TDisplayAnchors.h"
 #include "frontend/TInterfaceGamePulse.h"
+#include "gfx/Font2d.h"
 #include "gfx/Vector.h"
 #include "render/VirtualScreen.h"
 
@@ -194,6 +195,8 @@ class TInterfaceGame {
   gfx::Font2d* font = nullptr;
   TNameKey fontKey;
   gfx::Brush2d* brush = nullptr;
+  // The display's texts and their dark copies, drawn in one draw a font at the end of the display.
+  gfx::Font2dBatch texts;
   float margin = 32.0f;
   float clipBox[4] = {};  // x, y, W, H of the 2D device at creation
   // Places the display's 3D items as its texts while the race draws them.

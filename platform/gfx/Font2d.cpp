@@ -117,7 +117,7 @@ void AddGlyph(const Font2d& font, int cell, float left, float bottom, float widt
   for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
 }
 
-// The glyph quads of the strings' lines as one draw.
+// A line of a string, at its bottom left.
 struct Line {
   const char* text;
   size_t length;
@@ -126,30 +126,48 @@ struct Line {
 
 Font2dDrawnTextWatch gDrawnTextWatch;
 
-bool DrawLines(const Font2d& font, const std::vector<Line>& lines, float height, const Brush2d& brush) {
+// The glyph quads of the lines, added to the vertices and indices. False outside a camera update.
+bool AddLines(const Font2d& font, const Line* lines, size_t count, float height, const Brush2d& brush,
+              std::vector<Vertex>& vertices, std::vector<uint32_t>& indices) {
   if (!CurrentCamera()) return false;
   if (gDrawnTextWatch)
-    for (const Line& line : lines) gDrawnTextWatch(std::string_view(line.text, line.length), line.at, height);
+    for (size_t k = 0; k < count; ++k) gDrawnTextWatch(std::string_view(lines[k].text, lines[k].length), lines[k].at, height);
   const float advance = height * static_cast<float>(font.cellWidth) / static_cast<float>(font.cellHeight);
-  std::vector<Vertex> vertices;
-  std::vector<uint32_t> indices;
-  for (const Line& line : lines)
+  for (size_t k = 0; k < count; ++k) {
+    const Line& line = lines[k];
     for (size_t i = 0; i < line.length; ++i) {
       const int cell = CellOf(font, line.text[i]);
       if (cell >= 0 && line.text[i] != ' ')
         AddGlyph(font, cell, line.at.x + advance * static_cast<float>(i), line.at.y, advance, height, brush, vertices,
                  indices);
     }
-  if (indices.empty()) return true;
-  DrawBatch batch;
-  batch.screenSpace = true;
-  batch.texture = font.picture;
-  batch.vertices = vertices.data();
-  batch.vertexCount = static_cast<int>(vertices.size());
-  batch.indices = indices.data();
-  batch.indexCount = static_cast<int>(indices.size());
-  Draw(batch);
+  }
   return true;
+}
+
+// The lines of a string flowed in a box, as Font2dFlowString tells.
+void FlowLines(const Font2d& font, const char* text, float height, const float box[4], int justification,
+               std::vector<Line>& lines) {
+  const float advance = Font2dStringWidth(&font, "x", height);
+  const auto perLine = static_cast<size_t>(box[2] / advance);
+  float top = box[1] + box[3];
+  for (const char* rest = text; *rest && perLine > 0;) {
+    while (*rest == ' ') ++rest;
+    size_t length = std::strlen(rest);
+    if (length > perLine) {
+      // Break at the last blank that fits; a word longer than the line is cut.
+      size_t cut = perLine;
+      while (cut > 0 && rest[cut] != ' ') --cut;
+      length = cut > 0 ? cut : perLine;
+    }
+    while (length > 0 && rest[length - 1] == ' ') --length;
+    const float width = advance * static_cast<float>(length);
+    const float spare = box[2] - width;
+    const float x = box[0] + (justification == 1 ? spare / 2 : justification == 2 ? spare : 0);
+    top -= height;
+    if (length > 0) lines.push_back({rest, length, {x, top}});
+    rest += length;
+  }
 }
 
 }  // namespace
@@ -210,37 +228,54 @@ float Font2dStringWidth(const Font2d* font, const char* text, float height) {
 }
 
 bool Font2dShow(const Font2d* font, const char* text, float height, V2d* anchor, const Brush2d* brush) {
-  if (!font || !text || !anchor || !brush) return false;
-  if (!DrawLines(*font, {{text, std::strlen(text), *anchor}}, height, *brush)) return false;
-  anchor->x += Font2dStringWidth(font, text, height);
-  return true;
+  Font2dBatch batch;
+  const bool shown = batch.Show(font, text, height, anchor, brush);
+  batch.Flush();
+  return shown;
 }
 
 bool Font2dFlowString(const Font2d* font, const char* text, float height, const float box[4], int justification,
                       const Brush2d* brush) {
+  Font2dBatch batch;
+  const bool shown = batch.FlowString(font, text, height, box, justification, brush);
+  batch.Flush();
+  return shown;
+}
+
+bool Font2dBatch::Show(const Font2d* font, const char* text, float height, V2d* anchor, const Brush2d* brush) {
+  if (!font || !text || !anchor || !brush) return false;
+  if (font != font_) Flush();
+  font_ = font;
+  const Line line{text, std::strlen(text), *anchor};
+  if (!AddLines(*font, &line, 1, height, *brush, vertices_, indices_)) return false;
+  anchor->x += Font2dStringWidth(font, text, height);
+  return true;
+}
+
+bool Font2dBatch::FlowString(const Font2d* font, const char* text, float height, const float box[4],
+                             int justification, const Brush2d* brush) {
   if (!font || !text || !box || !brush || height <= 0) return false;
-  const float advance = Font2dStringWidth(font, "x", height);
-  const auto perLine = static_cast<size_t>(box[2] / advance);
+  if (font != font_) Flush();
+  font_ = font;
   std::vector<Line> lines;
-  float top = box[1] + box[3];
-  for (const char* rest = text; *rest && perLine > 0;) {
-    while (*rest == ' ') ++rest;
-    size_t length = std::strlen(rest);
-    if (length > perLine) {
-      // Break at the last blank that fits; a word longer than the line is cut.
-      size_t cut = perLine;
-      while (cut > 0 && rest[cut] != ' ') --cut;
-      length = cut > 0 ? cut : perLine;
-    }
-    while (length > 0 && rest[length - 1] == ' ') --length;
-    const float width = advance * static_cast<float>(length);
-    const float spare = box[2] - width;
-    const float x = box[0] + (justification == 1 ? spare / 2 : justification == 2 ? spare : 0);
-    top -= height;
-    if (length > 0) lines.push_back({rest, length, {x, top}});
-    rest += length;
+  FlowLines(*font, text, height, box, justification, lines);
+  return AddLines(*font, lines.data(), lines.size(), height, *brush, vertices_, indices_);
+}
+
+void Font2dBatch::Flush() {
+  if (font_ && !indices_.empty() && CurrentCamera()) {
+    DrawBatch batch;
+    batch.screenSpace = true;
+    batch.texture = font_->picture;
+    batch.vertices = vertices_.data();
+    batch.vertexCount = static_cast<int>(vertices_.size());
+    batch.indices = indices_.data();
+    batch.indexCount = static_cast<int>(indices_.size());
+    Draw(batch);
   }
-  return DrawLines(*font, lines, height, *brush);
+  vertices_.clear();
+  indices_.clear();
+  font_ = nullptr;
 }
 
 }  // namespace gfx

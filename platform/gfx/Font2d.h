@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "gfx/Toolkit2d.h"
 #include "gfx/Vector.h"
@@ -36,5 +37,21 @@ void Font2dSetDrawnTextWatch(Font2dDrawnTextWatch watch);
 // `height` apart from the box's top down; justification 0 left, 1 centre, 2 right.
 bool Font2dFlowString(const Font2d* font, const char* text, float height, const float box[4], int justification,
                       const Brush2d* brush);
+
+// Texts gathered to go out in one draw a font: what is shown in the same font, one string after
+// the other, is drawn in the order shown at Flush, or when a string in another font comes. The
+// calls are Font2dShow's and Font2dFlowString's, inside a camera update.
+class Font2dBatch {
+ public:
+  bool Show(const Font2d* font, const char* text, float height, V2d* anchor, const Brush2d* brush);
+  bool FlowString(const Font2d* font, const char* text, float height, const float box[4], int justification,
+                  const Brush2d* brush);
+  void Flush();
+
+ private:
+  const Font2d* font_ = nullptr;
+  std::vector<Vertex> vertices_;
+  std::vector<uint32_t> indices_;
+};
 
 }  // namespace gfx

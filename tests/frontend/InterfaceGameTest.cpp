@@ -89,19 +89,20 @@ class InterfaceGameTest : public GlyphScreenFixture {
     }
     return texts;
   }
+  // The display draws its strings in one draw a font, each over its dark copy: a string ends
+  // where the glyphs' colour changes.
   std::vector<Drawn> TakeDraws() {
     std::vector<Drawn> texts;
     constexpr int kColumns = 16;
     constexpr int kRows = (gfx::kCharsetLast - gfx::kCharsetFirst + kColumns) / kColumns;
-    for (const std::vector<gfx::Vertex>& v : TakeVertices()) {
-      Drawn drawn{"", v[0].x, v[0].y, v[3].y - v[0].y, v[0].color.alpha, v[0].color};
+    for (const std::vector<gfx::Vertex>& v : TakeVertices())
       for (size_t i = 0; i < v.size(); i += 4) {
+        if (i == 0 || !(v[i].color == v[i - 4].color))
+          texts.push_back({"", v[i].x, v[i].y, v[i + 3].y - v[i].y, v[i].color.alpha, v[i].color});
         const int cell = static_cast<int>(std::lround(v[i + 3].u * kColumns)) +
                          kColumns * static_cast<int>(std::lround(v[i + 3].v * kRows));
-        drawn.glyphs += static_cast<char>(gfx::kCharsetFirst + cell);
+        texts.back().glyphs += static_cast<char>(gfx::kCharsetFirst + cell);
       }
-      texts.push_back(drawn);
-    }
     return texts;
   }
   std::vector<std::string> TakeGlyphs() {
@@ -191,6 +192,15 @@ TEST_F(InterfaceGameTest, TheSpeedAndItsUnitStayInTheirFieldAtAnySpeed) {
   }
   delete body;
   pod.phyObject = nullptr;
+}
+
+TEST_F(InterfaceGameTest, TheTextsAndTheirDarkCopiesGoOutInOneDraw) {
+  pod.rank = 3;
+  display->drawPercent = 1;
+  display->percent = 42;
+  ASSERT_EQ(Fade(404, 0, 1000, 0), 1);
+  ASSERT_EQ(display->Display(), 1);
+  EXPECT_EQ(TakeVertices().size(), 1u);
 }
 
 TEST_F(InterfaceGameTest, SwitchesAndLimitsChooseWhatIsDrawn) {

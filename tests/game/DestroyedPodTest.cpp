@@ -31,11 +31,12 @@
 namespace {
 
 // What the screen shows of one word: each time the display draws it, the colour of each copy in
-// the order drawn (a dark copy first, under the word itself). The drawn-text watch names the text
-// just before the back end draws its letters.
+// the order drawn (a dark copy first, under the word itself). The drawn-text watch tells where
+// each copy's first letter stands; the display's draw that follows holds the letters of its texts,
+// the copy's first among them there.
 struct WordWatch {
   std::string word;
-  bool next = false;  // the next draw is the word's letters
+  std::vector<gfx::V2d> at;  // the copies shown and not yet drawn
   std::vector<gfx::Rgba> copies;
 };
 WordWatch gWord;
@@ -44,8 +45,13 @@ class WordDevice : public gametest::ForwardingDevice {
  public:
   WordDevice() : ForwardingDevice(gfx::null::CreateNullDevice()) {}
   void Draw(const gfx::DrawBatch& batch) override {
-    if (gWord.next && batch.vertexCount > 0) gWord.copies.push_back(batch.vertices[0].color);
-    gWord.next = false;
+    for (const gfx::V2d& at : gWord.at)
+      for (int i = 0; i + 3 < batch.vertexCount; i += 4)
+        if (batch.vertices[i].x == at.x && batch.vertices[i].y == at.y) {
+          gWord.copies.push_back(batch.vertices[i].color);
+          break;
+        }
+    if (batch.vertexCount > 0) gWord.at.clear();
     ForwardingDevice::Draw(batch);
   }
 };
@@ -291,8 +297,10 @@ TEST_F(DestroyedPod, APodThatDroveThroughTheOpenGateIsNotHurtWhenItCloses) {
 // of itself, so that it reads on the sky, the road and the grass alike, stays for about two
 // seconds, and then fades and is gone.
 TEST_F(DestroyedPod, ThePlayerReadsDestroyedBrightForAboutTwoSecondsAndThenItIsGone) {
-  gWord = {"DESTROYED", false, {}};
-  gfx::Font2dSetDrawnTextWatch([](std::string_view text, gfx::V2d, float) { gWord.next = text == gWord.word; });
+  gWord = {"DESTROYED", {}, {}};
+  gfx::Font2dSetDrawnTextWatch([](std::string_view text, gfx::V2d at, float) {
+    if (text == gWord.word) gWord.at.push_back(at);
+  });
   deviceFactory = [] { return std::unique_ptr<gfx::Device>(std::make_unique<WordDevice>()); };
   StartRace("DrawInterfaceGame 1\n");
   Go();
