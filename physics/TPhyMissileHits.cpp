@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "render/CosTable.h"
@@ -93,7 +94,8 @@ int TPhyMissile::FindStaticHit(const float dir[3], float length) {
   if (!trackTester) {
     // Without the track's collision world the whole environment is searched. The owner is left
     // out too: a missile leaves from inside its launcher and would stop there at once.
-    std::vector<const phys::Body*> exclude(parts.begin(), parts.end());
+    thread_local std::vector<const phys::Body*> exclude;  // kept from query to query
+    exclude.assign(parts.begin(), parts.end());
     if (TPhyObject* ownerBody = owner && gTPhyRaceLink ? gTPhyRaceLink->GetPhysicalObject(owner) : nullptr)
       exclude.insert(exclude.end(), ownerBody->parts.begin(), ownerBody->parts.end());
     if (!environment->CastRay(start, direction, length, exclude, &hit)) return 0;
@@ -109,9 +111,10 @@ int TPhyMissile::FindStaticHit(const float dir[3], float length) {
     return 1;
   }
   // Off the track: the objects that ask to be tested by missiles, the nearest first.
-  std::vector<TPhyMissileCandidate> objects;
+  // Kept from query to query: a flying missile asks every frame.
+  thread_local std::vector<TPhyMissileCandidate> objects;
   gTPhyMissileLink->GetCandidates(TPhyMissileList::Objects, &objects);
-  const std::vector<const phys::Body*> exclude(parts.begin(), parts.end());
+  const std::span<const phys::Body* const> exclude(parts.data(), parts.size());
   float nearest = 1e20f;
   for (const TPhyMissileCandidate& object : objects) {
     TPhyObject* body = object.body;
@@ -163,7 +166,7 @@ TEntity* TPhyMissile::SweepHitTest() {
     const float c[3] = {centre.x, centre.y, centre.z};
     return Accept(RaySphere(c, radius, previousPosition, dir, length), collided, best);
   };
-  std::vector<TPhyMissileCandidate> candidates;
+  thread_local std::vector<TPhyMissileCandidate> candidates;  // kept from frame to frame
   gTPhyMissileLink->GetCandidates(TPhyMissileList::Pods, &candidates);
   for (const TPhyMissileCandidate& pod : candidates)
     if (pod.entity != owner && pod.active && sphereTest(pod.position, hitRange)) result = pod.entity;
@@ -207,7 +210,7 @@ TEntity* TPhyMissile::MineHitTest() {
     if (d2 > range2) d2 = 0;
     return Accept(d2, collided, best);
   };
-  std::vector<TPhyMissileCandidate> candidates;
+  thread_local std::vector<TPhyMissileCandidate> candidates;  // kept from frame to frame
   gTPhyMissileLink->GetCandidates(TPhyMissileList::Pods, &candidates);
   for (const TPhyMissileCandidate& pod : candidates)
     if (!pod.dead && !pod.invisible && near(pod.position)) result = pod.entity;

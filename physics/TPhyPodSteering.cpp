@@ -2,6 +2,7 @@
 // toward a direction through the pod's pose followers.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "render/CosTable.h"
 #include "phys/Body.h"
@@ -64,7 +65,7 @@ uint8_t TPhyPod::ProbeObstacles(float length, float angle, float* distance, floa
         probe.normal = {result.normal.x, result.normal.y, result.normal.z};
       }
     } else {
-      const std::vector<const phys::Body*> own(parts.begin(), parts.end());
+      const std::span<const phys::Body* const> own(parts.data(), parts.size());
       phys::RayHit hit;
       if (environment->CastRay(pose.position, d, length, own, &hit)) {
         const auto* record = static_cast<const TPhyPartRecord*>(hit.body->ClientData());
