@@ -11,6 +11,7 @@
 
 #include "core/AppState.h"
 #include "core/DebugLog.h"
+#include "core/InputSettings.h"
 #include "core/PlayerNotices.h"
 #include "core/VideoSettings.h"
 #include "os/Path.h"
@@ -30,6 +31,7 @@ struct TConfigKey {
 std::vector<TConfigKey> ConfigKeys() {
   std::vector<TConfigKey> keys = {{"DeviceSelected", &gDeviceSelected}, {"VideoModeSelected", &gVideoModeSelected}};
   for (const TVideoSettingKey& key : VideoSettingKeys()) keys.push_back({key.name, key.value});
+  keys.push_back({"StickDeadZone", &gStickDeadZone});
   return keys;
 }
 
@@ -38,10 +40,15 @@ int32_t* FindKey(const std::vector<TConfigKey>& keys, const std::string& token) 
     if (token == key.name) return key.value;
   return nullptr;
 }
+
+void ResetSettings() {
+  ResetVideoSettings();
+  gStickDeadZone = kDefaultStickDeadZone;
+}
 }  // namespace
 
 int ReadConfigIni() {
-  ResetVideoSettings();
+  ResetSettings();
   std::error_code ignored;
   const bool own = !gPlayerConfigIni.empty() && std::filesystem::is_regular_file(gPlayerConfigIni, ignored);
   std::ifstream in(own ? gPlayerConfigIni : os::ResolvePath(".\\config.ini"));
@@ -61,11 +68,12 @@ int ReadConfigIni() {
       // saved mode is not used.
       DebugPrintf("ERROR in ReadConfigIni(): unknown word '%s' in config.ini, the default video mode is used",
                   token.c_str());
-      ResetVideoSettings();
+      ResetSettings();
       return 0;
     }
   }
   ClampVideoSettings();
+  gStickDeadZone = std::clamp(gStickDeadZone, 0, kMaxStickDeadZone);
   return 1;
 }
 
@@ -83,7 +91,8 @@ int WriteConfigIni() {
     made = out.is_open();
     out << "# The game's display settings, written by its VIDEO screen.\n"
            "# Display: 0 a window, 1 full screen on the desktop, 2 full screen in the mode ModeWidth x ModeHeight.\n"
-           "# FrameCap 0 caps at the display's refresh rate; RenderScale is a percentage, 50 to 100.\n";
+           "# FrameCap 0 caps at the display's refresh rate; RenderScale is a percentage, 50 to 100.\n"
+           "# StickDeadZone: how far a joystick's stick may rest off centre, in percent, 0 to 60.\n";
     for (const TConfigKey& key : ConfigKeys()) out << key.name << ' ' << *key.value << '\n';
     out.close();
     if (out && os::ReplaceFile(written, gPlayerConfigIni)) return 1;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "ai/AiServices.h"
@@ -165,10 +166,36 @@ void RaceStart() {
 // The pods wait on the grid while the countdown runs.
 bool CountdownOver() { return !gTGameMode || !gTGameMode->countdownActive; }
 
+constexpr int32_t kPauseKey = 37, kMenuEsc = 24;
+constexpr char kPausePopup[] = "PopupInGame";
+
+// The pause key (Escape, a pad's Start) acts once each time it goes down: it opens the race's pause
+// menu, which freezes the race while it is open (but for a network race), and closes it again.
+// Held on across either, it waits to be let go, and Escape's repeats do not reach the menu, so
+// that the pause neither closes nor opens again by itself.
+bool gPauseKeyArmed = true;
+
+void PauseKey() {
+  if (!ControlActive(kPauseKey)) {
+    gPauseKeyArmed = true;
+    return;
+  }
+  const bool pauseOpen = PopupOpen() && std::strcmp(gTInterfaceMenu->popupName, kPausePopup) == 0;
+  if (!gPauseKeyArmed) {
+    if (pauseOpen) gTInput->ReleaseControl(kMenuEsc);
+    return;
+  }
+  gPauseKeyArmed = false;
+  if (!pauseOpen) {
+    StartPopup(kPausePopup, 1);
+  } else {
+    gTInterfaceMenu->popupRunning = 0;
+    gTInterfaceMenu->popupCode = 0;
+  }
+}
+
 void RaceFrame() {
-  // The pause key opens the race's pause menu, which freezes the race while it is open, but for a
-  // network race.
-  if (ControlActive(37)) StartPopup("PopupInGame", 1);
+  PauseKey();
   if (gTInterfaceMenu) gTInterfaceMenu->UpdatePopup();
   // In a race that runs on under the open popup, the keys the popup read drive nothing: the local
   // pods coast on without controls.

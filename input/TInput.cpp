@@ -1,6 +1,7 @@
 #include "input/TInput.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/SaturatedCast.h"
 
@@ -25,6 +26,13 @@ uint16_t TInput::GetControl(int32_t control) const {
 
 bool TInput::ControlHeld(int16_t control) const { return GetControl(control) != 0; }
 
+bool TInput::AnyHeld() const {
+  auto repeating = [](const std::unique_ptr<TControlBinding>& b) { return b && b->repeatCounter != 0; };
+  return std::any_of(std::begin(controls), std::end(controls), [&](const TControl& c) {
+    return c.value != 0 || repeating(c.primary) || repeating(c.secondary);
+  });
+}
+
 void TInput::Update() {
   PollDevices();
   const int32_t dt = updateClock.Elapsed();
@@ -43,11 +51,14 @@ void TInput::Update() {
 
 uint16_t TInput::ApplyBinding(int32_t control, TControlBinding& b, bool secondary, int32_t dt, int16_t step) {
   int32_t raw = 0;
+  // The alternatives are read whatever the source says: a pad's d-pad steers fully while its
+  // stick rests a little off centre.
   if (b.entries[0] != kSourceNone) {
     raw = GetBindingValue(control, 0, secondary);
-    if (raw == 0 && b.entries[3] != kSourceNone) raw = GetBindingValue(control, 3, secondary);
-    if (raw == 0 && b.entries[4] != kSourceNone) raw = GetBindingValue(control, 4, secondary);
+    for (int entry : {3, 4})
+      if (b.entries[entry] != kSourceNone) raw = std::max<int32_t>(raw, GetBindingValue(control, entry, secondary));
   }
+  if (!b.analog && raw < kAxisPressThreshold) raw = 0;
   for (int entry : {1, 2})
     if (b.entries[entry] != -1 && !ControlHeld(b.entries[entry])) raw = 0;
   for (int entry : {5, 6})

@@ -17,8 +17,12 @@ enum : int16_t {
   kSourceLeftTrigger = -6,   // Z towards positive: a pad's left trigger
   kSourceRightTrigger = -7,  // Rz towards positive: a pad's right trigger
 };
-// Whether a code reads an axis (and makes an analog binding).
+// Whether a code reads an axis.
 constexpr bool IsAxisSource(int32_t code) { return code >= kSourceRightTrigger && code <= kSourceLeft; }
+// An axis direction reads 0 to 256: a control that is only on or off (the menus' keys, a button's
+// action bound to a stick) takes it as pressed from half way, so that a stick resting off centre
+// or brushed in passing presses nothing.
+constexpr int32_t kAxisPressThreshold = 128;
 
 // One way of reading a control.
 struct TControlBinding {
@@ -56,6 +60,9 @@ class TInput {
   void ReleaseControl(int32_t control);
   // The value of a control; 0 for an index outside the table.
   uint16_t GetControl(int32_t control) const;
+  // Whether any control is held as of the last update, also one that repeats like a key between
+  // its pulses.
+  bool AnyHeld() const;
 
   TControl controls[kControlCount];
   TStopwatch updateClock;  // paused and resumed with the game

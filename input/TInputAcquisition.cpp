@@ -132,18 +132,21 @@ int32_t TInputPC::AcqiereKey(int32_t typeFilter, int32_t mode, int32_t* device, 
       }
     }
     if (inputLib->GetDeviceType(i) != kDeviceJoystick) continue;
-    const int32_t x = inputLib->GetAxisX(i), y = inputLib->GetAxisY(i), z = inputLib->GetAxisZ(i);
+    // Only a stick or trigger pushed half way is taken: one resting off centre is no choice.
+    auto pushed = [](int32_t v) { return 2 * std::abs(v) >= kAxisPressThreshold ? v : 0; };
+    const int32_t x = pushed(inputLib->GetAxisX(i)), y = pushed(inputLib->GetAxisY(i)),
+                  z = pushed(inputLib->GetAxisZ(i));
     if (std::abs(x) > 0 || std::abs(y) > 0 || std::abs(z) > 0)
       DebugPrintf("v0=%d - v1=%d - v2=%d", std::abs(x), std::abs(y), std::abs(z));
     if (std::abs(x) > std::abs(y)) return found(i, kKindAxisX, 0, x <= 0 ? 1 : 0);
     if (std::abs(y) > std::abs(x)) return found(i, kKindAxisY, 0, y <= 0 ? 1 : 0);
-    const int32_t rx = inputLib->GetAxisRx(i), ry = inputLib->GetAxisRy(i);
+    const int32_t rx = pushed(inputLib->GetAxisRx(i)), ry = pushed(inputLib->GetAxisRy(i)), rz = pushed(inputLib->GetAxisRz(i));
     if (std::abs(rx) > std::abs(ry)) return found(i, kKindAxisRx, 0, rx <= 0 ? 1 : 0);
     if (std::abs(ry) > std::abs(rx)) return found(i, kKindAxisRy, 0, ry <= 0 ? 1 : 0);
     // A pad's triggers rest at the centre of the range; a raw joystick's Z may rest anywhere.
     if (inputLib->IsPad(i)) {
-      if (z > 0 && z >= inputLib->GetAxisRz(i)) return found(i, kKindAxisZ, 0, 0);
-      if (inputLib->GetAxisRz(i) > 0) return found(i, kKindAxisRz, 0, 0);
+      if (z > 0 && z >= rz) return found(i, kKindAxisZ, 0, 0);
+      if (rz > 0) return found(i, kKindAxisRz, 0, 0);
     }
     if (mode != kModeButtons) continue;
     for (int32_t p = 0; p < inputLib->GetPOVCount(i); ++p) {

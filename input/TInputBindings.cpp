@@ -130,7 +130,9 @@ int32_t TInputPC::SetControl(int32_t control, int32_t key, int32_t keyboard, int
   if (joystick >= 0 && joystickCode != -1) {
     TControlBinding& b = Allocated(c.secondary);
     BuildBinding(b, control, joystick, joystickCode);
-    b.analog = IsAxisSource(joystickCode) ? 1 : 0;
+    // A stick steers by how far it is pushed; for a control that repeats like a key (the menus')
+    // it is a key pressed from half way.
+    b.analog = IsAxisSource(joystickCode) && !b.autoRepeat ? 1 : 0;
     if (inputLib && inputLib->IsPad(joystick)) b.entries[3] = static_cast<int16_t>(PadAlternative(joystickCode));
   }
   return 1;

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "core/DebugLog.h"
+#include "core/InputSettings.h"
+#include "input/InputEvents.h"
 #include "input/lib/CInputEx.h"
 
 TInputPC* gTInput = nullptr;
@@ -135,7 +137,9 @@ TInputConfig* TInputPC::AddJoystick(int32_t i) {
   DebugPrintf("Joystick '%d' created !", joystickCount_);
   DebugPrintf(inputLib->SetAxisRange(i, -128, 128) ? "Initialisation range succed." : "Initialisation range failed !");
   inputLib->SetAutoCenter(i, !inputLib->HasForceFeedback(i));
-  if (!inputLib->SetDeadZone(i, 100)) DebugPrintf("Initialisation DeadZone failed !");
+  // The player's dead zone (hundredths of a percent here): SDL adds none, and a stick that rests
+  // off centre would steer the pod and walk the menus by itself.
+  if (!inputLib->SetDeadZone(i, gStickDeadZone * 100)) DebugPrintf("Initialisation DeadZone failed !");
   const input::Guid* product = nullptr;
   const input::Guid* instance = nullptr;
   const char* name = nullptr;
@@ -177,6 +181,8 @@ bool TInputPC::IsPollable(int32_t device) const {
 
 void TInputPC::PollDevices() {
   if (!inputLib) return;
+  // The keyboard is read as it stands now, with the keys tapped since the last poll.
+  input::LatchKeys();
   if (keyboardDevice >= 0) AddPluggedDevices();
   if (keyboardDevice >= 0) inputLib->UpdateDevice(keyboardDevice);
   if (joystickDevice >= 0) inputLib->UpdateDevice(joystickDevice);

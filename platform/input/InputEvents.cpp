@@ -12,6 +12,9 @@ namespace input {
 
 namespace {
 std::array<uint8_t, 256> gKeys{};
+// Keys gone down since the last latch, and those gone down before it, which count until the next.
+std::array<uint8_t, 256> gKeysPressed{};
+std::array<uint8_t, 256> gKeysTapped{};
 MouseState gMouse;
 // Buttons gone down since the last latch, so that a click quicker than a frame is seen.
 std::array<uint8_t, 5> gPressed{};
@@ -32,8 +35,10 @@ void ProcessEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (const uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode))
+      if (const uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode)) {
         gKeys[code] = event.type == SDL_KEYDOWN ? 1 : 0;
+        if (event.type == SDL_KEYDOWN) gKeysPressed[code] = 1;
+      }
       break;
     case SDL_MOUSEMOTION:
       gMouse.x = event.motion.x;
@@ -61,12 +66,19 @@ void ProcessEvent(const SDL_Event& event) {
 
 void ReleaseAllKeys() {
   gKeys.fill(0);
+  gKeysPressed.fill(0);
+  gKeysTapped.fill(0);
   gMouse.buttons.fill(0);
   gMouse.frameButtons.fill(0);
   gPressed.fill(0);
 }
 
-const std::array<uint8_t, 256>& KeyStates() { return gKeys; }
+bool KeyDown(uint8_t code) { return gKeys[code] | gKeysTapped[code]; }
+
+void LatchKeys() {
+  gKeysTapped = gKeysPressed;
+  gKeysPressed.fill(0);
+}
 
 const MouseState& CurrentMouse() { return gMouse; }
 

@@ -15,8 +15,11 @@ void ProcessEvent(const SDL_Event& event);
 // Releases every key and mouse button (also done when the window loses the focus).
 void ReleaseAllKeys();
 
-// Key state by key code: non-zero while held.
-const std::array<uint8_t, 256>& KeyStates();
+// Key state by key code: non-zero while held, and until the next latch for a key that went down
+// before the last latch, however soon it went up.
+bool KeyDown(uint8_t code);
+// Once a frame, before the keys are read: a key tapped quicker than a frame counts for that frame.
+void LatchKeys();
 
 struct MouseState {
   int32_t x = 0, y = 0;           // position in the window

@@ -44,7 +44,7 @@ class Keyboard : public StateDevice {
   }
 
  protected:
-  uint32_t Sample(size_t object) override { return KeyStates()[objects_[object].offset]; }
+  uint32_t Sample(size_t object) override { return KeyDown(static_cast<uint8_t>(objects_[object].offset)) ? 1 : 0; }
 };
 
 class Mouse : public StateDevice {

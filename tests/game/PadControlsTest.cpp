@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "core/GameState.h"
@@ -113,12 +114,16 @@ class PadControls : public Windowed<Game> {
     ADD_FAILURE() << "no line " << text << " on " << Screen();
     return 1;
   }
-  // Walks the menu to the line with the keyboard's arrows and chooses it with Enter.
-  void ChooseWithKeys(const std::string& text) {
+  // Walks the menu to the line with the keyboard's arrows.
+  void MoveToLine(const std::string& text) {
     const int target = LineOf(text);
     for (int at = static_cast<int>(EvalNumber(MenuScreenObject() + ".menu.chosen")); at != target;
          at += at < target ? 1 : -1)
       TapKey(at < target ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
+  }
+  // The same, and chooses the line with Enter.
+  void ChooseWithKeys(const std::string& text) {
+    MoveToLine(text);
     TapKey(SDL_SCANCODE_RETURN);
     Frames(2);
   }
@@ -265,6 +270,129 @@ TEST_F(PadControls, KeysBoundOnTheControlsScreenDriveThePodAlsoAfterARestartUnti
   Frames(1);
   EXPECT_EQ(gTInput->GetControl(kAccelerate), 255);
   Key(SDL_SCANCODE_UP, false);
+}
+
+// Worn and cheap sticks rest off centre: up to about 15 % they press nothing, in the menus, in
+// the race or on the CONTROLS screen, while the keyboard and the d-pad work as ever. Pushed
+// further, a stick steers beyond its dead zone and works the menus from half way.
+TEST_F(PadControls, AStickRestingOffCentrePressesNothingAndWorksFromItsThresholds) {
+  constexpr int kMenuUp = 20, kMenuDown = 21, kMenuRight = 23, kSteerLeft = 2, kSteerRight = 3;
+  PlugPad();
+  auto stick = [&](double x, double y) {
+    SDL_JoystickSetVirtualAxis(pad_.handle, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(x * 32767));
+    SDL_JoystickSetVirtualAxis(pad_.handle, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(y * 32767));
+  };
+  stick(0.15, -0.15);
+  StartGame();
+  const std::string chosen = MenuScreenObject() + ".menu.chosen";
+  static constexpr double kRests[][2] = {{0.03, 0.03}, {-0.05, 0.05}, {0.10, -0.10}, {-0.15, -0.15}, {0.15, 0.15}};
+  for (const auto& rest : kRests) {
+    SCOPED_TRACE(testing::Message() << "stick resting at " << rest[0] << ", " << rest[1]);
+    stick(rest[0], rest[1]);
+    Frames(30);
+    EXPECT_EQ(EvalNumber(chosen), 1) << "the cursor stays on PLAY";
+    TapKey(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(EvalNumber(chosen), 2) << "the keyboard's Down moves it";
+    TapKey(SDL_SCANCODE_UP);
+    EXPECT_EQ(EvalNumber(chosen), 1) << "and its Up";
+    TapButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(EvalNumber(chosen), 2) << "so does the d-pad";
+    TapButton(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    EXPECT_EQ(EvalNumber(chosen), 1);
+  }
+
+  // A key rebound with the stick resting off centre: the acquisition waits for the button.
+  stick(-0.15, 0.12);
+  ChooseWithKeys("OPTIONS");
+  ChooseWithKeys("CONTROLS");
+  ASSERT_EQ(Screen(), "menu_controls");
+  MoveToLine("ACCELERATE");
+  TapKey(SDL_SCANCODE_RIGHT);
+  TapKey(SDL_SCANCODE_RETURN);
+  Frames(10);
+  EXPECT_EQ(EvalNumber("IsInAcqMode()"), 1) << "the resting stick is not taken";
+  TapButton(SDL_CONTROLLER_BUTTON_Y);
+  EXPECT_EQ(EvalText("GetConfigControl(GetPlayerConfigIndex(0), 7)"), "Y");
+
+  StartRaceAlone();
+  for (const auto& rest : kRests) {
+    SCOPED_TRACE(testing::Message() << "stick resting at " << rest[0] << ", " << rest[1]);
+    stick(rest[0], rest[1]);
+    Frames(5);
+    EXPECT_EQ(gTInput->GetControl(kSteerLeft) + gTInput->GetControl(kSteerRight), 0) << "the pod goes straight";
+    SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_PRESSED);
+    Frames(1);
+    EXPECT_EQ(gTInput->GetControl(kSteerRight), 255) << "the d-pad steers fully";
+    SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_RELEASED);
+  }
+  // Pushed to the right: how far steers, and the menus' Right is pressed only from half way.
+  static constexpr struct {
+    double at;
+    bool steers, presses;
+  } kPushes[] = {{0.15, false, false}, {0.35, true, false}, {0.55, true, false}, {0.75, true, true}, {1.0, true, true}};
+  uint16_t last = 0;
+  for (const auto& push : kPushes) {
+    SCOPED_TRACE(testing::Message() << "stick pushed to " << push.at);
+    stick(0, 0);
+    Frames(2);
+    stick(push.at, 0.05);
+    Frames(1);
+    const uint16_t steer = gTInput->GetControl(kSteerRight);
+    EXPECT_EQ(steer > 0, push.steers);
+    EXPECT_GE(steer, last) << "further steers more";
+    last = steer;
+    EXPECT_EQ(gTInput->GetControl(kMenuRight) != 0, push.presses);
+    EXPECT_EQ(gTInput->GetControl(kMenuUp) + gTInput->GetControl(kMenuDown), 0);
+  }
+  EXPECT_EQ(last, 255) << "the whole travel remains beyond the dead zone";
+}
+
+// The pause is left as it was opened, with Escape or with the pad's Start, and a key held on
+// across its opening or its closing neither closes it nor opens it again; a key tapped quicker
+// than a frame counts.
+TEST_F(PadControls, ThePauseKeyOrStartLeavesThePauseAndAHeldKeyActsOnce) {
+  PlugPad();
+  StartGame();
+  StartRaceAlone();
+  auto paused = [] { return gTInterfaceMenu->HasPopup(); };
+  auto start = [&](bool down) {
+    SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_START, down ? SDL_PRESSED : SDL_RELEASED);
+  };
+  const struct {
+    const char* name;
+    std::function<void(bool)> press;
+  } kPauseKeys[] = {{"Escape", [](bool down) { Key(SDL_SCANCODE_ESCAPE, down); }}, {"Start", start}};
+  for (const auto& key : kPauseKeys) {
+    SCOPED_TRACE(key.name);
+    key.press(true);
+    Frames(1);
+    EXPECT_TRUE(paused());
+    Frames(40);  // held on for most of a second
+    EXPECT_TRUE(paused()) << "held on, the key does not close the pause";
+    key.press(false);
+    Frames(2);
+    EXPECT_TRUE(paused());
+    key.press(true);
+    Frames(2);
+    EXPECT_FALSE(paused()) << "pressed again, it leaves the pause";
+    Frames(40);
+    EXPECT_FALSE(paused()) << "held on, the key does not open the pause again";
+    key.press(false);
+    Frames(2);
+    EXPECT_FALSE(paused());
+  }
+  // Opened with Start, left with Escape.
+  TapButton(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_TRUE(paused());
+  TapKey(SDL_SCANCODE_ESCAPE);
+  EXPECT_FALSE(paused());
+  // Escape down and up between two frames opens and closes the pause.
+  for (bool open : {true, false}) {
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Key(SDL_SCANCODE_ESCAPE, false);
+    Frames(2);
+    EXPECT_EQ(paused(), open) << "a tap quicker than a frame counts";
+  }
 }
 
 TEST_F(PadControls, AJoystickWithoutAMappingWorksTheMenusRaw) {

@@ -1,0 +1,3 @@
+#include "core/InputSettings.h"
+
+int32_t gStickDeadZone = kDefaultStickDeadZone;
