@@ -35,6 +35,10 @@ void ClampVideoSettings() {
   v.modeHeight = std::max(v.modeHeight, 0);
   if (v.windowWidth <= 0 || v.windowHeight <= 0) v.windowWidth = v.windowHeight = 0;
   v.vsync = v.vsync != 0 ? 1 : 0;
-  if (v.frameCap != 0) v.frameCap = std::clamp(v.frameCap, TVideoSettings::kFrameCapMin, TVideoSettings::kFrameCapMax);
+  if (v.frameCap < 0) {
+    v.frameCap = TVideoSettings::kFrameCapOff;
+  } else if (v.frameCap != 0) {
+    v.frameCap = std::clamp(v.frameCap, TVideoSettings::kFrameCapMin, TVideoSettings::kFrameCapMax);
+  }
   gRenderScale = std::clamp<int32_t>(gRenderScale, kMinRenderScale, 100);
 }

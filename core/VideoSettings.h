@@ -9,12 +9,13 @@ struct TVideoSettings {
   enum TDisplay : int32_t { kWindow = 0, kDesktopFullScreen = 1, kExclusiveFullScreen = 2 };
   static constexpr int32_t kFrameCapMin = 20;
   static constexpr int32_t kFrameCapMax = 500;
+  static constexpr int32_t kFrameCapOff = -1;  // no cap: as fast as the machine, or the retrace, goes
 
   int32_t display = kWindow;
   int32_t modeWidth = 0, modeHeight = 0;      // the exclusive mode's size
   int32_t windowWidth = 0, windowHeight = 0;  // the window's last client size; 0 when none was kept
   int32_t vsync = 1;                          // wait for the vertical retrace where the driver can
-  int32_t frameCap = 0;                       // pictures a second at most; 0: the display's refresh rate
+  int32_t frameCap = 0;  // pictures a second at most; 0: the display's refresh rate; kFrameCapOff: none
 };
 
 extern TVideoSettings gVideoSettings;

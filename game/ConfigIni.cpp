@@ -1,12 +1,19 @@
 #include "game/ConfigIni.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/AppState.h"
@@ -77,32 +84,128 @@ int ReadConfigIni() {
   return 1;
 }
 
-int WriteConfigIni() {
-  if (gPlayerConfigIni.empty()) return 0;
-  const std::filesystem::path path(gPlayerConfigIni);
+namespace {
+
+std::string ConfigText() {
+  std::ostringstream out;
+  out << "# The game's display settings, written by its VIDEO screen.\n"
+         "# Display: 0 a window, 1 full screen on the desktop, 2 full screen in the mode ModeWidth x ModeHeight.\n"
+         "# FrameCap 0 caps at the display's refresh rate, -1 is no cap; RenderScale is a percentage, 50 to 100.\n"
+         "# StickDeadZone: how far a joystick's stick may rest off centre, in percent, 0 to 60.\n";
+  for (const TConfigKey& key : ConfigKeys()) out << key.name << ' ' << *key.value << '\n';
+  return out.str();
+}
+
+// Writes the text beside the file and renames it over the file; what went wrong, empty when it was
+// written.
+std::string WriteConfigFile(const std::string& file, const std::string& text) {
   errno = 0;
   // A folder that cannot be made (a read-only home) is the cause told, not the file it leaves missing.
-  const int folderError = os::MakePrivateFolders(path.parent_path()) ? 0 : errno;
-  const std::string written = gPlayerConfigIni + ".tmp";
+  const int folderError = os::MakePrivateFolders(std::filesystem::path(file).parent_path()) ? 0 : errno;
+  const std::string written = file + ".tmp";
   errno = 0;
   bool made = false;
   {
     std::ofstream out(written, std::ios::trunc);
     made = out.is_open();
-    out << "# The game's display settings, written by its VIDEO screen.\n"
-           "# Display: 0 a window, 1 full screen on the desktop, 2 full screen in the mode ModeWidth x ModeHeight.\n"
-           "# FrameCap 0 caps at the display's refresh rate; RenderScale is a percentage, 50 to 100.\n"
-           "# StickDeadZone: how far a joystick's stick may rest off centre, in percent, 0 to 60.\n";
-    for (const TConfigKey& key : ConfigKeys()) out << key.name << ' ' << *key.value << '\n';
+    out << text;
     out.close();
-    if (out && os::ReplaceFile(written, gPlayerConfigIni)) return 1;
+    if (out && os::ReplaceFile(written, file)) return {};
   }
   const int error = folderError ? folderError : errno;
-  DebugPrintf("ERROR in WriteConfigIni(): cannot write '%s'", gPlayerConfigIni.c_str());
   // Only a file this write made goes: whatever else stands in its way is not ours to remove.
   if (made) os::RemoveFile(written);
-  // The settings stay in force for this run; the player is told that the next start will not have them.
-  TellPlayer("the video settings could not be saved: cannot write '" + gPlayerConfigIni + "' (" +
-             (error ? std::strerror(error) : "unknown error") + ")");
+  return "cannot write '" + file + "' (" + (error ? std::strerror(error) : "unknown error") + ")";
+}
+
+// The settings stay in force for this run; the player is told that the next start will not have them.
+void TellNotSaved(const std::string& failure) {
+  DebugPrintf("ERROR in WriteConfigIni(): %s", failure.c_str());
+  TellPlayer("the video settings could not be saved: " + failure);
+}
+
+// Writes config.ini on a thread of its own, the latest settings last. The file and its folder are
+// flushed to disk, which may take a disk's while, and F11 or a window's new size comes in the middle
+// of a race.
+class TConfigWriter {
+ public:
+  ~TConfigWriter() { Finish(); }
+
+  void Write(std::string file, std::string text) {
+    std::lock_guard lock(mutex_);
+    pending_ = {std::move(file), std::move(text)};
+    if (running_) return;
+    if (thread_.joinable()) thread_.join();  // done: it only has to end
+    running_ = true;
+    thread_ = std::thread([this] { Run(); });
+  }
+
+  void Finish() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !running_; });
+    lock.unlock();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::vector<std::string> TakeFailures() {
+    if (!failed_.exchange(false)) return {};
+    std::lock_guard lock(mutex_);
+    return std::exchange(failures_, {});
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (pending_) {
+      const auto [file, text] = std::move(*pending_);
+      pending_.reset();
+      lock.unlock();
+      std::string failure = WriteConfigFile(file, text);
+      lock.lock();
+      if (!failure.empty()) {
+        failures_.push_back(std::move(failure));
+        failed_ = true;
+      }
+    }
+    running_ = false;
+    idle_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  std::optional<std::pair<std::string, std::string>> pending_;
+  std::vector<std::string> failures_;
+  std::atomic<bool> failed_{false};
+  bool running_ = false;
+  std::thread thread_;
+};
+
+TConfigWriter& Writer() {
+  static TConfigWriter writer;
+  return writer;
+}
+
+}  // namespace
+
+int WriteConfigIni() {
+  if (gPlayerConfigIni.empty()) return 0;
+  // A write still under way would put older settings over these.
+  FinishConfigIniWrites();
+  const std::string failure = WriteConfigFile(gPlayerConfigIni, ConfigText());
+  if (failure.empty()) return 1;
+  TellNotSaved(failure);
   return 0;
+}
+
+void WriteConfigIniSoon() {
+  if (!gPlayerConfigIni.empty()) Writer().Write(gPlayerConfigIni, ConfigText());
+}
+
+void TellConfigIniFailures() {
+  for (const std::string& failure : Writer().TakeFailures()) TellNotSaved(failure);
+}
+
+void FinishConfigIniWrites() {
+  Writer().Finish();
+  TellConfigIniFailures();
 }

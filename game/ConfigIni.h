@@ -15,3 +15,11 @@ int ReadConfigIni();
 // then renamed over it, so that a crash leaves the old or the new file whole. 0 when the player
 // has no config folder or it cannot be written.
 int WriteConfigIni();
+
+// The same on a thread of its own, for a change made while a race may run (F11, the window's
+// size): nothing waits for the disk. A failure is told at the next TellConfigIniFailures.
+void WriteConfigIniSoon();
+// Tells the player of writes that failed on that thread; once a frame.
+void TellConfigIniFailures();
+// Waits for a write under way, before the program ends.
+void FinishConfigIniWrites();

@@ -9,7 +9,7 @@ constexpr double kRetraceLead = 1.05;
 
 double TFramePacer::FramesPerSecond(int frameCap, int refreshRate, bool vsync, bool unseen) {
   if (frameCap > 0) return frameCap;
-  if (unseen) return 0;
+  if (frameCap < 0 || unseen) return 0;
   const double rate = refreshRate > 0 ? refreshRate : kAssumedRefreshRate;
   return vsync ? rate * kRetraceLead : rate;
 }
@@ -19,10 +19,7 @@ double TFramePacer::StillRate(double framesPerSecond, bool still, Clock::time_po
   return framesPerSecond < kStillFramesPerSecond ? framesPerSecond : kStillFramesPerSecond;
 }
 
-void TFramePacer::PlayerActed(Clock::time_point now) {
-  acted_ = now;
-  if (due_ > now) due_ = now;
-}
+void TFramePacer::PlayerActed(Clock::time_point now) { acted_ = now; }
 
 void TFramePacer::SetRate(double framesPerSecond) {
   period_ = framesPerSecond > 0 ? std::chrono::duration_cast<Clock::duration>(
@@ -30,13 +27,15 @@ void TFramePacer::SetRate(double framesPerSecond) {
                                 : Clock::duration::zero();
 }
 
+// The next frame is due one period, at the rate now in force, after the last one was due: a rate
+// raised from the still rate brings the next frame early, and nothing else does.
 TFramePacer::Clock::duration TFramePacer::Wait(Clock::time_point now) const {
-  if (period_ == Clock::duration::zero() || now >= due_) return Clock::duration::zero();
-  return due_ - now;
+  const Clock::time_point due = lastDue_ + period_;
+  if (period_ == Clock::duration::zero() || now >= due) return Clock::duration::zero();
+  return due - now;
 }
 
 void TFramePacer::FrameBegun(Clock::time_point now) {
-  if (period_ == Clock::duration::zero()) return;
-  due_ += period_;
-  if (due_ + period_ < now || due_ > now + period_) due_ = now + period_;
+  const Clock::time_point due = lastDue_ + period_;
+  lastDue_ = due + period_ < now || due > now + period_ ? now : due;
 }

@@ -14,8 +14,9 @@ class TFramePacer {
   static double FramesPerSecond(int frameCap, int refreshRate, bool vsync, bool unseen);
 
   // Where nothing moves but what the player moves (the menus and a paused race, out of a network
-  // game), a second after his last key, click or window change the frames slow to a few a second;
-  // his next act brings the full rate back at once.
+  // game), a second after his last act (a key, click or window change, or a key, button or stick
+  // still held) the frames slow to a few a second; his next act brings the full rate back at once,
+  // but never more than the full rate, however many events come.
   static constexpr double kStillFramesPerSecond = 2;
   static constexpr std::chrono::seconds kStillAfter{1};
   double StillRate(double framesPerSecond, bool still, Clock::time_point now) const;
@@ -30,6 +31,6 @@ class TFramePacer {
 
  private:
   Clock::duration period_{};
-  Clock::time_point due_{};
+  Clock::time_point lastDue_{};  // when the last frame begun was due
   Clock::time_point acted_{};
 };

@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/GameState.h"
 #include "core/VideoSettings.h"
+#include "game/ConfigIni.h"
 #include "game/DemoRaceSummary.h"
 #include "game/FramePacer.h"
 #include "game/GameFrame.h"
@@ -14,6 +15,7 @@
 #include "game/LaunchOptions.h"
 #include "game/WindowPlacement.h"
 #include "frontend/video/VideoPlayback.h"
+#include "input/TInputPC.h"
 #include "netgame/TNetworkManager.h"
 #include "os/Events.h"
 #include "os/Window.h"
@@ -105,7 +107,11 @@ int MessageLoop() {
         continue;
       }
       pacer.FrameBegun(TFramePacer::Clock::now());
+      TellConfigIniFailures();
       GameFrame();
+      // A key, button, stick or trigger held on sends no events, and is no less the player's act:
+      // a held d-pad scrolls the menus at their pace.
+      if (gTInput && gTInput->AnyHeld()) pacer.PlayerActed(TFramePacer::Clock::now());
       if (gDemoRaceFrames > 0 && ++framesRun >= gDemoRaceFrames) {
         // Said before the race is torn down with the game.
         std::printf("%s\n", DemoRaceSummary(framesRun).c_str());

@@ -77,7 +77,8 @@ void ToggleFullScreen() {
   }
   gVideoSettings.display = toWindow ? TVideoSettings::kWindow : TVideoSettings::kDesktopFullScreen;
   DebugPrintf("ToggleFullScreen(): %s", toWindow ? "window" : "full screen");
-  WriteConfigIni();
+  // F11 may come in a race: its frames do not wait for the disk.
+  WriteConfigIniSoon();
   TakeDrawableSize();
 }
 
@@ -93,5 +94,6 @@ void TakeDrawableSize() {
 void RememberWindow() {
   if (!gHWnd || gHWnd->IsFullScreen()) return;
   gHWnd->GetClientSize(&gVideoSettings.windowWidth, &gVideoSettings.windowHeight);
+  // The program ends: the write is waited for, with one under way.
   WriteConfigIni();
 }

@@ -1,7 +1,6 @@
 #include "input/TInput.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "core/SaturatedCast.h"
 
@@ -26,15 +25,11 @@ uint16_t TInput::GetControl(int32_t control) const {
 
 bool TInput::ControlHeld(int16_t control) const { return GetControl(control) != 0; }
 
-bool TInput::AnyHeld() const {
-  auto repeating = [](const std::unique_ptr<TControlBinding>& b) { return b && b->repeatCounter != 0; };
-  return std::any_of(std::begin(controls), std::end(controls), [&](const TControl& c) {
-    return c.value != 0 || repeating(c.primary) || repeating(c.secondary);
-  });
-}
+bool TInput::AnyHeld() const { return anyHeld_; }
 
 void TInput::Update() {
   PollDevices();
+  anyHeld_ = false;
   const int32_t dt = updateClock.Elapsed();
   const auto step = SaturatedCast<int16_t>(dt * 0.001 * rampRate);
   updateClock.Start();
@@ -63,6 +58,7 @@ uint16_t TInput::ApplyBinding(int32_t control, TControlBinding& b, bool secondar
     if (b.entries[entry] != -1 && !ControlHeld(b.entries[entry])) raw = 0;
   for (int entry : {5, 6})
     if (raw != 0 && b.entries[entry] != -1 && ControlHeld(b.entries[entry])) raw = 0;
+  if (raw != 0) anyHeld_ = true;
 
   const int32_t value = controls[control].value;
   int32_t next;

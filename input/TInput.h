@@ -60,8 +60,8 @@ class TInput {
   void ReleaseControl(int32_t control);
   // The value of a control; 0 for an index outside the table.
   uint16_t GetControl(int32_t control) const;
-  // Whether any control is held as of the last update, also one that repeats like a key between
-  // its pulses.
+  // Whether a key, button or stick held any control in the last update, also one that repeats
+  // like a key between its pulses.
   bool AnyHeld() const;
 
   TControl controls[kControlCount];
@@ -72,4 +72,6 @@ class TInput {
  private:
   uint16_t ApplyBinding(int32_t control, TControlBinding& binding, bool secondary, int32_t dt, int16_t step);
   bool ControlHeld(int16_t control) const;
+
+  bool anyHeld_ = false;
 };

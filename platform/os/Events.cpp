@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <bitset>
 
 namespace os {
 namespace {
@@ -49,14 +50,24 @@ Message Translate(const SDL_Event& event) {
   return {MessageKind::kOther, 0};
 }
 
+bool IsEnter(SDL_Scancode scancode) { return scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER; }
+
 // F11, or Enter with Alt held, switches full screen: the menus never see such an Enter. Held down,
 // it switches once.
 bool IsFullScreenKey(const SDL_Event& event) {
-  if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
+  if (event.type != SDL_KEYDOWN) return false;
   const SDL_Keysym& key = event.key.keysym;
-  if (key.scancode == SDL_SCANCODE_F11) return event.type == SDL_KEYDOWN;
-  const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
-  return enter && (key.mod & KMOD_ALT) && event.type == SDL_KEYDOWN;
+  return key.scancode == SDL_SCANCODE_F11 || (IsEnter(key.scancode) && (key.mod & KMOD_ALT));
+}
+
+// The full-screen keys held as this program saw them go down. SDL flags a key-down as a repeat
+// whenever its own record holds the key down, also when the key-up went astray while the window
+// manager took the window in or out of full screen: only a key-down of a key held here is a repeat.
+std::bitset<SDL_NUM_SCANCODES> gFullScreenKeysHeld;
+
+void FollowFullScreenKeys(const SDL_Event& event) {
+  if (event.type == SDL_KEYUP) gFullScreenKeysHeld.reset(event.key.keysym.scancode);
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) gFullScreenKeysHeld.reset();
 }
 
 void PushWindowEvent(Uint8 which) {
@@ -74,9 +85,12 @@ bool PeekMessage(Message& message) {
   SDL_Event event;
   if (!SDL_PollEvent(&event)) return false;
   if (IsFullScreenKey(event)) {
-    message = {event.key.repeat ? MessageKind::kOther : MessageKind::kToggleFullScreen, 0};
+    const SDL_Scancode key = event.key.keysym.scancode;
+    message = {gFullScreenKeysHeld.test(key) ? MessageKind::kOther : MessageKind::kToggleFullScreen, 0};
+    gFullScreenKeysHeld.set(key);
     return true;
   }
+  FollowFullScreenKeys(event);
   if (EventObserver observer = gObserver.load()) observer(event);
   message = Translate(event);
   return true;

@@ -395,6 +395,37 @@ TEST_F(PadControls, ThePauseKeyOrStartLeavesThePauseAndAHeldKeyActsOnce) {
   }
 }
 
+// A key, button, stick or trigger held on sends no events: the frames' pace learns from the
+// controls that the player still acts, also between the repeats of a held d-pad.
+TEST_F(PadControls, AHeldKeyButtonStickOrTriggerCountsAsThePlayerActing) {
+  PlugPad();
+  StartGame();
+  Frames(5);
+  EXPECT_FALSE(gTInput->AnyHeld()) << "nothing held";
+  const struct {
+    const char* name;
+    std::function<void(bool)> hold;
+  } kHolds[] = {
+      {"d-pad", [&](bool on) {
+         SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_DPAD_DOWN, on ? SDL_PRESSED : SDL_RELEASED);
+       }},
+      {"key", [](bool on) { Key(SDL_SCANCODE_DOWN, on); }},
+      {"stick", [&](bool on) { SDL_JoystickSetVirtualAxis(pad_.handle, SDL_CONTROLLER_AXIS_LEFTY, on ? 32767 : 0); }},
+      {"trigger", [&](bool on) { Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, on); }},
+  };
+  for (const auto& held : kHolds) {
+    SCOPED_TRACE(held.name);
+    held.hold(true);
+    for (int i = 0; i < 30; ++i) {
+      Frames(1);
+      ASSERT_TRUE(gTInput->AnyHeld()) << "frame " << i;
+    }
+    held.hold(false);
+    Frames(1);
+    EXPECT_FALSE(gTInput->AnyHeld());
+  }
+}
+
 TEST_F(PadControls, AJoystickWithoutAMappingWorksTheMenusRaw) {
   ASSERT_TRUE(pad_.Plug("Odd Stick", 2, 4, 0, SDL_JOYSTICK_TYPE_UNKNOWN)) << SDL_GetError();
   StartGame();

@@ -132,6 +132,7 @@ TEST(ReadConfigIni, VideoSettingsRoundTripThroughThePlayersFile) {
       {"RenderScale 30\nFrameCap 5\nDisplay 7\n", 0, 1, 20, 50, 0},
       {"RenderScale 250\nFrameCap 100000\nVSync 9\nDisplay 1\n", 1, 1, 500, 100, 0},
       {"FrameCap 0\nVSync 0\nWindowWidth -4\nWindowHeight 600\n", 0, 0, 0, 100, 0},
+      {"FrameCap -7\n", 0, 1, TVideoSettings::kFrameCapOff, 100, 0},  // no cap at all
       // An unknown word voids the file: its settings are the defaults, not what came before it.
       {"RenderScale 70\nVSync 0\nFullscreen 1\n", 0, 1, 0, 100, 0},
   };

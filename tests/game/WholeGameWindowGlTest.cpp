@@ -71,9 +71,12 @@ TEST_F(WholeGameWindow, TheWindowResizesAndSwitchesFullScreenWithF11AndAltEnterW
   CopyDemoGame();
   testsupport::TempDir home;
   gametest::PlayersFolders players(home.Path());
-  // Each key is held a tenth of a second, as a player's finger does, while the frames go on.
+  // Each key is held a tenth of a second, as a player's finger does, while the frames go on. A key
+  // typed at the very moment the window manager has switched the window in or out of full screen
+  // never reaches the window (neither its key-down nor its key-up comes to the program): like a
+  // player, the key comes a fifth of a second after the window has its new size.
   auto key = [](const char* keys) {
-    return std::string(kFindWindow) + " windowfocus --sync keydown " + keys + " sleep 0.1 keyup " + keys;
+    return std::string(kFindWindow) + " windowfocus --sync sleep 0.2 keydown " + keys + " sleep 0.1 keyup " + keys;
   };
   const std::vector<WindowStep> steps = {
       {"opens in the middle of the screen at the largest 4:3 size in 80 % of it", "", 768, 576, false},
@@ -85,7 +88,6 @@ TEST_F(WholeGameWindow, TheWindowResizesAndSwitchesFullScreenWithF11AndAltEnterW
   };
   size_t step = 0;
   bool acted = false;
-  std::chrono::steady_clock::time_point actedAt;
   std::vector<std::string> screens, failures;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int settledPictures = 0;
@@ -108,13 +110,8 @@ TEST_F(WholeGameWindow, TheWindowResizesAndSwitchesFullScreenWithF11AndAltEnterW
       return;
     }
     const WindowStep& s = steps[step];
-    // A key typed by xdotool just after the window manager took the window in or out of full screen
-    // now and then has no effect (about one run in four on a loaded machine; whether the X server,
-    // the window manager or the game drops it is not yet found): a step whose window has not
-    // followed within five seconds is typed again.
-    if (acted && std::chrono::steady_clock::now() - actedAt > std::chrono::seconds(5)) acted = false;
+    // Each key is typed once.
     if (!acted && !s.command.empty()) x.Start(s.command);
-    if (!acted) actedAt = std::chrono::steady_clock::now();
     acted = true;
     const ClientSize now = WindowNow();
     if (now.width == s.width && now.height == s.height && now.fullScreen == s.fullScreen &&

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/VideoSettings.h"
 #include "game/FramePacer.h"
 #include "game/WindowPlacement.h"
 
@@ -70,8 +71,34 @@ TEST(FramePacer, LeftAloneTheMenusSlowToAFewFramesAndTheNextActBringsTheFullRate
   pacer.FrameBegun(now + 1500ms);
   EXPECT_GT(pacer.Wait(now + 1510ms), 50ms);
   pacer.PlayerActed(now + 1510ms);
-  EXPECT_EQ(pacer.Wait(now + 1510ms), 0ms);
-  EXPECT_EQ(pacer.StillRate(60, true, now + 1520ms), 60);
+  EXPECT_EQ(pacer.StillRate(60, true, now + 1510ms), 60);
+  pacer.SetRate(50);
+  EXPECT_EQ(pacer.Wait(now + 1510ms), 10ms) << "the next frame comes a period at the full rate after the last";
+}
+
+// Events come as fast as a mouse or a pad sends them (here every millisecond) in the menus: the
+// frames keep to the cap, and the idle rate never sets in.
+TEST(FramePacer, EventsComingFasterThanTheCapBringNoMoreFramesThanTheCap) {
+  for (const double cap : {30.0, 60.0}) {
+    SCOPED_TRACE(cap);
+    TFramePacer pacer;
+    TFramePacer::Clock::time_point now{1h};
+    int frames = 0;
+    for (auto t = now; t < now + 5s; t += 1ms) {
+      pacer.PlayerActed(t);
+      pacer.SetRate(pacer.StillRate(cap, true, t));
+      if (pacer.Wait(t) > 0ms) continue;
+      pacer.FrameBegun(t);
+      ++frames;
+    }
+    EXPECT_GE(frames, 5 * cap - 1);
+    EXPECT_LE(frames, 5 * cap + 1);
+  }
+}
+
+TEST(FramePacer, AFrameCapSetToOffLeavesTheFramesUnpacedAndTheRetraceToPaceThem) {
+  EXPECT_EQ(TFramePacer::FramesPerSecond(TVideoSettings::kFrameCapOff, 60, true, false), 0);
+  EXPECT_EQ(TFramePacer::FramesPerSecond(TVideoSettings::kFrameCapOff, 144, false, false), 0);
 }
 
 }  // namespace

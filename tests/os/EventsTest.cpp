@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_events.h>
+
 #include <thread>
 #include <vector>
 
@@ -55,6 +57,48 @@ TEST_F(Events, WaitReturnsOnceAMessageIsPostedFromAnotherThread) {
   int wakeUps = 0;
   while (os::PeekMessage(m)) wakeUps += m.kind == os::MessageKind::kWakeUp;
   EXPECT_EQ(wakeUps, 1);
+}
+
+// F11 switches full screen once a press. A key-down that SDL flags as a repeat only because the
+// key-up went astray (the window manager moving the window in or out of full screen) is a press.
+TEST_F(Events, EachPressOfF11SwitchesFullScreenOnceAlsoWhenSdlTakesItForARepeat) {
+  auto key = [](Uint32 type, SDL_Scancode scancode, bool repeat, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat ? 1 : 0;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+  auto toggles = [] {
+    int n = 0;
+    os::Message m{};
+    while (os::PeekMessage(m)) n += m.kind == os::MessageKind::kToggleFullScreen;
+    return n;
+  };
+  key(SDL_KEYDOWN, SDL_SCANCODE_F11, true);  // its key-up went astray before
+  EXPECT_EQ(toggles(), 1);
+  key(SDL_KEYDOWN, SDL_SCANCODE_F11, true);  // held: the system's repeats
+  key(SDL_KEYDOWN, SDL_SCANCODE_F11, true);
+  EXPECT_EQ(toggles(), 0);
+  key(SDL_KEYUP, SDL_SCANCODE_F11, false);
+  key(SDL_KEYDOWN, SDL_SCANCODE_F11, false);
+  EXPECT_EQ(toggles(), 1);
+  // The focus lost with the key down: the key-up goes to another window.
+  os::PostFocusChange(false);
+  key(SDL_KEYDOWN, SDL_SCANCODE_F11, true);
+  EXPECT_EQ(toggles(), 1);
+  key(SDL_KEYUP, SDL_SCANCODE_F11, false);
+  key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, false, KMOD_LALT);
+  key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, true, KMOD_LALT);
+  key(SDL_KEYUP, SDL_SCANCODE_RETURN, false, KMOD_LALT);
+  EXPECT_EQ(toggles(), 1) << "Alt+Enter held switches once";
+  // Each key on its own: Alt+Enter pressed while F11 is still held switches again.
+  key(SDL_KEYDOWN, SDL_SCANCODE_F11, false);
+  key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, false, KMOD_LALT);
+  key(SDL_KEYUP, SDL_SCANCODE_F11, false);
+  key(SDL_KEYUP, SDL_SCANCODE_RETURN, false, KMOD_LALT);
+  EXPECT_EQ(toggles(), 2);
 }
 
 }  // namespace

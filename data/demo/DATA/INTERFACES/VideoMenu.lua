@@ -4,7 +4,8 @@
 -- start (F11 or Alt+Enter switch full screen at any time).
 VideoMenu = {}
 
-local kCaps = {0, 30, 60, 75, 120, 144, 240}
+-- The display's rate, caps from low to high, and no cap at all (-1) last.
+local kCaps = {0, 30, 60, 75, 120, 144, 240, -1}
 
 function VideoMenu.Init(self)
   self.menu = Menu.New("VIDEO", {
@@ -41,10 +42,11 @@ end
 
 local function CurrentCap()
   local cap = GetVideoSetting("FrameCap")
-  for i, value in ipairs(kCaps) do
-    if value >= cap then return i end
+  if cap < 0 then return #kCaps end
+  for i = 1, #kCaps - 1 do
+    if kCaps[i] >= cap then return i end
   end
-  return #kCaps
+  return #kCaps - 1
 end
 
 local function Step(what, step)
@@ -76,7 +78,13 @@ function VideoMenu.Update(self)
   lines[1].text = "DISPLAY  " .. choices[CurrentDisplay(choices)].text
   if GetVideoSetting("VSync") == 1 then lines[2].text = "VSYNC  ON" else lines[2].text = "VSYNC  OFF" end
   local cap = GetVideoSetting("FrameCap")
-  if cap == 0 then lines[3].text = "FRAME CAP  DISPLAY RATE" else lines[3].text = "FRAME CAP  " .. cap end
+  if cap == 0 then
+    lines[3].text = "FRAME CAP  DISPLAY RATE"
+  elseif cap < 0 then
+    lines[3].text = "FRAME CAP  OFF"
+  else
+    lines[3].text = "FRAME CAP  " .. cap
+  end
   lines[4].text = "RENDER SCALE  " .. GetVideoSetting("RenderScale") .. "%"
   Menu.Draw(self.menu, 160, 400)
   local side = Menu.Side(self.menu)
