@@ -6,8 +6,8 @@
 #include "gfx/CameraRender.h"
 #include "gfx/Engine.h"
 #include "gfx/Raster.h"
+#include "gfx/Render.h"
 #include "gfx/Toolkit2d.h"
-#include "render/AtomicRenderModes.h"
 #include "render/RenderPasses.h"
 #include "render/TRenderEngine.h"
 
@@ -89,26 +89,7 @@ namespace {
 void LayOver(gfx::Camera* camera, gfx::Raster* picture) {
   // What is drawn over it meets a depth of its own, not the one the picture was drawn with.
   gfx::CameraClear(camera, {0, 0, 0, 255}, gfx::kClearZ);
-  if (!gfx::CameraBeginUpdate(camera)) return;
-  // The picture is laid down opaque; what is drawn over it after (the pause's dimming among them)
-  // blends as it did before, so the states it changes are given back.
-  const uint32_t vertexAlpha = gfx::GetRenderState(gfx::kRenderStateVertexAlphaEnable);
-  ::SetRenderState(gfx::kRenderStateVertexAlphaEnable, 0);
-  ::SetRenderState(gfx::kRenderStateFogEnable, 0);
-  SetDepthStates(0, 0);
-  // The picture's alpha is what its clear colour left, not coverage: nothing of it may be dropped.
-  const uint32_t alphaRef = gfx::GetRenderState(gfx::kRenderStateAlphaTestRef);
-  ::SetRenderState(gfx::kRenderStateAlphaTestRef, 0);
-  gfx::Raster* target = camera->raster;
-  gfx::Set2dCamera(target);
-  gfx::Brush2d brush;
-  brush.texture = picture;
-  gfx::Path2d path;
-  gfx::Path2dRect(&path, 0, 0, static_cast<float>(target->width), static_cast<float>(target->height));
-  gfx::Path2dFill(&path, &brush);
-  ::SetRenderState(gfx::kRenderStateAlphaTestRef, alphaRef);
-  ::SetRenderState(gfx::kRenderStateVertexAlphaEnable, vertexAlpha);
-  gfx::CameraEndUpdate(camera);
+  gfx::StretchRaster(picture, camera->raster);
 }
 
 }  // namespace

@@ -147,6 +147,9 @@ class Device {
   virtual bool BeginUpdate(const CameraView& camera) = 0;
   virtual void EndUpdate() = 0;
   virtual bool ShowRaster(const Raster& raster, bool waitVSync) = 0;
+  // One camera picture laid over the whole of another, stretched to its size and filtered, in one
+  // copy; outside a camera update.
+  virtual bool StretchRaster(const Raster& from, const Raster& to) = 0;
 
   virtual void SetRenderState(int state, uint32_t value) = 0;
   virtual void Draw(const DrawBatch& batch) = 0;

@@ -39,6 +39,11 @@ bool ShowRaster(const Raster* raster, bool waitVSync) {
   return device && raster && device->ShowRaster(*raster, waitVSync);
 }
 
+bool StretchRaster(const Raster* from, const Raster* to) {
+  Device* device = Started();
+  return device && from && to && !gInCameraUpdate && device->StretchRaster(*from, *to);
+}
+
 void Draw(const DrawBatch& batch) {
   Device* device = Started();
   if (device && gInCameraUpdate) device->Draw(batch);

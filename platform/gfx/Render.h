@@ -11,6 +11,7 @@ void EndCameraUpdate();
 // The camera between a successful begin and its end, else null.
 const CameraView* CurrentCamera();
 bool ShowRaster(const Raster* raster, bool waitVSync);
+bool StretchRaster(const Raster* from, const Raster* to);
 void Draw(const DrawBatch& batch);
 
 }  // namespace gfx

@@ -67,6 +67,7 @@ class ReadingGlDevice : public gfx::Device {
   }
   void SetRenderState(int state, uint32_t value) override { gl_->SetRenderState(state, value); }
   void Draw(const gfx::DrawBatch& batch) override { gl_->Draw(batch); }
+  bool StretchRaster(const gfx::Raster& from, const gfx::Raster& to) override { return gl_->StretchRaster(from, to); }
   void ReleaseRaster(gfx::Raster& raster) override { gl_->ReleaseRaster(raster); }
   std::vector<uint8_t> ReadRaster(const gfx::Raster& raster) override { return gl_->ReadRaster(raster); }
 

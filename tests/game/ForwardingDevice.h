@@ -25,6 +25,7 @@ class ForwardingDevice : public gfx::Device {
   bool BeginUpdate(const gfx::CameraView& camera) override { return inner_->BeginUpdate(camera); }
   void EndUpdate() override { inner_->EndUpdate(); }
   bool ShowRaster(const gfx::Raster& raster, bool waitVSync) override { return inner_->ShowRaster(raster, waitVSync); }
+  bool StretchRaster(const gfx::Raster& from, const gfx::Raster& to) override { return inner_->StretchRaster(from, to); }
   void SetRenderState(int state, uint32_t value) override { inner_->SetRenderState(state, value); }
   void Draw(const gfx::DrawBatch& batch) override { inner_->Draw(batch); }
   void ReleaseRaster(gfx::Raster& raster) override { inner_->ReleaseRaster(raster); }

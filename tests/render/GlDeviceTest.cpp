@@ -147,6 +147,33 @@ TEST_F(GlDevice, ACameraBehindAllDrawsOnlyWhereNothingWasDrawn) {
   EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(0, 0, 255, 255));
 }
 
+// A picture drawn small is laid over the whole of the window's picture in one copy, stretched:
+// its left half red and its right half blue come out as the halves of the large one.
+TEST_F(GlDevice, StretchesASmallPictureOverTheWholeOfALargeOne) {
+  gfx::Raster* small = gfx::RasterCreate(kWidth / 4, kHeight / 4, 32, gfx::RasterType::kCameraTexture);
+  gfx::CameraView smallView;
+  smallView.frameBuffer = small;
+  ASSERT_TRUE(gfx::ClearCamera(smallView, {255, 0, 0, 255}, gfx::kClearImage));
+  ASSERT_TRUE(gfx::BeginCameraUpdate(smallView));
+  const std::vector<Vertex> right = {Vertex{kWidth / 8.0f, 0, 0, 0, 0, 0, {0, 0, 255, 255}},
+                                     Vertex{kWidth / 4.0f, 0, 0, 0, 0, 0, {0, 0, 255, 255}},
+                                     Vertex{kWidth / 4.0f, kHeight / 4.0f, 0, 0, 0, 0, {0, 0, 255, 255}},
+                                     Vertex{kWidth / 8.0f, kHeight / 4.0f, 0, 0, 0, 0, {0, 0, 255, 255}}};
+  DrawQuad(right, nullptr, true);
+  gfx::EndCameraUpdate();
+  ASSERT_TRUE(gfx::ClearCamera(view, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ));
+  ASSERT_TRUE(gfx::StretchRaster(small, frame));
+  EXPECT_THAT(Pixel(0, 0), NearRgba(255, 0, 0, 255));
+  EXPECT_THAT(Pixel(kWidth / 2 - 4, kHeight - 1), NearRgba(255, 0, 0, 255));
+  EXPECT_THAT(Pixel(kWidth / 2 + 4, 0), NearRgba(0, 0, 255, 255));
+  EXPECT_THAT(Pixel(kWidth - 1, kHeight - 1), NearRgba(0, 0, 255, 255));
+  // Inside a camera update nothing is copied.
+  ASSERT_TRUE(gfx::BeginCameraUpdate(view));
+  EXPECT_FALSE(gfx::StretchRaster(small, frame));
+  gfx::EndCameraUpdate();
+  gfx::RasterDestroy(small);
+}
+
 TEST_F(GlDevice, AlphaTestKeepsTransparentTexelsOutOfTheDepthBuffer) {
   view = Perspective(view, 50.0f, 100.0f);
   gfx::Raster* clear = SolidTexture(2, 2, {255, 255, 255, 0});

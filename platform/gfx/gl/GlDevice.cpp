@@ -190,6 +190,22 @@ class GlDevice : public Device {
     return true;
   }
 
+  bool StretchRaster(const Raster& from, const Raster& to) override {
+    if (!program_ || inUpdate_ || !IsCameraTarget(from) || !IsCameraTarget(to) || !Valid(from)) return false;
+    Realise(const_cast<Raster&>(to));
+    // A copy costs a software rasteriser a fraction of a textured picture's drawing.
+    // Both made before either is bound: making one binds it.
+    const GLuint read = &from == onWindow_.color ? 0 : FramebufferFor(from.deviceHandle, 0);
+    const GLuint draw = &to == onWindow_.color ? 0 : FramebufferFor(to.deviceHandle, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+    const bool sameSize = from.width == to.width && from.height == to.height;
+    glBlitFramebuffer(0, 0, from.width, from.height, 0, 0, to.width, to.height, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+  }
+
   bool GetDrawableSize(int* width, int* height) override {
     // A hidden window of the back end's own shows nothing: the rasters keep the size asked for.
     if (!window_ || ownsWindow_) return false;

@@ -72,6 +72,11 @@ bool NullDevice::ShowRaster(const Raster& raster, bool waitVSync) {
   return true;
 }
 
+bool NullDevice::StretchRaster(const Raster&, const Raster& to) {
+  Add(Record(Call::Kind::kStretchRaster, &to));
+  return true;
+}
+
 void NullDevice::SetRenderState(int state, uint32_t value) {
   if (state > 0 && state < kRenderStateCount) states_.value[state] = value;
 }

@@ -8,9 +8,10 @@ namespace gfx::null {
 
 // One call the engine made on the back end, with what tests check of it.
 struct Call {
-  enum class Kind { kOpen, kClose, kStart, kStop, kApplyVideoMode, kClear, kBeginUpdate, kEndUpdate, kShowRaster, kDraw };
+  enum class Kind { kOpen, kClose, kStart, kStop, kApplyVideoMode, kClear, kBeginUpdate, kEndUpdate, kShowRaster, kStretchRaster, kDraw };
   Kind kind = Kind::kOpen;
-  const Raster* raster = nullptr;  // clear, begin update: the camera's frame buffer; show: the raster
+  // clear, begin update: the camera's frame buffer; show: the raster; stretch: the one drawn on
+  const Raster* raster = nullptr;
   int flags = 0;                   // clear flags; show: 1 when waiting for the vertical retrace
   Rgba color;                      // clear colour
   float farClip = 0;               // clear, begin update
@@ -43,6 +44,7 @@ class NullDevice : public Device {
   bool BeginUpdate(const CameraView& camera) override;
   void EndUpdate() override;
   bool ShowRaster(const Raster& raster, bool waitVSync) override;
+  bool StretchRaster(const Raster& from, const Raster& to) override;
   void SetRenderState(int state, uint32_t value) override;
   void Draw(const DrawBatch& batch) override;
   void ReleaseRaster(Raster& raster) override;
