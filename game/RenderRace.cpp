@@ -170,19 +170,21 @@ void TRenderEngine::DrawRaceAndDisplay() {
 
   // The background lies far beyond the track's clip distance, behind the track: drawn after it
   // at the far depth, it fills only what the track left, each pixel once.
-  if (background && background->clump && race) {
+  {
     Phase phase(gRenderWarpStopwatch);
-    race->farPlane = 100000;
-    race->behindAll = true;
-    if (gfx::CameraBeginUpdate(race)) {
-      SetRenderState(gfx::kRenderStateShadeMode, gfx::kShadeGouraud);
-      SetDepthStates(1, 1);
-      SetFog(0);
-      background->clump->Render();
-      gfx::CameraEndUpdate(race);
+    if (background && background->clump && race) {
+      race->farPlane = 100000;
+      race->behindAll = true;
+      if (gfx::CameraBeginUpdate(race)) {
+        SetRenderState(gfx::kRenderStateShadeMode, gfx::kShadeGouraud);
+        SetDepthStates(1, 1);
+        SetFog(0);
+        background->clump->Render();
+        gfx::CameraEndUpdate(race);
+      }
+      race->behindAll = false;
+      race->farPlane = clipDistance;
     }
-    race->behindAll = false;
-    race->farPlane = clipDistance;
   }
 
   {

@@ -140,6 +140,7 @@ class RenderFrames : public NullEngineFixture {
         case Kind::kBeginUpdate: lines.push_back("begin " + camera); break;
         case Kind::kEndUpdate: lines.push_back("end"); break;
         case Kind::kShowRaster: lines.push_back("show " + camera + " " + std::to_string(c.flags)); break;
+        case Kind::kStretchRaster: lines.push_back("stretch onto " + camera); break;
         case Kind::kDraw:
           lines.push_back(c.batch.screenSpace ? "text"
                                               : "draw " + std::to_string(static_cast<int>(c.batch.world.m[14])));
@@ -239,7 +240,9 @@ TEST_F(RenderFrames, RaceDrawsTheTrackSectorsSeenFromTheRaceCameraPlace) {
   gSavedSectorRenderCallBack = nullptr;
 }
 
-TEST_F(RenderFrames, RaceBackgroundCoversThePictureFromBeyondTheClipDistance) {
+// The background lies beyond the track's clip distance: drawn after the track, behind all of it,
+// it fills only the pixels the track left.
+TEST_F(RenderFrames, RaceBackgroundFillsWhatTheTrackLeftFromBeyondTheClipDistance) {
   TEntity sky(kEntityTrackObject, "sky", nullptr, nullptr, 0);  // the track's own, in no entity manager
   sky.clump = AddClump(nullptr, 50, 0);
   gTrack->background = &sky;
@@ -248,17 +251,21 @@ TEST_F(RenderFrames, RaceBackgroundCoversThePictureFromBeyondTheClipDistance) {
   device->calls.clear();
 
   engine->RenderRace();
-  EXPECT_THAT(Trace(), ElementsAre("clear race 2", "begin race", "draw 50", "end",  // background, depth only
+  EXPECT_THAT(Trace(), ElementsAre("clear race 2",                                   // depth only
                                    "begin race", "end",                            // info
                                    "begin race", "draw 5", "end",                  // track world
+                                   "begin race", "draw 50", "end",                 // background
                                    "begin objects", "end",                         // no interface objects:
                                    "begin interface", "end",                       // nothing drawn over
                                    "begin race", "end", "show race 1"));
   const std::vector<gfx::null::Call> begins = Calls(Kind::kBeginUpdate);
-  EXPECT_FLOAT_EQ(begins[0].farClip, 100000);
-  EXPECT_FLOAT_EQ(begins[2].farClip, 90);
+  EXPECT_FLOAT_EQ(begins[1].farClip, 90);
+  EXPECT_FALSE(begins[1].behindAll);
+  EXPECT_FLOAT_EQ(begins[2].farClip, 100000);
+  EXPECT_TRUE(begins[2].behindAll);
+  EXPECT_FALSE(begins[3].behindAll);
   EXPECT_EQ(Calls(Kind::kClear).at(0).color, (gfx::Rgba{0, 0, 200, 1}));
-  const gfx::RenderStates states = Calls(Kind::kDraw).at(0).states;
+  const gfx::RenderStates states = Calls(Kind::kDraw).at(1).states;
   EXPECT_EQ(states.value[gfx::kRenderStateFogEnable], 0u);
   EXPECT_EQ(states.value[gfx::kRenderStateShadeMode], gfx::kShadeGouraud);
   EXPECT_EQ(states.value[gfx::kRenderStateZWriteEnable], 1u);
@@ -345,8 +352,9 @@ TEST_F(RenderFrames, RacePopupPassHidesTheMenuEntitiesAndRestoresThem) {
 
   engine->RenderRace();
   std::vector<std::string> trace = Trace();
-  const std::vector<std::string> interfaceCalls(trace.end() - 10, trace.end() - 3);
+  const std::vector<std::string> interfaceCalls(trace.end() - 12, trace.end() - 3);
   EXPECT_THAT(interfaceCalls, ElementsAre("begin interface", "draw 4", "draw 6", "end",  // the display pass
+                                          "begin interface", "end",                      // the dimming
                                           "begin interface", "draw 6", "end"));          // the popup alone
   EXPECT_EQ(menu->visible, 1);
   EXPECT_EQ(menu->clump->Atomics()[0]->GetWorld(), engine->interfaceWorld);

@@ -61,6 +61,7 @@ bool NullDevice::BeginUpdate(const CameraView& camera) {
   Call call = Record(Call::Kind::kBeginUpdate, camera.frameBuffer);
   call.farClip = camera.farClip;
   call.fogDistance = camera.fogDistance;
+  call.behindAll = camera.behindAll;
   Add(call);
   return !failBeginUpdate;
 }

@@ -16,6 +16,7 @@ struct Call {
   Rgba color;                      // clear colour
   float farClip = 0;               // clear, begin update
   float fogDistance = 0;           // begin update
+  bool behindAll = false;          // begin update
   VideoMode mode;                  // apply video mode
   RenderStates states;             // draw: the states in force
   DrawBatch batch;                 // draw: the batch (its pointers are not kept alive)
