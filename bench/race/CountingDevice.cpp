@@ -1,5 +1,7 @@
 #include "CountingDevice.h"
 
+#include "BareBulletWorld.h"
+
 #include <epoxy/gl.h>
 #include <time.h>
 
@@ -111,6 +113,7 @@ class CountingDevice : public gametest::ForwardingDevice {
       run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
       run.cpuSeconds = ProcessCpuSeconds() - run.cpuStart;
       run.frameCpuSeconds = ThreadCpuSeconds() - run.frameCpuStart;
+      if (run.bareBullet) run.bareBulletCpuSeconds = StepBareBulletWorld(run.measuredFrames, run.displayRate);
     }
     if (run.seconds > 0 && run.sampled == run.sampledFrames && !closing_) {
       closing_ = true;

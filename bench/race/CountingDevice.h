@@ -24,11 +24,15 @@ struct RaceRun {
   // shown picture, so that every frame steps the same game time whatever the machine's speed.
   int displayRate = 0;
   void (*firstRaceFrame)() = nullptr;  // called once the first picture of the race is shown
+  // At the measure's end, the race's Bullet world is stepped bare for as many frames (and the
+  // race then ends).
+  bool bareBullet = false;
   // Filled by the run.
   int measured = 0;
   double seconds = 0;
   double cpuSeconds = 0;        // of the whole process, every thread, over the measured frames
   double frameCpuSeconds = 0;   // of the game's thread alone, which runs the frames, over them
+  double bareBulletCpuSeconds = 0;  // of the bare Bullet world's frames, as many
   long triangles = 0, draws = 0;  // over the measured frames
   long points = 0;                // particles drawn over the measured frames
   long samples = 0;               // pixels that passed the depth test over the sampled frames

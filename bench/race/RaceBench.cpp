@@ -98,20 +98,25 @@ bool Measured(benchmark::State& state, const RaceRun& run) {
 // The game's logic as a display-paced game runs it: each frame steps the race by a 60 Hz
 // refresh period of game time, so that a frame is the same work on any machine and in any build.
 // Its processor time is the game's thread's (the one that runs the frames), and its share of the
-// period is what a player's machine spends of each refresh on it.
+// period is what a player's machine spends of each refresh on it. Beside it, the race's Bullet
+// world stepped bare for as many frames: the physical limit of this design.
 constexpr int kDisplayRate = 60;
 
 void BM_RaceLogicOnTheNullBackEnd(benchmark::State& state) {
   for (auto _ : state) {
     RaceRun paced = Frames(100, 4000);
     paced.displayRate = kDisplayRate;
+    paced.bareBullet = true;
     const RaceRun run = RunDemoRace(gfx::null::CreateNullDevice, paced);
     if (!Measured(state, run)) return;
     state.SetIterationTime(run.seconds);
     const double cpuMs = run.frameCpuSeconds / run.measured * 1e3;
+    const double bareMs = run.bareBulletCpuSeconds / run.measured * 1e3;
     state.counters["fps"] = run.measured / run.seconds;
     state.counters["cpu_ms_per_frame"] = cpuMs;
     state.counters["percent_of_frame"] = cpuMs * kDisplayRate / 10;
+    state.counters["bare_bullet_cpu_ms_per_frame"] = bareMs;
+    state.counters["ratio_to_bare_bullet"] = bareMs > 0 ? cpuMs / bareMs : 0;
   }
 }
 BENCHMARK(BM_RaceLogicOnTheNullBackEnd)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

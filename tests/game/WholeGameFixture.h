@@ -22,6 +22,7 @@
 #include "core/AppState.h"
 #include "core/FileInterface.h"
 #include "game/GameFrame.h"
+#include "game/KeyPlayer.h"
 #include "game/WinMain.h"
 #include "bfzpack/BfzWriter.h"
 #include "game/DemoGame.h"
@@ -66,13 +67,6 @@ struct ShownPictures {
 };
 inline ShownPictures gShown;
 
-inline void PushKey(Uint32 type, SDL_Scancode scancode) {
-  SDL_Event e;
-  std::memset(&e, 0, sizeof e);
-  e.type = type;
-  e.key.keysym.scancode = scancode;
-  SDL_PushEvent(&e);
-}
 
 // Where the player's pod is along the track's start straight; NaN without one.
 inline float Player1Z() {
