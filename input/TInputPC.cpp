@@ -165,6 +165,15 @@ void TInputPC::AddPluggedDevices() {
   if (added <= 0) return;
   const TInputConfig* chosen = chosenConfig[kPlayer1];
   const int32_t joystick = joystickDevice;
+  // A pad plugged in while the one in use is gone takes its place, whatever its make or the
+  // device node it came under: the menus' joystick, and player 1's pad.
+  if (joystickDevice >= 0 && !inputLib->IsAttached(joystickDevice)) joystickDevice = -1;
+  bool newPad = false;
+  for (int32_t i = count; i < count + added; ++i) newPad = newPad || inputLib->IsPad(i);
+  if (newPad && chosen && !inputLib->IsAttached(chosen->device)) {
+    chosenConfig[kPlayer1] = nullptr;
+    chosenDevice[kPlayer1] = -1;
+  }
   for (int32_t i = count; i < count + added; ++i) {
     const char* name = nullptr;
     inputLib->GetDeviceInfo(i, nullptr, nullptr, nullptr, &name, nullptr);

@@ -1,5 +1,7 @@
 #include "input/lib/CInputEx.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "input/lib/CForceEffectManager.h"
@@ -103,6 +105,15 @@ int32_t CInputEx::AddAttachedDevices() {
   if (!gDirectInput || !gDirectInput->DevicesChanged()) return 0;
   CInputJoystick joysticks(-1);
   return joysticks.EnumerateNew();
+}
+
+bool CInputEx::IsAttached(int32_t index) {
+  const InputDeviceRecord* r = DeviceRecord(index);
+  if (!r || !gDirectInput) return false;
+  if (r->type != kDeviceJoystick) return true;
+  const auto listed = gDirectInput->EnumDevices(input::DeviceClass::Joystick);
+  return std::any_of(listed.begin(), listed.end(),
+                     [&](const input::DeviceInstance& d) { return d.instance == r->instanceGuid; });
 }
 
 bool CInputEx::IsDeviceCreated(int32_t index) { return Object(index) != nullptr; }

@@ -26,6 +26,9 @@ class CInputEx : public CInputExBase {
   // Joysticks plugged in since the table was filled join its end; the number added, 0 when
   // nothing was plugged in or out since the last call.
   int32_t AddAttachedDevices();
+  // Whether the device of the table is plugged in: a keyboard or mouse always is, a joystick when
+  // the system still lists its identity.
+  bool IsAttached(int32_t index);
 
   int32_t CreateDevice(int32_t index, bool absoluteAxes, bool exclusive, bool foreground, bool forceFeedback) override;
   bool DeleteDevice(int32_t index) override;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "input/SdlScancodes.h"
 
@@ -18,6 +19,7 @@ std::array<uint8_t, 256> gKeysTapped{};
 MouseState gMouse;
 // Buttons gone down since the last latch, so that a click quicker than a frame is seen.
 std::array<uint8_t, 5> gPressed{};
+bool gJoystickChanged = false;
 // Text typed since the last take, as UTF-8; bounded, since nothing takes it while no entry runs.
 std::string gTyped;
 constexpr size_t kMaxTyped = 512;
@@ -59,10 +61,16 @@ void ProcessEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAllKeys();
       break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+      gJoystickChanged = true;
+      break;
     default:
       break;
   }
 }
+
+bool TakeJoystickChange() { return std::exchange(gJoystickChanged, false); }
 
 void ReleaseAllKeys() {
   gKeys.fill(0);

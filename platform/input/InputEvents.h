@@ -12,6 +12,9 @@ namespace input {
 // releases every key and button.
 void ProcessEvent(const SDL_Event& event);
 
+// True once after a joystick was plugged in or out, as SDL's device events said.
+bool TakeJoystickChange();
+
 // Releases every key and mouse button (also done when the window loses the focus).
 void ReleaseAllKeys();
 

@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 
+#include "input/InputEvents.h"
 #include "input/InputSystem.h"
 #include "input/SdlDevices.h"
 #include "input/SdlScancodes.h"
@@ -56,16 +57,9 @@ class SdlSystem : public System {
     return nullptr;
   }
 
-  bool DevicesChanged() override {
-    // Plugging is seen by SDL's joystick update, which nothing else may run while no joystick
-    // is open; each connection has an instance id of its own.
-    SDL_JoystickUpdate();
-    std::vector<SDL_JoystickID> attached;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) attached.push_back(SDL_JoystickGetDeviceInstanceID(i));
-    if (attached == attached_) return false;
-    attached_ = std::move(attached);
-    return true;
-  }
+  // Plugging is seen by SDL's event pump, which says so with a device event: nothing is looked
+  // up from frame to frame.
+  bool DevicesChanged() override { return TakeJoystickChange(); }
 
   uint16_t KeyboardLanguage() override {
     return LanguageFromKeymap([](int scancode) {
@@ -75,7 +69,6 @@ class SdlSystem : public System {
 
  private:
   bool hasHaptic_ = false;
-  std::vector<SDL_JoystickID> attached_;
 };
 
 }  // namespace
@@ -94,9 +87,7 @@ std::unique_ptr<System> CreateSystem() {
   // file comes on top.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
   if (!PadMappingFile().empty()) SDL_GameControllerAddMappingsFromFile(PadMappingFile().c_str());
-  auto system = std::make_unique<SdlSystem>();
-  system->DevicesChanged();  // what is plugged in now is no change
-  return system;
+  return std::make_unique<SdlSystem>();
 }
 
 }  // namespace input

@@ -73,8 +73,12 @@ class PadControls : public Windowed<Game> {
     StartGame(true);
   }
 
+  // Each frame after the window's events, as the message loop takes them: pads plugged in and out
+  // are seen there.
   void Frames(int n, int ms = 20) {
     for (int i = 0; i < n; ++i) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) input::ProcessEvent(e);
       clock.Advance(ms);
       GameFrame();
     }
@@ -209,6 +213,34 @@ TEST_F(PadControls, APadPluggedInDuringTheRaceDrivesItAlsoPluggedOutAndInAgain) 
   PlugPad();
   Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true);
   EXPECT_GT(DriveOneSecond(), 10) << "plugged in again, the pad drives again";
+}
+
+// The pad in use unplugged, a pad of another make takes over: it drives the pod, pauses the race
+// and walks the menus, without a restart.
+TEST_F(PadControls, APadOfAnotherMakePluggedInAfterTheFirstWentTakesOver) {
+  PlugPad();
+  StartGame();
+  StartRaceAlone();
+  pad_.Unplug();
+  Frames(5);
+  testsupport::VirtualPad other;
+  ASSERT_TRUE(other.Plug("Other Make Pad", 6, 15, 0)) << SDL_GetError();
+  SDL_JoystickSetVirtualAxis(other.handle, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+  SDL_JoystickSetVirtualAxis(other.handle, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  EXPECT_GT(DriveOneSecond(), 10) << "its right trigger drives";
+  SDL_JoystickSetVirtualAxis(other.handle, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+  SDL_JoystickSetVirtualButton(other.handle, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+  Frames(2);
+  EXPECT_TRUE(gTInterfaceMenu->HasPopup()) << "its Start pauses";
+  SDL_JoystickSetVirtualButton(other.handle, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED);
+  Frames(2);
+  // The pause menu's second line, QUIT RACE, by its d-pad.
+  SDL_JoystickSetVirtualButton(other.handle, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_PRESSED);
+  Frames(1);
+  EXPECT_EQ(gTInput->GetControl(21), 255) << "its d-pad works the menus";
+  SDL_JoystickSetVirtualButton(other.handle, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_RELEASED);
+  Frames(2);
+  other.Unplug();
 }
 
 TEST_F(PadControls, KeysBoundOnTheControlsScreenDriveThePodAlsoAfterARestartUntilTheReset) {

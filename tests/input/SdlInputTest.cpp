@@ -117,22 +117,35 @@ TEST_F(SdlInputTest, APadWithAMappingReadsInTheStandardLayout) {
   EXPECT_FALSE(in_.IsButtonDown(pad, input::kPadA));
 }
 
+// Plugging is seen through SDL's device events, which the window's pump hands to the input layer.
 TEST_F(SdlInputTest, JoysticksPluggedInLaterJoinTheTableOnce) {
+  auto pump = [] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) input::ProcessEvent(e);
+  };
   const int32_t found = in_.EnumerateDevices();
+  pump();
   EXPECT_EQ(in_.AddAttachedDevices(), 0) << "nothing was plugged in";
   testsupport::VirtualPad later;
   ASSERT_TRUE(later.Plug("Later Pad", 6, 15, 0)) << SDL_GetError();
+  EXPECT_EQ(in_.AddAttachedDevices(), 0) << "not yet pumped";
+  pump();
   EXPECT_EQ(in_.AddAttachedDevices(), 1);
   EXPECT_EQ(in_.GetDeviceCount(), found + 1);
   EXPECT_EQ(FindJoystick("Later Pad"), found);
   EXPECT_TRUE(in_.IsPad(found));
+  EXPECT_TRUE(in_.IsAttached(found));
   EXPECT_EQ(in_.AddAttachedDevices(), 0);
   // Plugged out and in again, it is the same pad: its record stays the one it had.
   later.Unplug();
+  pump();
   EXPECT_EQ(in_.AddAttachedDevices(), 0);
+  EXPECT_FALSE(in_.IsAttached(found));
   ASSERT_TRUE(later.Plug("Later Pad", 6, 15, 0)) << SDL_GetError();
+  pump();
   EXPECT_EQ(in_.AddAttachedDevices(), 0);
   EXPECT_EQ(in_.GetDeviceCount(), found + 1);
+  EXPECT_TRUE(in_.IsAttached(found));
 }
 
 TEST_F(SdlInputTest, UnpluggedJoystickReadsZerosAndComesBack) {
