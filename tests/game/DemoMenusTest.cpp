@@ -440,6 +440,28 @@ TEST_F(DemoMenus, TheLastProfileIsInPlayAtTheNextStartAndTheProfileScreenOpensOn
   EXPECT_TRUE(Chosen().starts_with("NEW PROFILE"));
 }
 
+// The profile in play deleted from the list is in play no more: PLAY asks for a profile, in this run
+// and after a restart, and its save stays gone.
+TEST_F(DemoMenus, TheProfileInPlayDeletedIsInPlayNoMore) {
+  MakeProfile("Ann");
+  Choose("PROFILE");
+  ASSERT_EQ(Chosen(), "Ann");
+  Tap(SDL_SCANCODE_TAB);
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_RETURN);  // YES
+  EXPECT_FALSE(Saved("1"));
+  Choose("BACK");
+  Frames(1);
+  EXPECT_FALSE(Shows("PILOT: Ann"));
+  Choose("PLAY");
+  EXPECT_EQ(Screen(), "menu_profile");
+  Tap(SDL_SCANCODE_ESCAPE);
+  Restart();
+  Frames(1);
+  EXPECT_FALSE(Shows("PILOT: Ann"));
+  EXPECT_FALSE(Saved("1"));
+}
+
 // 21 profiles and more lines than the screen holds: the list scrolls with the cursor, every line
 // reached stands above the screen's foot, and the mouse points at the lines where they are drawn.
 TEST_F(DemoMenus, ALongProfileListScrollsWithTheCursorAndTheMouse) {

@@ -93,6 +93,12 @@ function ProfileMenu.Update(self)
     Menu.Ask(self, "DELETE " .. line.name .. "?", function()
       SetDelMode()
       DelPlayerGame(line.save)
+      -- The profile in play goes with its save: a race's end would otherwise write it back.
+      if line.save == GetLastGameName() then
+        ClearCurrentPlayerGame()
+        ResetLastGameName()
+        SaveGameData()
+      end
       ProfileMenu.Build(self)
     end)
   elseif key == "enter" then
