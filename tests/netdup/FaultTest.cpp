@@ -173,7 +173,9 @@ TEST(FaultRecoveryProcesses, AFailureReportedToAThirdNodeIsConfirmedByItToTheOth
   const std::vector<std::string> vecFirst = oFirst.Lines(), vecSecond = oSecond.Lines();
   const std::size_t uiFirstFailed = LineOf(vecFirst, "FAILED 3");
   EXPECT_LT(LineOf(vecFirst, "Sending a message to 2 about communication problems with 3"), uiFirstFailed);
-  EXPECT_LT(LineOf(vecFirst, "Message sent"), uiFirstFailed);
+  // The report is on the wire before node 1 writes that it went: on a loaded machine node 2's answer can be
+  // heard, and the failure declared, before that line is written, so only its being sent is asked.
+  EXPECT_LT(LineOf(vecFirst, "Message sent"), vecFirst.size());
   EXPECT_LT(LineOf(vecFirst, "Received a FaultRecoveryAlgo message"), uiFirstFailed);
   EXPECT_EQ(LineOf(vecFirst, "The message wasn't sent"), vecFirst.size());
   EXPECT_LT(LineOf(vecSecond, "Received a FaultRecoveryAlgo message"), LineOf(vecSecond, "FAILED 3"));
