@@ -23,6 +23,7 @@
 #include "game/ConfigIni.h"
 #include "game/DemoGame.h"
 #include "game/DemoRaceFixture.h"
+#include "game/MenuScreen.h"
 #include "game/ScriptEval.h"
 #include "input/InputEvents.h"
 #include "os/Events.h"
@@ -587,6 +588,31 @@ TEST_F(DemoMenus, AKeyTakenFromAnotherActionSwapsWithItAndIsSaid) {
   TBackupPC saved;
   ASSERT_EQ(saved.ReadGameSave(), 1);
   EXPECT_EQ(key(kCamera), "UP") << "read back from the saves";
+}
+
+// The CONTROLS screen lays its lines out itself, a line every 22 from 410 down (of the layout, y
+// up): the mouse points at them there, a click on an action's key waits for the new key, and a
+// click on BACK goes back.
+TEST_F(DemoMenus, TheMouseWorksTheControlsScreen) {
+  Choose("OPTIONS");
+  Choose("CONTROLS");
+  ASSERT_EQ(Screen(), "menu_controls");
+  const std::string menu = gametest::MenuScreenObject() + ".menu";
+  auto windowY = [&](const std::string& text) {
+    const int count = static_cast<int>(EvalNumber("#" + menu + ".lines"));
+    for (int i = 1; i <= count; ++i)
+      if (EvalText(menu + ".lines[" + std::to_string(i) + "].text") == text) return 64 + 22 * i;
+    ADD_FAILURE() << "no line " << text;
+    return 0;
+  };
+  Mouse(320, windowY("ACCELERATE"), false);
+  EXPECT_EQ(EvalText(menu + ".lines[" + menu + ".chosen].text"), "ACCELERATE") << "pointed at, it is chosen";
+  Mouse(320, windowY("ACCELERATE"), true);
+  EXPECT_EQ(EvalNumber("IsInAcqMode()"), 1) << "the click waits for the new key";
+  Tap(SDL_SCANCODE_W);
+  EXPECT_EQ(EvalText("GetConfigControl(GetPlayerDefaultConfigIndex(0), 7)"), "W");
+  Mouse(100, windowY("BACK"), true);
+  EXPECT_EQ(Screen(), "menu_options");
 }
 
 TEST_F(DemoMenus, AnOptionChangedAndLeftWithEscapeIsKept) {

@@ -5,6 +5,8 @@
 ControlsMenu = {}
 
 local kWait = 5000
+-- Where the keyboard's and the pad's columns start.
+local kKeyColumn, kPadColumn = 300, 470
 
 function ControlsMenu.Init(self)
   local lines = {}
@@ -12,6 +14,10 @@ function ControlsMenu.Init(self)
   lines[#lines + 1] = {text = "RESET TO DEFAULTS", what = "reset"}
   lines[#lines + 1] = {text = "BACK", what = "back"}
   self.menu = Menu.New("CONTROLS", lines)
+  -- Its own layout, which the mouse follows: a line every 22 from 410 down, from x 40 to the pad's
+  -- column.
+  local menu = self.menu
+  menu.x, menu.y, menu.lineHeight, menu.lineWidth, menu.lowest = 40, 440, 22, 560, 60
   self.column = 1
   self.sideArmed = 0
   self.waiting = nil
@@ -27,8 +33,8 @@ function ControlsMenu.Draw(self)
   local menu, pad = self.menu, Controls.Pad()
   Menu.Keep(menu)
   PrintStringAt(60, 440, menu.title, "AB16", 32, 255, 255, 70, 255, 255, 255, 70, 255)
-  PrintStringAt(300, 410, "KEYBOARD", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
-  PrintStringAt(470, 410, pad ~= nil and "PAD" or "NO PAD", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
+  PrintStringAt(kKeyColumn, 410, "KEYBOARD", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
+  PrintStringAt(kPadColumn, 410, pad ~= nil and "PAD" or "NO PAD", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
   for i, line in ipairs(menu.lines) do
     local y = 410 - 22 * i
     local shade = 150
@@ -40,7 +46,7 @@ function ControlsMenu.Draw(self)
       for column = 1, 2 do
         local name = Controls.Name(Config(column), line.action)
         if i == menu.chosen and column == self.column then name = "[" .. name .. "]" end
-        PrintStringAt(130 + 170 * column, y, name, "AB16", 16, shade, shade, shade, 255, shade, shade, shade, 255)
+        PrintStringAt(column == 1 and kKeyColumn or kPadColumn, y, name, "AB16", 16, shade, shade, shade, 255, shade, shade, shade, 255)
       end
     end
   end
@@ -80,7 +86,12 @@ function ControlsMenu.Update(self)
     return
   end
   ControlsMenu.StepColumn(self)
+  -- A click on an action's key or pad button also takes that column.
+  local click, pointerX = PushMouseLeft() == 1, GetMenuPointerX()
   local line, key = Menu.Step(self.menu)
+  if click and line ~= nil and line.action ~= nil then
+    if pointerX >= kPadColumn then self.column = 2 elseif pointerX >= kKeyColumn then self.column = 1 end
+  end
   if key == "back" then
     LoadInterface("menu_options")
     return

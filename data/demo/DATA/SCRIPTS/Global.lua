@@ -30,9 +30,15 @@ function Menu.New(title, lines)
   return {title = title, lines = lines, chosen = chosen, armed = 0, key = key}
 end
 
+-- A screen that lays its menu out itself gives its lines' height, width and lowest bottom
+-- (lineHeight, lineWidth, lowest); the others take the list's own.
+local function Height(menu)
+  return menu.lineHeight or kLineHeight
+end
+
 -- The bottom of row i of a menu drawn at (x, y).
 local function LineBottom(menu, i)
-  return menu.y - 30 - kLineHeight * i
+  return menu.y - 30 - Height(menu) * i
 end
 
 -- A menu shows as many lines as fit above the screen's foot (its hints and notices); a longer one
@@ -42,7 +48,7 @@ local kLowestLine = 100
 local kMoreAt = 340
 
 local function Rows(menu)
-  return math.max(1, math.floor((menu.y - 30 - kLowestLine) / kLineHeight))
+  return math.max(1, math.floor((menu.y - 30 - (menu.lowest or kLowestLine)) / Height(menu)))
 end
 
 local function Scroll(menu)
@@ -94,11 +100,11 @@ local function Pointed(menu)
   local x, y = GetMenuPointerX(), GetMenuPointerY()
   local moved = menu.pointerX ~= nil and (x ~= menu.pointerX or y ~= menu.pointerY)
   menu.pointerX, menu.pointerY = x, y
-  if x < menu.x or x >= menu.x + kLineWidth then return nil end
+  if x < menu.x or x >= menu.x + (menu.lineWidth or kLineWidth) then return nil end
   local top = menu.top or 1
   for i = top, math.min(#menu.lines, top + Rows(menu) - 1) do
     local bottom = LineBottom(menu, i - top + 1) - 2
-    if y >= bottom and y < bottom + kLineHeight then
+    if y >= bottom and y < bottom + Height(menu) then
       if moved then menu.chosen = i end
       return i
     end
