@@ -58,7 +58,10 @@ uint16_t TInput::ApplyBinding(int32_t control, TControlBinding& b, bool secondar
     if (b.entries[entry] != -1 && !ControlHeld(b.entries[entry])) raw = 0;
   for (int entry : {5, 6})
     if (raw != 0 && b.entries[entry] != -1 && ControlHeld(b.entries[entry])) raw = 0;
-  if (raw != 0) anyHeld_ = true;
+  if (raw != 0) {
+    anyHeld_ = true;
+    joystickInUse_ = secondary;
+  }
 
   const int32_t value = controls[control].value;
   int32_t next;

@@ -63,6 +63,9 @@ class TInput {
   // Whether a key, button or stick held any control in the last update, also one that repeats
   // like a key between its pulses.
   bool AnyHeld() const;
+  // Whether the last key, button or stick that held a control was a joystick's (a secondary
+  // binding's), so that the menus name its buttons.
+  bool JoystickInUse() const { return joystickInUse_; }
 
   TControl controls[kControlCount];
   TStopwatch updateClock;  // paused and resumed with the game
@@ -74,4 +77,5 @@ class TInput {
   bool ControlHeld(int16_t control) const;
 
   bool anyHeld_ = false;
+  bool joystickInUse_ = false;
 };

@@ -39,7 +39,7 @@ constexpr std::array<ControlRule, kControlCount> kRules = [] {
 static_assert(kRules[28].required == -1 && kRules[4].excluding[0] == -1 && !kRules[4].autoRepeat,
               "a rule lost its member initialisers");
 
-constexpr int32_t kPauseControl = 37;
+constexpr int32_t kPauseControl = 37, kMenuTab = 26;
 
 // The controls each configuration action binds, for player 1 and player 2 (-1 ends a list).
 constexpr int8_t kActionControls[2][kConfigActionCount][3] = {
@@ -180,10 +180,14 @@ void TInputPC::SetGlobalControls() {
   } kShared[] = {{20, "UP", kSourceUp},  {21, "DOWN", kSourceDown}, {22, "LEFT", kSourceLeft},
                  {23, "RIGHT", kSourceRight}, {24, "ESC", 1}, {25, "ENTER", 0}, {26, "TAB", -1}, {27, "C", -1},
                  {34, "DOWN", -1}, {35, "UP", -1}, {36, "RIGHT CONTROL", -1}, {37, "ESC", -1}, {12, "F2", -1}};
-  // A pad's Start pauses the race as Escape does.
+  // A pad's Start pauses the race as Escape does, and its Y is the menus' Tab.
   const bool pad = inputLib && inputLib->IsPad(joystickDevice);
+  auto padButton = [&](int32_t control) {
+    if (control == kPauseControl) return static_cast<int32_t>(input::kPadStart);
+    return control == kMenuTab ? static_cast<int32_t>(input::kPadY) : -1;
+  };
   for (const auto& s : kShared) {
-    const int32_t joystick = s.control == kPauseControl && pad ? static_cast<int32_t>(input::kPadStart) : s.joystick;
+    const int32_t joystick = pad && padButton(s.control) >= 0 ? padButton(s.control) : s.joystick;
     SetControl(s.control, FindKeyCode(s.key), keyboardDevice, joystick, joystickDevice);
   }
 }

@@ -100,6 +100,10 @@ int8_t PushRightSelected() { return IsSelected() && PushRight(); }
 int8_t PushEscSelected() { return IsSelected() && PushEsc(); }
 int8_t PushEnterSelected() { return IsSelected() && PushEnter(); }
 
+// 1 while the player works the menus with a joystick (the last key, button or stick that held a
+// control was its), so that the menus name its buttons.
+int8_t IsPadInUse() { return gTInput && gTInput->JoystickInUse() ? 1 : 0; }
+
 // The mouse on the menus' layout, -1 without a window to point in.
 float GetMenuPointerX() {
   TMenuPoint point;
@@ -150,4 +154,5 @@ void AttachScriptFncMenuKeys() {
   SV_ATTACH_SCRIPT_BODY(GetMenuPointerX);
   SV_ATTACH_SCRIPT_BODY(GetMenuPointerY);
   SV_ATTACH_SCRIPT_BODY(PushMouseLeft);
+  SV_ATTACH_SCRIPT_BODY(IsPadInUse);
 }

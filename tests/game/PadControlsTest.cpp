@@ -458,6 +458,24 @@ TEST_F(PadControls, AHeldKeyButtonStickOrTriggerCountsAsThePlayerActing) {
   }
 }
 
+// The menus' hints name the keys of the device the player works them with: a pad's A, B and Y
+// (its Y is the menus' Tab), or the keyboard's Enter, Escape and Tab.
+TEST_F(PadControls, TheMenusHintsNameTheButtonsOfTheDeviceInUse) {
+  PlugPad();
+  StartGame();
+  const std::string hint = "Menu.KeyName('ENTER') .. Menu.KeyName('ESC') .. Menu.KeyName('TAB')";
+  EXPECT_EQ(EvalText(hint), "ENTERESCTAB");
+  TapButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  EXPECT_EQ(EvalText(hint), "ABY");
+  SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
+  Frames(1);
+  EXPECT_EQ(EvalNumber("PushTab()"), 1) << "the pad's Y is the menus' Tab";
+  SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_Y, SDL_RELEASED);
+  Frames(2);
+  TapKey(SDL_SCANCODE_UP);
+  EXPECT_EQ(EvalText(hint), "ENTERESCTAB");
+}
+
 TEST_F(PadControls, AJoystickWithoutAMappingWorksTheMenusRaw) {
   ASSERT_TRUE(pad_.Plug("Odd Stick", 2, 4, 0, SDL_JOYSTICK_TYPE_UNKNOWN)) << SDL_GetError();
   StartGame();

@@ -99,7 +99,7 @@ int RegisteredCount(lua_State* L) {
 TEST_F(ScriptApiSweep, EveryFunctionOfTheApiIsRegisteredWithABody) {
   StartDemoRace();
   lua_State* L = gTScriptManager->State();
-  ASSERT_EQ(kScriptApiCount, 737);
+  ASSERT_EQ(kScriptApiCount, 738);
   for (const TScriptApiRow& row : kScriptApiRows) EXPECT_TRUE(Registered(L, row.name)) << row.name << " has no body";
   EXPECT_EQ(RegisteredCount(L), kScriptApiCount);
 }

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(ScriptApiTable, HoldsEveryFunctionOnceWithItsTypeCounts) {
-  ASSERT_EQ(kScriptApiCount, 737);
+  ASSERT_EQ(kScriptApiCount, 738);
   std::set<std::string> names;
   std::map<TScriptType, int> results;
   std::map<TScriptType, int> params;
@@ -20,9 +20,9 @@ TEST(ScriptApiTable, HoldsEveryFunctionOnceWithItsTypeCounts) {
     for (int i = 0; i < row.paramCount; ++i) ++params[row.params[i]];
     mostParams = std::max(mostParams, static_cast<int>(row.paramCount));
   }
-  EXPECT_EQ(names.size(), 737u);
+  EXPECT_EQ(names.size(), 738u);
   EXPECT_EQ(results[TScriptType::Void], 206);
-  EXPECT_EQ(results[TScriptType::Byte], 298);
+  EXPECT_EQ(results[TScriptType::Byte], 299);
   EXPECT_EQ(results[TScriptType::Int], 128);
   EXPECT_EQ(results[TScriptType::Float], 39);
   EXPECT_EQ(results[TScriptType::String], 66);

@@ -73,8 +73,9 @@ function ProfileMenu.Update(self)
     PrintStringAt(40, 60, "TYPE THE NAME, ENTER: KEEP, ESC: DROP", "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
   else
     self.name.label = "NEW PROFILE"
-    PrintStringAt(40, 60, "ENTER: CHOOSE   TAB: DELETE   ESC: BACK", "AB16", 16, 185, 200, 215, 255,
-                  185, 200, 215, 255)
+    local hint = Menu.KeyName("ENTER") .. ": CHOOSE   " .. Menu.KeyName("TAB") .. ": DELETE   " ..
+                 Menu.KeyName("ESC") .. ": BACK"
+    PrintStringAt(40, 60, hint, "AB16", 16, 185, 200, 215, 255, 185, 200, 215, 255)
   end
   self.menu.lines[1].text = Entry.Text(self, self.name)
   if Menu.Show(self, 180, 400) then return end

@@ -87,6 +87,14 @@ function Menu.Draw(menu, x, y)
   end
 end
 
+-- The name of a menu key in the screens' hints, as the device in use calls it: a pad's A is Enter,
+-- its B Escape and its Y Tab.
+local kPadKeys = {ENTER = "A", ESC = "B", TAB = "Y"}
+function Menu.KeyName(key)
+  if IsPadInUse() == 1 and kPadKeys[key] ~= nil then return kPadKeys[key] end
+  return key
+end
+
 -- The player's "go back": Escape, or whatever else the input feeds into it.
 function Menu.Back()
   return PushEsc() == 1
