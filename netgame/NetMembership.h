@@ -19,8 +19,8 @@ enum class TNetGameEnd : uint8_t { kNone, kConnectionLost, kDropped, kHostLeft }
 enum : uint8_t { kNetDropSilent = 1, kNetDropLoading = 2 };
 
 // The ends as the screens tell them: none; "THE HOST HAS LEFT THE GAME"; "CONNECTION LOST: THE HOST
-// DOES NOT ANSWER"; dropped by the host, "CONNECTION LOST: NO ANSWER FOR 15 S", or "CONNECTION LOST:
-// THE TRACK TOOK OVER 90 S TO LOAD".
+// DOES NOT ANSWER"; dropped by the host, "CONNECTION LOST: THE HOST GOT NO ANSWER FROM THIS STATION",
+// or "CONNECTION LOST: THE TRACK TOOK OVER 90 S TO LOAD".
 enum : int32_t { kNetEndNone, kNetEndHostLeft, kNetEndConnectionLost, kNetEndNoAnswer, kNetEndSlowLoad };
 
 class TNetMembership {

@@ -235,6 +235,14 @@ uint32_t NetPlayersInGame() {
   return players;
 }
 
+uint32_t NetPlayersDealt() {
+  uint32_t players = 0;
+  std::lock_guard lock(gNetTablesLock);
+  for (int32_t player = 1; player <= kNetMaxPlayers; ++player)
+    if (gNetStations[player - 1] || gLostStations[player - 1]) players |= 1u << (player - 1);
+  return players;
+}
+
 bool NetSpeaksFor(uint32_t station, int32_t player, const char* what) {
   std::lock_guard lock(gNetTablesLock);
   if (station && ValidNetPlayer(player) &&

@@ -313,6 +313,9 @@ inline bool ValidNetPlayer(int32_t player) { return player >= 1 && player <= kNe
 inline bool NetPlayerInGame(int32_t player) { return ValidNetPlayer(player) && gNetStations[player - 1] != 0; }
 // The players in the game, bit n-1 for player n.
 uint32_t NetPlayersInGame();
+// The players the last deal taken dealt, those whose stations have left since among them, bit n-1
+// for player n: the same on every station, however late its race starts.
+uint32_t NetPlayersDealt();
 // The deal of the race whose marks are open gave the station that player (it may have left since):
 // what a station sends (events, respawns, its pod's motion) counts for its own player alone, whatever
 // number its objects or its messages carry. Otherwise false, and the drop of what it said is logged.

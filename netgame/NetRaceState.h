@@ -20,8 +20,9 @@ struct TNetResult {
 
 extern TNetLocalResults gNetLocalResults;
 extern TNetResult gNetResult;
-// The rows of the result screens: the players in the race when it started, bit n-1 for player n.
-// A station lost after that stays a row, its player out of the race; one lost before is none.
+// The rows of the result screens: the players the race's deal dealt, bit n-1 for player n, alike on
+// every station, whenever its race started. A station lost after the deal stays a row, its player out
+// of the race; one lost before is none.
 extern uint32_t gNetResultPlayers;
 extern int32_t gNetRaceCompleted;  // the local player finished the race
 extern int32_t gNetTotalRanked;    // the game's ranking of this race is done

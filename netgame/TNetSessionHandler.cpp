@@ -128,9 +128,7 @@ void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
       RemoveStation(station, TNetGameEnd::kHostLeft);
       return;
     case kStationFailed:
-      DebugPrintf("station %u failed after %llu ms of silence", station,
-                  static_cast<unsigned long long>(NetClusterTime() - NetStationLastHeard(station)));
-      RemoveStation(station, TNetGameEnd::kConnectionLost);
+      failStation(station, kNetDropSilent);
       return;
     case kStationPromoted:
       DebugPrintf("station %u received a promotion", station);
@@ -438,9 +436,17 @@ void TNetSessionHandler::TakeEnd(const uint8_t* data, int length) {
   gNetMembership.End(TNetGameEnd::kDropped, cause);
 }
 
-void TNetSessionHandler::sendDropNotice(uint32_t station, uint8_t cause) {
-  const char message[3] = {'%', static_cast<char>(cause), 0};
-  link->SendUserMessage(station, message, 3);
+void TNetSessionHandler::failStation(uint32_t station, uint8_t cause) {
+  const NetWaitWaker waker;
+  DebugPrintf("station %u failed after %llu ms of silence", station,
+              static_cast<unsigned long long>(NetClusterTime() - NetStationLastHeard(station)));
+  // The host tells a client it takes out why, while its connection may still carry it: a station
+  // stopped for a while wakes to it, rather than to its own finding that the host is gone.
+  if (TNetworkManager::isGameMaster() && !gNetMembership.HasLeft(station)) {
+    const char message[3] = {'%', static_cast<char>(cause), 0};
+    link->SendUserMessage(station, message, 3);
+  }
+  RemoveStation(station, TNetGameEnd::kConnectionLost);
 }
 
 void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const uint8_t* data) {

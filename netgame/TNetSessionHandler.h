@@ -83,8 +83,9 @@ class TNetSessionHandler {
 
   void sendUpdateNotice();
   void sendEmergencyQuit();
-  // The host tells a station it drops why ("%" and the cause, kNetDropSilent or kNetDropLoading).
-  void sendDropNotice(uint32_t station, uint8_t cause);
+  // A station failed, for the session or for this station's silence watch: it is out of the game.
+  // The host tells it why ("%" and the cause, kNetDropSilent or kNetDropLoading).
+  void failStation(uint32_t station, uint8_t cause);
   // "<" with that player number.
   void sendKillPod(int32_t player);
   uint8_t getStationPlayer(uint32_t station);

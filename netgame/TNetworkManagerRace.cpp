@@ -189,9 +189,8 @@ void TakeSilentStationsAsFailed() {
   for (const TNetSilentStation& silent : NetSilentStations(link->GetStationID(), host)) {
     DebugPrintf("station %u silent for %llu ms%s: taken as failed", silent.station,
                 static_cast<unsigned long long>(silent.silentMs), silent.loading ? ", still loading" : "");
-    if (host) gNetSessionHandler->sendDropNotice(silent.station, silent.loading ? kNetDropLoading : kNetDropSilent);
     // Its failure here first: the session's own report of it, on its threads, then changes nothing.
-    gNetSessionHandler->StationEvent(silent.station, kStationFailed);
+    gNetSessionHandler->failStation(silent.station, silent.loading ? kNetDropLoading : kNetDropSilent);
     if (host) link->DropStation(silent.station);
   }
 }
@@ -326,7 +325,7 @@ void TNetworkManager::gameInit() {
   if (gNetRaceSaid) SayStarted(gNetLocalPlayer);
   if (isGameMaster()) NetHostStartSent();
   gNetRaceState = gGameState;
-  gNetResultPlayers = NetPlayersInGame();
+  gNetResultPlayers = NetPlayersDealt();
 }
 
 void TNetworkManager::readyToPlay(int32_t extra) {
@@ -345,7 +344,6 @@ void TNetworkManager::readyToPlay(int32_t extra) {
   gNetRacing = 1;
   NetEventsRaceRuns();
   NetSilenceWatchFrom();
-  gNetResultPlayers = NetPlayersInGame();
 }
 
 void TNetworkManager::stopRace() {

@@ -11,10 +11,13 @@
 // wait for the next of n refreshes a second of the game's clock, as shown full screen on a display
 // with vertical sync (none by default: frames as fast as the machine runs them), "unfocused" for a
 // station whose window loses the focus at "go" (the window event as the window system sends it),
-// and "quit" for a player who opens the pause menu with its key a couple of seconds after "go",
-// leaves it open a few seconds and chooses QUIT RACE there, and stays in the game.
+// "quit" for a player who opens the pause menu with its key a couple of seconds after "go",
+// leaves it open a few seconds and chooses QUIT RACE there, and stays in the game, and "late=<s>" for
+// a joiner whose race starts and loads that many seconds late (its game's thread busy, as on a slow
+// machine).
 // It runs the lobby steps and the race on its own and reports, one line each:
 //   READY                             at start
+//   DEALT                             a joiner heard the host's deal, and starts its race
 //   RACING <local pod> <player>       at "go"
 //   UNFOCUSED, QUIT                   the station's window lost the focus, its player quit
 //   PAUSE <real ms> <race ms> <m>     the pause menu was open that long: the local pod's race
@@ -36,6 +39,8 @@
 //   RESULT <row> <name> <race time>   the result table at the end (a player who quit waits for the
 //                                     finishers' results first), then DONE
 //   SCREEN <name>                     the menu screen that follows the race
+//   NOTICE <text>                     on the multiplayer screen (the game ended here: its host gone,
+//                                     or this station dropped), what the player is told
 // and then waits for "leave" (or the end of its input) to end.
 #include <time.h>
 
@@ -49,10 +54,12 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/GameState.h"
 #include "frontend/TInterfaceMenu.h"
 #include "game/LanNode.h"
+#include "game/MenuScreen.h"
 #include "netdup/LossyLine.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
@@ -175,6 +182,7 @@ struct TOptions {
   bool emulate = false;
   bool unfocused = false;
   bool quits = false;
+  int lateMs = 0;
 };
 
 TOptions ReadOptions(const std::string& role) {
@@ -190,6 +198,7 @@ TOptions ReadOptions(const std::string& role) {
     else if (word.rfind("stations=", 0) == 0) o.stations = std::atoi(word.c_str() + 9);
     else if (word.rfind("name=", 0) == 0) o.name = word.substr(5);
     else if (word.rfind("laps=", 0) == 0) o.laps = std::atoi(word.c_str() + 5);
+    else if (word.rfind("late=", 0) == 0) o.lateMs = std::atoi(word.c_str() + 5) * 1000;
     else if (word.rfind("fps=", 0) == 0) lannode::gDisplayRate = std::atoi(word.c_str() + 4);
   }
   if (o.name.empty()) o.name = o.host ? "Ann" : "Bob";
@@ -245,6 +254,9 @@ int Race(const TOptions& options) {
     if (options.emulate) lannode::EmulateLine();
     Lua("clientReadyToPlay()");
     if (!FramesUntil("masterReadyToRegister()", 120)) return 4;
+    Report("DEALT");
+    // A slow machine: the game's own thread busy that long, the network's threads answering.
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.lateMs));
   }
   Lua("StartModeNetASOLO()");
   // The race start, with its waits for the other station.
@@ -379,6 +391,8 @@ int Race(const TOptions& options) {
   // The game goes on to the network race's result screen.
   for (int i = 0; i < 50 && !(gTInterfaceMenu && gGameState == 1 && gTInterfaceMenu->currentInterface[0]); ++i) Frame();
   if (gTInterfaceMenu) Report(std::string("SCREEN ") + gTInterfaceMenu->currentInterface);
+  if (gTInterfaceMenu && std::string(gTInterfaceMenu->currentInterface) == "Menu_Multi")
+    Report("NOTICE " + Lua(gametest::MenuScreenObject() + ".notice"));
   return 0;
 }
 

@@ -3,6 +3,8 @@
 // processes race within the suite's means on a small machine.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,12 @@ int64_t RaceTimeMs(const std::string& row) {
   int h = 0, m = 0, s = 0, cs = 0;
   if (std::sscanf(row.c_str() + row.rfind(' ') + 1, "%d:%d:%d.%d", &h, &m, &s, &cs) != 4) return 0;
   return ((h * 60LL + m) * 60 + s) * 1000 + cs * 10;
+}
+
+// The lines of the station that hold the text.
+size_t Count(const netduptest::NodeProcess& node, const std::string& text) {
+  const auto lines = node.Lines();
+  return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != line.npos; });
 }
 
 // The player number a station races as, from its "RACING <pod> <player>" line; 0 before.
@@ -93,6 +101,44 @@ TEST(LanStations, FourStationsRaceALapSeeEachOtherAndShowTheSameResults) {
       ASSERT_GE(gaps.size(), 20u);
       EXPECT_LT(lanreport::Percentile(gaps, 0.5), 8.0f);
     }
+  }
+}
+
+// Three stations race a lap with unequal loads. Cid's race starts and loads 45 s late, after the
+// host's race began (the host waits 15 s for his start, then 15 s for his track). Bob's program stops
+// for 20 s as his race begins (a debugger, a closed lid) and wakes. The host races on without waiting
+// for Cid, who then races from where the others are, and takes Bob out once nothing answers from him,
+// telling him why: Bob is back on the multiplayer screen, told that the host got no answer from his
+// station, never that the host left. Ann and Cid finish and rank alike, Bob last without a time: the
+// host's table and Cid's, whose race began after Bob was out, lose Bob alike.
+TEST(LanStations, ALateStationRacesAndAStoppedOneIsDroppedAndToldWhy) {
+  using namespace std::chrono_literals;
+  lanstations::TStations stations(GAME_LAN_RACE_NODE, netduptest::FreeUdpPort(), 3, "laps=1", {"", "", "late=45"});
+  netduptest::NodeProcess& ann = *stations.nodes[0];
+  netduptest::NodeProcess& bob = *stations.nodes[1];
+  netduptest::NodeProcess& cid = *stations.nodes[2];
+  ASSERT_NE(ann.WaitFor("RACING", 90s), "");
+  ASSERT_NE(bob.WaitFor("RACING", 30s), "");
+  bob.Signal(SIGSTOP);
+  const auto stopped = std::chrono::steady_clock::now();
+  ASSERT_NE(cid.WaitFor("RACING", 90s), "");
+  std::this_thread::sleep_until(stopped + 20s);
+  bob.Signal(SIGCONT);
+  EXPECT_EQ(Count(ann, "still loading"), 0u) << "Cid dropped as he loaded";
+  ASSERT_TRUE(stations.AllReach("SCREEN", std::chrono::seconds(240)));
+  bob.WaitFor("NOTICE", 10s);
+  EXPECT_EQ(lanreport::Lines(bob.Lines(), "NOTICE"),
+            std::vector<std::string>{"NOTICE CONNECTION LOST: THE HOST GOT NO ANSWER FROM THIS STATION"});
+  EXPECT_EQ(lanreport::Lines(bob.Lines(), "SCREEN"), std::vector<std::string>{"SCREEN Menu_Multi"});
+  const auto rows = lanreport::Lines(ann.Lines(), "RESULT");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows.back(), "RESULT 2 Bob -");
+  for (int i = 0; i < 2; ++i) EXPECT_GT(RaceTimeMs(rows[i]), 0) << rows[i];
+  EXPECT_EQ(lanreport::Lines(cid.Lines(), "RESULT"), rows);
+  for (netduptest::NodeProcess* node : {&ann, &cid}) {
+    EXPECT_TRUE(lanreport::Lines(node->Lines(), "NOTICE").empty());
+    EXPECT_EQ(lanreport::Lines(node->Lines(), "SCREEN"), std::vector<std::string>{"SCREEN Menu_MultiResults"});
+    EXPECT_FALSE(lanreport::Lines(node->Lines(), "LOG NetPlayer " + std::to_string(Player(bob)) + " left the race.").empty());
   }
 }
 

@@ -108,6 +108,8 @@ class NodeProcess {
     kill(m_pid, SIGKILL);
     Reap(std::chrono::seconds(5));
   }
+  // Stops the node as a debugger or a closed lid would (SIGSTOP), or wakes it (SIGCONT).
+  void Signal(int iSignal) const { kill(m_pid, iSignal); }
 
  private:
   void ReadAll() {
