@@ -52,7 +52,8 @@ void MeasureIdle(benchmark::State& state, std::vector<std::string> arguments, co
   home.Write("config/skyvolta3/config.ini", "WindowWidth 1280\nWindowHeight 720\n");
   std::filesystem::create_directories(home.Path() / "runtime");
   std::filesystem::permissions(home.Path() / "runtime", std::filesystem::perms::owner_all);
-  std::vector<std::string> env = {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null",
+  std::vector<std::string> env = {"DISPLAY=" + x.Display(), "XAUTHORITY=" + x.Authority(), "SDL_VIDEODRIVER=x11",
+                                  "ALSOFT_DRIVERS=null",
                                   "XDG_DATA_HOME=" + (home.Path() / "data").string(),
                                   "XDG_CONFIG_HOME=" + (home.Path() / "config").string(),
                                   "XDG_RUNTIME_DIR=" + (home.Path() / "runtime").string(), "HOME=" + home.Path().string()};
