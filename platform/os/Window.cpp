@@ -32,8 +32,11 @@ std::unique_ptr<Window> Window::Create(std::string_view title, int clientWidth, 
     return nullptr;
   }
   const std::string utf8 = Cp1252ToUtf8(title);
+  // On a scaled output the drawable has the display's pixels, not the window's points: the pictures
+  // are drawn at the drawable's size, not at 1x and stretched.
   auto* window = Sdl(CreateGlWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
-                                    clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
+                                    clientHeight,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) {
     EmitDebugLog(std::string("os::Window: cannot create the window: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

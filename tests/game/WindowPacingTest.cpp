@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_video.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "core/VideoSettings.h"
 #include "game/FramePacer.h"
 #include "game/WindowPlacement.h"
+#include "os/Window.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -27,6 +33,15 @@ TEST(ChooseWindowSize, TheLastSizeWhenItFitsElseTheLargest4By3InFourFifthsOfTheD
     EXPECT_EQ(width, c.width) << c.displayWidth << "x" << c.displayHeight;
     EXPECT_EQ(height, c.height) << c.displayWidth << "x" << c.displayHeight;
   }
+}
+
+// On a scaled (HiDPI) output the game's window asks for a drawable at the display's scale, which
+// the pictures are drawn at.
+TEST(GameWindow, AsksForADrawableAtTheDisplaysScale) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const std::unique_ptr<os::Window> window = os::Window::Create("skyvolta3", 64, 64);
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(SDL_GetWindowFlags(static_cast<SDL_Window*>(window->NativeHandle())) & SDL_WINDOW_ALLOW_HIGHDPI, 0u);
 }
 
 TEST(FramePacer, TheCapIsThePlayersElseTheDisplaysRateAndNoneWhereNobodySees) {
