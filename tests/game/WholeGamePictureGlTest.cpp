@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "frontend/TInterfaceMenu.h"
 #include "game/WholeGameFixture.h"
@@ -93,6 +94,18 @@ TEST_F(WholeGamePicture, AWindowOfAnotherShapeShowsMoreOfTheRaceAroundThePicture
     EXPECT_NEAR(pod.Height(), hull640.Height(), 3);
     EXPECT_NEAR(pod.left, hull640.left + dx, 3);
     EXPECT_NEAR(pod.top, hull640.top + dy, 3);
+    // The bands beside (or above and below) the 4:3 middle show the race too, not black: the
+    // track, its scenery and the sky.
+    const int bandWidth = dx > 0 ? dx : shape.width, bandHeight = dy > 0 ? dy : shape.height;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{shape.width - bandWidth, shape.height - bandHeight}}) {
+      int lit = 0;
+      for (int py = y; py < y + bandHeight; ++py)
+        for (int px = x; px < x + bandWidth; ++px) {
+          const std::vector<int> p = Pixel(px, py);
+          lit += p[0] + p[1] + p[2] > 30;
+        }
+      EXPECT_GT(lit, bandWidth * bandHeight * 9 / 10) << "the band at " << x << ", " << y << " is dark";
+    }
   }
 }
 
