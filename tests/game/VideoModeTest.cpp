@@ -80,16 +80,19 @@ TEST_F(VideoModes, TheChosenExclusiveModeIsSetAndOneTheDisplayNoLongerHasGivesTh
   struct Case {
     const char* config;
     int device, mode;  // the mode in force; -1 for none
+    int width, height;  // the window's size for it
     const char* told;  // what the player is told of a mode that is gone
   };
   const Case cases[] = {
-      {"DeviceSelected 1\nVideoModeSelected 2\n", 1, 2, nullptr},
-      {"DeviceSelected 1\nDisplay 2\nModeWidth 1280\nModeHeight 1024\n", 1, 2, nullptr},
-      {"DeviceSelected 1\nDisplay 2\nModeWidth 1024\nModeHeight 768\n", 1, 3, nullptr},
+      {"DeviceSelected 1\nVideoModeSelected 2\n", 1, 2, 1280, 1024, nullptr},
+      {"DeviceSelected 1\nDisplay 2\nModeWidth 1280\nModeHeight 1024\n", 1, 2, 1280, 1024, nullptr},
+      {"DeviceSelected 1\nDisplay 2\nModeWidth 1024\nModeHeight 768\n", 1, 3, 1024, 768, nullptr},
       // Saved with a monitor that had more modes (or devices) than this one.
-      {"DeviceSelected 1\nVideoModeSelected 9\n", 1, -1, "the full-screen mode number 9"},
-      {"DeviceSelected 1\nDisplay 2\nModeWidth 1920\nModeHeight 1080\n", 1, -1, "the full-screen mode 1920x1080"},
-      {"DeviceSelected 3\nDisplay 2\nModeWidth 1280\nModeHeight 1024\n", 0, -1, "the full-screen mode 1280x1024"},
+      {"DeviceSelected 1\nVideoModeSelected 9\n", 1, -1, 640, 480, "the full-screen mode number 9"},
+      {"DeviceSelected 1\nDisplay 2\nModeWidth 1920\nModeHeight 1080\n", 1, -1, 640, 480,
+       "the full-screen mode 1920x1080"},
+      {"DeviceSelected 3\nDisplay 2\nModeWidth 1280\nModeHeight 1024\n", 0, -1, 640, 480,
+       "the full-screen mode 1280x1024"},
   };
   gPlayerConfigIni = (dir.Path() / "config.ini").string();
   for (const Case& c : cases) {
@@ -102,10 +105,10 @@ TEST_F(VideoModes, TheChosenExclusiveModeIsSetAndOneTheDisplayNoLongerHasGivesTh
     EXPECT_EQ(gfx::EngineGetCurrentSubSystem(), c.device) << c.config;
     EXPECT_EQ(gfx::EngineGetCurrentVideoMode(), c.mode < 0 ? 0 : c.mode) << c.config;
     EXPECT_EQ(gFullScreen, c.mode < 0 ? 0 : 1) << c.config;
-    gfx::VideoMode mode;
-    gfx::EngineGetVideoModeInfo(&mode, gfx::EngineGetCurrentVideoMode());
-    EXPECT_EQ(gWindowWidth, c.mode < 0 ? 640 : mode.width) << c.config;
-    EXPECT_EQ(gWindowHeight, c.mode < 0 ? 480 : mode.height) << c.config;
+    // The chosen mode's own size, from the table: not read back from the engine, which would pass
+    // whatever mode was set.
+    EXPECT_EQ(gWindowWidth, c.width) << c.config;
+    EXPECT_EQ(gWindowHeight, c.height) << c.config;
     EXPECT_EQ(gVideoSettings.display,
               c.mode < 0 ? TVideoSettings::kDesktopFullScreen : TVideoSettings::kExclusiveFullScreen)
         << c.config;
