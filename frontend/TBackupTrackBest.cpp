@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include "core/DebugLog.h"
 #include "frontend/TBackup.h"
@@ -35,6 +36,11 @@ bool Better(int slot, int32_t value, int32_t held) {
   }
 }
 
+// The record of a race alone is the track's name followed by " ALONE".
+std::string TrackBestRecordName(const char* track, bool alone) {
+  return alone ? std::string(track) + " ALONE" : std::string(track);
+}
+
 }  // namespace
 
 int TBackup::UpdateTrackBest() {
@@ -46,13 +52,21 @@ int TBackup::UpdateTrackBest() {
     DebugPrintf("BACKUP ERROR in TBackup::UpdateTrackBest(): 'gTrack' is NULL !");
     return 0;
   }
-  // The race was built on the mode's track name.
-  const char* track = gTGameMode->trackName ? gTGameMode->trackName : "";
+  // The race was built on the mode's track name; a race alone keeps its bests apart from the
+  // races against opponents of the same mode.
+  const bool alone = gTrack->podCount <= 1;
+  const std::string trackName = TrackBestRecordName(gTGameMode->trackName ? gTGameMode->trackName : "", alone);
+  const char* track = trackName.c_str();
   auto* pod = gTEntityManager ? dynamic_cast<TEntityPod*>(gTEntityManager->player1) : nullptr;
   if (!pod) {
     DebugPrintf("BACKUP ERROR in TBackup::UpdateTrackBest(): Cannot find the pod player 1 to initialize the best values "
                 "for the track '%s' !", track);
     return 0;
+  }
+  // A race quit or lost before its finish is no race run: it keeps nothing.
+  if (!pod->finished) {
+    DebugPrintf("TBackup::UpdateTrackBest(): the race on the track '%s' was not finished: no best values kept", track);
+    return 1;
   }
   int count = 0;
   TTrackBest* table = BestTable(gTGameMode->modeCode, &count);
@@ -64,9 +78,9 @@ int TBackup::UpdateTrackBest() {
   const int32_t values[kBestSlots] = {static_cast<int32_t>(pod->stats.bestLapTime),
                                       static_cast<int32_t>(pod->stats.raceTime),
                                       static_cast<int32_t>(pod->stats.kills), pod->stats.rating, pod->rank};
-  // A pod that never completed a lap has no lap time, and one that did not finish (a race left
-  // from the pause menu) no race time: their counters would read as unbeatable times.
-  const bool known[kBestSlots] = {pod->stats.bestLapSet != 0, pod->finished != 0, true, true, true};
+  // A pod that never completed a lap has no lap time: its counter would read as an unbeatable
+  // time. A race alone is first of one: no rank.
+  const bool known[kBestSlots] = {pod->stats.bestLapSet != 0, true, true, true, !alone};
   bool fresh = false;
   if (TTrackBest* record = FindRecord(table, count, track, &fresh)) {
     if (fresh) SetBackupName(record->trackName, track);

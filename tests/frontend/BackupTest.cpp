@@ -73,7 +73,8 @@ TEST(Backup, CompetitorsTakeFreeRecordsAndSortByScoreKeepingTiesInOrder) {
   EXPECT_EQ(backup.ResetPodScore("Nobody"), 0);
 }
 
-// A finished race: a mode, a track and the first player's pod with its statistics.
+// A race: a mode, a track, the number of pods that raced it and the first player's pod with its
+// statistics; a race time of 0 stands for a race left before the finish.
 class TrackBest : public ::testing::Test {
  protected:
   TrackBest() {
@@ -90,9 +91,10 @@ class TrackBest : public ::testing::Test {
     manager.player1 = nullptr;
   }
   int Race(int8_t mode, const char* trackName, uint32_t lap, uint32_t time, uint32_t kills, int32_t audience,
-           uint8_t rank) {
+           uint8_t rank, uint16_t pods = 4) {
     TGameMode gameMode(mode);
     TTrack track;
+    track.podCount = pods;
     gameMode.SetTrackName(trackName);
     gTGameMode = &gameMode;
     gTrack = &track;
@@ -130,11 +132,14 @@ TEST_F(TrackBest, TheFirstRaceFillsEverySlotAndLaterOnesOnlyStrictlyBetterValues
   ASSERT_EQ(Race(2, "Ring", kNoLapTime, 200000, 0, 0, 8), 1);
   EXPECT_EQ(backup.bestArcade[0].slots[kBestLap].value, 80000);
   EXPECT_EQ(backup.bestArcade[0].slots[kBestRaceTime].value, 200000);
-  // A race left unfinished gives no race time; the next finished one takes the free slot.
-  ASSERT_EQ(Race(2, "Left", kNoLapTime, 0, 1, 1, 8), 1);
-  EXPECT_EQ(Holder(backup.bestArcade[1]), ":0 :0 Bob:1 Bob:1 Bob:8 ");
+  // A race left before its finish keeps nothing, its laps and its place neither; the next
+  // finished one takes the free record.
+  ASSERT_EQ(Race(2, "Ring", 10000, 0, 9, 99, 1), 1);
+  EXPECT_EQ(Holder(backup.bestArcade[0]), "Bob:80000 Bob:200000 Bob:2 Ann:10 Bob:3 ");
+  ASSERT_EQ(Race(2, "Left", kNoLapTime, 0, 1, 1, 1), 1);
+  EXPECT_STREQ(backup.bestArcade[1].trackName, "");
   ASSERT_EQ(Race(2, "Left", 99000, 500000, 0, 0, 8), 1);
-  EXPECT_EQ(Holder(backup.bestArcade[1]), "Bob:99000 Bob:500000 Bob:1 Bob:1 Bob:8 ");
+  EXPECT_EQ(Holder(backup.bestArcade[1]), "Bob:99000 Bob:500000 Bob:0 Bob:0 Bob:8 ");
   EXPECT_STREQ(backup.bestCareer[0].trackName, "");  // other modes untouched
 }
 
@@ -143,12 +148,24 @@ TEST_F(TrackBest, AFullTableRefusesANewTrackAndOtherModesHaveNoTable) {
   for (int i = 0; i < kArcadeTracks; ++i) ASSERT_EQ(Race(2, ("T" + std::to_string(i)).c_str(), 1, 1, 1, 1, 1), 1);
   EXPECT_EQ(Race(2, "Eighth", 1, 1, 1, 1, 1), 0);
   EXPECT_TRUE(log.Contains("Cannot update the best values for the track 'Eighth' (bad track number for this mode) !"));
-  EXPECT_EQ(Race(2, "T3", 0, 0, 9, 100, 1), 1);  // a known track still updates
+  EXPECT_EQ(Race(2, "T3", 1, 1, 9, 100, 1), 1);  // a known track still updates
   EXPECT_EQ(Race(5, "T3", 1, 1, 1, 1, 1), 0);
   EXPECT_TRUE(log.Contains("BACKUP ERROR in TBackup::UpdateTrackBest(): No best values for the mode '5' !"));
   manager.player1 = nullptr;
   EXPECT_EQ(Race(2, "T3", 1, 1, 1, 1, 1), 0);
   EXPECT_TRUE(log.Contains("Cannot find the pod player 1 to initialize the best values for the track 'T3' !"));
+}
+
+// A race alone keeps its bests apart from the races against opponents, and no rank: it is first
+// of one.
+TEST_F(TrackBest, ARaceAloneKeepsItsOwnRecordWithoutARank) {
+  ASSERT_EQ(Race(2, "Ring", 90000, 300000, 0, 10, 1, 1), 1);
+  EXPECT_STREQ(backup.bestArcade[0].trackName, "Ring ALONE");
+  EXPECT_EQ(Holder(backup.bestArcade[0]), "Ann:90000 Ann:300000 Ann:0 Ann:10 :0 ");
+  ASSERT_EQ(Race(2, "Ring", 95000, 310000, 0, 5, 3), 1);
+  EXPECT_STREQ(backup.bestArcade[1].trackName, "Ring");
+  EXPECT_EQ(Holder(backup.bestArcade[1]), "Ann:95000 Ann:310000 Ann:0 Ann:5 Ann:3 ");
+  EXPECT_EQ(Holder(backup.bestArcade[0]), "Ann:90000 Ann:300000 Ann:0 Ann:10 :0 ") << "the race alone's untouched";
 }
 
 TEST_F(TrackBest, CatastropheKeepsThePlayersBestAudienceBesideTheModesTable) {

@@ -68,7 +68,7 @@ std::vector<std::string> Listing(const std::filesystem::path& folder) {
   return files;
 }
 
-TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProgram) {
+TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndOutlivesTheProgramAndItsQuitRaceKeepsNoBest) {
   CopyDemoGame();
   // The profile and the best times go to the player's folder: the data folder is only read.
   testsupport::TempDir home;
@@ -146,15 +146,14 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }();
 
-  // The result screen showed the track's best time, in its own colour on the line below the times.
-  // A run whose keys lost their way may never keep it, and an empty picture of no size passes the
-  // size check.
+  // The result screen of the race quit shows no track best, whose colour of its own would stand on
+  // the line below the times. An empty picture of no size passes the size check.
   ASSERT_FALSE(gShown.picture.empty()) << "the result screen's picture was not kept";
   ASSERT_EQ(gShown.picture.size(), static_cast<size_t>(gShown.width * gShown.height * 4));
   int bestPixels = 0;
   for (int y = 225; y < 260; ++y)
     for (int x = 160; x < 600; ++x) bestPixels += Near(Pixel(x, y), {185, 200, 215});
-  EXPECT_GT(bestPixels, 50);
+  EXPECT_LT(bestPixels, 10) << "a race quit keeps no best";
 
   // The pause darkens the race behind its texts, and the race is still seen.
   ASSERT_EQ(racePicture.size(), gShown.picture.size()) << "the race was not seen";
@@ -167,7 +166,7 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   EXPECT_LT(light(pausePicture), 0.7 * light(racePicture));
   EXPECT_GT(light(pausePicture), 0.3 * light(racePicture)) << "the race is not seen behind the pause";
 
-  // The profile and the track's best race time are on disk for the next run, in the player's folder.
+  // The profile is on disk for the next run, in the player's folder.
   // The typed name was drawn with its letters, the accented one and the euro sign too.
   ASSERT_EQ(typed.text, typedLine) << "the name typed was not seen";
   ASSERT_EQ(gShown.pictureAlso.size(), gShown.picture.size());
@@ -179,11 +178,8 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndItsBestTimeOutlivesTheProg
   TBackupPC next;
   ASSERT_EQ(next.ReadGameSave(), 1);
   EXPECT_STREQ(next.lastGame, "1");
-  EXPECT_STREQ(next.bestArcade[0].trackName, "Demo");
-  // The race was left from the pause menu: its rank counts, but it has no race time to keep.
-  EXPECT_STREQ(next.bestArcade[0].slots[kBestRank].playerName, "Zo\xE9\x80");
-  EXPECT_EQ(next.bestArcade[0].slots[kBestRank].value, 1);
-  EXPECT_STREQ(next.bestArcade[0].slots[kBestRaceTime].playerName, "");
+  // The race was left from the pause menu: it keeps nothing, not even a record of the track.
+  EXPECT_STREQ(next.bestArcade[0].trackName, "");
   ASSERT_EQ(next.LoadPlayerSave("1"), 1);
   EXPECT_STREQ(next.playerInfo.playerName, "Zo\xE9\x80");
 }

@@ -17,6 +17,7 @@ end
 
 function ResultsMenu.Init(self)
   self.mode = GetGlobalVariable("RaceMode")
+  self.record = TrackBestRecord(GetGlobalVariable("RaceAlone"))
   -- Won only in first place; a race run to its end has a race time, one quit has none.
   self.won = PlayerWin() == 1
   self.finished = GetGlobalVariable("RaceFinished") == 1
@@ -52,11 +53,11 @@ function ResultsMenu.Update(self)
   PrintStringAt(160, 266, "BEST LAP   " .. bestLap, "AB16", 16, white, white, white, 255, white, white, white, 255)
   -- The track's best race time once a race was finished there, else its best final rank.
   local slot, label = 1, "TRACK BEST "
-  local holder = GetTrackBestName(1, self.mode, "Demo")
+  local holder = GetTrackBestName(1, self.mode, self.record)
   if holder == nil or holder == "" then slot, label = 4, "TRACK BEST RANK " end
-  local best = GetTrackBestValue(slot, self.mode, "Demo")
+  local best = GetTrackBestValue(slot, self.mode, self.record)
   if best ~= nil then
-    PrintStringAt(160, 230, label .. best .. "  " .. GetTrackBestName(slot, self.mode, "Demo"), "AB16", 16,
+    PrintStringAt(160, 230, label .. best .. "  " .. GetTrackBestName(slot, self.mode, self.record), "AB16", 16,
                   185, 200, 215, 255, 185, 200, 215, 255)
   end
   Menu.Draw(self.menu, 160, 180)

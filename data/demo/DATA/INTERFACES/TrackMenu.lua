@@ -1,5 +1,5 @@
 -- The race to run on the demo track: Arcade against three computer pods or alone, with the
--- track's best race time and best lap in that mode.
+-- track's best race time and best lap in that mode, a race alone's apart.
 TrackMenu = {}
 
 function TrackMenu.Init(self)
@@ -13,9 +13,10 @@ end
 function TrackMenu.Update(self)
   local line = self.menu.lines[self.menu.chosen]
   if line.mode > 0 then
-    PrintStringAt(40, 60, "BEST RACE: " .. TrackMenu.Best(1, line.mode), "AB16", 16, 185, 200, 215, 255,
+    local record = TrackBestRecord(line.alone)
+    PrintStringAt(40, 60, "BEST RACE: " .. TrackMenu.Best(1, line.mode, record), "AB16", 16, 185, 200, 215, 255,
                   185, 200, 215, 255)
-    PrintStringAt(40, 40, "BEST LAP:  " .. TrackMenu.Best(0, line.mode), "AB16", 16, 185, 200, 215, 255,
+    PrintStringAt(40, 40, "BEST LAP:  " .. TrackMenu.Best(0, line.mode, record), "AB16", 16, 185, 200, 215, 255,
                   185, 200, 215, 255)
   end
   Controls.Panel(40, 250)
@@ -36,10 +37,10 @@ end
 
 -- A best time of the track with its holder; "-" while nobody holds it (a track raced by nobody
 -- yet, or a lap time before any race was run to its end).
-function TrackMenu.Best(slot, mode)
-  local holder = GetTrackBestName(slot, mode, "Demo")
+function TrackMenu.Best(slot, mode, record)
+  local holder = GetTrackBestName(slot, mode, record)
   if holder == nil or holder == "" then return "-" end
-  return (GetTrackBestValue(slot, mode, "Demo") or "-") .. "  " .. holder
+  return (GetTrackBestValue(slot, mode, record) or "-") .. "  " .. holder
 end
 
 function TrackMenu.End(self)

@@ -192,6 +192,13 @@ function Menu.Side(menu)
   return 1
 end
 
+-- The record of the demo track's bests for a race alone (1) or against opponents: the engine keeps
+-- a race alone's under the track's name followed by " ALONE".
+function TrackBestRecord(alone)
+  if alone == 1 then return "Demo ALONE" end
+  return "Demo"
+end
+
 -- The saved data are read once per run, before the first screen shows, with the profile the player
 -- last made or loaded, so that PLAY goes straight on with it.
 function LoadSavedDataOnce()
