@@ -11,7 +11,7 @@ int32_t gQuitRequested = 0;
 
 namespace {
 
-void NoPause() {}
+void NoPause(int32_t) {}
 int KeepVideoMode(int32_t, int32_t, int32_t, int32_t) { return 1; }
 int NoPicture() { return 1; }
 int NoConfigWritten() { return 0; }

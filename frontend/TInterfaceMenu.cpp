@@ -133,14 +133,14 @@ void TInterfaceMenu::TearDownRace() {
 void TInterfaceMenu::Update() {
   if (gTrack) TearDownRace();
   if (!requestedInterface[0]) return;
-  gGameTop.PauseGame();
+  gGameTop.PauseGame(kPauseInterfaceChange);
   if (!gVideoPlaying) ChangeInterface();
   if (gVideoPlaying) return;
   if (restorePending) {
     restorePending = 0;
     gGameTop.StopAndRestart(restoreWidth, restoreHeight, restoreDepth, 0);
   }
-  gGameTop.ResumeGame();
+  gGameTop.ResumeGame(kPauseInterfaceChange);
   if (soundsPausedForVideo) {
     Continue();
     soundsPausedForVideo = 0;

@@ -45,7 +45,7 @@ void TInterfaceMenu::StartPopup(const char* name, int32_t value) {
   if (!popupManager->LoadObj(popupName)) DebugPrintf("Pb dans StartPopup LoadObj(%s)", popupName);
   // A popup during a race freezes the race until it closes (a network race runs on: PauseGame).
   if (gGameState != 1) {
-    gGameTop.PauseGame();
+    gGameTop.PauseGame(kPausePopup);
     popupPausedGame = 1;
   }
   popupStopwatch.Start();
@@ -80,7 +80,7 @@ void TInterfaceMenu::ClosePopup() {
   popupSelectedEntity = nullptr;
   if (popupPausedGame) {
     popupPausedGame = 0;
-    gGameTop.ResumeGame();
+    gGameTop.ResumeGame(kPausePopup);
   }
   mainInterfaceBlocked = 0;
   if (gTText) gTText->ClearPopupTexts();

@@ -3,8 +3,10 @@
 
 class TBackup;
 
-// 1 while the game's clocks are paused (the window lost the focus, a popup is open).
+// 1 while the game's clocks are paused (the window lost the focus, a popup is open), and the
+// causes (TPauseCause) that hold it.
 extern int32_t gPaused;
+extern int32_t gPauseCauses;
 
 // Makes the render engine, which starts the graphics kit; 1 when it exists.
 int CreateRenderEngine();
@@ -17,7 +19,8 @@ void TakeSaveObject(TBackup* backup);
 // Deletes the race objects and then the managers, leaving every global null. Harmless when
 // called again.
 void ExitGame();
-// Stop and resume the game's clocks, so that frame times, countdowns, race chronos and menu
-// timers skip the pause. Each does nothing when the game is already in that condition.
-void PauseGame();
-void ResumeGame();
+// Stop and resume the game's clocks, so that frame times, countdowns, race chronos, the scripts'
+// clocks and menu timers skip the pause. The game stays paused while any cause holds it; a resume
+// for a cause that does not hold it changes nothing.
+void PauseGame(int32_t cause);
+void ResumeGame(int32_t cause);

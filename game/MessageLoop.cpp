@@ -44,11 +44,11 @@ void WndProc(const os::Message& message) {
       break;
     case os::MessageKind::kFocusGained:
       gAppActive = 1;
-      ResumeGame();
+      ResumeGame(kPauseFocus);
       break;
     case os::MessageKind::kFocusLost:
       gAppActive = 0;
-      PauseGame();
+      PauseGame(kPauseFocus);
       break;
     case os::MessageKind::kToggleFullScreen:
       ToggleFullScreen();

@@ -1,4 +1,5 @@
 #include "game/GameMain.h"
+#include "core/GameState.h"
 #include "core/Timer.h"
 #include "frontend/TInterfaceMenu.h"
 #include "input/TInputPC.h"
@@ -6,48 +7,58 @@
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
 #include "race/TGameMode.h"
+#include "script/TScriptManager.h"
 
 int32_t gPaused = 0;
+int32_t gPauseCauses = 0;
 
 namespace {
 
-// A pod that died keeps its chronos as they stood when it died.
+// Every pod, a wrecked one too: its race runs on through the wreck, never through a pause.
 template <typename Step>
-void ForEachLivingPod(Step step) {
+void ForEachPod(Step step) {
   if (!gTEntityManager) return;
   for (auto* n = gTEntityManager->entities.head; n; n = n->next)
-    if (n->value->kind == kEntityPod && !n->value->dead) step(*static_cast<TEntityPod*>(n->value));
+    if (n->value->kind == kEntityPod) step(*static_cast<TEntityPod*>(n->value));
 }
 
-}  // namespace
-
-void PauseGame() {
-  // The other stations of a network game never wait for this one: its race runs on whatever its
-  // window or its menus do.
-  if (gPaused || TNetworkManager::isInitialized()) return;
-  gPaused = 1;
+void HoldClocks() {
   gFrameStopwatch.Stop();
   gFpsStopwatch.Stop();
   if (gTInput) gTInput->updateClock.Stop();
-  ForEachLivingPod([](TEntityPod& pod) {
-    pod.chronosHeldByPause = !pod.raceClock.stopped;
-    pod.PauseChronos();
-  });
+  ForEachPod([](TEntityPod& pod) { pod.HoldClocks(); });
+  // The scripts' clocks wait too: a destroyed pod comes back after its wait raced, not paused.
+  if (gTScriptManager) gTScriptManager->HoldClocks();
   // The countdown waits too: a "go" inside the pause would start the race chronos.
   if (gTGameMode) gTGameMode->countdownClock.Stop();
   if (gTInterfaceMenu) gTInterfaceMenu->timer.Stop();
 }
 
-void ResumeGame() {
-  if (!gPaused) return;
-  gPaused = 0;
+void ReleaseClocks() {
   gFrameStopwatch.Resume();
   gFpsStopwatch.Resume();
   if (gTInput) gTInput->updateClock.Resume();
-  ForEachLivingPod([](TEntityPod& pod) {
-    if (pod.chronosHeldByPause) pod.ResumeChronos();
-    pod.chronosHeldByPause = false;
-  });
+  ForEachPod([](TEntityPod& pod) { pod.ReleaseClocks(); });
+  if (gTScriptManager) gTScriptManager->ReleaseClocks();
   if (gTGameMode) gTGameMode->countdownClock.Resume();
   if (gTInterfaceMenu) gTInterfaceMenu->timer.Resume();
+}
+
+}  // namespace
+
+void PauseGame(int32_t cause) {
+  // The other stations of a network game never wait for this one: its race runs on whatever its
+  // window or its menus do.
+  if (TNetworkManager::isInitialized()) return;
+  gPauseCauses |= cause;
+  if (gPaused) return;
+  gPaused = 1;
+  HoldClocks();
+}
+
+void ResumeGame(int32_t cause) {
+  gPauseCauses &= ~cause;
+  if (!gPaused || gPauseCauses) return;
+  gPaused = 0;
+  ReleaseClocks();
 }

@@ -19,11 +19,7 @@
 TEntityPod::TEntityPod(uint8_t kind, const char* name, const char* modelFile, const char* scriptName,
                        uint16_t flags)
     : TEntity(kind, name, modelFile, scriptName, flags) {
-  for (TStopwatch* clock : {&lapClock, &raceClock, &wrongWayClock, &crashClock, &switchClock, &coolDownClock,
-                            &startClock, &runClock, &stats.overtakingWindowClock, &stats.killWindowClock,
-                            &stats.moduleTimeClock, &stats.rankClock, &stats.lifeClock})
-    clock->Start();
-  for (TPodBonusRecord& record : usedBonuses) record.clock.Start();
+  for (TStopwatch* clock : Clocks()) clock->Start();
   // The race chronometers wait for the race start.
   StartChronos();
   PauseChronos();
@@ -58,6 +54,29 @@ std::array<TStopwatch*, 7> TEntityPod::RaceChronos() {
           &stats.overtakingWindowClock, &stats.killWindowClock};
 }
 
+std::vector<TStopwatch*> TEntityPod::Clocks() {
+  std::vector<TStopwatch*> clocks{&lapClock,      &raceClock,        &wrongWayClock,
+                                  &crashClock,    &switchClock,      &coolDownClock,
+                                  &startClock,    &runClock,         &stats.overtakingWindowClock,
+                                  &stats.killWindowClock, &stats.moduleTimeClock, &stats.rankClock,
+                                  &stats.lifeClock, &mineLayer.clock, &malus.clock};
+  for (TPodBonusRecord& record : usedBonuses) clocks.push_back(&record.clock);
+  return clocks;
+}
+
+void TEntityPod::HoldClocks() {
+  for (TStopwatch* clock : Clocks())
+    if (!clock->stopped) {
+      clock->Stop();
+      clocksHeldByPause.push_back(clock);
+    }
+}
+
+void TEntityPod::ReleaseClocks() {
+  for (TStopwatch* clock : clocksHeldByPause) clock->Resume();
+  clocksHeldByPause.clear();
+}
+
 // The first five race chronometers restart; the two series windows start with their series.
 void TEntityPod::StartChronos() {
   const auto clocks = RaceChronos();
@@ -65,7 +84,19 @@ void TEntityPod::StartChronos() {
 }
 
 void TEntityPod::PauseChronos() {
-  for (TStopwatch* clock : RaceChronos()) clock->Stop();
+  for (TStopwatch* clock : RaceChronos()) StopClock(clock);
+}
+
+// Stopped for good inside a pause (a pod that finishes or dies there), a clock stays stopped
+// when the pause ends.
+void TEntityPod::StopClock(TStopwatch* clock) {
+  clock->Stop();
+  std::erase(clocksHeldByPause, clock);
+}
+
+void TEntityPod::PauseStatChronos() {
+  for (TStopwatch* clock : RaceChronos())
+    if (clock != &lapClock && clock != &raceClock) StopClock(clock);
 }
 
 void TEntityPod::ResumeChronos() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "ai/TPodDriving.h"
 #include "core/TList.h"
@@ -137,9 +138,13 @@ class TEntityPod : public TEntity {
   void StartChronos();
   void PauseChronos();
   void ResumeChronos();
-  // Set by the game's pause on the pods whose race chronometer was running, which alone its
-  // resume starts again: a pod waiting for "go" or done racing keeps its chronometers stopped.
-  bool chronosHeldByPause = false;
+  // The game's pause holds every clock of the pod that runs, a wrecked pod's race and lap clocks
+  // among them, and its resume starts again those alone: a pod waiting for "go" or done racing
+  // keeps its chronometers stopped.
+  // A wreck is part of the race: its race and lap clocks run on through it; its statistics wait.
+  void PauseStatChronos();
+  void HoldClocks();
+  void ReleaseClocks();
 
   // The physical pod (the base's physical object), or null.
   TPhyPod* GetPhyPod() const;
@@ -290,6 +295,11 @@ class TEntityPod : public TEntity {
   // The chronometers paused and resumed with the race: lap, race, module time, rank and life
   // (the five StartChronos restarts), then the overtaking and kill windows.
   std::array<TStopwatch*, 7> RaceChronos();
+  // Every clock of the pod: its chronometers, its crash, wrong-way and module clocks, its mines'
+  // and its bonuses'.
+  std::vector<TStopwatch*> Clocks();
+  std::vector<TStopwatch*> clocksHeldByPause;
+  void StopClock(TStopwatch* clock);
 };
 
 // The entity as a pod; null for another kind or none.

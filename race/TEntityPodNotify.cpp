@@ -305,8 +305,8 @@ void TEntityPod::Die() {
   nearestPathNode = nullptr;
   pathSide = 0;
   pathList.Clear();
-  // In flag and fox games the race goes on for the dead.
-  if (!TNetworkManager::isInitialized() || (gNetGameType != 3 && gNetGameType != 4)) PauseChronos();
+  // In flag and fox games the race goes on for the dead, their statistics too.
+  if (!TNetworkManager::isInitialized() || (gNetGameType != 3 && gNetGameType != 4)) PauseStatChronos();
   StopModule();
   UpdateMaxChrono();
   ResetStatMarks();

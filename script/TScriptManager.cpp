@@ -319,6 +319,22 @@ void TScriptManager::UpdateClocks() {
   walkNext = nullptr;
 }
 
+void TScriptManager::HoldClocks() {
+  for (auto* node = clocks.head; node; node = node->next) {
+    if (node->value->heldByPause) continue;
+    node->value->stopwatch.Stop();
+    node->value->heldByPause = true;
+  }
+}
+
+void TScriptManager::ReleaseClocks() {
+  for (auto* node = clocks.head; node; node = node->next) {
+    if (!node->value->heldByPause) continue;
+    node->value->stopwatch.Resume();
+    node->value->heldByPause = false;
+  }
+}
+
 void TScriptManager::RemoveClocks(TEntity* entity) {
   for (auto* node = clocks.head; node;) {
     if (node->value->entity != entity) {

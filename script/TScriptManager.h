@@ -17,6 +17,7 @@ struct TScriptClock {
   float delay;                  // seconds
   int32_t parameter;            // passed to Clock
   uint32_t serial;              // clocks made during a firing pass wait for the next one
+  bool heldByPause = false;     // stopped by the game's pause, which alone starts it again
 };
 
 // The host of the one Lua interpreter: opens it with its libraries and the script API, runs
@@ -51,6 +52,10 @@ class TScriptManager {
   void StartClock(TEntity* entity, TScriptObject* object, float delay, int32_t parameter);
   // Fires the due clocks, once per frame.
   void UpdateClocks();
+  // The game's pause holds the clocks made before it (a pod's revival among them); those that
+  // its popup makes run.
+  void HoldClocks();
+  void ReleaseClocks();
   // Drops every pending clock of the entity.
   void RemoveClocks(TEntity* entity);
   // The pending clocks, in the order they were made.

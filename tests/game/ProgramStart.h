@@ -27,6 +27,7 @@ inline void ResetProgramStart() {
   gAppActive = 1;
   gQuitRequested = 0;
   gPaused = 0;
+  gPauseCauses = 0;
   gWindowWidth = 640;
   gWindowHeight = 480;
   gRenderScale = 100;

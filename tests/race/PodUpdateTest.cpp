@@ -287,7 +287,11 @@ TEST_F(PodDeath, DeathRanksTheLivingFirst) {
   EXPECT_EQ(second->rank, 4);
   EXPECT_EQ(fourth->stats.kills, 1u);
   EXPECT_EQ(player->nearestPathNode, nullptr);
-  EXPECT_EQ(player->raceClock.stopped, 1);
+  // The wreck is part of the race: its race and lap clocks run on; its statistics wait.
+  EXPECT_EQ(player->raceClock.stopped, 0);
+  EXPECT_EQ(player->lapClock.stopped, 0);
+  EXPECT_EQ(player->stats.lifeClock.stopped, 1);
+  EXPECT_EQ(player->stats.rankClock.stopped, 1);
   EXPECT_TRUE(log.Contains("GROSSE MORT !, Player1 "));
   EXPECT_TRUE(log.Contains("ERROR in TEntityPod::notify(): Cannot stop the engine sound of the entity 'Player1' !"));
 

@@ -1,7 +1,7 @@
 -- What every track does with the race events. A destroyed pod explodes and lies crashed, then
 -- races on: after a short pause it comes back full of life, put upright on the path a little
--- behind where it fell (where its crash puts it), its clocks, which the death stopped, running on.
--- Its penalty is the ground the others gain meanwhile. A network race's stations rule their own
+-- behind where it fell (where its crash puts it). Its race and lap clocks ran through the wreck:
+-- its penalty is the time lost and the ground the others gain meanwhile. A network race's stations rule their own
 -- pods, so this is for races on one machine only.
 GlobalTracks = {}
 
