@@ -24,12 +24,13 @@ TPhyObject* BodyNamed(const char* name) {
   return entity ? entity->phyObject : nullptr;
 }
 
-// Name(entity, flag): the object's operation with the flag; 1, or 0 without an object.
+// Name(entity, flag): the object's operation with the flag, a byte (256 is off); 1, or 0 without
+// an object.
 template <void (TPhyObject::*Operation)(int32_t)>
 int8_t WithFlag(const char* name, int32_t flag) {
   TPhyObject* body = BodyNamed(name);
   if (!body) return 0;
-  (body->*Operation)(flag);
+  (body->*Operation)(flag & 0xFF);
   return 1;
 }
 int8_t SetFlagImmobility(const char* name, int32_t flag) { return WithFlag<&TPhyObject::SetImmobile>(name, flag); }
@@ -129,7 +130,7 @@ int8_t CreateHitForceField(const char* name, float force, float establishSpeed, 
   for (char digit = '0'; digit <= '9'; ++digit) {
     const std::string field = pod->name + "_HitForceField" + digit;
     if (phy->FindForceField(field.c_str())) continue;
-    phy->CreateHitForceField(field.c_str(), force, establishSpeed, central, x, y, z, duration);
+    phy->CreateHitForceField(field.c_str(), force, establishSpeed, central & 0xFF, x, y, z, duration);
     return 1;
   }
   return 0;

@@ -25,10 +25,11 @@ int8_t SetBonusTopSpeed(const char* pod) { return RaiseCount(pod, &TPhyPod::topS
 int8_t IsBonusTopSpeedActivated(const char* pod) { return CountOf(pod, &TPhyPod::topSpeedCount); }
 int8_t SetModuleTopSpeed(const char* pod) { return RaiseCount(pod, &TPhyPod::topSpeedCount); }
 
-// Name(pod, value, relative) and Name(pod) call the physical pod's operation of the same name.
-#define SV_POD_ADD(Name)                                          \
-  void Name(const char* pod, float value, int32_t relative) {     \
-    if (TPhyPod* phy = PhyPodNamed(pod)) phy->Name(value, relative); \
+// Name(pod, value, relative) and Name(pod) call the physical pod's operation of the same name;
+// the relative flag is a byte.
+#define SV_POD_ADD(Name)                                                   \
+  void Name(const char* pod, float value, int32_t relative) {              \
+    if (TPhyPod* phy = PhyPodNamed(pod)) phy->Name(value, relative & 0xFF); \
   }
 #define SV_POD_RESTORE(Name) \
   void Name(const char* pod) {                  \

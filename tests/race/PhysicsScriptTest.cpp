@@ -49,7 +49,7 @@ TEST_F(PhysicsScripts, SwitchesQueriesAndTeleportingActOnTheNamedObject) {
   EXPECT_EQ(Lua("result = HitEntity('Crate')"), "nil");
 }
 
-TEST_F(PhysicsScripts, TheCollisionAndSimulationSwitchesReadTheirFlagsLowByte) {
+TEST_F(PhysicsScripts, TheCollisionSimulationAndImmobilitySwitchesReadTheirFlagsLowByte) {
   // 256 and 512 switch off as 0 does; 257 switches on as 1 does.
   const phys::Body& body = *Block("Crate", {1, 2, 3})->phyObject->parts.front();
   const struct {
@@ -59,11 +59,12 @@ TEST_F(PhysicsScripts, TheCollisionAndSimulationSwitchesReadTheirFlagsLowByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE("flag " + std::to_string(c.flag));
     const std::string flag = std::to_string(c.flag);
-    EXPECT_EQ(
-        Lua("result = EnableCollisionDetection('Crate', " + flag + ") .. ReviveInSimulation('Crate', " + flag + ")"),
-        "11");
+    EXPECT_EQ(Lua("result = EnableCollisionDetection('Crate', " + flag + ") .. ReviveInSimulation('Crate', " + flag +
+                  ") .. SetFlagImmobility('Crate', " + flag + ")"),
+              "111");
     EXPECT_EQ(body.IsCollisionDetectionEnabled(), c.on);
     EXPECT_EQ(body.IsSimulated(), c.on);
+    EXPECT_EQ(body.IsUnmovable(), c.on);
   }
 }
 

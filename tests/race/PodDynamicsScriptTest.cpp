@@ -47,6 +47,8 @@ TEST_F(PodDynamicsScripts, ARelativeModifierScalesFromTheTopSpeedAndNeverGoesBel
       {"AddModuleSpeed('Pod1', 0.25, 1)", 0.25f * top},
       {"AddModuleSpeed('Pod1', -2, 1)", -top},
       {"AddModuleSpeed('Pod1', 12, 0)", 12},
+      {"AddModuleSpeed('Pod1', 12, 256)", 12},  // the relative flag is a byte: 256 is off
+      {"AddModuleSpeed('Pod1', 0.5, 257)", 0.5f * top},
       {"RestoreModuleSpeed('Pod1')", 0},
   };
   for (const auto& c : cases) {
