@@ -128,6 +128,7 @@ void TCollisionListener::DamagePod(TEntity* pod, TPhyPod& phyPod, const Party& o
   }
   // One impact is charged once, however many of the pod's bodies meet the party and however
   // often the contact breaks and forms again while the pod bounces off or grinds along it.
+  phyPod.impacts.TellBlow(damage);
   if (gTPhyWorld && gTPhyWorld->environment)
     damage = phyPod.impacts.Charge(PartyKey(other.body), gTPhyWorld->environment->StepTime(), damage);
   gTPhyRaceLink->NotifyWithPartner(pod, other.entity, kMsgImpact, damage, side);

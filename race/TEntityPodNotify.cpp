@@ -201,7 +201,9 @@ void TEntityPod::ChangeLife(int32_t value, int32_t side) {
 }
 
 void TEntityPod::Impact(int32_t strength, int32_t side) {
-  const char* sound = ImpactSound(strength);
+  // A harder contact within an impact is charged only what it adds, but it sounds as hard as it hit.
+  const int32_t blow = GetPhyPod() ? GetPhyPod()->impacts.TakeBlow() : 0;
+  const char* sound = ImpactSound(strength > 0 ? std::max(strength, blow) : strength);
   if (sound && gTSoundManager) gTSoundManager->Play3DSound(sound, nullptr, this, nullptr, 0, -1);
   notify(kMsgLife, SaturatedCast<int32_t>(-static_cast<float>(strength) * collisionDamageFactor), side);
   ScriptNotify(*this, 2);

@@ -20,6 +20,8 @@
 #include "physics/TPhyTrack.h"
 #include "race/TRaceLink.h"
 #include "sfx/TCamera.h"
+#include "sound/TSoundManager.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -147,6 +149,37 @@ TEST_F(Contacts, OneImpactCostsItsStrongestContactOnceWhateverBodiesTouchAndHowO
     EXPECT_FLOAT_EQ(100 - pod->life, c.lost) << c.what;
     start += 2;
   }
+}
+
+// The sound of a contact is that of its blow: a harder contact within an impact, which is charged
+// only what it adds, sounds as hard as it hit; a weaker one, which adds nothing, is not heard.
+TEST_F(Contacts, AHarderContactWithinAnImpactSoundsAsHardAsItHit) {
+  TSoundManager sound;
+  gTSoundManager = &sound;
+  TEntityPod* pod = RacePod("P");
+  std::vector<std::string> heard;
+  {
+    testsupport::LogCapture log([](std::string_view line) { return line.find("The sound '") != line.npos; });
+    const struct {
+      double at;
+      float speed;  // units per second: 10 is 36 km/h
+    } touches[] = {{1, 10}, {1.1, 20}, {1.2, 10}};
+    for (const auto& t : touches) {
+      gTPhyWorld->environment->SimulateUntil(t.at, 0);
+      phys::Contact contact;
+      contact.normal = {0, 1, 0};
+      contact.relativeVelocity = {0, -t.speed, 0};
+      contact.a = BodyOf(pod);
+      contact.b = Wall();
+      gTPhyWorld->collisionListener->OnCollision(contact);
+    }
+    heard = log.Lines();
+  }
+  gTSoundManager = nullptr;
+  EXPECT_FLOAT_EQ(100 - pod->life, 72) << "charged once, at its strongest contact";
+  ASSERT_EQ(heard.size(), 2u) << ::testing::PrintToString(heard);
+  EXPECT_NE(heard[0].find("'Glisse'"), std::string::npos) << heard[0];
+  EXPECT_NE(heard[1].find("'ImpLOW'"), std::string::npos) << heard[1];
 }
 
 TEST_F(Contacts, TheFirstPlayersPodShakesTheRaceCameraByTheImpactSpeedOtherPodsDoNot) {
