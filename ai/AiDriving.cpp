@@ -46,6 +46,11 @@ constexpr int32_t kStartBoostSpeed = 500;
 constexpr float kCrawlSpeed = 20;
 constexpr float kCrawlSeconds = 3;
 constexpr float kLetGoSeconds = 1;
+// A pod whose second let-go comes within this distance (units) of its first is held for good
+// (a pillar it cannot turn away from, a corner off the road): it crashes, and the crash puts it
+// back on its path.
+constexpr float kHeldRadius = 8;
+constexpr int32_t kLetGosBeforeCrash = 2;
 // Player 1 takes over a computer-driven pod with any of these controls.
 constexpr int32_t kOverrideControls[] = {2, 3, 6, 28};
 
@@ -290,13 +295,14 @@ void Throttle(TPhyPod* body, int32_t wanted) {
 
 // A pod pushing its nose into a wall or a block cannot turn away from it: its own thrust holds
 // the nose there, stronger than the steering's turn, and a block it pins cannot slide off. So
-// a pod that has crawled for a while lets go of the thrust until the steering has turned it.
-// This let-go is this program's own addition to the driving rules.
-bool LetGoToTurn(TEntityPod* pod, const TPhyPod* body, int32_t wanted) {
+// a pod that has crawled for a while lets go of the thrust until the steering has turned it; one
+// that this does not free crashes. This let-go is this program's own addition to the driving rules.
+bool LetGoToTurn(TEntityPod* pod, TPhyPod* body, int32_t wanted) {
   TPodDriving& d = pod->driving;
   // Through or crashed it only brakes, and a respawned pod starts from rest anew.
   if (pod->finished || Respawning(pod)) {
     d.crawlTime = d.letGoTime = 0;
+    d.letGos = 0;
     return false;
   }
   if (d.letGoTime <= 0) {
@@ -304,6 +310,19 @@ bool LetGoToTurn(TEntityPod* pod, const TPhyPod* body, int32_t wanted) {
     d.crawlTime = crawling ? d.crawlTime + gFrameTime : 0;
     if (d.crawlTime < kCrawlSeconds) return false;
     d.crawlTime = 0;
+    V3d at;
+    body->GetPosition(&at);
+    if (d.letGos > 0 && gfx::Length(at - d.letGoAt) < kHeldRadius) {
+      ++d.letGos;
+    } else {
+      d.letGos = 1;
+      d.letGoAt = at;
+    }
+    if (d.letGos >= kLetGosBeforeCrash) {
+      d.letGos = 0;
+      body->SignalCrash(nullptr);
+      return false;
+    }
     d.letGoTime = kLetGoSeconds;
   }
   d.letGoTime -= gFrameTime;

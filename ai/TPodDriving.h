@@ -55,6 +55,8 @@ struct TPodDriving {
   uint8_t savedPathSide = 0;        // the side of the path line, kept while a route is followed
   float crawlTime = 0;              // seconds crawling on the ground while wanting speed
   float letGoTime = 0;              // seconds left without thrust, to turn away from what holds it
+  int32_t letGos = 0;               // let-goes in a row near letGoAt, where the first of them came
+  gfx::V3d letGoAt;
   TEntity* bonusTargets[kBonusGroupCount] = {};
   int32_t bonusScores[kBonusGroupCount] = {};
 

@@ -158,37 +158,40 @@ struct FixedSeed {
 // air with the refused crash's landing still to take. In seed 9201935 a script deletes the first
 // rock that the falling rocks made again launch, in its fall. In seed 9300806 a script kills the
 // gate just after the track's clock has switched the gate made again. In seed 9302001 a script
-// kills, in its fall, the first rock that the falling rocks made again launch.
+// kills, in its fall, the first rock that the falling rocks made again launch. Those were the races
+// of the seeds before a popup held the scripts' clocks and the pods' clocks ran through their wrecks;
+// they race otherwise since, and the rows say what each sees now.
 const FixedSeed kFixedSeeds[] = {
     {17,
-     {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
-      "effect"},
-     {"Gate", "Jump"}},
+     {"Init", "Update", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
+     {"Gate"}},
     {35,
-     {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
-      "effect"},
+     {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
      {"FzJump", "Mill", "Wind"}},
     {86,
-     {"Init", "Update", "Take", "Fnc1", "ReInit", "Clock", "Notify", "lap", "death", "effect"},
+     {"Init", "Update", "Take", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
      {"Gate", "Mill", "Rocks", "Slider", "Wind"}},
     {93,
-     {"Init", "Update", "Fnc1", "Fnc2", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
-     {"FzJump", "Rocks", "Slider"}},
-    {728, {"Init", "Update", "Fnc1", "ReInit", "Clock", "Notify", "lap", "death", "effect"}, {"FzJump", "Gate"}},
-    {3300115, {"Init", "Update", "Take", "Fnc1", "ReInit", "Clock", "Notify", "lap", "death", "effect"}, {"Jump", "Mill"}},
-    {9100169,
-     {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
-      "effect"},
-     {"Gate", "Jump", "Rocks", "Wind"}},
-    {9201935,
+     {"Init", "Update", "Take", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
+     {"Slider"}},
+    {728,
+     {"Init", "Update", "Fnc1", "ReInit", "Clock", "Notify", "lap", "death", "effect"},
+     {"FzJump", "Gate", "Jump"}},
+    {3300115,
      {"Init", "Update", "Take", "Fnc1", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
-     {"Jump", "Mill", "Rocks"}},
+     {"Gate", "Jump", "Mill", "Rocks"}},
+    {9100169,
+     {"Init", "Update", "Take", "Fnc1", "Fnc3", "ReInit", "Clock", "Notify", "lap", "death", "effect"},
+     {"FzJump", "Gate", "Jump", "Wind"}},
+    {9201935,
+     {"Init", "Update", "Take", "Fnc1", "Fnc3", "ReInit", "Clock", "Notify", "lap", "death", "effect"},
+     {"Jump"}},
     {9300806,
      {"Init", "Update", "Take", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
-     {"Gate", "Jump", "Rocks"}},
+     {}},
     {9302001,
-     {"Init", "Update", "Take", "Fnc1", "Fnc3", "ReInit", "Clock", "Notify", "lap", "death", "effect"},
-     {"Rocks"}},
+     {"Init", "Update", "Take", "Fnc1", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
+     {}},
 };
 
 std::vector<uint32_t> Seeds() {
