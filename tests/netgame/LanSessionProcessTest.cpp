@@ -360,7 +360,9 @@ TEST(LanSessionProcesses, AStationLeavingAfterTheDealLeavesTheNextItsNumberAndHo
   const std::string table =
       "(function() local names, found = '', getFirstResult() while found == 1 do "
       "names = names .. getResultPlayerName() .. ',' found = getNextResult() end return names end)()";
-  for (Station* s : {&ann, &cid}) EXPECT_EQ(s->Eval(table), "Cid,Ann,");
+  // Bob was dealt this race's number 2 before he left: every station ranks the race's dealt players,
+  // him last, out, as a racer lost mid-race is.
+  for (Station* s : {&ann, &cid}) EXPECT_EQ(s->Eval(table), "Cid,Ann,Bob,");
 }
 
 // Two stations race; the host's race ends first. It is not ready for the next race while the other
