@@ -243,6 +243,12 @@ TEST_F(PodDriving, APodHeldUpForSecondsLetsGoOfTheThrustForASecond) {
   EXPECT_EQ(thrustFor(60, 3), 0) << "for a second, whatever its speed";
   EXPECT_EQ(thrustFor(2, 1), 1);
   EXPECT_EQ(thrustFor(25, 1), 1);
+  // Sliding along a wall it moves on, so that its next let-go comes away from the first: a second
+  // let-go where the first came is a pod held for good, which crashes.
+  gfx::Matrix along;
+  body->GetMatrix(&along);
+  along.pos.y -= 20;
+  body->SetMatrix(along);
   EXPECT_EQ(thrustFor(15, 11), 11) << "sliding along a wall";
   EXPECT_EQ(thrustFor(15, 1), 0) << "3 s: it lets go";
   EXPECT_EQ(thrustFor(60, 3), 0);
