@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "support/TempDir.h"
 
@@ -55,7 +57,12 @@ TEST(TestFolders, AKilledProcesssFolderGoesAndARunningOnesStays) {
   testsupport::RemoveFoldersOfEndedProcesses();
   EXPECT_TRUE(std::filesystem::is_directory(path)) << "its process still runs";
   KillAndCollect(child);
-  testsupport::RemoveFoldersOfEndedProcesses();
+  // Every test program sweeps as it starts and ends: where others run beside this one, one of them
+  // may hold the folder's lock while it removes the folder, and this sweep then passes it by.
+  for (int i = 0; i < 200 && std::filesystem::exists(path); ++i) {
+    testsupport::RemoveFoldersOfEndedProcesses();
+    if (std::filesystem::exists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_TRUE(std::filesystem::is_directory(mine.Path()));
 }
