@@ -6,11 +6,15 @@
 
 #include "FakeNetLink.h"
 #include "core/TIniFile.h"
+#include "netdup/TraceCapture.h"
 #include "Facade/ProductFacade.h"
 #include "ObjDup/DataSetPerfCounters.h"
+#include "Utility/TraceLevels.h"
 #include "netgame/LobbySettings.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
+#include "netgame/NetRaceState.h"
+#include "netgame/NetSilence.h"
 #include "netgame/NetworkSettings.h"
 #include "netgame/TNetObjectClasses.h"
 #include "netgame/TNetworkManager.h"
@@ -80,6 +84,22 @@ TEST_F(NetworkManager, TheMiddlewaresFacadeStartsTheNetworkUnlessAnotherHoldsIt)
   EXPECT_EQ(TNetworkManager::getNbStations(), 1);
   EXPECT_EQ(TNetworkManager::terminate(), 1);
   EXPECT_EQ(ProductFacade::GetFacadeCount(), 0u);
+}
+
+// Every message heard and every wait's look reads the session's clock; a station in the lobby, or a
+// joiner before its first synchronisation, has a clock that nobody has set yet, which gives nothing
+// (the station's own clock stands in) and fails no check of the middleware's.
+TEST_F(NetworkManager, TheSessionsClockIsNotReadBeforeItIsSet) {
+  gNetLinkFactory = CreateNetDupLink;
+  ASSERT_EQ(TNetworkManager::init(), 1);
+  {
+    netduptest::TraceCapture trace(TRACE_ERRORS);
+    EXPECT_EQ(gNetSessionHandler->link->ClusterTime(), 0u);
+    EXPECT_GT(NetClusterTime(), 0u);
+    NetStationHeard(2);
+    EXPECT_FALSE(trace.Contains("m_bSet")) << "the clock was read unset";
+  }
+  EXPECT_EQ(TNetworkManager::terminate(), 1);
 }
 
 TEST_F(NetworkManager, InitReadsTheNetworkIniBesideTheGameWhateverItHolds) {
