@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/AppState.h"
 #include "core/PlayerNotices.h"
@@ -112,11 +114,12 @@ TEST_F(VideoModes, TheChosenExclusiveModeIsSetAndOneTheDisplayNoLongerHasGivesTh
     EXPECT_EQ(gVideoSettings.display,
               c.mode < 0 ? TVideoSettings::kDesktopFullScreen : TVideoSettings::kExclusiveFullScreen)
         << c.config;
-    const std::string line = c.told ? std::string("skyvolta3: ") + c.told +
-                                          " is not one this display offers: the game runs full screen over the "
-                                          "desktop instead\n"
-                                    : "";
-    EXPECT_EQ(said, line) << c.config;
+    const std::string told =
+        c.told ? std::string(c.told) + " is not one this display offers: the game runs full screen over the desktop instead"
+               : "";
+    EXPECT_EQ(said, c.told ? "skyvolta3: " + told + "\n" : "") << c.config;
+    // And on the menus' foot, which only the notices reach.
+    EXPECT_EQ(PendingNotices(), c.told ? std::vector<std::string>{told} : std::vector<std::string>{}) << c.config;
     while (!PendingNotices().empty()) DropOldestNotice();
     if (c.told) {
       // The next start takes the desktop's full screen without a word.
@@ -126,6 +129,7 @@ TEST_F(VideoModes, TheChosenExclusiveModeIsSetAndOneTheDisplayNoLongerHasGivesTh
       testing::internal::CaptureStderr();
       ASSERT_EQ(ChooseVideoMode(), 1) << c.config;
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.config;
+      EXPECT_TRUE(PendingNotices().empty()) << c.config;
       EXPECT_EQ(gVideoSettings.display, TVideoSettings::kDesktopFullScreen) << c.config;
     }
     gfx::EngineClose();
