@@ -6,20 +6,31 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/GameState.h"
+#include "core/VideoSettings.h"
 #include "frontend/TInterfaceMenu.h"
 #include "game/DemoGame.h"
 #include "game/DemoRaceFixture.h"
+#include "game/ForwardingDevice.h"
+#include "game/MessageLoop.h"
 #include "game/MenuScreen.h"
 #include "game/ProgramStart.h"
 #include "game/ScriptEval.h"
 #include "game/WindowedGame.h"
+#include "gfx/Device.h"
+#include "gfx/null/NullDevice.h"
 #include "input/InputEvents.h"
 #include "input/TInputPC.h"
+#include "os/Events.h"
 #include "os/SaveFiles.h"
 #include "race/TEntityManager.h"
 #include "race/TEntityPod.h"
@@ -29,6 +40,8 @@
 
 namespace gametest {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr int kAccelerate = 6, kMenuEsc = 24;
 
@@ -54,11 +67,11 @@ class PadControls : public Windowed<Game> {
 
   // The demo's own data and menus on the null graphics device, without its clips, up to its main
   // menu; again is a start of the game after an earlier one in the same folder.
-  void StartGame(bool again = false) {
+  void StartGame(bool again = false, gfx::DeviceFactory device = gfx::null::CreateNullDevice) {
     if (!again) {
       ASSERT_TRUE(PackStage(SV_DEMO_DATA, dir.Path(), "StartInterface 1\nNoVideo 1\nDisplayInfo 0\n"));
     }
-    StartNullEngineWithDemoData(dir.Path().string());
+    StartNullEngineWithDemoData(dir.Path().string(), device);
     if (HasFatalFailure()) return;
     ASSERT_EQ(InitGame(), 1);
     Frames(3);
@@ -456,6 +469,46 @@ TEST_F(PadControls, AHeldKeyButtonStickOrTriggerCountsAsThePlayerActing) {
     Frames(1);
     EXPECT_FALSE(gTInput->AnyHeld());
   }
+}
+
+// When each picture was shown, on the null back end.
+std::vector<std::chrono::steady_clock::time_point> gShownAt;
+class TimedDevice : public ForwardingDevice {
+ public:
+  TimedDevice() : ForwardingDevice(gfx::null::CreateNullDevice()) {}
+  bool ShowRaster(const gfx::Raster& raster, bool waitVSync) override {
+    gShownAt.push_back(std::chrono::steady_clock::now());
+    return Inner().ShowRaster(raster, waitVSync);
+  }
+};
+
+// The program's own loop, its frames paced at 25 a second, with the pad's d-pad held down on the
+// main menu: past the second after which the menus left alone slow to two pictures a second, they
+// keep their full rate, as the held d-pad scrolls them at it.
+TEST_F(PadControls, TheMenusKeepTheirFullRateWhileTheDPadIsHeldWithoutEvents) {
+  PlugPad();
+  gShownAt.clear();
+  StartGame(false, [] { return std::unique_ptr<gfx::Device>(new TimedDevice); });
+  if (HasFatalFailure()) return;
+  const TVideoSettings settings = gVideoSettings;
+  gVideoSettings.frameCap = 25;
+  os::SetEventObserver(input::ProcessEvent);
+  SDL_JoystickSetVirtualButton(pad_.handle, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_PRESSED);
+  const auto start = std::chrono::steady_clock::now();
+  std::thread closer([] {
+    std::this_thread::sleep_for(2600ms);
+    os::PostWindowClose();
+  });
+  gQuitRequested = 0;
+  EXPECT_EQ(MessageLoop(), 0);
+  closer.join();
+  os::SetEventObserver(nullptr);
+  gVideoSettings = settings;
+  // The second from 1.6 s on, well after the idle rate would have set in.
+  const auto from = start + 1600ms;
+  const auto late = std::count_if(gShownAt.begin(), gShownAt.end(),
+                                   [&](auto at) { return at >= from && at < from + 1s; });
+  EXPECT_GE(late, 12) << "pictures in a second with the d-pad held, the cap being 25";
 }
 
 // The menus' hints name the keys of the device the player works them with: a pad's A, B and Y
