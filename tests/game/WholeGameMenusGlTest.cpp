@@ -3,6 +3,8 @@
 // screen with the track's best time, back to the main menu and out; the best time is in the game
 // file afterwards under the typed name, which the screen drew with its letters as typed.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <deque>
 #include <string_view>
 #include <string>
@@ -14,6 +16,8 @@
 #include "game/MenuKeys.h"
 #include "game/WholeGameFixture.h"
 #include "gfx/Font2d.h"
+#include "gfx/Raster.h"
+#include "os/Window.h"
 #include "support/GlyphReader.h"
 #include "support/TypedText.h"
 
@@ -52,6 +56,23 @@ class WholeGameMenus : public WholeGame {
         static_cast<int>(line.text.size()));
   }
 
+  // A mouse event at the pointer's place in the window, in points from its top left.
+  void PushMouse(Uint32 type) const {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = pointer.x;
+      e.motion.y = pointer.y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = pointer.x;
+      e.button.y = pointer.y;
+    }
+    SDL_PushEvent(&e);
+  }
+
+  SDL_Point pointer{};
   // What the player did and saw, screen by screen.
   std::vector<std::string> screens;
   int resultPictures = 0;
@@ -182,6 +203,70 @@ TEST_F(WholeGameMenus, AProfileRacesFromTheMainMenuAndOutlivesTheProgramAndItsQu
   EXPECT_STREQ(next.bestArcade[0].trackName, "");
   ASSERT_EQ(next.LoadPlayerSave("1"), 1);
   EXPECT_STREQ(next.playerInfo.playerName, "Zo\xE9\x80");
+}
+
+// A scaled output as SDL gives it: a drawable of twice the window's size in pixels, while the window
+// and the mouse keep their points.
+class ScaledOutputDevice : public WatchedDevice {
+ public:
+  ScaledOutputDevice() : WatchedDevice(gfx::gl::CreateGlDevice()) {}
+  bool GetDrawableSize(int* width, int* height) override {
+    if (!Inner().GetDrawableSize(width, height)) return false;
+    *width *= 2;
+    *height *= 2;
+    return true;
+  }
+  bool ShowRaster(const gfx::Raster& raster, bool waitVSync) override {
+    shownWidth = raster.width;
+    shownHeight = raster.height;
+    return WatchedDevice::ShowRaster(raster, waitVSync);
+  }
+  static inline int shownWidth = 0, shownHeight = 0;
+};
+
+// The menus are drawn at the drawable's size, and the pointer, which SDL gives in the window's
+// points, hits the line the player sees under it: the main menu's OPTIONS, pointed at in the middle
+// of where it was drawn and clicked, opens its screen.
+TEST_F(WholeGameMenus, OnAScaledOutputTheMenusAreDrawnAtItsPixelsAndAClickHitsTheLineUnderThePointer) {
+  CopyDemoGame();
+  testsupport::TempDir home;
+  gametest::PlayersFolders players(home.Path());
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  gfx::SetDeviceFactory([] { return std::unique_ptr<gfx::Device>(new ScaledOutputDevice); });
+  int windowWidth = 0, windowHeight = 0, pointedAt = 0;
+  std::vector<std::string> screens;
+  gShown.onShown = [&] {
+    const std::string screen = gVideoPlaying ? "video" : gGameState == 1 ? Screen() : "race";
+    if (screens.empty() || screens.back() != screen) screens.push_back(screen);
+    if (gShown.shown == 3000 || screen == "menu_options") os::PostWindowClose();
+    const std::vector<TDrawn> drawn = std::move(drawing);
+    drawing.clear();
+    if (screen != "menu_intro") return;
+    gHWnd->GetClientSize(&windowWidth, &windowHeight);
+    if (pointedAt == 0) {
+      for (const TDrawn& line : drawn) {
+        if (line.text != "  OPTIONS") continue;
+        // The middle of the line's first letters, from the picture's pixels to the window's points.
+        const float scale = static_cast<float>(ScaledOutputDevice::shownWidth) / static_cast<float>(windowWidth);
+        pointer = {static_cast<int>((line.at.x + line.height) / scale),
+                   static_cast<int>((static_cast<float>(ScaledOutputDevice::shownHeight) - line.at.y -
+                                     line.height / 2) /
+                                    scale)};
+        PushMouse(SDL_MOUSEMOTION);
+        pointedAt = gShown.shown;
+      }
+    } else if (gShown.shown == pointedAt + 3) {
+      PushMouse(SDL_MOUSEBUTTONDOWN);
+      PushMouse(SDL_MOUSEBUTTONUP);
+    }
+  };
+  EXPECT_EQ(Run(0, 0), 0);
+  gShown.onShown = nullptr;
+  EXPECT_EQ(windowWidth, 640);
+  EXPECT_EQ(ScaledOutputDevice::shownWidth, 2 * windowWidth) << "the pictures are drawn at the drawable's size";
+  EXPECT_EQ(ScaledOutputDevice::shownHeight, 2 * windowHeight);
+  EXPECT_NE(pointedAt, 0) << "OPTIONS was not drawn";
+  EXPECT_EQ(screens, (std::vector<std::string>{"video", "menu_intro", "menu_options"}));
 }
 
 }  // namespace
