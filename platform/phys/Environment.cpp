@@ -75,8 +75,8 @@ Environment::Environment(Vec3 gravity, std::unique_ptr<PairFilter> filter) : imp
   s.dispatcher = std::make_unique<btCollisionDispatcher>(s.configuration.get());
   s.broadphase = std::make_unique<btDbvtBroadphase>();
   s.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  s.world = std::make_unique<btDiscreteDynamicsWorld>(s.dispatcher.get(), s.broadphase.get(), s.solver.get(),
-                                                      s.configuration.get());
+  s.world = std::make_unique<DynamicsWorld>(s.dispatcher.get(), s.broadphase.get(), s.solver.get(),
+                                            s.configuration.get());
   s.overlapFilter = std::make_unique<OverlapFilter>(*s.filter);
   s.broadphase->getOverlappingPairCache()->setOverlapFilterCallback(s.overlapFilter.get());
   s.defaultMaterial = std::make_unique<Material>(0.5f, 0.0f);
@@ -287,6 +287,7 @@ void Environment::Impl::UpdatePhantoms() {
 
 void Environment::Impl::AddToWorld(Body::Impl& b) {
   world->addRigidBody(b.rigid.get());
+  b.boxKnown = false;
   b.ApplyActivation();
 }
 

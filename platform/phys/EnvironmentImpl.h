@@ -9,6 +9,7 @@
 #include "phys/Body.h"
 #include "phys/BulletConvert.h"
 #include "phys/Controller.h"
+#include "phys/DynamicsWorld.h"
 #include "phys/Environment.h"
 #include "phys/Joints.h"
 #include "phys/Values.h"
@@ -42,6 +43,10 @@ struct Body::Impl {
   bool collisionEnabled = true;
   bool simulated = true;
   char group[9] = {};
+  // The poses its broadphase box was last worked out from, kept while it stands still.
+  bool boxKnown = false;
+  btTransform boxPose;
+  btTransform boxMotion;
 
   std::vector<CollisionListener*> listeners;
   PhantomListener* phantomListener = nullptr;
@@ -64,7 +69,7 @@ struct Environment::Impl {
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<DynamicsWorld> world;
   std::unique_ptr<btOverlapFilterCallback> overlapFilter;
   std::unique_ptr<Material> defaultMaterial;
 

@@ -36,6 +36,30 @@ TEST(Rays, LeaveOutGivenBodiesSwitchedOffBodiesAndPhantoms) {
   EXPECT_NEAR(hit.distance, 3.0f, 1e-4);
 }
 
+// A body that stands still keeps its box from step to step, until the game moves it.
+TEST(Rays, MeetAStillBodyWhereTheGameLastPutIt) {
+  for (const bool frozen : {true, false}) {
+    SCOPED_TRACE(frozen ? "frozen" : "unmovable");
+    phys::Environment env({0, 0, -9.81f});
+    phys::Body* floor = Floor(env);
+    phys::Body* cube = Cube(env, {0, 0, 3});
+    if (frozen) cube->EnableSimulation(false);
+    else cube->SetUnmovable(true);
+    double time = 0;
+    const auto steps = [&](int count) { env.SimulateUntil(0, time += count * double(phys::Environment::kStepSeconds)); };
+    steps(5);
+    cube->SetPose({{20, 0, 3}, {}});
+    for (const int count : {1, 3}) {
+      steps(count);
+      phys::RayHit hit;
+      ASSERT_TRUE(env.CastRay({20, 0, 10}, {0, 0, -1}, 20, {}, &hit));
+      EXPECT_EQ(hit.body, cube);
+      ASSERT_TRUE(env.CastRay({0, 0, 10}, {0, 0, -1}, 20, {}, &hit));
+      EXPECT_EQ(hit.body, floor);
+    }
+  }
+}
+
 TEST(Rays, ADroppedBodyComesToRestOnATrackMesh) {
   phys::Environment env({0, 0, -9.81f});
   phys::Body* track = Floor(env, "track");
