@@ -20,7 +20,10 @@
 // (each of them, the deaths and respawns in the order heard, however many events came while no frame
 // of their race ran there) and the frags its results report; results heard after a results wait ran
 // out show on that race's results screen. Each wait ends with the last word it waits for, which it
-// hears only once it waits; and every station still there ends every race.
+// hears only once it waits; and every station still there ends every race. The host may leave, fail,
+// say "$" or fall silent at any phase of a client's game, which ends that game for good, as the
+// host said or as the client found, and never makes it a host; a client the host took as silent may
+// wake to the host's word why; and a station's word for another's player counts nowhere.
 //
 // SV_NET_TABLE_SEQUENCES and SV_NET_TABLE_SEED (the first, 1 by default) run more or others.
 #include <gtest/gtest.h>
@@ -43,6 +46,7 @@
 #include "Utility/Message.h"
 #include "gfx/Random.h"
 #include "netgame/NetDupLink.h"
+#include "netgame/NetMembership.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
@@ -100,7 +104,7 @@ constexpr uint32_t kHost = 1;
 //           the joiner after all), and then
 //   X       on the host, the time a join let in has to come runs out for every one let in: the host's
 //           frames run, or its race start's wait for the stations looks again
-//   I       a client racing, its race loaded as the host has heard, falls silent, its connection still
+//   I       a client racing, its race loaded as the host has heard (or the host, below), falls silent, its connection still
 //           up (its program stalled; the session carries its keep-alives, so nobody hears it fail):
 //           nothing more comes from it. The station knows it from now on as the world does (each step
 //           says what the station under test would say)
@@ -108,8 +112,17 @@ constexpr uint32_t kHost = 1;
 //           sending their pods' motion meanwhile: its frames run. X moves it on too, by as much. The
 //           host, its race running, takes every silent station still in it (not stopped) as failed and
 //           takes it out of the session, and every other station hears it fail; a client judges only
-//           the host, which never falls silent here
-//   Q       the sequence ends with this station still there
+//           the host
+//   Q       the sequence ends with this station still there, or, on a client whose game has ended
+//           here, back on the multiplayer screen (it has left the session)
+//   l       a station's word for another station's player (a lie): bytes "V" a death, "+" a respawn,
+//           "U" and a count of flags taken, then ":" and the number that the race's deal gave another
+//           of its stations; nobody may count it
+// The host's departure ends the game on every client for good, whatever its phase: it leaves (L),
+// fails (F), says "$" and leaves, or falls silent (I) in the race, which a client racing takes as
+// failed once the clock has moved on past the bound (C); a silent host speaks again later (I with
+// bytes "+"); a silent client that the host took as failed may wake, hearing what came meanwhile,
+// the host's "%" among it.
 // (Z, a client's race start once it has heard the deal, is the world's own and reaches no run.)
 // Inside a wait, a step comes once afterSent messages of the call have gone out. What a station says
 // of a race, and its deaths, carry that race (^r: the host's r-th deal); a death or a respawn
@@ -127,7 +140,7 @@ struct Step {
 
 bool About(char kind) {
   return kind == 'J' || kind == 'L' || kind == 'F' || kind == 'M' || kind == 'A' || kind == 'H' || kind == 'V' ||
-         kind == 'Y' || kind == 'U' || kind == 'K' || kind == 'N' || kind == 'I';
+         kind == 'Y' || kind == 'U' || kind == 'K' || kind == 'N' || kind == 'I' || kind == 'l';
 }
 
 std::string Describe(const Step& s) {
@@ -207,6 +220,12 @@ constexpr const char* kEndedInItsFrame =
 constexpr const char* kDeathAfterTheWait = "a death heard after the station's results wait, its results screen showing";
 constexpr const char* kSilentTakenAsFailed = "a station silent in the race taken as failed by the host";
 constexpr const char* kStillLoadingTakenAsFailed = "a station still loading its track taken as failed by the host";
+constexpr const char* kLateLoadWaited = "a station loading past the bound of silence waited for by the host";
+constexpr const char* kHostGone = "the host's end heard by a client ";
+constexpr const char* kHostSilentTaken = "the host silent in the race taken as gone by a client";
+constexpr const char* kHostSpeaksAgain = "the host spoke again after its silence";
+constexpr const char* kDroppedWakes = "a station taken as failed woke to the host's word why";
+constexpr const char* kLie = "a station's word for another station's player ";
 
 // The host's messages of each of its race starts, to whom (0 for all).
 using Deals = std::vector<std::vector<std::pair<uint32_t, std::string>>>;
@@ -222,6 +241,17 @@ int32_t DealtNumber(const Deals& deals, const Step& step) {
 
 // A death or a respawn that names no number yet takes its sender's; false when the deal gave it none.
 bool NameSender(const Deals& deals, Step& step) {
+  if (step.kind == 'l') {
+    // A lie names the first other station of the race's deal; none there, or no number of its own, none.
+    if (step.bytes.find(':') != std::string::npos) return true;
+    if (!DealtNumber(deals, step)) return false;
+    for (const auto& [to, bytes] : deals[static_cast<size_t>(step.race) - 1])
+      if (bytes.size() > 2 && bytes[0] == ':' && static_cast<uint8_t>(bytes[2]) != (step.station & 0xFF)) {
+        step.bytes += ":" + std::to_string(static_cast<uint8_t>(bytes[1]));
+        return true;
+      }
+    return false;
+  }
   const bool death = step.kind == 'V' && step.bytes.empty();
   const bool respawn = step.kind == 'M' && step.bytes == "+";
   const bool events = step.kind == 'U' && step.bytes.find(':') == std::string::npos;
@@ -249,18 +279,23 @@ bool NameSender(const Deals& deals, Step& step) {
 // start says.
 class World {
  public:
-  explicit World(uint32_t seed) : rng_(seed), joinRng_(seed), floodRng_(seed), quitRng_(seed), silenceRng_(seed) {}
+  explicit World(uint32_t seed)
+      : rng_(seed), joinRng_(seed), floodRng_(seed), quitRng_(seed), silenceRng_(seed), hostRng_(seed * 7 + 1),
+        lieRng_(seed * 13 + 5) {}
 
   std::map<uint32_t, std::vector<Step>> Generate() {
     views_[kHost].phase = kRoom;
     present_ = {kHost};
     const int races = Pick(2, 5);
-    for (int tick = 0; tick < 2000 && !(races_ >= races && phase_ == kRoom && tick > 40); ++tick) {
+    for (int tick = 0; tick < 2000 && !hostGone_ && (hostSilent_ || !(races_ >= races && phase_ == kRoom && tick > 40));
+         ++tick) {
+      Wake();
       Act(tick > 1000);
       DeliverDue();
       ++now_;
     }
-    while (!pending_.empty()) DeliverDue(), ++now_;
+    while (!pending_.empty() || std::any_of(wakes_.begin(), wakes_.end(), [](const auto& w) { return w.second >= 0; }))
+      Wake(), DeliverDue(), ++now_;
     std::map<uint32_t, std::vector<Step>> steps;
     for (auto& [station, view] : views_) {
       if (view.alive) view.steps.push_back({'Q'});
@@ -306,6 +341,11 @@ class World {
     bool overtakes = false;  // attributes ahead of a message their station sent before them
   };
 
+  bool DealOnItsWay() const {
+    for (const auto& [at, p] : pending_)
+      if (p.step.kind == 'H') return true;
+    return false;
+  }
   // A deal is on its way to a station, or a station is yet to start the race it was dealt.
   bool Dealing() const {
     for (const auto& [at, p] : pending_)
@@ -356,7 +396,8 @@ class World {
   // (late: a datagram lost on the way, which waits for its retransmission, and holds up what follows
   // on its channel.)
   void Send(uint32_t from, uint32_t to, const Step& step, int late = 0) {
-    const bool objects = step.kind == 'V' || step.kind == 'Y' || step.kind == 'U' || step.kind == 'A';
+    const bool objects = step.kind == 'V' || step.kind == 'Y' || step.kind == 'U' || step.kind == 'A' ||
+                         (step.kind == 'l' && step.bytes[0] != '+');
     int& last = (objects ? objectFifo_ : fifo_)[{from, to}];
     last = std::max({now_ + late + Delay(), last, joinTime_[{from, to}]});
     pending_.emplace(std::make_pair(last, seq_++),
@@ -383,6 +424,16 @@ class World {
     while (!pending_.empty() && pending_.begin()->first.first <= now_) {
       const Pending p = pending_.begin()->second;
       pending_.erase(pending_.begin());
+      // A silent host hears it all once it speaks again; a silent client the host took as failed, as
+      // it wakes.
+      if (p.to == kHost && hostSilent_) {
+        hostBacklog_.push_back(p);
+        continue;
+      }
+      if (wakes_.count(p.to)) {
+        backlog_[p.to].push_back(p);
+        continue;
+      }
       if (p.overtakes && views_[p.to].alive) gOrders["attributes heard ahead of a message their station sent before"]++;
       Deliver(p.to, p.step);
     }
@@ -391,7 +442,7 @@ class World {
   // Where a station's words of a race reach another: against what that one has heard of the race's
   // deal, and where its own race is.
   void Tally(uint32_t to, const Step& step) {
-    if (!step.race || step.kind == 'H') return;
+    if (!step.race || step.kind == 'H' || step.kind == 'l') return;
     View& v = views_[to];
     const bool racing = Racing(v);
     std::string order;
@@ -465,7 +516,12 @@ class World {
     const uint32_t s = step.station;
     if (step.kind == 'J' && !v.left.count(s)) v.joined.insert(s);
     if (step.kind == 'L' || step.kind == 'F') v.left.insert(s);
-    if (step.kind == 'I') v.silent.insert(s);
+    if (step.kind == 'I' && step.bytes.empty()) v.silent.insert(s);
+    if (step.kind == 'I' && !step.bytes.empty()) v.silent.erase(s);
+    // The host gone ends the game here.
+    if (to != kHost && s == kHost &&
+        (step.kind == 'L' || step.kind == 'F' || (step.kind == 'M' && step.bytes == "$")))
+      return HostGoneHere(to, step.kind == 'M' ? "\"$\"" : step.kind == 'L' ? "leave" : "failure");
     if (step.kind == 'A' && step.bytes == "0") v.racingNodes.erase(s);
     if (step.kind == 'A' && step.bytes != "1") v.nodeReady.erase(s);
     const bool ready = step.kind == 'A' ? step.bytes == "1" : step.kind == 'M' && step.bytes[0] == '&';
@@ -698,26 +754,135 @@ class World {
 
   // A client falls silent, its connection up: it does nothing more, and the others hear nothing more
   // from it but what it sent before.
+  // (Half of them wake if the host takes them as failed: what reaches them meanwhile waits.)
   void FallSilent(uint32_t station) {
     present_.erase(station);
     views_[station].alive = false;
     silent_ = station;
     for (uint32_t to : present_) Event(to, {'I', station}, 0);
+    if (std::uniform_int_distribution<int>(1, 2)(hostRng_) == 1) wakes_[station] = -1;
+  }
+  // A client's game ends here: it leaves its wait, its race ends, and it is back on the multiplayer
+  // screen, out of the session (the others hear it leave, unless they have taken it out already).
+  void ClientGameEnds(uint32_t station, bool leaves = true) {
+    View& v = views_[station];
+    if (v.inCall) Add(station, {'D'});
+    Add(station, {'Q'});
+    v.alive = v.inCall = false;
+    present_.erase(station);
+    ready_.erase(station);
+    oldRacers_.erase(station);
+    if (leaves)
+      for (uint32_t to : present_) Event(to, {'L', station}, Delay());
+  }
+  static const char* PhaseName(const View& v, uint32_t station) {
+    switch (v.phase) {
+      case kDealt:
+        return "as its track loads";
+      case kAwaitingDeal:
+        return "in its race start";
+      case kGoing:
+        return "in its readiness wait";
+      case kRacing:
+        return v.stopped.count(v.race) && v.stopped.at(v.race).count(station) ? "at the end of its race"
+                                                                               : "in its race";
+      case kResults:
+        return "in its results wait";
+      case kMenus:
+        return "on its results screen";
+      default:
+        return "in the room";
+    }
+  }
+  void HostGoneHere(uint32_t station, const std::string& how) {
+    gOrders[kHostGone + how + " " + PhaseName(views_[station], station)]++;
+    gOrders[kHostGone + std::string(PhaseName(views_[station], station))]++;
+    ClientGameEnds(station);
+  }
+  // The host leaves, fails, or says "$" and leaves: no deal is on its way.
+  void HostDeparts() {
+    const int how = std::uniform_int_distribution<int>(0, 2)(hostRng_);
+    hostGone_ = true;
+    // (Its wait gives up as it goes: its deal, made, is what its clients hear of it.)
+    if (views_[kHost].inCall) Add(kHost, {'T'}), Add(kHost, {'D'});
+    views_[kHost].alive = false;
+    present_.erase(kHost);
+    for (uint32_t to : present_) {
+      if (how == 2) Send(kHost, to, {'M', kHost, "$"});
+      Event(to, {how == 1 ? 'F' : 'L', kHost}, Delay());
+    }
+  }
+  // The host may fall silent in its race once every client races it and has heard it loaded: each
+  // takes it as failed at the first move of its clock past the bound of silence.
+  bool HostMayFallSilent() {
+    const View& host = views_[kHost];
+    if (host.phase != kRacing || (host.stopped.count(host.race) && host.stopped.at(host.race).count(kHost)) ||
+        !admitting_.empty() || asking_)
+      return false;
+    for (uint32_t s : Others(kHost)) {
+      const View& c = views_[s];
+      if (c.race != host.race || c.phase != kRacing || !c.ready.count(c.race) || !c.ready.at(c.race).count(kHost))
+        return false;
+    }
+    return true;
+  }
+  void HostFallsSilent() {
+    hostSilent_ = true;
+    hostWakes_ = now_ + std::uniform_int_distribution<int>(20, 200)(hostRng_);
+    for (uint32_t to : Others(kHost)) Event(to, {'I', kHost}, 0);
+  }
+  // A silent host speaks again, hearing what came meanwhile; a silent client the host took as failed
+  // wakes once the host's "%" has reached it, hears what came meanwhile, and is out of the game.
+  void Wake() {
+    if (hostSilent_ && now_ >= hostWakes_) {
+      hostSilent_ = false;
+      gOrders[kHostSpeaksAgain]++;
+      for (uint32_t to : Others(kHost)) Event(to, {'I', kHost, "+"}, 0);
+      for (const Pending& p : std::exchange(hostBacklog_, {})) Deliver(p.to, p.step);
+    }
+    for (auto it = wakes_.begin(); it != wakes_.end();) {
+      const uint32_t s = it->first;
+      std::vector<Pending>& heard = backlog_[s];
+      const bool told = std::any_of(heard.begin(), heard.end(),
+                                    [](const Pending& p) { return p.step.kind == 'M' && p.step.bytes[0] == '%'; });
+      // (Not taken as failed yet, or its "%" still on its way.)
+      if (it->second < 0 || now_ < it->second || !told) {
+        ++it;
+        continue;
+      }
+      it = wakes_.erase(it);
+      views_[s].alive = true;
+      gOrders[kDroppedWakes]++;
+      for (const Pending& p : std::exchange(heard, {})) Deliver(p.to, p.step);
+      if (views_[s].alive) ClientGameEnds(s, false);
+    }
   }
   // The session's clock moves on past the bound of silence at a station whose race runs: the host
   // takes each silent station still in its race as failed and takes it out of the session, which every
-  // other station hears; a client judges only the host, which never falls silent here.
+  // other station hears; a client judges only the host, whose silence ends its game.
   // One whose race the host has not heard loaded ("?") is waited for up to the bound of a track's
   // loading, from the start of the host's race.
   void TimePasses(uint32_t station) {
     View& v = views_[station];
     v.runMs += kNetSilenceMs;
+    if (station != kHost && v.silent.count(kHost) && InRace(station, kHost) && !v.stopped[v.race].count(kHost)) {
+      gOrders[kHostSilentTaken]++;
+      return ClientGameEnds(station);
+    }
     for (uint32_t s : v.silent) {
       if (station != kHost || !InRace(station, s) || v.stopped[v.race].count(s)) continue;
       if (!v.ready[v.race].count(s) && v.runMs < kNetLoadingMs) continue;
       v.left.insert(s);
       for (uint32_t to : Others(kHost)) Event(to, {'F', s}, Delay());
+      // The host tells it why, which it hears if it wakes.
+      Send(kHost, s, {'M', kHost, std::string("%") + (v.ready[v.race].count(s) ? '\x01' : '\x02')});
+      if (wakes_.count(s)) wakes_[s] = now_ + std::uniform_int_distribution<int>(1, 40)(hostRng_);
     }
+    if (station == kHost)
+      for (uint32_t s : dealtTo_[v.race])
+        if (s != kHost && InRace(kHost, s) && !v.silent.count(s) && !v.ready[v.race].count(s) &&
+            !v.stopped[v.race].count(s) && v.runMs > kNetSilenceMs && v.runMs < kNetLoadingMs)
+          gOrders[kLateLoadWaited]++;
     Progress(station);
   }
 
@@ -729,8 +894,16 @@ class World {
     const int silence = std::uniform_int_distribution<int>(1, 1000)(silenceRng_);
     // It falls silent racing, once the host has heard that its race is loaded ("?"): a station still
     // loading has a bound of its own.
+    // The host leaves, fails or says "$" at any phase, no deal on its way; or falls silent in its
+    // race. (Drawn apart, as the silence.)
     const View& hosting = views_[kHost];
-    if (client && !silent_ && views_[client].phase == kRacing && hosting.race == views_[client].race &&
+    const int hostEnd = std::uniform_int_distribution<int>(1, 4000)(hostRng_);
+    if (client && !hostSilent_ && !silent_ && now_ < 1500 && !DealOnItsWay()) {
+      // (Not in its wait for the stations to be ready: its deal would follow.)
+      if (hostEnd <= 3 && !(hosting.phase == kStarting && !hosting.dealt)) return HostDeparts();
+      if (hostEnd <= 10 && HostMayFallSilent()) return HostFallsSilent();
+    }
+    if (client && !silent_ && !hostSilent_ && views_[client].phase == kRacing && hosting.race == views_[client].race &&
         hosting.ready.count(hosting.race) && hosting.ready.at(hosting.race).count(client) && silence <= 3)
       return FallSilent(client);
     // A station whose race runs lets time pass: often once a station is silent, now and then
@@ -738,7 +911,8 @@ class World {
     // X is for.)
     std::vector<uint32_t> passing;
     for (uint32_t s : present_)
-      if (views_[s].phase == kRacing && silence <= (silent_ ? 300 : 5) && (s != kHost || admitting_.empty()))
+      if (views_[s].phase == kRacing && silence <= (silent_ || hostSilent_ ? 300 : 5) &&
+          (s != kHost || (admitting_.empty() && !hostSilent_)))
         passing.push_back(s);
     if (!passing.empty()) {
       const uint32_t s = passing[std::uniform_int_distribution<size_t>(0, passing.size() - 1)(silenceRng_)];
@@ -749,6 +923,7 @@ class World {
     // A wait runs out; in a hurry, every one does.
     for (uint32_t s : present_) {
       const View& w = views_[s];
+      if (s == kHost && hostSilent_) continue;
       const bool waiting = w.inCall && ((w.phase == kStarting && w.dealt) || w.phase == kGoing || w.phase == kResults);
       // (A client's race start waiting for the deal's end, before the deal has told it its number: a
       // client is never player 1, whose messages come first.)
@@ -756,7 +931,7 @@ class World {
       if ((waiting && (hurry || Chance(4))) || (numberless && (hurry || Chance(70)))) return RunOut(s);
     }
     // A station asks to join, whatever the others do; the host lets it in or not.
-    if (!asking_ && present_.size() < 8 && next_ < 40 && roll < (phase_ == kRoom ? 20 : 6)) return Ask();
+    if (!asking_ && !hostSilent_ && present_.size() < 8 && next_ < 40 && roll < (phase_ == kRoom ? 20 : 6)) return Ask();
     // The room is the room once every station has ended its race and no deal is on its way.
     bool allEnded = true, clientBusy = false;
     for (uint32_t s : present_) {
@@ -792,9 +967,9 @@ class World {
     // The host, its race over, starts the next while a client still races, or has not started the
     // last yet, and deals it once its wait runs out.
     if (roll >= 85 && clientBusy && host.phase == kMenus) return RaceStart();
-    const uint32_t who = present_.size() > 1 && Chance(70) ? client : kHost;
+    const uint32_t who = present_.size() > 1 && (Chance(70) || hostSilent_) ? client : kHost;
     View& v = views_[who];
-    if (v.phase != kRacing) return;
+    if (v.phase != kRacing || (who == kHost && hostSilent_)) return;
     if (v.stopped[v.race].count(who)) {
       // Stopped, it waits for the others; it may quit the race from the pause menu meanwhile.
       if (hurry || Chance(5)) End(who, false);
@@ -810,6 +985,12 @@ class World {
         if (s != who && present_.count(s)) killers.push_back(s);
       if (roll >= 85 && !killers.empty())
         Send(who, killers[Pick(0, static_cast<int>(killers.size()) - 1)], Said(who, "\xB2"));
+      // Now and then a client's word for another's player, a death, a respawn or flags: nobody counts
+      // it. (Drawn apart.)
+      if (who != kHost && std::uniform_int_distribution<int>(1, 100)(lieRng_) <= 10) {
+        const int lie = std::uniform_int_distribution<int>(0, 2)(lieRng_);
+        SendAll(who, {'l', who, lie == 0 ? "V" : lie == 1 ? "+" : "U" + std::to_string(Pick(1, 3)), 0, v.race});
+      }
       for (int lives = Chance(20) ? Pick(2, 3) : 1; lives > 0; --lives) {
         for (uint32_t to : Others(who))
           if (Chance(Waits(to, v.race) ? 40 : 2)) {
@@ -935,7 +1116,16 @@ class World {
     Progress(kHost);
   }
 
-  std::mt19937 rng_, joinRng_, floodRng_, quitRng_, silenceRng_;
+  std::mt19937 rng_, joinRng_, floodRng_, quitRng_, silenceRng_, hostRng_, lieRng_;
+  // The host has gone (left, failed, said "$"): nothing more happens but what is on its way. The host
+  // is silent until hostWakes_, hearing what comes meanwhile then.
+  bool hostGone_ = false, hostSilent_ = false;
+  int hostWakes_ = 0;
+  std::vector<Pending> hostBacklog_;
+  // The silent clients that wake once the host has taken them as failed, at the tick given (-1: not
+  // taken yet), and what reached each meanwhile.
+  std::map<uint32_t, int> wakes_;
+  std::map<uint32_t, std::vector<Pending>> backlog_;
   // The client that has fallen silent (0: none; one a sequence at most).
   uint32_t silent_ = 0;
   int now_ = 0, seq_ = 0, races_ = 0;
@@ -981,6 +1171,9 @@ class StationRun {
   void Called(uint32_t classID, const char* method, Message& arguments);
   void Respawned(int32_t player);
   void Stopped() { ++(racing_ ? stops_ : stopsOutside_); }
+  // The game has ended here while this station raced: its race ends, and it is back on the
+  // multiplayer screen.
+  void ServerDropped();
   bool loaded = false;
 
  private:
@@ -1089,6 +1282,16 @@ class StationRun {
   bool running_ = false;
   // The stations fallen silent; on the host, those it took out of the session.
   std::set<uint32_t> silent_, dropped_;
+  // By race, the stations heard to be ready ("?").
+  std::map<int, std::set<uint32_t>> readyHeard_;
+  // How the game must have ended here (kNetEnd...), as this client has heard the host: its leave, its
+  // "$" or "%", its failure, or its silence in the race. The host's word stands over a connection
+  // found lost, and stays.
+  int32_t endExpected_ = kNetEndNone;
+  void HostEnds(int32_t end) {
+    if (endExpected_ == kNetEndNone || (endExpected_ == kNetEndConnectionLost && end != kNetEndConnectionLost))
+      endExpected_ = end;
+  }
   // The session's time its race began to run.
   uint64_t runFrom_ = 0;
 };
@@ -1233,6 +1436,14 @@ void StationRun::Respawned(int32_t player) {
   LifeApplied(player, false);
 }
 
+void StationRun::ServerDropped() {
+  if (endExpected_ == kNetEndNone) Fail("the race ended as if the host had gone");
+  racing_ = loaded = running_ = raceOn_ = false;
+  dealOf_.clear();
+  lostExpected_.clear();
+  lostSeen_.clear();
+}
+
 void StationRun::EndInFrame(bool atDeath) {
   // What the next race is owed as this one ends, its deal held, the frame must leave to that race.
   bool nextOwed = false;
@@ -1258,12 +1469,22 @@ void StationRun::TimePasses(uint64_t ms) {
   if (inCall_) return;
   // The silent stations still in the race running here: taken as failed, as lost ones are.
   std::set<uint32_t> failed;
+  // A client racing takes its host, silent and loaded, as gone.
+  if (running_ && self_ != kHost && silent_.count(kHost) && dealOf_.count(kHost) && !stopped_[race_].count(kHost) &&
+      readyHeard_[race_].count(kHost) && !left_.count(kHost)) {
+    failed.insert(kHost);
+    HostEnds(kNetEndConnectionLost);
+    lostExpected_.insert(dealOf_[kHost]);
+    left_.insert(kHost);
+    dealOf_.erase(kHost);
+  }
   if (running_ && self_ == kHost)
     for (const auto& [s, player] : dealOf_)
       if (silent_.count(s) && !stopped_[race_].count(s) &&
           (gNetPlayers[player - 1].status >= 6 || link->clock - runFrom_ >= kNetLoadingMs))
         failed.insert(s);
   for (uint32_t s : failed) {
+    if (s == kHost) continue;
     gOrders[kSilentTakenAsFailed]++;
     if (gNetPlayers[dealOf_[s] - 1].status < 6) gOrders[kStillLoadingTakenAsFailed]++;
     lostExpected_.insert(dealOf_[s]);
@@ -1359,6 +1580,8 @@ void StationRun::CheckClientTable() {
 void StationRun::Heard(const Step& step) {
   const uint32_t s = step.station;
   if (step.kind == 'J' && !left_.count(s)) joined_.insert(s);
+  if ((step.kind == 'L' || step.kind == 'F') && s == kHost && self_ != kHost && !left_.count(s))
+    HostEnds(step.kind == 'L' ? kNetEndHostLeft : kNetEndConnectionLost);
   if (step.kind == 'L' || step.kind == 'F') {
     if (!left_.count(s) && dealOf_.count(s)) lostExpected_.insert(dealOf_[s]);
     left_.insert(s);
@@ -1377,7 +1600,11 @@ void StationRun::Heard(const Step& step) {
     ++lives.respawnsHeard;
   }
   if (b[0] == 0xB2) ++frags_[step.race];
+  if (b[0] == '?') readyHeard_[step.race].insert(s);
   if (s != kHost || self_ == kHost) return;
+  if (b[0] == '$') HostEnds(kNetEndHostLeft);
+  if (b[0] == '%') HostEnds(k == kNetDropLoading ? kNetEndSlowLoad : kNetEndNoAnswer);
+  if (b[0] == '$' || b[0] == '%' || left_.count(kHost)) return;
   if ((raceOn_ || !heldDeal_.empty()) && std::string_view("*=:!").find(step.bytes[0]) != std::string_view::npos)
     return heldDeal_.push_back(step);
   if (!dealing_ && (b[0] == ':' || b[0] == '=' || b[0] == '*')) {
@@ -1433,7 +1660,30 @@ void StationRun::Apply(const Step& step) {
     case 'F':
       Heard(step);
       gNetSessionHandler->StationEvent(s, step.kind == 'L' ? kStationLeft : kStationFailed);
+      // The session makes the client left alone with its peers their primary.
+      if (s == kHost) static_cast<TModelLink*>(gNetSessionHandler->link)->master = self_;
       break;
+    case 'l': {
+      // Heard and dropped: counted nowhere, but in its sender's entries that wait.
+      Step named = step;
+      if (!NameSender(deals, named)) break;
+      const int32_t player = std::atoi(named.bytes.c_str() + named.bytes.find(':') + 1);
+      const char what = named.bytes[0];
+      gOrders[kLie + std::string(what == 'V' ? "death" : what == '+' ? "respawn" : "flags")]++;
+      if (what == 'V') {
+        NetReceiveEvent(s, static_cast<uint8_t>(player), kGameEventDead, player, 0);
+        ++entriesHeard_[s][step.race];
+      } else if (what == '+') {
+        const char respawn[3] = {'+', static_cast<char>(player), 0};
+        gNetSessionHandler->ReceiveMessages(s, 3, reinterpret_cast<const uint8_t*>(respawn));
+        ++entriesHeard_[s][step.race];
+      } else {
+        const int count = std::atoi(named.bytes.c_str() + 1);
+        entriesHeard_[s][step.race] += static_cast<size_t>(count);
+        for (int i = 0; i < count; ++i) NetReceiveEvent(s, static_cast<uint8_t>(player), kGameEventGetFlag, player, i);
+      }
+      break;
+    }
     case 'M': {
       Step named = step;
       if (!NameSender(deals, named)) break;
@@ -1504,7 +1754,8 @@ void StationRun::Apply(const Step& step) {
       TimePasses(kNetSilenceMs);
       break;
     case 'I':
-      silent_.insert(s);
+      if (step.bytes.empty()) silent_.insert(s);
+      else silent_.erase(s);
       break;
     default:
       break;
@@ -1566,7 +1817,8 @@ void StationRun::EndRace(size_t& index, bool finished) {
     Blocking(index, end);
     if (index == steps_.size()) return;
     for (const auto& [station, player] : dealOf_)
-      if (!ranOut_ && station != self_ && !left_.count(station) && !results_[race_].count(station))
+      if (!ranOut_ && endExpected_ == kNetEndNone && station != self_ && !left_.count(station) &&
+          !results_[race_].count(station))
         Fail("the results wait ended without station " + std::to_string(station) + "'s results");
     screenRace_ = race_;
     screenDeal_ = dealOf_;
@@ -1622,6 +1874,12 @@ void StationRun::Check() {
     Fail(std::string("the race ") + (stops_ ? "stopped" : "did not stop") + " with " + std::to_string(stopped) +
          " of its " + std::to_string(dealOf_.size()) + " stations there stopped");
   if (stopsOutside_) Fail("a race stopped that this station does not run");
+  // A client's game ends as its host said, or as it found the host gone, and stays ended; the host's
+  // never does. Nobody becomes the host of a game whose host has gone.
+  if (gNetMembership.EndCode() != endExpected_)
+    Fail("the game's end here reads " + std::to_string(gNetMembership.EndCode()) + " where the host's word asks " +
+         std::to_string(endExpected_));
+  if (!inCall_ && self_ != kHost && TNetworkManager::isGameMaster()) Fail("a client acts as the game's host");
 }
 
 std::string StationRun::Go() {
@@ -1636,6 +1894,7 @@ std::string StationRun::Go() {
   gNetRaceHooks.playerLost = [](uint8_t player) { gRun->Lost(player); };
   gNetRaceHooks.stopTextGrab = [] { gRun->Seam(false); };
   gNetRaceHooks.raceStopped = [] { gRun->Stopped(); };
+  gNetRaceHooks.serverDropped = [] { gRun->ServerDropped(); };
   // As the race world ends a race this station never said it started, as lost.
   gNetRaceHooks.raceNotStarted = [] {
     size_t unused = 0;
@@ -1656,6 +1915,8 @@ std::string StationRun::Go() {
     gNetSessionHandler->hosting = true;
     gNetLocalPlayer = 1;
   }
+  // As a join leaves a client: the host it joined is known.
+  if (self_ != kHost) gNetMembership.SetHost(kHost);
   gNetLocalStatus = std::atoi(Status(self_).c_str());
   TNetworkManager::refreshAttributes();
   gfx::RandomSeed(seed_);
@@ -1679,6 +1940,7 @@ std::string StationRun::Go() {
         starting_ = true;
         Blocking(index, [] { TNetworkManager::gameInit(); });
         starting_ = false;
+        if (index == steps_.size()) break;  // it left while it waited
       } else if (step.kind == 'S') {
         ClientStart();
       }
@@ -1701,6 +1963,7 @@ std::string StationRun::Go() {
     }
     if (loaded) {
       TNetworkManager::update();
+      if (running_ && endExpected_ != kNetEndNone) Fail("the race ran on after the game had ended here");
       if (std::exchange(endAtDeath_, false)) EndInFrame(false);
       // (Its race ended in the frame: what it still owed goes with it.)
       if (loaded && !unsaid_)
@@ -1807,6 +2070,23 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
         kNeverCame + std::string("in the host's room"), kNeverCame + std::string("as the host's race start waited for it"),
         kFlood, kEndedInItsFrame, kDeathAfterTheWait, kSilentTakenAsFailed, kStillLoadingTakenAsFailed,
         "a join refused before the host's deal", "a join refused in the host's room"})
+    EXPECT_GT(gOrders[order], 0) << "never came: " << order;
+  // The host's end, each way and at each phase of a client's game; its silence in the race, then its
+  // word again; a silent client that wakes dropped; a station's word for another's player; a station
+  // loading past the bound of silence. (The default run's 2,000 sequences reach them all; the
+  // sanitizers' fewer may not.)
+  if (count < 2000) return;
+  std::vector<std::string> ends;
+  for (const char* how : {"leave ", "failure ", "\"$\" "}) ends.push_back(kHostGone + std::string(how));
+  for (const char* phase : {"as its track loads", "in its readiness wait", "in its race", "at the end of its race",
+                            "on its results screen", "in the room"})
+    ends.push_back(kHostGone + std::string(phase));
+  for (const std::string& order : ends)
+    EXPECT_GT(std::count_if(gOrders.begin(), gOrders.end(), [&](const auto& o) { return o.first.rfind(order, 0) == 0; }), 0)
+        << "never came: " << order;
+  for (const std::string& order : {std::string(kHostSilentTaken), std::string(kHostSpeaksAgain), std::string(kDroppedWakes),
+                                   std::string(kLateLoadWaited), kLie + std::string("death"), kLie + std::string("respawn"),
+                                   kLie + std::string("flags")})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
 }
 
