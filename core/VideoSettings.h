@@ -16,6 +16,9 @@ struct TVideoSettings {
   int32_t windowWidth = 0, windowHeight = 0;  // the window's last client size; 0 when none was kept
   int32_t vsync = 1;                          // wait for the vertical retrace where the driver can
   int32_t frameCap = 0;  // pictures a second at most; 0: the display's refresh rate; kFrameCapOff: none
+  // The render scale was chosen, by the player or by the first race's timing; until then
+  // config.ini holds none, and the next race times its frames to choose one.
+  int32_t renderScaleChosen = 0;
 };
 
 extern TVideoSettings gVideoSettings;

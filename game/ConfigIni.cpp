@@ -70,6 +70,7 @@ int ReadConfigIni() {
       // A number that cannot be read ends the file; what was read so far stands.
       if (!(in >> number)) break;
       *value = number;
+      if (value == &gRenderScale) gVideoSettings.renderScaleChosen = 1;
     } else {
       // A word the reader does not know voids the whole file: the player would not know why his
       // saved mode is not used.
@@ -90,9 +91,11 @@ std::string ConfigText() {
   std::ostringstream out;
   out << "# The game's display settings, written by its VIDEO screen.\n"
          "# Display: 0 a window, 1 full screen on the desktop, 2 full screen in the mode ModeWidth x ModeHeight.\n"
-         "# FrameCap 0 caps at the display's refresh rate, -1 is no cap; RenderScale is a percentage, 50 to 100.\n"
+         "# FrameCap 0 caps at the display's refresh rate, -1 is no cap; RenderScale is a percentage, 50 to 100;\n"
+         "# without it the next race times its frames and chooses one.\n"
          "# StickDeadZone: how far a joystick's stick may rest off centre, in percent, 0 to 60.\n";
-  for (const TConfigKey& key : ConfigKeys()) out << key.name << ' ' << *key.value << '\n';
+  for (const TConfigKey& key : ConfigKeys())
+    if (key.value != &gRenderScale || gVideoSettings.renderScaleChosen) out << key.name << ' ' << *key.value << '\n';
   return out.str();
 }
 

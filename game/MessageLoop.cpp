@@ -1,10 +1,12 @@
 #include "game/MessageLoop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "core/AppState.h"
+#include "core/FrameTime.h"
 #include "core/GameState.h"
 #include "core/VideoSettings.h"
 #include "game/ConfigIni.h"
@@ -13,12 +15,14 @@
 #include "game/GameFrame.h"
 #include "game/GameMain.h"
 #include "game/LaunchOptions.h"
+#include "game/RenderScaleProbe.h"
 #include "game/WindowPlacement.h"
 #include "frontend/video/VideoPlayback.h"
 #include "input/TInputPC.h"
 #include "netgame/TNetworkManager.h"
 #include "os/Events.h"
 #include "os/Window.h"
+#include "race/TTrack.h"
 
 namespace {
 // The rate of the display the window is on, read again when the window moves or changes size.
@@ -29,6 +33,19 @@ void ReadRefreshRate() { gRefreshRate = gHWnd ? gHWnd->DisplayRefreshRate() : 0;
 double FrameRate() {
   return TFramePacer::FramesPerSecond(gVideoSettings.frameCap, gRefreshRate, gVideoSettings.vsync != 0,
                                       !gHWnd || os::DrawsUnseen());
+}
+
+// Until a render scale is chosen, the race's frames choose it: at the rate the player capped the
+// pictures at, else the display's. Nobody sees the offscreen driver's pictures: no rate to keep.
+void ProbeRenderScale(TRenderScaleProbe& probe) {
+  if (gVideoSettings.renderScaleChosen || !gHWnd || os::DrawsUnseen()) return;
+  if (gGameState < 2 || !gTrack || !gTrack->IsLoaded() || gPaused || RaceHeldByPopup()) return;
+  const double rate = TFramePacer::FramesPerSecond(std::max(gVideoSettings.frameCap, 0), gRefreshRate, false, false);
+  const TRenderScaleProbe::TStep step = probe.Frame(gRenderScale, gFrameTime * 1000.0, 1000.0 / rate);
+  gRenderScale = step.scale;
+  if (!step.chosen) return;
+  gVideoSettings.renderScaleChosen = 1;
+  WriteConfigIniSoon();
 }
 }  // namespace
 
@@ -71,6 +88,7 @@ int MessageLoop() {
   bool ended = false;
   int32_t framesRun = 0;
   TFramePacer pacer;
+  TRenderScaleProbe probe;
   ReadRefreshRate();
   for (;;) {
     os::Message message{};
@@ -109,6 +127,7 @@ int MessageLoop() {
       pacer.FrameBegun(TFramePacer::Clock::now());
       TellConfigIniFailures();
       GameFrame();
+      ProbeRenderScale(probe);
       // A key, button, stick or trigger held on sends no events, and is no less the player's act:
       // a held d-pad scrolls the menus at their pace.
       if (gTInput && gTInput->AnyHeld()) pacer.PlayerActed(TFramePacer::Clock::now());

@@ -2,6 +2,7 @@
 // sizes, and keeping the choices in the player's config.ini.
 #include <vector>
 
+#include "core/AppState.h"
 #include "core/GameState.h"
 #include "core/VideoSettings.h"
 #include "gfx/Engine.h"
@@ -36,6 +37,8 @@ int8_t SetVideoSetting(const char* name, int32_t value) {
   int32_t* setting = FindVideoSetting(name);
   if (!setting) return 0;
   *setting = value;
+  // The player's own scale: no timing of a race changes it again.
+  if (setting == &gRenderScale) gVideoSettings.renderScaleChosen = 1;
   ClampVideoSettings();
   return 1;
 }

@@ -114,6 +114,7 @@ TEST(ReadConfigIni, VideoSettingsRoundTripThroughThePlayersFile) {
   gVideoSettings.vsync = 0;
   gVideoSettings.frameCap = 75;
   gRenderScale = 60;
+  gVideoSettings.renderScaleChosen = 1;
   const TVideoSettings chosen = gVideoSettings;
   ASSERT_EQ(WriteConfigIni(), 1);
   EXPECT_FALSE(std::filesystem::exists(gPlayerConfigIni + ".tmp"));
