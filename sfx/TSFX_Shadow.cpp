@@ -145,20 +145,28 @@ void TSFX_Shadow::Project(gfx::Atomic* projection) {
   const std::vector<gfx::V3d>& in = source->morphTargets[0].vertices;
   for (int i = 0; i < kVertices; ++i) out[i] = ref.pos + ref.right * in[i].x + ref.up * in[i].y + ref.at * in[i].z;
   gfx::World* collision = gTrack && gTrack->collisionWorld ? gTrack->collisionWorld : sourceWorld;
-  for (int i = 0; i < kVertices && collision; ++i) {
-    const gfx::V3d end = light + (out[i] - light) * 5.0f;
-    gfx::WorldLineHit hit;
-    // Each vertex tries the triangle it met last first: the pod moves little in a frame.
-    if (collision->NearestLineIntersection(light, end, hit, &vertexCache[i])) {
-      const gfx::V3d point = light + (end - light) * hit.fraction;
-      gfx::V3d normal = gfx::Normalize(hit.triangle.normal);
-      if (gfx::Dot(normal, light - point) < 0) normal = -normal;
-      out[i] = point + normal * 0.1f;
-      continue;
+  if (collision) {
+    gfx::V3d ends[kVertices];
+    gfx::WorldLineHit hits[kVertices];
+    int32_t met[kVertices];
+    for (int i = 0; i < kVertices; ++i) ends[i] = light + (out[i] - light) * 5.0f;
+    // Each vertex tries the triangle it met last first: the pod moves little in a frame. After the
+    // first update a vertex that meets nothing ends the projection.
+    std::copy(std::begin(vertexCache), std::end(vertexCache), met);
+    collision->NearestLineIntersections(light, ends, hits, met, !firstUpdate);
+    for (int i = 0; i < kVertices; ++i) {
+      vertexCache[i] = met[i];
+      if (met[i] >= 0) {
+        const gfx::V3d point = light + (ends[i] - light) * hits[i].fraction;
+        gfx::V3d normal = gfx::Normalize(hits[i].triangle.normal);
+        if (gfx::Dot(normal, light - point) < 0) normal = -normal;
+        out[i] = point + normal * 0.1f;
+        continue;
+      }
+      out[i] = ends[i];
+      fullyProjected = 0;
+      if (!firstUpdate) break;
     }
-    out[i] = end;
-    fullyProjected = 0;
-    if (!firstUpdate) break;
   }
   target->Unlock();
 }

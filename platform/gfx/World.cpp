@@ -242,4 +242,16 @@ bool World::NearestLineIntersection(V3d start, V3d end, WorldLineHit& nearest, i
   return true;
 }
 
+void World::NearestLineIntersections(V3d start, std::span<const V3d> ends, std::span<WorldLineHit> nearest,
+                                     std::span<int32_t> hints, bool untilOneMeetsNone) {
+  if (!collision_) collision_ = std::make_unique<WorldCollision>(*this);
+  const size_t count = std::min({ends.size(), nearest.size(), hints.size()});
+  nearestHits_.resize(count);
+  collision_->NearestFromOnePoint(start, ends.first(count), hints.first(count), nearestHits_, untilOneMeetsNone);
+  for (size_t i = 0; i < count; ++i) {
+    if (hints[i] >= 0) nearest[i] = LineHit(nearestHits_[i].sector, nearestHits_[i].triangle, nearestHits_[i].fraction);
+    else if (untilOneMeetsNone) break;
+  }
+}
+
 }  // namespace gfx

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "gfx/Plugin.h"
@@ -110,6 +111,13 @@ class World : public Extensible {
   // and cheaper still with a hint: the number of the triangle met by a query before (-1 for none),
   // tried first and given back as the one met now.
   bool NearestLineIntersection(V3d start, V3d end, WorldLineHit& nearest, int32_t* hint = nullptr);
+  // The same for lines from one start to each end, in order, with a hint each (given back as the
+  // triangle met, -1 for none; the hit of a line that meets none is left as it was); asked to, it
+  // stops at the first line that meets none and leaves the later hints as they were. Cheaper than
+  // a query a line when most hints are met again, as a shadow's rays meet the triangles of the
+  // frame before.
+  void NearestLineIntersections(V3d start, std::span<const V3d> ends, std::span<WorldLineHit> nearest,
+                                std::span<int32_t> hints, bool untilOneMeetsNone = false);
   // Drops the query tree, for callers that changed sector vertices.
   void GeometryChanged();
 
@@ -132,6 +140,7 @@ class World : public Extensible {
   SectorRenderCallback sectorRender_ = DefaultSectorRenderCallback;
   std::unique_ptr<WorldCollision> collision_;
   std::vector<WorldCollisionHit> queryHits_;  // kept from query to query
+  std::vector<WorldCollisionHit> nearestHits_;  // the same for the nearest hits of several lines
 };
 
 }  // namespace gfx

@@ -135,6 +135,82 @@ bool WorldCollision::Closer(int32_t index, V3d start, V3d delta, Hit& nearest, i
   return true;
 }
 
+namespace {
+
+bool BoxesMeet(const BBox& a, const BBox& b) {
+  return a.inf.x <= b.sup.x && b.inf.x <= a.sup.x && a.inf.y <= b.sup.y && b.inf.y <= a.sup.y &&
+         a.inf.z <= b.sup.z && b.inf.z <= a.sup.z;
+}
+
+}  // namespace
+
+void WorldCollision::NearestFromOnePoint(V3d start, std::span<const V3d> ends, std::span<int32_t> hints,
+                                         std::span<Hit> nearest, bool untilOneMeetsNone) {
+  const size_t count = std::min({ends.size(), hints.size(), nearest.size()});
+  for (size_t first = 0; first < count; first += kBatch) {
+    const size_t n = std::min(kBatch, count - first);
+    if (!NearestOfBatch(start, ends.subspan(first, n), hints.subspan(first, n), nearest.subspan(first, n),
+                        untilOneMeetsNone))
+      return;
+  }
+}
+
+bool WorldCollision::NearestOfBatch(V3d start, std::span<const V3d> ends, std::span<int32_t> hints,
+                                    std::span<Hit> nearest, bool untilOneMeetsNone) {
+  // A triangle nearer than a hint's hit meets the segment before that hit, inside the box of the
+  // shortened segments; the box is widened a little for the rounding of the hits.
+  constexpr float kRounding = 0.01f;
+  BBox reach = EmptyBox();
+  uint64_t met = 0;  // the segments whose hints were met again
+  for (size_t i = 0; i < ends.size(); ++i) {
+    const V3d delta = ends[i] - start;
+    const int32_t hint = hints[i];
+    int32_t found = -1;
+    nearest[i].fraction = 1;
+    if (nodes_.empty() || IsZero(delta) || hint < 0 || static_cast<size_t>(hint) >= tris_.size() ||
+        !Closer(hint, start, delta, nearest[i], found))
+      continue;
+    met |= uint64_t{1} << i;
+    BBoxAddPoint(reach, start);
+    BBoxAddPoint(reach, start + delta * nearest[i].fraction);
+  }
+  gathered_.clear();
+  if (met) {
+    reach.inf -= V3d{kRounding, kRounding, kRounding};
+    reach.sup += V3d{kRounding, kRounding, kRounding};
+    int32_t stack[128];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+      const Node& n = nodes_[static_cast<size_t>(stack[--depth])];
+      if (!BoxesMeet(n.box, reach)) continue;
+      const auto index = static_cast<int32_t>(&n - nodes_.data());
+      if (n.count > 0) {
+        gathered_.push_back(index);
+        continue;
+      }
+      stack[depth++] = n.first;
+      stack[depth++] = index + 1;
+    }
+  }
+  for (size_t i = 0; i < ends.size(); ++i) {
+    const V3d delta = ends[i] - start;
+    if ((met >> i) & 1) {
+      const Segment segment(start, delta);
+      float entry = 0;
+      for (int32_t leaf : gathered_) {
+        const Node& n = nodes_[static_cast<size_t>(leaf)];
+        if (!EntersBox(n.box, segment, nearest[i].fraction, entry)) continue;
+        for (int32_t t = n.first; t < n.first + n.count; ++t) Closer(t, start, delta, nearest[i], hints[i]);
+      }
+    } else if (!Nearest(start, delta, nearest[i], &hints[i])) {
+      hints[i] = -1;
+      if (untilOneMeetsNone) return false;
+    }
+  }
+  return true;
+}
+
 bool WorldCollision::Nearest(V3d start, V3d delta, Hit& nearest, int32_t* hint) const {
   if (nodes_.empty() || IsZero(delta)) return false;
   nearest.fraction = 1;  // the fraction of the segment still worth walking

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "gfx/Vector.h"
@@ -28,6 +29,13 @@ class WorldCollision {
   // none. The hint, when given, is a triangle of an earlier query tried first, and comes back as
   // the one met (-1 for none).
   bool Nearest(V3d start, V3d delta, Hit& nearest, int32_t* hint = nullptr) const;
+  // The nearest triangles that segments from one start to each end meet, each as Nearest finds it
+  // with its hint (the hints come back as the triangles met, -1 for none), in order; asked to,
+  // it stops at the first segment that meets none, leaving the later hints as they were. A hint
+  // that is met again cuts its segment short at its hit, and one walk of the tree gathers for all
+  // those segments the leaves that lie as near.
+  void NearestFromOnePoint(V3d start, std::span<const V3d> ends, std::span<int32_t> hints, std::span<Hit> nearest,
+                           bool untilOneMeetsNone);
 
  private:
   struct Node {
@@ -43,10 +51,15 @@ class WorldCollision {
   // Whether the triangle meets the segment nearer than the nearest so far, which it then becomes
   // (found takes its number).
   bool Closer(int32_t index, V3d start, V3d delta, Hit& nearest, int32_t& found) const;
+  static constexpr size_t kBatch = 64;
+  // False when it stopped at a segment that meets none.
+  bool NearestOfBatch(V3d start, std::span<const V3d> ends, std::span<int32_t> hints, std::span<Hit> nearest,
+                      bool untilOneMeetsNone);
   int32_t Build(int32_t first, int32_t count, std::vector<int32_t>& order, const std::vector<V3d>& centres);
 
   std::vector<Node> nodes_;
   std::vector<Tri> tris_;
+  std::vector<int32_t> gathered_;  // the leaves near enough for a batch of segments, kept for the next
 };
 
 }  // namespace gfx

@@ -153,6 +153,58 @@ TEST_F(Worlds, NearestLineQueriesFindTheFirstTriangleWhateverTheirHints) {
   EXPECT_GT(seenPast, 20);  // lines that meet the terrain more than once
 }
 
+// A shadow's fans of lines from one point, asked together: each line gets the first triangle it
+// meets whatever its hint (none, the one the fan gave back, the farthest it meets), and, asked
+// to, the fan stops at its first line that meets nothing.
+TEST_F(Worlds, AFanOfLinesFindsEachLinesFirstTriangleAsLinesAskedAlone) {
+  KitPtr<World> w(modelwriter::BuildWorld(spec, 50));
+  std::mt19937 random(13);
+  std::uniform_real_distribution<float> across(2, 18), height(-1, 1), spread(-6, 6);
+  constexpr size_t kLines = 36;
+  int seenPast = 0;
+  for (int fan = 0; fan < 40; ++fan) {
+    // Steep lines from above, as a shadow's, and long, nearly level ones over the bumps, which
+    // meet several triangles; the middle one points up and meets nothing.
+    const bool steep = fan % 2;
+    const V3d start{across(random), across(random), steep ? 4.0f : height(random)};
+    std::vector<V3d> ends;
+    for (size_t i = 0; i < kLines; ++i)
+      ends.push_back(start + (steep ? V3d{spread(random), spread(random), -8 + spread(random)}
+                                    : V3d{3 * spread(random), 3 * spread(random), spread(random) / 3}));
+    ends[kLines / 2] = start + V3d{0, 0, 8};
+    std::vector<std::vector<float>> expected;
+    size_t firstMiss = kLines;
+    for (size_t i = 0; i < kLines; ++i) {
+      expected.push_back(Scan(spec, start, ends[i]));
+      if (expected.back().empty()) firstMiss = std::min(firstMiss, i);
+    }
+    std::vector<int32_t> hints(kLines, -1);
+    std::vector<gfx::WorldLineHit> hits(kLines);
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(::testing::Message() << "fan " << fan << " round " << round);
+      if (round == 2)
+        for (size_t i = 0; i < kLines; ++i) {
+          w->NearestLineIntersection(ends[i], start, hits[i], &hints[i]);
+          if (expected[i].size() > 1) ++seenPast;
+        }
+      const bool untilOneMeetsNone = round == 3;
+      if (untilOneMeetsNone) std::fill(hints.begin() + long(firstMiss) + 1, hints.end(), -7);
+      w->NearestLineIntersections(start, ends, hits, hints, untilOneMeetsNone);
+      for (size_t i = 0; i < kLines; ++i) {
+        if (untilOneMeetsNone && i > firstMiss) {
+          EXPECT_EQ(hints[i], -7) << "line " << i << " comes after the first that meets nothing";
+          continue;
+        }
+        ASSERT_EQ(hints[i] >= 0, !expected[i].empty()) << "line " << i;
+        if (!expected[i].empty()) {
+          EXPECT_NEAR(hits[i].fraction, expected[i].front(), 1e-5f) << "line " << i;
+        }
+      }
+    }
+  }
+  EXPECT_GT(seenPast, 100);  // lines whose hint named a triangle beyond their first
+}
+
 TEST_F(Worlds, HitsCarryTheirTriangleSectorAndMaterial) {
   KitPtr<World> w(modelwriter::BuildWorld(spec, 50));
   int calls = 0;
