@@ -225,6 +225,7 @@ constexpr const char* kHostGone = "the host's end heard by a client ";
 constexpr const char* kHostSilentTaken = "the host silent in the race taken as gone by a client";
 constexpr const char* kHostSpeaksAgain = "the host spoke again after its silence";
 constexpr const char* kDroppedWakes = "a station taken as failed woke to the host's word why";
+constexpr const char* kWokenIgnored = "a word of a station taken as failed, woken, heard and counted nowhere";
 constexpr const char* kLie = "a station's word for another station's player ";
 
 // The host's messages of each of its race starts, to whom (0 for all).
@@ -339,6 +340,7 @@ class World {
     uint32_t to;
     Step step;
     bool overtakes = false;  // attributes ahead of a message their station sent before them
+    bool woken = false;      // said by a station woken after the host took it as failed
   };
 
   bool DealOnItsWay() const {
@@ -395,13 +397,13 @@ class World {
   }
   // (late: a datagram lost on the way, which waits for its retransmission, and holds up what follows
   // on its channel.)
-  void Send(uint32_t from, uint32_t to, const Step& step, int late = 0) {
+  void Send(uint32_t from, uint32_t to, const Step& step, int late = 0, bool woken = false) {
     const bool objects = step.kind == 'V' || step.kind == 'Y' || step.kind == 'U' || step.kind == 'A' ||
                          (step.kind == 'l' && step.bytes[0] != '+');
     int& last = (objects ? objectFifo_ : fifo_)[{from, to}];
     last = std::max({now_ + late + Delay(), last, joinTime_[{from, to}]});
     pending_.emplace(std::make_pair(last, seq_++),
-                     Pending{to, step, step.kind == 'A' && last < fifo_[{from, to}]});
+                     Pending{to, step, step.kind == 'A' && last < fifo_[{from, to}], woken});
   }
   void SendAll(uint32_t from, const Step& step) {
     for (uint32_t to : Others(from)) Send(from, to, step);
@@ -434,8 +436,14 @@ class World {
         backlog_[p.to].push_back(p);
         continue;
       }
+      // (Heard once the hearer has heard it fail; by one that never heard of it, not at all.)
+      if (p.woken && !views_[p.to].joined.count(p.step.station)) continue;
+      if (p.woken && views_[p.to].alive && !views_[p.to].left.count(p.step.station)) {
+        pending_.emplace(std::make_pair(now_ + 1, seq_++), p);
+        continue;
+      }
       if (p.overtakes && views_[p.to].alive) gOrders["attributes heard ahead of a message their station sent before"]++;
-      Deliver(p.to, p.step);
+      Deliver(p.to, p.step, p.woken);
     }
   }
 
@@ -491,7 +499,7 @@ class World {
     if (op == '#' && v.ranOut == step.race && !racing) gOrders[kResultsAfterTheWait]++;
   }
 
-  void Deliver(uint32_t to, const Step& step) {
+  void Deliver(uint32_t to, const Step& step, bool woken = false) {
     View& v = views_[to];
     if (!v.alive) return;
     if (step.kind == 'Z') {
@@ -507,7 +515,7 @@ class World {
     if (step.kind == 'K') return Asks(step.station);
     if (step.kind == 'X') return JoinTimeRunsOut();
     if ((step.kind == 'M' || step.kind == 'A' || step.kind == 'V' || step.kind == 'Y' || step.kind == 'U') &&
-        v.left.count(step.station))
+        v.left.count(step.station) && !woken)
       return;
     if (to == kHost && step.kind == 'J' && admitting_.erase(step.station) && v.phase == kStarting && !v.dealt)
       gOrders[kJoinBeforeTheDeal]++;
@@ -854,7 +862,11 @@ class World {
       views_[s].alive = true;
       gOrders[kDroppedWakes]++;
       for (const Pending& p : std::exchange(heard, {})) Deliver(p.to, p.step);
-      if (views_[s].alive) ClientGameEnds(s, false);
+      if (!views_[s].alive) continue;
+      // Its race still on as it wakes, it respawns its pod and stops: nobody hears it any more.
+      for (uint32_t to : present_)
+        for (const char* word : {"+", "["}) Send(s, to, Said(s, word), 0, true);
+      ClientGameEnds(s, false);
     }
   }
   // The session's clock moves on past the bound of silence at a station whose race runs: the host
@@ -1687,6 +1699,13 @@ void StationRun::Apply(const Step& step) {
     case 'M': {
       Step named = step;
       if (!NameSender(deals, named)) break;
+      if (s != kHost && left_.count(s)) {
+        // A station taken out of the game, woken: nothing it says counts.
+        gOrders[kWokenIgnored]++;
+        gNetSessionHandler->ReceiveMessages(s, static_cast<uint32_t>(named.bytes.size() + 1),
+                                            reinterpret_cast<const uint8_t*>(named.bytes.c_str()));
+        break;
+      }
       gNetSessionHandler->ReceiveMessages(s, static_cast<uint32_t>(named.bytes.size() + 1),
                                           reinterpret_cast<const uint8_t*>(named.bytes.c_str()));
       Heard(named);
@@ -2084,7 +2103,7 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
   for (const std::string& order : ends)
     EXPECT_GT(std::count_if(gOrders.begin(), gOrders.end(), [&](const auto& o) { return o.first.rfind(order, 0) == 0; }), 0)
         << "never came: " << order;
-  for (const std::string& order : {std::string(kHostSilentTaken), std::string(kHostSpeaksAgain), std::string(kDroppedWakes),
+  for (const std::string& order : {std::string(kHostSilentTaken), std::string(kHostSpeaksAgain), std::string(kDroppedWakes), std::string(kWokenIgnored),
                                    std::string(kLateLoadWaited), kLie + std::string("death"), kLie + std::string("respawn"),
                                    kLie + std::string("flags")})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
