@@ -223,6 +223,7 @@ constexpr const char* kStillLoadingTakenAsFailed = "a station still loading its 
 constexpr const char* kLateLoadWaited = "a station loading past the bound of silence waited for by the host";
 constexpr const char* kHostGone = "the host's end heard by a client ";
 constexpr const char* kHostSilentTaken = "the host silent in the race taken as gone by a client";
+constexpr const char* kHostWordOverLost = "the host's \"$\" heard after the connection to it was found lost";
 constexpr const char* kHostSpeaksAgain = "the host spoke again after its silence";
 constexpr const char* kDroppedWakes = "a station taken as failed woke to the host's word why";
 constexpr const char* kWokenIgnored = "a word of a station taken as failed, woken, heard and counted nowhere";
@@ -295,7 +296,8 @@ class World {
       DeliverDue();
       ++now_;
     }
-    while (!pending_.empty() || std::any_of(wakes_.begin(), wakes_.end(), [](const auto& w) { return w.second >= 0; }))
+    while (!pending_.empty() || !leaving_.empty() ||
+           std::any_of(wakes_.begin(), wakes_.end(), [](const auto& w) { return w.second >= 0; }))
       Wake(), DeliverDue(), ++now_;
     std::map<uint32_t, std::vector<Step>> steps;
     for (auto& [station, view] : views_) {
@@ -502,6 +504,15 @@ class World {
   void Deliver(uint32_t to, const Step& step, bool woken = false) {
     View& v = views_[to];
     if (!v.alive) return;
+    if (leaving_.count(to)) {
+      // Its game over, it hears the host's word still: "$" after the host failed, or after its
+      // silence, stands over the connection found lost.
+      const bool word = step.kind == 'M' && (step.bytes == "$" || step.bytes[0] == '%');
+      if (step.station != kHost || !(word || step.kind == 'L' || step.kind == 'F')) return;
+      if (word && v.left.count(kHost)) gOrders[kHostWordOverLost]++;
+      v.left.insert(kHost);
+      return Add(to, step);
+    }
     if (step.kind == 'Z') {
       if (v.phase != kDealt) return;
       if (!v.hearingDeal) return ClientStart(to);
@@ -772,11 +783,12 @@ class World {
   }
   // A client's game ends here: it leaves its wait, its race ends, and it is back on the multiplayer
   // screen, out of the session (the others hear it leave, unless they have taken it out already).
+  // (It leaves a little later, hearing only the host's words meanwhile.)
   void ClientGameEnds(uint32_t station, bool leaves = true) {
     View& v = views_[station];
     if (v.inCall) Add(station, {'D'});
-    Add(station, {'Q'});
-    v.alive = v.inCall = false;
+    v.inCall = false;
+    leaving_[station] = now_ + std::uniform_int_distribution<int>(0, 12)(hostRng_);
     present_.erase(station);
     ready_.erase(station);
     oldRacers_.erase(station);
@@ -807,17 +819,17 @@ class World {
     gOrders[kHostGone + std::string(PhaseName(views_[station], station))]++;
     ClientGameEnds(station);
   }
-  // The host leaves, fails, or says "$" and leaves: no deal is on its way.
+  // The host leaves, fails, or says "$" and leaves or fails: no deal is on its way.
   void HostDeparts() {
-    const int how = std::uniform_int_distribution<int>(0, 2)(hostRng_);
+    const int how = std::uniform_int_distribution<int>(0, 3)(hostRng_);
     hostGone_ = true;
     // (Its wait gives up as it goes: its deal, made, is what its clients hear of it.)
     if (views_[kHost].inCall) Add(kHost, {'T'}), Add(kHost, {'D'});
     views_[kHost].alive = false;
     present_.erase(kHost);
     for (uint32_t to : present_) {
-      if (how == 2) Send(kHost, to, {'M', kHost, "$"});
-      Event(to, {how == 1 ? 'F' : 'L', kHost}, Delay());
+      if (how >= 2) Send(kHost, to, {'M', kHost, "$"});
+      Event(to, {how % 2 ? 'F' : 'L', kHost}, Delay());
     }
   }
   // The host may fall silent in its race once every client races it and has heard it loaded: each
@@ -842,6 +854,15 @@ class World {
   // A silent host speaks again, hearing what came meanwhile; a silent client the host took as failed
   // wakes once the host's "%" has reached it, hears what came meanwhile, and is out of the game.
   void Wake() {
+    for (auto it = leaving_.begin(); it != leaving_.end();) {
+      if (it->second > now_) {
+        ++it;
+        continue;
+      }
+      Add(it->first, {'Q'});
+      views_[it->first].alive = false;
+      it = leaving_.erase(it);
+    }
     if (hostSilent_ && now_ >= hostWakes_) {
       hostSilent_ = false;
       gOrders[kHostSpeaksAgain]++;
@@ -1137,6 +1158,8 @@ class World {
   // The silent clients that wake once the host has taken them as failed, at the tick given (-1: not
   // taken yet), and what reached each meanwhile.
   std::map<uint32_t, int> wakes_;
+  // The clients whose game has ended, until the tick they leave.
+  std::map<uint32_t, int> leaving_;
   std::map<uint32_t, std::vector<Pending>> backlog_;
   // The client that has fallen silent (0: none; one a sequence at most).
   uint32_t silent_ = 0;
@@ -2103,7 +2126,7 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
   for (const std::string& order : ends)
     EXPECT_GT(std::count_if(gOrders.begin(), gOrders.end(), [&](const auto& o) { return o.first.rfind(order, 0) == 0; }), 0)
         << "never came: " << order;
-  for (const std::string& order : {std::string(kHostSilentTaken), std::string(kHostSpeaksAgain), std::string(kDroppedWakes), std::string(kWokenIgnored),
+  for (const std::string& order : {std::string(kHostSilentTaken), std::string(kHostSpeaksAgain), std::string(kHostWordOverLost), std::string(kDroppedWakes), std::string(kWokenIgnored),
                                    std::string(kLateLoadWaited), kLie + std::string("death"), kLie + std::string("respawn"),
                                    kLie + std::string("flags")})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
