@@ -14,6 +14,7 @@
 #include "gfx/CameraRender.h"
 #include "gfx/Geometry.h"
 #include "gfx/Image.h"
+#include "gfx/KitPtr.h"
 #include "gfx/Light.h"
 #include "gfx/MatFX.h"
 #include "gfx/Material.h"
@@ -778,6 +779,49 @@ TEST_F(WorldEffectsTest, AShadowCastsThePodsOwnShadowModel) {
   EXPECT_EQ(bare->reference, pod->clump->GetFrame()) << "it follows the pod's model";
   EXPECT_EQ(bare->Update(1), 1);
   EXPECT_TRUE(log.Contains("TEntityPod::LoadShadowClump(Pod1): no shadow model PODS\\bare\\bare_Shadow.dff"));
+}
+
+// A pod's shadow lies on the ground under it, 0.1 above, as long as all 36 rays from its light
+// (1.8 above the pod) meet the ground within five times their vertex's distance: the pod 7.2 above
+// the ground at most. Higher, its first ray meets nothing, the shadow is not drawn and the
+// vertices after that ray stay with the pod; back low, its rays find the ground again.
+TEST_F(WorldEffectsTest, APodsShadowLiesOnTheGroundUpToTheHeightItsRaysReach) {
+  gfx::Material* material = gfx::Material::Create();
+  modelwriter::WorldSpec floor;
+  floor.vertices = {{-40, -40, 0}, {40, -40, 0}, {40, 40, 0}, {-40, 40, 0}};
+  floor.prelit.assign(4, {255, 255, 255, 255});
+  floor.texCoords.assign(4, {0, 0});
+  floor.triangles = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}};
+  floor.materials = {material};
+  gfx::KitPtr<gfx::World> ground(modelwriter::BuildWorld(floor, 50));
+  ASSERT_TRUE(ground);
+  engine->trackWorld = ground.get();
+  Lua(R"(shadow("Pod1", "shadow.dff"))");
+  engine->trackWorld = world;
+  ASSERT_EQ(manager.shadowCount, 1u);
+  auto* shadow = static_cast<TSFX_Shadow*>(manager.shadows[0]);
+  ASSERT_NE(shadow->shadowAtomic, nullptr);
+  const std::vector<gfx::V3d>& vertices = shadow->shadowAtomic->GetGeometry()->morphTargets[0].vertices;
+  const struct {
+    float height;
+    bool drawn;
+  } kFrames[] = {{1.5f, true}, {7.1f, true}, {7.3f, false}, {3.0f, true}, {7.19f, true}};
+  for (const auto& frame : kFrames) {
+    SCOPED_TRACE(::testing::Message() << "the pod " << frame.height << " above the ground");
+    FrameSetPosition(pod->clump->GetFrame(), {2, 3, frame.height});
+    shadow->Update(1);
+    EXPECT_EQ(shadow->fullyProjected, frame.drawn ? 1 : 0);
+    EXPECT_EQ(shadow->shadowAtomic->GetWorld(), frame.drawn ? world : nullptr);
+    if (frame.drawn) {
+      for (const gfx::V3d& v : vertices) EXPECT_NEAR(v.z, 0.1f, 1e-4f);
+    } else {
+      EXPECT_NEAR(vertices[0].z, frame.height - 7.2f, 1e-4f) << "where the first ray ends";
+      for (size_t i = 1; i < vertices.size(); ++i) EXPECT_NEAR(vertices[i].z, frame.height, 1e-4f) << i;
+    }
+  }
+  manager.DeleteAll();
+  ground.reset();
+  gfx::Material::Destroy(material);
 }
 
 // In TEAM and FLAG network games team 1's pods carry the red arrow and the others the blue one;
