@@ -30,7 +30,6 @@ program="$build/tests/game/test_game_race_fuzz"
 out="$build/race-fuzz"
 rm -rf "$out"
 mkdir -p "$out"
-export LSAN_OPTIONS="suppressions=$root/tests/support/lsan-sdl.supp:fast_unwind_on_malloc=0"
 deadline=$((SECONDS + seconds))
 # Worker w runs batches w, w + jobs, w + 2 jobs, ... until the time is up or a batch fails.
 worker() {
