@@ -223,6 +223,7 @@ constexpr const char* kStillLoadingTakenAsFailed = "a station still loading its 
 constexpr const char* kLateLoadWaited = "a station loading past the bound of silence waited for by the host";
 constexpr const char* kHostGone = "the host's end heard by a client ";
 constexpr const char* kHostSilentTaken = "the host silent in the race taken as gone by a client";
+constexpr const char* kStallEnds = "a client stalled in its race spoke again before the host took it as failed";
 constexpr const char* kHostWordOverLost = "the host's \"$\" heard after the connection to it was found lost";
 constexpr const char* kHostSpeaksAgain = "the host spoke again after its silence";
 constexpr const char* kDroppedWakes = "a station taken as failed woke to the host's word why";
@@ -296,7 +297,7 @@ class World {
       DeliverDue();
       ++now_;
     }
-    while (!pending_.empty() || !leaving_.empty() ||
+    while (!pending_.empty() || !leaving_.empty() || stalled_ ||
            std::any_of(wakes_.begin(), wakes_.end(), [](const auto& w) { return w.second >= 0; }))
       Wake(), DeliverDue(), ++now_;
     std::map<uint32_t, std::vector<Step>> steps;
@@ -434,7 +435,7 @@ class World {
         hostBacklog_.push_back(p);
         continue;
       }
-      if (wakes_.count(p.to)) {
+      if (wakes_.count(p.to) || p.to == stalled_) {
         backlog_[p.to].push_back(p);
         continue;
       }
@@ -781,6 +782,16 @@ class World {
     for (uint32_t to : present_) Event(to, {'I', station}, 0);
     if (std::uniform_int_distribution<int>(1, 2)(hostRng_) == 1) wakes_[station] = -1;
   }
+  // A client stalls in its race (a debugger, a closed lid), its connection up: it does nothing for a
+  // while, the others hearing nothing from it, and what reaches it waits. It speaks again at the end
+  // of its stall, unless the host has taken it as failed meanwhile: then it wakes to its "%".
+  void Stall(uint32_t station) {
+    stalled_ = station;
+    stallDone_ = true;
+    stallEnds_ = now_ + std::uniform_int_distribution<int>(5, 60)(hostRng_);
+    views_[station].alive = false;
+    for (uint32_t to : Others(station)) Event(to, {'I', station}, 0);
+  }
   // A client's game ends here: it leaves its wait, its race ends, and it is back on the multiplayer
   // screen, out of the session (the others hear it leave, unless they have taken it out already).
   // (It leaves a little later, hearing only the host's words meanwhile.)
@@ -854,6 +865,14 @@ class World {
   // A silent host speaks again, hearing what came meanwhile; a silent client the host took as failed
   // wakes once the host's "%" has reached it, hears what came meanwhile, and is out of the game.
   void Wake() {
+    if (stalled_ && now_ >= stallEnds_) {
+      const uint32_t s = std::exchange(stalled_, 0);
+      gOrders[kStallEnds]++;
+      views_[s].alive = true;
+      // (Heard at once: the host takes it as failed no more.)
+      for (uint32_t to : Others(s)) Deliver(to, {'I', s, "+"});
+      for (const Pending& p : std::exchange(backlog_[s], {})) Deliver(p.to, p.step);
+    }
     for (auto it = leaving_.begin(); it != leaving_.end();) {
       if (it->second > now_) {
         ++it;
@@ -906,10 +925,13 @@ class World {
       if (station != kHost || !InRace(station, s) || v.stopped[v.race].count(s)) continue;
       if (!v.ready[v.race].count(s) && v.runMs < kNetLoadingMs) continue;
       v.left.insert(s);
+      present_.erase(s);
       for (uint32_t to : Others(kHost)) Event(to, {'F', s}, Delay());
       // The host tells it why, which it hears if it wakes.
       Send(kHost, s, {'M', kHost, std::string("%") + (v.ready[v.race].count(s) ? '\x01' : '\x02')});
       if (wakes_.count(s)) wakes_[s] = now_ + std::uniform_int_distribution<int>(1, 40)(hostRng_);
+      // A stalled one wakes so, once its stall is over.
+      if (s == stalled_) wakes_[s] = stallEnds_, stalled_ = 0;
     }
     if (station == kHost)
       for (uint32_t s : dealtTo_[v.race])
@@ -925,26 +947,29 @@ class World {
     const int roll = Pick(0, 99);
     // (Drawn apart, so that a sequence's other draws stay those of a world where nobody falls silent.)
     const int silence = std::uniform_int_distribution<int>(1, 1000)(silenceRng_);
-    // It falls silent racing, once the host has heard that its race is loaded ("?"): a station still
-    // loading has a bound of its own.
     // The host leaves, fails or says "$" at any phase, no deal on its way; or falls silent in its
     // race. (Drawn apart, as the silence.)
     const View& hosting = views_[kHost];
     const int hostEnd = std::uniform_int_distribution<int>(1, 4000)(hostRng_);
-    if (client && !hostSilent_ && !silent_ && now_ < 1500 && !DealOnItsWay()) {
+    if (client && !hostSilent_ && !silent_ && !stalled_ && now_ < 1500 && !DealOnItsWay()) {
       // (Not in its wait for the stations to be ready: its deal would follow.)
       if (hostEnd <= 3 && !(hosting.phase == kStarting && !hosting.dealt)) return HostDeparts();
       if (hostEnd <= 10 && HostMayFallSilent()) return HostFallsSilent();
     }
-    if (client && !silent_ && !hostSilent_ && views_[client].phase == kRacing && hosting.race == views_[client].race &&
-        hosting.ready.count(hosting.race) && hosting.ready.at(hosting.race).count(client) && silence <= 3)
-      return FallSilent(client);
+    // It falls silent racing, once the host has heard that its race is loaded ("?"): a station still
+    // loading has a bound of its own. For good, or stalled for a while (once a sequence).
+    if (client && !silent_ && !hostSilent_ && !stalled_ && views_[client].phase == kRacing &&
+        hosting.race == views_[client].race && hosting.ready.count(hosting.race) &&
+        hosting.ready.at(hosting.race).count(client)) {
+      if (silence <= 3) return FallSilent(client);
+      if (silence <= 5 && !stallDone_) return Stall(client);
+    }
     // A station whose race runs lets time pass: often once a station is silent, now and then
     // whoever is there. (Not the host while a join let in is on its way: its time would run out, which
     // X is for.)
     std::vector<uint32_t> passing;
     for (uint32_t s : present_)
-      if (views_[s].phase == kRacing && silence <= (silent_ || hostSilent_ ? 300 : 5) &&
+      if (views_[s].phase == kRacing && silence <= (silent_ || hostSilent_ || stalled_ ? 300 : 5) && s != stalled_ &&
           (s != kHost || (admitting_.empty() && !hostSilent_)))
         passing.push_back(s);
     if (!passing.empty()) {
@@ -952,11 +977,12 @@ class World {
       Add(s, {'C'});
       return TimePasses(s);
     }
+    if (client && client == stalled_) return;
     if (client && roll < 4 && present_.size() > 1) return Depart(client);
     // A wait runs out; in a hurry, every one does.
     for (uint32_t s : present_) {
       const View& w = views_[s];
-      if (s == kHost && hostSilent_) continue;
+      if ((s == kHost && hostSilent_) || s == stalled_) continue;
       const bool waiting = w.inCall && ((w.phase == kStarting && w.dealt) || w.phase == kGoing || w.phase == kResults);
       // (A client's race start waiting for the deal's end, before the deal has told it its number: a
       // client is never player 1, whose messages come first.)
@@ -1158,6 +1184,10 @@ class World {
   // The silent clients that wake once the host has taken them as failed, at the tick given (-1: not
   // taken yet), and what reached each meanwhile.
   std::map<uint32_t, int> wakes_;
+  // The client stalled, until stallEnds_ (once a sequence).
+  uint32_t stalled_ = 0;
+  int stallEnds_ = 0;
+  bool stallDone_ = false;
   // The clients whose game has ended, until the tick they leave.
   std::map<uint32_t, int> leaving_;
   std::map<uint32_t, std::vector<Pending>> backlog_;
@@ -2126,7 +2156,7 @@ TEST(PlayerTableModel, RandomSequencesKeepEveryStationsTableAndRaceWhole) {
   for (const std::string& order : ends)
     EXPECT_GT(std::count_if(gOrders.begin(), gOrders.end(), [&](const auto& o) { return o.first.rfind(order, 0) == 0; }), 0)
         << "never came: " << order;
-  for (const std::string& order : {std::string(kHostSilentTaken), std::string(kHostSpeaksAgain), std::string(kHostWordOverLost), std::string(kDroppedWakes), std::string(kWokenIgnored),
+  for (const std::string& order : {std::string(kHostSilentTaken), std::string(kHostSpeaksAgain), std::string(kHostWordOverLost), std::string(kStallEnds), std::string(kDroppedWakes), std::string(kWokenIgnored),
                                    std::string(kLateLoadWaited), kLie + std::string("death"), kLie + std::string("respawn"),
                                    kLie + std::string("flags")})
     EXPECT_GT(gOrders[order], 0) << "never came: " << order;
