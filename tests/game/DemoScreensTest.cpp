@@ -160,6 +160,36 @@ TEST_F(DemoScreens, TheNetworkResultsShowEightPlayersWithoutTheLinesMeeting) {
   ExpectLinesApart(printed);
 }
 
+// Why a network game ended is read to its end wherever the player is told it, however long the
+// reason: on the multiplayer screen the player comes back to, and under the results of a race whose
+// game ended, each of the game's reasons is printed whole, ends inside the screen and stays readable.
+TEST_F(DemoScreens, WhyANetworkGameEndedIsReadToItsEnd) {
+  RunLua("initNetwork = function() end\n"
+           "getFirstResult = function() return 0 end\n"
+           "mustLeaveNetGame = function() return 1 end");
+  const gfx::Font2d* font = gTText->GetFont("AB16");
+  ASSERT_NE(font, nullptr);
+  std::vector<std::string> reasons;
+  for (int code = 1; code <= 9; ++code) {
+    const std::string reason = EvalText("NetGameEndText(" + std::to_string(code) + ")");
+    if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end()) reasons.push_back(reason);
+  }
+  ASSERT_GE(reasons.size(), 4u);
+  for (size_t code = 1; code <= reasons.size(); ++code) {
+    for (const char* screen : {"Menu_Multi", "Menu_MultiResults"}) {
+      const std::string& reason = reasons[code - 1];
+      SCOPED_TRACE(std::string(screen) + ": " + reason);
+      RunLua("SetGlobalVariable('ServerDropped', 1)\nSetGlobalVariable('NetGameEnd', " + std::to_string(code) + ")");
+      const auto printed = Show(screen);
+      const auto told = std::find_if(printed.begin(), printed.end(), [&](const TPrinted& p) { return p.text == reason; });
+      ASSERT_NE(told, printed.end());
+      EXPECT_LE(told->x + gfx::Font2dStringWidth(font, reason.c_str(), static_cast<float>(told->size)), 640);
+      EXPECT_GE(told->size, 12) << "too small to read";
+      ExpectLinesApart(printed);
+    }
+  }
+}
+
 // The list of LAN games says which take players: a game in its room is open, one racing says so, as
 // does a full one. A refused join names its cause, as the list finds the game again: a race on, the
 // game full, a wrong password for a game that asks one, or the game gone.

@@ -275,9 +275,12 @@ function LeaveNetwork()
   SetGlobalVariable("NetworkOn", 0)
 end
 
--- A line of news at the foot of a screen, in the screen's warning colour.
+-- A line of news at the foot of a screen, in the screen's warning colour. The menus' glyphs are
+-- three quarters as wide as they are high: a line too long for the screen between its margins is
+-- printed smaller, so that the player reads why to its end.
 function ShowNotice(text)
   if text ~= nil then
-    PrintStringAt(40, 84, text, "AB16", 16, 255, 150, 70, 255, 255, 150, 70, 255)
+    local size = math.min(16, math.floor((640 - 2 * 40) / (0.75 * #text)))
+    PrintStringAt(40, 84, text, "AB16", size, 255, 150, 70, 255, 255, 150, 70, 255)
   end
 end
