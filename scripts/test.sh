@@ -160,9 +160,10 @@ rerun_names=(
 )
 rerun=$(IFS='|'; echo "^(${rerun_names[*]})")
 # The tests labelled `realtime` (processes on loopback, emulated latency, timeouts) wait on the
-# clock for most of their time: they run beside the others, as many at once as there are cores
-# (SV_REALTIME_JOBS), where run among them they held the cores idle for half the suite's time.
-realtime_jobs=${SV_REALTIME_JOBS:-$jobs}
+# clock for most of their time: they run beside the others, one more at once than there are cores
+# (SV_REALTIME_JOBS), where run among them they held the cores idle for half the suite's time. At
+# one per core they still held the optimised suite's two cores half idle, and were its last minute.
+realtime_jobs=${SV_REALTIME_JOBS:-$((jobs + 1))}
 # The suite of the build folder given, each part a stage of its own: every test but those, then
 # those; the summaries go to the folder's ctest.log.
 run_suite() {
