@@ -51,6 +51,18 @@ bool HasTransparentMaterial(const gfx::Atomic* atomic) {
   return false;
 }
 
+// An opaque part that closes a solid hides its own back faces from anywhere outside it: left out,
+// the picture stays the same and the rasteriser passes each of its pixels once less.
+bool HidesItsBackFaces(const gfx::Atomic* atomic) {
+  const gfx::Geometry* geometry = atomic->GetGeometry();
+  if (!geometry || !geometry->IsClosed()) return false;
+  for (const gfx::Material* material : geometry->Materials())
+    if (MaterialIsTransparent(material)) return false;
+  for (const gfx::Rgba& colour : geometry->prelit)
+    if (colour.alpha != 255) return false;
+  return true;
+}
+
 }  // namespace
 
 void SetRenderState(int state, uint32_t value) { gfx::SetRenderState(state, value); }
@@ -143,7 +155,10 @@ gfx::Atomic* AtomicRenderCallBack(gfx::Atomic* atomic) {
       if (record->flags & kExtInfosSorted) {
         auto* light = static_cast<gfx::Light*>(record->owner);
         if (light) light->flags = gfx::kLightLightAtomics;
+        const bool cull = HidesItsBackFaces(atomic);
+        if (cull) ::SetRenderState(gfx::kRenderStateCullMode, gfx::kCullBack);
         record->savedRenderCallback(atomic);
+        if (cull) ::SetRenderState(gfx::kRenderStateCullMode, gfx::kCullNone);
         if (light) light->flags = 4;
       }
       break;

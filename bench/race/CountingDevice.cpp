@@ -2,10 +2,10 @@
 
 #include "BareBulletWorld.h"
 
-#include <epoxy/gl.h>
 #include <time.h>
 
 #include "game/ForwardingDevice.h"
+#include "game/SamplesPassed.h"
 #include "os/Clock.h"
 #include "os/Events.h"
 #include "race/TGameMode.h"
@@ -56,21 +56,11 @@ class CountingDevice : public gametest::ForwardingDevice {
 
   bool BeginUpdate(const gfx::CameraView& camera) override {
     const bool begun = Inner().BeginUpdate(camera);
-    if (begun && Sampling()) {
-      if (!query_) glGenQueries(1, &query_);
-      glBeginQuery(GL_SAMPLES_PASSED, query_);
-      querying_ = true;
-    }
+    if (begun && Sampling()) samples_.Begin();
     return begun;
   }
   void EndUpdate() override {
-    if (querying_) {
-      glEndQuery(GL_SAMPLES_PASSED);
-      GLuint samples = 0;
-      glGetQueryObjectuiv(query_, GL_QUERY_RESULT, &samples);
-      gRaceRun->samples += samples;
-      querying_ = false;
-    }
+    gRaceRun->samples += samples_.End();
     Inner().EndUpdate();
   }
 
@@ -133,8 +123,8 @@ class CountingDevice : public gametest::ForwardingDevice {
     return run.seconds > 0 && run.sampled < run.sampledFrames;
   }
 
-  GLuint query_ = 0;
-  bool querying_ = false, closing_ = false;
+  gametest::SamplesPassed samples_;
+  bool closing_ = false;
 };
 
 }  // namespace

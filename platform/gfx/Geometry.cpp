@@ -1,6 +1,8 @@
 #include "gfx/Geometry.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace gfx {
 
@@ -63,6 +65,52 @@ int32_t Geometry::AddMorphTargets(int32_t count) {
   const auto first = static_cast<int32_t>(morphTargets.size());
   for (int32_t i = 0; i < count; ++i) morphTargets.push_back(morphTargets.front());
   return first;
+}
+
+namespace {
+
+bool PositionLess(const V3d& a, const V3d& b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); }
+
+bool ClosesASolid(const std::vector<V3d>& positions, const std::vector<Triangle>& triangles) {
+  if (triangles.empty()) return false;
+  // Vertices split for their colours or texture coordinates are one corner of the shape.
+  std::vector<V3d> corners = positions;
+  std::sort(corners.begin(), corners.end(), PositionLess);
+  corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+  const auto corner = [&](uint16_t vertex) {
+    return static_cast<uint32_t>(
+        std::lower_bound(corners.begin(), corners.end(), positions[vertex], PositionLess) - corners.begin());
+  };
+  std::vector<std::pair<uint32_t, uint32_t>> edges;
+  double volume = 0;
+  for (const Triangle& t : triangles) {
+    if (t.vertex[0] >= positions.size() || t.vertex[1] >= positions.size() || t.vertex[2] >= positions.size())
+      return false;
+    const uint32_t c[3] = {corner(t.vertex[0]), corner(t.vertex[1]), corner(t.vertex[2])};
+    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) return false;
+    for (int i = 0; i < 3; ++i) edges.emplace_back(c[i], c[(i + 1) % 3]);
+    const V3d& a = positions[t.vertex[0]];
+    const V3d& b = positions[t.vertex[1]];
+    const V3d& d = positions[t.vertex[2]];
+    volume += double(a.x) * (double(b.y) * d.z - double(b.z) * d.y) - double(a.y) * (double(b.x) * d.z - double(b.z) * d.x) +
+              double(a.z) * (double(b.x) * d.y - double(b.y) * d.x);
+  }
+  std::sort(edges.begin(), edges.end());
+  if (std::adjacent_find(edges.begin(), edges.end()) != edges.end()) return false;
+  for (const auto& [from, to] : edges)
+    if (!std::binary_search(edges.begin(), edges.end(), std::pair{to, from})) return false;
+  return volume > 0;
+}
+
+}  // namespace
+
+bool Geometry::IsClosed() const {
+  if (!closedKnown_ || closedRevision_ != revision_) {
+    closed_ = !morphTargets.empty() && ClosesASolid(morphTargets.front().vertices, triangles);
+    closedKnown_ = true;
+    closedRevision_ = revision_;
+  }
+  return closed_;
 }
 
 void Geometry::ComputeBoundingSpheres() {

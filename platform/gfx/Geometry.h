@@ -76,6 +76,12 @@ class Geometry : public Extensible {
   Geometry* Unlock();
   uint32_t Revision() const { return revision_; }
 
+  // Whether the first key shape's triangles close a solid wound counter-clockwise seen from
+  // outside: each edge, by its end points' positions, run once each way by two triangles, and the
+  // enclosed volume positive. Seen from outside, every back face of such a shape lies behind one
+  // of its front faces. Worked out again when the revision moves.
+  bool IsClosed() const;
+
   // Appends morph targets copied from the first; returns the index of the first new one.
   int32_t AddMorphTargets(int32_t count);
   void ComputeBoundingSpheres();
@@ -100,6 +106,8 @@ class Geometry : public Extensible {
   int32_t refCount_ = 1;
   uint32_t locked_ = 0;
   uint32_t revision_ = 0;
+  mutable bool closedKnown_ = false, closed_ = false;
+  mutable uint32_t closedRevision_ = 0;
   std::vector<Material*> materials_;
 };
 

@@ -9,6 +9,7 @@
 #include "frontend/TInterfaceMenu.h"
 #include "game/WholeGameFixture.h"
 #include "render/TRenderEngine.h"
+#include "game/SamplesPassed.h"
 #include "support/FakeClock.h"
 
 namespace {
@@ -319,6 +320,63 @@ TEST_F(WholeGamePicture, UnderThePauseTheRaceIsDrawnOnceAndItsPictureKept) {
       EXPECT_LT(gTrianglesShown[shown - 1], race / 4) << "picture " << shown << " of " << race << " of the race's";
     EXPECT_EQ(gShown.picture, gShown.pictureAlso) << "the pause's pictures differ";
   }
+}
+
+// The samples that passed the depth test over the run, and whether the faces the game culls are
+// drawn all the same.
+long gSamplesPassed = 0;
+bool gDrawEveryFace = false;
+
+class FaceCountingDevice : public WatchedDevice {
+ public:
+  FaceCountingDevice() : WatchedDevice(gfx::gl::CreateGlDevice()) {}
+  void SetRenderState(int state, uint32_t value) override {
+    if (gDrawEveryFace && state == gfx::kRenderStateCullMode) value = gfx::kCullNone;
+    WatchedDevice::SetRenderState(state, value);
+  }
+  bool BeginUpdate(const gfx::CameraView& camera) override {
+    const bool begun = WatchedDevice::BeginUpdate(camera);
+    if (begun) samples_.Begin();
+    return begun;
+  }
+  void EndUpdate() override {
+    gSamplesPassed += samples_.End();
+    WatchedDevice::EndUpdate();
+  }
+
+ private:
+  gametest::SamplesPassed samples_;
+};
+
+// The pods' parts are closed boxes: their back faces, always behind their front faces, are not
+// drawn. The race's pictures come out pixel for pixel as with every face drawn, the chase view's
+// pod and the opponents ahead in them, and fewer samples pass the depth test.
+TEST_F(WholeGamePicture, ThePodsBackFacesAreLeftOutAndThePicturesAreTheSame) {
+  CopyDemoRace();
+  gfx::SetDeviceFactory([]() -> std::unique_ptr<gfx::Device> { return std::make_unique<FaceCountingDevice>(); });
+  std::vector<uint8_t> pictures[2][2];
+  long samples[2] = {};
+  for (const bool every : {true, false}) {
+    SCOPED_TRACE(every ? "every face" : "as the game draws");
+    gDrawEveryFace = every;
+    gSamplesPassed = 0;
+    RunRace(640, 480, [] {
+      if (gShown.shown == 1) gShown.captureAlsoAt = 60;
+    });
+    gDrawEveryFace = false;
+    if (HasFatalFailure()) return;
+    pictures[every][0] = gShown.pictureAlso;
+    pictures[every][1] = gShown.picture;
+    samples[every] = gSamplesPassed;
+  }
+  for (int at : {0, 1}) {
+    ASSERT_EQ(pictures[0][at].size(), pictures[1][at].size());
+    size_t differ = 0;
+    for (size_t i = 0; i < pictures[0][at].size(); ++i) differ += pictures[0][at][i] != pictures[1][at][i];
+    EXPECT_EQ(differ, 0u) << "picture " << (at ? 120 : 60);
+  }
+  // The player's pod alone covers about a tenth of the picture, from behind.
+  EXPECT_LT(samples[0], samples[1] - samples[1] / 50) << samples[0] << " against " << samples[1];
 }
 
 }  // namespace
