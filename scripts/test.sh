@@ -83,7 +83,7 @@ stage "build: ThreadSanitizer"
 tsan="$root/build/tsan"
 # The emulated line's program runs alone (below); the others are listed longest first.
 tsan_alone=netdup/test_netdup_transport
-tsan_tests=(sound/test_sound netgame/test_netgame_session netdup/test_netdup_session netdup/test_netdup_cluster netdup/test_netdup_objdup netdup/test_netdup_threads audio/test_audio netdup/test_netdup_late netdup/test_netdup netdup/test_netdup_facade netgame/test_lobby)
+tsan_tests=(netgame/test_netgame_session netdup/test_netdup_session netdup/test_netdup_cluster sound/test_sound netdup/test_netdup_objdup netdup/test_netdup_threads audio/test_audio netdup/test_netdup_late netdup/test_netdup netdup/test_netdup_facade netgame/test_lobby)
 CC=clang CXX=clang++ cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_TSAN=ON -DSV_TESTS=ON \
   -DSV_WERROR=ON -DSV_LINE_TABLES=ON >/dev/null
 cmake --build "$tsan" -j "$jobs" --target "${tsan_alone##*/}" "${tsan_tests[@]##*/}"
@@ -102,10 +102,11 @@ export tsan root
 # The emulated line really loses datagrams, and its program's line test, starved of processor time,
 # retransmits what it has not yet acknowledged until it runs out of time (10,000 messages over the
 # lossy line took over 90 s beside another program on two cores, 20 s alone): that program runs
-# alone. The others wait on their node processes' timeouts for most of their time: as many at
-# once as there are cores, the longest first.
+# alone. The others wait on their node processes' timeouts for most of their time: one more at
+# once than there are cores, the longest first (on two cores beside busy ones, three at once took
+# 164 s where two took 197 s).
 run_tsan "$tsan_alone"
-printf '%s\n' "${tsan_tests[@]}" | xargs -P "$jobs" -I{} bash -c 'run_tsan {}'
+printf '%s\n' "${tsan_tests[@]}" | xargs -P "$((jobs + 1))" -I{} bash -c 'run_tsan {}'
 if [ -f "$tsan/logs/FAILED" ]; then
   while read -r t; do
     echo "=== ThreadSanitizer: $t failed ==="
