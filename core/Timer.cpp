@@ -28,24 +28,53 @@ int32_t GetTimeMs() {
   return static_cast<int32_t>(static_cast<uint32_t>(ms));
 }
 
-void TStopwatch::Start() {
-  stopped = 0;
-  start = GetTimeMs();
+namespace {
+int32_t gPausedMs = 0;    // the game clock's lag behind the program's clock
+int32_t gHeldAt = 0;      // program clock reading when the hold began
+bool gGameTimeHeld = false;
+}  // namespace
+
+int32_t GetGameTimeMs() { return TimeDiff(gGameTimeHeld ? gHeldAt : GetTimeMs(), gPausedMs); }
+
+void HoldGameTime() {
+  if (gGameTimeHeld) return;
+  gHeldAt = GetTimeMs();
+  gGameTimeHeld = true;
 }
 
-void TStopwatch::Stop() {
+void ReleaseGameTime() {
+  if (!gGameTimeHeld) return;
+  gPausedMs += TimeDiff(GetTimeMs(), gHeldAt);
+  gGameTimeHeld = false;
+}
+
+template <int32_t (*Now)()>
+void BasicStopwatch<Now>::Start() {
+  stopped = 0;
+  start = Now();
+}
+
+template <int32_t (*Now)()>
+void BasicStopwatch<Now>::Stop() {
   if (stopped) return;
-  elapsed = TimeDiff(GetTimeMs(), start);
+  elapsed = TimeDiff(Now(), start);
   stopped = 1;
 }
 
-int32_t TStopwatch::Elapsed() const { return stopped ? elapsed : TimeDiff(GetTimeMs(), start); }
+template <int32_t (*Now)()>
+int32_t BasicStopwatch<Now>::Elapsed() const {
+  return stopped ? elapsed : TimeDiff(Now(), start);
+}
 
-void TStopwatch::Resume() {
+template <int32_t (*Now)()>
+void BasicStopwatch<Now>::Resume() {
   if (!stopped) return;
   stopped = 0;
-  start = TimeDiff(GetTimeMs(), elapsed);
+  start = TimeDiff(Now(), elapsed);
 }
+
+template struct BasicStopwatch<GetTimeMs>;
+template struct BasicStopwatch<GetGameTimeMs>;
 
 TStopwatch gFrameStopwatch = StartedStopwatch();
 TStopwatch gFpsStopwatch = StartedStopwatch();

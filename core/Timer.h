@@ -8,8 +8,16 @@ void InitTimer();
 // taken in 32-bit wrap-around arithmetic.
 int32_t GetTimeMs();
 
-// A plain stopwatch record embedded wherever something is timed.
-struct TStopwatch {
+// Milliseconds of the game's clock: the program's clock less every pause of the game so far. It
+// stands still from HoldGameTime to ReleaseGameTime, so that whatever the race's rules time on it
+// (respawns, track events, particles) waits through a pause and goes on where it was.
+int32_t GetGameTimeMs();
+void HoldGameTime();     // a second hold keeps the first
+void ReleaseGameTime();  // does nothing while the clock runs
+
+// A plain stopwatch record embedded wherever something is timed, on the clock Now.
+template <int32_t (*Now)()>
+struct BasicStopwatch {
   int32_t start = 0;
   int32_t elapsed = 0;
   int32_t stopped = 0;
@@ -19,6 +27,14 @@ struct TStopwatch {
   int32_t Elapsed() const;
   void Resume();           // skips the stopped time; does nothing while running
 };
+
+extern template struct BasicStopwatch<GetTimeMs>;
+extern template struct BasicStopwatch<GetGameTimeMs>;
+
+// Real time: frames, menus, the network.
+using TStopwatch = BasicStopwatch<GetTimeMs>;
+// Game time: what a pause holds.
+using TGameStopwatch = BasicStopwatch<GetGameTimeMs>;
 
 // Difference a - b of two clock readings, correct across the 32-bit wrap.
 inline int32_t TimeDiff(int32_t a, int32_t b) {

@@ -186,7 +186,7 @@ class TInterfaceGame {
   TEntity* flagHolder = nullptr;
   int32_t flagHolderSeen = -1;  // the network's holder number at the last look
   // Respawn countdown.
-  TStopwatch respawnClock;
+  TGameStopwatch respawnClock;
   TEntity* respawnPod = nullptr;  // null: no countdown runs
   int32_t respawnLast = 4;        // the number shown last
   int32_t respawnEnabled = 0;

@@ -4,9 +4,6 @@
 #include "frontend/TInterfaceMenu.h"
 #include "input/TInputPC.h"
 #include "netgame/TNetworkManager.h"
-#include "race/TEntityManager.h"
-#include "race/TEntityPod.h"
-#include "race/TGameMode.h"
 #include "script/TScriptManager.h"
 
 int32_t gPaused = 0;
@@ -14,23 +11,16 @@ int32_t gPauseCauses = 0;
 
 namespace {
 
-// Every pod, a wrecked one too: its race runs on through the wreck, never through a pause.
-template <typename Step>
-void ForEachPod(Step step) {
-  if (!gTEntityManager) return;
-  for (auto* n = gTEntityManager->entities.head; n; n = n->next)
-    if (n->value->kind == kEntityPod) step(*static_cast<TEntityPod*>(n->value));
-}
-
 void HoldClocks() {
   gFrameStopwatch.Stop();
   gFpsStopwatch.Stop();
   if (gTInput) gTInput->updateClock.Stop();
-  ForEachPod([](TEntityPod& pod) { pod.HoldClocks(); });
-  // The scripts' clocks wait too: a destroyed pod comes back after its wait raced, not paused.
+  // Every clock the race's rules read runs on the game's clock: the pods' (a wreck's too), the
+  // countdown, the bonuses' respawns, the track events' and the particles'.
+  HoldGameTime();
+  // The scripts' clocks made before the pause wait too: a destroyed pod comes back after its wait
+  // raced, not paused. Those the popup's own scripts make run.
   if (gTScriptManager) gTScriptManager->HoldClocks();
-  // The countdown waits too: a "go" inside the pause would start the race chronos.
-  if (gTGameMode) gTGameMode->countdownClock.Stop();
   if (gTInterfaceMenu) gTInterfaceMenu->timer.Stop();
 }
 
@@ -38,9 +28,8 @@ void ReleaseClocks() {
   gFrameStopwatch.Resume();
   gFpsStopwatch.Resume();
   if (gTInput) gTInput->updateClock.Resume();
-  ForEachPod([](TEntityPod& pod) { pod.ReleaseClocks(); });
+  ReleaseGameTime();
   if (gTScriptManager) gTScriptManager->ReleaseClocks();
-  if (gTGameMode) gTGameMode->countdownClock.Resume();
   if (gTInterfaceMenu) gTInterfaceMenu->timer.Resume();
 }
 

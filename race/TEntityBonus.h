@@ -69,7 +69,7 @@ class TEntityBonus : public TEntity {
   int32_t respawnMode = 0;
   uint32_t respawnValues[4] = {};
   int32_t bonusValue = 0;           // the placement record's value, kept for the scripts
-  TStopwatch respawnClock;
+  TGameStopwatch respawnClock;
   uint32_t randomDelay = 0;         // the wait drawn for the random-delay rule
   uint32_t takenCount = 0;
   uint32_t lapStamp = 0;            // the leading lap when it was last taken off

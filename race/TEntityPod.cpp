@@ -19,7 +19,7 @@
 TEntityPod::TEntityPod(uint8_t kind, const char* name, const char* modelFile, const char* scriptName,
                        uint16_t flags)
     : TEntity(kind, name, modelFile, scriptName, flags) {
-  for (TStopwatch* clock : Clocks()) clock->Start();
+  for (TGameStopwatch* clock : Clocks()) clock->Start();
   // The race chronometers wait for the race start.
   StartChronos();
   PauseChronos();
@@ -49,32 +49,19 @@ TPhyPod* TEntityPod::GetPhyPod() const {
   return phyObject && phyObject->IsPod() ? static_cast<TPhyPod*>(phyObject) : nullptr;
 }
 
-std::array<TStopwatch*, 7> TEntityPod::RaceChronos() {
+std::array<TGameStopwatch*, 7> TEntityPod::RaceChronos() {
   return {&lapClock, &raceClock, &stats.moduleTimeClock, &stats.rankClock, &stats.lifeClock,
           &stats.overtakingWindowClock, &stats.killWindowClock};
 }
 
-std::vector<TStopwatch*> TEntityPod::Clocks() {
-  std::vector<TStopwatch*> clocks{&lapClock,      &raceClock,        &wrongWayClock,
+std::vector<TGameStopwatch*> TEntityPod::Clocks() {
+  std::vector<TGameStopwatch*> clocks{&lapClock,      &raceClock,        &wrongWayClock,
                                   &crashClock,    &switchClock,      &coolDownClock,
                                   &startClock,    &runClock,         &stats.overtakingWindowClock,
                                   &stats.killWindowClock, &stats.moduleTimeClock, &stats.rankClock,
                                   &stats.lifeClock, &mineLayer.clock, &malus.clock};
   for (TPodBonusRecord& record : usedBonuses) clocks.push_back(&record.clock);
   return clocks;
-}
-
-void TEntityPod::HoldClocks() {
-  for (TStopwatch* clock : Clocks())
-    if (!clock->stopped) {
-      clock->Stop();
-      clocksHeldByPause.push_back(clock);
-    }
-}
-
-void TEntityPod::ReleaseClocks() {
-  for (TStopwatch* clock : clocksHeldByPause) clock->Resume();
-  clocksHeldByPause.clear();
 }
 
 // The first five race chronometers restart; the two series windows start with their series.
@@ -84,23 +71,16 @@ void TEntityPod::StartChronos() {
 }
 
 void TEntityPod::PauseChronos() {
-  for (TStopwatch* clock : RaceChronos()) StopClock(clock);
-}
-
-// Stopped for good inside a pause (a pod that finishes or dies there), a clock stays stopped
-// when the pause ends.
-void TEntityPod::StopClock(TStopwatch* clock) {
-  clock->Stop();
-  std::erase(clocksHeldByPause, clock);
+  for (TGameStopwatch* clock : RaceChronos()) clock->Stop();
 }
 
 void TEntityPod::PauseStatChronos() {
-  for (TStopwatch* clock : RaceChronos())
-    if (clock != &lapClock && clock != &raceClock) StopClock(clock);
+  for (TGameStopwatch* clock : RaceChronos())
+    if (clock != &lapClock && clock != &raceClock) clock->Stop();
 }
 
 void TEntityPod::ResumeChronos() {
-  for (TStopwatch* clock : RaceChronos()) clock->Resume();
+  for (TGameStopwatch* clock : RaceChronos()) clock->Resume();
 }
 
 gfx::Clump* TEntityPod::LoadShadowClump() {

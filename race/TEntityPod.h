@@ -80,13 +80,13 @@ struct TPodBonusRecord {
   TEntity* bonus = nullptr;  // null once the bonus is deleted: its time is then up
   // The bonus's script, which outlives a deleted bonus and ends what the bonus started.
   TScriptObject* script = nullptr;
-  TStopwatch clock;
+  TGameStopwatch clock;
   uint32_t duration = 0;
 };
 
 // The mines a pod lays one by one (InitMines arms it, StartMine lays those that are due).
 struct TMineLayer {
-  TStopwatch clock;        // from the arming
+  TGameStopwatch clock;        // from the arming
   uint8_t count = 0;       // mines to lay
   uint8_t laid = 0;
   float lifeTime = 0;      // seconds each mine lives
@@ -138,13 +138,8 @@ class TEntityPod : public TEntity {
   void StartChronos();
   void PauseChronos();
   void ResumeChronos();
-  // The game's pause holds every clock of the pod that runs, a wrecked pod's race and lap clocks
-  // among them, and its resume starts again those alone: a pod waiting for "go" or done racing
-  // keeps its chronometers stopped.
   // A wreck is part of the race: its race and lap clocks run on through it; its statistics wait.
   void PauseStatChronos();
-  void HoldClocks();
-  void ReleaseClocks();
 
   // The physical pod (the base's physical object), or null.
   TPhyPod* GetPhyPod() const;
@@ -186,14 +181,14 @@ class TEntityPod : public TEntity {
   int32_t ComputeRating();
 
   int16_t laps = 0;
-  TStopwatch lapClock;
-  TStopwatch raceClock;
+  TGameStopwatch lapClock;
+  TGameStopwatch raceClock;
   TList<TPathNode*> pathList;  // kept by the AI
   int32_t nextCheckpoint = 1;
   uint8_t rank = 1;
   int64_t rankingKey = 0;
   int32_t wrongWay = 0;  // facing against the path for more than 2 s
-  TStopwatch wrongWayClock;
+  TGameStopwatch wrongWayClock;
   int32_t finished = 0;   // freezes the rank and the statistics
   int32_t leftRace = 0;   // its player's station left the network race: it ranks no more
   int32_t invisible = 0;  // missiles do not aim at it
@@ -210,7 +205,7 @@ class TEntityPod : public TEntity {
   int32_t lastHitSide = 0;
   int32_t receivedDamageState = 0;   // a remote pod's damage levels from the network: left + 4 x right
   uint8_t crashStage = kCrashRacing;
-  TStopwatch crashClock;
+  TGameStopwatch crashClock;
   gfx::Matrix* respawnMatrix = nullptr;  // &respawnMatrixCopy when the crash came with a place
   gfx::Matrix respawnMatrixCopy;
   float maxEnergy = 0;
@@ -234,10 +229,10 @@ class TEntityPod : public TEntity {
   uint32_t nextCheerTime = 0;  // ms of the race clock; 0 none
   int32_t cheerDelayMin = 20;  // seconds
   int32_t cheerDelayMax = 30;
-  TStopwatch switchClock;    // module switch
-  TStopwatch coolDownClock;  // module reload
-  TStopwatch startClock;     // module start delay
-  TStopwatch runClock;       // module run time
+  TGameStopwatch switchClock;    // module switch
+  TGameStopwatch coolDownClock;  // module reload
+  TGameStopwatch startClock;     // module start delay
+  TGameStopwatch runClock;       // module run time
   float moduleChangeTime = 0;  // seconds (TimeChgtModule)
   int32_t activeModule = kModuleAttack;
   int32_t lastModuleUsed = -1;
@@ -294,12 +289,10 @@ class TEntityPod : public TEntity {
 
   // The chronometers paused and resumed with the race: lap, race, module time, rank and life
   // (the five StartChronos restarts), then the overtaking and kill windows.
-  std::array<TStopwatch*, 7> RaceChronos();
+  std::array<TGameStopwatch*, 7> RaceChronos();
   // Every clock of the pod: its chronometers, its crash, wrong-way and module clocks, its mines'
   // and its bonuses'.
-  std::vector<TStopwatch*> Clocks();
-  std::vector<TStopwatch*> clocksHeldByPause;
-  void StopClock(TStopwatch* clock);
+  std::vector<TGameStopwatch*> Clocks();
 };
 
 // The entity as a pod; null for another kind or none.

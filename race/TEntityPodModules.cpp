@@ -58,7 +58,7 @@ const TModuleTransition* FindTransition(int32_t from, int32_t to) {
   return nullptr;
 }
 
-float Seconds(const TStopwatch& clock) { return static_cast<float>(clock.Elapsed()) * 0.001f; }
+float Seconds(const TGameStopwatch& clock) { return static_cast<float>(clock.Elapsed()) * 0.001f; }
 
 // The second local player holds his own module control; every other pod follows the first
 // player's, as computer pods never charge or hold.

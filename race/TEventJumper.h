@@ -17,7 +17,7 @@ class TEventJumper : public TEvent {
   static constexpr int kParamCount = 7;
   struct Carried {
     TEntity* entity;
-    TStopwatch stopwatch;
+    TGameStopwatch stopwatch;
   };
 
   // Reads the spline from the loaded track's folder under "OBJETS3D\"; a spline that cannot be

@@ -15,7 +15,7 @@ class TEventPichnette : public TEvent {
     TEntity* reference = nullptr;
     std::string atomName;
     float period = 0;  // ms
-    TStopwatch stopwatch;
+    TGameStopwatch stopwatch;
     float maxAngle = 0;  // degrees
     float spread = 0;    // relative
     int32_t active = 1;

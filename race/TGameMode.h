@@ -36,7 +36,7 @@ class TGameMode {
   int16_t state = 0;                    // the mode scripts' own step counter
   int8_t modeCode;
   char* trackName = nullptr;
-  TStopwatch countdownClock;
+  TGameStopwatch countdownClock;
   int32_t countdownActive = 0;  // while set the pods wait on the grid
   uint8_t countdownStep = 0;    // 0 nothing shown, 1 "three", 2 "two", 3 "one", 4 "go"
   // How far the race start has walked its pods (TStartStep): a pod made later, even by a script

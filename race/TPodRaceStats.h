@@ -38,15 +38,15 @@ struct TPodRaceStats {
   float lifeAtTakeOff = -1.0f;        // -1 none
   int32_t shieldHitCounter = -1;      // -1 while the defence module is not running
   int8_t overtakingMark = -1;         // rank an overtaking series started from; -1 none
-  TStopwatch overtakingWindowClock;
+  TGameStopwatch overtakingWindowClock;
   int32_t killMark = -1;              // kill count when a kill series started; -1 none
-  TStopwatch killWindowClock;
+  TGameStopwatch killWindowClock;
   int32_t quarters[4] = {};           // quarters of a turn passed during the current jump
   float takeOffAt[3] = {};            // the pod's at axis at take-off
   float takeOffRight[3] = {};         // its right axis at take-off
   uint32_t raceTime = 1;              // set at the end, never 0
   uint32_t longestLife = 0;           // longest reading of the life clock
-  TStopwatch moduleTimeClock;         // since the active module was chosen
-  TStopwatch rankClock;               // since the rank last changed
-  TStopwatch lifeClock;               // since the pod last started or came back to life
+  TGameStopwatch moduleTimeClock;         // since the active module was chosen
+  TGameStopwatch rankClock;               // since the rank last changed
+  TGameStopwatch lifeClock;               // since the pod last started or came back to life
 };

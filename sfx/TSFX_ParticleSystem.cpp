@@ -26,7 +26,7 @@ gfx::World* ParticleWorld() { return gTRenderEngine ? gTRenderEngine->objectsWor
 }  // namespace
 
 TSFX_ParticleSystem::TSFX_ParticleSystem(gfx::Clump* parent, const char* file, const char* emitter)
-    : TSFXObject(nullptr), startTime(GetTimeMs()), emitterName(emitter ? emitter : "") {
+    : TSFXObject(nullptr), startTime(GetGameTimeMs()), emitterName(emitter ? emitter : "") {
   if (emitterName.size() > 31) emitterName.resize(31);
   const std::string path = std::string("SFX\\") + (file ? file : "");
   TIniFile ini;
@@ -81,7 +81,7 @@ void TSFX_ParticleSystem::Load() {
     material->color = description.beginColor;
   }
   paused = 0;
-  startTime = GetTimeMs();
+  startTime = GetGameTimeMs();
   elapsed = previousElapsed = 0;
   if (description.clipDistance != -1.0f) clipDistance = description.clipDistance;
   running = 1;
@@ -124,7 +124,7 @@ void TSFX_ParticleSystem::Start() {
     material->color = description.beginColor;
   }
   paused = 0;
-  startTime = GetTimeMs();
+  startTime = GetGameTimeMs();
   elapsed = previousElapsed = 0;
   loopCounter = description.loop;
   running = 1;
@@ -132,7 +132,7 @@ void TSFX_ParticleSystem::Start() {
 
 int TSFX_ParticleSystem::Update(int32_t) {
   previousElapsed = elapsed;
-  elapsed = paused ? frozenTime : GetTimeMs() - startTime;
+  elapsed = paused ? frozenTime : GetGameTimeMs() - startTime;
   const float dt = static_cast<float>(elapsed - previousElapsed) * 0.001f;
   if (particleClump)
     for (gfx::Atomic* atomic : particleClump->Atomics()) gfx::ParticleAtomicAdvance(atomic, dt);

@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/FrameTime.h"
 #include "core/GameState.h"
+#include "core/Timer.h"
 #include "game/GameMain.h"
 #include "frontend/video/VideoPlayback.h"
 #include "game/GameFrame.h"
@@ -28,6 +29,8 @@ inline void ResetProgramStart() {
   gQuitRequested = 0;
   gPaused = 0;
   gPauseCauses = 0;
+  // A run that ended inside a pause left the game's clock held.
+  ReleaseGameTime();
   gWindowWidth = 640;
   gWindowHeight = 480;
   gRenderScale = 100;

@@ -112,7 +112,7 @@ TEST_F(PodStatsTest, AResetStartsEveryFigureAgainButLeavesTheClocks) {
   pod->stats.killMark = 1;
   pod->stats.rating = 40;
   clock.Advance(500);
-  const TStopwatch life = pod->stats.lifeClock;
+  const TGameStopwatch life = pod->stats.lifeClock;
   pod->ResetStats();
   EXPECT_EQ(pod->stats.kills, 0u);
   EXPECT_EQ(pod->stats.bestLapTime, 1209600000u);

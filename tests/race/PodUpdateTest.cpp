@@ -221,7 +221,7 @@ TEST_F(PodUpdate, ChronometersSkipAPause) {
   clock_.Advance(60000);
   pod->ResumeChronos();
   clock_.Advance(500);
-  for (const TStopwatch* c : {&pod->lapClock, &pod->raceClock, &pod->stats.rankClock, &pod->stats.lifeClock,
+  for (const TGameStopwatch* c : {&pod->lapClock, &pod->raceClock, &pod->stats.rankClock, &pod->stats.lifeClock,
                               &pod->stats.moduleTimeClock})
     EXPECT_EQ(c->Elapsed(), 1500);
   EXPECT_EQ(pod->crashClock.Elapsed(), 66500) << "not a race chronometer";

@@ -1,6 +1,6 @@
 // What the session's readers reach outside the network game, kept silent for fuzzing.
 #include "core/DebugLog.h"
-#include "core/Timer.h"
+#include "os/Clock.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
@@ -9,10 +9,9 @@
 #include "netgame/TNetObjects.h"
 
 void DebugPrintf(const char*, ...) {}
-void TStopwatch::Start() { stopped = 0; }
-void TStopwatch::Stop() { stopped = 1; }
-int32_t TStopwatch::Elapsed() const { return elapsed; }
-void TStopwatch::Resume() {}
+// The program's clock stands at 0: every stopwatch reads what it was given.
+int64_t os::CounterFrequency() { return 0; }
+int64_t os::ReadCounter() { return 0; }
 int LoadNetworkSettings() { return 0; }
 void (*gNetChatCallback)(const char*, int32_t) = nullptr;
 TNetRaceHooks gNetRaceHooks;  // none installed: the race world is not in the fuzzer
