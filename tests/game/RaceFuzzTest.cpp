@@ -146,52 +146,60 @@ struct FixedSeed {
   uint32_t seed;
   std::vector<std::string> calls;
   std::vector<std::string> events;
+  std::vector<std::string> cases;  // of kCases
 };
+// The cases that fixed seeds are kept for, which a watch of an event made again sees (NoteCases).
+const char* const kCases[] = {"a rock deleted in its fall", "a rock killed in its fall",
+                              "the gate killed once switched"};
 // Between them the rows hold every kind of script call (kCalls) and every event made again
-// (kRemadeEvents), each in two seeds at least (TheFixedSeedsSeeEveryKindActTwice), so that one
-// seed racing otherwise leaves every kind seen, and an event made again that never acts fails two
-// seeds, at its row if not at its watch.
+// (kRemadeEvents), each in two seeds at least, and every case of kCases in one at least
+// (TheFixedSeedsSeeEveryKindActTwice), so that one seed racing otherwise leaves every kind seen,
+// and an event made again that never acts fails two seeds, at its row if not at its watch; a seed
+// kept for a case that no longer reaches it fails at its row.
 // In seed 728 a script makes a computer pod under the player's name. In seed 3300115 the mill is
 // hinged again touching the ground, its blade left lower and off upright by an earlier deletion:
 // the ground must not tip it off its hinge's axis, about which its motor turns it. In seed 9100169
-// the player's pod, made again by a script, dies too soon after for a crash and is lined up in the
-// air with the refused crash's landing still to take. In seed 9201935 a script deletes the first
-// rock that the falling rocks made again launch, in its fall. In seed 9300806 a script kills the
-// gate just after the track's clock has switched the gate made again. In seed 9302001 a script
-// kills, in its fall, the first rock that the falling rocks made again launch. Those were the races
-// of the seeds before a popup held the scripts' clocks and the pods' clocks ran through their wrecks;
-// they race otherwise since, and the rows say what each sees now.
+// the player's pod, made again by a script, died too soon after for a crash and was lined up in the
+// air with the refused crash's landing still to take. Those were the races of the seeds before a
+// popup held the scripts' clocks and the game's clock; they race otherwise since, and the rows say
+// what each sees now. Seeds 86 and 3081348876 reach the gate made again killed once the track's
+// clock has switched it, 9300806 a copy of the rocks made again killed in its fall, and
+// 3081348882 one deleted in its fall.
 const FixedSeed kFixedSeeds[] = {
     {17,
-     {"Init", "Update", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
-     {"Gate"}},
+     {"Init", "Update", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
+     {"Gate"}, {}},
     {35,
      {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
-     {"FzJump", "Mill", "Wind"}},
+     {"FzJump", "Mill", "Wind"}, {}},
     {86,
      {"Init", "Update", "Take", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
-     {"Gate", "Mill", "Rocks", "Slider", "Wind"}},
+     {"Gate", "Mill", "Rocks", "Slider", "Wind"}, {"the gate killed once switched"}},
     {93,
-     {"Init", "Update", "Take", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
-     {"Slider"}},
+     {"Init", "Update", "Take", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "death", "effect"},
+     {"Slider"}, {}},
     {728,
      {"Init", "Update", "Fnc1", "ReInit", "Clock", "Notify", "lap", "death", "effect"},
-     {"FzJump", "Gate", "Jump"}},
+     {"FzJump", "Gate", "Jump"}, {}},
     {3300115,
      {"Init", "Update", "Take", "Fnc1", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
-     {"Gate", "Jump", "Mill", "Rocks"}},
+     {"Gate", "Jump", "Mill", "Rocks"}, {}},
     {9100169,
-     {"Init", "Update", "Take", "Fnc1", "Fnc3", "ReInit", "Clock", "Notify", "lap", "death", "effect"},
-     {"FzJump", "Gate", "Jump", "Wind"}},
-    {9201935,
-     {"Init", "Update", "Take", "Fnc1", "Fnc3", "ReInit", "Clock", "Notify", "lap", "death", "effect"},
-     {"Jump"}},
-    {9300806,
-     {"Init", "Update", "Take", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
-     {}},
-    {9302001,
      {"Init", "Update", "Take", "Fnc1", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
-     {}},
+     {"Slider"}, {}},
+    {9300806,
+     {"Init", "Update", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "death", "effect"},
+     {"Rocks"}, {"a rock killed in its fall"}},
+    {3081348826,
+     {"Init", "Update", "Take", "Fnc1", "Fnc2", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death",
+      "effect"},
+     {"Jump", "Rocks", "Slider"}, {}},
+    {3081348876,
+     {"Init", "Update", "Fnc1", "Fnc3", "ReInit", "KillSfx", "Clock", "Notify", "lap", "death", "effect"},
+     {"Gate", "Wind"}, {"the gate killed once switched"}},
+    {3081348882,
+     {"Init", "Update", "Take", "Fnc1", "ReInit", "KillSfx", "Clock", "Notify", "death", "effect"},
+     {"FzJump", "Jump", "Rocks", "Slider"}, {"a rock deleted in its fall"}},
 };
 
 std::vector<uint32_t> Seeds() {
@@ -219,6 +227,7 @@ TEST(RaceFuzzSeeds, TheFixedSeedsSeeEveryKindActTwice) {
   for (const char* event : kRemadeEvents)
     EXPECT_GE(rowsWith(&FixedSeed::events, event), 2)
         << "fixed seeds that see the event " << event << " made again act";
+  for (const char* seen : kCases) EXPECT_GE(rowsWith(&FixedSeed::cases, seen), 1) << "fixed seeds that reach " << seen;
 }
 
 // The kinds of script calls in which an action of the race's scripts was drawn.
@@ -240,6 +249,7 @@ std::string Digest(const std::string& text) {
 class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
  protected:
   std::set<std::string> remadeThatActed;
+  std::set<std::string> casesSeen;
 
   // A fixed seed that has raced to its end has seen what its row says act.
   void ExpectItsRowSeen(uint32_t seed) const {
@@ -250,6 +260,7 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
       EXPECT_TRUE(std::ranges::count(calls, call)) << "an action acts in a " << call << " call";
     for (const std::string& event : fixed->events)
       EXPECT_TRUE(remadeThatActed.count(event)) << "the event " << event << " made again is seen to act";
+    for (const std::string& seen : fixed->cases) EXPECT_TRUE(casesSeen.count(seen)) << "the race reaches " << seen;
   }
 
   void AddFilesFromDemoData() override {
@@ -331,8 +342,8 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
     std::string event;
     std::string entity;
     const TEntity* held = nullptr;
-    int frames = 0;  // race frames since in which the event could act, while no popup froze the race
-    // Frames left out of the count: the race frozen by a popup, the event unable to act (its
+    int frames = 0;  // race frames since in which the event could act, the race not frozen
+    // Frames left out of the count: the race frozen by a popup or the countdown, the event unable to act (its
     // entity dead, held by another event, ...), the physics holding the slab or blade back.
     int frozen = 0;
     int unable = 0;
@@ -652,6 +663,22 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
     }
   }
 
+  // The cases of kCases that a watch sees: a copy that the falling rocks made again launched,
+  // deleted or killed by a script in its fall (the event drops nothing more until its next
+  // launch), and the gate made again killed by a script once the track's clock has switched it
+  // (its collisions stay off whatever the event switches).
+  void NoteCases(const TEvent& event, const TEntity& entity, const Remade& r) {
+    if (const auto* e = dynamic_cast<const TEventFallingObjects*>(&event)) {
+      for (const auto& record : e->records) {
+        if (record.state != kFallingFalling) continue;
+        if (!record.object) casesSeen.insert(kCases[0]);
+        else if (record.object->dead) casesSeen.insert(kCases[1]);
+      }
+    } else if (const auto* e = dynamic_cast<const TEventAlternateCollision*>(&event)) {
+      if (entity.dead && e->selector != r.selector) casesSeen.insert(kCases[2]);
+    }
+  }
+
   // After each frame: the events made again during it hold what their script put in them, and
   // act on it within their kind's frames, unless the entity went, or a script changed the event
   // (stopped, reset or deleted it: a jump or jumper, which a stop or reset leaves as it is, goes
@@ -680,7 +707,9 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
           return watched.event == r.event && (colon == std::string::npos || watched.entity == r.entity);
         });
     }
-    const bool frozen = gTInterfaceMenu && gTInterfaceMenu->HasPopup();
+    // The race stands still under a popup, and on the grid until "go": a popup that a script opened
+    // as the race started holds the countdown too.
+    const bool frozen = (gTInterfaceMenu && gTInterfaceMenu->HasPopup()) || gTGameMode->countdownActive;
     for (auto r = remade.begin(); r != remade.end();) {
       const TEvent* event = FindEvent(r->event.c_str());
       const TEntity* entity = gTEntityManager->GetEntity(r->entity.c_str());
@@ -702,6 +731,7 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
         r = remade.erase(r);
         continue;
       }
+      NoteCases(*event, *entity, *r);
       const bool able = !frozen && CanAct(*event, *entity, *r);
       const bool judging = r->heldBack < std::max(kHeldBackFrames, 4 * act.frames);
       const bool struck = able && judging && Struck(*event, *entity);
@@ -795,6 +825,8 @@ class FuzzedRace : public gametest::Windowed<gametest::DemoRace> {
               << Digest(pods) << "), " << soundsEnded << " sounds ended, calls that acted:" << reached
               << ", events made again that acted:";
     for (const std::string& event : remadeThatActed) std::cout << " " << event;
+    std::cout << ", cases:";
+    for (const std::string& seen : casesSeen) std::cout << " [" << seen << "]";
     std::cout << "\n";
   }
 
