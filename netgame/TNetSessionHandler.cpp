@@ -375,6 +375,7 @@ bool TNetSessionHandler::RaceMessage(uint8_t op) {
     case '[':
     case ']':
     case '+':
+    case '^':
     case 0xB2:
       return true;
     default:
@@ -408,6 +409,9 @@ void TNetSessionHandler::TakeRaceMessage(uint32_t sender, const uint8_t* data, i
     }
     case '<':
       if (length >= 2) DebugPrintf("Killing entity POD_NET%c", data[1] + 48);
+      return;
+    case '^':
+      NetHostWent(static_cast<int32_t>(std::strtol(text + 1, nullptr, 10)));
       return;
     case '[':
       NetStationStops(sender);
@@ -452,7 +456,7 @@ void TNetSessionHandler::failStation(uint32_t station, uint8_t cause) {
 void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const uint8_t* data) {
   // Every message is a text with its zero; the longest is a player's configuration: its opcode,
   // player and start position before the longest design.
-  const int length = data ? BoundedNetText(data, size, 3 + kNetDesignMax) : -1;
+  int length = data ? BoundedNetText(data, size, 3 + kNetDesignMax) : -1;
   if (length < 1) {
     DebugPrintf("station %u: malformed message dropped", sender);
     return;
@@ -470,6 +474,15 @@ void TNetSessionHandler::ReceiveMessages(uint32_t sender, uint32_t size, const u
     return;
   }
   NetStationHeard(sender);
+  // The host's "go" is read against this station's game clock as it comes: held for a race still
+  // to come here, it would be late by the wait.
+  char goHere[16];
+  if (data[0] == '^') {
+    if (!FromHost(sender)) return;
+    std::snprintf(goHere, sizeof goHere, "^%d", NetHostGoHere(std::strtoull(reinterpret_cast<const char*>(data) + 1, nullptr, 10)));
+    data = reinterpret_cast<const uint8_t*>(goHere);
+    length = static_cast<int>(std::strlen(goHere));
+  }
   const auto* text = reinterpret_cast<const char*>(data);
   const uint8_t op = data[0];
   // The waits for the other stations test what the message changed once the tables are unlocked.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -8,6 +9,7 @@
 #include "core/DebugLog.h"
 #include "core/FrameTime.h"
 #include "core/GameState.h"
+#include "core/Timer.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
 #include "netgame/NetRaceState.h"
@@ -33,17 +35,31 @@ void Broadcast(const char* text) { Broadcast(text, static_cast<uint32_t>(std::st
 // (dealt) to 5 (">") to 6 ("?"): a station that is ready to play is ready to start too, though its
 // "?" came before the host had counted its ">". A station that has stopped the race (its start
 // failed, or it quit) has nothing left to answer, and one that joined during it is none of its
-// players. Once the game has ended here nobody is waited for.
-bool OthersAt(int32_t status) {
+// players. Once the game has ended here nobody is waited for. Only the players among those given
+// (bit n for player n) count.
+bool OthersAt(int32_t status, uint32_t among = ~0u) {
   if (gNetMembership.Ended() != TNetGameEnd::kNone) return true;
   const uint32_t self = gNetSessionHandler->link->GetStationID();
   std::lock_guard lock(gNetTablesLock);
   for (int32_t player = 1; player <= kNetMaxPlayers; ++player) {
     const uint32_t station = gNetStations[player - 1];
-    if (station && station != self && gNetPlayers[player - 1].status < status && !NetStationStopped(station))
+    if (station && station != self && (among & (1u << player)) && gNetPlayers[player - 1].status < status &&
+        !NetStationStopped(station))
       return false;
   }
   return true;
+}
+
+// The players that had loaded their race when this station's wait for them ended, bit n for player n:
+// those it waits for at "go". One still loading then races late, and says nothing at the others' "go".
+uint32_t gLoadedWithUs = 0;
+
+uint32_t PlayersAt(int32_t status) {
+  uint32_t players = 0;
+  std::lock_guard lock(gNetTablesLock);
+  for (int32_t player = 1; player <= kNetMaxPlayers; ++player)
+    if (gNetPlayers[player - 1].status >= status) players |= 1u << player;
+  return players;
 }
 
 // The host waits for done, at most ms, and meanwhile for the joins it has let in, each at most until
@@ -197,7 +213,29 @@ void TakeSilentStationsAsFailed() {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> gHostWentKnown{false};
+std::atomic<int32_t> gHostWentHere{0};
+}  // namespace
+
+int32_t NetHostGoHere(uint64_t hostGoClusterMs) {
+  const uint64_t now = NetClusterTime();
+  const uint64_t way = now > hostGoClusterMs ? now - hostGoClusterMs : 0;
+  return TimeDiff(GetTimeMs(), static_cast<int32_t>(std::min<uint64_t>(way, INT32_MAX)));
+}
+
+void NetHostWent(int32_t goHereMs) {
+  gHostWentHere = goHereMs;
+  gHostWentKnown = true;
+}
+
+int32_t NetSinceHostWent() {
+  if (!gHostWentKnown) return 0;
+  return std::max(0, TimeDiff(GetTimeMs(), gHostWentHere));
+}
+
 void NetDropRaceMarks() {
+  gHostWentKnown = false;
   NetClearRaceMarks();
   NetOpenEvents();
   if (gNetSessionHandler) gNetSessionHandler->resultsCount = 0;
@@ -312,6 +350,7 @@ void TNetworkManager::gameInit() {
     DebugPrintf("Game started");
   }
   NetRaceStarts();
+  gLoadedWithUs = ~0u;
   NetObjects::CreatePlayerObjects();
   gNetRaceSaid = true;
   if (!isGameMaster()) {
@@ -337,7 +376,16 @@ void TNetworkManager::readyToPlay(int32_t extra) {
   // Nobody waits for a station in a race it never said it started, nor can it count the others.
   if (gNetRaceSaid) {
     const auto ready = [] { Broadcast("?"); };
-    NetWaitFor([] { return OthersAt(6); }, kWaitMs, ready, 1000);
+    // The host's "go" is the race's: every other station's race clock counts from it.
+    if (extra == 0 && isGameMaster()) {
+      char went[32];
+      std::snprintf(went, sizeof went, "^%llu", static_cast<unsigned long long>(NetClusterTime()));
+      Broadcast(went);
+    }
+    // At a late "go" the others race already and say no more that they are ready: nothing to wait for.
+    if (extra == 0 && NetSinceHostWent() > 0) ready();
+    else NetWaitFor([extra] { return OthersAt(6, extra > 0 ? ~0u : gLoadedWithUs); }, kWaitMs, ready, 1000);
+    if (extra > 0) gLoadedWithUs = PlayersAt(6);
     // Late stations still hear that this one is ready, while there are any.
     if (extra > 0) NetWaitFor([] { return getNbStations() <= 1; }, 500, ready, 50);
   }

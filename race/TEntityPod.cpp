@@ -70,6 +70,10 @@ void TEntityPod::StartChronos() {
   for (int i = 0; i < 5; ++i) clocks[i]->Start();
 }
 
+void TEntityPod::BackdateRaceClocks(int32_t ms) {
+  for (TStopwatch* clock : {&lapClock, &raceClock}) clock->start = TimeDiff(clock->start, ms);
+}
+
 void TEntityPod::PauseChronos() {
   for (TGameStopwatch* clock : RaceChronos()) clock->Stop();
 }

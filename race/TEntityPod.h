@@ -136,6 +136,8 @@ class TEntityPod : public TEntity {
   // The race chronometers: started at "go", paused and resumed around a pause so that it is
   // not counted.
   void StartChronos();
+  // The race and lap clocks read as if started ms earlier.
+  void BackdateRaceClocks(int32_t ms);
   void PauseChronos();
   void ResumeChronos();
   // A wreck is part of the race: its race and lap clocks run on through it; its statistics wait.

@@ -250,6 +250,12 @@ void ReleasePods() {
   if (!gTEntityManager) return;
   // The path's lap and checkpoint messages run the pods' scripts.
   ForEachLive(gTEntityManager->pods, [](TEntity& pod) { ReleasePod(static_cast<TEntityPod*>(&pod)); });
+  // A network race that went on the host before it went here (a track loaded late) is timed from
+  // the host's "go", as the others time theirs: the results rank race times of one race.
+  if (const int32_t late = TNetworkManager::isInitialized() ? NetSinceHostWent() : 0) {
+    DebugPrintf("the race went %d ms ago on the host", late);
+    ForEachLive(gTEntityManager->pods, [late](TEntity& pod) { static_cast<TEntityPod&>(pod).BackdateRaceClocks(late); });
+  }
 }
 
 // Every station has loaded its race: from now on their readiness is asked again at "go".

@@ -19,6 +19,10 @@
 //   READY                             at start
 //   DEALT                             a joiner heard the host's deal, and starts its race
 //   RACING <local pod> <player>       at "go"
+//   GO <cluster ms> <race ms>         then, the session's clock when the local pod's race clock
+//                                     read 0, and what it reads at this first frame of the race
+//   FINISH <race ms> <cluster ms>     the local pod has run its laps: its race clock, and the
+//                                     session's clock then
 //   UNFOCUSED, QUIT                   the station's window lost the focus, its player quit
 //   PAUSE <real ms> <race ms> <m>     the pause menu was open that long: the local pod's race
 //                                     clock ran on that much and the pod went that far meanwhile
@@ -139,7 +143,7 @@ std::atomic<bool> gHit{false};
 bool Interesting(const std::string& line) {
   if (line.find("hit entity") != std::string::npos) gHit = true;
   for (const char* word : {"issile", "NetPlayer", "Game started", "All results", "results", "station", "GETFLAG",
-                           "hit entity", "BOUM", "dead", "module", "endGame", "Waiting"})
+                           "hit entity", "BOUM", "dead", "module", "endGame", "Waiting", "race went"})
     if (line.find(word) != std::string::npos) return true;
   return false;
 }
@@ -282,6 +286,7 @@ int Race(const TOptions& options) {
   int32_t raceAtPause = 0;
   float podAtPause[10] = {};
   bool quit = false;
+  bool finished = false;
   while (gGameState == 7) {
     keys.Step();
     Frame();
@@ -289,6 +294,8 @@ int Race(const TOptions& options) {
     if (!racing && gNetRacing && !local->raceClock.stopped) {
       racing = true;
       Report("RACING " + local->name + " " + std::to_string(gNetLocalPlayer));
+      const int32_t raced = local->raceClock.Elapsed();
+      Report("GO " + std::to_string(NetClusterTime() - raced / lannode::kPace) + " " + std::to_string(raced));
       nextShot = RealMs() + 1500;
       cpuStart = CpuMs();
       realStart = RealMs();
@@ -303,6 +310,10 @@ int Race(const TOptions& options) {
     if (!racing) continue;
     ++frames;
     const int64_t now = RealMs();
+    if (!finished && local->laps >= options.laps) {
+      finished = true;
+      Report("FINISH " + std::to_string(local->raceClock.Elapsed()) + " " + std::to_string(NetClusterTime()));
+    }
     // The player who quits does so from the pause menu, which it first leaves open a while.
     if (options.quits && !quit) {
       const bool open = gTInterfaceMenu && gTInterfaceMenu->HasPopup();

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The nodes' game clocks run at twice the real pace (LanNode.h).
+constexpr long long kGamePace = 2;
+
 // The race time at the end of a result row ("RESULT <row> <name> H:MM:SS.cc"), in ms; 0 for none.
 int64_t RaceTimeMs(const std::string& row) {
   int h = 0, m = 0, s = 0, cs = 0;
@@ -135,6 +138,21 @@ TEST(LanStations, ALateStationRacesAndAStoppedOneIsDroppedAndToldWhy) {
   EXPECT_EQ(rows.back(), "RESULT 2 Bob -");
   for (int i = 0; i < 2; ++i) EXPECT_GT(RaceTimeMs(rows[i]), 0) << rows[i];
   EXPECT_EQ(lanreport::Lines(cid.Lines(), "RESULT"), rows);
+  // Cid's race counts from the host's "go", as the others' do: his race time is the session's time
+  // from Ann's "go" to his finish, at the nodes' game clock's pace, whenever his own "go" came.
+  const auto annGo = lanreport::Lines(ann.Lines(), "GO ");
+  const auto cidLate = lanreport::Lines(cid.Lines(), "LOG the race went ");
+  const auto cidFinish = lanreport::Lines(cid.Lines(), "FINISH ");
+  ASSERT_EQ(annGo.size(), 1u);
+  ASSERT_EQ(cidFinish.size(), 1u);
+  long long wentMs = 0, annFirstFrameMs = 0, raceMs = 0, finishedMs = 0;
+  ASSERT_EQ(std::sscanf(annGo[0].c_str(), "GO %lld %lld", &wentMs, &annFirstFrameMs), 2);
+  // Ann's race runs from her "go": she waits there for no station still loading.
+  EXPECT_LT(annFirstFrameMs, 5000) << annGo[0];
+  ASSERT_EQ(std::sscanf(cidFinish[0].c_str(), "FINISH %lld %lld", &raceMs, &finishedMs), 2);
+  EXPECT_NEAR(raceMs, kGamePace * (finishedMs - wentMs), 300) << cidFinish[0];
+  ASSERT_EQ(cidLate.size(), 1u);
+  EXPECT_GT(std::atoll(cidLate[0].c_str() + 18), 10000) << cidLate[0];
   for (netduptest::NodeProcess* node : {&ann, &cid}) {
     EXPECT_TRUE(lanreport::Lines(node->Lines(), "NOTICE").empty());
     EXPECT_EQ(lanreport::Lines(node->Lines(), "SCREEN"), std::vector<std::string>{"SCREEN Menu_MultiResults"});
