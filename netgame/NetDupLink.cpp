@@ -1,5 +1,6 @@
 #include "netgame/NetDupLink.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,13 +12,25 @@
 #include "Cluster/NodeNetwork.h"
 #include "Facade/ProductFacade.h"
 #include "Network/NetworkSubsystem.h"
+#include "Network/UDPEndPoint.h"
 #include "Session/ApplicationCtrlInterface.h"
 #include "Session/AuthenticationInfo.h"
 #include "Session/NetworkSignature.h"
 #include "core/DebugLog.h"
+#include "netgame/NetSilence.h"
 #include "netgame/TNetObjects.h"
 
 namespace {
+
+// The fewest sendings of a reliable packet whose waits for its acknowledgement, 1, 2, 3 ... times
+// the least retransmission timeout, last past ms: the network then gives up on a peer only after
+// ms of silence, however fast the line. Never fewer than the network's own limit.
+uint16_t SendingsOutlasting(uint32_t ms) {
+  uint32_t sendings = 1;
+  for (uint64_t waited = UDPEndPoint::MIN_RTO; waited <= ms; waited += uint64_t{UDPEndPoint::MIN_RTO} * sendings)
+    ++sendings;
+  return static_cast<uint16_t>(std::max<uint32_t>(sendings, NetworkSubsystem::GetMaxRetransmissions()));
+}
 
 // The middleware's session interface, handing its callbacks to the game's session handler.
 class TNetDupSession : public UserApplicationCtrlInterface {
@@ -42,8 +55,12 @@ class TNetDupSession : public UserApplicationCtrlInterface {
 
 class TNetDupLink : public TNetLink {
  public:
-  // The silence that fails a station is set before the facade starts the network.
-  TNetDupLink() : timeoutSet(NetworkSubsystem::SetSilenceTimeout(gNetSilenceTimeoutMs)), session(this) {
+  // The silence that fails a station is set before the facade starts the network: a peer silent
+  // that long is failed, and so is one that acknowledges nothing for that long.
+  TNetDupLink()
+      : timeoutSet(NetworkSubsystem::SetSilenceTimeout(gNetSilenceTimeoutMs) &&
+                   NetworkSubsystem::SetMaxRetransmissions(SendingsOutlasting(gNetSilenceTimeoutMs))),
+        session(this) {
     if (!timeoutSet) DebugPrintf("TNetworkManager: failed to set the timeout");
     // Stations of another game refuse each other and never see each other's scans.
     SetGameTitle("SV");
@@ -174,7 +191,12 @@ class TNetDupLink : public TNetLink {
 
 }  // namespace
 
-uint32_t gNetSilenceTimeoutMs = 30000;
+// After the game's own bounds: who is out of a race is the host's to decide (NetSilence.h), so that a
+// station stopped a while (a debugger, a closed lid, swapping) races on, or is dropped by the host and
+// told why. A loading station's last word may come up to about 35 s (the host's two race-start waits
+// and its countdown) before the host's race starts, and the host gives it kNetLoadingMs from there.
+// A program that ends is found at once all the same (its port closed, or its leave).
+uint32_t gNetSilenceTimeoutMs = static_cast<uint32_t>(kNetLoadingMs + 60000);
 
 TNetLink* CreateNetDupLink() {
   // The game's classes are declared as the first facade starts the middleware.

@@ -6,6 +6,6 @@
 // handler that serves it.
 TNetLink* CreateNetDupLink();
 
-// How long a station may stay silent before the others declare it failed: 30 s in the game. Read
+// How long a station may stay silent before the network declares it failed: 150 s in the game. Read
 // as each link starts the middleware.
 extern uint32_t gNetSilenceTimeoutMs;

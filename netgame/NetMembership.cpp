@@ -48,7 +48,7 @@ int32_t TNetMembership::EndCode() const {
     case TNetGameEnd::kConnectionLost:
       return kNetEndConnectionLost;
     case TNetGameEnd::kDropped:
-      return cause == kNetDropLoading ? kNetEndSlowLoad : kNetEndNoAnswer;
+      return cause == kNetDropLoading ? kNetEndSlowLoad : cause == kNetDropSilent ? kNetEndSilent : kNetEndNoAnswer;
     case TNetGameEnd::kHostLeft:
       return kNetEndHostLeft;
   }

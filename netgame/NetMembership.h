@@ -15,13 +15,14 @@
 // leave of the session).
 enum class TNetGameEnd : uint8_t { kNone, kConnectionLost, kDropped, kHostLeft };
 
-// Why the host drops a station, as its "%" says: silent in the race, or its track still not loaded.
-enum : uint8_t { kNetDropSilent = 1, kNetDropLoading = 2 };
+// Why the host drops a station, as its "%" says: the network took it out (nothing answered from it),
+// its track still not loaded, or silent in the race.
+enum : uint8_t { kNetDropFailed = 1, kNetDropLoading = 2, kNetDropSilent = 3 };
 
 // The ends as the screens tell them: none; "THE HOST HAS LEFT THE GAME"; "CONNECTION LOST: THE HOST
 // DOES NOT ANSWER"; dropped by the host, "CONNECTION LOST: THE HOST GOT NO ANSWER FROM THIS STATION",
-// or "CONNECTION LOST: THE TRACK TOOK OVER 90 S TO LOAD".
-enum : int32_t { kNetEndNone, kNetEndHostLeft, kNetEndConnectionLost, kNetEndNoAnswer, kNetEndSlowLoad };
+// "CONNECTION LOST: THE TRACK TOOK OVER 90 S TO LOAD" or "CONNECTION LOST: NO ANSWER FOR 15 S".
+enum : int32_t { kNetEndNone, kNetEndHostLeft, kNetEndConnectionLost, kNetEndNoAnswer, kNetEndSlowLoad, kNetEndSilent };
 
 class TNetMembership {
  public:

@@ -134,6 +134,7 @@ uint64_t NetClusterTime();
 // its race and lap times count from where the others' do.
 int32_t NetHostGoHere(uint64_t hostGoClusterMs);
 void NetHostWent(int32_t goHereMs);
+bool NetHostWentHeard();
 // The ms since the host went, on the game clock: 0 while this station has not heard it go, or when
 // it went after this station.
 int32_t NetSinceHostWent();

@@ -128,7 +128,7 @@ void TNetSessionHandler::StationEvent(uint32_t station, int32_t kind) {
       RemoveStation(station, TNetGameEnd::kHostLeft);
       return;
     case kStationFailed:
-      failStation(station, kNetDropSilent);
+      failStation(station, kNetDropFailed);
       return;
     case kStationPromoted:
       DebugPrintf("station %u received a promotion", station);

@@ -84,7 +84,7 @@ class TNetSessionHandler {
   void sendUpdateNotice();
   void sendEmergencyQuit();
   // A station failed, for the session or for this station's silence watch: it is out of the game.
-  // The host tells it why ("%" and the cause, kNetDropSilent or kNetDropLoading).
+  // The host tells it why ("%" and the cause, kNetDrop...).
   void failStation(uint32_t station, uint8_t cause);
   // "<" with that player number.
   void sendKillPod(int32_t player);

@@ -229,6 +229,8 @@ void NetHostWent(int32_t goHereMs) {
   gHostWentKnown = true;
 }
 
+bool NetHostWentHeard() { return gHostWentKnown; }
+
 int32_t NetSinceHostWent() {
   if (!gHostWentKnown) return 0;
   return std::max(0, TimeDiff(GetTimeMs(), gHostWentHere));
@@ -376,18 +378,25 @@ void TNetworkManager::readyToPlay(int32_t extra) {
   // Nobody waits for a station in a race it never said it started, nor can it count the others.
   if (gNetRaceSaid) {
     const auto ready = [] { Broadcast("?"); };
-    // The host's "go" is the race's: every other station's race clock counts from it.
-    if (extra == 0 && isGameMaster()) {
+    if (extra > 0) {
+      NetWaitFor([] { return OthersAt(6); }, kWaitMs, ready, 1000);
+      gLoadedWithUs = PlayersAt(6);
+      // Late stations still hear that this one is ready, while there are any.
+      NetWaitFor([] { return getNbStations() <= 1; }, 500, ready, 50);
+    } else if (isGameMaster()) {
+      // The host's "go" is the race's: every other station goes on it, and its race clock counts from it.
+      NetWaitFor([] { return OthersAt(6, gLoadedWithUs); }, kWaitMs, ready, 1000);
       char went[32];
       std::snprintf(went, sizeof went, "^%llu", static_cast<unsigned long long>(NetClusterTime()));
       Broadcast(went);
+    } else if (NetHostWentHeard()) {
+      // A late "go": the others race already and say no more that they are ready.
+      ready();
+    } else {
+      // A client goes with its host, which may still wait for a station loading when this one's own
+      // wait for it has run out.
+      NetWaitFor([] { return NetHostWentHeard() || OthersAt(6); }, 2 * kWaitMs, ready, 1000);
     }
-    // At a late "go" the others race already and say no more that they are ready: nothing to wait for.
-    if (extra == 0 && NetSinceHostWent() > 0) ready();
-    else NetWaitFor([extra] { return OthersAt(6, extra > 0 ? ~0u : gLoadedWithUs); }, kWaitMs, ready, 1000);
-    if (extra > 0) gLoadedWithUs = PlayersAt(6);
-    // Late stations still hear that this one is ready, while there are any.
-    if (extra > 0) NetWaitFor([] { return getNbStations() <= 1; }, 500, ready, 50);
   }
   gNetRacing = 1;
   NetEventsRaceRuns();

@@ -433,8 +433,9 @@ void TGameMode::Update() {
       if (row.step == 4) {
         // "go": the pods leave the grid.
         countdownActive = 0;
-        ReleasePods();
+        // A network race goes on the host's "go": the pods leave, and their clocks start, after it.
         TNetworkManager::readyToPlay(0);
+        ReleasePods();
         const uint32_t self = serial;
         gTrack->NotifyRaceEvent(2, TRaceEventRecord{nullptr, 0});
         // A track script may answer by starting another game mode, which deletes this one.

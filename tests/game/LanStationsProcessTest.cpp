@@ -107,31 +107,43 @@ TEST(LanStations, FourStationsRaceALapSeeEachOtherAndShowTheSameResults) {
   }
 }
 
-// Three stations race a lap with unequal loads. Cid's race starts and loads 45 s late, after the
-// host's race began (the host waits 15 s for his start, then 15 s for his track). Bob's program stops
-// for 20 s as his race begins (a debugger, a closed lid) and wakes. The host races on without waiting
-// for Cid, who then races from where the others are, and takes Bob out once nothing answers from him,
-// telling him why: Bob is back on the multiplayer screen, told that the host got no answer from his
-// station, never that the host left. Ann and Cid finish and rank alike, Bob last without a time: the
-// host's table and Cid's, whose race began after Bob was out, lose Bob alike.
+// Three stations race a lap with unequal loads and stops. Cid's race starts and loads 45 s late, after
+// the host's race began (the host waits 15 s for his start, then 15 s for his track), and his program
+// stops for 20 s meanwhile; it stops again for 12 s once he races. Bob's program stops for 20 s as his
+// race begins (a debugger, a closed lid) and wakes. Only the host's bounds decide, never the network's
+// own, quicker give-up on a station that answers nothing: the host races on without waiting for Cid,
+// who then races from where the others are, his race clock counting from the host's "go", and takes
+// Bob out once he has said nothing for 15 s, telling him why: Bob is back on the multiplayer screen,
+// told that there was no answer for 15 s, never that the host left. Ann and Cid finish and rank
+// alike, Bob last without a time: the host's table and Cid's, whose race began after Bob was out,
+// lose Bob alike.
 TEST(LanStations, ALateStationRacesAndAStoppedOneIsDroppedAndToldWhy) {
   using namespace std::chrono_literals;
+  using Clock = std::chrono::steady_clock;
   lanstations::TStations stations(GAME_LAN_RACE_NODE, netduptest::FreeUdpPort(), 3, "laps=1", {"", "", "late=45"});
   netduptest::NodeProcess& ann = *stations.nodes[0];
   netduptest::NodeProcess& bob = *stations.nodes[1];
   netduptest::NodeProcess& cid = *stations.nodes[2];
+  ASSERT_NE(cid.WaitFor("DEALT", 90s), "");
+  cid.Signal(SIGSTOP);
+  std::this_thread::sleep_for(20s);
+  cid.Signal(SIGCONT);
   ASSERT_NE(ann.WaitFor("RACING", 90s), "");
   ASSERT_NE(bob.WaitFor("RACING", 30s), "");
   bob.Signal(SIGSTOP);
-  const auto stopped = std::chrono::steady_clock::now();
+  const auto bobStopped = Clock::now();
   ASSERT_NE(cid.WaitFor("RACING", 90s), "");
-  std::this_thread::sleep_until(stopped + 20s);
+  cid.Signal(SIGSTOP);
+  const auto cidStopped = Clock::now();
+  std::this_thread::sleep_until(bobStopped + 20s);
   bob.Signal(SIGCONT);
+  std::this_thread::sleep_until(cidStopped + 12s);
+  cid.Signal(SIGCONT);
   EXPECT_EQ(Count(ann, "still loading"), 0u) << "Cid dropped as he loaded";
   ASSERT_TRUE(stations.AllReach("SCREEN", std::chrono::seconds(240)));
   bob.WaitFor("NOTICE", 10s);
   EXPECT_EQ(lanreport::Lines(bob.Lines(), "NOTICE"),
-            std::vector<std::string>{"NOTICE CONNECTION LOST: THE HOST GOT NO ANSWER FROM THIS STATION"});
+            std::vector<std::string>{"NOTICE CONNECTION LOST: NO ANSWER FOR 15 S"});
   EXPECT_EQ(lanreport::Lines(bob.Lines(), "SCREEN"), std::vector<std::string>{"SCREEN Menu_Multi"});
   const auto rows = lanreport::Lines(ann.Lines(), "RESULT");
   ASSERT_EQ(rows.size(), 3u);
@@ -156,8 +168,11 @@ TEST(LanStations, ALateStationRacesAndAStoppedOneIsDroppedAndToldWhy) {
   for (netduptest::NodeProcess* node : {&ann, &cid}) {
     EXPECT_TRUE(lanreport::Lines(node->Lines(), "NOTICE").empty());
     EXPECT_EQ(lanreport::Lines(node->Lines(), "SCREEN"), std::vector<std::string>{"SCREEN Menu_MultiResults"});
-    EXPECT_FALSE(lanreport::Lines(node->Lines(), "LOG NetPlayer " + std::to_string(Player(bob)) + " left the race.").empty());
   }
+  // Bob's pod left Ann's race; Cid's race, which began after Bob was out, never shows it.
+  EXPECT_FALSE(lanreport::Lines(ann.Lines(), "LOG NetPlayer " + std::to_string(Player(bob)) + " left the race.").empty());
+  for (const lanreport::TSample& sample : lanreport::Samples(cid.Lines()))
+    ASSERT_EQ(sample.pods.count(Player(bob)), 0u) << "Cid shows Bob's pod " << sample.ms;
 }
 
 // Through the emulation device at 5% loss and 100 ms latency, the station racing as player 2 is

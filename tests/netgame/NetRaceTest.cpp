@@ -433,7 +433,7 @@ TEST_F(NetRace, TheHostDropsAStationSilentInTheRaceAndTellsItWhy) {
   FramesUntil(quiet + kNetSilenceMs, {2});
   EXPECT_EQ(gLost, 1u << 3);
   EXPECT_EQ(gClockedLink->drops, std::vector<uint32_t>{3});
-  const std::pair<uint32_t, std::string> told{3, std::string("%\x01", 3)};
+  const std::pair<uint32_t, std::string> told{3, std::string("%\x03", 3)};
   EXPECT_NE(std::find(gClockedLink->sent.begin(), gClockedLink->sent.end(), told), gClockedLink->sent.end());
 }
 

@@ -257,7 +257,8 @@ end
 
 -- What a player whose network game ended is told, by the NetGameEnd the game set.
 local kNetGameEnds = {"THE HOST HAS LEFT THE GAME", "CONNECTION LOST: THE HOST DOES NOT ANSWER",
-                      "CONNECTION LOST: THE HOST GOT NO ANSWER FROM THIS STATION", "CONNECTION LOST: THE TRACK TOOK OVER 90 S TO LOAD"}
+                      "CONNECTION LOST: THE HOST GOT NO ANSWER FROM THIS STATION", "CONNECTION LOST: THE TRACK TOOK OVER 90 S TO LOAD",
+                      "CONNECTION LOST: NO ANSWER FOR 15 S"}
 function NetGameEndText(code)
   return kNetGameEnds[code] or kNetGameEnds[1]
 end
