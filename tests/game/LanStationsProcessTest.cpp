@@ -169,10 +169,18 @@ TEST(LanStations, ALateStationRacesAndAStoppedOneIsDroppedAndToldWhy) {
     EXPECT_TRUE(lanreport::Lines(node->Lines(), "NOTICE").empty());
     EXPECT_EQ(lanreport::Lines(node->Lines(), "SCREEN"), std::vector<std::string>{"SCREEN Menu_MultiResults"});
   }
-  // Bob's pod left Ann's race; Cid's race, which began after Bob was out, never shows it.
+  // Bob's pod left Ann's race: once Bob is awake again (the host dropped him 5 s before), it is not
+  // shown there.
   EXPECT_FALSE(lanreport::Lines(ann.Lines(), "LOG NetPlayer " + std::to_string(Player(bob)) + " left the race.").empty());
-  for (const lanreport::TSample& sample : lanreport::Samples(cid.Lines()))
-    ASSERT_EQ(sample.pods.count(Player(bob)), 0u) << "Cid shows Bob's pod " << sample.ms;
+  const long long bobAwakeMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>((bobStopped + 20s).time_since_epoch()).count();
+  size_t after = 0;
+  for (const lanreport::TSample& sample : lanreport::Samples(ann.Lines())) {
+    if (sample.ms < bobAwakeMs) continue;
+    ++after;
+    ASSERT_EQ(sample.pods.count(Player(bob)), 0u) << "Bob's pod still shown " << sample.ms - bobAwakeMs << " ms after";
+  }
+  EXPECT_GT(after, 0u);
 }
 
 // Through the emulation device at 5% loss and 100 ms latency, the station racing as player 2 is
