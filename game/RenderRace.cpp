@@ -74,6 +74,7 @@ int TRenderEngine::RenderRace() {
   }
   if (keptPictureDrawn) DrawKeptPicture();
 
+  if (popup) ClearLaidOverDepth();
   if (popup && gfx::CameraBeginUpdate(interface)) {
     SetFog(0);
     SetDepthStates(1, 1);

@@ -85,12 +85,11 @@ void TRenderEngine::AimRaceCameras() {
 
 namespace {
 
-// The picture laid over the camera's whole picture, stretched to its size.
-void LayOver(gfx::Camera* camera, gfx::Raster* picture) {
-  // What is drawn over it meets a depth of its own, not the one the picture was drawn with.
-  gfx::CameraClear(camera, {0, 0, 0, 255}, gfx::kClearZ);
-  gfx::StretchRaster(picture, camera->raster);
-}
+// The picture laid over the camera's whole picture, stretched to its size. It brings no depth:
+// the display and the dimming drawn over it test none, and the popup clears its own
+// (ClearLaidOverDepth). A clear of the window's depth costs a software rasteriser a pass over
+// every tile of it.
+void LayOver(gfx::Camera* camera, gfx::Raster* picture) { gfx::StretchRaster(picture, camera->raster); }
 
 }  // namespace
 
@@ -123,6 +122,11 @@ void TRenderEngine::AimAtWindowPicture() {
 void TRenderEngine::DrawKeptPicture() {
   gfx::Camera* camera = KitCamera(interfaceCamera);
   if (keptPicture && camera && camera->raster) LayOver(camera, keptPicture);
+}
+
+void TRenderEngine::ClearLaidOverDepth() {
+  gfx::Camera* camera = KitCamera(interfaceCamera);
+  if (camera && (sceneRaster || keptPictureDrawn)) gfx::CameraClear(camera, {0, 0, 0, 255}, gfx::kClearZ);
 }
 
 void TRenderEngine::DropKeptPicture() {

@@ -59,6 +59,9 @@ class TRenderEngine {
   void DrawKeptPicture();
   // The kept picture goes: the race moves again, or the window changed.
   void DropKeptPicture();
+  // A clear depth under the window's picture where the scene or the kept picture was laid over
+  // it, which bring none, for a popup that tests its depth.
+  void ClearLaidOverDepth();
 
   // One menu picture and one race picture; both always 1. They draw what the subsystems hold,
   // so they are built with the game's top (game/RenderMenu.cpp, game/RenderRace.cpp).
