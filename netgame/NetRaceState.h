@@ -128,7 +128,7 @@ void NetStateFromWire(const float wire[kNetStateValues], float state[kNetStateVa
 // The session-wide clock in ms, never 0.
 uint64_t NetClusterTime();
 
-// The host's "go" of the race whose marks are open, on this station's game clock (GetTimeMs): the
+// The host's "go" of the race whose marks are open, on this station's game clock (GetGameTimeMs): the
 // host says when it went on the session's clock ("^"), and the time its word took to come is taken
 // off as it comes. A station whose race starts later (a slow load) races on the host's clock, so that
 // its race and lap times count from where the others' do.

@@ -71,7 +71,7 @@ void TEntityPod::StartChronos() {
 }
 
 void TEntityPod::BackdateRaceClocks(int32_t ms) {
-  for (TStopwatch* clock : {&lapClock, &raceClock}) clock->start = TimeDiff(clock->start, ms);
+  for (TGameStopwatch* clock : {&lapClock, &raceClock}) clock->start = TimeDiff(clock->start, ms);
 }
 
 void TEntityPod::PauseChronos() {
