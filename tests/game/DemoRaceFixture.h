@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "audio/Device.h"
-#include "demodata/DemoTrack.h"
 #include "gfx/Engine.h"
 #include "input/TInputPC.h"
+#include "game/DemoGenerated.h"
 #include "game/GameFixture.h"
 #include "game/ScriptFileErrors.h"
 #include "physics/TPhyObject.h"
@@ -38,20 +38,6 @@ inline std::string DemoFile(const std::string& relative) {
   return text.str();
 }
 
-// The demo's generated data copied into the folder, over what is there. It is generated once for
-// the program, the first time with the graphics kit started (building the track and its models
-// took a fifth of a second a test), and stays the same for every test.
-inline bool CopyDemoData(const std::string& folder) {
-  static const testsupport::TempDir generated;
-  static const bool written = demodata::WriteDemoData(generated.Path().string());
-  if (!written) return false;
-  std::error_code error;
-  std::filesystem::copy(generated.Path(), folder,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                        error);
-  return !error;
-}
-
 // The render engine on the null graphics device, and the demo's generated track in the folder.
 inline void StartNullEngineWithDemoData(const std::string& folder,
                                         gfx::DeviceFactory factory = gfx::null::CreateNullDevice) {
@@ -59,7 +45,7 @@ inline void StartNullEngineWithDemoData(const std::string& folder,
   ASSERT_EQ(CreateRenderEngine(), 1);
   ASSERT_EQ(gTRenderEngine->Open(nullptr), 1);
   ASSERT_EQ(gTRenderEngine->Start(), 1);
-  ASSERT_TRUE(CopyDemoData(folder));
+  ASSERT_TRUE(CopyDemoGenerated(folder));
 }
 
 class DemoRace : public Game {

@@ -24,8 +24,8 @@ extern "C" {
 #include "Network/LinkSettings.h"
 #include "Network/NetworkSubsystem.h"
 #include "core/AppState.h"
-#include "demodata/DemoTrack.h"
 #include "game/DemoGame.h"
+#include "game/DemoGenerated.h"
 #include "game/GameFrame.h"
 #include "game/GameMain.h"
 #include "game/LuaText.h"
@@ -52,7 +52,7 @@ using Clock = std::chrono::steady_clock;
 // in the staged folder; the demo's generated files beside it.
 inline bool WriteGame(const std::filesystem::path& dir, const std::string& gameIni,
                       const gametest::StageEdit& edit = {}) {
-  return gametest::PackStage(SV_DEMO_DATA, dir, gameIni, edit) && demodata::WriteDemoData(dir.string());
+  return gametest::PackStage(SV_DEMO_DATA, dir, gameIni, edit) && gametest::CopyDemoGenerated(dir);
 }
 
 // The expression's value as text, or "ERROR" and Lua's message.
