@@ -1849,7 +1849,9 @@ void StationRun::Blocking(size_t& index, void (*call)()) {
   Check();
   if (expiring_) Fail("a join let in that never came kept its place past its time");
   // The waits give up after 15 s; each one's answers are all in its steps, and it ends with the last.
-  if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) Fail("a wait ran out");
+  // (Anything short of those 15 s is no run-out: a run far past CI's seeds at the lowest priority on a
+  // busy machine had a wait that ended as it should take over 5 s.)
+  if (std::chrono::steady_clock::now() - start > std::chrono::seconds(12)) Fail("a wait ran out");
   if (innerNext_ < inner_.size()) Fail("a wait ended before it heard " + Describe(inner_[innerNext_]));
   inCall_ = false;
 }
