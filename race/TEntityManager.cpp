@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -114,13 +115,20 @@ TEntity* TEntityManager::CreateEntity(uint8_t kind, const char* name, const char
   entity->manager = this;
   if (TKeyedList<TEntity*>* list = KindList(kind)) list->InsertUnique(key, entity);
   entities.InsertUnique(key, entity);
+  entitySetVersion = NextEntitySetVersion();
   return entity;
+}
+
+uint64_t TEntityManager::NextEntitySetVersion() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
 }
 
 void TEntityManager::Unlink(TEntity* entity) {
   const uint64_t key = NameHash64(entity->name.c_str());
   if (TKeyedList<TEntity*>* list = KindList(entity->kind)) list->Remove(key);
   entities.Remove(key);
+  entitySetVersion = NextEntitySetVersion();
   for (TEntity** special : {&current, &player1, &playerLocal2, &bonusUser})
     if (*special == entity) *special = nullptr;
   ForgetEverywhere(*entity);

@@ -90,6 +90,9 @@ class TEntityManager {
   TEntity* bonusUser = nullptr;    // the pod whose bonus or malus script is running
 
   TKeyedList<TEntity*> entities;
+  // Takes a value no manager had before whenever an entity joins or leaves through the manager,
+  // so that what keeps a view of the entities (the display's anchors) knows when to look again.
+  uint64_t entitySetVersion = NextEntitySetVersion();
   TKeyedList<TEntity*> pods;
   TKeyedList<TEntity*> objects;
   TKeyedList<TEntity*> triggers;
@@ -97,6 +100,7 @@ class TEntityManager {
   TKeyedList<TEntity*> missiles;
 
  private:
+  static uint64_t NextEntitySetVersion();
   TKeyedList<TEntity*>* KindList(uint8_t kind);
   // Takes the entity out of the lists and the special entities and marks it deleted; everything
   // else lets go of it.

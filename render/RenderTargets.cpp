@@ -36,10 +36,29 @@ void TRenderEngine::WindowPixelSize(int* width, int* height) {
   *height = gWindowHeight;
 }
 
+TRenderEngine::TTargetsKey TRenderEngine::TargetsKey(int width, int height) const {
+  TTargetsKey key;
+  key.width = width;
+  key.height = height;
+  key.scale = std::clamp<int32_t>(gRenderScale, kMinRenderScale, 100);
+  key.picture = cameraRaster;
+  key.scene = sceneRaster;
+  key.interface = KitCamera(interfaceCamera);
+  key.race = KitCamera(raceCamera);
+  key.objects = objectsCamera;
+  key.interfaceAim = key.interface ? key.interface->raster : nullptr;
+  key.raceAim = key.race ? key.race->raster : nullptr;
+  key.objectsAim = key.objects ? key.objects->raster : nullptr;
+  return key;
+}
+
 void TRenderEngine::FitTargets() {
   if (!cameraRaster || !depthRaster) return;
   int width = 0, height = 0;
   WindowPixelSize(&width, &height);
+  const TTargetsKey asked = TargetsKey(width, height);
+  if (targetsFitted && asked == fittedTargets) return;
+  ++targetFits;
   if (!HasSize(cameraRaster, width, height)) {
     gfx::Raster* colour = gfx::RasterCreate(width, height, 0, gfx::RasterType::kCamera);
     gfx::Raster* depth = gfx::RasterCreate(width, height, 0, gfx::RasterType::kZBuffer);
@@ -57,7 +76,7 @@ void TRenderEngine::FitTargets() {
     cameraRaster = colour;
     depthRaster = depth;
   }
-  const int32_t scale = std::clamp<int32_t>(gRenderScale, kMinRenderScale, 100);
+  const int32_t scale = asked.scale;
   const int sceneWidth = std::max(1, static_cast<int>(std::lround(width * scale / 100.0)));
   const int sceneHeight = std::max(1, static_cast<int>(std::lround(height * scale / 100.0)));
   if (scale == 100) {
@@ -74,6 +93,9 @@ void TRenderEngine::FitTargets() {
     }
   }
   AimRaceCameras();
+  // A raster that could not be made is asked for again at the next picture.
+  targetsFitted = HasSize(cameraRaster, width, height) && (scale == 100 || sceneRaster);
+  if (targetsFitted) fittedTargets = TargetsKey(width, height);
 }
 
 void TRenderEngine::AimRaceCameras() {

@@ -44,7 +44,9 @@ class TRenderEngine {
   static void WindowPixelSize(int* width, int* height);
   // Brings the rasters to the window's size in pixels and the render scale, and the cameras onto
   // them: each picture starts with it, so that a window made larger or full screen is drawn at its
-  // size from its next picture on.
+  // size from its next picture on. It works only when the key of what the fit reads and leaves
+  // differs from the last fit's: whatever changed it (a resize, a full-screen switch, a video
+  // mode, the render scale, a new race's cameras), no event has to be told.
   void FitTargets();
   // The race and objects cameras onto the scene's rasters.
   void AimRaceCameras();
@@ -104,6 +106,28 @@ class TRenderEngine {
   float clipDistance = 500;
   float fogDistance = 500.0f * 2 / 3;
   uint8_t fogColour[4] = {0, 0, 0, 1};
+
+  // Everything FitTargets reads (the window's size in pixels, the render scale, the cameras) and
+  // leaves (the rasters it made, where each camera aims).
+  struct TTargetsKey {
+    int width = 0, height = 0;
+    int32_t scale = 0;
+    const gfx::Raster* picture = nullptr;
+    const gfx::Raster* scene = nullptr;
+    const gfx::Camera* interface = nullptr;
+    const gfx::Camera* race = nullptr;
+    const gfx::Camera* objects = nullptr;
+    const gfx::Raster* interfaceAim = nullptr;
+    const gfx::Raster* raceAim = nullptr;
+    const gfx::Raster* objectsAim = nullptr;
+    friend bool operator==(const TTargetsKey&, const TTargetsKey&) = default;
+  };
+  // The key at the window's size in pixels, from the engine as it is.
+  TTargetsKey TargetsKey(int width, int height) const;
+  // The key of the last fit that made all it asked for; none while a raster could not be made.
+  TTargetsKey fittedTargets;
+  bool targetsFitted = false;
+  uint64_t targetFits = 0;  // how many times FitTargets has fitted
 
   // Teardown shared by the destructor and the video-mode change.
   // The engine's dictionary; its textures stay with the materials that still use them.

@@ -27,6 +27,7 @@ struct Matrix {
   V3d at{0, 0, 1};
   V3d pos{0, 0, 0};
   uint32_t flags = kMatrixTypeOrthonormal | kMatrixIdentity;
+  friend bool operator==(const Matrix&, const Matrix&) = default;
 };
 
 Matrix IdentityMatrix();

@@ -6,6 +6,7 @@ namespace gfx {
 
 struct V2d {
   float x = 0, y = 0;
+  friend bool operator==(const V2d&, const V2d&) = default;
 };
 
 struct V3d {
