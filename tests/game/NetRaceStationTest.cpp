@@ -38,6 +38,8 @@
 #include "race/TTrack.h"
 #include "race/TEntityPod.h"
 #include "race/TNetRaceLink.h"
+#include "sfx/TSFX.h"
+#include "sfx/TSFXManager.h"
 #include "support/LogCapture.h"
 
 namespace gametest {
@@ -476,6 +478,51 @@ TEST_F(NetRaceStation, AStationThatQuitRunsItsNextRaceToItsEndWithTheOthers) {
   ASSERT_EQ(gGameState, 1);
   EXPECT_EQ(sentEvents, std::vector<uint8_t>{kGameEventDead});
   RunTheNextRaceToItsEndWithTheHost();
+}
+
+// A station whose pod is destroyed is out of that race, as every station ranks it, and nothing
+// brings the pod back: the station shows its blast, and after the wreck's pause stops racing and
+// ends its race as a player who quits, where it sat by its wreck for good, its race clock running
+// and every other station waiting for its stop.
+TEST_F(NetRaceStation, AStationWhosePodIsDestroyedEndsItsRaceAsLostAfterTheWreck) {
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"TEXTES\\Textes.txt", "400\tONE\n401\tTWO\n402\tTHREE\n403\tGO\n405\tDESTROYED\n"}};
+  for (const char* file : {"SCRIPTS/Global.lua", "CIRCUITS/GlobalTracks.lua", "SFX/sfx_explode.lua",
+                           "TEXTES/FONTS/AB16.met"}) {
+    std::string path = file;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    files.emplace_back(path, DemoFile(file));
+  }
+  // The host's SOLO game, as hosting it made its record.
+  beforeStart = [] {
+    std::lock_guard lock(gNetTablesLock);
+    gNetCurrentGame.type = 1;
+    gNetHasCurrentGame = true;
+    gNetSessionHandler->hosting = true;
+  };
+  StartNetworkRace(true, "", files);
+  if (HasFatalFailure()) return;
+  Go();
+  Frames(2);
+  RecordSentEvents();
+  TEntityPod* local = Pod(EvalText("GetNamePlayer1()").c_str());
+  ASSERT_NE(local, nullptr);
+  RunLua(std::string("NotifyToEntity('") + local->name + "', 5, -1000)");  // its life runs out
+  ASSERT_EQ(local->dead, 1);
+  Frames(1);
+  EXPECT_EQ(sentEvents, std::vector<uint8_t>{kGameEventDead}) << "the others see its player dead";
+  const TSFX* blast = gTSFXManager->FindSFX((local->name + "explode").c_str());
+  ASSERT_NE(blast, nullptr);
+  EXPECT_EQ(blast->active, 1) << "the blast shows";
+  Frames(30, 50);
+  EXPECT_NE(gGameState, 1) << "the wreck shows for its pause first";
+  for (int i = 0; i < 40 && gGameState != 1; ++i) Frames(1, 50);
+  ASSERT_EQ(gGameState, 1) << "its race did not end";
+  EXPECT_STREQ(gTInterfaceMenu->currentInterface, "Menu_MultiResults");
+  bool stopped = false, results = false;
+  for (const std::string& m : gPeer->sent) stopped |= m == "0:[", results |= m.rfind("0:#0 ", 0) == 0;
+  EXPECT_TRUE(stopped) << "the others still wait for its stop";
+  EXPECT_TRUE(results);
 }
 
 // A station lost while the host waits at the race start for the stations to be ready, the last

@@ -1,8 +1,10 @@
 -- What every track does with the race events. A destroyed pod explodes and lies crashed, then
 -- races on: after a short pause it comes back full of life, put upright on the path a little
 -- behind where it fell (where its crash puts it). Its race and lap clocks ran through the wreck:
--- its penalty is the time lost and the ground the others gain meanwhile. A network race's stations rule their own
--- pods, so this is for races on one machine only.
+-- its penalty is the time lost and the ground the others gain meanwhile. In a network race each
+-- station rules its own pod, and a destroyed pod is out of that race (every station ranks it after
+-- those who finished, and nothing brings it back): its station shows the blast and, after the same
+-- pause, ends its race as a player who quits.
 GlobalTracks = {}
 
 RESPAWN_PAUSE = 2
@@ -16,10 +18,19 @@ end
 
 -- 1: a pod died.
 function GlobalTracks.Notify(self, event, param)
-  local netType = getNetGameType()
-  if event ~= 1 or (netType ~= nil and netType ~= "") then return end
+  if event ~= 1 then return end
   local name = LastDeadPod
   if name == nil then return end
+  local netType = getNetGameType()
+  if netType ~= nil and netType ~= "" then
+    -- A network game that ends here (the host gone, this station dropped) takes the pod with it:
+    -- that player is told why on the multiplayer screen, not sent to the results.
+    if name == GetNamePlayer1() and mustLeaveNetGame() ~= 1 then
+      GlobalTracks.Explode(name)
+      StartClockTrackGlobal(RESPAWN_PAUSE, 2)
+    end
+    return
+  end
   DeadPods.last = DeadPods.last + 1
   DeadPods[DeadPods.last] = name
   GlobalTracks.Explode(name)
@@ -44,8 +55,9 @@ function GlobalTracks.Explode(name)
 end
 
 -- 1: the pod that died first of those waiting comes back, and the crash it died in puts it on
--- the track.
+-- the track. 2: the network station whose pod was destroyed quits its race, as the pause menu does.
 function GlobalTracks.Clock(self, param)
+  if param == 2 and mustLeaveNetGame() ~= 1 then SetGlobalVariable("QuitRace", 1) end
   if param ~= 1 then return end
   if DeadPods.first > DeadPods.last then return end
   local name = DeadPods[DeadPods.first]
