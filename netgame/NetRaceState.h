@@ -128,13 +128,14 @@ void NetStateFromWire(const float wire[kNetStateValues], float state[kNetStateVa
 // The session-wide clock in ms, never 0.
 uint64_t NetClusterTime();
 
-// The host's "go" of the race whose marks are open, on this station's game clock (GetGameTimeMs): the
-// host says when it went on the session's clock ("^"), and the time its word took to come is taken
-// off as it comes. A station whose race starts later (a slow load) races on the host's clock, so that
-// its race and lap times count from where the others' do.
+// The host's "go" of the race whose marks are open, on this station's program clock (GetTimeMs, which
+// the middleware's threads may read; nothing holds the game's clock in a network race, so that the two
+// keep in step): the host says when it went on the session's clock ("^"), and the time its word took to
+// come is taken off as it comes. A station whose race starts later (a slow load) races on the host's
+// clock, so that its race and lap times count from where the others' do.
 int32_t NetHostGoHere(uint64_t hostGoClusterMs);
 void NetHostWent(int32_t goHereMs);
 bool NetHostWentHeard();
-// The ms since the host went, on the game clock: 0 while this station has not heard it go, or when
-// it went after this station.
+// The ms since the host went: 0 while this station has not heard it go, or when it went after this
+// station.
 int32_t NetSinceHostWent();

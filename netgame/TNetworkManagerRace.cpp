@@ -221,7 +221,7 @@ std::atomic<int32_t> gHostWentHere{0};
 int32_t NetHostGoHere(uint64_t hostGoClusterMs) {
   const uint64_t now = NetClusterTime();
   const uint64_t way = now > hostGoClusterMs ? now - hostGoClusterMs : 0;
-  return TimeDiff(GetGameTimeMs(), static_cast<int32_t>(std::min<uint64_t>(way, INT32_MAX)));
+  return TimeDiff(GetTimeMs(), static_cast<int32_t>(std::min<uint64_t>(way, INT32_MAX)));
 }
 
 void NetHostWent(int32_t goHereMs) {
@@ -233,7 +233,7 @@ bool NetHostWentHeard() { return gHostWentKnown; }
 
 int32_t NetSinceHostWent() {
   if (!gHostWentKnown) return 0;
-  return std::max(0, TimeDiff(GetGameTimeMs(), gHostWentHere));
+  return std::max(0, TimeDiff(GetTimeMs(), gHostWentHere));
 }
 
 void NetDropRaceMarks() {
