@@ -26,6 +26,9 @@ TNetPlayerRecord* NetLateResultsRow(uint32_t, uint32_t) {
   return &row;
 }
 uint64_t NetClusterTime() { return 1; }
+// The host's "go" is the race's, which is not in the fuzzer.
+int32_t NetHostGoHere(uint64_t) { return 0; }
+void NetHostWent(int32_t) {}
 namespace NetObjects {
 void CreateAttributesObject() {}
 void CreateGameObject() {}
