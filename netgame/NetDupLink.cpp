@@ -65,6 +65,7 @@ class TNetDupLink : public TNetLink {
     // Stations of another game refuse each other and never see each other's scans.
     SetGameTitle("SV");
     facade = std::make_unique<NetDup>(&session);
+    running = facade.get();
     if (!facade->IsValid()) return;
     DebugPrintf("###SV NetDup object created.");
     DebugPrintf("Starting...");
@@ -73,11 +74,15 @@ class TNetDupLink : public TNetLink {
   ~TNetDupLink() override {
     // An invalid facade belongs to nobody's subsystems: deleting it touches nothing.
     if (!facade->IsValid()) DebugPrintf("NetDup object not valid");
-    // The session is left before its interface goes.
+    // The session is left before its interface goes. Until the facade's deletion has ended the
+    // middleware's threads, a message they are handling still calls back into this link (the session's
+    // clock, the store): they read the facade through `running`, which stays set till then, where the
+    // owning pointer is already empty.
     facade.reset();
+    running = nullptr;
   }
 
-  bool IsValid() override { return facade->IsValid(); }
+  bool IsValid() override { return running->IsValid(); }
   bool IsPrimary() override { return session.IsPrimary(); }
   uint32_t NbStations() override { return session.NbStations(); }
   uint32_t GetStationID() override {
@@ -101,7 +106,7 @@ class TNetDupLink : public TNetLink {
       DebugPrintf("TNetworkManager: the game record could not be published");
       return;
     }
-    Node* node = facade->GetNode();
+    Node* node = running->GetNode();
     if (node && node->GetCluster()) node->GetCluster()->UpdateProbeAnswer();
   }
 
@@ -155,19 +160,19 @@ class TNetDupLink : public TNetLink {
     return network ? network->GetBytesReceived() : 0;
   }
 
-  DuplicatedObjectStore* GetStore() override { return facade->IsValid() ? facade->GetStore() : nullptr; }
+  DuplicatedObjectStore* GetStore() override { return running->IsValid() ? running->GetStore() : nullptr; }
 
   // The cluster's own failure of a node: marked failed here and told to every other node, each of
   // which cleans it up as it does a node that stopped answering, its objects recovered.
   void DropStation(uint32_t station) override {
-    Node* node = facade->IsValid() ? facade->GetNode() : nullptr;
+    Node* node = running->IsValid() ? running->GetNode() : nullptr;
     if (node && node->GetCluster()) node->GetCluster()->GetDispatcher().GetFaultRecovery().OnNodeFailed(station);
   }
 
   // None until the primary has set the clock, or a joiner's first synchronisation has: read before,
   // the clock would give this station's own time for the session's.
   uint64_t ClusterTime() override {
-    Node* node = facade->IsValid() ? facade->GetNode() : nullptr;
+    Node* node = running->IsValid() ? running->GetNode() : nullptr;
     if (!node || !node->GetCluster()) return 0;
     ClusterClock& clock = node->GetCluster()->GetDispatcher().GetTimeSync().GetClock();
     return clock.IsSet() ? clock.GetTime().GetUInt64() : 0;
@@ -175,17 +180,18 @@ class TNetDupLink : public TNetLink {
 
  private:
   NodeNetwork* Network() const {
-    Node* node = facade->IsValid() ? facade->GetNode() : nullptr;
+    Node* node = running->IsValid() ? running->GetNode() : nullptr;
     return node ? node->GetNetwork() : nullptr;
   }
   uint32_t LocalAddressValue() const {
-    Node* node = facade->GetNode();
+    Node* node = running->GetNode();
     return node && node->GetNetwork() ? node->GetNetwork()->GetNetworkRef().GetAddress() : 0;
   }
 
   bool timeoutSet;
   TNetDupSession session;
   std::unique_ptr<NetDup> facade;
+  const ProductFacade* running = nullptr;
   std::mutex signatureLock;
 };
 
