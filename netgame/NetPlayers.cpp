@@ -332,11 +332,13 @@ bool NetLeaveStation(uint32_t station) {
   if (index >= 0 && gNumbersDealt) {
     gNetPlayers[index].out = 1;
     gNetStations[index] = 0;
-    gLostStations[index] = station;
     // While a client hears the deal, a station that it has not named yet still holds the last
     // numbering's entry: it is in none of this race's numbers, and the player the deal gives that
-    // number is not lost.
-    if (!gDealOpen || gNamedPlayers & 1u << (index + 1)) gLostPlayers |= static_cast<uint16_t>(1u << (index + 1));
+    // number is not lost, nor does it speak for that number (a leaver the deal gave it still does).
+    if (!gDealOpen || gNamedPlayers & 1u << (index + 1)) {
+      gLostStations[index] = station;
+      gLostPlayers |= static_cast<uint16_t>(1u << (index + 1));
+    }
   } else if (index >= 0) {
     FillStationGap(index);
   }

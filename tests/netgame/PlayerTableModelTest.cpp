@@ -2688,6 +2688,20 @@ TEST(PlayerTableModel, SequencesOfSeedsThatFoundFaultsKeepEveryStationsRaceWhole
        "M9:#9004\\x200\\x200\\x209004\\x200\\x200^4 V11:6^3 F13 M11:#11003\\x200\\x200\\x2011003\\x200\\x200^3 "
        "M11:>^4 M11:[^4 M11:#11004\\x200\\x200\\x2011004\\x200\\x200^4 A11:0 Y11^4 V11:6^4 A11:0 J16 A16:0 V1:1^4 "
        "V1:1^4 M1:+\\x01^4 M1:+\\x01^4 M1:[^4 M1:#1004\\x200\\x200\\x201004\\x200\\x200^4 A1:2 J17 A17:0 L14 F11 Q"},
+      // Station 6, dealt player 3, dies and leaves before station 2 hears the deal name it, and
+      // station 8, which held entry 3 of the room, leaves as the deal is heard: station 6's death still
+      // speaks for player 3.
+      {60134714, 2,
+       "J1 J4 J3 A4:0 A3:0 J5 A5:0 A5:1 M5:&\\x03 J6 A6:0 M4:&\\x03 L4 J7 A7:0 J9 A9:0 J8 A8:0 M8:&\\x03 A8:1 "
+       "M7:&\\x03 A7:1 M6:&\\x03 A6:1 R F3 J10 M9:&\\x03 A9:1 A10:0 F10 M1:=\\x01^1 M1::\\x01\\x01\\x03\\x02S1^1 "
+       "M1:*\\x02\\x01~m2~s~a~b~c~^1 M1:=\\x02~m2~s~a~b~c~^1 M1::\\x02\\x02\\x03\\x01S2^1 Y5^1 M5:>^1 M6:>^1 "
+       "M5:?^1 Y6^1 M6:[^1 V6:3^1 M6:#6001\\x200\\x200\\x206001\\x200\\x200^1 L6 M1:=\\x03~m6~s~a~b~c~^1 "
+       "M1::\\x03\\x06\\x03\\x03S6^1 M1:=\\x04~m9~s~a~b~c~^1 M1::\\x04\\x09\\x03\\x04S9^1 F6 L8 F8 "
+       "M1:=\\x05~m5~s~a~b~c~^1 M1::\\x05\\x05\\x03\\x05S5^1 M1:=\\x06~m7~s~a~b~c~^1 "
+       "M1::\\x06\\x07\\x03\\x06S7^1 M1:=\\x07~m8~s~a~b~c~^1 M1::\\x07\\x08\\x03\\x07S8^1 M1:!0^1 S G Y9^1 "
+       "M9:>^1 L7 Y1^1 M1:?^1 M9:[^1 D V9:4^1 A9:0 M9:#9001\\x200\\x200\\x209001\\x200\\x200^1 V1:1^1 F5 "
+       "M1:+\\x01^1 M1:\\xB2^1 M1:+\\x01^1 M1:+\\x01^1 V1:1^1 V1:1^1 M1:[^1 P W A1:2 "
+       "M1:#1001\\x200\\x200\\x201001\\x200\\x200^1 D"},
   };
   for (const auto& k : kept) EXPECT_EQ(StationRun(k.station, Parse(k.steps), k.seed).Go(), "") << "seed " << k.seed;
 }
