@@ -2,8 +2,8 @@
 // player's pod is destroyed and the pause menu opened over its wreck, the pause menu is opened
 // again and the window left for another and back while it is open, and the window is left once
 // without the pause menu. The race time on the result screen is the time from "go" to the finish
-// less the pauses, the wreck counted; the opponents wait on the grid until the player has run a
-// two laps, so that the player finishes first, and its place is checked against the crossings.
+// less the pauses, the wreck counted; the opponents wait on the grid until the player has run its
+// three laps, so that the player finishes first, and its place is checked against the crossings.
 #include <SDL.h>
 
 #include <string>
@@ -70,10 +70,10 @@ TEST_F(WholeRaceClocks, TheRaceTimeCountsTheWreckAndNoPauseHoweverThePauseIsLeft
                 Race(race, drawn);
                 const bool popup = gTInterfaceMenu->HasPopup();
                 if (race.go) {
-                  // The opponents wait on the grid until the player has run two laps.
+                  // The opponents wait on the grid until the player has run its three laps.
                   for (const char* name : {"Player2", "Player3", "Player4"})
                     if (TEntity* other = gTEntityManager->GetPod(name))
-                      other->phyObject->EnableSimulation(pod->laps >= 2 ? 1 : 0);
+                      other->phyObject->EnableSimulation(pod->laps >= 3 ? 1 : 0);
                 }
                 switch (step) {
                   case Step::kRacing:
