@@ -8,6 +8,10 @@
 // are UTF-8.
 void TellPlayer(const std::string& line);
 
+// One line on standard error alone, for what the player or whoever runs the game should know but
+// the screen already tells (a network game's end) or need not show.
+void SayOnStandardError(const std::string& line);
+
 // The lines told and not yet shown on screen, oldest first.
 const std::vector<std::string>& PendingNotices();
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 
+#include "core/PlayerNotices.h"
 #include "netgame/NetPlayers.h"
 
 TNetMembership gNetMembership;
@@ -39,6 +41,30 @@ void TNetMembership::End(TNetGameEnd end, uint8_t why) {
   if (now == TNetGameEnd::kConnectionLost && end == TNetGameEnd::kConnectionLost) return;
   cause = why;
   ended = end;
+  switch (end) {
+    case TNetGameEnd::kConnectionLost:
+      SayOnStandardError("the network game ended: connection lost, the host does not answer");
+      break;
+    case TNetGameEnd::kDropped:
+      SayOnStandardError(std::string("the network game ended: the host dropped this station: ") + NetDropWhy(why));
+      break;
+    case TNetGameEnd::kHostLeft:
+      SayOnStandardError("the network game ended: the host has left the game");
+      break;
+    case TNetGameEnd::kNone:
+      break;
+  }
+}
+
+const char* NetDropWhy(uint8_t cause) {
+  switch (cause) {
+    case kNetDropLoading:
+      return "its track was still not loaded 90 s after the race began";
+    case kNetDropSilent:
+      return "no answer from it for 15 s in the race";
+    default:
+      return "the network got no answer from it";
+  }
 }
 
 int32_t TNetMembership::EndCode() const {

@@ -19,6 +19,9 @@ enum class TNetGameEnd : uint8_t { kNone, kConnectionLost, kDropped, kHostLeft }
 // its track still not loaded, or silent in the race.
 enum : uint8_t { kNetDropFailed = 1, kNetDropLoading = 2, kNetDropSilent = 3 };
 
+// Why a station was dropped, for the log lines of the host that drops it and of the station dropped.
+const char* NetDropWhy(uint8_t cause);
+
 // The ends as the screens tell them: none; "THE HOST HAS LEFT THE GAME"; "CONNECTION LOST: THE HOST
 // DOES NOT ANSWER"; dropped by the host, "CONNECTION LOST: THE HOST GOT NO ANSWER FROM THIS STATION",
 // "CONNECTION LOST: THE TRACK TOOK OVER 90 S TO LOAD" or "CONNECTION LOST: NO ANSWER FOR 15 S".
@@ -43,7 +46,8 @@ class TNetMembership {
   bool Leave(uint32_t station);
   bool HasLeft(uint32_t station) const;
   // The game ends here so. The host's word (its leave, a drop) stands over this station's own finding
-  // of a connection lost, which it may follow; the first word of the host stays.
+  // of a connection lost, which it may follow; the first word of the host stays. Each end taken is
+  // said in one line on standard error.
   void End(TNetGameEnd end, uint8_t cause = 0);
   TNetGameEnd Ended() const { return ended; }
   // The end as the screens tell it (kNetEnd...).

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/DebugLog.h"
+#include "core/PlayerNotices.h"
 #include "netgame/NetMembership.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceHooks.h"
@@ -16,6 +18,7 @@
 #include "netgame/NetSilence.h"
 #include "netgame/NetWait.h"
 #include "netgame/TNetworkManager.h"
+#include "os/Path.h"
 
 TNetSessionHandler* gNetSessionHandler = nullptr;
 uint32_t gNetGameVersion = 0;
@@ -44,6 +47,18 @@ void RepublishCurrentGame(TNetLink* link) {
   uint8_t bytes[kNetGameRecordSize];
   WriteNetGameRecord(gNetCurrentGame, bytes);
   link->PublishGameRecord(bytes, kNetGameRecordSize);
+}
+
+// The host's line on a station it drops: which one, under its player's name when it has one, and why.
+void SayDropped(uint32_t station, uint8_t cause) {
+  std::string name;
+  {
+    std::lock_guard lock(gNetTablesLock);
+    if (const TNetPlayerNode* node = FindNetPlayerNode(station)) name = node->record.name;
+  }
+  std::string line = "dropped station " + std::to_string(station);
+  if (!name.empty()) line += " (" + os::Cp1252ToUtf8(name) + ")";
+  SayOnStandardError(line + " from the network game: " + NetDropWhy(cause));
 }
 
 }  // namespace
@@ -449,6 +464,7 @@ void TNetSessionHandler::failStation(uint32_t station, uint8_t cause) {
   if (TNetworkManager::isGameMaster() && !gNetMembership.HasLeft(station)) {
     const char message[3] = {'%', static_cast<char>(cause), 0};
     link->SendUserMessage(station, message, 3);
+    SayDropped(station, cause);
   }
   RemoveStation(station, TNetGameEnd::kConnectionLost);
 }

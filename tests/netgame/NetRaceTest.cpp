@@ -536,6 +536,47 @@ TEST_F(NetRace, TheHostsDepartureStaysSaidThroughEveryPhase) {
   EXPECT_EQ(gNetMembership.Ended(), TNetGameEnd::kNone);
 }
 
+// Whoever runs the stations reads on standard error which station the host dropped and why, and on a
+// client how its game ended: told it was dropped (and why), its host left, or its host lost, one line
+// each.
+TEST_F(NetRace, TheHostSaysWhichStationItDropsAndWhyAndAClientHowItsGameEnded) {
+  TearDown();
+  ASSERT_NO_FATAL_FAILURE(HostRacesThree(false));
+  {
+    std::lock_guard lock(gNetTablesLock);
+    CopyNetText(FindNetPlayerNode(3)->record.name, 31, "Zo\xe9");
+  }
+  testing::internal::CaptureStderr();
+  FramesUntil(gClockedLink->now + kNetLoadingMs, {2});
+  gNetSessionHandler->StationEvent(3, kStationFailed);  // the session's failure after the drop: no second line
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "skyvolta3: dropped station 3 (Zo\u00e9) from the network game: its track was still not loaded 90 s "
+            "after the race began\n");
+
+  const struct {
+    std::string heard;  // from the host; empty: the host fails
+    const char* line;
+  } kEnds[] = {
+      {std::string("%\x03", 2), "the host dropped this station: no answer from it for 15 s in the race"},
+      {std::string("%\x01", 2), "the host dropped this station: the network got no answer from it"},
+      {"$", "the host has left the game"},
+      {"", "connection lost, the host does not answer"},
+  };
+  for (const auto& end : kEnds) {
+    Restart(2, 3);
+    HearTheDealOfThree(false);
+    testing::internal::CaptureStderr();
+    if (end.heard.empty()) gNetSessionHandler->StationEvent(1, kStationFailed);
+    else Hear(1, end.heard);
+    Hear(1, "$");  // the host's first word stays, and is said once
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              end.heard.empty() ? "skyvolta3: the network game ended: connection lost, the host does not answer\n"
+                                  "skyvolta3: the network game ended: the host has left the game\n"
+                                : std::string("skyvolta3: the network game ended: ") + end.line + "\n")
+        << end.line;
+  }
+}
+
 TEST_F(NetRace, OnlyTheLongestWaitedStateOfEachPodAppliesOnce) {
   gHasLocalPod = false;
   Station3IsPlayer3();
