@@ -23,6 +23,7 @@
 #include "os/Events.h"
 #include "os/Window.h"
 #include "race/TTrack.h"
+#include "render/TRenderEngine.h"
 
 namespace {
 // The rate of the display the window is on, read again when the window moves or changes size.
@@ -49,7 +50,9 @@ void ProbeRenderScale(TRenderScaleProbe& probe) {
 }
 }  // namespace
 
-bool StandsStillWithoutFocus() { return !gAppActive && !TNetworkManager::isInitialized(); }
+bool StandsStillWithoutFocus() {
+  return !gAppActive && !TNetworkManager::isInitialized() && gGameState >= 2 && gTrack && gTrack->IsLoaded();
+}
 
 void WndProc(const os::Message& message) {
   if (gVideoPlaying) HandleVideoMessage(message);
@@ -86,6 +89,9 @@ int MessageLoop() {
   // posted; that message ended the next run of the game in the same process at once, without its
   // teardown, and the run after that found the graphics kit still open.
   bool ended = false;
+  // Whether the race standing still without the focus still owes the window its picture: the window
+  // shows the last frame's, until the window system loses it or the window changes.
+  bool stillPictureOwed = true;
   int32_t framesRun = 0;
   TFramePacer pacer;
   TRenderScaleProbe probe;
@@ -97,6 +103,8 @@ int MessageLoop() {
       if (ended) continue;
       pacer.PlayerActed(TFramePacer::Clock::now());
       WndProc(message);
+      if (message.kind == os::MessageKind::kExposed || message.kind == os::MessageKind::kResized)
+        stillPictureOwed = true;
       if (message.kind == os::MessageKind::kDestroyed) ended = true;
       if (gVideoPlaying && gVideoSkipRequested) {
         StopVideo();
@@ -104,9 +112,16 @@ int MessageLoop() {
       }
       continue;
     }
-    if (ended || StandsStillWithoutFocus()) {
-      // Without the focus the game stands still until something happens; an ended game waits for
-      // its quit message.
+    if (ended) {
+      // An ended game waits for its quit message.
+      os::WaitMessage();
+      continue;
+    }
+    if (StandsStillWithoutFocus()) {
+      // The race stands still until something happens; its picture is drawn again whenever the
+      // window system asks, or a window uncovered would show what lay over it.
+      if (stillPictureOwed && gTRenderEngine) gTRenderEngine->RenderRace();
+      stillPictureOwed = false;
       os::WaitMessage();
       continue;
     }
@@ -127,6 +142,7 @@ int MessageLoop() {
       pacer.FrameBegun(TFramePacer::Clock::now());
       TellConfigIniFailures();
       GameFrame();
+      stillPictureOwed = true;
       ProbeRenderScale(probe);
       // A key, button, stick or trigger held on sends no events, and is no less the player's act:
       // a held d-pad scrolls the menus at their pace.

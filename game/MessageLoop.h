@@ -9,7 +9,9 @@ struct Message;
 int MessageLoop();
 
 // Whether the loop, with no message waiting, waits for one rather than run a frame: without the
-// focus the game stands still, but for a network game, which the other stations play on.
+// focus a race stands still, its picture drawn again only when the window asks for it, but for a
+// network race, which the other stations play on. The menus and a race's loading go on without the
+// focus, their clocks held: a copy started behind another window shows its intro and its menus.
 bool StandsStillWithoutFocus();
 
 // What the window does with one message: a closed window ends the game, focus changes pause

@@ -3,6 +3,7 @@
 #include "render/AtomicRenderModes.h"
 #include "render/RenderPasses.h"
 #include "game/GameFrame.h"
+#include "game/MessageLoop.h"
 #include "game/RenderWorldWithout.h"
 #include "render/SortedPass.h"
 #include "render/TRenderEngine.h"
@@ -52,8 +53,9 @@ bool MenuHoldsEntities() {
 int TRenderEngine::RenderRace() {
   FitTargets();
   // A race that stands still under a popup shows the same picture under it: drawn once with its
-  // dimming and kept, so that the popup left alone costs its own drawing only.
-  const bool still = RaceHeldByPopup();
+  // dimming and kept, so that the popup left alone costs its own drawing only. One standing still
+  // without the focus is drawn again only as the window asks: the same picture each time.
+  const bool still = RaceHeldByPopup() || StandsStillWithoutFocus();
   const bool popup = interfaceWorld && gTInterfaceMenu && gTInterfaceMenu->HasPopup();
   gfx::Camera* interface = KitCamera(interfaceCamera);
   if (!still) DropKeptPicture();

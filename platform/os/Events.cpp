@@ -39,6 +39,7 @@ Message Translate(const SDL_Event& event) {
       case SDL_WINDOWEVENT_FOCUS_GAINED: return {MessageKind::kFocusGained, 0};
       case SDL_WINDOWEVENT_FOCUS_LOST: return {MessageKind::kFocusLost, 0};
       case SDL_WINDOWEVENT_SIZE_CHANGED: return {MessageKind::kResized, 0};
+      case SDL_WINDOWEVENT_EXPOSED: return {MessageKind::kExposed, 0};
       default: return {MessageKind::kOther, 0};
     }
   }

@@ -7,8 +7,19 @@ namespace os {
 // What the game's message loop sees of the window's events. Everything the loop does not act
 // on (keys, mouse, joysticks) arrives as kOther and has already gone to the event observer.
 // kToggleFullScreen is the player's F11 or Alt+Enter, which no key observer sees; kResized tells
-// that the window's size changed (by the player, a maximise or full screen).
-enum class MessageKind { kQuit, kDestroyed, kFocusGained, kFocusLost, kWakeUp, kToggleFullScreen, kResized, kOther };
+// that the window's size changed (by the player, a maximise or full screen); kExposed that the
+// window system lost what the window showed (uncovered, shown again) and asks for it again.
+enum class MessageKind {
+  kQuit,
+  kDestroyed,
+  kFocusGained,
+  kFocusLost,
+  kWakeUp,
+  kToggleFullScreen,
+  kResized,
+  kExposed,
+  kOther
+};
 
 struct Message {
   MessageKind kind;
