@@ -164,7 +164,7 @@ void TRenderEngine::DrawRaceAndDisplay() {
         SetRenderState(gfx::kRenderStateFogType, gfx::kFogLinear);
         SetRenderState(gfx::kRenderStateFogColor, 0xFF000000u | uint32_t{fogColour[0]} << 16 |
                                                       uint32_t{fogColour[1]} << 8 | fogColour[2]);
-        trackWorld->Render();
+        RenderSolidPodsFirst(*trackWorld);
         SetFog(0);
       }
       gfx::CameraEndUpdate(race);

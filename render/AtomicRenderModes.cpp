@@ -16,6 +16,8 @@
 #include "gfx/Frame.h"
 #include "gfx/Geometry.h"
 #include "gfx/Light.h"
+#include "gfx/Material.h"
+#include "gfx/World.h"
 
 uint32_t gRenderCounters[2] = {0, 0};
 gfx::Matrix gSFXFacingMatrix;
@@ -51,16 +53,52 @@ bool HasTransparentMaterial(const gfx::Atomic* atomic) {
   return false;
 }
 
+bool IsOpaque(const gfx::Geometry& geometry) {
+  for (const gfx::Material* material : geometry.Materials())
+    if (MaterialIsTransparent(material)) return false;
+  for (const gfx::Rgba& colour : geometry.prelit)
+    if (colour.alpha != 255) return false;
+  return true;
+}
+
 // An opaque part that closes a solid hides its own back faces from anywhere outside it: left out,
 // the picture stays the same and the rasteriser passes each of its pixels once less.
 bool HidesItsBackFaces(const gfx::Atomic* atomic) {
   const gfx::Geometry* geometry = atomic->GetGeometry();
-  if (!geometry || !geometry->IsClosed()) return false;
+  return geometry && geometry->IsClosed() && IsOpaque(*geometry);
+}
+
+// An opaque part without textures (whose texels might still let what is behind show) comes out
+// the same whatever was drawn before it.
+bool ShowsNothingBehind(const gfx::Atomic* atomic) {
+  const gfx::Geometry* geometry = atomic->GetGeometry();
+  if (!geometry || !IsOpaque(*geometry)) return false;
   for (const gfx::Material* material : geometry->Materials())
-    if (MaterialIsTransparent(material)) return false;
-  for (const gfx::Rgba& colour : geometry->prelit)
-    if (colour.alpha != 255) return false;
+    if (material && material->GetTexture()) return false;
   return true;
+}
+
+// Which of the pods' parts the program's render callback draws: all, only those that show nothing
+// behind them (and nothing else), or all but those.
+enum class PodsPass { kAll, kSolid, kAllButTheSolid };
+PodsPass gPodsPass = PodsPass::kAll;
+
+void DrawPod(gfx::Atomic* atomic, const RpAtomicExtInfos& record) {
+  auto* light = static_cast<gfx::Light*>(record.owner);
+  if (light) light->flags = gfx::kLightLightAtomics;
+  const bool cull = HidesItsBackFaces(atomic);
+  if (cull) ::SetRenderState(gfx::kRenderStateCullMode, gfx::kCullBack);
+  record.savedRenderCallback(atomic);
+  if (cull) ::SetRenderState(gfx::kRenderStateCullMode, gfx::kCullNone);
+  if (light) light->flags = 4;
+}
+
+gfx::Atomic* DrawSolidPod(gfx::Atomic* atomic) {
+  const RpAtomicExtInfos* record = RpAtomicExtInfosGetData(atomic);
+  if (record && record->savedRenderCallback && record->renderMode == kRenderModePod &&
+      (record->flags & kExtInfosSorted) && ShowsNothingBehind(atomic))
+    DrawPod(atomic, *record);
+  return atomic;
 }
 
 }  // namespace
@@ -134,6 +172,7 @@ void AtomicFaceCamera(gfx::Atomic* atomic) {
 }
 
 gfx::Atomic* AtomicRenderCallBack(gfx::Atomic* atomic) {
+  if (gPodsPass == PodsPass::kSolid) return DrawSolidPod(atomic);
   ++gRenderCounters[0];
   ++gRenderCounters[1];
   RpAtomicExtInfos* record = RpAtomicExtInfosGetData(atomic);
@@ -152,15 +191,8 @@ gfx::Atomic* AtomicRenderCallBack(gfx::Atomic* atomic) {
       record->savedRenderCallback(atomic);
       break;
     case kRenderModePod:
-      if (record->flags & kExtInfosSorted) {
-        auto* light = static_cast<gfx::Light*>(record->owner);
-        if (light) light->flags = gfx::kLightLightAtomics;
-        const bool cull = HidesItsBackFaces(atomic);
-        if (cull) ::SetRenderState(gfx::kRenderStateCullMode, gfx::kCullBack);
-        record->savedRenderCallback(atomic);
-        if (cull) ::SetRenderState(gfx::kRenderStateCullMode, gfx::kCullNone);
-        if (light) light->flags = 4;
-      }
+      if ((record->flags & kExtInfosSorted) && (gPodsPass == PodsPass::kAll || !ShowsNothingBehind(atomic)))
+        DrawPod(atomic, *record);
       break;
     case kRenderModeEffect:
       if ((record->flags & kExtInfosSorted) && OwnerEffectReady(record->owner)) Insert(atomic, CameraDistance(atomic));
@@ -177,4 +209,13 @@ gfx::Atomic* AtomicRenderCallBack(gfx::Atomic* atomic) {
       break;
   }
   return atomic;
+}
+
+void RenderSolidPodsFirst(gfx::World& world) {
+  gPodsPass = PodsPass::kSolid;
+  for (gfx::Atomic* atomic : world.Atomics())
+    if ((atomic->flags & gfx::kAtomicRender) && atomic->GetRenderCallback() == AtomicRenderCallBack) atomic->Render();
+  gPodsPass = PodsPass::kAllButTheSolid;
+  world.Render();
+  gPodsPass = PodsPass::kAll;
 }

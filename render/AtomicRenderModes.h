@@ -6,6 +6,7 @@
 namespace gfx {
 class Atomic;
 class Clump;
+class World;
 }  // namespace gfx
 
 // Render modes of the program's atomic render callback.
@@ -34,6 +35,11 @@ void ClumpSetRenderMode(gfx::Clump* clump, int32_t mode);
 
 // Counted on every call of the program's render callback; the race render reports them.
 extern uint32_t gRenderCounters[2];
+
+// Renders the world with the pods' opaque, untextured parts first, before its static geometry:
+// they come out the same whatever lies behind them, and what they hide then fails the depth test
+// instead of being shaded and drawn over.
+void RenderSolidPodsFirst(gfx::World& world);
 
 // The camera-facing matrix of the effects, whose up axis billboards take.
 extern gfx::Matrix gSFXFacingMatrix;

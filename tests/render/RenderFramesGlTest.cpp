@@ -9,6 +9,8 @@
 #include "SquareAtomic.h"
 #include "render/AtomicRenderModes.h"
 #include "core/GameState.h"
+#include "game/SamplesPassed.h"
+#include "gfx/CameraRender.h"
 #include "render/RpAtomicExtInfos.h"
 #include "render/TRenderEngine.h"
 #include "render/TSortedAtomics.h"
@@ -204,6 +206,52 @@ TEST_F(FramesGl, MultiplyingEntryDarkensWhatIsBehindIt) {
   AddSquare(engine->objectsWorld, 20, 8, {255, 255, 0, 255}, kRenderModeOpaque);
   engine->RenderRace();
   EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(128, 255, 0, 255));
+}
+
+// The pods' solid parts are drawn before the track world's geometry and its other atomics: the
+// track behind them then passes no sample, and the picture is the one the world draws in its own
+// order. A see-through part of a pod still goes after the track and is laid over it.
+TEST_F(FramesGl, APodsSolidPartsGoFirstSoThatTheTrackBehindThemPassesNoSampleAndThePictureIsTheSame) {
+  engine->trackWorld = CreateWorld();
+  MakeRaceCameras();
+  AddSquare(engine->trackWorld, 20, 8, {200, 200, 200, 255}, kRenderModeOpaque);
+  AddSquare(engine->trackWorld, 10, 1, {255, 0, 0, 255}, kRenderModePod);
+  gfx::Atomic* glass = AddSquare(engine->trackWorld, 9, 0.5f, {0, 0, 255, 128}, kRenderModePod);
+  glass->GetFrame()->Translate({3, 0, 9}, gfx::CombineOp::Replace);
+  gfx::Camera* camera = engine->raceCamera->camera;
+  struct Drawn {
+    std::vector<uint8_t> picture;
+    long samples = 0;
+  } drawn[2];
+  for (const bool solidFirst : {false, true}) {
+    ASSERT_TRUE(gfx::CameraClear(camera, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ));
+    ASSERT_TRUE(gfx::CameraBeginUpdate(camera));
+    ::SetRenderState(gfx::kRenderStateVertexAlphaEnable, 0);
+    SetAlphaBlending();
+    SetDepthStates(1, 1);
+    gametest::SamplesPassed samples;
+    samples.Begin();
+    if (solidFirst) {
+      RenderSolidPodsFirst(*engine->trackWorld);
+    } else {
+      engine->trackWorld->Render();
+    }
+    drawn[solidFirst].samples = samples.End();
+    gfx::CameraEndUpdate(camera);
+    drawn[solidFirst].picture = gfx::EngineDevice()->ReadRaster(*picture);
+  }
+  EXPECT_THAT(Pixel(kWidth / 2, kHeight / 2), NearRgba(255, 0, 0, 255));
+  long podPixels = 0;
+  for (size_t i = 0; i + 3 < drawn[1].picture.size(); i += 4) podPixels += drawn[1].picture[i] == 255;
+  ASSERT_GT(podPixels, 10000);
+  ASSERT_EQ(drawn[0].picture.size(), drawn[1].picture.size());
+  EXPECT_TRUE(drawn[0].picture == drawn[1].picture) << "the pictures differ";
+  // The see-through part half over the track, not over the cleared black.
+  const std::vector<uint8_t>& p = drawn[1].picture;
+  int glassPixels = 0;
+  for (size_t i = 0; i + 3 < p.size(); i += 4) glassPixels += p[i] == p[i + 1] && p[i] > 90 && p[i] < 110 && p[i + 2] > 220;
+  EXPECT_GT(glassPixels, 1000);
+  EXPECT_EQ(drawn[1].samples, drawn[0].samples - podPixels) << drawn[1].samples << " against " << drawn[0].samples;
 }
 
 // A white square bump-mapped with stripes one texel wide, lit from far along +x: each texel is
