@@ -41,7 +41,7 @@ int TPhyRayController::CastRay() {
       hit.distance = std::max(result.fraction * length, 0.01f);
       record = static_cast<const TPhyPartRecord*>(hit.body->ClientData());
     }
-  } else if (body->Env().CastRay(worldStart, direction, length, exclude_, &hit)) {
+  } else if (body->Env().CastRay(worldStart, direction, length, exclude_, &hit, &near_)) {
     record = static_cast<const TPhyPartRecord*>(hit.body->ClientData());
   }
   if (!record) {

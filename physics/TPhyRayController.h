@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "phys/Controller.h"
+#include "phys/Environment.h"
 #include "physics/TPhyParams.h"
 
 class TPhyObject;
@@ -59,4 +60,5 @@ class TPhyRayController : public phys::Controller {
  private:
   phys::PointImpulse solver_;
   std::vector<const phys::Body*> exclude_;  // the bodies the ray never meets: its own
+  phys::RayCache near_;  // the track's triangles near the ray, for the next cast
 };

@@ -6,6 +6,7 @@
 #include "phys/CompactSurface.h"
 #include "phys/Controller.h"
 #include "phys/EnvironmentImpl.h"
+#include "phys/RayCache.h"
 
 namespace phys {
 namespace {
@@ -378,11 +379,12 @@ void Environment::DestroyBody(Body* body) {
 }
 
 bool Environment::CastRay(Vec3 start, Vec3 unitDirection, float length, std::span<const Body* const> exclude,
-                          RayHit* hit) const {
+                          RayHit* hit, RayCache* cache) const {
   const btVector3 from = ToBt(start);
   const btVector3 to = ToBt(start + unitDirection * length);
   ClosestSolidHit result(from, to, exclude);
-  impl_->world->rayTest(from, to, result);
+  if (cache) CastCachedRay(*impl_->world, from, to, result, *cache);
+  else impl_->world->rayTest(from, to, result);
   if (!result.hasHit()) return false;
   if (hit) {
     hit->body = BodyOf(result.m_collisionObject);

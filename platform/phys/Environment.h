@@ -41,6 +41,20 @@ struct RayHit {
   Vec3 normal;
 };
 
+// What a ray keeps, from cast to cast, of the triangle meshes it crosses: for each, the leaves of
+// the mesh's tree whose boxes meet a box around the ray. A ray that moves little stays inside that
+// box, and is then tested against those leaves alone, without walking the tree from its root.
+struct RayCache {
+  struct Mesh {
+    uint32_t body = 0;             // the mesh body's number
+    const void* tree = nullptr;    // and its tree, only compared
+    uint16_t low[3] = {0xffff, 0xffff, 0xffff};  // the box, in the tree's own steps (none yet)
+    uint16_t high[3] = {};
+    std::vector<int32_t> leaves;   // in the tree's order
+  };
+  std::vector<Mesh> meshes;
+};
+
 // The simulated world. It runs fixed steps of kStepSeconds; simulating up to a time runs the
 // steps that reach or pass it and shows every body at that time, between its last two steps.
 // Repeated runs of the same calls give bit-identical results.
@@ -88,9 +102,10 @@ class Environment {
   std::unique_ptr<Joint> CreateFixedJoint(Body& a, Body& b);
 
   // Closest hit of a ray over every solid body with collision detection on, leaving out the
-  // bodies in exclude. False when nothing is hit.
+  // bodies in exclude. False when nothing is hit. With a cache kept by the caller for one ray,
+  // the same hit, bit for bit, cheaper while the ray moves little from cast to cast.
   bool CastRay(Vec3 start, Vec3 unitDirection, float length, std::span<const Body* const> exclude,
-               RayHit* hit) const;
+               RayHit* hit, RayCache* cache = nullptr) const;
 
   // The points at which the body touches solid bodies after the last step, each with the body
   // as a and the other as b, the normal pointing from the other toward the body.
