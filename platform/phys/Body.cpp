@@ -21,6 +21,12 @@ void Body::Impl::ApplyMass() {
 }
 
 void Body::Impl::ApplyActivation() {
+  // Frozen with its collisions off, a body can be met by nothing: no pair, no ray. A moving body
+  // keeps its leaf whatever its collisions (a launched missile, a gate switching), so that pairs
+  // are found in the order they were; a frozen one that collides stays solid to pods and rays.
+  const bool leaf = simulated || collisionEnabled;
+  if (leaf && !rigid->getBroadphaseHandle()) boxKnown = false;
+  env->world->SetLeaf(*rigid, leaf);
   if (IsStatic()) return;
   if (simulated) {
     rigid->forceActivationState(DISABLE_DEACTIVATION);

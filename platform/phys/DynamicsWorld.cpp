@@ -39,11 +39,32 @@ bool DynamicsWorld::KeepBox(btCollisionObject& object) {
   return true;
 }
 
+void DynamicsWorld::SetLeaf(btCollisionObject& object, bool leaf) {
+  btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+  if (leaf == (proxy != nullptr)) return;
+  if (leaf) {
+    // As Bullet's world adds a rigid body.
+    const bool dynamic = !object.isStaticOrKinematicObject();
+    const int group = dynamic ? int(btBroadphaseProxy::DefaultFilter) : int(btBroadphaseProxy::StaticFilter);
+    const int mask = dynamic ? int(btBroadphaseProxy::AllFilter)
+                             : int(btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    btVector3 low, high;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+    object.setBroadphaseHandle(broadphase_.createProxy(low, high, object.getCollisionShape()->getShapeType(), &object,
+                                                       group, mask, m_dispatcher1));
+    return;
+  }
+  broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(proxy, m_dispatcher1);
+  broadphase_.destroyProxy(proxy, m_dispatcher1);
+  object.setBroadphaseHandle(nullptr);
+}
+
 void DynamicsWorld::updateAabbs() {
   // A box follows from the shape and from the pose before and after the step, which only a step,
   // the solver or the game change: the same poses give the same box.
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject& object = *m_collisionObjects[i];
+    if (!object.getBroadphaseHandle()) continue;
     Body* body = BodyOf(&object);
     if (!body) {
       updateSingleAabb(&object);

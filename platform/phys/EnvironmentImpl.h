@@ -55,6 +55,7 @@ struct Body::Impl {
 
   bool IsStatic() const { return unmovable || isMesh; }
   void ApplyMass();
+  // Simulated or frozen, and in the broadphase or out of it.
   void ApplyActivation();
   // Takes the body out of the world and puts it back, so that the pair filter is asked again.
   void Readd();
