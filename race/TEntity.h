@@ -124,6 +124,9 @@ class TEntity {
   // 1 when the entity's kind fits the group word ("ALL_ENTITIES", "ALL_PODS", "ALL_BONUS",
   // "ALL_TRIGGERS", "ALL_OBJETS"; null: any) and its name contains namePart (null: any name).
   int32_t MatchGroup(const char* group, const char* namePart) const;
+  // The group word read once, for a caller that matches many entities against it.
+  static int32_t GroupKind(const char* group);
+  int32_t MatchGroupKind(int32_t groupKind, const char* namePart) const;
   // The clump's box on the camera's raster as four fractions {left, bottom (upwards), width,
   // height} into box; null when it cannot be computed or lies partly left of the raster.
   float* ComputeScreenBox(gfx::Camera* camera, float* box);

@@ -70,16 +70,26 @@ void TEntity::UpdateAnim() {
   }
 }
 
-int32_t TEntity::MatchGroup(const char* group, const char* namePart) const {
-  if (group) {
-    int wanted;
-    if (std::strcmp(group, "ALL_ENTITIES") == 0) wanted = -1;
-    else if (std::strcmp(group, "ALL_PODS") == 0) wanted = kEntityPod;
-    else if (std::strcmp(group, "ALL_BONUS") == 0) wanted = kEntityBonus;
-    else if (std::strcmp(group, "ALL_TRIGGERS") == 0) wanted = kEntityTrigger;
-    else if (std::strcmp(group, "ALL_OBJETS") == 0) wanted = kEntityObject;
-    else return 0;
-    if (wanted >= 0 && kind != wanted) return 0;
-  }
+namespace {
+// What GroupKind gives for a word that names no group (nothing matches) and for none (any kind).
+constexpr int32_t kNoGroup = -2;
+constexpr int32_t kAnyKind = -1;
+}  // namespace
+
+int32_t TEntity::GroupKind(const char* group) {
+  if (!group || std::strcmp(group, "ALL_ENTITIES") == 0) return kAnyKind;
+  if (std::strcmp(group, "ALL_PODS") == 0) return kEntityPod;
+  if (std::strcmp(group, "ALL_BONUS") == 0) return kEntityBonus;
+  if (std::strcmp(group, "ALL_TRIGGERS") == 0) return kEntityTrigger;
+  if (std::strcmp(group, "ALL_OBJETS") == 0) return kEntityObject;
+  return kNoGroup;
+}
+
+int32_t TEntity::MatchGroupKind(int32_t groupKind, const char* namePart) const {
+  if (groupKind == kNoGroup || (groupKind != kAnyKind && kind != groupKind)) return 0;
   return !namePart || std::strstr(name.c_str(), namePart) ? 1 : 0;
+}
+
+int32_t TEntity::MatchGroup(const char* group, const char* namePart) const {
+  return MatchGroupKind(GroupKind(group), namePart);
 }

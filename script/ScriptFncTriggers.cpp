@@ -72,11 +72,11 @@ int8_t SelectInTrigger(const char* triggerName, const char* group, const char* f
     DebugPrintf("Error in SelectEntityEnterInTrigger: Can't get the trigger !\n");
     return 0;
   }
-  const char* word = group && *group ? group : nullptr;
+  const int32_t groupKind = TEntity::GroupKind(group && *group ? group : nullptr);
   const char* part = filter && *filter ? filter : nullptr;
   int8_t selected = 0;
   for (TEntity* entity : Snapshot(gTEntityManager->entities)) {
-    if (entity == trigger || !entity->MatchGroup(word, part)) continue;
+    if (entity == trigger || !entity->MatchGroupKind(groupKind, part)) continue;
     if (test(*trigger, entity) && AddSelectedEntity(entity)) selected = 1;
   }
   return selected;
