@@ -21,6 +21,7 @@ namespace {
 class DrawData : public GeometryDeviceData {
  public:
   uint32_t revision = 0;
+  uint32_t polygonRevision = 0;
   std::vector<Vertex> vertices;
   std::vector<std::vector<uint32_t>> indicesByMaterial;
 };
@@ -34,13 +35,12 @@ struct VertexArrays {
   size_t materialCount;
 };
 
-std::unique_ptr<DrawData> Build(const VertexArrays& a, uint32_t revision) {
-  auto data = std::make_unique<DrawData>();
-  data->revision = revision;
+// The vertices in the back end's form, into storage that may be reused.
+void FillVertices(const VertexArrays& a, std::vector<Vertex>& vertices) {
   const size_t count = a.positions.size();
-  data->vertices.resize(count);
+  vertices.assign(count, Vertex{});
   for (size_t i = 0; i < count; ++i) {
-    Vertex& v = data->vertices[i];
+    Vertex& v = vertices[i];
     v.x = a.positions[i].x;
     v.y = a.positions[i].y;
     v.z = a.positions[i].z;
@@ -55,6 +55,14 @@ std::unique_ptr<DrawData> Build(const VertexArrays& a, uint32_t revision) {
       v.v = a.texCoords[0][i].y;
     }
   }
+}
+
+std::unique_ptr<DrawData> Build(const VertexArrays& a, uint32_t revision, uint32_t polygonRevision = 0) {
+  auto data = std::make_unique<DrawData>();
+  data->revision = revision;
+  data->polygonRevision = polygonRevision;
+  FillVertices(a, data->vertices);
+  const size_t count = a.positions.size();
   data->indicesByMaterial.resize(a.materialCount);
   for (const Triangle& t : a.triangles) {
     if (t.material >= a.materialCount) continue;
@@ -64,9 +72,9 @@ std::unique_ptr<DrawData> Build(const VertexArrays& a, uint32_t revision) {
   return data;
 }
 
-std::vector<LightInfo> WorldLights(const World* world) {
-  std::vector<LightInfo> lights;
-  if (!world) return lights;
+void WorldLights(const World* world, std::vector<LightInfo>& lights) {
+  lights.clear();
+  if (!world) return;
   world->ForAllLights([&](Light* light) {
     if (!(light->flags & kLightLightAtomics)) return true;
     LightInfo info;
@@ -92,17 +100,20 @@ std::vector<LightInfo> WorldLights(const World* world) {
     lights.push_back(info);
     return true;
   });
-  return lights;
 }
 
-void DrawBatches(const DrawData& data, uint32_t flags, const std::vector<Material*>& materials, const World* world,
-              const Mat4& placement, bool matFX = false) {
-  if (data.vertices.empty()) return;
-  const std::vector<LightInfo> lights = (flags & kGeometryLight) ? WorldLights(world) : std::vector<LightInfo>{};
+void DrawBatches(const std::vector<Vertex>& vertices, const DrawData& data, uint32_t flags,
+                 const std::vector<Material*>& materials, const World* world, const Mat4& placement,
+                 bool matFX = false) {
+  if (vertices.empty()) return;
+  // Kept from draw to draw: the back end reads the lights during the draw only.
+  static std::vector<LightInfo> lights;
+  lights.clear();
+  if (flags & kGeometryLight) WorldLights(world, lights);
   DrawBatch batch;
   batch.world = placement;
-  batch.vertices = data.vertices.data();
-  batch.vertexCount = static_cast<int>(data.vertices.size());
+  batch.vertices = vertices.data();
+  batch.vertexCount = static_cast<int>(vertices.size());
   batch.prelit = (flags & kGeometryPrelit) != 0;
   batch.lit = !lights.empty();
   batch.lights = lights.data();
@@ -142,36 +153,56 @@ void DrawAtomic(Atomic* atomic) {
   if (!g || g->morphTargets.empty() || !CurrentCamera()) return;
   Mat4 placement;
   if (Frame* frame = atomic->GetFrame()) placement = ToMat4(frame->GetLTM());
+  // DrawData is the only kind of device data there is.
+  auto* data = static_cast<DrawData*>(g->device.get());
+  const MorphTarget& target = g->morphTargets.front();
+  if (!data || data->revision != g->Revision()) {
+    const VertexArrays arrays{target.vertices, target.normals, g->prelit,
+                              g->texCoords,    g->triangles,   g->Materials().size()};
+    // Moved vertices, colours or texture coordinates (an effect's, every picture) leave the
+    // triangle lists as they are.
+    if (data && data->polygonRevision == g->PolygonRevision() && data->vertices.size() == target.vertices.size() &&
+        data->indicesByMaterial.size() == arrays.materialCount) {
+      FillVertices(arrays, data->vertices);
+      data->revision = g->Revision();
+    } else {
+      g->device = Build(arrays, g->Revision(), g->PolygonRevision());
+      data = static_cast<DrawData*>(g->device.get());
+    }
+  }
   // A morphing atomic shows its own mix of the targets, and a skinned one its bones' pose, made
-  // afresh for every draw.
-  std::vector<V3d> positions, normals;
+  // afresh for every draw into storage kept from draw to draw; the triangles are the geometry's.
+  static std::vector<V3d> positions, normals;
+  static std::vector<Vertex> blended;
+  positions.clear();
+  normals.clear();
   if (MorphAtomicGetBlend(atomic, &positions, &normals) || SkinAtomicVertices(atomic, &positions, &normals)) {
-    const auto blended =
-        Build({positions, normals, g->prelit, g->texCoords, g->triangles, g->Materials().size()}, g->Revision());
-    DrawBatches(*blended, g->Flags(), g->Materials(), atomic->GetWorld(), placement, AtomicMatFXEnabled(atomic));
+    const VertexArrays arrays{positions, normals, g->prelit, g->texCoords, g->triangles, g->Materials().size()};
+    if (positions.size() != target.vertices.size()) {
+      const auto own = Build(arrays, g->Revision());
+      DrawBatches(own->vertices, *own, g->Flags(), g->Materials(), atomic->GetWorld(), placement,
+                  AtomicMatFXEnabled(atomic));
+      return;
+    }
+    FillVertices(arrays, blended);
+    DrawBatches(blended, *data, g->Flags(), g->Materials(), atomic->GetWorld(), placement, AtomicMatFXEnabled(atomic));
     return;
   }
-  auto* data = dynamic_cast<DrawData*>(g->device.get());
-  if (!data || data->revision != g->Revision()) {
-    const MorphTarget& target = g->morphTargets.front();
-    g->device = Build({target.vertices, target.normals, g->prelit, g->texCoords, g->triangles, g->Materials().size()},
-                      g->Revision());
-    data = static_cast<DrawData*>(g->device.get());
-  }
-  DrawBatches(*data, g->Flags(), g->Materials(), atomic->GetWorld(), placement, AtomicMatFXEnabled(atomic));
+  DrawBatches(data->vertices, *data, g->Flags(), g->Materials(), atomic->GetWorld(), placement,
+              AtomicMatFXEnabled(atomic));
 }
 
 void DrawSector(WorldSector* sector) {
   World* world = sector ? sector->GetWorld() : nullptr;
   if (!world || !CurrentCamera()) return;
-  auto* data = dynamic_cast<DrawData*>(sector->device.get());
+  auto* data = static_cast<DrawData*>(sector->device.get());
   if (!data) {
     sector->device = Build({sector->vertices, sector->normals, sector->prelit, sector->texCoords, sector->triangles,
                             world->Materials().size()},
                            0);
     data = static_cast<DrawData*>(sector->device.get());
   }
-  DrawBatches(*data, world->flags, world->Materials(), world, Mat4{});
+  DrawBatches(data->vertices, *data, world->flags, world->Materials(), world, Mat4{});
 }
 
 }  // namespace gfx

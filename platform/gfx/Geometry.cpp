@@ -57,6 +57,7 @@ Geometry* Geometry::Lock(uint32_t what) {
 Geometry* Geometry::Unlock() {
   if (locked_ & kLockVertices) ComputeBoundingSpheres();
   if (locked_) ++revision_;
+  if (locked_ & kLockPolygons) ++polygonRevision_;
   locked_ = 0;
   return this;
 }

@@ -75,6 +75,9 @@ class Geometry : public Extensible {
   // Recomputes the bounding spheres when vertices were locked and marks the data changed.
   Geometry* Unlock();
   uint32_t Revision() const { return revision_; }
+  // Moves only when the triangles were locked: what draws the geometry keeps its triangle lists
+  // while the vertices, colours or texture coordinates change.
+  uint32_t PolygonRevision() const { return polygonRevision_; }
 
   // Whether the first key shape's triangles close a solid wound counter-clockwise seen from
   // outside: each edge, by its end points' positions, run once each way by two triangles, and the
@@ -106,6 +109,7 @@ class Geometry : public Extensible {
   int32_t refCount_ = 1;
   uint32_t locked_ = 0;
   uint32_t revision_ = 0;
+  uint32_t polygonRevision_ = 0;
   mutable bool closedKnown_ = false, closed_ = false;
   mutable uint32_t closedRevision_ = 0;
   std::vector<Material*> materials_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "NullEngineFixture.h"
@@ -20,6 +22,7 @@
 #include "gfx/Material.h"
 #include "gfx/Raster.h"
 #include "gfx/World.h"
+#include "gfx/AtomicDraw.h"
 #include "gfx/null/NullDevice.h"
 
 namespace {
@@ -268,6 +271,53 @@ TEST_F(RenderModes, ClumpModesFollowTheMaterialsTransparency) {
     gfx::Clump::Destroy(clump);
   }
   ClumpSetRenderMode(nullptr, kRenderModeOpaque);
+}
+
+// A geometry drawn again after the game's effects edit it (vertices, colours, texture
+// coordinates, triangles) between its draws.
+using AtomicDraw = RenderModes;
+
+TEST_F(AtomicDraw, EachLockedEditOfAGeometryIsDrawnAtItsNextDraw) {
+  gfx::Atomic* square =
+      CreateSquareAtomic(2, 0.5f, gfx::kGeometryPrelit | gfx::kGeometryTextured, gfx::Material::Create());
+  atomics.push_back(square);
+  gfx::Geometry* geometry = square->GetGeometry();
+  const auto draw = [&] {
+    device->calls.clear();
+    gfx::DrawAtomic(square);
+    const gfx::DrawBatch& b = LastDraw().batch;
+    return std::pair{std::vector<gfx::Vertex>(b.vertices, b.vertices + b.vertexCount),
+                     std::vector<uint32_t>(b.indices, b.indices + b.indexCount)};
+  };
+  auto [vertices, indices] = draw();
+  ASSERT_EQ(vertices.size(), 4u);
+  EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+
+  geometry->Lock(gfx::kLockVertices);
+  geometry->morphTargets[0].vertices[1].x = 3;
+  geometry->Unlock();
+  std::tie(vertices, indices) = draw();
+  ASSERT_EQ(vertices.size(), 4u);
+  EXPECT_EQ(vertices[1].x, 3) << "moved vertices";
+  EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+
+  geometry->Lock(gfx::kLockPrelight | gfx::kLockTexCoords);
+  geometry->prelit[2] = {10, 20, 30, 40};
+  geometry->texCoords[0][3] = {0.25f, 0.75f};
+  geometry->Unlock();
+  std::tie(vertices, indices) = draw();
+  ASSERT_EQ(vertices.size(), 4u);
+  EXPECT_EQ(vertices[2].color, (gfx::Rgba{10, 20, 30, 40})) << "new colours";
+  EXPECT_EQ(vertices[3].u, 0.25f) << "new texture coordinates";
+  EXPECT_EQ(vertices[3].v, 0.75f);
+
+  geometry->Lock(gfx::kLockPolygons);
+  geometry->triangles[1] = {{3, 1, 0}, 0};
+  geometry->Unlock();
+  std::tie(vertices, indices) = draw();
+  EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 3, 1, 0})) << "new triangles";
+  ASSERT_EQ(vertices.size(), 4u);
+  EXPECT_EQ(vertices[1].x, 3) << "the vertices kept";
 }
 
 }  // namespace
