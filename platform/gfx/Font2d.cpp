@@ -103,18 +103,22 @@ void AddGlyph(const Font2d& font, int cell, float left, float bottom, float widt
                                {left + width, bottom, u1, v1},
                                {left + width, bottom + height, u1, v0},
                                {left, bottom + height, u0, v0}};
+  // Written in place: the display adds some seventy glyphs a picture.
   const auto base = static_cast<uint32_t>(vertices.size());
+  vertices.resize(base + 4);
+  Vertex* v = vertices.data() + base;
   for (int i = 0; i < 4; ++i) {
-    Vertex v;
-    v.x = corners[i][0];
-    v.y = corners[i][1];
-    v.z = -1.0f;  // in front of everything drawn before
-    v.u = corners[i][2];
-    v.v = corners[i][3];
-    v.color = brush.colors[i];
-    vertices.push_back(v);
+    v[i].x = corners[i][0];
+    v[i].y = corners[i][1];
+    v[i].z = -1.0f;  // in front of everything drawn before
+    v[i].u = corners[i][2];
+    v[i].v = corners[i][3];
+    v[i].color = brush.colors[i];
   }
-  for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
+  const size_t at = indices.size();
+  indices.resize(at + 6);
+  uint32_t* index = indices.data() + at;
+  for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) *index++ = base + k;
 }
 
 // A line of a string, at its bottom left.
