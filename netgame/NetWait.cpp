@@ -1,9 +1,11 @@
 #include "netgame/NetWait.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -14,6 +16,14 @@ std::condition_variable gWakeSignal;
 uint64_t gWakes = 0;
 // A run-out that no wait has taken yet.
 bool gRunOut = false;
+
+// What the waits of that thread show while they wait.
+std::atomic<void (*)()> gShow{nullptr};
+std::atomic<std::thread::id> gShowingThread{};
+
+void (*ShowingHere())() {
+  return gShowingThread.load() == std::this_thread::get_id() ? gShow.load() : nullptr;
+}
 
 uint64_t Wakes() {
   std::lock_guard lock(gWakeLock);
@@ -26,6 +36,11 @@ bool TakeRunOut() {
 }
 
 }  // namespace
+
+void NetWaitShowing(void (*show)()) {
+  gShowingThread = std::this_thread::get_id();
+  gShow = show;
+}
 
 void NetWaitWake() {
   {
@@ -52,6 +67,8 @@ bool NetWaitFor(const std::function<bool()>& done, int32_t ms, const std::functi
   // "More than resendMs" is the first whole millisecond past it.
   const milliseconds resendAfter(resendMs > 0 ? resendMs + 1 : 1);
   Clock::time_point sent = Clock::now();
+  void (*const show)() = ShowingHere();
+  Clock::time_point shown = sent;
   if (resend) resend();
   for (;;) {
     const uint64_t seen = Wakes();
@@ -66,7 +83,13 @@ bool NetWaitFor(const std::function<bool()>& done, int32_t ms, const std::functi
       sent = now;
       continue;
     }
-    const Clock::time_point until = resend ? std::min(end, sent + resendAfter) : end;
+    if (show && now - shown >= milliseconds(kNetWaitShowMs)) {
+      show();
+      shown = now;
+      continue;
+    }
+    Clock::time_point until = resend ? std::min(end, sent + resendAfter) : end;
+    if (show) until = std::min(until, shown + milliseconds(kNetWaitShowMs));
     std::unique_lock lock(gWakeLock);
     gWakeSignal.wait_until(lock, until, [seen] { return gWakes != seen; });
   }

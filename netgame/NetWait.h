@@ -10,6 +10,12 @@
 bool NetWaitFor(const std::function<bool()>& done, int32_t ms, const std::function<void()>& resend = nullptr,
                 int32_t resendMs = 0);
 
+// What the waits of the thread that calls this do every kNetWaitShowMs while they wait: the race's
+// start shows its loading screen again, so that a window uncovered during a wait of many seconds
+// shows it rather than whatever lay over it. Null: nothing, as before any is given.
+constexpr int32_t kNetWaitShowMs = 250;
+void NetWaitShowing(void (*show)());
+
 // Wakes every NetWaitFor to test its condition again; for the threads that change what a wait tests.
 void NetWaitWake();
 

@@ -19,6 +19,7 @@
 #include "frontend/TInterfaceMenu.h"
 #include "netgame/NetPlayers.h"
 #include "netgame/NetRaceState.h"
+#include "netgame/NetWait.h"
 #include "netgame/TNetworkManager.h"
 #include "physics/TPhyObject.h"
 #include "physics/TPhyWorld.h"
@@ -260,7 +261,10 @@ void ReleasePods() {
 
 // Every station has loaded its race: from now on their readiness is asked again at "go".
 void WaitForStations() {
+  // The stations may wait many seconds for one still loading: their loading screen stays shown.
+  NetWaitShowing(ShowLoadingScreenAgain);
   TNetworkManager::readyToPlay(1);
+  NetWaitShowing(nullptr);
   std::lock_guard lock(gNetTablesLock);
   for (int32_t i = 1; i <= kNetMaxPlayers; ++i)
     if (NetPlayerInGame(i)) gNetPlayers[i - 1].status = 1;

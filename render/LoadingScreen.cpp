@@ -14,13 +14,20 @@ namespace {
 
 constexpr const char* kFolder = "INTERFACES\\TEXTURES\\";
 
+float gLastProgress = 0;
+
 // The engine's own copy of the texture, read once; its image or null for a plain rectangle.
 const gfx::Raster* LoadingTexture(const char* name) {
   // Finding or reading leaves no dictionary current: the kit's current one is kept.
   gfx::TexDictionary* current = gfx::TexDictionary::GetCurrent();
-  gfx::Texture* texture = TexDictionaryFindOrLoad(kFolder, name, gTRenderEngine->texDictionary);
+  gfx::Texture* texture = TexDictionaryAcquire(kFolder, name, gTRenderEngine->texDictionary);
   gfx::TexDictionary::SetCurrent(current);
-  return texture ? texture->GetRaster() : nullptr;
+  if (!texture) return nullptr;
+  // The dictionary's reference keeps it: one kept here outlived the kit, whose next start in the
+  // same process (the benchmarks', the tests') could then attach no plugin.
+  const gfx::Raster* raster = texture->GetRaster();
+  gfx::Texture::Destroy(texture);
+  return raster;
 }
 
 // Fills the rectangle (y from the top of the picture) and strokes its outline with the brush.
@@ -33,8 +40,11 @@ void DrawRect(gfx::Path2d* path, const gfx::Brush2d* brush, float screenHeight, 
 
 }  // namespace
 
+void ShowLoadingScreenAgain() { DrawLoadingScreen(gLastProgress); }
+
 void DrawLoadingScreen(float progress) {
   if (!gTRenderEngine) return;
+  gLastProgress = progress;
   gTRenderEngine->FitTargets();
   gfx::Camera* camera = KitCamera(gTRenderEngine->interfaceCamera);
   gfx::CameraClear(camera, {0, 0, 0, 255}, gfx::kClearImage | gfx::kClearZ);

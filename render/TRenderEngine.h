@@ -143,6 +143,8 @@ class TRenderEngine {
 
 // The loading screen at progress 0 to 100 (a percentage), shown at once.
 void DrawLoadingScreen(float progress);
+// The loading screen again as it was last shown: a window that a wait uncovers shows it.
+void ShowLoadingScreenAgain();
 
 // What the engine needs from the layers above it, handed over by them. The game's camera follows
 // entities and lives with the effects, which install the camera calls and the effect check; the

@@ -18,6 +18,7 @@
 #include "core/NameHash.h"
 #include "core/Timer.h"
 #include "frontend/TInterfaceMenu.h"
+#include "gfx/null/NullDevice.h"
 #include "input/TInputPC.h"
 #include "netgame/NetDupLink.h"
 #include "netgame/NetPlayers.h"
@@ -64,6 +65,11 @@ class TPeerLink : public TNetLink {
     // The peer answers at once: started after the deal (its Player object's setPlayer, then its
     // ">"), ready to play whenever asked.
     if (text[0] == '!') NetSenderStarts(primary ? 2 : 1, kNetObjectChannel);
+    if (text[0] == '?') {
+      ++askedReady;
+      if (onAskedReady) onAskedReady(askedReady);
+      if (askedReady <= loadingFor) return true;
+    }
     if (text[0] == '!' || text[0] == '?') {
       const char answer[] = {text[0] == '!' ? '>' : '?', 0};
       gNetSessionHandler->ReceiveMessages(primary ? 2 : 1, sizeof answer, reinterpret_cast<const uint8_t*>(answer));
@@ -81,6 +87,11 @@ class TPeerLink : public TNetLink {
   // The other station, and any that join or that race with no answer to give.
   uint32_t stations = 2;
   std::vector<std::string> sent;
+  // How many times it is asked whether it is ready before it is (it loads its track meanwhile), and
+  // what the test does as it is asked.
+  int loadingFor = 0;
+  int askedReady = 0;
+  std::function<void(int asked)> onAskedReady;
 };
 
 // The host's session with two other stations, which answer every wait while they are there. One of
@@ -419,6 +430,32 @@ TEST_F(NetRaceStation, TheRaceStartsWithOnePodPerStationOnTheDealtGridPlaces) {
   EXPECT_TRUE(ready);
   EXPECT_EQ(gNetPlayers[1].status, 1);
   EXPECT_EQ(gNetRacing, 1);
+}
+
+// The other station still loading keeps the host waiting at the race's start, a second here and up
+// to a minute on a LAN: the loading screen is shown again all along, so that a window uncovered
+// meanwhile shows it, not what lay over it.
+TEST_F(NetRaceStation, TheLoadingScreenIsShownAgainWhileTheHostWaitsForAStationStillLoading) {
+  int shownWhileWaiting = -1;
+  beforeStart = [&shownWhileWaiting] {
+    gPeer->loadingFor = 1;  // ready when asked again, a second on
+    gPeer->onAskedReady = [&shownWhileWaiting](int asked) {
+      gfx::null::NullDevice* device = gfx::null::CurrentNullDevice();
+      if (asked == 1) {
+        device->keepWholeRecord = true;
+        device->calls.clear();
+      } else if (asked == 2) {
+        const std::vector<gfx::null::Call::Kind> kinds = device->Kinds();
+        shownWhileWaiting = static_cast<int>(std::count(kinds.begin(), kinds.end(), gfx::null::Call::Kind::kShowRaster));
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), gfx::null::Call::Kind::kClear), kinds.end());
+        device->keepWholeRecord = false;
+      }
+    };
+  };
+  StartNetworkRace();
+  if (HasFatalFailure()) return;
+  EXPECT_GE(shownWhileWaiting, 3) << "pictures shown in the second the host waited";
+  EXPECT_NE(Pod("POD_NET2"), nullptr) << "the station that loaded late races";
 }
 
 // A station lost once the host has dealt leaves its player's number empty until the next race

@@ -47,6 +47,41 @@ TEST_F(WholeGame, TheDemoGameRunsIntoItsRaceOnTheDemoTrack) {
   EXPECT_TRUE(Near(road, {62, 62, 70}) || Near(road, {78, 78, 86})) << road[0] << " " << road[1] << " " << road[2];
 }
 
+// The loading screen is the demo's own picture, the intro's ring on its dark blue with the bar in
+// the title's yellow, and no white page: a network race's start shows it for as long as its stations
+// wait for each other.
+TEST_F(WholeGame, TheLoadingScreenIsTheDemosRingWithItsBar) {
+  CopyDemoRace();
+  testsupport::FakeClock clock;
+  std::vector<uint8_t> loading;
+  gShown.captureEach = true;
+  gShown.onShown = [&] {
+    clock.Advance(20);
+    // The last picture of the race's start before its track is loaded: the bar at 20 %.
+    if (gGameState >= 2 && !(gTrack && gTrack->IsLoaded())) loading = gShown.picture;
+  };
+  EXPECT_EQ(Run(0, 20), 0);
+  ASSERT_EQ(gShown.width, 640);
+  ASSERT_EQ(gShown.height, 480);
+  ASSERT_EQ(loading.size(), size_t{640 * 480 * 4});
+  gShown.picture = loading;
+  const struct {
+    int x, y;
+    std::vector<int> rgb;
+    const char* what;
+  } kSeen[] = {
+      {320, 240, {10, 10, 40}, "the ground in the ring"},
+      {320 + 160, 240, {210, 60, 30}, "the ring"},
+      {20, 240, {10, 10, 40}, "the ground beside the ring"},
+      {100, 40, {255, 220, 40}, "the bar"},
+      {320, 40, {10, 10, 40}, "the bar's place still to fill"},
+  };
+  for (const auto& seen : kSeen) {
+    const std::vector<int> p = Pixel(seen.x, seen.y);
+    EXPECT_TRUE(Near(p, seen.rgb)) << seen.what << ": " << p[0] << " " << p[1] << " " << p[2];
+  }
+}
+
 TEST_F(WholeGame, TheUpKeyDrivesThePlayersPodUpTheStraight) {
   CopyDemoRace();
   // The key goes down during the countdown and stays down; the race runs until the pod is well up

@@ -12,6 +12,7 @@
 #include "demodata/DemoEvents.h"
 #include "demodata/DemoFiles.h"
 #include "demodata/DemoInterfaceGame.h"
+#include "demodata/DemoLoadingScreen.h"
 #include "demodata/DemoMissile.h"
 #include "demodata/DemoPath.h"
 #include "demodata/DemoPlacement.h"
@@ -201,6 +202,7 @@ bool WriteDemoData(const std::string& folder) {
                                                    {"FlagDImmobilite", "1"},
                                                    {"GraviteY", "-9.81"}});
   return WriteDemoPod(folder) && WriteDemoSounds(folder) && WriteDemoInterfaceGame(folder) &&
+         WriteDemoLoadingScreen(folder) &&
          WriteDemoEffects(folder) && WriteDemoPopup(folder) && WriteDemoMissile(folder) && WriteDemoEvents(folder) &&
          WriteDemoVideos(folder) &&
          WriteFile(track / "Demo.INI", params) &&

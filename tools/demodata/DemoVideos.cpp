@@ -11,12 +11,12 @@
 namespace demodata {
 namespace {
 
-constexpr int kIntroWidth = 320, kIntroHeight = 240, kIntroRate = 25, kIntroSeconds = 3;
+constexpr int kIntroSeconds = 3;
 constexpr int kSoundRate = 22050;
 
-// A ring in the pod's red that grows and brightens over the first two seconds, on a dark blue
-// ground, and holds for the last.
-void PaintLogo(int index, uint8_t* rgba, int stride) {
+}  // namespace
+
+void PaintIntroLogo(int index, uint8_t* rgba, int stride) {
   const double t = std::min(1.0, index / (2.0 * kIntroRate));
   const double outer = 20 + 80 * t, inner = outer * 0.6;
   for (int y = 0; y < kIntroHeight; ++y)
@@ -30,6 +30,8 @@ void PaintLogo(int index, uint8_t* rgba, int stride) {
       p[3] = 255;
     }
 }
+
+namespace {
 
 // A major chord that swells in and fades out.
 void PaintChord(int64_t first, int16_t* samples, int frames) {
@@ -58,7 +60,7 @@ bool WriteDemoVideos(const std::string& folder) {
   intro.bitRate = 1000000;
   intro.soundRate = kSoundRate;
   intro.soundFrames = int64_t(kIntroSeconds) * kSoundRate;
-  if (!video::WriteClip((videos / "logo0.wmv").string(), intro, PaintLogo, PaintChord, nullptr)) return false;
+  if (!video::WriteClip((videos / "logo0.wmv").string(), intro, PaintIntroLogo, PaintChord, nullptr)) return false;
   clipwriter::BarsSpec menu;
   menu.width = 320;
   menu.height = 180;
