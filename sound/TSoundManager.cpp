@@ -7,6 +7,7 @@
 #include "core/DebugLog.h"
 #include "core/NameHash.h"
 #include "core/TIniFile.h"
+#include "core/Timer.h"
 #include "sound/ReadWav.h"
 
 TSoundManager* gTSoundManager = nullptr;
@@ -54,7 +55,7 @@ void ReadCommentatorProbs() {
 
 }  // namespace
 
-TSoundManager::TSoundManager() = default;
+TSoundManager::TSoundManager() : groupPicks(static_cast<uint32_t>(GetTimeMs())) {}
 
 // The library's own destructor closes the device.
 TSoundManager::~TSoundManager() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/TKeyedList.h"
+#include "gfx/Random.h"
 #include "sound/TMusique.h"
 #include "sound/TSound.h"
 #include "sound/TSoundGroup.h"
@@ -154,6 +155,9 @@ class TSoundManager : public SoundManager {
   TKeyedList<TMusique*> musics;
   TKeyedList<TSound*> sounds;
   TKeyedList<TSoundGroup*> soundGroups;
+  // The groups' random picks have a sequence of their own: whether a pick is made hangs on when
+  // the device ends a sound, and the race's numbers (falling rocks, the computer's lines) must not.
+  gfx::RandomSequence groupPicks;
   std::list<AnonymousInstance> anonymous;
   // The listener follows the camera of the moment (cameras are replaced by races and video-mode
   // changes), else the entity.

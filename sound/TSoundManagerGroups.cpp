@@ -2,7 +2,6 @@
 
 #include "core/DebugLog.h"
 #include "core/NameHash.h"
-#include "gfx/Random.h"
 #include "sound/TSoundManager.h"
 
 TSoundGroup* TSoundManager::FindGroup(const char* group) const {
@@ -59,7 +58,7 @@ std::list<TSoundGroupEntry>::iterator TSoundManager::RandomEntry(TSoundGroup& gr
   if (n == 1) return group.entries.begin();
   int32_t r = 0;
   do {
-    r = static_cast<int32_t>(gfx::Random() % static_cast<uint32_t>(n));
+    r = static_cast<int32_t>(groupPicks.Next() % static_cast<uint32_t>(n));
   } while (r == group.lastRandom);
   group.lastRandom = r;
   return std::next(group.entries.begin(), r);
