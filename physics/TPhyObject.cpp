@@ -232,6 +232,10 @@ int TPhyObject::GetMatrix(gfx::Matrix* out) const {
   return 1;
 }
 
+bool TPhyObject::StoodStill() const { return Body().StoodStill(); }
+
+const phys::Transform& TPhyObject::StepPose() const { return Body().StepPose(); }
+
 int TPhyObject::SetName(const char* name) {
   std::snprintf(params.name, sizeof params.name, "%s", name ? name : "");
   return int(std::strlen(params.name)) + 1;

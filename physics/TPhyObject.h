@@ -118,6 +118,10 @@ class TPhyObject {
   // made again while the one it replaces waits for its destruction, a pod named as a missile).
   std::string ControlValueName(const char* prefix) const;
   void GetCenter(gfx::V3d* out) const { *out = centre; }
+  // Whether the last physics step left the body where it was (its matrix then reads the same at
+  // any time of the step), and its pose after that step.
+  bool StoodStill() const;
+  const phys::Transform& StepPose() const;
   int IsCollisionDetectionEnabled() const;
   // 1 when a part takes part in the simulation.
   int IsSimulated() const;

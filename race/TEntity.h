@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gfx/Matrix.h"
 #include "gfx/Vector.h"
 #include "race/TEntityAnim.h"
 
@@ -156,6 +157,15 @@ class TEntity {
   uint8_t kind;
   TRwObject* cacheEntry = nullptr;
   TPhyObject* phyObject = nullptr;  // owned
+  // What the last SyncFrameFromPhysics read and left in the frame: a body that has stood still
+  // since leaves the frame as it is.
+  struct PhysicsFrameSync {
+    bool done = false;
+    bool stoodStill = false;  // the body then stood still: the frame holds its step pose
+    float pose[7] = {};
+    gfx::V3d centre;
+    gfx::Matrix frame;
+  } physicsFrameSync;
   uint16_t flags;
   int32_t isStatic = 0;       // bonuses and triggers: the position is not refreshed every frame
   float pathDistance = 0;

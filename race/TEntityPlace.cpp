@@ -34,14 +34,27 @@ void TEntity::SetVisible(int32_t on) {
 
 void TEntity::SyncFrameFromPhysics() {
   if (!phyObject || !clump || !clump->GetFrame()) return;
-  gfx::Matrix m;
-  if (!phyObject->GetMatrix(&m)) return;
+  gfx::Frame* frame = clump->GetFrame();
   gfx::V3d c;
   phyObject->GetCenter(&c);
+  // Most of a race's missiles and rocks wait still: the frame would get what it holds.
+  PhysicsFrameSync& last = physicsFrameSync;
+  if (last.done && last.stoodStill && phyObject->StoodStill() &&
+      std::memcmp(last.pose, &phyObject->StepPose(), sizeof last.pose) == 0 &&
+      std::memcmp(&last.centre, &c, sizeof c) == 0 && last.frame == frame->GetMatrix())
+    return;
+  gfx::Matrix m;
+  if (!phyObject->GetMatrix(&m)) return;
   // The model's origin sits where the collision box puts it, not at the body's centre.
   m.pos -= m.right * c.x + m.up * c.y + m.at * c.z;
   gfx::UpdateMatrixFlags(m);
-  clump->GetFrame()->Transform(m, gfx::CombineOp::Replace);
+  frame->Transform(m, gfx::CombineOp::Replace);
+  static_assert(sizeof last.pose == sizeof(phys::Transform));
+  std::memcpy(last.pose, &phyObject->StepPose(), sizeof last.pose);
+  last.centre = c;
+  last.frame = frame->GetMatrix();
+  last.stoodStill = phyObject->StoodStill();
+  last.done = true;
 }
 
 void TEntity::UpdatePosition() {

@@ -63,6 +63,8 @@ Transform Body::Pose() const {
 
 const Transform& Body::StepPose() const { return impl_->current; }
 
+bool Body::StoodStill() const { return std::memcmp(&impl_->previous, &impl_->current, sizeof(Transform)) == 0; }
+
 void Body::SetPose(const Transform& pose) {
   impl_->rigid->setWorldTransform(ToBt(pose));
   impl_->current = impl_->previous = FromBt(impl_->rigid->getWorldTransform());

@@ -30,6 +30,8 @@ class Body {
   const Transform& StepPose() const;
   // Moves the body at once; the interpolation restarts from there.
   void SetPose(const Transform& pose);
+  // The last step left the pose as it was (bit for bit): Pose() then reads StepPose() at any time.
+  bool StoodStill() const;
 
   Vec3 LinearVelocity() const;
   void SetLinearVelocity(Vec3 v);

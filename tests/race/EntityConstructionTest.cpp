@@ -43,6 +43,27 @@ class EntityConstruction : public EntityFixture {
     gTPhyWorld = new TPhyWorld;
     gTPhyWorld->CreateEnvironment(0, 0, -10);
   }
+  // The demo's crate of 10 kg: a box away from its model's origin.
+  TEntity* Crate(const char* name) {
+    Model("OBJETS3D/crate.dff");
+    phyfixtures::ColPart part = phyfixtures::ColPart::Box("crate", {-1, -2, -1}, {3, 2, 1});
+    part.position = {10, 0, 0};
+    dir.Write("OBJETS3D/crate.COL", phyfixtures::ColFile({part}));
+    dir.Write("OBJETS3D/crate.INI", phyfixtures::IniText({{"Masse", "10"}, {"Friction", "0.5"}}));
+    return Create(kEntityObject, name, "crate.dff");
+  }
+  // Where the entity's frame belongs: the body's place less its box centre.
+  static gfx::V3d FramePlace(TEntity* entity) {
+    gfx::Matrix body;
+    EXPECT_EQ(entity->phyObject->GetMatrix(&body), 1);
+    gfx::V3d centre;
+    entity->phyObject->GetCenter(&centre);
+    return body.pos - (body.right * centre.x + body.up * centre.y + body.at * centre.z);
+  }
+  static void Step(float seconds) {
+    gTPhyWorld->AdvanceTime(seconds);
+    gTPhyWorld->Simulate();
+  }
 };
 
 TEST(EntityFolders, KindChoosesModelTextureAndScriptFolders) {
@@ -204,24 +225,16 @@ TEST_F(EntityConstruction, TheScriptComesFromTheModesFileTheScriptsOrTheModels) 
 
 TEST_F(EntityConstruction, ACollisionFileGivesAPhysicalObjectThatPlacesTheFrame) {
   StartPhysics();
-  Model("OBJETS3D/crate.dff");
-  phyfixtures::ColPart part = phyfixtures::ColPart::Box("crate", {-1, -2, -1}, {3, 2, 1});
-  part.position = {10, 0, 0};
-  dir.Write("OBJETS3D/crate.COL", phyfixtures::ColFile({part}));
-  dir.Write("OBJETS3D/crate.INI", phyfixtures::IniText({{"Masse", "10"}, {"Friction", "0.5"}}));
-  TEntity* crate = Create(kEntityObject, "Crate", "crate.dff");
+  TEntity* crate = Crate("Crate");
   ASSERT_NE(crate->phyObject, nullptr);
   EXPECT_EQ(crate->flags, kEntityPhysicsFrame);
   EXPECT_STREQ(crate->phyObject->params.name, "Crate");
   EXPECT_FLOAT_EQ(crate->phyObject->params.Masse, 10);
 
   crate->SyncFrameFromPhysics();
-  gfx::Matrix body;
-  ASSERT_EQ(crate->phyObject->GetMatrix(&body), 1);
-  gfx::V3d centre;
-  crate->phyObject->GetCenter(&centre);
-  testsupport::ExpectNear(crate->clump->GetFrame()->GetLTM().pos,
-            body.pos - (body.right * centre.x + body.up * centre.y + body.at * centre.z));
+  testsupport::ExpectNear(crate->clump->GetFrame()->GetLTM().pos, FramePlace(crate));
+  phyfixtures::ColPart part = phyfixtures::ColPart::Box("crate", {-1, -2, -1}, {3, 2, 1});
+  part.position = {10, 0, 0};
 
   // Without its parameter file the object is made all the same; a collision file that cannot
   // be read leaves the entity without one, and the program goes on.
@@ -235,6 +248,55 @@ TEST_F(EntityConstruction, ACollisionFileGivesAPhysicalObjectThatPlacesTheFrame)
   EXPECT_EQ(junk->phyObject, nullptr);
   EXPECT_EQ(junk->flags, 0);
   EXPECT_TRUE(log.Contains("ERROR in TEntity::TEntity(Junk): no physical object without a readable OBJETS3D\\junk.COL"));
+}
+
+// A body that stands still leaves its frame alone until the body is moved, the frame is moved by
+// something else, or the body comes to rest somewhere its frame was not yet placed.
+TEST_F(EntityConstruction, AStillBodysFrameIsPlacedAgainWhenTheBodyOrTheFrameMoved) {
+  StartPhysics();
+  TEntity* crate = Crate("Crate");
+  ASSERT_NE(crate->phyObject, nullptr);
+  gfx::Frame* frame = crate->clump->GetFrame();
+  crate->phyObject->EnableSimulation(0);
+  Step(0.02f);
+  ASSERT_TRUE(crate->phyObject->StoodStill());
+  crate->SyncFrameFromPhysics();
+  testsupport::ExpectNear(frame->GetLTM().pos, FramePlace(crate));
+
+  gfx::Matrix moved;
+  ASSERT_EQ(crate->phyObject->GetMatrix(&moved), 1);
+  moved.pos += gfx::V3d{0, 4, 0};
+  crate->phyObject->SetMatrix(moved);
+  ASSERT_TRUE(crate->phyObject->StoodStill());
+  crate->SyncFrameFromPhysics();
+  {
+    SCOPED_TRACE("the body set elsewhere");
+    testsupport::ExpectNear(frame->GetLTM().pos, FramePlace(crate));
+  }
+
+  frame->Translate({0, 0, 7}, gfx::CombineOp::Postcombine);
+  crate->SyncFrameFromPhysics();
+  {
+    SCOPED_TRACE("the frame moved by another");
+    testsupport::ExpectNear(frame->GetLTM().pos, FramePlace(crate));
+  }
+
+  // Falling, half a step past its last step: the frame is placed between the two; the step
+  // after, out of the simulation, leaves the body at rest where it was last stepped.
+  crate->phyObject->EnableSimulation(1);
+  Step(0.035f);
+  ASSERT_FALSE(crate->phyObject->StoodStill());
+  crate->SyncFrameFromPhysics();
+  const gfx::V3d between = frame->GetLTM().pos;
+  crate->phyObject->EnableSimulation(0);
+  Step(0.01f);
+  ASSERT_TRUE(crate->phyObject->StoodStill());
+  crate->SyncFrameFromPhysics();
+  {
+    SCOPED_TRACE("at rest where it was last stepped");
+    testsupport::ExpectNear(frame->GetLTM().pos, FramePlace(crate));
+  }
+  EXPECT_NE(frame->GetLTM().pos, between);
 }
 
 }  // namespace
