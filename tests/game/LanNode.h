@@ -166,9 +166,18 @@ inline void WaitForRefresh() {
 
 // One turn of the game's message loop: the window events that came in (keys the node gave the
 // game, a focus change) through the game's window procedure, then a frame, or, where the game
-// stands still without the focus, the wait for the next event.
+// stands still without the focus, the wait for the next event. A program asked to end (SIGTERM or
+// SIGINT, which SDL turns into its quit event) has ended its game in the window procedure, as the
+// program's own loop has it: the node ends there too, and never runs a frame or a script on the
+// game it tore down.
 inline void Frame() {
-  for (os::Message message{}; os::PeekMessage(message);) WndProc(message);
+  for (os::Message message{}; os::PeekMessage(message);) {
+    WndProc(message);
+    if (message.kind == os::MessageKind::kDestroyed) {
+      os::StopEvents();
+      std::_Exit(0);
+    }
+  }
   if (StandsStillWithoutFocus()) os::WaitMessage();
   else GameFrame();
   if (gDisplayRate > 0) WaitForRefresh();

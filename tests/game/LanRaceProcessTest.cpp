@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +229,15 @@ TEST_F(LanRace, TwoStationsHostJoinAndRaceFromTheMenus) {
     EXPECT_EQ(Lines(*node, "NOTICE"), std::vector<std::string>{"NOTICE nil"});
     EXPECT_EQ(Lines(*node, "ARCADE"), std::vector<std::string>{"ARCADE Player1"});
   }
+}
+
+// The system asks the host's program to end while it waits for its joiner (SIGTERM, as a logout or
+// a kill sends it): the program ends its game as a closed window does, and exits cleanly.
+TEST_F(LanRace, AStationTheSystemAsksToEndEndsItsGameAndExitsCleanly) {
+  NodeProcess host(GAME_LAN_RACE_NODE, std::to_string(port), false, "host", lanreport::kGameStart);
+  ASSERT_NE(host.WaitFor("HOSTED"), "");
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.WaitForExit(std::chrono::seconds(30)), 0);
 }
 
 // The host leaves the game from its room: the joiner's room closes and it is back on the

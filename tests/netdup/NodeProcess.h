@@ -104,6 +104,11 @@ class NodeProcess {
   // After Leave: the node's exit status (a sanitizer's finding makes it non-zero); -1 when it was killed
   // or has not ended.
   int ExitCode() const { return m_iExitCode; }
+  // Waits for a node that ends by itself, told nothing; its exit status as ExitCode gives it.
+  int WaitForExit(std::chrono::milliseconds limit) {
+    Reap(limit);
+    return m_iExitCode;
+  }
   void Kill() {
     kill(m_pid, SIGKILL);
     Reap(std::chrono::seconds(5));
