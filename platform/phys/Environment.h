@@ -42,8 +42,8 @@ struct RayHit {
 };
 
 // What a ray keeps, from cast to cast, of the triangle meshes it crosses: for each, the leaves of
-// the mesh's tree whose boxes meet a box around the ray. A ray that moves little stays inside that
-// box, and is then tested against those leaves alone, without walking the tree from its root.
+// the mesh's tree whose boxes meet a box around the ray and the way it is moving. A ray that stays
+// inside that box is tested against those leaves alone, without walking the tree from its root.
 struct RayCache {
   struct Mesh {
     uint32_t body = 0;             // the mesh body's number
@@ -51,6 +51,7 @@ struct RayCache {
     uint16_t low[3] = {0xffff, 0xffff, 0xffff};  // the box, in the tree's own steps (none yet)
     uint16_t high[3] = {};
     std::vector<int32_t> leaves;   // in the tree's order
+    Vec3 lastStart;                // where the ray last started, in the mesh's frame
   };
   std::vector<Mesh> meshes;
 };

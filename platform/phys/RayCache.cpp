@@ -9,9 +9,11 @@
 namespace phys {
 namespace {
 
-// How far around a ray its mesh leaves are gathered: a hover ray moves under half a unit a step,
-// so one walk of the tree serves many casts, and the box holds few leaves.
+// How far around a ray its mesh leaves are gathered, and for how many casts ahead along the way
+// it moved since the last: a hover ray moves up to half a unit a step, mostly along the track, so
+// one walk of the tree serves many casts and the box holds few leaves.
 constexpr btScalar kGatherReach = 1.0f;
+constexpr btScalar kCastsAhead = 8;
 
 // A triangle of a mesh, read as Bullet's own walk reads it for its ray test; false when the
 // mesh has no such triangle.
@@ -121,14 +123,23 @@ void MeshRay(const btTransform& from, const btTransform& to, const btCollisionOb
   if (near == cache.meshes.end()) {
     near = cache.meshes.emplace(near);
     near->body = id;
+    near->lastStart = FromBt(source);
     near->tree = tree;
   }
   if (!Holds(*near, rayLow, rayHigh)) {
+    // A ray put somewhere else (a pod placed again) gives no way to follow.
+    btVector3 moved = source - ToBt(near->lastStart);
+    if (moved.length2() > kGatherReach * kGatherReach * 4) moved.setZero();
+    const btVector3 ahead = moved * kCastsAhead;
     const btVector3 margin(kGatherReach, kGatherReach, kGatherReach);
-    tree->quantizeWithClamp(near->low, low - margin, 0);
-    tree->quantizeWithClamp(near->high, high + margin, 1);
+    btVector3 gatherLow = low, gatherHigh = high;
+    gatherLow.setMin(low + ahead);
+    gatherHigh.setMax(high + ahead);
+    tree->quantizeWithClamp(near->low, gatherLow - margin, 0);
+    tree->quantizeWithClamp(near->high, gatherHigh + margin, 1);
     Gather(*tree, *near);
   }
+  near->lastStart = FromBt(source);
   const QuantizedNodeArray& nodes = tree->getQuantizedNodeArray();
   const btStridingMeshInterface& mesh = *shape.getMeshInterface();
   for (const int32_t leaf : near->leaves) {
