@@ -197,9 +197,10 @@ class GlDevice : public Device {
     // Both made before either is bound: making one binds it.
     const GLuint read = &from == onWindow_.color ? 0 : FramebufferFor(from.deviceHandle, 0);
     const GLuint draw = &to == onWindow_.color ? 0 : FramebufferFor(to.deviceHandle, 0);
+    const bool sameSize = from.width == to.width && from.height == to.height;
+    if (!sameSize && read != 0 && DrawStretched(from, to, draw)) return true;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
-    const bool sameSize = from.width == to.width && from.height == to.height;
     glBlitFramebuffer(0, 0, from.width, from.height, 0, 0, to.width, to.height, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -347,6 +348,42 @@ class GlDevice : public Device {
     }
     program_ = 0;
     variant_ = 0;
+    if (stretchProgram_) {
+      glDeleteProgram(stretchProgram_);
+      glDeleteSamplers(1, &stretchSampler_);
+    }
+    stretchProgram_ = stretchSampler_ = 0;
+  }
+
+  // Lays the picture in its texture over the whole of the frame buffer draw, filtered: the same
+  // pixels as the driver's filtered copy, which a software rasteriser draws through a more general
+  // program at about half as much again. False when the program does not build.
+  bool DrawStretched(const Raster& from, const Raster& to, GLuint draw) {
+    if (!stretchProgram_) {
+      stretchProgram_ = BuildStretchProgram();
+      if (!stretchProgram_) return false;
+      // Clamped as the copy is, whatever the texture's own wrapping.
+      glGenSamplers(1, &stretchSampler_);
+      glSamplerParameteri(stretchSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glSamplerParameteri(stretchSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glSamplerParameteri(stretchSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glSamplerParameteri(stretchSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, draw);
+    glViewport(0, 0, to.width, to.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(stretchProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, from.deviceHandle);
+    glBindSampler(0, stretchSampler_);
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindSampler(0, 0);
+    glUseProgram(program_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
   }
 
   // Makes the GL object of a raster when it has none under this start.
@@ -631,6 +668,7 @@ class GlDevice : public Device {
   std::map<std::string, GLint, std::less<>> uniforms_[kProgramVariants];
   int variant_ = 0;
   GLuint program_ = 0;  // the program in use
+  GLuint stretchProgram_ = 0, stretchSampler_ = 0;  // built at the first stretch
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   GLsizeiptr vboCapacity_ = 0, eboCapacity_ = 0;  // bytes of the buffers' storage
   std::vector<Vertex> pointsInView_;  // a point batch's points in view, when some are not

@@ -147,6 +147,24 @@ void main() {
 }
 )";
 
+// A picture laid over the whole of its target: two triangles from the vertex numbers, the
+// texture's corners on the target's.
+const char* kStretchVertexSource = R"(
+out vec2 vUV;
+void main() {
+  vec2 corner = vec2(gl_VertexID == 1 || gl_VertexID >= 4 ? 1.0 : 0.0, gl_VertexID >= 2 && gl_VertexID <= 4 ? 1.0 : 0.0);
+  vUV = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kStretchFragmentSource = R"(
+in vec2 vUV;
+uniform sampler2D uTexture;
+out vec4 oColor;
+void main() { oColor = texture(uTexture, vUV); }
+)";
+
 GLuint Compile(GLenum type, const char* defines, const char* source) {
   GLuint shader = glCreateShader(type);
   const char* parts[] = {defines, source};
@@ -164,18 +182,9 @@ GLuint Compile(GLenum type, const char* defines, const char* source) {
   return shader;
 }
 
-}  // namespace
-
-GLuint BuildFixedFunctionProgram(int features) {
-  std::string defines = "#version 330 core\n";
-  for (const auto& [feature, define] : {std::pair{kAlphaTestFeature, "ALPHA_TEST"}, std::pair{kFogFeature, "FOG"},
-                                        std::pair{kTexturedFeature, "TEXTURED"},
-                                        std::pair{kEnvMappedFeature, "ENV_MAPPED"},
-                                        std::pair{kPointSpritesFeature, "POINT_SPRITES"},
-                                        std::pair{kBumpMappedFeature, "BUMP_MAPPED"}})
-    if (features & feature) defines += std::string("#define ") + define + "\n";
-  GLuint vs = Compile(GL_VERTEX_SHADER, defines.c_str(), kVertexSource);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, defines.c_str(), kFragmentSource);
+GLuint Link(const char* defines, const char* vertexSource, const char* fragmentSource) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, defines, vertexSource);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, fragmentSource);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
@@ -195,5 +204,20 @@ GLuint BuildFixedFunctionProgram(int features) {
   }
   return program;
 }
+
+}  // namespace
+
+GLuint BuildFixedFunctionProgram(int features) {
+  std::string defines = "#version 330 core\n";
+  for (const auto& [feature, define] : {std::pair{kAlphaTestFeature, "ALPHA_TEST"}, std::pair{kFogFeature, "FOG"},
+                                        std::pair{kTexturedFeature, "TEXTURED"},
+                                        std::pair{kEnvMappedFeature, "ENV_MAPPED"},
+                                        std::pair{kPointSpritesFeature, "POINT_SPRITES"},
+                                        std::pair{kBumpMappedFeature, "BUMP_MAPPED"}})
+    if (features & feature) defines += std::string("#define ") + define + "\n";
+  return Link(defines.c_str(), kVertexSource, kFragmentSource);
+}
+
+GLuint BuildStretchProgram() { return Link("#version 330 core\n", kStretchVertexSource, kStretchFragmentSource); }
 
 }  // namespace gfx::gl

@@ -12,6 +12,9 @@ constexpr int kAlphaTestFeature = 1, kFogFeature = 2, kTexturedFeature = 4, kEnv
 // fragment could take, and a program without the alpha test lets the depth test run before
 // shading. 0 when it does not build.
 GLuint BuildFixedFunctionProgram(int features);
+// The program that lays a texture over the whole of the bound frame buffer, sampled by the
+// sampler bound to unit 0; 0 when it does not build.
+GLuint BuildStretchProgram();
 
 constexpr int kMaxLights = 8;
 
