@@ -25,7 +25,8 @@ int TPhyRayController::CastRay() {
   const phys::Transform& pose = body->StepPose();
   const phys::Vec3 given{parameters.RayDirectionX, parameters.RayDirectionY, parameters.RayDirectionZ};
   direction = parameters.FlagDirOS ? phys::Rotate(pose.orientation, given) : given;
-  const phys::Vec3 worldStart = phys::ToWorld(pose, start);
+  origin_ = phys::ToWorld(pose, start);
+  const phys::Vec3& worldStart = origin_;
 
   phys::RayHit hit;
   const TPhyPartRecord* record = nullptr;
@@ -61,8 +62,7 @@ void TPhyRayController::Step(const phys::StepInfo& step) {
   hitting = CastRay();
   gPhysicsControlsStopwatch.Stop();
   if (!hitting || !enabled) return;
-  const phys::Vec3 p = phys::ToWorld(body->StepPose(), start);
-  solver_.Prepare(*body, p, direction);
+  solver_.Prepare(*body, origin_, direction);
   const float w = solver_.InverseMass();
   if (w == 0) return;
   float j = ((hitDistance - restLength) * stiffness * step.inverseDt - solver_.Speed() * damping) / w;

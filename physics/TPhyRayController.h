@@ -59,6 +59,7 @@ class TPhyRayController : public phys::Controller {
 
  private:
   phys::PointImpulse solver_;
+  phys::Vec3 origin_{};  // world, of the last cast: where the ray pushes the body
   std::vector<const phys::Body*> exclude_;  // the bodies the ray never meets: its own
   phys::RayCache near_;  // the track's triangles near the ray, for the next cast
 };

@@ -10,21 +10,29 @@
 
 namespace gfx {
 
-bool IntersectLineTriangle(V3d origin, V3d direction, V3d c0, V3d c1, V3d c2, float minDet, float& t) {
+TriangleFromOrigin SeeTriangle(V3d origin, V3d c0, V3d c1, V3d c2) {
   const V3d e1 = c1 - c0;
   const V3d e2 = c2 - c0;
-  const V3d p = Cross(direction, e2);
-  const float det = Dot(e1, p);
+  const V3d s = origin - c0;
+  const V3d q = Cross(s, e1);
+  return {e1, e2, s, q, Dot(e2, q)};
+}
+
+bool IntersectLineTriangle(const TriangleFromOrigin& triangle, V3d direction, float minDet, float& t) {
+  const V3d p = Cross(direction, triangle.e2);
+  const float det = Dot(triangle.e1, p);
   if (det > -minDet && det < minDet) return false;
   const float inv = 1.0f / det;
-  const V3d s = origin - c0;
-  const float u = Dot(s, p) * inv;
+  const float u = Dot(triangle.s, p) * inv;
   if (u < 0 || u > 1) return false;
-  const V3d q = Cross(s, e1);
-  const float v = Dot(direction, q) * inv;
+  const float v = Dot(direction, triangle.q) * inv;
   if (v < 0 || u + v > 1) return false;
-  t = Dot(e2, q) * inv;
+  t = triangle.e2q * inv;
   return true;
+}
+
+bool IntersectLineTriangle(V3d origin, V3d direction, V3d c0, V3d c1, V3d c2, float minDet, float& t) {
+  return IntersectLineTriangle(SeeTriangle(origin, c0, c1, c2), direction, minDet, t);
 }
 
 bool IntersectLineSphere(V3d start, V3d end, const Sphere& sphere, float& t) {

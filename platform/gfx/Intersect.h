@@ -13,6 +13,18 @@ struct CollisionTriangle;
 // in its plane) is missed.
 bool IntersectLineTriangle(V3d origin, V3d direction, V3d c0, V3d c1, V3d c2, float minDet, float& t);
 
+// A triangle seen from a line's origin: the part of the line test that does not hang on the
+// line's direction, worked out once for many lines from one point.
+struct TriangleFromOrigin {
+  V3d e1, e2;  // the edges from the first corner
+  V3d s;       // the origin from the first corner
+  V3d q;       // s x e1
+  float e2q;   // e2 . q
+};
+TriangleFromOrigin SeeTriangle(V3d origin, V3d c0, V3d c1, V3d c2);
+// The test above for a line from the triangle's origin: the same answer and t, bit for bit.
+bool IntersectLineTriangle(const TriangleFromOrigin& triangle, V3d direction, float minDet, float& t);
+
 // Where the line from start to end first meets the sphere's surface, as the fraction t of the
 // way from start (negative when start lies inside, above 1 beyond end). False when the line
 // misses the sphere or has no length.

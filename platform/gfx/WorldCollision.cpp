@@ -128,8 +128,13 @@ bool EntersBox(const BBox& box, const Segment& segment, float reach, float& entr
 bool WorldCollision::Closer(int32_t index, V3d start, V3d delta, Hit& nearest, int32_t& found) const {
   const Tri& t = tris_[static_cast<size_t>(index)];
   float f;
-  if (!IntersectLineTriangle(start, delta, t.c0, t.c1, t.c2, 1e-20f, f) || f < 0 || f > nearest.fraction) return false;
+  return IntersectLineTriangle(start, delta, t.c0, t.c1, t.c2, 1e-20f, f) && Takes(index, f, nearest, found);
+}
+
+bool WorldCollision::Takes(int32_t index, float f, Hit& nearest, int32_t& found) const {
+  if (f < 0 || f > nearest.fraction) return false;
   if (found >= 0 && f >= nearest.fraction) return false;
+  const Tri& t = tris_[static_cast<size_t>(index)];
   nearest = {f, t.sector, t.triangle};
   found = index;
   return true;
@@ -193,15 +198,35 @@ bool WorldCollision::NearestOfBatch(V3d start, std::span<const V3d> ends, std::s
       stack[depth++] = index + 1;
     }
   }
+  // Every segment starts at the same point, so what a triangle's test needs of that point alone
+  // is worked out once for the batch.
+  seen_.clear();
+  for (int32_t leaf : gathered_) {
+    const Node& n = nodes_[static_cast<size_t>(leaf)];
+    for (int32_t t = n.first; t < n.first + n.count; ++t) {
+      const Tri& tri = tris_[static_cast<size_t>(t)];
+      seen_.push_back(SeeTriangle(start, tri.c0, tri.c1, tri.c2));
+    }
+  }
   for (size_t i = 0; i < ends.size(); ++i) {
     const V3d delta = ends[i] - start;
     if ((met >> i) & 1) {
+      // The hint is the nearest so far and would only be met again where it was.
+      const int32_t hint = hints[i];
       const Segment segment(start, delta);
       float entry = 0;
+      size_t seen = 0;
       for (int32_t leaf : gathered_) {
         const Node& n = nodes_[static_cast<size_t>(leaf)];
+        const size_t first = seen;
+        seen += static_cast<size_t>(n.count);
         if (!EntersBox(n.box, segment, nearest[i].fraction, entry)) continue;
-        for (int32_t t = n.first; t < n.first + n.count; ++t) Closer(t, start, delta, nearest[i], hints[i]);
+        for (int32_t t = n.first; t < n.first + n.count; ++t) {
+          float f;
+          if (t != hint &&
+              IntersectLineTriangle(seen_[first + static_cast<size_t>(t - n.first)], delta, 1e-20f, f))
+            Takes(t, f, nearest[i], hints[i]);
+        }
       }
     } else if (!Nearest(start, delta, nearest[i], &hints[i])) {
       hints[i] = -1;

@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "gfx/Intersect.h"
 #include "gfx/Vector.h"
 
 namespace gfx {
@@ -51,6 +52,8 @@ class WorldCollision {
   // Whether the triangle meets the segment nearer than the nearest so far, which it then becomes
   // (found takes its number).
   bool Closer(int32_t index, V3d start, V3d delta, Hit& nearest, int32_t& found) const;
+  // Whether the triangle, met at f, is nearer than the nearest so far, which it then becomes.
+  bool Takes(int32_t index, float f, Hit& nearest, int32_t& found) const;
   static constexpr size_t kBatch = 64;
   // False when it stopped at a segment that meets none.
   bool NearestOfBatch(V3d start, std::span<const V3d> ends, std::span<int32_t> hints, std::span<Hit> nearest,
@@ -60,6 +63,7 @@ class WorldCollision {
   std::vector<Node> nodes_;
   std::vector<Tri> tris_;
   std::vector<int32_t> gathered_;  // the leaves near enough for a batch of segments, kept for the next
+  std::vector<TriangleFromOrigin> seen_;  // the triangles of those leaves, in their order, seen from the start
 };
 
 }  // namespace gfx
