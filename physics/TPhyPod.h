@@ -6,6 +6,7 @@
 #include "gfx/Matrix.h"
 #include "gfx/Quat.h"
 #include "gfx/Vector.h"
+#include "phys/Environment.h"
 #include "physics/TPhyNetController.h"
 #include "physics/TPhyObject.h"
 #include "physics/TPhyParamFiles.h"
@@ -341,6 +342,7 @@ class TPhyPod : public TPhyObject {
   float turnSlope = 0, invSideBrakeTime = 0, invStopTurnSpeed = 0;
   float lastCommandValues[kCommandCount] = {};  // commands 6 and 7 skip a repeated value
   std::unique_ptr<TPhyTrackSegmentTester> trackTester;  // the track's collision world, for rays and probes
+  phys::RayCache probeNear[2];  // the track's triangles near each obstacle probe, for its next cast
   std::unique_ptr<TPhyNetController> netController;     // on the hull, made by the first network control
   float pitchSwing = 0;                  // the vibration's pitch swing left in the pitch inputs
   float pitchSwingCommands[2] = {};      // the up and down command values it was added to

@@ -67,7 +67,7 @@ uint8_t TPhyPod::ProbeObstacles(float length, float angle, float* distance, floa
     } else {
       const std::span<const phys::Body* const> own(parts.data(), parts.size());
       phys::RayHit hit;
-      if (environment->CastRay(pose.position, d, length, own, &hit)) {
+      if (environment->CastRay(pose.position, d, length, own, &hit, &probeNear[i])) {
         const auto* record = static_cast<const TPhyPartRecord*>(hit.body->ClientData());
         probe.hit = true;
         probe.distance = hit.distance;
