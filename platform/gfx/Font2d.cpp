@@ -1,5 +1,6 @@
 #include "gfx/Font2d.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -93,8 +94,9 @@ int CellOf(const Font2d& font, char c) {
   return cell >= 0 && cell < font.cells ? cell : -1;
 }
 
+// The glyph's four corners at v and its two triangles at index, whose vertices are numbered from base.
 void AddGlyph(const Font2d& font, int cell, float left, float bottom, float width, float height, const Brush2d& brush,
-              std::vector<Vertex>& vertices, std::vector<uint32_t>& indices) {
+              uint32_t base, Vertex* v, uint32_t* index) {
   const float u0 = static_cast<float>((cell % font.columns) * font.cellWidth) / font.picture->width;
   const float v0 = static_cast<float>((cell / font.columns) * font.cellHeight) / font.picture->height;
   const float u1 = u0 + static_cast<float>(font.cellWidth) / font.picture->width;
@@ -103,10 +105,6 @@ void AddGlyph(const Font2d& font, int cell, float left, float bottom, float widt
                                {left + width, bottom, u1, v1},
                                {left + width, bottom + height, u1, v0},
                                {left, bottom + height, u0, v0}};
-  // Written in place: the display adds some seventy glyphs a picture.
-  const auto base = static_cast<uint32_t>(vertices.size());
-  vertices.resize(base + 4);
-  Vertex* v = vertices.data() + base;
   for (int i = 0; i < 4; ++i) {
     v[i].x = corners[i][0];
     v[i].y = corners[i][1];
@@ -115,9 +113,6 @@ void AddGlyph(const Font2d& font, int cell, float left, float bottom, float widt
     v[i].v = corners[i][3];
     v[i].color = brush.colors[i];
   }
-  const size_t at = indices.size();
-  indices.resize(at + 6);
-  uint32_t* index = indices.data() + at;
   for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) *index++ = base + k;
 }
 
@@ -137,13 +132,25 @@ bool AddLines(const Font2d& font, const Line* lines, size_t count, float height,
   if (gDrawnTextWatch)
     for (size_t k = 0; k < count; ++k) gDrawnTextWatch(std::string_view(lines[k].text, lines[k].length), lines[k].at, height);
   const float advance = height * static_cast<float>(font.cellWidth) / static_cast<float>(font.cellHeight);
+  const auto drawn = [&font](char c) { return CellOf(font, c) >= 0 && c != ' '; };
+  // The storage grows once for all the glyphs: the display adds some seventy a picture, a few a string.
+  size_t glyphs = 0;
+  for (size_t k = 0; k < count; ++k)
+    glyphs += static_cast<size_t>(std::count_if(lines[k].text, lines[k].text + lines[k].length, drawn));
+  auto base = static_cast<uint32_t>(vertices.size());
+  vertices.resize(vertices.size() + 4 * glyphs);
+  indices.resize(indices.size() + 6 * glyphs);
+  Vertex* v = vertices.data() + base;
+  uint32_t* index = indices.data() + indices.size() - 6 * glyphs;
   for (size_t k = 0; k < count; ++k) {
     const Line& line = lines[k];
     for (size_t i = 0; i < line.length; ++i) {
-      const int cell = CellOf(font, line.text[i]);
-      if (cell >= 0 && line.text[i] != ' ')
-        AddGlyph(font, cell, line.at.x + advance * static_cast<float>(i), line.at.y, advance, height, brush, vertices,
-                 indices);
+      if (!drawn(line.text[i])) continue;
+      AddGlyph(font, CellOf(font, line.text[i]), line.at.x + advance * static_cast<float>(i), line.at.y, advance,
+               height, brush, base, v, index);
+      base += 4;
+      v += 4;
+      index += 6;
     }
   }
   return true;

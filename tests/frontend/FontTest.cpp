@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,33 @@ TEST_F(FontTest, ShownStringsAdvanceTheAnchorByTheirScaledWidth) {
   EXPECT_FLOAT_EQ(glyphs[1].x, 34);
   EXPECT_FLOAT_EQ(anchor.x, 46);
   EXPECT_FLOAT_EQ(anchor.y, 20);
+}
+
+// One batch draws the glyphs of every string shown into it, each as two triangles over its own
+// four corners: blanks and characters the font lacks take no corners, and a later string's
+// triangles name its own glyphs, after the earlier strings' ones.
+TEST_F(FontTest, ABatchOfStringsDrawsEachGlyphOverItsOwnCorners) {
+  dir.Write("AB16.met", "image builtin\n");
+  font = gfx::Font2dRead("AB16");
+  ASSERT_NE(font, nullptr);
+  gfx::Brush2d brush;
+  gfx::Font2dBatch batch;
+  gfx::V2d anchor{0, 0};
+  ASSERT_TRUE(batch.Show(font, "a b", 8, &anchor, &brush));
+  ASSERT_TRUE(batch.Show(font, "", 8, &anchor, &brush));
+  ASSERT_TRUE(batch.Show(font, "c\x01 d", 8, &anchor, &brush));
+  const float box[4] = {0, 0, 100, 100};
+  ASSERT_TRUE(batch.FlowString(font, "e f", 8, box, 0, &brush));
+  batch.Flush();
+  const std::vector<std::vector<uint32_t>> draws = TakeIndices();
+  ASSERT_EQ(draws.size(), 1u) << "one font, one draw";
+  const std::vector<uint32_t>& indices = draws[0];
+  ASSERT_EQ(indices.size(), 6u * 6) << "a, b, c, d, e and f";
+  for (uint32_t glyph = 0; glyph < 6; ++glyph) {
+    const uint32_t at = 4 * glyph;
+    const std::vector<uint32_t> triangles(indices.begin() + 6 * glyph, indices.begin() + 6 * glyph + 6);
+    EXPECT_EQ(triangles, (std::vector<uint32_t>{at, at + 1, at + 2, at, at + 2, at + 3})) << "glyph " << glyph;
+  }
 }
 
 TEST_F(FontTest, FlowedStringsWrapAtBlanksAndKeepTheirJustification) {
