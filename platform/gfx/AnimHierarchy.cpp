@@ -22,12 +22,9 @@ struct FrameAnimData {
   AnimHierarchy* hierarchy = nullptr;
 };
 
-// Looked up on every use: the registry forgets its plugins when the kit terminates.
-FrameAnimData* AnimDataOf(const Frame* frame) {
-  const int32_t offset = GetPluginOffset(PluginClass::Frame, kChunkAnimHierarchy);
-  if (!frame || offset <= 0) return nullptr;
-  return static_cast<FrameAnimData*>(const_cast<Frame*>(frame)->PluginData(offset));
-}
+PluginOffset gAnimData{PluginClass::Frame, kChunkAnimHierarchy};
+
+FrameAnimData* AnimDataOf(const Frame* frame) { return PluginSlot<FrameAnimData>(frame, gAnimData); }
 
 FrameAnimData* Slot(Extensible* object, int32_t offset) { return static_cast<FrameAnimData*>(object->PluginData(offset)); }
 

@@ -11,11 +11,9 @@
 namespace gfx {
 namespace {
 
-MatFXData* MatFXOf(const Material* material) {
-  const int32_t offset = GetPluginOffset(PluginClass::Material, kMatFXPluginId);
-  if (!material || offset <= 0) return nullptr;
-  return static_cast<MatFXData*>(const_cast<Material*>(material)->PluginData(offset));
-}
+PluginOffset gMatFX{PluginClass::Material, kMatFXPluginId};
+
+MatFXData* MatFXOf(const Material* material) { return PluginSlot<MatFXData>(material, gMatFX); }
 
 void SetTexture(MatFXData& d, Texture* texture) {
   if (texture) texture->AddRef();

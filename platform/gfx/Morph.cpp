@@ -19,8 +19,11 @@ struct AtomicMorph {
   float time = 0;
 };
 
-Interpolators* List(const Geometry* g) { return PluginSlot<Interpolators>(g, PluginClass::Geometry, kMorphPluginId); }
-AtomicMorph* State(const Atomic* a) { return PluginSlot<AtomicMorph>(a, PluginClass::Atomic, kMorphPluginId); }
+PluginOffset gGeometryMorph{PluginClass::Geometry, kMorphPluginId};
+PluginOffset gAtomicMorph{PluginClass::Atomic, kMorphPluginId};
+
+Interpolators* List(const Geometry* g) { return PluginSlot<Interpolators>(g, gGeometryMorph); }
+AtomicMorph* State(const Atomic* a) { return PluginSlot<AtomicMorph>(a, gAtomicMorph); }
 const Interpolators* ListOf(const Atomic* a) { return a ? List(a->GetGeometry()) : nullptr; }
 
 }  // namespace
@@ -70,9 +73,11 @@ bool MorphAtomicSetCurrentInterpolator(Atomic* atomic, int32_t index) {
 }
 
 int32_t MorphAtomicGetCurrentInterpolator(const Atomic* atomic) {
+  // Most atomics drawn do not morph: their geometry's list answers alone.
   const Interpolators* list = ListOf(atomic);
+  if (!list || list->empty()) return -1;
   const AtomicMorph* state = State(atomic);
-  return list && state && !list->empty() ? state->current : -1;
+  return state ? state->current : -1;
 }
 
 float MorphAtomicGetTime(const Atomic* atomic) {

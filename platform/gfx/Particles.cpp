@@ -40,11 +40,9 @@ struct ParticleState {
   }
 };
 
-ParticleState** ParticlesSlot(const Atomic* atomic) {
-  const int32_t offset = GetPluginOffset(PluginClass::Atomic, kParticlesAtomicPluginId);
-  if (!atomic || offset <= 0) return nullptr;
-  return static_cast<ParticleState**>(const_cast<Atomic*>(atomic)->PluginData(offset));
-}
+PluginOffset gParticles{PluginClass::Atomic, kParticlesAtomicPluginId};
+
+ParticleState** ParticlesSlot(const Atomic* atomic) { return PluginSlot<ParticleState*>(atomic, gParticles); }
 
 ParticleState* ParticlesOf(const Atomic* atomic) {
   ParticleState** slot = ParticlesSlot(atomic);

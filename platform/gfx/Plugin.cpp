@@ -5,7 +5,6 @@
 namespace gfx {
 namespace {
 
-constexpr size_t kHeaderSize = 8;
 constexpr size_t kAlign = alignof(std::max_align_t) < 8 ? 8 : alignof(std::max_align_t);
 
 size_t AlignUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
@@ -24,7 +23,7 @@ struct ObjectPlugin {
 
 struct Registry {
   std::vector<ObjectPlugin> plugins;
-  size_t blockSize = AlignUp(kHeaderSize);
+  size_t blockSize = AlignUp(Extensible::kHeaderSize);
   int live = 0;
 
   ObjectPlugin* Find(uint32_t id) {
@@ -38,6 +37,13 @@ Registry gRegistries[static_cast<size_t>(PluginClass::Count)];
 
 Registry& RegistryOf(PluginClass cls) { return gRegistries[static_cast<size_t>(cls)]; }
 
+uint32_t gGeneration = 1;
+
+// A plugin registered or all forgotten: the offsets that users keep are to be looked up again.
+void RegistryChanged() {
+  if (++gGeneration == 0) gGeneration = 1;
+}
+
 struct EnginePlugin {
   uint32_t id;
   int32_t offset;
@@ -46,7 +52,7 @@ struct EnginePlugin {
   EnginePluginDestructor dtor;
 };
 std::vector<EnginePlugin> gEnginePlugins;
-size_t gEngineBlockSize = AlignUp(kHeaderSize);
+size_t gEngineBlockSize = AlignUp(Extensible::kHeaderSize);
 std::unique_ptr<std::byte[]> gEngineBlock;
 size_t gEngineConstructed = 0;
 
@@ -84,11 +90,6 @@ void Extensible::CopyPlugins(const Extensible& source) {
   }
 }
 
-void* Extensible::PluginData(int32_t offset) {
-  if (offset < static_cast<int32_t>(kHeaderSize) || static_cast<size_t>(offset) >= blockSize_) return nullptr;
-  return block_.get() + offset;
-}
-
 int32_t RegisterPlugin(PluginClass cls, int32_t size, uint32_t id, PluginConstructor ctor, PluginDestructor dtor,
                        PluginCopy copy) {
   Registry& r = RegistryOf(cls);
@@ -96,6 +97,7 @@ int32_t RegisterPlugin(PluginClass cls, int32_t size, uint32_t id, PluginConstru
   const int32_t offset = static_cast<int32_t>(r.blockSize);
   r.plugins.push_back({id, offset, size, ctor, dtor, copy, nullptr, nullptr, nullptr});
   r.blockSize += AlignUp(static_cast<size_t>(size));
+  RegistryChanged();
   return offset;
 }
 
@@ -108,6 +110,7 @@ int32_t RegisterStreamPlugin(PluginClass cls, uint32_t id, PluginStreamRead read
     if (r.live > 0) return -1;
     r.plugins.push_back({id, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     p = &r.plugins.back();
+    RegistryChanged();
   }
   if (p->read) return -1;
   p->read = read;
@@ -120,6 +123,8 @@ int32_t GetPluginOffset(PluginClass cls, uint32_t id) {
   const ObjectPlugin* p = RegistryOf(cls).Find(id);
   return p ? p->offset : -1;
 }
+
+uint32_t PluginRegistryGeneration() { return gGeneration; }
 
 bool ReadExtensionData(Stream& stream, uint32_t length, Extensible& object, BuiltinExtensionReader builtin) {
   if (!stream.PushLimit(length)) return false;
@@ -190,7 +195,7 @@ void DestructEnginePlugins() {
 }
 
 void* EnginePluginData(int32_t offset) {
-  if (!gEngineBlock || offset < static_cast<int32_t>(kHeaderSize) || static_cast<size_t>(offset) >= gEngineBlockSize)
+  if (!gEngineBlock || offset < static_cast<int32_t>(Extensible::kHeaderSize) || static_cast<size_t>(offset) >= gEngineBlockSize)
     return nullptr;
   return gEngineBlock.get() + offset;
 }
@@ -200,8 +205,9 @@ bool ResetPlugins() {
   for (Registry& r : gRegistries)
     if (r.live > 0) return false;
   for (Registry& r : gRegistries) r = Registry{};
+  RegistryChanged();
   gEnginePlugins.clear();
-  gEngineBlockSize = AlignUp(kHeaderSize);
+  gEngineBlockSize = AlignUp(Extensible::kHeaderSize);
   return true;
 }
 

@@ -17,12 +17,18 @@ enum class PluginClass { Atomic, Material, Clump, Geometry, Frame, Texture, Worl
 // so that a valid offset is always positive.
 class Extensible {
  public:
+  // Bytes at the start of every block (and of the engine's) that no plugin's slot takes.
+  static constexpr size_t kHeaderSize = 8;
+
   Extensible(const Extensible&) = delete;
   Extensible& operator=(const Extensible&) = delete;
 
   PluginClass GetPluginClass() const { return class_; }
   // The plugin's slot inside this object; null when the offset is not that of a plugin.
-  void* PluginData(int32_t offset);
+  void* PluginData(int32_t offset) {
+    if (offset < static_cast<int32_t>(kHeaderSize) || static_cast<size_t>(offset) >= blockSize_) return nullptr;
+    return block_.get() + offset;
+  }
   const void* PluginData(int32_t offset) const { return const_cast<Extensible*>(this)->PluginData(offset); }
   // Runs the plugins' copy callbacks from another object of the same class (clones do this).
   void CopyPlugins(const Extensible& source);
@@ -81,11 +87,36 @@ int32_t RegisterStreamPlugin(PluginClass cls, uint32_t id, PluginStreamRead read
                              PluginStreamSize size);
 // Offset of a registered plugin, -1 when none has the id.
 int32_t GetPluginOffset(PluginClass cls, uint32_t id);
-// The T in an object's slot of the plugin, looked up on every use (the registry forgets its plugins
-// when the kit terminates); null for a null object or a plugin not registered.
+// Changes with every registration and every reset of the registry; never 0.
+uint32_t PluginRegistryGeneration();
+
+// Where one plugin's slot lies, looked up again only when the registry has changed since the last
+// look (the registry forgets its plugins when the kit terminates, and may then learn others): a
+// slot can be reached for every atomic drawn.
+class PluginOffset {
+ public:
+  constexpr PluginOffset(PluginClass cls, uint32_t id) : cls_(cls), id_(id) {}
+  // The offset, -1 when no plugin of the class has the id.
+  int32_t Get() {
+    const uint32_t generation = PluginRegistryGeneration();
+    if (generation != generation_) {
+      offset_ = GetPluginOffset(cls_, id_);
+      generation_ = generation;
+    }
+    return offset_;
+  }
+
+ private:
+  PluginClass cls_;
+  uint32_t id_;
+  uint32_t generation_ = 0;
+  int32_t offset_ = -1;
+};
+
+// The T in an object's slot of the plugin; null for a null object or a plugin not registered.
 template <class T>
-T* PluginSlot(const Extensible* object, PluginClass cls, uint32_t id) {
-  const int32_t offset = GetPluginOffset(cls, id);
+T* PluginSlot(const Extensible* object, PluginOffset& plugin) {
+  const int32_t offset = plugin.Get();
   if (!object || offset <= 0) return nullptr;
   return static_cast<T*>(const_cast<Extensible*>(object)->PluginData(offset));
 }

@@ -23,6 +23,9 @@ struct AtomicSkin {
   AnimHierarchy* hierarchy = nullptr;
 };
 
+PluginOffset gGeometrySkin{PluginClass::Geometry, kChunkSkin};
+PluginOffset gAtomicSkin{PluginClass::Atomic, kChunkSkin};
+
 Extensible* CopyGeometrySkin(Extensible* destination, const Extensible* source, int32_t offset, int32_t) {
   const auto* from = static_cast<const GeometrySkin*>(source->PluginData(offset));
   auto* to = static_cast<GeometrySkin*>(destination->PluginData(offset));
@@ -139,35 +142,36 @@ bool SkinDataPluginAttach() {
 }
 
 const Skin* GeometryGetSkin(const Geometry* geometry) {
-  const GeometrySkin* slot = PluginSlot<GeometrySkin>(geometry, PluginClass::Geometry, kChunkSkin);
+  const GeometrySkin* slot = PluginSlot<GeometrySkin>(geometry, gGeometrySkin);
   return slot ? slot->skin.get() : nullptr;
 }
 
 bool GeometrySetSkin(Geometry* geometry, const Skin& skin) {
-  GeometrySkin* slot = PluginSlot<GeometrySkin>(geometry, PluginClass::Geometry, kChunkSkin);
+  GeometrySkin* slot = PluginSlot<GeometrySkin>(geometry, gGeometrySkin);
   if (!slot || !Fits(skin, geometry->VertexCount())) return false;
   slot->skin = std::make_unique<Skin>(skin);
   return true;
 }
 
 bool AtomicSetSkinHierarchy(Atomic* atomic, AnimHierarchy* hierarchy) {
-  AtomicSkin* slot = PluginSlot<AtomicSkin>(atomic, PluginClass::Atomic, kChunkSkin);
+  AtomicSkin* slot = PluginSlot<AtomicSkin>(atomic, gAtomicSkin);
   if (!slot) return false;
   slot->hierarchy = hierarchy;
   return true;
 }
 
 AnimHierarchy* AtomicGetSkinHierarchy(const Atomic* atomic) {
-  const AtomicSkin* slot = PluginSlot<AtomicSkin>(atomic, PluginClass::Atomic, kChunkSkin);
+  const AtomicSkin* slot = PluginSlot<AtomicSkin>(atomic, gAtomicSkin);
   return slot ? slot->hierarchy : nullptr;
 }
 
 bool SkinAtomicVertices(const Atomic* atomic, std::vector<V3d>* positions, std::vector<V3d>* normals) {
   const Geometry* g = atomic ? atomic->GetGeometry() : nullptr;
   const Skin* skin = GeometryGetSkin(g);
+  if (!skin) return false;  // most atomics drawn: their geometry answers alone
   AnimHierarchy* hierarchy = AtomicGetSkinHierarchy(atomic);
   Frame* frame = atomic ? atomic->GetFrame() : nullptr;
-  if (!skin || !hierarchy || !frame || g->morphTargets.empty() ||
+  if (!hierarchy || !frame || g->morphTargets.empty() ||
       hierarchy->nodes.size() < static_cast<size_t>(skin->boneCount))
     return false;
   // Each bone carries a vertex from the modelled pose to its posed place in the world; the

@@ -62,6 +62,29 @@ TEST_F(Plugins, SlotsAreConstructedCopiedAndDestroyed) {
   EXPECT_EQ(gDestroyed, 2);
 }
 
+// A kept offset is looked up again once the registry changed: after the kit forgot its plugins
+// and learnt them in another order, a slot reached through it is the plugin's new one.
+TEST_F(Plugins, AKeptOffsetFollowsTheRegistryThroughAResetAndNewRegistrations) {
+  gfx::PluginOffset kept{PluginClass::Atomic, 0x43};
+  EXPECT_EQ(kept.Get(), -1) << "not registered yet";
+  const int32_t first = gfx::RegisterPlugin(PluginClass::Atomic, 4, 0x43, nullptr, nullptr, nullptr);
+  EXPECT_EQ(kept.Get(), first);
+  gfx::Atomic* atomic = gfx::Atomic::Create();
+  EXPECT_EQ(gfx::PluginSlot<int>(atomic, kept), atomic->PluginData(first));
+  gfx::Atomic::Destroy(atomic);
+
+  ASSERT_TRUE(gfx::ResetPlugins());
+  EXPECT_EQ(kept.Get(), -1) << "forgotten with the registry";
+  EXPECT_GT(gfx::RegisterPlugin(PluginClass::Atomic, 64, 0x42, nullptr, nullptr, nullptr), 0);
+  const int32_t second = gfx::RegisterPlugin(PluginClass::Atomic, 4, 0x43, nullptr, nullptr, nullptr);
+  ASSERT_NE(second, first);
+  EXPECT_EQ(kept.Get(), second);
+  atomic = gfx::Atomic::Create();
+  EXPECT_EQ(gfx::PluginSlot<int>(atomic, kept), atomic->PluginData(second));
+  EXPECT_EQ(gfx::PluginSlot<int>(nullptr, kept), nullptr);
+  gfx::Atomic::Destroy(atomic);
+}
+
 TEST_F(Plugins, ARefusingConstructorMeansNoObject) {
   gDestroyed = 0;
   auto ok = [](Extensible* o, int32_t, int32_t) -> Extensible* { return o; };
