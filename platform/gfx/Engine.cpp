@@ -114,7 +114,10 @@ bool EngineTerm() {
 
 EngineState GetEngineState() { return Kit().state; }
 
-Device* EngineDevice() { return Kit().state >= EngineState::kOpened ? Kit().device.get() : nullptr; }
+Device* EngineDevice() {
+  const auto& d = Kit();
+  return d.state >= EngineState::kOpened ? d.device.get() : nullptr;
+}
 
 bool EngineGetDrawableSize(int* width, int* height) {
   Device* device = EngineDevice();

@@ -2,15 +2,12 @@
 
 namespace gfx {
 
+// Every atomic drawn has its placement made here: written straight, column by column.
 Mat4 ToMat4(const Matrix& m) {
-  Mat4 r;
-  const V3d* axes[4] = {&m.right, &m.up, &m.at, &m.pos};
-  for (int c = 0; c < 4; ++c) {
-    r.m[c * 4] = axes[c]->x;
-    r.m[c * 4 + 1] = axes[c]->y;
-    r.m[c * 4 + 2] = axes[c]->z;
-  }
-  return r;
+  return Mat4{{m.right.x, m.right.y, m.right.z, 0,  //
+               m.up.x, m.up.y, m.up.z, 0,           //
+               m.at.x, m.at.y, m.at.z, 0,           //
+               m.pos.x, m.pos.y, m.pos.z, 1}};
 }
 
 Mat4 ViewFromCameraMatrix(const Mat4& m) {
