@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <numeric>
 
 #include "gfx/Intersect.h"
@@ -142,6 +143,12 @@ bool WorldCollision::Takes(int32_t index, float f, Hit& nearest, int32_t& found)
 
 namespace {
 
+// Whether a box lies beyond the other on some axis; false for a box of no number.
+bool Apart(const BBox& a, const BBox& b) {
+  return a.inf.x > b.sup.x || b.inf.x > a.sup.x || a.inf.y > b.sup.y || b.inf.y > a.sup.y || a.inf.z > b.sup.z ||
+         b.inf.z > a.sup.z;
+}
+
 bool BoxesMeet(const BBox& a, const BBox& b) {
   return a.inf.x <= b.sup.x && b.inf.x <= a.sup.x && a.inf.y <= b.sup.y && b.inf.y <= a.sup.y &&
          a.inf.z <= b.sup.z && b.inf.z <= a.sup.z;
@@ -165,6 +172,7 @@ bool WorldCollision::NearestOfBatch(V3d start, std::span<const V3d> ends, std::s
   // A triangle nearer than a hint's hit meets the segment before that hit, inside the box of the
   // shortened segments; the box is widened a little for the rounding of the hits.
   constexpr float kRounding = 0.01f;
+  constexpr float kClear = 0.01f;
   BBox reach = EmptyBox();
   uint64_t met = 0;  // the segments whose hints were met again
   for (size_t i = 0; i < ends.size(); ++i) {
@@ -214,13 +222,25 @@ bool WorldCollision::NearestOfBatch(V3d start, std::span<const V3d> ends, std::s
       // The hint is the nearest so far and would only be met again where it was.
       const int32_t hint = hints[i];
       const Segment segment(start, delta);
+      // A leaf clear of the shortened segment's box by more than the rounding of the slab test
+      // is one that the segment does not enter, known at less cost.
+      const V3d end = start + delta * nearest[i].fraction;
+      const bool finite = std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(start.z) &&
+                          std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z);
+      BBox around{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};  // apart from nothing
+      if (finite) {
+        around.sup = {std::max(start.x, end.x) + kClear, std::max(start.y, end.y) + kClear,
+                      std::max(start.z, end.z) + kClear};
+        around.inf = {std::min(start.x, end.x) - kClear, std::min(start.y, end.y) - kClear,
+                      std::min(start.z, end.z) - kClear};
+      }
       float entry = 0;
       size_t seen = 0;
       for (int32_t leaf : gathered_) {
         const Node& n = nodes_[static_cast<size_t>(leaf)];
         const size_t first = seen;
         seen += static_cast<size_t>(n.count);
-        if (!EntersBox(n.box, segment, nearest[i].fraction, entry)) continue;
+        if (Apart(n.box, around) || !EntersBox(n.box, segment, nearest[i].fraction, entry)) continue;
         for (int32_t t = n.first; t < n.first + n.count; ++t) {
           float f;
           if (t != hint &&
