@@ -172,11 +172,13 @@ void DrawAtomic(Atomic* atomic) {
   }
   // A morphing atomic shows its own mix of the targets, and a skinned one its bones' pose, made
   // afresh for every draw into storage kept from draw to draw; the triangles are the geometry's.
+  // Whether the geometry morphs or has a skin at all is asked first: most atomics do neither.
   static std::vector<V3d> positions, normals;
   static std::vector<Vertex> blended;
   positions.clear();
   normals.clear();
-  if (MorphAtomicGetBlend(atomic, &positions, &normals) || SkinAtomicVertices(atomic, &positions, &normals)) {
+  if ((MorphGeometryGetInterpolatorCount(g) > 0 && MorphAtomicGetBlend(atomic, &positions, &normals)) ||
+      (GeometryGetSkin(g) && SkinAtomicVertices(atomic, &positions, &normals))) {
     const VertexArrays arrays{positions, normals, g->prelit, g->texCoords, g->triangles, g->Materials().size()};
     if (positions.size() != target.vertices.size()) {
       const auto own = Build(arrays, g->Revision());
