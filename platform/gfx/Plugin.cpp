@@ -37,11 +37,9 @@ Registry gRegistries[static_cast<size_t>(PluginClass::Count)];
 
 Registry& RegistryOf(PluginClass cls) { return gRegistries[static_cast<size_t>(cls)]; }
 
-uint32_t gGeneration = 1;
-
 // A plugin registered or all forgotten: the offsets that users keep are to be looked up again.
 void RegistryChanged() {
-  if (++gGeneration == 0) gGeneration = 1;
+  if (++detail::gPluginRegistryGeneration == 0) detail::gPluginRegistryGeneration = 1;
 }
 
 struct EnginePlugin {
@@ -124,7 +122,15 @@ int32_t GetPluginOffset(PluginClass cls, uint32_t id) {
   return p ? p->offset : -1;
 }
 
-uint32_t PluginRegistryGeneration() { return gGeneration; }
+namespace detail {
+uint32_t gPluginRegistryGeneration = 1;
+}
+
+int32_t PluginOffset::LookUp() {
+  offset_ = GetPluginOffset(cls_, id_);
+  generation_ = PluginRegistryGeneration();
+  return offset_;
+}
 
 bool ReadExtensionData(Stream& stream, uint32_t length, Extensible& object, BuiltinExtensionReader builtin) {
   if (!stream.PushLimit(length)) return false;

@@ -87,8 +87,11 @@ int32_t RegisterStreamPlugin(PluginClass cls, uint32_t id, PluginStreamRead read
                              PluginStreamSize size);
 // Offset of a registered plugin, -1 when none has the id.
 int32_t GetPluginOffset(PluginClass cls, uint32_t id);
+namespace detail {
+extern uint32_t gPluginRegistryGeneration;
+}
 // Changes with every registration and every reset of the registry; never 0.
-uint32_t PluginRegistryGeneration();
+inline uint32_t PluginRegistryGeneration() { return detail::gPluginRegistryGeneration; }
 
 // Where one plugin's slot lies, looked up again only when the registry has changed since the last
 // look (the registry forgets its plugins when the kit terminates, and may then learn others): a
@@ -97,16 +100,11 @@ class PluginOffset {
  public:
   constexpr PluginOffset(PluginClass cls, uint32_t id) : cls_(cls), id_(id) {}
   // The offset, -1 when no plugin of the class has the id.
-  int32_t Get() {
-    const uint32_t generation = PluginRegistryGeneration();
-    if (generation != generation_) {
-      offset_ = GetPluginOffset(cls_, id_);
-      generation_ = generation;
-    }
-    return offset_;
-  }
+  int32_t Get() { return generation_ == PluginRegistryGeneration() ? offset_ : LookUp(); }
 
  private:
+  int32_t LookUp();
+
   PluginClass cls_;
   uint32_t id_;
   uint32_t generation_ = 0;
