@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "phys/EnvironmentImpl.h"
 
@@ -71,6 +72,23 @@ class MeshHits : public btTriangleRaycastCallback {
   const btCollisionObject& object_;
 };
 
+// The ray from source to target as Bullet's box test takes it: its direction's inverse, the
+// signs of that inverse and its length along the direction.
+struct RaySlabs {
+  RaySlabs(const btVector3& source, const btVector3& target) {
+    inverse = target - source;
+    inverse.normalize();
+    reach = inverse.dot(target - source);
+    for (int i = 0; i < 3; ++i) {
+      inverse[i] = inverse[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / inverse[i];
+      sign[i] = inverse[i] < 0;
+    }
+  }
+  btVector3 inverse;
+  unsigned int sign[3];
+  btScalar reach;
+};
+
 bool Holds(const RayCache::Mesh& near, const unsigned short low[3], const unsigned short high[3]) {
   for (int i = 0; i < 3; ++i)
     if (low[i] < near.low[i] || high[i] > near.high[i]) return false;
@@ -100,17 +118,12 @@ void MeshRay(const btTransform& from, const btTransform& to, const btCollisionOb
   const btTransform toLocal = object.getWorldTransform().inverse();
   const btVector3 source = toLocal * from.getOrigin();
   const btVector3 target = toLocal * to.getOrigin();
-  MeshHits hits(source, target, result, object);
   btOptimizedBvh* tree = shape.getOptimizedBvh();
   if (!tree || !tree->isQuantized()) {
+    MeshHits hits(source, target, result, object);
     shape.performRaycast(&hits, source, target);
     return;
   }
-  btVector3 inverse = target - source;
-  inverse.normalize();
-  const btScalar reach = inverse.dot(target - source);
-  for (int i = 0; i < 3; ++i) inverse[i] = inverse[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / inverse[i];
-  const unsigned int sign[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
   btVector3 low = source, high = source;
   low.setMin(target);
   high.setMax(target);
@@ -142,16 +155,24 @@ void MeshRay(const btTransform& from, const btTransform& to, const btCollisionOb
   near->lastStart = FromBt(source);
   const QuantizedNodeArray& nodes = tree->getQuantizedNodeArray();
   const btStridingMeshInterface& mesh = *shape.getMeshInterface();
+  // Most rays meet no leaf of a mesh near them but the one they hover over: what a leaf's and a
+  // triangle's tests need of the ray is made at the first leaf its box meets.
+  std::optional<MeshHits> hits;
+  std::optional<RaySlabs> slabs;
   for (const int32_t leaf : near->leaves) {
     const btQuantizedBvhNode& node = nodes[leaf];
     if (!testQuantizedAabbAgainstQuantizedAabb(rayLow, rayHigh, node.m_quantizedAabbMin, node.m_quantizedAabbMax))
       continue;
+    if (!hits) {
+      hits.emplace(source, target, result, object);
+      slabs.emplace(source, target);
+    }
     const btVector3 bounds[2] = {tree->unQuantize(node.m_quantizedAabbMin), tree->unQuantize(node.m_quantizedAabbMax)};
     btScalar entry = 1;
-    if (!btRayAabb2(source, inverse, sign, bounds, entry, 0, reach)) continue;
+    if (!btRayAabb2(source, slabs->inverse, slabs->sign, bounds, entry, 0, slabs->reach)) continue;
     btVector3 corners[3];
     if (MeshTriangle(mesh, node.getPartId(), node.getTriangleIndex(), corners))
-      hits.processTriangle(corners, node.getPartId(), node.getTriangleIndex());
+      hits->processTriangle(corners, node.getPartId(), node.getTriangleIndex());
   }
 }
 
@@ -165,13 +186,10 @@ class CachedRayWalk : public btBroadphaseRayCallback {
     from_.setOrigin(from);
     to_.setIdentity();
     to_.setOrigin(to);
-    btVector3 direction = to - from;
-    direction.normalize();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = direction.dot(to - from);
+    const RaySlabs slabs(from, to);
+    m_rayDirectionInverse = slabs.inverse;
+    for (int i = 0; i < 3; ++i) m_signs[i] = slabs.sign[i];
+    m_lambda_max = slabs.reach;
   }
   bool process(const btBroadphaseProxy* proxy) override {
     if (result_.m_closestHitFraction == btScalar(0)) return false;
