@@ -8,6 +8,7 @@
 #include "core/FileInterface.h"
 #include "core/Memory.h"
 #include "core/NameHash.h"
+#include "core/PlayerNotices.h"
 #include "render/AtomicRenderModes.h"
 #include "render/VirtualScreen.h"
 #include "core/TIniFile.h"
@@ -109,6 +110,11 @@ int TText::LoadTexts() {
   void* file = gFileInterface->open("TEXTES\\Textes.txt", "rb");
   if (!file) {
     DebugPrintf("ERROR in TText::LoadTexts(): Cannot open the file 'TEXTES\\Textes.txt' !");
+    // Without them the race shows no countdown, no "WRONG WAY" and no module names, and nothing
+    // else says why. A damaged member of an archive was told as it failed to open.
+    if (!gFileInterface->exists("TEXTES\\Textes.txt"))
+      TellPlayer("the game's texts are missing: no TEXTES\\Textes.txt in BIGFILES\\LOC.BFZ, BIGFILES\\DATA.BFZ or "
+                 "the data folder; copy the game's data again");
     return 0;
   }
   const uint32_t length = GetFileLength(file);

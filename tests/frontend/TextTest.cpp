@@ -3,6 +3,7 @@
 #include <string>
 
 #include "FontData.h"
+#include "core/PlayerNotices.h"
 #include "ScreenFixture.h"
 #include "frontend/TInterfaceMenu.h"
 #include "frontend/TText.h"
@@ -223,10 +224,17 @@ TEST_F(TextTest, TextsFileGivesEachIndexItsFirstLine) {
   EXPECT_EQ(text.texts.count, 5);
 }
 
-TEST_F(TextTest, MissingTextsFileFailsAndLeavesNoText) {
+// A game started without its texts (an install that lost its LOC.BFZ) races without a countdown or
+// a word on screen: the player is told why.
+TEST_F(TextTest, MissingTextsFileFailsLeavesNoTextAndIsTold) {
+  while (!PendingNotices().empty()) DropOldestNotice();
   std::filesystem::remove(data.Dir().Path() / "TEXTES/Textes.txt");
   EXPECT_EQ(text.LoadTexts(), 0);
   EXPECT_EQ(text.GetTextAtIndex(10), nullptr);
+  const std::vector<std::string> told = PendingNotices();
+  while (!PendingNotices().empty()) DropOldestNotice();
+  EXPECT_EQ(told, std::vector<std::string>{"the game's texts are missing: no TEXTES\\Textes.txt in BIGFILES\\LOC.BFZ, "
+                                           "BIGFILES\\DATA.BFZ or the data folder; copy the game's data again"});
 }
 
 }  // namespace

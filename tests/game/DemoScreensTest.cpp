@@ -32,7 +32,13 @@ class DemoScreens : public Game {
   // The demo's own data and menus on the null graphics device, without its clips.
   void SetUp() override {
     Game::SetUp();
-    ASSERT_TRUE(PackStage(SV_DEMO_DATA, dir.Path(), "StartInterface 1\nNoVideo 1\nDisplayInfo 0\n"));
+    // With the game's texts, which an installed game has in LOC.BFZ: without them the menus' foot
+    // says they are missing.
+    const auto withTexts = [](const std::filesystem::path& folder) {
+      std::filesystem::copy_file(std::filesystem::path(SV_DEMO_DATA).parent_path() / "LOC/TEXTES/Textes.txt",
+                                 folder / "TEXTES/Textes.txt");
+    };
+    ASSERT_TRUE(PackStage(SV_DEMO_DATA, dir.Path(), "StartInterface 1\nNoVideo 1\nDisplayInfo 0\n", withTexts));
     StartNullEngineWithDemoData(dir.Path().string());
     if (HasFatalFailure()) return;
     ASSERT_EQ(InitGame(), 1);
