@@ -188,6 +188,7 @@ Result VoiceBuffer::Play(uint32_t flags) {
     source_ = 0;
     return kErrGeneric;
   }
+  sentGain_ = -1;  // a new source, at the library's own gain
   if (Is3D()) {
     if (context_->HasReverb()) alGenFilters(1, &filter_);
     Apply3D(nullptr);
@@ -264,7 +265,9 @@ void VoiceBuffer::ApplyGain() {
     }
     if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > params3D_.maxDistance) gain = 0;
   }
+  if (gain == sentGain_) return;
   alSourcef(source_, AL_GAIN, gain);
+  sentGain_ = gain;
 }
 
 Result VoiceBuffer::SetVolume(int32_t volume) {

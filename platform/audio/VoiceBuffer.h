@@ -88,6 +88,9 @@ class VoiceBuffer final : public Buffer, public Buffer3D, public Notify, public 
   bool playing_ = false, looping_ = false;
   uint32_t position_ = 0;  // the cursor while not playing
   ALuint source_ = 0, filter_ = 0;
+  // The gain last sent to the voice's source, negative until one is sent to a new source: a 3D
+  // voice's gain is worked out again at every move of the voice or of the listener, mostly the same.
+  float sentGain_ = -1;
   uint32_t feedPos_ = 0;
   bool feedDone_ = false;
   std::deque<Chunk> queue_;

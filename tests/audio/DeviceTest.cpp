@@ -83,6 +83,8 @@ class DeviceTest : public ::testing::Test {
   std::unique_ptr<audio::Device> device_;
 };
 
+// Also when played again: the voice then gets a new source of the library's, which must be given
+// the volume again.
 TEST_F(DeviceTest, LevelOfMinus602IsHalfTheAmplitudeOfZero) {
   auto loud = MakeBuffer(Tone16(441, 150));
   auto soft = MakeBuffer(Tone16(441, 150));
@@ -90,11 +92,13 @@ TEST_F(DeviceTest, LevelOfMinus602IsHalfTheAmplitudeOfZero) {
   PlayToEnd(*loud);
   std::this_thread::sleep_for(300ms);
   PlayToEnd(*soft);
+  std::this_thread::sleep_for(300ms);
+  PlayToEnd(*soft);
   const auto mix = Finish({&loud, &soft});
   const auto bursts = FindBursts(mix.left, 0.02f);
-  ASSERT_EQ(bursts.size(), 2u);
-  const double ratio = Peak(mix.left, bursts[1].begin, bursts[1].end) / Peak(mix.left, bursts[0].begin, bursts[0].end);
-  EXPECT_NEAR(ratio, 0.5, 0.02);
+  ASSERT_EQ(bursts.size(), 3u);
+  const double loudPeak = Peak(mix.left, bursts[0].begin, bursts[0].end);
+  for (size_t b : {1u, 2u}) EXPECT_NEAR(Peak(mix.left, bursts[b].begin, bursts[b].end) / loudPeak, 0.5, 0.02) << b;
 }
 
 TEST_F(DeviceTest, PanToOneSideLowersTheOther) {
