@@ -56,9 +56,7 @@ bool HasTransparentMaterial(const gfx::Atomic* atomic) {
 bool IsOpaque(const gfx::Geometry& geometry) {
   for (const gfx::Material* material : geometry.Materials())
     if (MaterialIsTransparent(material)) return false;
-  for (const gfx::Rgba& colour : geometry.prelit)
-    if (colour.alpha != 255) return false;
-  return true;
+  return geometry.PrelitIsOpaque();
 }
 
 // An opaque part that closes a solid hides its own back faces from anywhere outside it: left out,

@@ -106,12 +106,14 @@ bool ClosesASolid(const std::vector<V3d>& positions, const std::vector<Triangle>
 }  // namespace
 
 bool Geometry::IsClosed() const {
-  if (!closedKnown_ || closedRevision_ != revision_) {
-    closed_ = !morphTargets.empty() && ClosesASolid(morphTargets.front().vertices, triangles);
-    closedKnown_ = true;
-    closedRevision_ = revision_;
-  }
-  return closed_;
+  return Remembered(closed_,
+                    [this] { return !morphTargets.empty() && ClosesASolid(morphTargets.front().vertices, triangles); });
+}
+
+bool Geometry::PrelitIsOpaque() const {
+  return Remembered(prelitOpaque_, [this] {
+    return std::all_of(prelit.begin(), prelit.end(), [](const Rgba& colour) { return colour.alpha == 255; });
+  });
 }
 
 void Geometry::ComputeBoundingSpheres() {

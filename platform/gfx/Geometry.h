@@ -84,6 +84,9 @@ class Geometry : public Extensible {
   // enclosed volume positive. Seen from outside, every back face of such a shape lies behind one
   // of its front faces. Worked out again when the revision moves.
   bool IsClosed() const;
+  // Whether every pre-lit colour is fully opaque (true without any). Worked out again when the
+  // revision moves.
+  bool PrelitIsOpaque() const;
 
   // Appends morph targets copied from the first; returns the index of the first new one.
   int32_t AddMorphTargets(int32_t count);
@@ -110,8 +113,17 @@ class Geometry : public Extensible {
   uint32_t locked_ = 0;
   uint32_t revision_ = 0;
   uint32_t polygonRevision_ = 0;
-  mutable bool closedKnown_ = false, closed_ = false;
-  mutable uint32_t closedRevision_ = 0;
+  // A property worked out from the data, kept while the revision stays.
+  struct Memo {
+    bool known = false, value = false;
+    uint32_t revision = 0;
+  };
+  template <class Compute>
+  bool Remembered(Memo& memo, Compute compute) const {
+    if (!memo.known || memo.revision != revision_) memo = {true, compute(), revision_};
+    return memo.value;
+  }
+  mutable Memo closed_, prelitOpaque_;
   std::vector<Material*> materials_;
 };
 

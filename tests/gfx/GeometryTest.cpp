@@ -1,5 +1,5 @@
-// Whether a geometry closes a solid: what lets its back faces be left out without a change of
-// picture.
+// Whether a geometry closes a solid and whether its vertex colours are opaque: what lets its back
+// faces be left out without a change of picture.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -89,6 +89,26 @@ TEST(GeometryIsClosed, IsWorkedOutAgainWhenTheTrianglesChange) {
   geometry->triangles.pop_back();
   geometry->Unlock();
   EXPECT_FALSE(geometry->IsClosed());
+}
+
+// Whether its vertex colours let anything show through goes with the revision too, and is kept
+// apart from whether it is closed.
+TEST(GeometryPrelitIsOpaque, IsWorkedOutAgainWhenTheColoursChange) {
+  MeshSpec box = modelwriter::BoxMesh({0, 0, 0}, {1, 1, 1});
+  box.prelit.assign(box.vertices.size(), {10, 20, 30, 255});
+  gfx::KitPtr<gfx::Geometry> geometry(modelwriter::BuildGeometry(box, {}));
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_TRUE(geometry->PrelitIsOpaque());
+  EXPECT_TRUE(geometry->IsClosed());
+  geometry->Lock(gfx::kLockPrelight);
+  geometry->prelit.back().alpha = 254;
+  geometry->Unlock();
+  EXPECT_FALSE(geometry->PrelitIsOpaque());
+  EXPECT_TRUE(geometry->IsClosed());
+  geometry->Lock(gfx::kLockPrelight);
+  geometry->prelit.clear();
+  geometry->Unlock();
+  EXPECT_TRUE(geometry->PrelitIsOpaque()) << "no colours";
 }
 
 }  // namespace
