@@ -202,10 +202,20 @@ int TText::Queue(const char* text, int32_t index, const char* font, int32_t size
 int TText::PrintTextOnCamera(TCamera* camera) { return DrawQueue(queue, camera, "PrintTextOnCamera"); }
 
 int TText::PrintPopupTextOnCamera(TCamera* camera) {
+  ClearQueue(popupShown);
+  for (auto* node = popupQueue.head; node; node = node->next) {
+    TTextRecord shown = node->value;
+    if (shown.text && !(shown.text = MemCopyText(shown.text))) continue;
+    if (!popupShown.Append(shown)) MemFree(shown.text);
+  }
   return DrawQueue(popupQueue, camera, "PrintPopupTextOnCamera");
 }
 
-int TText::DrawQueue(TList<TTextRecord>& list, TCamera* camera, const char* caller) {
+int TText::PrintShownPopupTextOnCamera(TCamera* camera) {
+  return DrawQueue(popupShown, camera, "PrintShownPopupTextOnCamera", true);
+}
+
+int TText::DrawQueue(TList<TTextRecord>& list, TCamera* camera, const char* caller, bool keep) {
   if (!camera) return 0;
   SetAlphaBlending();
   float width = 0, height = 0;
@@ -228,7 +238,7 @@ int TText::DrawQueue(TList<TTextRecord>& list, TCamera* camera, const char* call
         ShowTextAt(record, text, font->value);
     }
   }
-  ClearQueue(list);
+  if (!keep) ClearQueue(list);
   return 1;
 }
 
@@ -263,11 +273,15 @@ void TText::ShowText(const TTextRecord& record, const char* text, gfx::Font2d* f
 
 void TText::ClearTexts() { ClearQueue(queue); }
 
-void TText::ClearPopupTexts() { ClearQueue(popupQueue); }
+void TText::ClearPopupTexts() {
+  ClearQueue(popupQueue);
+  ClearQueue(popupShown);
+}
 
 int TText::RemoveEntityTexts(TEntity* entity) {
   RemoveFrom(queue, entity);
   RemoveFrom(popupQueue, entity);
+  RemoveFrom(popupShown, entity);
   return 1;
 }
 

@@ -63,7 +63,11 @@ class TText {
                   gfx::Rgba colour2, gfx::V2d position, TEntity* entity);
   // Draw the queue on the camera and empty it; 0 for a null camera.
   int PrintTextOnCamera(TCamera* camera);
+  // The popup's queue is drawn and emptied too, but what it drew is kept: a picture asked for again
+  // with no frame between (the window uncovered while the game stands still without the focus)
+  // draws it again with PrintShownPopupTextOnCamera, or the popup would stand there without its texts.
   int PrintPopupTextOnCamera(TCamera* camera);
+  int PrintShownPopupTextOnCamera(TCamera* camera);
   void ClearTexts();
   void ClearPopupTexts();
   // Drops every queued record attached to the entity; 1.
@@ -76,13 +80,15 @@ class TText {
   TKeyedList<gfx::Font2d*> fonts;
   TList<TTextRecord> queue;
   TList<TTextRecord> popupQueue;
+  TList<TTextRecord> popupShown;  // the popup's texts of the last picture drawn
   char* alphabet = nullptr;
   uint8_t alphabetSize = 0;
 
  private:
   int Queue(const char* text, int32_t index, const char* font, int32_t size, int32_t justification,
             gfx::Rgba colour1, gfx::Rgba colour2, gfx::V2d position, TEntity* entity);
-  int DrawQueue(TList<TTextRecord>& list, TCamera* camera, const char* caller);
+  // Draws the records on the camera, and empties the list unless asked to keep it.
+  int DrawQueue(TList<TTextRecord>& list, TCamera* camera, const char* caller, bool keep = false);
   // Draws the string at a place of the virtual screen / flowed over the entity's screen box.
   void ShowTextAt(const TTextRecord& record, const char* text, gfx::Font2d* font);
   void ShowText(const TTextRecord& record, const char* text, gfx::Font2d* font, TCamera* camera);

@@ -82,7 +82,12 @@ int TRenderEngine::RenderRace() {
     SetDepthStates(1, 1);
     SetAlphaBlending();
     RenderWorldWithout(interfaceWorld, gTInterfaceMenu->interfaceManager);
-    if (gTText) gTText->PrintPopupTextOnCamera(interfaceCamera);
+    // A picture the window asks for again while the race stands still without the focus follows no
+    // frame, so nothing has queued the popup's texts again: the last picture's are drawn.
+    if (gTText && StandsStillWithoutFocus())
+      gTText->PrintShownPopupTextOnCamera(interfaceCamera);
+    else if (gTText)
+      gTText->PrintPopupTextOnCamera(interfaceCamera);
     gfx::CameraEndUpdate(interface);
   }
   // Texts this picture did not draw are not kept: each frame queues its own again. Nor are the

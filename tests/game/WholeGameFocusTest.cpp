@@ -54,11 +54,15 @@ void PostExposed() {
   SDL_PushEvent(&event);
 }
 
-enum class AwayStep { kStarting, kMenusAway, kMenus, kRacing, kRaceAway, kRaceExposed, kBack };
+enum class AwayStep {
+  kStarting, kMenusAway, kMenus, kRacing, kRaceAway, kRaceExposed, kBack, kPausing, kPauseAway, kPauseExposed, kPauseBack
+};
 
 // The copy loses the focus at its first picture, before its menus: they are drawn all the same. In
 // the race the player leaves the window: the race stands still, its picture drawn once as it stops
 // and again when the window system asks (the window uncovered); the focus back, the race goes on.
+// Left again with its pause open, the race's picture keeps its popup, texts and all, each time the
+// window asks for it.
 TEST_F(WholeRace, AWindowWithoutTheFocusDrawsItsMenusAndItsRaceStandsStillUnderItsPicture) {
   CopyDemoGameWithoutClips();
   testsupport::TempDir home;
@@ -72,6 +76,7 @@ TEST_F(WholeRace, AWindowWithoutTheFocusDrawsItsMenusAndItsRaceStandsStillUnderI
   gfx::V3d podAway{};
   std::vector<std::string> lapsAway;
   int raceAfterward = 0;
+  bool pauseAway = false, pauseExposed = false;
   bool closed = false;
   {
     CloseIfStuck guard;
@@ -127,8 +132,35 @@ TEST_F(WholeRace, AWindowWithoutTheFocusDrawsItsMenusAndItsRaceStandsStillUnderI
                   case AwayStep::kBack:
                     if (screen == "race") {
                       Race(race, drawn);
-                      if (!quit && ++raceAfterward == 20) {
+                      if (++raceAfterward == 20) {
                         keys.Tap(SDL_SCANCODE_ESCAPE);  // the pause menu
+                        step = AwayStep::kPausing;
+                      }
+                    }
+                    break;
+                  case AwayStep::kPausing:
+                    if (screen == "race") Race(race, drawn);
+                    if (screen == "race" && Has(drawn, "PAUSE")) {
+                      os::PostFocusChange(false);
+                      step = AwayStep::kPauseAway;
+                      return;
+                    }
+                    break;
+                  case AwayStep::kPauseAway:
+                    // The picture as the game stopped, its pause open.
+                    pauseAway = Has(drawn, "PAUSE") && Has(drawn, "CONTINUE");
+                    PostExposed();
+                    step = AwayStep::kPauseExposed;
+                    return;
+                  case AwayStep::kPauseExposed:
+                    pauseExposed = Has(drawn, "PAUSE") && Has(drawn, "CONTINUE");
+                    os::PostFocusChange(true);
+                    step = AwayStep::kPauseBack;
+                    return;
+                  case AwayStep::kPauseBack:
+                    if (screen == "race") {
+                      Race(race, drawn);
+                      if (!quit) {
                         keys.Tap(SDL_SCANCODE_DOWN);
                         keys.Tap(SDL_SCANCODE_RETURN);  // QUIT RACE
                         quit = true;
@@ -146,6 +178,8 @@ TEST_F(WholeRace, AWindowWithoutTheFocusDrawsItsMenusAndItsRaceStandsStillUnderI
   ASSERT_EQ(lapsAway.size(), 1u);
   EXPECT_EQ(lapsAway[0], "1/3") << "the picture as the race stopped is not the race's";
   EXPECT_EQ(raceAfterward, 20) << "the race did not go on with the focus back";
+  EXPECT_TRUE(pauseAway) << "the pause's popup is not in the picture as the game stopped";
+  EXPECT_TRUE(pauseExposed) << "the pause's popup lost its texts when the window asked for its picture again";
   EXPECT_TRUE(quit);
   ExpectEverythingEnded();
 }
